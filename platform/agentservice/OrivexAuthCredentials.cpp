@@ -1,0 +1,1 @@
+#include "agentservice/OrivexAuthCredentials.h"

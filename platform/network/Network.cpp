@@ -1,0 +1,112 @@
+#include "network/Network.h"
+
+#include <QCoroNetworkReply>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+#include <QThreadStorage>
+
+namespace Kestrin {
+
+void URLRequest::setValue(const QByteArray& value, const QByteArray& headerField) {
+    for (auto& header : headers) {
+        if (header.first.compare(headerField, Qt::CaseInsensitive) == 0) {
+            header.second = value;
+            return;
+        }
+    }
+    headers.append({headerField, value});
+}
+
+std::optional<QByteArray> URLRequest::value(const QByteArray& headerField) const {
+    for (const auto& header : headers) {
+        if (header.first.compare(headerField, Qt::CaseInsensitive) == 0)
+            return header.second;
+    }
+    return std::nullopt;
+}
+
+std::optional<QByteArray> URLResponse::value(const QByteArray& headerField) const {
+    for (const auto& header : headers) {
+        if (header.first.compare(headerField, Qt::CaseInsensitive) == 0)
+            return header.second;
+    }
+    return std::nullopt;
+}
+
+int NetworkError::code() const {
+    // The URL-loading system's codes, so callers that compare codes keep working.
+    switch (m_kind) {
+    case Kind::badURL: return -1000;
+    case Kind::unsupportedURL: return -1002;
+    case Kind::timedOut: return -1001;
+    case Kind::cannotConnect: return -1004;
+    case Kind::cancelled: return -999;
+    case Kind::badServerResponse: return -1011;
+    case Kind::other: return -1;
+    }
+    return -1;
+}
+
+namespace {
+QNetworkAccessManager& sharedSession() {
+    static QThreadStorage<QNetworkAccessManager*> managers;
+    if (!managers.hasLocalData())
+        managers.setLocalData(new QNetworkAccessManager);
+    return *managers.localData();
+}
+
+NetworkError::Kind kindFor(QNetworkReply::NetworkError error) {
+    switch (error) {
+    case QNetworkReply::TimeoutError: return NetworkError::Kind::timedOut;
+    case QNetworkReply::OperationCanceledError: return NetworkError::Kind::cancelled;
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::TemporaryNetworkFailureError: return NetworkError::Kind::cannotConnect;
+    case QNetworkReply::ProtocolUnknownError: return NetworkError::Kind::unsupportedURL;
+    default: return NetworkError::Kind::other;
+    }
+}
+} // namespace
+
+QCoro::Task<NetworkResult> sendOnSharedSession(URLRequest request) {
+    if (request.url.isEmpty() || request.url.isRelative() || request.url.host().isEmpty()) {
+        throw NetworkError(NetworkError::Kind::unsupportedURL,
+                           QStringLiteral("unsupported URL: %1").arg(request.url.toString()), request.url);
+    }
+    const QString scheme = request.url.scheme();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
+        throw NetworkError(NetworkError::Kind::unsupportedURL,
+                           QStringLiteral("unsupported URL: %1").arg(request.url.toString()), request.url);
+    }
+    QNetworkRequest qrequest(request.url);
+    for (const auto& [name, value] : request.headers)
+        qrequest.setRawHeader(name, value);
+    qrequest.setTransferTimeout(static_cast<int>(request.timeoutInterval * 1000.0));
+    qrequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    if (request.cachePolicy == URLRequest::CachePolicy::reloadIgnoringLocalCacheData)
+        qrequest.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+
+    QNetworkReply* reply = sharedSession().sendCustomRequest(qrequest, request.httpMethod, request.httpBody);
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> guard(reply, [](QNetworkReply* r) { r->deleteLater(); });
+    co_await reply;
+
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (reply->error() != QNetworkReply::NoError && status == 0) {
+        throw NetworkError(kindFor(reply->error()), reply->errorString(), request.url);
+    }
+    NetworkResult result;
+    result.data = reply->readAll();
+    result.response.url = reply->url();
+    result.response.statusCode = status;
+    for (const auto& pair : reply->rawHeaderPairs())
+        result.response.headers.append({pair.first, pair.second});
+    co_return result;
+}
+
+QCoro::Task<NetworkResult> SessionNetwork::data(NetworkRequest request) {
+    co_return co_await sendOnSharedSession(std::move(request.baseRequest));
+}
+
+} // namespace Kestrin

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "foundation/KestrinError.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QNetworkReply>
+#include <QUrl>
+#include <QCoro/QCoroTask>
+#include <memory>
+#include <optional>
+#include <utility>
+
+namespace Kestrin {
+
+// A URL request as the platform's URL session takes it. A request without a
+// URL has an empty `url`. Header names compare case-insensitively.
+struct URLRequest {
+    enum class CachePolicy { useProtocolCachePolicy, reloadIgnoringLocalCacheData, returnCacheDataElseLoad };
+
+    QUrl url;
+    QByteArray httpMethod = QByteArrayLiteral("GET");
+    QList<std::pair<QByteArray, QByteArray>> headers;
+    QByteArray httpBody;
+    double timeoutInterval = 60.0; // seconds
+    CachePolicy cachePolicy = CachePolicy::useProtocolCachePolicy;
+
+    URLRequest() = default;
+    explicit URLRequest(QUrl u) : url(std::move(u)) {}
+
+    void setValue(const QByteArray& value, const QByteArray& headerField);
+    std::optional<QByteArray> value(const QByteArray& headerField) const;
+};
+
+// What came back with a reply besides its body.
+struct URLResponse {
+    QUrl url;
+    int statusCode = 0;
+    QList<std::pair<QByteArray, QByteArray>> headers;
+    std::optional<QByteArray> value(const QByteArray& headerField) const;
+};
+
+struct NetworkResult {
+    QByteArray data;
+    URLResponse response;
+};
+
+// A request handed to a `Network`; wraps the URL request and says whether the
+// network should attach the user's credentials.
+struct NetworkRequest {
+    explicit NetworkRequest(URLRequest request) : baseRequest(std::move(request)) {}
+    URLRequest baseRequest;
+    bool requiresAuthentication = false;
+};
+
+// Transport failure (no connection, time-out, unsupported URL, cancellation).
+// HTTP error statuses are not failures of the transport.
+class NetworkError : public Error {
+public:
+    enum class Kind { badURL, unsupportedURL, timedOut, cannotConnect, cancelled, badServerResponse, other };
+    NetworkError(Kind kind, QString message, QUrl url = {})
+        : m_kind(kind), m_message(std::move(message)), m_url(std::move(url)) {}
+    Kind kind() const { return m_kind; }
+    const QUrl& url() const { return m_url; }
+    QString localizedDescription() const override { return m_message; }
+    QString domain() const override { return QStringLiteral("NSURLErrorDomain"); }
+    int code() const override;
+
+private:
+    Kind m_kind;
+    QString m_message;
+    QUrl m_url;
+};
+
+// The networking interface the kit sends every REST request through.
+class Network {
+public:
+    virtual ~Network() = default;
+    virtual QCoro::Task<NetworkResult> data(NetworkRequest request) = 0;
+};
+
+using NetworkPtr = std::shared_ptr<Network>;
+
+// Sends one request on the calling thread's shared QNetworkAccessManager, the
+// stand-in for the platform's shared URL session. Throws NetworkError for
+// transport failures; any HTTP status is returned as received.
+QCoro::Task<NetworkResult> sendOnSharedSession(URLRequest request);
+
+// The least `Network`: sends every request unchanged on the shared session.
+class SessionNetwork : public Network {
+public:
+    QCoro::Task<NetworkResult> data(NetworkRequest request) override;
+};
+
+} // namespace Kestrin

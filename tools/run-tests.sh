@@ -1,0 +1,22 @@
+#!/bin/sh
+# Builds the kit with warnings as errors and runs every test under CTest.
+# With ORIVEX_SANITIZE_RUN=1 it also runs the tests once under ASan/UBSan.
+set -eu
+cd "$(dirname "$0")/.."
+./tools/install-deps.sh
+
+JOBS="${JOBS:-$(nproc)}"
+BUILD="${BUILD_DIR:-build/ci}"
+
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORIVEX_WERROR=ON >/dev/null
+cmake --build "$BUILD" --parallel "$JOBS"
+QT_QPA_PLATFORM=offscreen ctest --test-dir "$BUILD" --output-on-failure --parallel "$JOBS"
+
+if [ "${ORIVEX_SANITIZE_RUN:-0}" = "1" ]; then
+    SAN="${BUILD}-asan"
+    cmake -S . -B "$SAN" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORIVEX_WERROR=ON -DORIVEX_SANITIZE=ON \
+        -DORIVEX_BUILD_BENCH=OFF -DORIVEX_BUILD_DEMO=OFF >/dev/null
+    cmake --build "$SAN" --parallel "$JOBS"
+    ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 QT_QPA_PLATFORM=offscreen \
+        ctest --test-dir "$SAN" --output-on-failure --parallel "$JOBS"
+fi
