@@ -1,0 +1,189 @@
+#include "core/OrivexMessage.h"
+
+#include <QDateTime>
+
+namespace Orivex {
+
+qint64 nowMilliseconds() {
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
+OrivexMessageState OrivexMessageState::progressIndicator(QString text) {
+    OrivexMessageState state;
+    state.kind = Kind::progressIndicator;
+    state.text = std::move(text);
+    return state;
+}
+
+OrivexMessageState OrivexMessageState::streamingText(qint64 offset) {
+    OrivexMessageState state;
+    state.kind = Kind::streamingText;
+    state.offset = offset;
+    return state;
+}
+
+OrivexMessageState OrivexMessageState::streamingComponent(qint64 offset) {
+    OrivexMessageState state;
+    state.kind = Kind::streamingComponent;
+    state.offset = offset;
+    return state;
+}
+
+OrivexMessageState OrivexMessageState::initializing() {
+    return OrivexMessageState{};
+}
+
+OrivexMessageState OrivexMessageState::finished() {
+    OrivexMessageState state;
+    state.kind = Kind::finished;
+    return state;
+}
+
+bool operator==(const OrivexMessageState& a, const OrivexMessageState& b) {
+    if (a.kind != b.kind)
+        return false;
+    switch (a.kind) {
+    case OrivexMessageState::Kind::progressIndicator:
+        return a.text == b.text;
+    case OrivexMessageState::Kind::streamingText:
+    case OrivexMessageState::Kind::streamingComponent:
+        return a.offset == b.offset;
+    case OrivexMessageState::Kind::initializing:
+    case OrivexMessageState::Kind::finished:
+        return true;
+    }
+    return false;
+}
+
+size_t qHash(const OrivexMessageState& state, size_t seed) noexcept {
+    switch (state.kind) {
+    case OrivexMessageState::Kind::initializing:
+        return qHashMulti(seed, 0);
+    case OrivexMessageState::Kind::progressIndicator:
+        return qHashMulti(seed, 1, state.text);
+    case OrivexMessageState::Kind::streamingText:
+        return qHashMulti(seed, 2, state.offset);
+    case OrivexMessageState::Kind::streamingComponent:
+        return qHashMulti(seed, 3, state.offset);
+    case OrivexMessageState::Kind::finished:
+        return qHashMulti(seed, 4);
+    }
+    return seed;
+}
+
+QString toString(const OrivexMessageState& state) {
+    switch (state.kind) {
+    case OrivexMessageState::Kind::progressIndicator:
+        return QStringLiteral("progressIndicator(%1)").arg(state.text);
+    case OrivexMessageState::Kind::streamingText:
+        return QStringLiteral("streamingText(%1)").arg(state.offset);
+    case OrivexMessageState::Kind::streamingComponent:
+        return QStringLiteral("streamingComponent(%1)").arg(state.offset);
+    case OrivexMessageState::Kind::initializing:
+        return QStringLiteral("initializing");
+    case OrivexMessageState::Kind::finished:
+        return QStringLiteral("finished");
+    }
+    return {};
+}
+
+namespace {
+
+// Iterative pre-order walk: component trees may come from outside data, so
+// depth must not translate into native stack depth.
+void appendDefinitions(const OrivexComponent& root, QStringList& out) {
+    QList<const OrivexComponent*> stack{&root};
+    while (!stack.isEmpty()) {
+        const OrivexComponent* current = stack.takeLast();
+        out.append(current->definition);
+        for (auto it = current->subComponents.crbegin(); it != current->subComponents.crend(); ++it)
+            stack.append(&*it);
+    }
+}
+
+} // namespace
+
+QStringList OrivexComponent::definitions() const {
+    QStringList result;
+    appendDefinitions(*this, result);
+    return result;
+}
+
+QStringList OrivexMessage::definitions() const {
+    QStringList result;
+    for (const auto& component : components)
+        appendDefinitions(component, result);
+    return result;
+}
+
+QString toString(OrivexConversationState state) {
+    switch (state) {
+    case OrivexConversationState::initializing:
+        return QStringLiteral("initializing");
+    case OrivexConversationState::active:
+        return QStringLiteral("active");
+    case OrivexConversationState::error:
+        return QStringLiteral("error");
+    case OrivexConversationState::refreshing:
+        return QStringLiteral("refreshing");
+    case OrivexConversationState::sending:
+        return QStringLiteral("sending");
+    case OrivexConversationState::receiving:
+        return QStringLiteral("receiving");
+    case OrivexConversationState::ended:
+        return QStringLiteral("ended");
+    }
+    return {};
+}
+
+QString OrivexSessionError::localizedDescription() const {
+    switch (m_case) {
+    case Case::noAgentIdAvailable:
+        return QStringLiteral("No agent id is available for the session");
+    case Case::conversationManagerNotAvailable:
+        return QStringLiteral("No conversation manager is attached to the conversation");
+    case Case::noSessionResponse:
+        return QStringLiteral("The session start returned no response");
+    }
+    return {};
+}
+
+size_t qHash(const OrivexSessionError& error, size_t seed) noexcept {
+    return qHashMulti(seed, static_cast<int>(error.errorCase()));
+}
+
+OrivexSDKError::OrivexSDKError(Case errorCase, QString text)
+    : m_case(errorCase), m_text(errorCase == Case::transcriptGenerationFailed ? std::move(text) : QString()) {}
+
+QString OrivexSDKError::caseName(Case errorCase) {
+    switch (errorCase) {
+    case Case::transcriptGenerationFailed:
+        return QStringLiteral("transcriptGenerationFailed");
+    case Case::defaultAgentNotConfigured:
+        return QStringLiteral("defaultAgentNotConfigured");
+    case Case::invalidConversation:
+        return QStringLiteral("invalidConversation");
+    case Case::unableToStartASession:
+        return QStringLiteral("unableToStartASession");
+    case Case::missingSessionOrViewModel:
+        return QStringLiteral("missingSessionOrViewModel");
+    case Case::featureDisabled:
+        return QStringLiteral("featureDisabled");
+    case Case::noActiveSession:
+        return QStringLiteral("noActiveSession");
+    }
+    return {};
+}
+
+QString OrivexSDKError::localizedDescription() const {
+    const QString name = m_case == Case::transcriptGenerationFailed
+        ? QStringLiteral("%1(%2)").arg(caseName(m_case), m_text)
+        : caseName(m_case);
+    return QStringLiteral("The operation couldn't be completed. (OrivexSDKError.%1)").arg(name);
+}
+
+bool operator==(const OrivexSDKError& a, const OrivexSDKError& b) {
+    return a.m_case == b.m_case && a.m_text == b.m_text;
+}
+
+} // namespace Orivex
