@@ -71,7 +71,7 @@ size_t qHash(const OrivexMessageState& state, size_t seed) noexcept {
     return seed;
 }
 
-QString toString(const OrivexMessageState& state) {
+QString debugString(const OrivexMessageState& state) {
     switch (state.kind) {
     case OrivexMessageState::Kind::progressIndicator:
         return QStringLiteral("progressIndicator(%1)").arg(state.text);
@@ -85,6 +85,12 @@ QString toString(const OrivexMessageState& state) {
         return QStringLiteral("finished");
     }
     return {};
+}
+
+QDebug operator<<(QDebug debug, const OrivexMessageState& state) {
+    QDebugStateSaver saver(debug);
+    debug.noquote() << debugString(state);
+    return debug;
 }
 
 namespace {
@@ -116,7 +122,7 @@ QStringList OrivexMessage::definitions() const {
     return result;
 }
 
-QString toString(OrivexConversationState state) {
+QString debugString(OrivexConversationState state) {
     switch (state) {
     case OrivexConversationState::initializing:
         return QStringLiteral("initializing");
@@ -134,6 +140,12 @@ QString toString(OrivexConversationState state) {
         return QStringLiteral("ended");
     }
     return {};
+}
+
+QDebug operator<<(QDebug debug, OrivexConversationState state) {
+    QDebugStateSaver saver(debug);
+    debug.noquote() << debugString(state);
+    return debug;
 }
 
 QString OrivexSessionError::localizedDescription() const {

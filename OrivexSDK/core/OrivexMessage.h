@@ -3,6 +3,7 @@
 #include "core/Action.h"
 #include "foundation/KestrinError.h"
 
+#include <QDebug>
 #include <QHashFunctions>
 #include <QList>
 #include <QMetaType>
@@ -46,7 +47,9 @@ struct OrivexMessageState {
 // streamingComponent 3, finished 4) and then the payload of that case.
 size_t qHash(const OrivexMessageState& state, size_t seed = 0) noexcept;
 
-QString toString(const OrivexMessageState& state);
+// Text form for log lines, such as "streamingText(12)".
+QString debugString(const OrivexMessageState& state);
+QDebug operator<<(QDebug debug, const OrivexMessageState& state);
 
 // One renderable part of a message. `definition` is the component id that
 // selects the view ("marvane/richText").
@@ -79,7 +82,8 @@ struct OrivexMessage {
 
 enum class OrivexConversationState { initializing, active, error, refreshing, sending, receiving, ended };
 
-QString toString(OrivexConversationState state);
+QString debugString(OrivexConversationState state);
+QDebug operator<<(QDebug debug, OrivexConversationState state);
 
 enum class OrivexAPIMode { agentAPI, corvaLinkAPI };
 
