@@ -1,0 +1,7 @@
+#include "typemapping/TypeMapping.h"
+
+namespace Orivex {
+
+TypeMapping::~TypeMapping() = default;
+
+} // namespace Orivex
