@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/OriVexLocalization.h"
 #include "foundation/KestrinError.h"
 
 #include <QString>
-#include <QtGlobal>
 #include <exception>
 #include <optional>
 
@@ -27,11 +27,9 @@ inline QString streamingErrorKey(StreamingError error) {
     return QStringLiteral("QX_ERROR_SSE");
 }
 
-// The localised text of the case's key; a key without a translation reads as
-// the key itself.
+// The localised text of the case's key.
 inline QString streamingErrorDescription(StreamingError error) {
-    const QByteArray key = streamingErrorKey(error).toLatin1();
-    return qtTrId(key.constData());
+    return OriVexLocalization::lookup(streamingErrorKey(error));
 }
 
 // The thrown form of a StreamingError.

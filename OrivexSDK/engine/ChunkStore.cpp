@@ -1,0 +1,225 @@
+#include "engine/ChunkStore.h"
+
+#include "core/OrivexFeatureFlagSettings.h"
+#include "engine/PartialJSON.h"
+
+#include <QVariant>
+#include <algorithm>
+
+using OrivexService::AbstractResponseMessage;
+using OrivexService::FlarionChunkMessage;
+using OrivexService::InformMessage;
+using OrivexService::JSEncodableValue;
+using OrivexService::SourceTypeMessage;
+using OrivexService::TextChunkMessage;
+
+namespace Orivex {
+
+bool isChunkMessage(const AbstractResponseMessage& message, const OrivexFeatureFlagSettings& featureFlags) {
+    const QString type = message.type();
+    if (type == QLatin1String("TextChunk") || type == QLatin1String("FlarionChunk"))
+        return true;
+    if (type == QLatin1String("ValidationFailureChunk"))
+        return featureFlags.internalFlag(QStringLiteral("validationFailureChunkEnabled")).value_or(true);
+    return false;
+}
+
+namespace {
+
+// The repair's answer as the service's value; nothing when the repair found
+// nothing or the value nests deeper than the service accepts.
+std::optional<JSEncodableValue> repairTypedText(const QString& typedText) {
+    const std::optional<QJsonValue> parsed = parsePartialJSON(typedText);
+    if (!parsed)
+        return std::nullopt;
+    return JSEncodableValue::from(QVariant::fromValue(*parsed));
+}
+
+struct MergeParts {
+    std::optional<QString> joinedText;
+    std::optional<qint64> lastTextOffset;
+    std::optional<QString> firstTypedType;
+    std::optional<qint64> lastTypedOffset;
+    bool typedTextEmpty = true;
+    QMap<QString, QString> properties;
+};
+
+template <typename ValueSupplier>
+OrivexResponse assemble(const OrivexResponse& base, const MergeParts& parts, ValueSupplier typedValue) {
+    const InformMessage* inform = base.message.asInform();
+
+    std::optional<SourceTypeMessage> sourceType;
+    if (!parts.typedTextEmpty && parts.lastTypedOffset && parts.firstTypedType) {
+        if (std::optional<JSEncodableValue> value = typedValue())
+            sourceType = SourceTypeMessage(*parts.firstTypedType, std::nullopt, *value, true);
+    }
+
+    if (!inform)
+        return base;
+
+    OrivexResponse merged;
+    merged.originEventId = base.originEventId;
+    merged.traceId = base.traceId;
+    merged.offset = sourceType ? *parts.lastTypedOffset : parts.lastTextOffset.value_or(0);
+
+    InformMessage mergedInform;
+    mergedInform.id = inform->id;
+    mergedInform.feedbackId = inform->feedbackId;
+    mergedInform.planId = std::nullopt;
+    mergedInform.isContentSafe = inform->isContentSafe;
+    mergedInform.message = parts.joinedText.value_or(inform->message);
+    if (sourceType)
+        mergedInform.result = QList<SourceTypeMessage>{*sourceType};
+    else
+        mergedInform.result = inform->result;
+    mergedInform.citedReferences = std::nullopt;
+    merged.message = AbstractResponseMessage(std::move(mergedInform));
+    merged.properties = parts.properties;
+    return merged;
+}
+
+void overlay(QMap<QString, QString>& into, const OrivexResponse& chunk) {
+    if (!chunk.properties)
+        return;
+    for (auto it = chunk.properties->cbegin(); it != chunk.properties->cend(); ++it)
+        into.insert(it.key(), it.value());
+}
+
+} // namespace
+
+OrivexResponse mergedResponse(const OrivexResponse& base, const QList<OrivexResponse>& chunks) {
+    QList<const TextChunkMessage*> texts;
+    QList<const FlarionChunkMessage*> typed;
+    MergeParts parts;
+    for (const OrivexResponse& chunk : chunks) {
+        if (const auto* text = chunk.message.asTextChunk())
+            texts.append(text);
+        else if (const auto* flarion = chunk.message.asFlarionChunk())
+            typed.append(flarion);
+        overlay(parts.properties, chunk);
+    }
+    const auto byOffset = [](const auto* a, const auto* b) { return a->offset < b->offset; };
+    std::stable_sort(texts.begin(), texts.end(), byOffset);
+    std::stable_sort(typed.begin(), typed.end(), byOffset);
+
+    if (!texts.isEmpty()) {
+        QString joined;
+        for (const auto* text : std::as_const(texts))
+            joined += text->message;
+        parts.joinedText = joined;
+        parts.lastTextOffset = texts.last()->offset;
+    }
+    QString typedText;
+    for (const auto* flarion : std::as_const(typed)) {
+        if (const std::optional<QString> piece = flarion->value.stringValue())
+            typedText += *piece;
+    }
+    if (!typed.isEmpty()) {
+        parts.firstTypedType = typed.first()->flarionType;
+        parts.lastTypedOffset = typed.last()->offset;
+    }
+    parts.typedTextEmpty = typedText.isEmpty();
+    return assemble(base, parts, [&] { return repairTypedText(typedText); });
+}
+
+bool ChunkStore::insertOrdered(std::vector<Piece>& pieces, Piece piece) {
+    if (pieces.empty() || pieces.back().offset <= piece.offset) {
+        pieces.push_back(std::move(piece));
+        return true;
+    }
+    const auto position = std::upper_bound(pieces.begin(), pieces.end(), piece.offset,
+                                           [](qint64 offset, const Piece& p) { return offset < p.offset; });
+    pieces.insert(position, std::move(piece));
+    return false;
+}
+
+QString ChunkStore::join(const std::vector<Piece>& pieces) {
+    qsizetype size = 0;
+    for (const Piece& piece : pieces)
+        size += piece.text ? piece.text->size() : 0;
+    QString joined;
+    joined.reserve(size);
+    for (const Piece& piece : pieces) {
+        if (piece.text)
+            joined += *piece.text;
+    }
+    return joined;
+}
+
+void ChunkStore::append(OrivexResponse chunk) {
+    overlay(m_properties, chunk);
+    if (const auto* text = chunk.message.asTextChunk()) {
+        Piece piece{text->offset, text->message, std::nullopt};
+        if (insertOrdered(m_textPieces, piece)) {
+            m_joinedText += *piece.text;
+        } else {
+            ++m_reorderCount;
+            m_joinedText = join(m_textPieces);
+        }
+    } else if (const auto* flarion = chunk.message.asFlarionChunk()) {
+        Piece piece{flarion->offset, flarion->value.stringValue(), flarion->flarionType};
+        const bool hasText = piece.text.has_value();
+        if (insertOrdered(m_typedPieces, piece)) {
+            if (hasText)
+                m_typedText += *piece.text;
+        } else {
+            ++m_reorderCount;
+            if (hasText) {
+                m_typedText = join(m_typedPieces);
+                m_typedTextReplaced = true;
+            }
+        }
+    }
+    m_chunks.append(std::move(chunk));
+}
+
+void ChunkStore::clear() {
+    m_chunks.clear();
+    m_textPieces.clear();
+    m_typedPieces.clear();
+    m_joinedText.clear();
+    m_typedText.clear();
+    m_properties.clear();
+    m_typedTextReplaced = false;
+    m_parsedLength.reset();
+    m_parsedValue.reset();
+    m_repairCount = 0;
+    m_reorderCount = 0;
+}
+
+bool ChunkStore::shouldRepair() const {
+    if (!m_parsedLength || m_typedTextReplaced)
+        return true;
+    const qsizetype length = m_typedText.size();
+    if (length == *m_parsedLength)
+        return false;
+    if (length <= m_policy.alwaysRepairBelow)
+        return true;
+    const qsizetype step = std::max<qsizetype>(1, *m_parsedLength / std::max<qsizetype>(1, m_policy.growthDivisor));
+    return length - *m_parsedLength >= step;
+}
+
+OrivexResponse ChunkStore::merged(const OrivexResponse& base) {
+    MergeParts parts;
+    if (!m_textPieces.empty()) {
+        parts.joinedText = m_joinedText;
+        parts.lastTextOffset = m_textPieces.back().offset;
+    }
+    if (!m_typedPieces.empty()) {
+        parts.firstTypedType = m_typedPieces.front().flarionType;
+        parts.lastTypedOffset = m_typedPieces.back().offset;
+    }
+    parts.typedTextEmpty = m_typedText.isEmpty();
+    parts.properties = m_properties;
+    return assemble(base, parts, [this]() -> std::optional<JSEncodableValue> {
+        if (shouldRepair()) {
+            m_parsedValue = repairTypedText(m_typedText);
+            m_parsedLength = m_typedText.size();
+            m_typedTextReplaced = false;
+            ++m_repairCount;
+        }
+        return m_parsedValue;
+    });
+}
+
+} // namespace Orivex

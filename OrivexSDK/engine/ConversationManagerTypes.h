@@ -1,0 +1,61 @@
+#pragma once
+
+#include "agentservice/RequestMessages.h"
+
+#include <QByteArray>
+#include <QMetaType>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// Records the conversation manager takes and gives: the turn status, the
+// user's feedback on a response and a downloaded transcript.
+namespace Orivex {
+
+// The manager's turn status; drives its turn time-out.
+enum class StreamingStatus { ready, processing, receiving, timeout };
+
+QString toString(StreamingStatus status);
+
+enum class OrivexFeedbackTag { inaccurate, incomplete, biased, inappropriate, other };
+
+inline size_t qHash(OrivexFeedbackTag tag, size_t seed = 0) noexcept {
+    return ::qHash(static_cast<int>(tag), seed);
+}
+
+// The text sent for each tag, one per tag in the set's iteration order:
+// "inaccurate", "incomplete", "biased, toxic, or harmful",
+// "inappropriate tone or style", "other".
+QStringList feedbackTagValueStrings(const QSet<OrivexFeedbackTag>& tags);
+
+struct FeedbackProperties {
+    QString feedbackText;
+    QSet<OrivexFeedbackTag> selectedTags;
+
+    bool operator==(const FeedbackProperties&) const = default;
+};
+
+// The user's judgement of one agent response, identified by its feedback id.
+struct OrivexFeedbackProperties {
+    QString feedbackId;
+    std::optional<FeedbackProperties> feedbackProperties;
+    OrivexService::FeedbackValue feedbackValue = OrivexService::FeedbackValue::good;
+
+    bool operator==(const OrivexFeedbackProperties&) const = default;
+};
+
+// A downloaded conversation transcript, kept in memory.
+struct TranscriptResponse {
+    QByteArray data;
+    QString filename;
+    QString mimeType;
+    std::optional<qint64> fileSize;
+
+    bool operator==(const TranscriptResponse&) const = default;
+};
+
+} // namespace Orivex
+
+Q_DECLARE_METATYPE(Orivex::StreamingStatus)
+Q_DECLARE_METATYPE(Orivex::TranscriptResponse)

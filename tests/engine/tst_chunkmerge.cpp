@@ -1,0 +1,387 @@
+#include "core/OrivexFeatureFlagSettings.h"
+#include "engine/ChunkStore.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRandomGenerator>
+#include <QTest>
+#include <algorithm>
+
+using namespace Orivex;
+using namespace Qt::StringLiterals;
+using OrivexService::AbstractResponseMessage;
+using OrivexService::FlarionChunkMessage;
+using OrivexService::InformMessage;
+using OrivexService::JSEncodableValue;
+using OrivexService::SourceTypeMessage;
+using OrivexService::TextChunkMessage;
+
+namespace {
+
+using Properties = QMap<QString, QString>;
+using InternalFlags = QHash<QString, bool>;
+
+OrivexResponse textChunk(qint64 offset, const QString& text, std::optional<Properties> properties = std::nullopt) {
+    TextChunkMessage chunk{QStringLiteral("msg-1"), text, offset};
+    return OrivexResponse{QStringLiteral("origin"), offset, QStringLiteral("trace"), AbstractResponseMessage(chunk),
+                          std::move(properties)};
+}
+
+OrivexResponse typedChunk(qint64 offset, std::optional<QString> flarionType, JSEncodableValue value,
+                          std::optional<Properties> properties = std::nullopt) {
+    FlarionChunkMessage chunk;
+    chunk.id = QStringLiteral("msg-1");
+    chunk.flarionType = std::move(flarionType);
+    chunk.value = std::move(value);
+    chunk.offset = offset;
+    return OrivexResponse{QStringLiteral("origin"), offset, QStringLiteral("trace"), AbstractResponseMessage(chunk),
+                          std::move(properties)};
+}
+
+OrivexResponse typedText(qint64 offset, const QString& text, const QString& type = QStringLiteral("flarion__recordType")) {
+    return typedChunk(offset, type, JSEncodableValue::string(text));
+}
+
+OrivexResponse baseResponse(const QString& text = QStringLiteral("base text")) {
+    InformMessage inform;
+    inform.id = QStringLiteral("msg-1");
+    inform.feedbackId = QString();
+    inform.isContentSafe = true;
+    inform.message = text;
+    inform.result = QList<SourceTypeMessage>();
+    return OrivexResponse{QStringLiteral("origin-base"), 99, QStringLiteral("trace-base"), AbstractResponseMessage(inform),
+                          Properties{}};
+}
+
+const InformMessage& informOf(const OrivexResponse& response) {
+    const InformMessage* inform = response.message.asInform();
+    if (!inform)
+        qFatal("merged response is not an inform");
+    return *inform;
+}
+
+OrivexResponse incremental(const OrivexResponse& base, const QList<OrivexResponse>& chunks,
+                           ChunkStore::RepairPolicy policy = ChunkStore::RepairPolicy::everyChunk()) {
+    ChunkStore store(policy);
+    for (const OrivexResponse& chunk : chunks)
+        store.append(chunk);
+    return store.merged(base);
+}
+
+OrivexFeatureFlagSettings flags(InternalFlags internal = {}) {
+    return OrivexFeatureFlagSettings(false, false, false, false, false, false, std::move(internal));
+}
+
+} // namespace
+
+class TestChunkMerge : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void textOrdering_data();
+    void textOrdering();
+    void emptyTextsGiveEmptyTextNotBase();
+    void emptyChunkList();
+    void typedValueAfterText();
+    void typedChunksWithoutTextValues();
+    void onlyTypedChunksKeepBaseText();
+    void typedChunksOfTwoIdsJoinUnderLowestOffset();
+    void firstTypedChunkWithoutTypeMakesNoValue();
+    void unparseableTypedTextMakesNoValue();
+    void partialValueIsRepaired();
+    void propertiesLaterChunkWins();
+    void nonInformBaseIsReturnedUnchanged();
+    void chunkKinds_data();
+    void chunkKinds();
+    void incrementalAgreesWithReference();
+    void storeKeepsArrivalOrder();
+    void clearForgetsEverything();
+    void largeValueIsRepairedLessOften();
+    void outOfOrderTypedChunkForcesRepair();
+};
+
+void TestChunkMerge::textOrdering_data() {
+    QTest::addColumn<QList<qint64>>("offsets");
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<QString>("joined");
+    QTest::addColumn<qint64>("mergedOffset");
+
+    QTest::newRow("out of order") << QList<qint64>{2, 1, 3} << QStringList{u"b"_s, u"a"_s, u"c"_s} << u"abc"_s << qint64(3);
+    QTest::newRow("equal offsets keep arrival order")
+        << QList<qint64>{1, 1, 0} << QStringList{u"x"_s, u"y"_s, u"w"_s} << u"wxy"_s << qint64(1);
+    QTest::newRow("signed offsets") << QList<qint64>{0, -1} << QStringList{u"second"_s, u"first"_s} << u"firstsecond"_s
+                                    << qint64(0);
+    QTest::newRow("in order") << QList<qint64>{10, 20, 30} << QStringList{u"Hel"_s, u"lo "_s, u"you"_s} << u"Hello you"_s
+                              << qint64(30);
+}
+
+void TestChunkMerge::textOrdering() {
+    QFETCH(QList<qint64>, offsets);
+    QFETCH(QStringList, texts);
+    QFETCH(QString, joined);
+    QFETCH(qint64, mergedOffset);
+
+    QList<OrivexResponse> chunks;
+    for (qsizetype i = 0; i < offsets.size(); ++i)
+        chunks.append(textChunk(offsets[i], texts[i]));
+
+    for (const OrivexResponse& merged : {mergedResponse(baseResponse(), chunks), incremental(baseResponse(), chunks)}) {
+        QCOMPARE(informOf(merged).message, joined);
+        QCOMPARE(merged.offset, mergedOffset);
+        QCOMPARE(merged.originEventId, QStringLiteral("origin-base"));
+        QCOMPARE(merged.traceId, QStringLiteral("trace-base"));
+        QVERIFY(informOf(merged).result.has_value());
+        QVERIFY(informOf(merged).result->isEmpty());
+    }
+}
+
+void TestChunkMerge::emptyTextsGiveEmptyTextNotBase() {
+    const QList<OrivexResponse> chunks{textChunk(0, QString()), textChunk(1, QString())};
+    QCOMPARE(informOf(mergedResponse(baseResponse(), chunks)).message, QString());
+    QCOMPARE(informOf(incremental(baseResponse(), chunks)).message, QString());
+}
+
+void TestChunkMerge::emptyChunkList() {
+    for (const OrivexResponse& merged : {mergedResponse(baseResponse(), {}), incremental(baseResponse(), {})}) {
+        QCOMPARE(informOf(merged).message, QStringLiteral("base text"));
+        QCOMPARE(merged.offset, 0);
+        QVERIFY(informOf(merged).result->isEmpty());
+        QVERIFY(merged.properties.has_value());
+        QVERIFY(merged.properties->isEmpty());
+    }
+}
+
+void TestChunkMerge::typedValueAfterText() {
+    const QList<OrivexResponse> chunks{textChunk(0, QStringLiteral("Here ")), textChunk(1, QStringLiteral("are ")),
+                                       textChunk(2, QStringLiteral("records")),
+                                       typedText(7, QStringLiteral(R"({"name":"Acme"})"))};
+    for (const OrivexResponse& merged : {mergedResponse(baseResponse(), chunks), incremental(baseResponse(), chunks)}) {
+        const InformMessage& inform = informOf(merged);
+        QCOMPARE(inform.message, QStringLiteral("Here are records"));
+        QCOMPARE(merged.offset, 7);
+        QCOMPARE(inform.result->size(), 1);
+        const SourceTypeMessage& value = inform.result->first();
+        QCOMPARE(value.type, QStringLiteral("flarion__recordType"));
+        QVERIFY(!value.property.has_value());
+        QCOMPARE(value.partial, std::optional<bool>(true));
+        QCOMPARE(value.value.json().toObject().value(QStringLiteral("name")).toString(), QStringLiteral("Acme"));
+    }
+}
+
+void TestChunkMerge::typedChunksWithoutTextValues() {
+    const QList<OrivexResponse> chunks{typedChunk(3, QStringLiteral("flarion__recordType"), JSEncodableValue::number(4)),
+                                       typedChunk(5, QStringLiteral("flarion__recordType"), JSEncodableValue::null())};
+    for (const OrivexResponse& merged : {mergedResponse(baseResponse(), chunks), incremental(baseResponse(), chunks)}) {
+        QCOMPARE(informOf(merged).message, QStringLiteral("base text"));
+        QVERIFY(informOf(merged).result->isEmpty());
+        QCOMPARE(merged.offset, 0);
+    }
+}
+
+void TestChunkMerge::onlyTypedChunksKeepBaseText() {
+    const QList<OrivexResponse> chunks{typedText(0, QStringLiteral("[1,")), typedText(1, QStringLiteral("2]"))};
+    const OrivexResponse merged = incremental(baseResponse(QStringLiteral("current event text")), chunks);
+    QCOMPARE(informOf(merged).message, QStringLiteral("current event text"));
+    QCOMPARE(informOf(merged).result->first().value.json(), QJsonValue(QJsonArray{1, 2}));
+    QCOMPARE(merged.offset, 1);
+}
+
+void TestChunkMerge::typedChunksOfTwoIdsJoinUnderLowestOffset() {
+    const QList<OrivexResponse> chunks{typedText(5, QStringLiteral("2]"), QStringLiteral("flarion__secondType")),
+                                       typedText(4, QStringLiteral("[1,"), QStringLiteral("flarion__firstType"))};
+    for (const OrivexResponse& merged : {mergedResponse(baseResponse(), chunks), incremental(baseResponse(), chunks)}) {
+        const SourceTypeMessage& value = informOf(merged).result->first();
+        QCOMPARE(value.type, QStringLiteral("flarion__firstType"));
+        QCOMPARE(value.value.json(), QJsonValue(QJsonArray{1, 2}));
+        QCOMPARE(merged.offset, 5);
+    }
+}
+
+void TestChunkMerge::firstTypedChunkWithoutTypeMakesNoValue() {
+    const QList<OrivexResponse> chunks{textChunk(0, QStringLiteral("t")),
+                                       typedChunk(1, std::nullopt, JSEncodableValue::string(QStringLiteral("[1"))),
+                                       typedText(2, QStringLiteral("]"))};
+    for (const OrivexResponse& merged : {mergedResponse(baseResponse(), chunks), incremental(baseResponse(), chunks)}) {
+        QVERIFY(informOf(merged).result->isEmpty());
+        QCOMPARE(merged.offset, 0); // from the text chunk
+    }
+}
+
+void TestChunkMerge::unparseableTypedTextMakesNoValue() {
+    const QList<OrivexResponse> chunks{typedText(0, QStringLiteral(R"({"a": tru)"))};
+    for (const OrivexResponse& merged : {mergedResponse(baseResponse(), chunks), incremental(baseResponse(), chunks)}) {
+        QVERIFY(informOf(merged).result->isEmpty());
+        QCOMPARE(informOf(merged).message, QStringLiteral("base text"));
+    }
+}
+
+void TestChunkMerge::partialValueIsRepaired() {
+    const QList<OrivexResponse> chunks{typedText(0, QStringLiteral(R"({"name":"Ac)"))};
+    const SourceTypeMessage value = informOf(incremental(baseResponse(), chunks)).result->first();
+    QCOMPARE(value.value.json().toObject().value(QStringLiteral("name")).toString(), QStringLiteral("Ac"));
+    QCOMPARE(value.partial, std::optional<bool>(true));
+}
+
+void TestChunkMerge::propertiesLaterChunkWins() {
+    const QList<OrivexResponse> chunks{textChunk(1, QStringLiteral("a"), Properties{{u"k"_s, u"first"_s}, {u"only1"_s, u"x"_s}}),
+                                       textChunk(0, QStringLiteral("b"), std::nullopt),
+                                       typedText(2, QStringLiteral("1")),
+                                       textChunk(2, QStringLiteral("c"), Properties{{u"k"_s, u"second"_s}, {u"only2"_s, u"y"_s}})};
+    const Properties expected{{u"k"_s, u"second"_s}, {u"only1"_s, u"x"_s}, {u"only2"_s, u"y"_s}};
+    QCOMPARE(mergedResponse(baseResponse(), chunks).properties, std::optional<Properties>(expected));
+    QCOMPARE(incremental(baseResponse(), chunks).properties, std::optional<Properties>(expected));
+}
+
+void TestChunkMerge::nonInformBaseIsReturnedUnchanged() {
+    const OrivexResponse base = textChunk(4, QStringLiteral("not an inform"));
+    const QList<OrivexResponse> chunks{textChunk(0, QStringLiteral("x"))};
+    QCOMPARE(mergedResponse(base, chunks), base);
+    QCOMPARE(incremental(base, chunks), base);
+}
+
+void TestChunkMerge::chunkKinds_data() {
+    QTest::addColumn<AbstractResponseMessage>("message");
+    QTest::addColumn<InternalFlags>("internalFlags");
+    QTest::addColumn<bool>("isChunk");
+
+    const AbstractResponseMessage validation(OrivexService::ValidationFailureChunkMessage{});
+    QTest::newRow("text") << AbstractResponseMessage(TextChunkMessage{}) << InternalFlags{} << true;
+    QTest::newRow("typed") << AbstractResponseMessage(FlarionChunkMessage{}) << InternalFlags{} << true;
+    QTest::newRow("validation, flag absent") << validation << InternalFlags{} << true;
+    QTest::newRow("validation, flag true")
+        << validation << InternalFlags{{u"validationFailureChunkEnabled"_s, true}} << true;
+    QTest::newRow("validation, flag false")
+        << validation << InternalFlags{{u"validationFailureChunkEnabled"_s, false}} << false;
+    QTest::newRow("inform") << AbstractResponseMessage(InformMessage{}) << InternalFlags{} << false;
+    QTest::newRow("end of turn") << AbstractResponseMessage(OrivexService::EndOfTurnMessage{})
+                                 << InternalFlags{} << false;
+    QTest::newRow("transcription chunk") << AbstractResponseMessage(OrivexService::UserTranscriptionChunk{})
+                                         << InternalFlags{} << false;
+}
+
+void TestChunkMerge::chunkKinds() {
+    QFETCH(AbstractResponseMessage, message);
+    QFETCH(InternalFlags, internalFlags);
+    QFETCH(bool, isChunk);
+    QCOMPARE(isChunkMessage(message, flags(internalFlags)), isChunk);
+}
+
+// The incremental merge, fed chunk by chunk, must answer what the merge from
+// scratch answers after every chunk, in whatever order the chunks come.
+void TestChunkMerge::incrementalAgreesWithReference() {
+    const QString json = QStringLiteral(R"({"records":[{"id":"001","name":"Acme \"Corp\""},{"id":"002"}],"n":12.5})");
+    QList<OrivexResponse> all;
+    qint64 offset = 0;
+    for (qsizetype i = 0; i < json.size(); i += 3)
+        all.append(typedText(offset++, json.mid(i, 3)));
+    const QString text = QStringLiteral("The answer streams in small pieces.");
+    for (qsizetype i = 0; i < text.size(); i += 4)
+        all.append(textChunk(offset++, text.mid(i, 4), Properties{{u"i"_s, QString::number(i)}}));
+
+    QRandomGenerator random(20240611);
+    for (int round = 0; round < 25; ++round) {
+        QList<OrivexResponse> order = all;
+        if (round > 0) {
+            // Mostly in order, with some neighbours swapped, as a network delivers.
+            for (qsizetype i = 1; i < order.size(); ++i) {
+                if (random.bounded(round < 12 ? 6 : 2) == 0)
+                    order.swapItemsAt(i - 1, i);
+            }
+        }
+        ChunkStore store(ChunkStore::RepairPolicy::everyChunk());
+        QList<OrivexResponse> sofar;
+        for (const OrivexResponse& chunk : std::as_const(order)) {
+            store.append(chunk);
+            sofar.append(chunk);
+            const OrivexResponse expected = mergedResponse(baseResponse(), sofar);
+            const OrivexResponse actual = store.merged(baseResponse());
+            if (actual != expected) {
+                qWarning() << u"round"_s << round << u"after"_s << sofar.size() << "chunks";
+                QCOMPARE(informOf(actual).message, informOf(expected).message);
+                QCOMPARE(actual.offset, expected.offset);
+                QCOMPARE(actual.properties, expected.properties);
+                QFAIL("typed result differs");
+            }
+        }
+        QCOMPARE(informOf(store.merged(baseResponse())).result->first().value.json(),
+                 QJsonDocument::fromJson(json.toUtf8()).object());
+        QCOMPARE(informOf(store.merged(baseResponse())).message, text);
+    }
+}
+
+void TestChunkMerge::storeKeepsArrivalOrder() {
+    ChunkStore store;
+    store.append(textChunk(2, QStringLiteral("b")));
+    store.append(textChunk(1, QStringLiteral("a")));
+    QCOMPARE(store.chunks().size(), 2);
+    QCOMPARE(store.chunks().at(0).offset, 2);
+    QCOMPARE(store.chunks().at(1).offset, 1);
+    QCOMPARE(store.reorderCount(), 1);
+}
+
+void TestChunkMerge::clearForgetsEverything() {
+    ChunkStore store;
+    store.append(textChunk(0, QStringLiteral("old"), Properties{{u"k"_s, u"v"_s}}));
+    store.append(typedText(1, QStringLiteral("[1]")));
+    QVERIFY(!informOf(store.merged(baseResponse())).result->isEmpty());
+    store.clear();
+    QVERIFY(store.isEmpty());
+    store.append(textChunk(5, QStringLiteral("new")));
+    const OrivexResponse merged = store.merged(baseResponse());
+    QCOMPARE(informOf(merged).message, QStringLiteral("new"));
+    QVERIFY(informOf(merged).result->isEmpty());
+    QVERIFY(merged.properties->isEmpty());
+}
+
+// A large value is not parsed at every chunk; between parses the merge shows
+// the value as last parsed, and it catches up once the text has grown enough.
+void TestChunkMerge::largeValueIsRepairedLessOften() {
+    ChunkStore::RepairPolicy policy;
+    policy.alwaysRepairBelow = 64;
+    policy.growthDivisor = 2;
+    ChunkStore store(policy);
+
+    QString json = QStringLiteral("[");
+    for (int i = 0; i < 200; ++i)
+        json += QStringLiteral("\"item%1\",").arg(i, 3, 10, QLatin1Char('0'));
+    json += QStringLiteral("\"end\"]");
+
+    int merges = 0;
+    qsizetype previousCount = 0;
+    for (qsizetype i = 0; i < json.size(); i += 8) {
+        store.append(typedText(i, json.mid(i, 8)));
+        const OrivexResponse merged = store.merged(baseResponse());
+        ++merges;
+        const qsizetype count = informOf(merged).result->first().value.json().toArray().size();
+        QVERIFY2(count >= previousCount, "a later merge never shows less of the value");
+        previousCount = count;
+    }
+    QVERIFY2(store.repairCount() < merges / 4, qPrintable(QStringLiteral("%1 repairs for %2 merges")
+                                                               .arg(store.repairCount())
+                                                               .arg(merges)));
+    QVERIFY(store.repairCount() > 3);
+    // The last repair was made at least half-way through the final length.
+    QVERIFY(previousCount >= 100);
+}
+
+void TestChunkMerge::outOfOrderTypedChunkForcesRepair() {
+    ChunkStore::RepairPolicy policy;
+    policy.alwaysRepairBelow = 0;
+    policy.growthDivisor = 1; // repair only when the text has doubled
+    ChunkStore store(policy);
+    store.append(typedText(0, QStringLiteral("[\"a\",")));
+    store.append(typedText(2, QStringLiteral("\"c\"]")));
+    QCOMPARE(informOf(store.merged(baseResponse())).result->first().value.json(),
+             QJsonValue(QJsonArray{QStringLiteral("a"), QStringLiteral("c")}));
+    const int repairs = store.repairCount();
+
+    store.append(typedText(1, QStringLiteral("\"b\",")));
+    const OrivexResponse merged = store.merged(baseResponse());
+    QCOMPARE(store.repairCount(), repairs + 1);
+    QCOMPARE(informOf(merged).result->first().value.json(),
+             QJsonValue(QJsonArray{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
+}
+
+QTEST_GUILESS_MAIN(TestChunkMerge)
+#include "tst_chunkmerge.moc"
