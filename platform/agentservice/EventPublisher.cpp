@@ -47,7 +47,7 @@ Subscription EventPublisher::subscribe(QObject* context, std::function<void(cons
 
 FilteredEventPublisher::FilteredEventPublisher(EventPublisher* source, std::function<bool(const OrivexEvent&)> accepts,
                                                QObject* parent)
-    : EventPublisher(parent) {
+    : EventPublisher(parent), m_source(source) {
     m_subscription = source->subscribe(
         this,
         [this, accepts = std::move(accepts)](const OrivexEvent& event) {

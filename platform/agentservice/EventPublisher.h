@@ -86,7 +86,10 @@ public:
     FilteredEventPublisher(EventPublisher* source, std::function<bool(const OrivexEvent&)> accepts,
                            QObject* parent = nullptr);
 
+    EventPublisher* source() const { return m_source; }
+
 private:
+    QPointer<EventPublisher> m_source;
     Subscription m_subscription;
 };
 

@@ -31,9 +31,6 @@ public:
     // for an invalid (absent) QVariant, for any other type, for non-finite
     // numbers and for nesting deeper than `maxDepth`.
     static std::optional<JSEncodableValue> from(const QVariant& value);
-    static std::optional<JSEncodableValue> from(const std::optional<QVariant>& value) {
-        return value ? from(*value) : std::nullopt;
-    }
 
     // The plain untyped form: QString, bool, qint64 (integral numbers that fit),
     // double, QVariantList, QVariantMap; an invalid QVariant for null (also

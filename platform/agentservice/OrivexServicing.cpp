@@ -6,8 +6,14 @@ OrivexServicing::~OrivexServicing() = default;
 
 EventPublisher* OrivexServicing::filteredView(std::unique_ptr<FilteredEventPublisher>& slot,
                                               std::function<bool(const OrivexEvent&)> accepts) {
-    if (!slot)
-        slot = std::make_unique<FilteredEventPublisher>(eventPublisher(), std::move(accepts));
+    // A service may replace its stream (for example when a new session starts
+    // after the old stream ended); the view then follows the new one.
+    EventPublisher* source = eventPublisher();
+    if (!slot || slot->source() != source) {
+        if (slot)
+            slot.release()->deleteLater();
+        slot = std::make_unique<FilteredEventPublisher>(source, std::move(accepts));
+    }
     return slot.get();
 }
 
