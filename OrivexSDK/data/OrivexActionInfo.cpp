@@ -1,0 +1,44 @@
+#include "data/OrivexActionInfo.h"
+
+#include <QPointer>
+
+namespace Orivex {
+
+OrivexActionInfo::OrivexActionInfo(QUuid id, QString title, std::optional<QString> subtitle,
+                                   std::optional<OrivexImage> image, std::optional<QString> iconUrl,
+                                   std::optional<QColor> imageBackgroundColor, bool isExternalLink,
+                                   std::optional<QString> actionName, std::optional<QString> accessibilityButtonLabel,
+                                   Action action, QObject* parent)
+    : QObject(parent), m_id(id), m_title(std::move(title)), m_subtitle(std::move(subtitle)),
+      m_image(std::move(image)), m_iconUrl(std::move(iconUrl)), m_imageBackgroundColor(std::move(imageBackgroundColor)),
+      m_isExternalLink(isExternalLink), m_actionName(std::move(actionName)),
+      m_accessibilityButtonLabel(std::move(accessibilityButtonLabel)), m_action(std::move(action)) {}
+
+void OrivexActionInfo::setImage(std::optional<OrivexImage> image) {
+    m_image = std::move(image);
+    Q_EMIT imageChanged();
+}
+
+void OrivexActionInfo::setIconUrl(std::optional<QString> iconUrl) {
+    m_iconUrl = std::move(iconUrl);
+    Q_EMIT iconUrlChanged();
+}
+
+void OrivexActionInfo::trigger() const {
+    if (m_action)
+        m_action();
+}
+
+OrivexActionInfo::IconResolvedHandler OrivexActionInfo::iconResolvedHandler() {
+    QPointer<OrivexActionInfo> weak(this);
+    return [weak](std::optional<QString> iconUrl, std::optional<OrivexImage> image) {
+        if (!weak)
+            return;
+        if (iconUrl)
+            weak->setIconUrl(std::move(iconUrl));
+        else if (image)
+            weak->setImage(std::move(image));
+    };
+}
+
+} // namespace Orivex

@@ -1,0 +1,130 @@
+#pragma once
+
+#include "data/KestrinRecordInfoViewModel.h"
+#include "data/OrivexDataProviding.h"
+#include "data/OrivexLoadingState.h"
+#include "data/OrivexRecordLinkViewModel.h"
+#include "data/RecordFieldDisplayValues.h"
+#include "logging/Logger.h"
+#include "navigation/Navigation.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+#include <QVariantMap>
+#include <QCoro/QCoroTask>
+#include <memory>
+#include <optional>
+
+namespace Orivex {
+
+// The model behind a record-information card. Given a record id, an object
+// type and the field values the agent drafted, it reads the object's
+// description (and, where needed, the record's name fields) through the data
+// provider, turns the draft values into display rows, and publishes the
+// finished card model with a loading state. One load per model; no retry.
+// Lives on the UI thread.
+class OrivexRecordInfoViewModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(Orivex::LoadingStateNS::OrivexLoadingState loadingState READ loadingState NOTIFY loadingStateChanged)
+    Q_PROPERTY(QObject* kestrinRecordInfoViewModel READ kestrinRecordInfoViewModelObject NOTIFY
+                   kestrinRecordInfoViewModelChanged)
+    Q_PROPERTY(QObject* recordLinkViewModel READ recordLinkViewModelObject NOTIFY recordLinkViewModelChanged)
+    Q_PROPERTY(bool showTitle READ showTitle CONSTANT)
+    Q_PROPERTY(int listCount READ listCount CONSTANT)
+
+public:
+    OrivexRecordInfoViewModel(OrivexDataProvidingPtr dataProvider, Kestrin::LoggerPtr logger,
+                              Kestrin::NavigationPtr navigation, bool showTitle, int listCount,
+                              QObject* parent = nullptr);
+
+    OrivexLoadingState loadingState() const { return m_loadingState; }
+    const KestrinRecordInfoViewModelPtr& kestrinRecordInfoViewModel() const { return m_kestrinRecordInfoViewModel; }
+    const std::shared_ptr<OrivexRecordLinkViewModel>& recordLinkViewModel() const { return m_recordLinkViewModel; }
+    void setRecordLinkViewModel(std::shared_ptr<OrivexRecordLinkViewModel> viewModel);
+    // The card's record; set by a load with a record id and a navigation.
+    const std::optional<RecordAttributeInfo>& recordInfoForReporting() const { return m_recordInfoForReporting; }
+    // The card's title once built.
+    const std::optional<QString>& modalTitle() const { return m_modalTitle; }
+    const OrivexDataProvidingPtr& dataProvider() const { return m_dataProvider; }
+    const Kestrin::LoggerPtr& logger() const { return m_logger; }
+    const Kestrin::NavigationPtr& navigation() const { return m_navigation; }
+    int listCount() const { return m_listCount; }
+    // The record's display name once computed.
+    const std::optional<QString>& name() const { return m_name; }
+    bool showTitle() const { return m_showTitle; }
+
+    // Starts loading and returns at once. Without a data provider the state
+    // becomes complete at once, with no card model. A failed record or
+    // description request sets the error state.
+    void load(std::optional<QString> recordId, QString objectType, std::optional<QVariantMap> draftFieldValues);
+
+    // Builds the card model from the filtered draft values, the record read
+    // from them and the object's description; fetches the name fields through
+    // a draft-values provider's wrapped provider when the draft values give no
+    // name. Sets `name` and `modalTitle`. Never throws.
+    QCoro::Task<KestrinRecordInfoViewModelPtr>
+    makeRecordInfoViewModel(std::optional<QString> recordId, QString objectType,
+                            std::optional<QVariantMap> draftFieldValues,
+                            std::optional<OrivexRecordRepresentation> record, OrivexObjectRepresentation objectInfo,
+                            OrivexDataProvidingPtr dataProvider);
+
+    // Display rows keyed by draft key: name fields as plain "String" rows,
+    // other values with the label, type and reference target of the
+    // description's field (else the key and "String"); a value that gives no
+    // text is logged and left out.
+    static FieldInfoMap makeFieldInfos(const std::optional<QVariantMap>& draftFieldValues,
+                                       const std::optional<QVariantMap>& recordFields, const QStringList& nameFields,
+                                       const OrivexObjectRepresentation& objectInfo, const Kestrin::LoggerPtr& logger);
+
+    // "key=value" pairs joined by "," for the reporting record: map values are
+    // replaced by their "value", "Id" and remaining maps are left out, an
+    // absent value prints as nothing.
+    static std::optional<QString> draftFieldValuesText(const std::optional<QVariantMap>& values);
+
+    // A "View" line navigating to the referenced record; its icon is resolved
+    // later from the referenced object's description.
+    OrivexActionInfoPtr referenceActionInfo(const QString& key, const FieldInfo& field,
+                                            const OrivexDataProvidingPtr& dataProvider,
+                                            const Kestrin::NavigationPtr& navigation) const;
+    // A "Call" or "Email" line opening a tel or mailto URL of the value, for
+    // Phone and Email rows whose URL can be opened.
+    OrivexActionInfoPtr contactActionInfo(const FieldInfo& field, const Kestrin::NavigationPtr& navigation) const;
+
+    // A URL with exactly that scheme and path (percent-encoded as a path
+    // needs); nothing for an empty path or one that makes no valid URL.
+    static std::optional<QUrl> makeURLComponents(const QString& scheme, const QString& path);
+
+    // Whether a contact link can be opened on this system. Links from outside
+    // open only with the schemes http, https, mailto and tel.
+    virtual bool canOpenURL(const QUrl& url) const;
+
+    QObject* kestrinRecordInfoViewModelObject() const { return m_kestrinRecordInfoViewModel.get(); }
+    QObject* recordLinkViewModelObject() const { return m_recordLinkViewModel.get(); }
+
+Q_SIGNALS:
+    void loadingStateChanged();
+    void kestrinRecordInfoViewModelChanged();
+    void recordLinkViewModelChanged();
+
+private:
+    static QCoro::Task<> runLoad(QPointer<OrivexRecordInfoViewModel> self, OrivexDataProvidingPtr dataProvider,
+                                 std::optional<QString> recordId, QString objectType,
+                                 std::optional<QVariantMap> draftFieldValues);
+    void setLoadingState(OrivexLoadingState state);
+
+    OrivexLoadingState m_loadingState = OrivexLoadingState::loading;
+    KestrinRecordInfoViewModelPtr m_kestrinRecordInfoViewModel;
+    std::shared_ptr<OrivexRecordLinkViewModel> m_recordLinkViewModel;
+    std::optional<RecordAttributeInfo> m_recordInfoForReporting;
+    std::optional<QString> m_modalTitle;
+    OrivexDataProvidingPtr m_dataProvider;
+    Kestrin::LoggerPtr m_logger;
+    Kestrin::NavigationPtr m_navigation;
+    int m_listCount;
+    std::optional<QString> m_name;
+    bool m_showTitle;
+};
+
+} // namespace Orivex
