@@ -112,7 +112,6 @@ private:
     // yet; cut off at the end so a partial string never ends in half a pair.
     qsizetype m_highEscapeStart = -1;
     NumberState m_number = NumberState::Minus;
-    qsizetype m_numberStart = 0;
     qsizetype m_numberValidEnd = -1;
     QLatin1StringView m_literal;
     qsizetype m_literalIndex = 0;
@@ -321,12 +320,11 @@ bool Repair::startValue(char16_t c) {
     default:
         if (c == u'-' || (c >= u'0' && c <= u'9')) {
             m_token = Token::Number;
-            m_numberStart = m_size;
             m_numberValidEnd = -1;
             m_number = NumberState::Minus;
             if (c != u'-') {
                 m_number = c == u'0' ? NumberState::Zero : NumberState::Integer;
-                m_numberValidEnd = m_numberStart + 1;
+                m_numberValidEnd = m_size + 1;
             }
             put(QChar(c));
             return true;

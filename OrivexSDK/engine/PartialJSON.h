@@ -13,7 +13,8 @@ inline constexpr int kPartialJSONMaxDepth = 256;
 // later chunks have not arrived yet) and answers the value it holds so far:
 //   - open strings, objects and arrays are closed; a string cut inside an escape
 //     sequence (or between the two escapes of a surrogate pair) loses that
-//     unfinished escape;
+//     unfinished escape; a surrogate pair cut in half at the end loses its
+//     first half, and any other unpaired surrogate in a string becomes U+FFFD;
 //   - a member that is not complete yet is left out: a key without a value, a
 //     key cut inside, a dangling comma; the same goes for a key without a value
 //     or a comma before a closer in the middle of the text;
@@ -24,9 +25,9 @@ inline constexpr int kPartialJSONMaxDepth = 256;
 //     is not JSON, or nesting deeper than kPartialJSONMaxDepth;
 //   - a closer while nothing is open is ignored; a bare scalar at the top level
 //     is a value of its own.
-// Every prefix of a valid document (cut between code points) yields a value
-// except the empty one and those cut inside a literal; the complete document
-// yields itself. Empty or whitespace-only text yields nothing.
+// Every prefix of a valid document (cut between code points) yields a value,
+// except an empty or whitespace-only one, one cut inside a literal and a bare
+// "-" at the top level; the complete document yields itself.
 // Linear in the text's length, pure, never throws and logs nothing.
 std::optional<QJsonValue> parsePartialJSON(QStringView text) noexcept;
 
