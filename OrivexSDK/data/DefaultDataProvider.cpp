@@ -432,7 +432,7 @@ QCoro::Task<QVariantMap> DefaultDataProvider::query(OrivexQueryData queryData, O
 // MARK: paths
 
 QString DefaultDataProvider::encodePathSegment(const QString& text) {
-    return QString::fromLatin1(QUrl::toPercentEncoding(text, QByteArray(), QByteArrayLiteral(".")));
+    return QString::fromLatin1(QUrl::toPercentEncoding(text));
 }
 
 QString DefaultDataProvider::encodeQueryValue(const QString& text) {
@@ -440,6 +440,13 @@ QString DefaultDataProvider::encodeQueryValue(const QString& text) {
 }
 
 QUrl DefaultDataProvider::requestURL(const QString& pathAndQuery) {
+    // URL handling treats "%2E" as ".", so an argument that is a dot-segment
+    // would climb out of its resource; such a path is refused.
+    const QString path = pathAndQuery.section(u'?', 0, 0);
+    for (const QString& segment : path.split(u'/')) {
+        if (segment == QLatin1String(".") || segment == QLatin1String(".."))
+            throw DefaultDataProviderException(DefaultDataProviderError::BadURL);
+    }
     const QUrl parsed = QUrl::fromEncoded(pathAndQuery.toUtf8(), QUrl::StrictMode);
     if (!parsed.isValid() || parsed.isEmpty())
         throw DefaultDataProviderException(DefaultDataProviderError::BadURL);
@@ -450,6 +457,8 @@ QUrl DefaultDataProvider::requestURL(const QString& pathAndQuery) {
 }
 
 QString DefaultDataProvider::recordPath(const QString& objectType, const QString& recordId, const QStringList& fields) {
+    if (recordId.isEmpty())
+        throw DefaultDataProviderException(DefaultDataProviderError::BadURL);
     QStringList qualified;
     qualified.reserve(fields.size());
     const QString type = encodeQueryValue(objectType);
@@ -460,6 +469,8 @@ QString DefaultDataProvider::recordPath(const QString& objectType, const QString
 }
 
 QString DefaultDataProvider::objectInfoPath(const QString& objectType) {
+    if (objectType.isEmpty())
+        throw DefaultDataProviderException(DefaultDataProviderError::BadURL);
     return dataPrefix() + QLatin1String("ui-api/object-info/") + encodePathSegment(objectType);
 }
 

@@ -61,7 +61,9 @@ private:
 // Stateless: it keeps no cache and reads neither the cache policy, the
 // transaction id nor the access modes. Requests use relative URLs under
 // "/services/data/v57.0/" resolved by the network; every argument placed in a
-// path segment or query value is percent-encoded so that it stays there.
+// path segment or query value is percent-encoded so that it stays there, and
+// a path whose argument would be a dot-segment ("." or ".."), or an empty
+// record id or object type, fails with BadURL before anything is sent.
 // Credential headers go only to the platform instance (applyCredentials) and
 // not at all when a request already carries "Authorization". HTTP statuses
 // are not examined: an error body fails the reply's decoding.
@@ -91,11 +93,12 @@ public:
 
     // MARK: request building (pure)
 
-    // Percent-encodes a text for one path segment ("." too, so "." and ".."
-    // cannot act as dot-segments) or for one query value.
+    // Percent-encodes a text for one path segment or one query value (all but
+    // letters, digits and "-", ".", "_", "~").
     static QString encodePathSegment(const QString& text);
     static QString encodeQueryValue(const QString& text);
-    // Parses a relative path-and-query text and re-forms it; throws BadURL.
+    // Parses a relative path-and-query text and re-forms it; throws BadURL,
+    // also for a "." or ".." path segment.
     static QUrl requestURL(const QString& pathAndQuery);
     static QString recordPath(const QString& objectType, const QString& recordId, const QStringList& fields);
     static QString objectInfoPath(const QString& objectType);
