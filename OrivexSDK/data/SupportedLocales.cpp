@@ -67,7 +67,7 @@ const SupportedLocale& bestSupportedLocale(const std::optional<SupportedLocale>&
 }
 
 SupportedLocale currentDeviceLocale() {
-    return SupportedLocale::fromIdentifier(QLocale::system().name());
+    return SupportedLocale::fromIdentifier(QLocale().name());
 }
 
 } // namespace Orivex

@@ -30,8 +30,8 @@ const SupportedLocale& defaultSupportedLocale();
 // defaultSupportedLocale(). Never fails.
 const SupportedLocale& bestSupportedLocale(const std::optional<SupportedLocale>& locale);
 
-// The device's current locale as language and region from the user's
-// settings (QLocale::system().name(), e.g. "fr_BE").
+// The current locale as language and region, e.g. "fr_BE": the user's
+// system locale unless the application set another with QLocale::setDefault.
 SupportedLocale currentDeviceLocale();
 
 } // namespace Orivex

@@ -4,7 +4,7 @@
 #include "foundation/KestrinError.h"
 #include "logging/Logger.h"
 #include "network/Network.h"
-#include "typemapping/DescriptorInfo.h"
+#include "data/DescriptorInfo.h"
 #include "typemapping/TypeMappingResponse.h"
 
 #include <QCoro/QCoroTask>

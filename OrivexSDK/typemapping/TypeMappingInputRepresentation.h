@@ -1,6 +1,6 @@
 #pragma once
 
-#include "typemapping/DescriptorInfo.h"
+#include "data/DescriptorInfo.h"
 
 #include <QByteArray>
 #include <QJsonObject>

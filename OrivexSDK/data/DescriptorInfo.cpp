@@ -1,4 +1,4 @@
-#include "typemapping/DescriptorInfo.h"
+#include "data/DescriptorInfo.h"
 
 #include "data/JSONDecoding.h"
 
