@@ -1,6 +1,7 @@
 #include "agentservice/EventCoding.h"
 #include "agentservice/InProcessOrivexService.h"
 #include "agentservice/OrivexServiceProvider.h"
+#include "agentservice/RecordedEvents.h"
 #include "support/Await.h"
 #include "support/HttpTestServer.h"
 
@@ -96,6 +97,7 @@ private Q_SLOTS:
     void providerSharesNothingBetweenServices();
     void concurrentAgentFetchesWithDelay();
     void deviceTokenRegistration();
+    void bundledRecordingsReplay();
 };
 
 void TestAgentService::sessionStartAnswersRequestedOrNewId() {
@@ -662,6 +664,29 @@ void TestAgentService::deviceTokenRegistration() {
     Collector collector(service->eventPublisher());
     awaitTask(service->sendMessage(OrivexUtterance(QStringLiteral("ping"))));
     QVERIFY(spinUntil([&] { return collector.types().contains(QStringLiteral("EndOfTurn")); }));
+}
+
+void TestAgentService::bundledRecordingsReplay() {
+    QCOMPARE(bundledRecordingNames(), (QStringList{QStringLiteral("FlarionChunk"), QStringLiteral("Message")}));
+    for (const QString& name : bundledRecordingNames()) {
+        auto service = startedService();
+        Collector collector(service->eventPublisher());
+        service->replayFile(bundledRecordingPath(name), true);
+        QVERIFY(spinUntil([&] { return collector.types().contains(QStringLiteral("EndOfTurn")); }));
+        QCOMPARE(collector.types().first(), QStringLiteral("ProgressIndicator"));
+        // The streamed text ends up as the complete message's text.
+        QString text;
+        for (const auto& event : collector.events) {
+            if (const auto* chunk = event.message.asTextChunk())
+                text += chunk->message;
+        }
+        const auto* inform = collector.events[collector.events.size() - 2].message.asInform();
+        QVERIFY(inform);
+        QCOMPARE(text, inform->message);
+    }
+    QVERIFY(bundledRecordingPath(QStringLiteral("../recordings.qrc")).isEmpty());
+    QVERIFY(bundledRecordingPath(QStringLiteral("a/b")).isEmpty());
+    QVERIFY_THROWS_EXCEPTION(OrivexError, startedService()->replayFile(bundledRecordingPath(QStringLiteral("Missing"))));
 }
 
 QTEST_GUILESS_MAIN(TestAgentService)
