@@ -1,0 +1,146 @@
+#include "typemapping/FullTypeMapper.h"
+#include "typemapping/TypedValues.h"
+
+namespace Orivex {
+
+namespace {
+
+const QString kPathPrefix = QStringLiteral("$schema/properties/");
+
+QMap<QString, TypeMappingResponse::BlockType> definitionTable(const TypeMappingResponse::ViewConfigType& config) {
+    if (config.componentOverridesProp)
+        return *config.componentOverridesProp;
+    if (config.propertyRenderersProp)
+        return *config.propertyRenderersProp;
+    return {};
+}
+
+// Every element is an object; an empty list counts as one.
+bool isListOfObjects(const QVariant& value) {
+    if (!TypedValues::isList(value))
+        return false;
+    const QVariantList list = value.toList();
+    return std::all_of(list.cbegin(), list.cend(), [](const QVariant& element) { return TypedValues::isMap(element); });
+}
+
+QVariant plainValue(const QVariant& value) {
+    if (value.typeId() == qMetaTypeId<OrivexService::JSEncodableValue>())
+        return value.value<OrivexService::JSEncodableValue>().value();
+    return value;
+}
+
+} // namespace
+
+QString FullTypeMapperError::localizedDescription() const {
+    return QStringLiteral("The operation couldn\u2019t be completed. (%1 error %2.)").arg(domain()).arg(code());
+}
+
+QCoro::Task<QList<OrivexComponent>> FullTypeMapper::arrayComponents(SubComponentProperties request) {
+    std::optional<QList<OrivexComponent>> walked;
+    try {
+        walked = co_await mapUsingSchema(request);
+    } catch (...) {
+        // The base mapping takes over; the walk's error is not reported.
+    }
+    if (walked)
+        co_return std::move(*walked);
+    co_return co_await TypeMapper::arrayComponents(std::move(request));
+}
+
+QCoro::Task<QList<OrivexComponent>> FullTypeMapper::objectComponents(SubComponentProperties request) {
+    std::optional<QList<OrivexComponent>> walked;
+    try {
+        walked = co_await mapUsingSchema(request);
+    } catch (...) {
+        // The base mapping takes over; the walk's error is not reported.
+    }
+    if (walked)
+        co_return std::move(*walked);
+    co_return co_await TypeMapper::objectComponents(std::move(request));
+}
+
+QCoro::Task<QList<OrivexComponent>> FullTypeMapper::mapUsingSchema(SubComponentProperties request) {
+    if (!request.propertyRenderers || !request.propertyRenderers->renderer)
+        co_return QList<OrivexComponent>{};
+    const std::optional<TypeMappingResponse::ViewDefContainer> viewDefs = request.propertyRenderers->viewDefs;
+    const QString topPath = kPathPrefix + request.valueType;
+
+    BlockTable table = definitionTable(*request.propertyRenderers->renderer);
+    if (const auto top = table.constFind(topPath); top != table.cend() && viewDefs && top->attributes &&
+                                                    !top->attributes->isEmpty() &&
+                                                    top->attributes->contains(QStringLiteral("viewDef"))) {
+        if (const auto found = findViewDef(top->attributes->value(QStringLiteral("viewDef")), viewDefs))
+            table = definitionTable(*found);
+    }
+
+    const QVariant value = plainValue(request.properties.value(QStringLiteral("value")));
+    if (isListOfObjects(value)) {
+        QList<OrivexComponent> result;
+        for (const QVariant& element : value.toList())
+            result += mapObject(element.toMap(), viewDefs, table, request.depth + 1);
+        co_return result;
+    }
+    if (TypedValues::isMap(value))
+        co_return mapObject(value.toMap(), viewDefs, table, request.depth + 1);
+    if (TypedValues::isList(value))
+        co_return co_await TypeMapper::objectComponents(std::move(request));
+    co_return QList<OrivexComponent>{};
+}
+
+QList<OrivexComponent> FullTypeMapper::mapObject(const QVariantMap& object,
+                                                 const std::optional<TypeMappingResponse::ViewDefContainer>& viewDefs,
+                                                 const BlockTable& componentDefs, int depth) const {
+    if (depth > TypedValues::kMaxDepth)
+        throw FullTypeMapperError(FullTypeMapperErrors::NestingTooDeep);
+
+    QList<OrivexComponent> leaves;
+    QList<OrivexComponent> nested;
+    // QVariantMap iterates its keys in ascending order.
+    for (auto it = object.cbegin(); it != object.cend(); ++it) {
+        auto definition = componentDefs.constFind(kPathPrefix + it.key());
+        if (definition == componentDefs.cend())
+            definition = componentDefs.constFind(QStringLiteral("$"));
+        if (definition == componentDefs.cend())
+            throw FullTypeMapperError(FullTypeMapperErrors::NoPropertyRenderersFound);
+
+        const QVariant& value = it.value();
+        const bool isObject = TypedValues::isMap(value);
+        if (isObject || isListOfObjects(value)) {
+            const QString viewDefName =
+                definition->attributes ? definition->attributes->value(QStringLiteral("viewDef")) : QString();
+            const auto viewDef = findViewDef(viewDefName, viewDefs);
+            if (!viewDef)
+                throw FullTypeMapperError(FullTypeMapperErrors::NoViewDefForProperty);
+            const BlockTable nestedTable = definitionTable(*viewDef);
+            if (isObject) {
+                nested += mapObject(value.toMap(), viewDefs, nestedTable, depth + 1);
+            } else {
+                for (const QVariant& element : value.toList())
+                    nested += mapObject(element.toMap(), viewDefs, nestedTable, depth + 1);
+            }
+        } else {
+            leaves.append(OrivexComponent{QUuid::createUuid(), definition->definition,
+                                          QVariantMap{{QStringLiteral("value"), value}}, {}});
+        }
+    }
+    return leaves + nested;
+}
+
+std::optional<TypeMappingResponse::ViewConfigType> FullTypeMapper::findViewDef(
+    const QString& name, const std::optional<TypeMappingResponse::ViewDefContainer>& viewDefs) {
+    const QStringList pieces = name.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (pieces.isEmpty() || !viewDefs)
+        return std::nullopt;
+    const QString& piece = pieces.last();
+    if (viewDefs->ovraClassType) {
+        if (const auto it = viewDefs->ovraClassType->constFind(piece); it != viewDefs->ovraClassType->cend())
+            return it.value();
+    }
+    if (viewDefs->propertyType) {
+        if (const auto it = viewDefs->propertyType->constFind(piece); it != viewDefs->propertyType->cend())
+            return it.value();
+    }
+    return std::nullopt;
+}
+
+} // namespace Orivex
