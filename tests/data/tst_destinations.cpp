@@ -115,7 +115,7 @@ void TestDestinations::pageReferenceParsing_data() {
     QTest::newRow("invalid JSON") << QStringLiteral(R"({"type":)") << QStringLiteral("none");
     QTest::newRow("type is a number") << QStringLiteral(R"({"type":5,"attributes":{}})") << QStringLiteral("none");
     QTest::newRow("attributes as a string, record page")
-        << QStringLiteral(R"({"type":"standard__recordPage","attributes":"{\"recordId\":\"001A\"}"})")
+        << QStringLiteral("{\"type\":\"standard__recordPage\",\"attributes\":\"{\\\"recordId\\\":\\\"001A\\\"}\"}")
         << QStringLiteral("none");
     QTest::newRow("attributes as a string, unknown type")
         << QStringLiteral(R"({"type":"comm__namedPage","attributes":"x"})") << QStringLiteral("pageReference");
@@ -197,7 +197,7 @@ void TestDestinations::orgWrapsEveryDestination() {
     QCOMPARE(inner->id, QStringLiteral("001A"));
 
     const auto fromJson = DestinationFactory::create(
-        QStringLiteral(R"({"type":"standard__webPage","attributes":{"url":"https://example.com"}})"), org, nullptr);
+        QStringLiteral("{\"type\":\"standard__webPage\",\"attributes\":{\"url\":\"https://example.com\"}}"), org, nullptr);
     QVERIFY(as<Kestrin::Link>(as<OrgDestinationWrapper>(fromJson)->original()));
 
     QVERIFY(!DestinationFactory::create(QStringLiteral("standard__recordPage"), {}, std::nullopt, org, nullptr));
