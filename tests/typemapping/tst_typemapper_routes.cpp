@@ -1,0 +1,512 @@
+#include "RoutePeer.h"
+#include "TestInstrumentation.h"
+
+#include "core/OriVexLocalization.h"
+#include "core/OrivexDebugSettingsModel.h"
+#include "typemapping/RichTextPlainText.h"
+
+#include <QtTest>
+
+using namespace Orivex;
+using namespace OrivexService;
+
+namespace {
+QString s(const char* text) { return QString::fromUtf8(text); }
+QString text(const char* key) { return OriVexLocalization::lookup(QString::fromLatin1(key)); }
+
+QList<OrivexActionType> typesOf(const QList<Action>& actions) {
+    QList<OrivexActionType> types;
+    for (const Action& action : actions)
+        types.append(action.actionType);
+    return types;
+}
+
+QStringList definitionsOf(const QList<OrivexComponent>& components) {
+    QStringList definitions;
+    for (const OrivexComponent& component : components)
+        definitions.append(component.definition);
+    return definitions;
+}
+
+SourceTypeMessage entry(const char* type, QVariant value, bool partial = false) {
+    return SourceTypeMessage(s(type), std::nullopt, JSEncodableValue::from(value).value_or(JSEncodableValue()),
+                             partial ? std::optional<bool>(true) : std::nullopt);
+}
+
+InformMessage inform(const char* id, const char* message, QList<SourceTypeMessage> result) {
+    InformMessage inform;
+    inform.id = s(id);
+    inform.message = s(message);
+    inform.result = std::move(result);
+    return inform;
+}
+} // namespace
+
+class TypeMapperRoutesTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() {
+        OrivexDebugSettingsModel::current().setMockAllResponsesAreToxic(false);
+        OrivexDebugSettingsModel::current().setShowErrors(false);
+        OrivexDebugSettingsModel::current().setSimulateTypeMappingAPIFailure(false);
+    }
+
+    void serverRouteTextAnswer();
+    void cacheHitMakesNoRequest();
+    void localRouteWhenDefinitionsFail();
+    void localRouteCopyTextOncePerComponent();
+    void localRouteRecordList();
+    void serverRouteRecordListFetchesItemType();
+    void itemTypeFailureFallsBackToLocalRoute();
+    void serverRouteNestedObjectWalk();
+    void followUpActionsMerged();
+    void followUpFailureKeepsAnswer();
+    void followUpNavigationDisabled();
+    void partialPayloads();
+    void textChunkHasNoPayloads();
+    void unexpectedPayloadBecomesErrorMessage();
+    void failureAndEscalation();
+    void inquireAndConfirmActions();
+    void contentSafetyMarks();
+    void validationMarksCopied();
+    void deepNestingIsBounded();
+};
+
+void TypeMapperRoutesTest::serverRouteTextAnswer() {
+    RoutePeer peer;
+    peer.typeFixtures.insert(s("propertyType/flarion__richTextType"), s("typedefs_text.json"));
+    auto handler = std::make_shared<RecordingInstrumentationHandler>();
+    const auto mapper = peer.mapper(false, handler);
+    const AbstractResponseMessage answer = messageFixture(s("answer_text.json"));
+    const QString markup = answer.asInform()->result->first().value.value().toString();
+
+    const OrivexMessage message = mapWith(mapper, responseFor(answer, 7));
+
+    QCOMPARE(peer.server.requests().size(), 1);
+    const HttpTestServer::Request& request = peer.server.requests().first();
+    QCOMPARE(request.method, QByteArray("POST"));
+    QCOMPARE(request.path, RoutePeer::typesPath);
+    QCOMPARE(request.header("Authorization"), QByteArray("Bearer 00Dxx!token"));
+    QCOMPARE(peer.requestedDescriptors(), QStringList{s("propertyType/flarion__richTextType")});
+
+    QCOMPARE(message.responseId, s("event-msg-text-1"));
+    QCOMPARE(message.state, OrivexMessageState::initializing());
+    QCOMPARE(message.message.value_or(QString()), s("Here is a summary of the Acme account."));
+    QCOMPARE(definitionsOf(message.components), QStringList{s("marvane/richText")});
+    const QVariantMap& properties = message.components.first().properties;
+    QCOMPARE(properties.value(s("value")).toString(), markup);
+    QCOMPARE(properties.value(s("esType")).toString(), s("propertyType/flarion__richTextType"));
+    QCOMPARE(properties.value(s("messageType")).toString(), s("Inform"));
+    QCOMPARE(properties.value(s("isPartialResult")).toBool(), false);
+    QVERIFY(!properties.contains(s("property")));
+
+    // The entry's copy action is replaced by the one the rich text brings.
+    QCOMPARE(typesOf(message.actions), QList<OrivexActionType>{OrivexActionType::copy});
+    QCOMPARE(message.actions.first().actionLabel, text("QX_COPY"));
+    QCOMPARE(message.actions.first().actionAttributes.value(s("copyText")).toString(), richTextPlainText(markup));
+    QVERIFY(message.actions.first().actionAttributes.value(s("copyText")).toString().contains(s("since 2019 & renews")));
+
+    const QVariantMap& messageProperties = message.properties;
+    QCOMPARE(messageProperties.value(s("text")).toString(), *answer.message());
+    QCOMPARE(messageProperties.value(s("actions")).value<QList<Action>>().size(), 1);
+    QCOMPARE(messageProperties.value(s("citations")).value<QList<CitedReference>>().first().label.value_or(QString()),
+             s("Acme Corporation"));
+    QCOMPARE(messageProperties.value(s("inReplyToMessageId")).toString(), s("msg-text-1"));
+    QCOMPARE(messageProperties.value(s("feedbackId")).toString(), s("fb-text-1"));
+    QCOMPARE(messageProperties.value(s("MessageType")).toString(), s("Inform"));
+    QCOMPARE(messageProperties.value(s("isPartialMessage")).toBool(), false);
+    QCOMPARE(messageProperties.value(s("isPartialResult")).toBool(), false);
+    QCOMPARE(messageProperties.value(s("originEventId")).toString(), s("event-msg-text-1"));
+    QCOMPARE(messageProperties.value(s("offset")).toLongLong(), 7);
+    QCOMPARE(messageProperties.value(s("isContentSafe")).toBool(), true);
+    QVERIFY(!messageProperties.contains(s("reasoningExplanation")));
+
+    QCOMPARE(handler->events.size(), 1);
+    const EventInfo& info = handler->events.first().eventInfo;
+    QCOMPARE(handler->events.first().kind, OrivexInstrumentationEvent::Kind::perfEvent);
+    QCOMPARE(info.name, s("ESTypeDecomposer"));
+    QCOMPARE(info.properties.value(s("messageId")).toString(), s("msg-text-1"));
+    QCOMPARE(info.properties.value(s("components")).toStringList(), QStringList{s("marvane/richText")});
+    QCOMPARE(info.properties.value(s("esTypes")).toStringList(), QStringList{s("propertyType/flarion__richTextType")});
+    QVERIFY(!info.error);
+    QVERIFY(info.startTime && info.endTime && *info.startTime <= *info.endTime);
+}
+
+void TypeMapperRoutesTest::cacheHitMakesNoRequest() {
+    RoutePeer peer;
+    peer.typeFixtures.insert(s("propertyType/flarion__richTextType"), s("typedefs_text.json"));
+    const auto mapper = peer.mapper(false);
+    const OrivexMessage first = mapWith(mapper, responseFor(messageFixture(s("answer_text.json"))));
+    peer.server.clearRequests();
+    const OrivexMessage second = mapWith(mapper, responseFor(messageFixture(s("answer_text.json"))));
+    QVERIFY(peer.server.requests().isEmpty());
+    QCOMPARE(definitionsOf(second.components), definitionsOf(first.components));
+    QVERIFY(second.components.first().id != first.components.first().id);
+}
+
+void TypeMapperRoutesTest::localRouteWhenDefinitionsFail() {
+    RoutePeer peer; // every type request answers 500
+    const auto mapper = peer.mapper(false);
+    const AbstractResponseMessage answer = messageFixture(s("answer_text.json"));
+    const QString markup = answer.asInform()->result->first().value.value().toString();
+    const OrivexMessage message = mapWith(mapper, responseFor(answer));
+
+    QCOMPARE(peer.requestCount(RoutePeer::typesPath), 1);
+    QVERIFY(peer.logger->contains(s("Using Local Type Mapper to resolve propertyType/flarion__richTextType"),
+                                  Kestrin::LogLevel::info));
+    QCOMPARE(definitionsOf(message.components), QStringList{s("marvane/richText")});
+    const QVariantMap& properties = message.components.first().properties;
+    QCOMPARE(properties.value(s("label")).toString(), s("value"));
+    QCOMPARE(properties.value(s("flarionType")).toString(), s("flarion__richTextType"));
+    QCOMPARE(properties.value(s("text")).toString(), markup);
+    QCOMPARE(typesOf(message.actions), QList<OrivexActionType>{OrivexActionType::copy});
+    // Added once: the copy text is the one component's text, not twice over.
+    QCOMPARE(message.actions.first().actionAttributes.value(s("copyText")).toString(), richTextPlainText(markup));
+}
+
+void TypeMapperRoutesTest::localRouteCopyTextOncePerComponent() {
+    RoutePeer peer;
+    const auto mapper = peer.mapper(false);
+    const InformMessage answer = inform("m-two", "Two parts",
+                                        {entry("flarion__richTextType", s("<p>Hello</p>")),
+                                         entry("flarion__textType", s("World")),
+                                         entry("flarion__markdownTextType", s("**Bold** move"))});
+    const OrivexMessage message = mapWith(mapper, responseFor(answer));
+    QCOMPARE(definitionsOf(message.components),
+             (QStringList{s("marvane/richText"), s("marvane/richText"), s("marvane/markdown")}));
+    const QList<Action> copies = [&] {
+        QList<Action> result;
+        for (const Action& action : message.actions)
+            if (action.actionType == OrivexActionType::copy)
+                result.append(action);
+        return result;
+    }();
+    QCOMPARE(copies.size(), 1);
+    QCOMPARE(message.actions.last().actionType, OrivexActionType::copy);
+    QCOMPARE(copies.first().actionAttributes.value(s("copyText")).toString(), s("Hello\nWorld\n**Bold** move"));
+}
+
+void TypeMapperRoutesTest::localRouteRecordList() {
+    RoutePeer peer;
+    const auto mapper = peer.mapper(false);
+    const OrivexMessage message = mapWith(mapper, responseFor(messageFixture(s("answer_records.json"))));
+    QCOMPARE(definitionsOf(message.components), QStringList{s("marvane/list")});
+    const OrivexComponent& list = message.components.first();
+    QCOMPARE(list.properties.value(s("itemCount")).toLongLong(), 50);
+    QCOMPARE(list.properties.value(s("label")).toString(), s("items"));
+    QCOMPARE(list.properties.value(s("esType")).toString(), s("propertyType/ns__AccountList"));
+    QCOMPARE(list.subComponents.size(), 50);
+    QCOMPARE(list.subComponents.at(49).definition, s("marvane/recordInfo"));
+    QCOMPARE(list.subComponents.at(49).properties.value(s("recordId")).toString(), s("001xx00000000049AA"));
+    QCOMPARE(list.subComponents.at(49).properties.value(s("label")).toString(), s("item49"));
+    // The list component carries no value of its own, so the entry's copy action stays.
+    QCOMPARE(typesOf(message.actions), QList<OrivexActionType>{OrivexActionType::copy});
+    QCOMPARE(message.actions.first().actionAttributes.value(s("copyText")).toString(), s("I found 50 accounts."));
+}
+
+void TypeMapperRoutesTest::serverRouteRecordListFetchesItemType() {
+    RoutePeer peer;
+    peer.typeFixtures.insert(s("propertyType/ns__AccountList"), s("typedefs_records.json"));
+    peer.typeFixtures.insert(s("propertyType/flarion__recordInfoType"), s("typedefs_recordinfo_item.json"));
+    const auto mapper = peer.mapper(false);
+    const OrivexMessage message = mapWith(mapper, responseFor(messageFixture(s("answer_records.json"))));
+
+    QCOMPARE(peer.requestedDescriptors(),
+             (QStringList{s("propertyType/ns__AccountList"), s("propertyType/flarion__recordInfoType")}));
+    QCOMPARE(definitionsOf(message.components), QStringList{s("marvane/list")});
+    const OrivexComponent& list = message.components.first();
+    QCOMPARE(list.properties.value(s("value")).toList().size(), 50);
+    QCOMPARE(list.subComponents.size(), 50);
+    for (qsizetype i = 0; i < list.subComponents.size(); ++i) {
+        const OrivexComponent& element = list.subComponents.at(i);
+        QCOMPARE(element.definition, s("marvane/recordInfo"));
+        QCOMPARE(element.properties.value(s("listCount")).toLongLong(), 50);
+        QCOMPARE(element.properties.value(s("firstInList")).toBool(), i == 0);
+    }
+    QCOMPARE(list.subComponents.at(3).properties.value(s("title")).toString(), s("Account 04"));
+    QVERIFY(list.subComponents.at(3).properties.value(s("kObjectInfo")).toMap().contains(s("apiName")));
+    QCOMPARE(typesOf(message.actions), QList<OrivexActionType>{OrivexActionType::viewAll});
+    QCOMPARE(message.actions.first().actionLabel, text("QX_VIEW_ALL"));
+}
+
+void TypeMapperRoutesTest::itemTypeFailureFallsBackToLocalRoute() {
+    RoutePeer peer;
+    peer.typeFixtures.insert(s("propertyType/ns__AccountList"), s("typedefs_records.json")); // item type: 500
+    const auto mapper = peer.mapper(false);
+    const OrivexMessage message = mapWith(mapper, responseFor(messageFixture(s("answer_records.json"))));
+
+    QCOMPARE(peer.requestedDescriptors(),
+             (QStringList{s("propertyType/ns__AccountList"), s("propertyType/flarion__recordInfoType")}));
+    QCOMPARE(definitionsOf(message.components), QStringList{s("marvane/list")});
+    QCOMPARE(message.components.first().subComponents.size(), 50);
+    QCOMPARE(message.components.first().properties.value(s("flarionType")).toString(), s("flarion__listType"));
+    // The server route's View all is undone with its components.
+    QCOMPARE(typesOf(message.actions), QList<OrivexActionType>{OrivexActionType::copy});
+    QVERIFY(peer.logger->contains(s("Server type mapping failed for propertyType/ns__AccountList"),
+                                  Kestrin::LogLevel::warning));
+}
+
+void TypeMapperRoutesTest::serverRouteNestedObjectWalk() {
+    RoutePeer peer;
+    peer.typeFixtures.insert(s("propertyType/ns__AccountSummary"), s("typedefs_nested.json"));
+    const auto mapper = peer.mapper(false);
+    const OrivexMessage message = mapWith(mapper, responseFor(messageFixture(s("answer_nested.json"))));
+
+    // Account is an output object: its walk's components stand in its place,
+    // leaves (sorted) first, then the nested address.
+    QCOMPARE(definitionsOf(message.components),
+             (QStringList{s("marvane/picklist"), s("marvane/text"), s("marvane/text"), s("marvane/text"),
+                          s("marvane/list")}));
+    QCOMPARE(message.components.at(0).properties, (QVariantMap{{s("value"), s("Manufacturing")}}));
+    QCOMPARE(message.components.at(1).properties.value(s("value")).toString(), s("Acme"));
+    QCOMPARE(message.components.at(2).properties.value(s("value")).toString(), s("Paris"));
+    QCOMPARE(message.components.at(3).properties.value(s("value")).toString(), s("1 Rue de Rivoli"));
+
+    const OrivexComponent& opportunities = message.components.at(4);
+    QCOMPARE(opportunities.properties.value(s("label")).toString(), s("Opportunities"));
+    QCOMPARE(opportunities.properties.value(s("esType")).toString(), s("propertyType/ns__AccountSummary"));
+    QCOMPARE(definitionsOf(opportunities.subComponents),
+             (QStringList{s("marvane/currency"), s("marvane/text"), s("marvane/currency"), s("marvane/text")}));
+    QCOMPARE(opportunities.subComponents.at(2).properties.value(s("value")).toLongLong(), 45000);
+    QCOMPARE(peer.requestedDescriptors(), QStringList{s("propertyType/ns__AccountSummary")});
+}
+
+void TypeMapperRoutesTest::followUpActionsMerged() {
+    RoutePeer peer;
+    peer.typeFixtures.insert(s("propertyType/ns__Company"), s("typedefs_text.json"));
+    peer.followUpFixture = s("followup_actions.json");
+    const auto mapper = peer.mapper(true);
+    const InformMessage answer =
+        inform("m-fu", "Company", {entry("ns__Company", QVariantMap{{s("Name"), s("Acme")}, {s("Industry"), s("Energy")}})});
+    const OrivexMessage message = mapWith(mapper, responseFor(answer));
+
+    QCOMPARE(peer.requestCount(RoutePeer::followUpPath), 1);
+    const QJsonObject body = QJsonDocument::fromJson(peer.server.requests().last().body).object();
+    QVERIFY(QJsonDocument(body).toJson().contains("propertyType/ns__Company"));
+
+    // The rich-text definition renders the whole map; its copy action takes
+    // the follow-up copy action's label. The view-more entry needs a list of
+    // four or more and gives nothing here.
+    QCOMPARE(typesOf(message.actions), (QList<OrivexActionType>{OrivexActionType::copy, OrivexActionType::navigate,
+                                                                OrivexActionType::performQuickAction}));
+    QCOMPARE(message.actions.at(0).actionLabel, s("Copy answer"));
+    const Action navigate = message.actions.at(1);
+    QCOMPARE(navigate.actionLabel, text("QX_NAVIGATE"));
+    QCOMPARE(navigate.actionAttributes.value(s("recordName")).toString(), s("Acme"));
+    QCOMPARE(navigate.actionAttributes.value(s("type")).toString(), s("standard__recordPage"));
+    QCOMPARE(navigate.actionAttributes.value(s("count")).toLongLong(), 3);
+    QCOMPARE(navigate.actionAttributes.value(s("nested")).toMap().value(s("list")).toList(),
+             (QVariantList{s("Acme"), s("plain")}));
+    QCOMPARE(message.actions.at(2).actionLabel, s("Log a call"));
+    QCOMPARE(message.actions.at(2).actionAttributes.value(s("actionName")).toString(), s("LogACall"));
+}
+
+void TypeMapperRoutesTest::followUpFailureKeepsAnswer() {
+    RoutePeer peer;
+    peer.typeFixtures.insert(s("propertyType/flarion__richTextType"), s("typedefs_text.json"));
+    const auto mapper = peer.mapper(true); // follow-up service answers 500
+    const OrivexMessage message = mapWith(mapper, responseFor(messageFixture(s("answer_text.json"))));
+    QCOMPARE(peer.requestCount(RoutePeer::followUpPath), 1);
+    QCOMPARE(definitionsOf(message.components), QStringList{s("marvane/richText")});
+    QCOMPARE(typesOf(message.actions), QList<OrivexActionType>{OrivexActionType::copy});
+    QVERIFY(peer.logger->contains(s("Follow-up actions request failed for propertyType/flarion__richTextType"),
+                                  Kestrin::LogLevel::error));
+}
+
+void TypeMapperRoutesTest::followUpNavigationDisabled() {
+    RoutePeer peer;
+    peer.typeFixtures.insert(s("propertyType/ns__Company"), s("typedefs_text.json"));
+    peer.followUpFixture = s("followup_actions.json");
+    const auto mapper = peer.mapper(true, {}, false);
+    const InformMessage answer = inform("m-fu2", "Company", {entry("ns__Company", QVariantMap{{s("Name"), s("Acme")}})});
+    const OrivexMessage message = mapWith(mapper, responseFor(answer));
+    QCOMPARE(typesOf(message.actions), QList<OrivexActionType>{OrivexActionType::copy});
+}
+
+void TypeMapperRoutesTest::partialPayloads() {
+    RoutePeer peer;
+    peer.typeFixtures.insert(s("propertyType/flarion__richTextType"), s("typedefs_text.json"));
+    peer.followUpFixture = s("followup_actions.json");
+    const auto mapper = peer.mapper(true);
+    const InformMessage answer = inform("m-partial", "Streaming",
+                                        {entry("flarion__richTextType", s("<p>First</p>")),
+                                         entry("flarion__richTextType", s("<p>Sec"), true)});
+    const OrivexMessage message = mapWith(mapper, responseFor(answer));
+    QCOMPARE(message.components.size(), 2);
+    QCOMPARE(message.components.at(0).properties.value(s("isPartialResult")).toBool(), false);
+    QCOMPARE(message.components.at(1).properties.value(s("isPartialResult")).toBool(), true);
+    QCOMPARE(message.properties.value(s("isPartialResult")).toBool(), true);
+    // No entry copy action because a payload is partial; the first (complete)
+    // value still brings its actions, the partial one neither actions nor a
+    // follow-up request.
+    QCOMPARE(peer.requestCount(RoutePeer::followUpPath), 1);
+    QCOMPARE(typesOf(message.actions), (QList<OrivexActionType>{OrivexActionType::copy, OrivexActionType::navigate,
+                                                                OrivexActionType::performQuickAction}));
+    QCOMPARE(message.actions.first().actionAttributes.value(s("copyText")).toString(), s("First"));
+}
+
+void TypeMapperRoutesTest::textChunkHasNoPayloads() {
+    RoutePeer peer;
+    const auto mapper = peer.mapper(true);
+    const OrivexMessage message = mapWith(mapper, responseFor(TextChunkMessage{s("chunk-1"), s("Hel"), 4}, 4));
+    QVERIFY(peer.server.requests().isEmpty());
+    QVERIFY(message.components.isEmpty());
+    QVERIFY(message.actions.isEmpty());
+    QCOMPARE(message.message.value_or(s("none")), s("Hel"));
+    QCOMPARE(message.properties.value(s("isPartialMessage")).toBool(), true);
+    QCOMPARE(message.properties.value(s("isPartialResult")).toBool(), false);
+    QVERIFY(!message.properties.contains(s("actions")));
+}
+
+void TypeMapperRoutesTest::unexpectedPayloadBecomesErrorMessage() {
+    RoutePeer peer;
+    auto handler = std::make_shared<RecordingInstrumentationHandler>();
+    const auto mapper = peer.mapper(false, handler);
+    InformMessage withoutResult;
+    withoutResult.id = s("m-oops");
+    withoutResult.message = s("Sorry, I could not do that. Please try again.");
+    const OrivexMessage message = mapWith(mapper, responseFor(withoutResult));
+
+    QCOMPARE(message.state, OrivexMessageState::finished());
+    QCOMPARE(definitionsOf(message.components), QStringList{s("marvane/chatResponseError")});
+    QCOMPARE(message.components.first().properties.value(s("text")).toString(), withoutResult.message);
+    QCOMPARE(message.components.first().properties.value(s("error")).toString(), text("QX_ERROR_UNKNOWN_ADMIN"));
+    QVERIFY(peer.logger->contains(s("Error in TypeMapping "), Kestrin::LogLevel::error));
+
+    QCOMPARE(handler->events.size(), 2);
+    QCOMPARE(handler->events.at(0).kind, OrivexInstrumentationEvent::Kind::errorEvent);
+    QCOMPARE(handler->events.at(0).eventInfo.name, s("MarvaneTypeMappingError"));
+    const EventInfo& perf = handler->events.at(1).eventInfo;
+    QCOMPARE(perf.name, s("ESTypeDecomposer"));
+    QVERIFY(perf.error);
+    QVERIFY(perf.properties.contains(s("components")) && !perf.properties.value(s("components")).isValid());
+    QVERIFY(perf.properties.contains(s("esTypes")) && !perf.properties.value(s("esTypes")).isValid());
+    QCOMPARE(perf.properties.value(s("esTypeMessage")).toString(), s("Inform"));
+
+    const OrivexMessage choices = mapWith(mapper, responseFor(ChoicesMessage{s("ch"), ZorbChoicesButtons{}, {}}));
+    QCOMPARE(definitionsOf(choices.components), QStringList{s("marvane/chatResponseError")});
+    QVERIFY(!choices.components.first().properties.contains(s("text")));
+}
+
+void TypeMapperRoutesTest::failureAndEscalation() {
+    RoutePeer peer;
+    auto handler = std::make_shared<RecordingInstrumentationHandler>();
+    const auto mapper = peer.mapper(false, handler);
+    FailureMessage failure;
+    failure.id = s("f1");
+    failure.errors = QStringList{s("Quota exceeded"), s("ignored")};
+    failure.code = s("429");
+    const OrivexMessage failed = mapWith(mapper, responseFor(failure));
+    QCOMPARE(failed.components.first().properties.value(s("text")).toString(), s("Quota exceeded 429"));
+    QCOMPARE(handler->events.size(), 1);
+    QVERIFY(!handler->events.first().eventInfo.error);
+    QCOMPARE(handler->events.first().eventInfo.properties.value(s("components")).toStringList(),
+             QStringList{s("marvane/chatResponseError")});
+
+    EscalateMessage escalate;
+    escalate.id = s("e1");
+    escalate.message = s("Transferring you");
+    const OrivexMessage escalated = mapWith(mapper, responseFor(escalate));
+    QCOMPARE(escalated.components.first().properties.keys(), QStringList{s("error")});
+    QVERIFY(escalated.properties.isEmpty());
+    QVERIFY(peer.server.requests().isEmpty());
+}
+
+void TypeMapperRoutesTest::inquireAndConfirmActions() {
+    RoutePeer peer;
+    const auto mapper = peer.mapper(false);
+
+    InquireMessage inquire;
+    inquire.id = s("q1");
+    inquire.message = s("Which one?");
+    InquireCollectMessage choose{s("ns__Choice"), s("Stage"),
+                                 SourceTypeMessage(s("ns__Stage"), s("Stage"),
+                                                   JSEncodableValue::from(QVariantList{s("Prospecting"), s("Closed")}).value())};
+    InquireCollectMessage empty{s("ns__Note"), s("Comment"), std::nullopt};
+    inquire.collect = QList<InquireCollectMessage>{choose, empty};
+    const OrivexMessage asked = mapWith(mapper, responseFor(inquire));
+    QCOMPARE(definitionsOf(asked.components), (QStringList{s("marvane/selectSingleText"), s("marvane/editText")}));
+    QCOMPARE(asked.components.at(0).properties.value(s("options")).toStringList(),
+             (QStringList{s("Prospecting"), s("Closed")}));
+    QCOMPARE(asked.components.at(0).properties.value(s("label")).toString(), s("Stage"));
+    QCOMPARE(asked.components.at(1).properties.value(s("label")).toString(), s("Comment"));
+    QVERIFY(!asked.components.at(1).properties.contains(s("placeholder")));
+    QCOMPARE(typesOf(asked.actions), QList<OrivexActionType>{OrivexActionType::submit});
+    QCOMPARE(peer.requestedDescriptors(), (QStringList{s("propertyType/ns__Choice"), s("propertyType/ns__Note")}));
+    QVERIFY(QJsonDocument::fromJson(peer.server.requests().first().body).toJson().contains("propertyType/ns__Stage"));
+
+    ConfirmMessage confirm;
+    confirm.id = s("c1");
+    confirm.confirm = QList<SourceTypeMessage>{entry("ns__Account",
+        QVariantMap{{s("id"), s("001xx000003DGb2AAG")},
+                    {s("kObjectInfo"), QVariantMap{{s("apiName"), s("Account")}}}})};
+    const OrivexMessage confirmed = mapWith(mapper, responseFor(confirm));
+    QCOMPARE(definitionsOf(confirmed.components), QStringList{s("marvane/recordInfo")});
+    QCOMPARE(confirmed.components.first().properties.value(s("label")).toString(), QString());
+    QCOMPARE(typesOf(confirmed.actions), (QList<OrivexActionType>{OrivexActionType::confirm,
+                                                                  OrivexActionType::editFullRecord,
+                                                                  OrivexActionType::cancel}));
+    QCOMPARE(confirmed.properties.value(s("confirm")).value<QList<SourceTypeMessage>>().size(), 1);
+
+    ConfirmMessage emptyConfirm;
+    emptyConfirm.id = s("c2");
+    emptyConfirm.confirm = QList<SourceTypeMessage>{};
+    const OrivexMessage none = mapWith(mapper, responseFor(emptyConfirm));
+    QVERIFY(none.components.isEmpty());
+    QVERIFY(none.properties.contains(s("confirm")));
+    QVERIFY(none.properties.value(s("confirm")).value<QList<SourceTypeMessage>>().isEmpty());
+}
+
+void TypeMapperRoutesTest::contentSafetyMarks() {
+    RoutePeer peer;
+    peer.typeFixtures.insert(s("propertyType/flarion__richTextType"), s("typedefs_text.json"));
+    const auto mapper = peer.mapper(false);
+
+    InformMessage unsafe = inform("u1", "Text", {entry("flarion__richTextType", s("<p>x</p>"))});
+    unsafe.isContentSafe = false;
+    const OrivexMessage flagged = mapWith(mapper, responseFor(unsafe));
+    QCOMPARE(flagged.components.first().properties.value(s("isContentSafe")).toBool(), false);
+    QVERIFY(flagged.components.first().properties.contains(s("isContentSafe")));
+    QVERIFY(!flagged.properties.contains(s("isContentSafe")));
+
+    OrivexDebugSettingsModel::current().setMockAllResponsesAreToxic(true);
+    const OrivexMessage toxic = mapWith(mapper, responseFor(inform("u2", "Text", {entry("flarion__richTextType", s("y"))})));
+    QVERIFY(toxic.properties.contains(s("isContentSafe")));
+    QCOMPARE(toxic.properties.value(s("isContentSafe")).toBool(), false);
+    QVERIFY(!toxic.components.first().properties.contains(s("isContentSafe")));
+}
+
+void TypeMapperRoutesTest::validationMarksCopied() {
+    RoutePeer peer;
+    const auto mapper = peer.mapper(false);
+    const QMap<QString, QString> marks{{s("validationFailureChunk"), s("true")},
+                                       {s("validationFailureChunkReason"), s("policy")}};
+    const OrivexMessage marked = mapWith(mapper, responseFor(TextChunkMessage{s("t"), s("x"), 0}, 0, marks));
+    QCOMPARE(marked.properties.value(s("validationFailureChunk")).toString(), s("true"));
+    QCOMPARE(marked.properties.value(s("validationFailureChunkReason")).toString(), s("policy"));
+    const OrivexMessage unmarked =
+        mapWith(mapper, responseFor(TextChunkMessage{s("t"), s("x"), 0}, 0, QMap<QString, QString>{}));
+    QVERIFY(!unmarked.properties.contains(s("validationFailureChunk")));
+}
+
+void TypeMapperRoutesTest::deepNestingIsBounded() {
+    RoutePeer peer;
+    const auto mapper = peer.mapper(false);
+    QJsonObject deep{{s("Leaf"), s("too deep")}};
+    for (int i = 0; i < 200; ++i)
+        deep = QJsonObject{{s("Level"), deep}, {s("Shallow"), s("kept")}};
+    InformMessage answer;
+    answer.id = s("deep");
+    answer.message = s("Deep");
+    answer.result = QList<SourceTypeMessage>{SourceTypeMessage(s("ns__Deep"), std::nullopt, JSEncodableValue(QJsonValue(deep)))};
+    const OrivexMessage message = mapWith(mapper, responseFor(answer));
+    QVERIFY(!message.components.isEmpty());
+    for (const OrivexComponent& component : message.components)
+        QVERIFY(component.properties.value(s("text")).toString() != s("too deep"));
+    QCOMPARE(message.components.first().properties.value(s("text")).toString(), s("kept"));
+    QVERIFY(peer.logger->contains(s("nested deeper than"), Kestrin::LogLevel::warning));
+}
+
+QTEST_GUILESS_MAIN(TypeMapperRoutesTest)
+#include "tst_typemapper_routes.moc"
