@@ -43,7 +43,8 @@ Kestrin::URLRequest makeRequest(const QUrl& url) {
 // comments: a "#" would turn the rest of the one-line query into a comment).
 class GraphQLValueScanner {
 public:
-    explicit GraphQLValueScanner(const QString& text) : m_text(text) {}
+    explicit GraphQLValueScanner(const QString& text)
+        : m_text(text) {}
 
     bool scanWholeObject() {
         skipIgnored();
@@ -125,7 +126,8 @@ private:
                 const QChar escaped = m_text.at(m_pos++);
                 if (escaped == u'u') {
                     for (int i = 0; i < 4; ++i) {
-                        if (m_pos >= m_text.size() || !std::isxdigit(static_cast<unsigned char>(m_text.at(m_pos).toLatin1())))
+                        if (m_pos >= m_text.size() ||
+                            !std::isxdigit(static_cast<unsigned char>(m_text.at(m_pos).toLatin1())))
                             return false;
                         ++m_pos;
                     }
@@ -201,13 +203,27 @@ QString escaped(const QString& text) {
     out.reserve(text.size() + 8);
     for (const QChar c : text) {
         switch (c.unicode()) {
-        case '"': out += QLatin1String("\\\""); break;
-        case '\\': out += QLatin1String("\\\\"); break;
-        case '\b': out += QLatin1String("\\b"); break;
-        case '\f': out += QLatin1String("\\f"); break;
-        case '\n': out += QLatin1String("\\n"); break;
-        case '\r': out += QLatin1String("\\r"); break;
-        case '\t': out += QLatin1String("\\t"); break;
+        case '"':
+            out += QLatin1String("\\\"");
+            break;
+        case '\\':
+            out += QLatin1String("\\\\");
+            break;
+        case '\b':
+            out += QLatin1String("\\b");
+            break;
+        case '\f':
+            out += QLatin1String("\\f");
+            break;
+        case '\n':
+            out += QLatin1String("\\n");
+            break;
+        case '\r':
+            out += QLatin1String("\\r");
+            break;
+        case '\t':
+            out += QLatin1String("\\t");
+            break;
         default:
             if (c.unicode() < 0x20 || c.unicode() == 0x7F)
                 out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
@@ -227,15 +243,16 @@ std::optional<QString> whereMapTextAt(const QVariantMap& map, bool nested, int d
     for (auto it = map.begin(); it != map.end(); ++it) {
         const QString& key = it.key();
         QString entry;
-        if ((key == QLatin1String("and") || key == QLatin1String("or")) && it->typeId() == QMetaType::QVariantMap) {
+        if ((key == QLatin1String("and") || key == QLatin1String("or")) &&
+            it->typeId() == QMetaType::QVariantMap) {
             const auto inner = whereMapTextAt(it->toMap(), true, depth + 1);
             if (!inner || inner->isEmpty())
                 continue;
             entry = key + QLatin1String(": [") + *inner + QLatin1String("]");
         } else {
             requireName(key, QStringLiteral("A where key"));
-            entry = DefaultDataProvider::whereEntryText(key, QStringLiteral("eq"),
-                                                        DefaultDataProvider::whereValueDescription(*it, depth + 1));
+            entry = DefaultDataProvider::whereEntryText(
+                key, QStringLiteral("eq"), DefaultDataProvider::whereValueDescription(*it, depth + 1));
         }
         text += nested ? QLatin1Char('{') + entry + QLatin1String("}, ") : entry + QLatin1String(", ");
     }
@@ -277,17 +294,24 @@ QString numberText(double number) {
 
 QString graphQLLiteral(const QVariant& value, int depth) {
     switch (value.typeId()) {
-    case QMetaType::Bool: return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::LongLong:
-    case QMetaType::ULongLong: return value.toString();
+    case QMetaType::ULongLong:
+        return value.toString();
     case QMetaType::Double:
-    case QMetaType::Float: return numberText(value.toDouble());
-    case QMetaType::QString: return DefaultDataProvider::graphQLStringLiteral(value.toString());
-    case QMetaType::QVariantMap: return graphQLObjectLiteral(value.toMap(), depth);
-    case QMetaType::QVariantList: return graphQLListLiteral(value.toList(), depth);
-    default: break;
+    case QMetaType::Float:
+        return numberText(value.toDouble());
+    case QMetaType::QString:
+        return DefaultDataProvider::graphQLStringLiteral(value.toString());
+    case QMetaType::QVariantMap:
+        return graphQLObjectLiteral(value.toMap(), depth);
+    case QMetaType::QVariantList:
+        return graphQLListLiteral(value.toList(), depth);
+    default:
+        break;
     }
     if (!value.isValid() || isJSONNull(value))
         return QStringLiteral("null");
@@ -300,12 +324,18 @@ QString graphQLLiteral(const QVariant& value, int depth) {
 
 QString errorDescription(DefaultDataProviderError error) {
     switch (error) {
-    case DefaultDataProviderError::APINotImplemented: return QStringLiteral("API method not implemented");
-    case DefaultDataProviderError::BadURL: return QStringLiteral("Invalid URL for data provider request");
-    case DefaultDataProviderError::NoNetworkAPI: return QStringLiteral("No network API available");
-    case DefaultDataProviderError::DecodeFailure: return QStringLiteral("Failed to decode response data");
-    case DefaultDataProviderError::unknown: return QStringLiteral("An unknown error occurred");
-    case DefaultDataProviderError::InvalidQuery: return QStringLiteral("Invalid query for data provider request");
+    case DefaultDataProviderError::APINotImplemented:
+        return QStringLiteral("API method not implemented");
+    case DefaultDataProviderError::BadURL:
+        return QStringLiteral("Invalid URL for data provider request");
+    case DefaultDataProviderError::NoNetworkAPI:
+        return QStringLiteral("No network API available");
+    case DefaultDataProviderError::DecodeFailure:
+        return QStringLiteral("Failed to decode response data");
+    case DefaultDataProviderError::unknown:
+        return QStringLiteral("An unknown error occurred");
+    case DefaultDataProviderError::InvalidQuery:
+        return QStringLiteral("Invalid query for data provider request");
     }
     return QStringLiteral("An unknown error occurred");
 }
@@ -324,7 +354,8 @@ QString GraphQLQueryError::localizedDescription() const {
 
 DefaultDataProvider::DefaultDataProvider(Kestrin::NetworkPtr network,
                                          OrivexService::CredentialProviderPtr credentialProvider)
-    : m_network(std::move(network)), m_credentialProvider(std::move(credentialProvider)) {}
+    : m_network(std::move(network))
+    , m_credentialProvider(std::move(credentialProvider)) {}
 
 QCoro::Task<QByteArray> DefaultDataProvider::performRequest(Kestrin::NetworkRequest request) {
     // Copied before the first suspension: nothing of `this` is touched after it.
@@ -372,19 +403,17 @@ QCoro::Task<OrivexObjectRepresentation> DefaultDataProvider::objectInfo(QString 
     co_return UIAPIObjectRepresentation::fromJson(parseJSON(body)).makeObjectRepresentation();
 }
 
-QCoro::Task<QList<OrivexUIAPIRecord>> DefaultDataProvider::recordsForLayoutType(QString layoutType,
-                                                                               QStringList recordIds,
-                                                                               std::optional<QList<OrivexAccessMode>>,
-                                                                               OrivexCachePolicy,
-                                                                               std::optional<QString>) {
+QCoro::Task<QList<OrivexUIAPIRecord>>
+DefaultDataProvider::recordsForLayoutType(QString layoutType, QStringList recordIds,
+                                          std::optional<QList<OrivexAccessMode>>, OrivexCachePolicy,
+                                          std::optional<QString>) {
     const QUrl url = requestURL(recordLayoutPath(layoutType, recordIds));
     const QByteArray body = co_await performRequest(Kestrin::NetworkRequest(makeRequest(url)));
     co_return UIAPIResponse::fromJson(parseJSON(body)).records.values();
 }
 
-QCoro::Task<QList<OrivexUIAPIObjectInfo>> DefaultDataProvider::objectInfos(QStringList objectTypes,
-                                                                          OrivexCachePolicy,
-                                                                          std::optional<QString>) {
+QCoro::Task<QList<OrivexUIAPIObjectInfo>>
+DefaultDataProvider::objectInfos(QStringList objectTypes, OrivexCachePolicy, std::optional<QString>) {
     const QUrl url = requestURL(objectInfoBatchPath(objectTypes));
     const QByteArray body = co_await performRequest(Kestrin::NetworkRequest(makeRequest(url)));
     const UIAPIObjectInfosResponse response = UIAPIObjectInfosResponse::fromJson(parseJSON(body));
@@ -408,7 +437,8 @@ QCoro::Task<QVariantMap> DefaultDataProvider::query(OrivexQueryData queryData, O
     urlRequest.httpMethod = QByteArrayLiteral("POST");
     Kestrin::NetworkRequest request(urlRequest);
     request.baseRequest.httpBody = body;
-    request.baseRequest.setValue(QByteArrayLiteral("application/json; charset=utf-8"), QByteArrayLiteral("Content-Type"));
+    request.baseRequest.setValue(QByteArrayLiteral("application/json; charset=utf-8"),
+                                 QByteArrayLiteral("Content-Type"));
     const QByteArray reply = co_await performRequest(std::move(request));
 
     const QJsonValue json = parseJSON(reply);
@@ -456,7 +486,8 @@ QUrl DefaultDataProvider::requestURL(const QString& pathAndQuery) {
     return reformed;
 }
 
-QString DefaultDataProvider::recordPath(const QString& objectType, const QString& recordId, const QStringList& fields) {
+QString DefaultDataProvider::recordPath(const QString& objectType, const QString& recordId,
+                                        const QStringList& fields) {
     if (recordId.isEmpty())
         throw DefaultDataProviderException(DefaultDataProviderError::BadURL);
     QStringList qualified;
@@ -464,8 +495,8 @@ QString DefaultDataProvider::recordPath(const QString& objectType, const QString
     const QString type = encodeQueryValue(objectType);
     for (const auto& field : fields)
         qualified.append(type + QLatin1Char('.') + encodeQueryValue(field));
-    return dataPrefix() + QLatin1String("ui-api/records/") + encodePathSegment(recordId) + QLatin1String("?fields=") +
-           qualified.join(u',');
+    return dataPrefix() + QLatin1String("ui-api/records/") + encodePathSegment(recordId) +
+           QLatin1String("?fields=") + qualified.join(u',');
 }
 
 QString DefaultDataProvider::objectInfoPath(const QString& objectType) {
@@ -479,8 +510,8 @@ QString DefaultDataProvider::recordLayoutPath(const QString& layoutType, const Q
     ids.reserve(recordIds.size());
     for (const auto& id : recordIds)
         ids.append(encodePathSegment(id));
-    return dataPrefix() + QLatin1String("ui-api/record-ui/") + ids.join(u',') + QLatin1String("?layoutTypes=") +
-           encodeQueryValue(layoutType);
+    return dataPrefix() + QLatin1String("ui-api/record-ui/") + ids.join(u',') +
+           QLatin1String("?layoutTypes=") + encodeQueryValue(layoutType);
 }
 
 QString DefaultDataProvider::objectInfoBatchPath(const QStringList& objectTypes) {
@@ -510,13 +541,15 @@ bool DefaultDataProvider::isGraphQLObjectValue(const QString& text) {
     return GraphQLValueScanner(text).scanWholeObject();
 }
 
-std::optional<QString> DefaultDataProvider::whereMapText(const std::optional<QVariantMap>& whereMap, bool nested) {
+std::optional<QString> DefaultDataProvider::whereMapText(const std::optional<QVariantMap>& whereMap,
+                                                         bool nested) {
     if (!whereMap)
         return std::nullopt;
     return whereMapTextAt(*whereMap, nested, 0);
 }
 
-QString DefaultDataProvider::whereEntryText(const QString& field, const QString& op, const QString& valueText) {
+QString DefaultDataProvider::whereEntryText(const QString& field, const QString& op,
+                                            const QString& valueText) {
     requireName(field, QStringLiteral("A where key"));
     if (valueText.startsWith(u'{')) {
         if (!isGraphQLObjectValue(valueText))
@@ -559,25 +592,32 @@ QString DefaultDataProvider::graphQLQueryBody(const QString& objectType, const Q
         if (it.value().endsWith(QLatin1String("Value")))
             selection += QLatin1String(" { value, displayValue } ");
     }
-    const QString query = QLatin1String("query { uiapi { query { ") + objectType + QLatin1String("(first: 200, ") +
-                          where + QLatin1String(", ") + orderBy + QLatin1String(") { edges { node { ") + selection +
-                          QLatin1String(" }}}}}}");
+    const QString query = QLatin1String("query { uiapi { query { ") + objectType +
+                          QLatin1String("(first: 200, ") + where + QLatin1String(", ") + orderBy +
+                          QLatin1String(") { edges { node { ") + selection + QLatin1String(" }}}}}}");
     return QLatin1String("{\"query\":\n\"") + jsonStringContent(query) + QLatin1String("\"\n}");
 }
 
 QString DefaultDataProvider::whereValueDescription(const QVariant& value, int depth) {
     switch (value.typeId()) {
-    case QMetaType::QString: return value.toString();
-    case QMetaType::Bool: return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QMetaType::QString:
+        return value.toString();
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::LongLong:
-    case QMetaType::ULongLong: return value.toString();
+    case QMetaType::ULongLong:
+        return value.toString();
     case QMetaType::Double:
-    case QMetaType::Float: return numberText(value.toDouble());
-    case QMetaType::QVariantMap: return graphQLObjectLiteral(value.toMap(), depth);
-    case QMetaType::QVariantList: return graphQLListLiteral(value.toList(), depth);
-    default: break;
+    case QMetaType::Float:
+        return numberText(value.toDouble());
+    case QMetaType::QVariantMap:
+        return graphQLObjectLiteral(value.toMap(), depth);
+    case QMetaType::QVariantList:
+        return graphQLListLiteral(value.toList(), depth);
+    default:
+        break;
     }
     if (!value.isValid() || isJSONNull(value))
         return QStringLiteral("null");

@@ -32,7 +32,8 @@ QString errorDescription(DefaultDataProviderError error);
 class DefaultDataProviderException : public Kestrin::Error {
 public:
     explicit DefaultDataProviderException(DefaultDataProviderError error, QString detail = {})
-        : m_error(error), m_detail(std::move(detail)) {}
+        : m_error(error)
+        , m_detail(std::move(detail)) {}
     DefaultDataProviderError error() const { return m_error; }
     const QString& detail() const { return m_detail; }
     QString localizedDescription() const override;
@@ -48,7 +49,8 @@ private:
 // object type.
 class GraphQLQueryError : public Kestrin::Error {
 public:
-    explicit GraphQLQueryError(QStringList messages) : m_messages(std::move(messages)) {}
+    explicit GraphQLQueryError(QStringList messages)
+        : m_messages(std::move(messages)) {}
     const QStringList& messages() const { return m_messages; }
     QString localizedDescription() const override;
     QString domain() const override { return QStringLiteral("Orivex.GraphQLQueryError"); }
@@ -83,7 +85,8 @@ public:
                                                                std::optional<QString> transactionId) override;
     QCoro::Task<OrivexObjectRepresentation> objectInfo(QString objectType, OrivexCachePolicy cachePolicy,
                                                        std::optional<QString> transactionId) override;
-    QCoro::Task<QList<OrivexUIAPIObjectInfo>> objectInfos(QStringList objectTypes, OrivexCachePolicy cachePolicy,
+    QCoro::Task<QList<OrivexUIAPIObjectInfo>> objectInfos(QStringList objectTypes,
+                                                          OrivexCachePolicy cachePolicy,
                                                           std::optional<QString> transactionId) override;
     // Answers the connection object under the object type inside "data",
     // "uiapi", "query" (an empty map when there is none); a reply that lists

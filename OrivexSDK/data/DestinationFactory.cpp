@@ -26,7 +26,8 @@ QString pageReferenceText(const QString& type, const QJsonObject& attributes) {
 }
 
 const QRegularExpression& recordPathPattern() {
-    static const QRegularExpression pattern(QStringLiteral("\\/flarion\\/r\\/(.*)\\/([a-zA-Z0-9]{15,18})\\/(.*)"));
+    static const QRegularExpression pattern(
+        QStringLiteral("\\/flarion\\/r\\/(.*)\\/([a-zA-Z0-9]{15,18})\\/(.*)"));
     return pattern;
 }
 
@@ -38,11 +39,12 @@ const QRegularExpression& recordIdPattern() {
 
 bool DestinationFactory::isOpenableLinkScheme(const QString& scheme) {
     const QString lower = scheme.toLower();
-    return lower == QLatin1String("http") || lower == QLatin1String("https") || lower == QLatin1String("mailto") ||
-           lower == QLatin1String("tel");
+    return lower == QLatin1String("http") || lower == QLatin1String("https") ||
+           lower == QLatin1String("mailto") || lower == QLatin1String("tel");
 }
 
-Kestrin::DestinationPtr DestinationFactory::create(const QString& pageReference, std::optional<Kestrin::Org> org,
+Kestrin::DestinationPtr DestinationFactory::create(const QString& pageReference,
+                                                   std::optional<Kestrin::Org> org,
                                                    Kestrin::DestinationPtr original) {
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(pageReference.toUtf8(), &error);
@@ -54,21 +56,23 @@ Kestrin::DestinationPtr DestinationFactory::create(const QString& pageReference,
         return nullptr;
     const QJsonValue attributes = object.value(Kestrin::rawValue(PageReferenceKeys::Attributes));
     const QJsonValue state = object.value(Kestrin::rawValue(PageReferenceKeys::State));
-    return create(type.toString(), attributes.isObject() ? attributes.toObject().toVariantMap() : QVariantMap{},
-                  state.isObject() ? std::optional<QVariantMap>(state.toObject().toVariantMap()) : std::nullopt,
-                  std::move(org), std::move(original));
+    return create(
+        type.toString(), attributes.isObject() ? attributes.toObject().toVariantMap() : QVariantMap{},
+        state.isObject() ? std::optional<QVariantMap>(state.toObject().toVariantMap()) : std::nullopt,
+        std::move(org), std::move(original));
 }
 
 Kestrin::DestinationPtr DestinationFactory::create(const QString& type, const QVariantMap& attributes,
-                                                   std::optional<QVariantMap> state, std::optional<Kestrin::Org> org,
+                                                   std::optional<QVariantMap> state,
+                                                   std::optional<Kestrin::Org> org,
                                                    Kestrin::DestinationPtr original) {
     Kestrin::DestinationPtr destination;
     switch (Kestrin::pageReferenceType(type).value_or(PageReferenceTypes::NamedPage)) {
     case PageReferenceTypes::Record:
         if (const auto recordId = stringValue(attributes, PageReferenceKeys::RecordId)) {
-            destination = std::make_shared<Kestrin::Record>(*recordId,
-                                                            stringValue(attributes, PageReferenceKeys::ObjectAPIName),
-                                                            attributes, state, original);
+            destination = std::make_shared<Kestrin::Record>(
+                *recordId, stringValue(attributes, PageReferenceKeys::ObjectAPIName), attributes, state,
+                original);
         }
         break;
     case PageReferenceTypes::Object:
@@ -128,9 +132,10 @@ Kestrin::DestinationPtr DestinationFactory::webPageDestination(const QUrl& url) 
 
 std::shared_ptr<Kestrin::QuickAction> makeQuickAction(QString actionName, QVariantMap attributes,
                                                       std::shared_ptr<const Kestrin::Record> target,
-                                                      std::optional<Kestrin::Org>, Kestrin::DestinationPtr original) {
-    return std::make_shared<Kestrin::QuickAction>(std::move(actionName), std::move(attributes), std::move(target),
-                                                  std::move(original));
+                                                      std::optional<Kestrin::Org>,
+                                                      Kestrin::DestinationPtr original) {
+    return std::make_shared<Kestrin::QuickAction>(std::move(actionName), std::move(attributes),
+                                                  std::move(target), std::move(original));
 }
 
 std::optional<Kestrin::Org> org(const Kestrin::QuickAction&) {

@@ -23,7 +23,8 @@ public:
 class OrgDestinationWrapper : public Kestrin::Destination, public OrgDestination {
 public:
     OrgDestinationWrapper(Kestrin::DestinationPtr original, std::optional<Kestrin::Org> org)
-        : m_original(std::move(original)), m_org(std::move(org)) {}
+        : m_original(std::move(original))
+        , m_org(std::move(org)) {}
     Kestrin::DestinationPtr original() const override { return m_original; }
     std::optional<Kestrin::Org> org() const override { return m_org; }
 

@@ -9,13 +9,20 @@ namespace Orivex {
 namespace {
 QString typeName(const QJsonValue& value) {
     switch (value.type()) {
-    case QJsonValue::Null: return QStringLiteral("null");
-    case QJsonValue::Bool: return QStringLiteral("a boolean");
-    case QJsonValue::Double: return QStringLiteral("a number");
-    case QJsonValue::String: return QStringLiteral("a string");
-    case QJsonValue::Array: return QStringLiteral("an array");
-    case QJsonValue::Object: return QStringLiteral("an object");
-    case QJsonValue::Undefined: return QStringLiteral("nothing");
+    case QJsonValue::Null:
+        return QStringLiteral("null");
+    case QJsonValue::Bool:
+        return QStringLiteral("a boolean");
+    case QJsonValue::Double:
+        return QStringLiteral("a number");
+    case QJsonValue::String:
+        return QStringLiteral("a string");
+    case QJsonValue::Array:
+        return QStringLiteral("an array");
+    case QJsonValue::Object:
+        return QStringLiteral("an object");
+    case QJsonValue::Undefined:
+        return QStringLiteral("nothing");
     }
     return QStringLiteral("nothing");
 }
@@ -25,23 +32,31 @@ QString typeName(const QJsonValue& value) {
         throw JSONDecodingError(JSONDecodingError::Kind::valueNotFound, path,
                                 QStringLiteral("Expected %1 value but found null instead.").arg(expected));
     }
-    throw JSONDecodingError(JSONDecodingError::Kind::typeMismatch, path,
-                            QStringLiteral("Expected to decode %1 but found %2 instead.").arg(expected, typeName(value)));
+    throw JSONDecodingError(
+        JSONDecodingError::Kind::typeMismatch, path,
+        QStringLiteral("Expected to decode %1 but found %2 instead.").arg(expected, typeName(value)));
 }
 } // namespace
 
 JSONDecodingError::JSONDecodingError(Kind kind, QStringList codingPath, QString debugDescription)
-    : m_kind(kind), m_codingPath(std::move(codingPath)), m_debugDescription(std::move(debugDescription)) {}
+    : m_kind(kind)
+    , m_codingPath(std::move(codingPath))
+    , m_debugDescription(std::move(debugDescription)) {}
 
 QString JSONDecodingError::localizedDescription() const {
     QString text;
     switch (m_kind) {
     case Kind::keyNotFound:
-    case Kind::valueNotFound: text = QStringLiteral("The data couldn't be read because it is missing."); break;
+    case Kind::valueNotFound:
+        text = QStringLiteral("The data couldn't be read because it is missing.");
+        break;
     case Kind::typeMismatch:
-    case Kind::dataCorrupted: text = QStringLiteral("The data couldn't be read because it isn't in the correct format."); break;
+    case Kind::dataCorrupted:
+        text = QStringLiteral("The data couldn't be read because it isn't in the correct format.");
+        break;
     }
-    const QString where = m_codingPath.isEmpty() ? QString() : QStringLiteral(" at %1").arg(m_codingPath.join(u'.'));
+    const QString where =
+        m_codingPath.isEmpty() ? QString() : QStringLiteral(" at %1").arg(m_codingPath.join(u'.'));
     return QStringLiteral("%1 (%2%3)").arg(text, m_debugDescription, where);
 }
 
@@ -128,7 +143,8 @@ QStringList toStringList(const QJsonValue& value, const QStringList& path) {
 } // namespace json
 
 JSONKeyedReader::JSONKeyedReader(const QJsonValue& value, QStringList codingPath)
-    : m_object(json::toObject(value, codingPath)), m_path(std::move(codingPath)) {}
+    : m_object(json::toObject(value, codingPath))
+    , m_path(std::move(codingPath)) {}
 
 bool JSONKeyedReader::hasValue(const QString& key) const {
     const auto it = m_object.constFind(key);
@@ -142,8 +158,9 @@ QJsonValue JSONKeyedReader::required(const QString& key) const {
                                 QStringLiteral("No value associated with key \"%1\".").arg(key));
     }
     if (it->isNull()) {
-        throw JSONDecodingError(JSONDecodingError::Kind::valueNotFound, pathFor(key),
-                                QStringLiteral("Expected a value for key \"%1\" but found null instead.").arg(key));
+        throw JSONDecodingError(
+            JSONDecodingError::Kind::valueNotFound, pathFor(key),
+            QStringLiteral("Expected a value for key \"%1\" but found null instead.").arg(key));
     }
     return *it;
 }

@@ -110,7 +110,8 @@ public:
     QJsonValue required(const QString& key) const;
 
     template <typename T>
-    T required(const QString& key, const std::function<T(const QJsonValue&, const QStringList&)>& decode) const {
+    T required(const QString& key,
+               const std::function<T(const QJsonValue&, const QStringList&)>& decode) const {
         return decode(required(key), pathFor(key));
     }
 

@@ -7,7 +7,8 @@
 namespace Orivex {
 
 namespace {
-template <typename T> void insertIfPresent(QJsonObject& object, const QString& key, const std::optional<T>& value) {
+template <typename T>
+void insertIfPresent(QJsonObject& object, const QString& key, const std::optional<T>& value) {
     if (value)
         object.insert(key, *value);
 }
@@ -20,7 +21,8 @@ void insertIfPresent(QJsonObject& object, const QString& key, const std::optiona
 
 // MARK: OrivexUIAPIReferenceToInfo
 
-OrivexUIAPIReferenceToInfo OrivexUIAPIReferenceToInfo::fromJson(const QJsonValue& json, const QStringList& codingPath) {
+OrivexUIAPIReferenceToInfo OrivexUIAPIReferenceToInfo::fromJson(const QJsonValue& json,
+                                                                const QStringList& codingPath) {
     const JSONKeyedReader reader(json, codingPath);
     OrivexUIAPIReferenceToInfo info;
     info.apiName = reader.requiredString(QStringLiteral("apiName"));
@@ -129,7 +131,8 @@ OrivexUIAPIFields OrivexUIAPIFields::fromJson(const QJsonValue& json, const QStr
     field.referenceTargetField = reader.optionalString(QStringLiteral("referenceTargetField"));
     field.referenceToInfos = reader.optional<QList<OrivexUIAPIReferenceToInfo>>(
         QStringLiteral("referenceToInfos"), [](const QJsonValue& value, const QStringList& path) {
-            return json::toList<OrivexUIAPIReferenceToInfo>(value, path, &OrivexUIAPIReferenceToInfo::fromJson);
+            return json::toList<OrivexUIAPIReferenceToInfo>(value, path,
+                                                            &OrivexUIAPIReferenceToInfo::fromJson);
         });
     field.relationshipName = reader.optionalString(QStringLiteral("relationshipName"));
     field.required = reader.requiredBool(QStringLiteral("required"));
@@ -195,7 +198,8 @@ OrivexUIAPIObjectInfo OrivexUIAPIObjectInfo::fromJson(const QJsonValue& json, co
     info.associateParentEntity = reader.optionalString(QStringLiteral("associateParentEntity"));
     info.childRelationships = reader.required<QList<OrivexUIAPIChildRelationship>>(
         QStringLiteral("childRelationships"), [](const QJsonValue& value, const QStringList& path) {
-            return json::toList<OrivexUIAPIChildRelationship>(value, path, &OrivexUIAPIChildRelationship::fromJson);
+            return json::toList<OrivexUIAPIChildRelationship>(value, path,
+                                                              &OrivexUIAPIChildRelationship::fromJson);
         });
     info.compactLayoutable = reader.optionalBool(QStringLiteral("compactLayoutable"));
     info.createable = reader.optionalBool(QStringLiteral("createable"));
@@ -219,7 +223,8 @@ OrivexUIAPIObjectInfo OrivexUIAPIObjectInfo::fromJson(const QJsonValue& json, co
         });
     info.searchable = reader.requiredBool(QStringLiteral("searchable"));
     info.searchLayoutable = reader.optionalBool(QStringLiteral("searchLayoutable"));
-    info.themeInfo = reader.optional<OrivexUIAPIThemeInfo>(QStringLiteral("themeInfo"), &OrivexUIAPIThemeInfo::fromJson);
+    info.themeInfo =
+        reader.optional<OrivexUIAPIThemeInfo>(QStringLiteral("themeInfo"), &OrivexUIAPIThemeInfo::fromJson);
     info.updateable = reader.requiredBool(QStringLiteral("updateable"));
     return info;
 }

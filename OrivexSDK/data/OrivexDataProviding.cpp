@@ -5,16 +5,20 @@ namespace Orivex {
 QString OrivexDataProviderError::localizedDescription() const {
     switch (m_error) {
     case OrivexDataProviderErrors::NotImplemented:
-        return QStringLiteral("The operation couldn't be completed. (Orivex.OrivexDataProviderErrors error 0.)");
+        return QStringLiteral(
+            "The operation couldn't be completed. (Orivex.OrivexDataProviderErrors error 0.)");
     }
     return {};
 }
 
 QString rawValue(OrivexAccessMode mode) {
     switch (mode) {
-    case OrivexAccessMode::Create: return QStringLiteral("Create");
-    case OrivexAccessMode::Edit: return QStringLiteral("Edit");
-    case OrivexAccessMode::View: return QStringLiteral("View");
+    case OrivexAccessMode::Create:
+        return QStringLiteral("Create");
+    case OrivexAccessMode::Edit:
+        return QStringLiteral("Edit");
+    case OrivexAccessMode::View:
+        return QStringLiteral("View");
     }
     return {};
 }
@@ -35,9 +39,10 @@ QCoro::Task<OrivexRecordRepresentation> OrivexDataProviding::recordForLayoutType
     co_return OrivexRecordRepresentation{};
 }
 
-QCoro::Task<QList<OrivexUIAPIRecord>> OrivexDataProviding::recordsForObjectType(QString, QStringList, QStringList,
-                                                                               OrivexCachePolicy,
-                                                                               std::optional<QString>) {
+QCoro::Task<QList<OrivexUIAPIRecord>> OrivexDataProviding::recordsForObjectType(QString, QStringList,
+                                                                                QStringList,
+                                                                                OrivexCachePolicy,
+                                                                                std::optional<QString>) {
     throw OrivexDataProviderError(OrivexDataProviderErrors::NotImplemented);
     co_return QList<OrivexUIAPIRecord>{};
 }

@@ -40,7 +40,8 @@ enum class OrivexDataProviderErrors { NotImplemented };
 // The thrown form of OrivexDataProviderErrors.
 class OrivexDataProviderError : public Kestrin::Error {
 public:
-    explicit OrivexDataProviderError(OrivexDataProviderErrors error) : m_error(error) {}
+    explicit OrivexDataProviderError(OrivexDataProviderErrors error)
+        : m_error(error) {}
     OrivexDataProviderErrors error() const { return m_error; }
     QString localizedDescription() const override;
     QString domain() const override { return QStringLiteral("Orivex.OrivexDataProviderErrors"); }
@@ -62,8 +63,8 @@ public:
     virtual ~OrivexDataProviding() = default;
 
     // One record of `objectType` with the named (unqualified) fields.
-    virtual QCoro::Task<OrivexRecordRepresentation> record(QString objectType, QString recordId, QStringList fields,
-                                                           OrivexCachePolicy cachePolicy,
+    virtual QCoro::Task<OrivexRecordRepresentation> record(QString objectType, QString recordId,
+                                                           QStringList fields, OrivexCachePolicy cachePolicy,
                                                            std::optional<QString> transactionId) = 0;
 
     // Default: fails with NotImplemented without reading its arguments.
@@ -73,20 +74,19 @@ public:
                                                                         std::optional<QString> transactionId);
 
     // Default: fails with NotImplemented without reading its arguments.
-    virtual QCoro::Task<QList<OrivexUIAPIRecord>> recordsForObjectType(QString objectType, QStringList recordIds,
-                                                                       QStringList fields,
-                                                                       OrivexCachePolicy cachePolicy,
-                                                                       std::optional<QString> transactionId);
+    virtual QCoro::Task<QList<OrivexUIAPIRecord>>
+    recordsForObjectType(QString objectType, QStringList recordIds, QStringList fields,
+                         OrivexCachePolicy cachePolicy, std::optional<QString> transactionId);
 
     // Records with the fields of their layout of `layoutType`; no modes leave
     // the choice to the provider.
-    virtual QCoro::Task<QList<OrivexUIAPIRecord>> recordsForLayoutType(QString layoutType, QStringList recordIds,
-                                                                       std::optional<QList<OrivexAccessMode>> modes,
-                                                                       OrivexCachePolicy cachePolicy,
-                                                                       std::optional<QString> transactionId) = 0;
+    virtual QCoro::Task<QList<OrivexUIAPIRecord>>
+    recordsForLayoutType(QString layoutType, QStringList recordIds,
+                         std::optional<QList<OrivexAccessMode>> modes, OrivexCachePolicy cachePolicy,
+                         std::optional<QString> transactionId) = 0;
 
-    virtual QCoro::Task<OrivexObjectRepresentation> objectInfo(QString objectType, OrivexCachePolicy cachePolicy,
-                                                               std::optional<QString> transactionId) = 0;
+    virtual QCoro::Task<OrivexObjectRepresentation>
+    objectInfo(QString objectType, OrivexCachePolicy cachePolicy, std::optional<QString> transactionId) = 0;
 
     virtual QCoro::Task<QList<OrivexUIAPIObjectInfo>> objectInfos(QStringList objectTypes,
                                                                   OrivexCachePolicy cachePolicy,

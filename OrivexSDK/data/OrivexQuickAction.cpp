@@ -13,7 +13,8 @@ const QDateTime& referenceDate() {
     return date;
 }
 
-template <typename T> void insertIfPresent(QJsonObject& object, const QString& key, const std::optional<T>& value) {
+template <typename T>
+void insertIfPresent(QJsonObject& object, const QString& key, const std::optional<T>& value) {
     if (value)
         object.insert(key, *value);
 }

@@ -21,9 +21,10 @@ T decodeLogged(const QByteArray& body, const Kestrin::LoggerPtr& logger,
     try {
         return decode(parseJSON(body), {});
     } catch (const Kestrin::Error& error) {
-        Kestrin::log(logger, Kestrin::LogLevel::error,
-                     QStringLiteral("Error decoding Recommended Utterances: %1").arg(error.localizedDescription()),
-                     kCategory);
+        Kestrin::log(
+            logger, Kestrin::LogLevel::error,
+            QStringLiteral("Error decoding Recommended Utterances: %1").arg(error.localizedDescription()),
+            kCategory);
         throw;
     }
 }
@@ -32,7 +33,8 @@ T decodeLogged(const QByteArray& body, const Kestrin::LoggerPtr& logger,
 QString RecommendedUtterancesAPIError::localizedDescription() const {
     if (m_case == Case::other && m_underlying)
         return Kestrin::describeException(m_underlying);
-    return QStringLiteral("The operation couldn't be completed. (Orivex.RecommendedUtterancesAPIError error %1.)")
+    return QStringLiteral(
+               "The operation couldn't be completed. (Orivex.RecommendedUtterancesAPIError error %1.)")
         .arg(static_cast<int>(m_case));
 }
 
@@ -57,11 +59,14 @@ QuickActionsResponse QuickActionsResponse::fromJson(const QJsonValue& json, cons
 
 RecommendedUtterancesAPI::RecommendedUtterancesAPI(Kestrin::NetworkPtr network_,
                                                    OrivexService::CredentialProviderPtr credentialProvider_,
-                                                   QMap<QString, QString> mockResponses_, Kestrin::LoggerPtr logger_,
+                                                   QMap<QString, QString> mockResponses_,
+                                                   Kestrin::LoggerPtr logger_,
                                                    OrivexInstrumentationHandlerPtr instrumentationHandler_)
-    : network(std::move(network_)), credentialProvider(std::move(credentialProvider_)),
-      mockResponses(std::move(mockResponses_)), logger(std::move(logger_)),
-      instrumentationHandler(std::move(instrumentationHandler_)) {}
+    : network(std::move(network_))
+    , credentialProvider(std::move(credentialProvider_))
+    , mockResponses(std::move(mockResponses_))
+    , logger(std::move(logger_))
+    , instrumentationHandler(std::move(instrumentationHandler_)) {}
 
 Kestrin::NetworkRequest
 RecommendedUtterancesAPI::makeRequest(const QString& path,
@@ -70,7 +75,8 @@ RecommendedUtterancesAPI::makeRequest(const QString& path,
     items.reserve(query.size());
     for (const auto& [name, value] : query)
         items.append(value ? encoded(name) + QLatin1Char('=') + encoded(*value) : encoded(name));
-    const QUrl url = QUrl::fromEncoded((path + QLatin1Char('?') + items.join(u'&')).toUtf8(), QUrl::StrictMode);
+    const QUrl url =
+        QUrl::fromEncoded((path + QLatin1Char('?') + items.join(u'&')).toUtf8(), QUrl::StrictMode);
     if (!url.isValid() || url.isEmpty())
         throw RecommendedUtterancesAPIError(RecommendedUtterancesAPIError::Case::invalidInput);
 
@@ -92,10 +98,9 @@ RecommendedUtterancesAPI::createRecommendedUtterancesRequest(const QString& botI
     return makeRequest(QStringLiteral("/services/data/v62.0/connect/recommended-utterances"), query);
 }
 
-Kestrin::NetworkRequest
-RecommendedUtterancesAPI::createRecommendedActionsRequest(const std::optional<QString>& sessionID,
-                                                          const std::optional<QString>& botID,
-                                                          const QList<OrivexService::OrivexVariable>& variable) const {
+Kestrin::NetworkRequest RecommendedUtterancesAPI::createRecommendedActionsRequest(
+    const std::optional<QString>& sessionID, const std::optional<QString>& botID,
+    const QList<OrivexService::OrivexVariable>& variable) const {
     static const QMap<QString, QString> itemNames{
         {QStringLiteral("currentAppName"), QStringLiteral("customApplicationName")},
         {QStringLiteral("currentObjectApiName"), QStringLiteral("objectApiName")},
@@ -133,7 +138,8 @@ QCoro::Task<QByteArray> RecommendedUtterancesAPI::performRequest(Kestrin::Networ
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         Kestrin::log(log, Kestrin::LogLevel::error,
-                     QStringLiteral("Error retrieving Recommended Utterances: %1").arg(Kestrin::describeException(error)),
+                     QStringLiteral("Error retrieving Recommended Utterances: %1")
+                         .arg(Kestrin::describeException(error)),
                      kCategory);
         debugPrintResponseError(log, sent, error, kCategory);
         throw;
@@ -145,7 +151,8 @@ QCoro::Task<QStringList> RecommendedUtterancesAPI::recommendedUtterances(QString
     const Kestrin::LoggerPtr log = logger;
     Kestrin::NetworkRequest request = createRecommendedUtterancesRequest(botID, sessionID);
     const QByteArray body = co_await performRequest(std::move(request));
-    const RecommendedUtterances response = decodeLogged<RecommendedUtterances>(body, log, &RecommendedUtterances::fromJson);
+    const RecommendedUtterances response =
+        decodeLogged<RecommendedUtterances>(body, log, &RecommendedUtterances::fromJson);
     co_return response.utterances.value_or(QStringList{});
 }
 
@@ -155,7 +162,8 @@ RecommendedUtterancesAPI::welcomeRecommendedUtterances(QString botID, std::optio
     const Kestrin::LoggerPtr log = logger;
     Kestrin::NetworkRequest request = createRecommendedActionsRequest(sessionID, botID, variable);
     const QByteArray body = co_await performRequest(std::move(request));
-    const QuickActionsResponse response = decodeLogged<QuickActionsResponse>(body, log, &QuickActionsResponse::fromJson);
+    const QuickActionsResponse response =
+        decodeLogged<QuickActionsResponse>(body, log, &QuickActionsResponse::fromJson);
     co_return response.marvaneQuickActions.value_or(QList<OrivexQuickAction>{});
 }
 

@@ -24,7 +24,8 @@ public:
     enum class Case { other, NetworkAPIRequired, invalidInput, noData };
 
     explicit RecommendedUtterancesAPIError(Case errorCase, std::exception_ptr underlying = nullptr)
-        : m_case(errorCase), m_underlying(std::move(underlying)) {}
+        : m_case(errorCase)
+        , m_underlying(std::move(underlying)) {}
     static RecommendedUtterancesAPIError other(std::exception_ptr error) {
         return RecommendedUtterancesAPIError(Case::other, std::move(error));
     }
@@ -65,7 +66,8 @@ struct QuickActionsResponse {
 // touches none of its fields after a request has been sent.
 class RecommendedUtterancesAPI {
 public:
-    RecommendedUtterancesAPI(Kestrin::NetworkPtr network, OrivexService::CredentialProviderPtr credentialProvider,
+    RecommendedUtterancesAPI(Kestrin::NetworkPtr network,
+                             OrivexService::CredentialProviderPtr credentialProvider,
                              QMap<QString, QString> mockResponses, Kestrin::LoggerPtr logger,
                              OrivexInstrumentationHandlerPtr instrumentationHandler = nullptr);
     virtual ~RecommendedUtterancesAPI() = default;
@@ -80,14 +82,15 @@ public:
 
     // Query "sessionId" (when given), then "agentId". Throws invalidInput when
     // no URL can be formed.
-    virtual Kestrin::NetworkRequest createRecommendedUtterancesRequest(const QString& botID,
-                                                                       const std::optional<QString>& sessionID) const;
+    virtual Kestrin::NetworkRequest
+    createRecommendedUtterancesRequest(const QString& botID, const std::optional<QString>& sessionID) const;
     // Query "formFactor=SMALL", one item per page-context variable in list
     // order ("currentAppName" -> "customApplicationName", "currentObjectApiName"
     // -> "objectApiName", "currentPageType" -> "pageType"; a value that is not
     // text leaves the bare name), then "sessionId" and "agentId" when given.
     virtual Kestrin::NetworkRequest
-    createRecommendedActionsRequest(const std::optional<QString>& sessionID, const std::optional<QString>& botID,
+    createRecommendedActionsRequest(const std::optional<QString>& sessionID,
+                                    const std::optional<QString>& botID,
                                     const QList<OrivexService::OrivexVariable>& variable) const;
     // Sends through `network` and answers the body; a transport error is
     // logged ("Error retrieving Recommended Utterances: ") and rethrown.
@@ -101,7 +104,8 @@ public:
                                  QList<OrivexService::OrivexVariable> variable);
 
 private:
-    Kestrin::NetworkRequest makeRequest(const QString& path, const QList<std::pair<QString, std::optional<QString>>>& query) const;
+    Kestrin::NetworkRequest makeRequest(const QString& path,
+                                        const QList<std::pair<QString, std::optional<QString>>>& query) const;
 };
 
 using RecommendedUtterancesAPIPtr = std::shared_ptr<RecommendedUtterancesAPI>;

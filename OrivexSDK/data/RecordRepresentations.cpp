@@ -15,7 +15,8 @@ QJsonValue optionalOrNull(const std::optional<QString>& value) {
 
 // MARK: OrivexListDisplayColumn
 
-OrivexListDisplayColumn OrivexListDisplayColumn::fromJson(const QJsonValue& json, const QStringList& codingPath) {
+OrivexListDisplayColumn OrivexListDisplayColumn::fromJson(const QJsonValue& json,
+                                                          const QStringList& codingPath) {
     const JSONKeyedReader reader(json, codingPath);
     OrivexListDisplayColumn column;
     column.fieldApiName = reader.requiredString(QStringLiteral("fieldApiName"));
@@ -32,7 +33,8 @@ QJsonObject OrivexListDisplayColumn::toJson() const {
 
 // MARK: OrivexRecordRepresentation
 
-OrivexRecordRepresentation OrivexRecordRepresentation::fromJson(const QJsonValue& json, const QStringList& codingPath) {
+OrivexRecordRepresentation OrivexRecordRepresentation::fromJson(const QJsonValue& json,
+                                                                const QStringList& codingPath) {
     const JSONKeyedReader reader(json, codingPath);
     OrivexRecordRepresentation record;
     record.recordId = reader.requiredString(QStringLiteral("recordId"));
@@ -74,7 +76,8 @@ QJsonObject OrivexRecordRepresentation::toJson() const {
     for (const auto& column : displayFields)
         columns.append(column.toJson());
     object.insert(QStringLiteral("displayFields"), columns);
-    object.insert(QStringLiteral("fields"), encodeAnyDictionary(fields, {JSONCodingKeys(QStringLiteral("fields"))}));
+    object.insert(QStringLiteral("fields"),
+                  encodeAnyDictionary(fields, {JSONCodingKeys(QStringLiteral("fields"))}));
     if (fieldmap) {
         QJsonObject aliases;
         for (auto it = fieldmap->begin(); it != fieldmap->end(); ++it)
@@ -125,7 +128,8 @@ QVariant OrivexRecordRepresentation::getValueForMappedField(const QString& name)
 
 // MARK: OrivexUIAPIFieldValues
 
-OrivexUIAPIFieldValues OrivexUIAPIFieldValues::fromJson(const QJsonValue& json, const QStringList& codingPath) {
+OrivexUIAPIFieldValues OrivexUIAPIFieldValues::fromJson(const QJsonValue& json,
+                                                        const QStringList& codingPath) {
     const JSONKeyedReader reader(json, codingPath);
     OrivexUIAPIFieldValues result;
     result.displayValue = reader.tolerantString(QStringLiteral("displayValue"));
@@ -149,7 +153,8 @@ OrivexUIAPIFieldValues OrivexUIAPIFieldValues::fromJson(const QJsonValue& json, 
 
 // MARK: OrivexUIAPIRecordTypeInfo
 
-OrivexUIAPIRecordTypeInfo OrivexUIAPIRecordTypeInfo::fromJson(const QJsonValue& json, const QStringList& codingPath) {
+OrivexUIAPIRecordTypeInfo OrivexUIAPIRecordTypeInfo::fromJson(const QJsonValue& json,
+                                                              const QStringList& codingPath) {
     const JSONKeyedReader reader(json, codingPath);
     OrivexUIAPIRecordTypeInfo info;
     info.available = reader.requiredBool(QStringLiteral("available"));
@@ -186,7 +191,8 @@ OrivexUIAPIRecordCollection OrivexUIAPIRecordCollection::fromJson(const QJsonVal
     collection.previousPageUrl = reader.optionalString(QStringLiteral("previousPageUrl"));
     collection.records = reader.required<QList<OrivexRecordRepresentation>>(
         QStringLiteral("records"), [](const QJsonValue& value, const QStringList& path) {
-            return json::toList<OrivexRecordRepresentation>(value, path, &OrivexRecordRepresentation::fromJson);
+            return json::toList<OrivexRecordRepresentation>(value, path,
+                                                            &OrivexRecordRepresentation::fromJson);
         });
     return collection;
 }
@@ -199,7 +205,8 @@ OrivexUIAPIRecord OrivexUIAPIRecord::fromJson(const QJsonValue& json, const QStr
     record.apiName = reader.requiredString(QStringLiteral("apiName"));
     record.childRelationships = reader.required<QMap<QString, OrivexUIAPIRecordCollection>>(
         QStringLiteral("childRelationships"), [](const QJsonValue& value, const QStringList& path) {
-            return json::toMap<OrivexUIAPIRecordCollection>(value, path, &OrivexUIAPIRecordCollection::fromJson);
+            return json::toMap<OrivexUIAPIRecordCollection>(value, path,
+                                                            &OrivexUIAPIRecordCollection::fromJson);
         });
     record.eTag = reader.requiredString(QStringLiteral("eTag"));
     record.weakEtag = reader.requiredInt(QStringLiteral("weakEtag"));
@@ -212,7 +219,7 @@ OrivexUIAPIRecord OrivexUIAPIRecord::fromJson(const QJsonValue& json, const QStr
     record.lastModifiedDate = reader.optionalString(QStringLiteral("lastModifiedDate"));
     record.recordTypeId = reader.optionalString(QStringLiteral("recordTypeId"));
     record.recordTypeInfo = reader.optional<OrivexUIAPIRecordTypeInfo>(QStringLiteral("recordTypeInfo"),
-                                                                      &OrivexUIAPIRecordTypeInfo::fromJson);
+                                                                       &OrivexUIAPIRecordTypeInfo::fromJson);
     record.systemModstamp = reader.optionalString(QStringLiteral("systemModstamp"));
     return record;
 }

@@ -27,7 +27,8 @@ QJsonObject UIAPIThemeInfo::toJson() const {
 // MARK: UIAPIObjectRepresentation
 
 UIAPIObjectRepresentation::Field::ReferenceInfo
-UIAPIObjectRepresentation::Field::ReferenceInfo::fromJson(const QJsonValue& json, const QStringList& codingPath) {
+UIAPIObjectRepresentation::Field::ReferenceInfo::fromJson(const QJsonValue& json,
+                                                          const QStringList& codingPath) {
     const JSONKeyedReader reader(json, codingPath);
     ReferenceInfo info;
     info.apiName = reader.requiredString(QStringLiteral("apiName"));
@@ -70,7 +71,8 @@ QJsonObject UIAPIObjectRepresentation::Field::toJson() const {
     return object;
 }
 
-UIAPIObjectRepresentation UIAPIObjectRepresentation::fromJson(const QJsonValue& json, const QStringList& codingPath) {
+UIAPIObjectRepresentation UIAPIObjectRepresentation::fromJson(const QJsonValue& json,
+                                                              const QStringList& codingPath) {
     const JSONKeyedReader reader(json, codingPath);
     UIAPIObjectRepresentation object;
     object.apiName = reader.requiredString(QStringLiteral("apiName"));
@@ -81,7 +83,8 @@ UIAPIObjectRepresentation UIAPIObjectRepresentation::fromJson(const QJsonValue& 
             return json::toMap<Field>(value, path, &Field::fromJson);
         });
     object.nameFields = reader.optionalStringList(QStringLiteral("nameFields"));
-    object.themeInfo = reader.required<UIAPIThemeInfo>(QStringLiteral("themeInfo"), &UIAPIThemeInfo::fromJson);
+    object.themeInfo =
+        reader.required<UIAPIThemeInfo>(QStringLiteral("themeInfo"), &UIAPIThemeInfo::fromJson);
     return object;
 }
 
@@ -124,7 +127,8 @@ OrivexObjectRepresentation UIAPIObjectRepresentation::makeObjectRepresentation()
         .labelPlural = labelPlural,
         .fields = summaryFields,
         .nameFields = nameFields,
-        .theme = OrivexThemeRepresentation{.iconUrl = themeInfo.iconUrl, .iconColor = themeInfo.color,
+        .theme = OrivexThemeRepresentation{.iconUrl = themeInfo.iconUrl,
+                                           .iconColor = themeInfo.color,
                                            .fallbackImage = nullptr},
     };
 }
@@ -147,15 +151,18 @@ UIAPIResponse UIAPIResponse::fromJson(const QJsonValue& json, const QStringList&
 
 // MARK: batched object information
 
-UIAPIObjectBatchResponse UIAPIObjectBatchResponse::fromJson(const QJsonValue& json, const QStringList& codingPath) {
+UIAPIObjectBatchResponse UIAPIObjectBatchResponse::fromJson(const QJsonValue& json,
+                                                            const QStringList& codingPath) {
     const JSONKeyedReader reader(json, codingPath);
     UIAPIObjectBatchResponse entry;
-    entry.result = reader.required<OrivexUIAPIObjectInfo>(QStringLiteral("result"), &OrivexUIAPIObjectInfo::fromJson);
+    entry.result =
+        reader.required<OrivexUIAPIObjectInfo>(QStringLiteral("result"), &OrivexUIAPIObjectInfo::fromJson);
     entry.statusCode = reader.optionalInt(QStringLiteral("statusCode"));
     return entry;
 }
 
-UIAPIObjectInfosResponse UIAPIObjectInfosResponse::fromJson(const QJsonValue& json, const QStringList& codingPath) {
+UIAPIObjectInfosResponse UIAPIObjectInfosResponse::fromJson(const QJsonValue& json,
+                                                            const QStringList& codingPath) {
     const JSONKeyedReader reader(json, codingPath);
     UIAPIObjectInfosResponse response;
     response.results = reader.required<QList<UIAPIObjectBatchResponse>>(
@@ -176,12 +183,14 @@ QVariant anyCodable(const QJsonValue& value, int depth) {
     if (depth > GraphQLResponse::maxDepth)
         throw DepthExceeded{};
     switch (value.type()) {
-    case QJsonValue::Bool: return value.toBool();
+    case QJsonValue::Bool:
+        return value.toBool();
     case QJsonValue::Double:
         if (const auto integer = json::exactInteger(value))
             return QVariant::fromValue<qint64>(*integer);
         return value.toDouble();
-    case QJsonValue::String: return value.toString();
+    case QJsonValue::String:
+        return value.toString();
     case QJsonValue::Array: {
         QVariantList list;
         const QJsonArray array = value.toArray();
@@ -198,7 +207,8 @@ QVariant anyCodable(const QJsonValue& value, int depth) {
         return map;
     }
     case QJsonValue::Null:
-    case QJsonValue::Undefined: break;
+    case QJsonValue::Undefined:
+        break;
     }
     return jsonNull();
 }
@@ -207,7 +217,8 @@ QVariant anyCodable(const QJsonValue& value, int depth) {
 GraphQLResponse GraphQLResponse::fromJson(const QJsonValue& json, const QStringList& codingPath) {
     const JSONKeyedReader root(json, codingPath);
     const JSONKeyedReader data(root.required(QStringLiteral("data")), root.pathFor(QStringLiteral("data")));
-    const JSONKeyedReader uiapi(data.required(QStringLiteral("uiapi")), data.pathFor(QStringLiteral("uiapi")));
+    const JSONKeyedReader uiapi(data.required(QStringLiteral("uiapi")),
+                                data.pathFor(QStringLiteral("uiapi")));
 
     GraphQLResponse response;
     response.errors = errorMessages(json);
@@ -230,7 +241,8 @@ QStringList GraphQLResponse::errorMessages(const QJsonValue& json) {
         return messages;
     for (const auto& error : errors.toArray()) {
         const QJsonValue message = error.toObject().value(QStringLiteral("message"));
-        messages.append(message.isString() ? message.toString() : QStringLiteral("GraphQL error without a message"));
+        messages.append(message.isString() ? message.toString()
+                                           : QStringLiteral("GraphQL error without a message"));
     }
     return messages;
 }

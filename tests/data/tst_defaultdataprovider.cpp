@@ -20,7 +20,8 @@ const QString kBatch = QStringLiteral("/services/data/v57.0/ui-api/object-info/b
 const QString kRecordUI = QStringLiteral("/services/data/v57.0/ui-api/record-ui/");
 const QString kGraphQL = QStringLiteral("/services/data/v57.0/graphql");
 
-const QByteArray kNotFound = R"([{"errorCode":"NOT_FOUND","message":"The requested resource does not exist"}])";
+const QByteArray kNotFound =
+    R"([{"errorCode":"NOT_FOUND","message":"The requested resource does not exist"}])";
 
 // A fixture of the record set, or nothing. Names come from requests, so only
 // plain ids and API names are looked up.
@@ -28,7 +29,8 @@ std::optional<QJsonObject> recordFixture(const QString& name) {
     static const QRegularExpression plain(QStringLiteral("\\A[A-Za-z0-9_]+\\z"));
     if (!plain.match(name).hasMatch())
         return std::nullopt;
-    QFile file(qEnvironmentVariable("ORIVEX_TEST_DATA") + QStringLiteral("/fixtures/records/") + name + QStringLiteral(".json"));
+    QFile file(qEnvironmentVariable("ORIVEX_TEST_DATA") + QStringLiteral("/fixtures/records/") + name +
+               QStringLiteral(".json"));
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     return QJsonDocument::fromJson(file.readAll()).object();
@@ -59,12 +61,14 @@ QStringList pathItems(const HttpTestServer::Request& request, const QString& pre
 void servePlatform(HttpTestServer& server) {
     server.onPrefix("GET", kRecords, [](const HttpTestServer::Request& request) {
         const QStringList ids = pathItems(request, kRecords);
-        const auto record = ids.size() == 1 ? recordFixture(QStringLiteral("Record_") + ids.first()) : std::nullopt;
+        const auto record =
+            ids.size() == 1 ? recordFixture(QStringLiteral("Record_") + ids.first()) : std::nullopt;
         if (!record)
             return HttpTestServer::Reply{404, kNotFound};
         // Only the requested fields come back, keyed by their bare names.
         QJsonObject fields;
-        const QByteArray list = request.rawQuery.startsWith("fields=") ? request.rawQuery.mid(7) : QByteArray();
+        const QByteArray list =
+            request.rawQuery.startsWith("fields=") ? request.rawQuery.mid(7) : QByteArray();
         const QJsonObject all = record->value(QStringLiteral("fields")).toObject();
         for (const QByteArray& qualified : list.split(',')) {
             const QStringList parts = decoded(qualified).split(u'.');
@@ -80,16 +84,19 @@ void servePlatform(HttpTestServer& server) {
         QJsonArray results;
         for (const QString& type : pathItems(request, kBatch)) {
             if (const auto info = recordFixture(type + QStringLiteral("_Info")))
-                results.append(QJsonObject{{QStringLiteral("result"), *info}, {QStringLiteral("statusCode"), 200}});
+                results.append(
+                    QJsonObject{{QStringLiteral("result"), *info}, {QStringLiteral("statusCode"), 200}});
             else
-                results.append(QJsonObject{{QStringLiteral("result"), QJsonDocument::fromJson(kNotFound).array()},
-                                           {QStringLiteral("statusCode"), 404}});
+                results.append(
+                    QJsonObject{{QStringLiteral("result"), QJsonDocument::fromJson(kNotFound).array()},
+                                {QStringLiteral("statusCode"), 404}});
         }
         return HttpTestServer::Reply{200, compact(QJsonObject{{QStringLiteral("results"), results}})};
     });
     server.onPrefix("GET", kObjectInfo, [](const HttpTestServer::Request& request) {
         const QStringList types = pathItems(request, kObjectInfo);
-        const auto info = types.size() == 1 ? recordFixture(types.first() + QStringLiteral("_Info")) : std::nullopt;
+        const auto info =
+            types.size() == 1 ? recordFixture(types.first() + QStringLiteral("_Info")) : std::nullopt;
         if (!info)
             return HttpTestServer::Reply{404, kNotFound};
         return HttpTestServer::Reply{200, compact(*info)};
@@ -105,17 +112,20 @@ void servePlatform(HttpTestServer& server) {
                     infos.insert(type, *info);
             }
         }
-        return HttpTestServer::Reply{200, compact(QJsonObject{{QStringLiteral("layoutUserStates"), QJsonObject()},
-                                                              {QStringLiteral("layouts"), QJsonObject()},
-                                                              {QStringLiteral("objectInfos"), infos},
-                                                              {QStringLiteral("records"), records}})};
+        return HttpTestServer::Reply{200,
+                                     compact(QJsonObject{{QStringLiteral("layoutUserStates"), QJsonObject()},
+                                                         {QStringLiteral("layouts"), QJsonObject()},
+                                                         {QStringLiteral("objectInfos"), infos},
+                                                         {QStringLiteral("records"), records}})};
     });
     server.on("POST", kGraphQL, [](const HttpTestServer::Request& request) {
         const QJsonObject body = QJsonDocument::fromJson(request.body).object();
         const QString query = body.value(QStringLiteral("query")).toString();
         if (query.contains(QLatin1String("query { uiapi { query { Opportunity(first: 200, ")))
-            return HttpTestServer::Reply{200, readFixture(QStringLiteral("fixtures/records/graphql_Opportunity.json"))};
-        return HttpTestServer::Reply{200, readFixture(QStringLiteral("fixtures/records/graphql_errors.json"))};
+            return HttpTestServer::Reply{
+                200, readFixture(QStringLiteral("fixtures/records/graphql_Opportunity.json"))};
+        return HttpTestServer::Reply{200,
+                                     readFixture(QStringLiteral("fixtures/records/graphql_errors.json"))};
     });
 }
 
@@ -124,8 +134,9 @@ struct Peer {
     std::shared_ptr<OrivexNetworkImpl> network = std::make_shared<OrivexNetworkImpl>();
     std::shared_ptr<DefaultDataProvider> provider;
 
-    explicit Peer(QMap<QString, QString> headers = {{QStringLiteral("Authorization"), QStringLiteral("Bearer 00Dtoken")},
-                                                    {QStringLiteral("X-Org-Id"), QStringLiteral("00Dxx0000001gPL")}}) {
+    explicit Peer(QMap<QString, QString> headers = {
+                      {QStringLiteral("Authorization"), QStringLiteral("Bearer 00Dtoken")},
+                      {QStringLiteral("X-Org-Id"), QStringLiteral("00Dxx0000001gPL")}}) {
         servePlatform(server);
         network->baseURL = server.baseUrl().toString();
         provider = std::make_shared<DefaultDataProvider>(
@@ -136,7 +147,8 @@ struct Peer {
 // Forwards to the kit's network and keeps what it was handed.
 class RecordingNetwork : public Kestrin::Network {
 public:
-    explicit RecordingNetwork(Kestrin::NetworkPtr inner) : m_inner(std::move(inner)) {}
+    explicit RecordingNetwork(Kestrin::NetworkPtr inner)
+        : m_inner(std::move(inner)) {}
     QCoro::Task<Kestrin::NetworkResult> data(Kestrin::NetworkRequest request) override {
         requests.append(request);
         co_return co_await m_inner->data(std::move(request));
@@ -148,11 +160,11 @@ private:
 };
 
 QString exampleBody() {
-    return QStringLiteral(
-        "{\"query\":\n"
-        "\"query { uiapi { query { Account(first: 200, where: {IsDeleted: {eq: false}}, ) { edges { node { Id Name  { "
-        "value, displayValue } Phone  { value, displayValue }  }}}}}}\"\n"
-        "}");
+    return QStringLiteral("{\"query\":\n"
+                          "\"query { uiapi { query { Account(first: 200, where: {IsDeleted: {eq: false}}, ) "
+                          "{ edges { node { Id Name  { "
+                          "value, displayValue } Phone  { value, displayValue }  }}}}}}\"\n"
+                          "}");
 }
 
 OrivexQueryData accountQuery() {
@@ -209,10 +221,10 @@ private Q_SLOTS:
 
 void TestDefaultDataProvider::recordByFields() {
     Peer peer;
-    const auto record = awaitTask(peer.provider->record(QStringLiteral("Account"), QStringLiteral("001xx000003DGb2AAG"),
-                                                        {QStringLiteral("Name"), QStringLiteral("Phone"),
-                                                         QStringLiteral("Owner")},
-                                                        OrivexCachePolicy::cacheAndNetwork, std::nullopt));
+    const auto record = awaitTask(
+        peer.provider->record(QStringLiteral("Account"), QStringLiteral("001xx000003DGb2AAG"),
+                              {QStringLiteral("Name"), QStringLiteral("Phone"), QStringLiteral("Owner")},
+                              OrivexCachePolicy::cacheAndNetwork, std::nullopt));
     QCOMPARE(peer.server.requests().size(), 1);
     const auto& request = peer.server.requests().first();
     QCOMPARE(request.method, QByteArrayLiteral("GET"));
@@ -229,14 +241,17 @@ void TestDefaultDataProvider::recordByFields() {
     QCOMPARE(record.fields.size(), 3);
     QCOMPARE(record.getValueForFieldAPI(QStringLiteral("Phone")), QVariant(QStringLiteral("(415) 555-1212")));
     // The reply's field objects are kept as parsed, null display values included.
-    QVERIFY(isJSONNull(record.fields.value(QStringLiteral("Phone")).toMap().value(QStringLiteral("displayValue"))));
-    QCOMPARE(record.getValueForFieldAPI(QStringLiteral("Owner.Name")), QVariant(QStringLiteral("Dana Whitfield")));
+    QVERIFY(isJSONNull(
+        record.fields.value(QStringLiteral("Phone")).toMap().value(QStringLiteral("displayValue"))));
+    QCOMPARE(record.getValueForFieldAPI(QStringLiteral("Owner.Name")),
+             QVariant(QStringLiteral("Dana Whitfield")));
 }
 
 void TestDefaultDataProvider::emptyFieldListEndsWithFieldsEquals() {
     Peer peer;
-    const auto record = awaitTask(peer.provider->record(QStringLiteral("Account"), QStringLiteral("001xx000003DGb2AAG"),
-                                                        {}, OrivexCachePolicy::networkOnly, std::nullopt));
+    const auto record =
+        awaitTask(peer.provider->record(QStringLiteral("Account"), QStringLiteral("001xx000003DGb2AAG"), {},
+                                        OrivexCachePolicy::networkOnly, std::nullopt));
     QCOMPARE(peer.server.requests().first().rawQuery, QByteArrayLiteral("fields="));
     QVERIFY(record.fields.isEmpty());
 }
@@ -244,9 +259,11 @@ void TestDefaultDataProvider::emptyFieldListEndsWithFieldsEquals() {
 void TestDefaultDataProvider::requestsAreRelativeWithSixtySecondTimeout() {
     Peer peer;
     auto recording = std::make_shared<RecordingNetwork>(peer.network);
-    DefaultDataProvider provider(recording, std::make_shared<OrivexService::StaticCredentialProvider>(
-                                                QMap<QString, QString>{{QStringLiteral("Authorization"), QStringLiteral("Bearer t")}}));
-    awaitTask(provider.objectInfo(QStringLiteral("Account"), OrivexCachePolicy::cacheOnly, QStringLiteral("tx-1")));
+    DefaultDataProvider provider(
+        recording, std::make_shared<OrivexService::StaticCredentialProvider>(QMap<QString, QString>{
+                       {QStringLiteral("Authorization"), QStringLiteral("Bearer t")}}));
+    awaitTask(
+        provider.objectInfo(QStringLiteral("Account"), OrivexCachePolicy::cacheOnly, QStringLiteral("tx-1")));
     auto query = accountQuery();
     query.objectType = QStringLiteral("Opportunity");
     awaitTask(provider.query(query, OrivexCachePolicy::cacheOnly, std::nullopt));
@@ -279,23 +296,27 @@ void TestDefaultDataProvider::pathArgumentsArePercentEncoded_data() {
         << QStringLiteral("record") << QStringList{QStringLiteral("001A")} << QStringLiteral("Acc&x=1+y")
         << QByteArrayLiteral("/services/data/v57.0/ui-api/records/001A")
         << QByteArrayLiteral("fields=Acc%26x%3D1%2By.Name");
-    QTest::newRow("object info type") << QStringLiteral("objectInfo") << QStringList{QStringLiteral("../batch/Account")}
-                                      << QString() << QByteArrayLiteral("/services/data/v57.0/ui-api/object-info/..%2Fbatch%2FAccount")
-                                      << QByteArray();
+    QTest::newRow("object info type")
+        << QStringLiteral("objectInfo") << QStringList{QStringLiteral("../batch/Account")} << QString()
+        << QByteArrayLiteral("/services/data/v57.0/ui-api/object-info/..%2Fbatch%2FAccount") << QByteArray();
     QTest::newRow("layout ids and type")
-        << QStringLiteral("layout") << QStringList{QStringLiteral("A,B"), QStringLiteral("C/D"), QStringLiteral("C/D")}
+        << QStringLiteral("layout")
+        << QStringList{QStringLiteral("A,B"), QStringLiteral("C/D"), QStringLiteral("C/D")}
         << QStringLiteral("Full&modes=Edit")
         << QByteArrayLiteral("/services/data/v57.0/ui-api/record-ui/A%2CB,C%2FD,C%2FD")
         << QByteArrayLiteral("layoutTypes=Full%26modes%3DEdit");
-    QTest::newRow("plain layout request") << QStringLiteral("layout") << QStringList{QStringLiteral("A"), QStringLiteral("B")}
-                                          << QStringLiteral("Full") << QByteArrayLiteral("/services/data/v57.0/ui-api/record-ui/A,B")
-                                          << QByteArrayLiteral("layoutTypes=Full");
+    QTest::newRow("plain layout request")
+        << QStringLiteral("layout") << QStringList{QStringLiteral("A"), QStringLiteral("B")}
+        << QStringLiteral("Full") << QByteArrayLiteral("/services/data/v57.0/ui-api/record-ui/A,B")
+        << QByteArrayLiteral("layoutTypes=Full");
     QTest::newRow("no layout ids") << QStringLiteral("layout") << QStringList{} << QStringLiteral("Compact")
                                    << QByteArrayLiteral("/services/data/v57.0/ui-api/record-ui/")
                                    << QByteArrayLiteral("layoutTypes=Compact");
-    QTest::newRow("batch types") << QStringLiteral("batch") << QStringList{QStringLiteral("Account"), QStringLiteral("My Obj/x")}
+    QTest::newRow("batch types") << QStringLiteral("batch")
+                                 << QStringList{QStringLiteral("Account"), QStringLiteral("My Obj/x")}
                                  << QString()
-                                 << QByteArrayLiteral("/services/data/v57.0/ui-api/object-info/batch/Account,My%20Obj%2Fx")
+                                 << QByteArrayLiteral(
+                                        "/services/data/v57.0/ui-api/object-info/batch/Account,My%20Obj%2Fx")
                                  << QByteArray();
 }
 
@@ -316,12 +337,13 @@ void TestDefaultDataProvider::pathArgumentsArePercentEncoded() {
     const auto policy = OrivexCachePolicy::cacheAndNetwork;
     try {
         if (operation == QLatin1String("record"))
-            awaitTask(provider.record(secondary, arguments.first(), {QStringLiteral("Name")}, policy, std::nullopt));
+            awaitTask(provider.record(secondary, arguments.first(), {QStringLiteral("Name")}, policy,
+                                      std::nullopt));
         else if (operation == QLatin1String("objectInfo"))
             awaitTask(provider.objectInfo(arguments.first(), policy, std::nullopt));
         else if (operation == QLatin1String("layout"))
-            awaitTask(provider.recordsForLayoutType(secondary, arguments, QList<OrivexAccessMode>{OrivexAccessMode::Edit},
-                                                    policy, std::nullopt));
+            awaitTask(provider.recordsForLayoutType(
+                secondary, arguments, QList<OrivexAccessMode>{OrivexAccessMode::Edit}, policy, std::nullopt));
         else
             awaitTask(provider.objectInfos(arguments, policy, std::nullopt));
     } catch (const Kestrin::Error&) {
@@ -362,12 +384,13 @@ void TestDefaultDataProvider::dotSegmentsAndEmptyArgumentsAreRefused() {
     const auto policy = OrivexCachePolicy::cacheAndNetwork;
     try {
         if (operation == QLatin1String("record"))
-            awaitTask(peer.provider->record(QStringLiteral("Account"), arguments.first(), {}, policy, std::nullopt));
+            awaitTask(peer.provider->record(QStringLiteral("Account"), arguments.first(), {}, policy,
+                                            std::nullopt));
         else if (operation == QLatin1String("objectInfo"))
             awaitTask(peer.provider->objectInfo(arguments.first(), policy, std::nullopt));
         else if (operation == QLatin1String("layout"))
-            awaitTask(peer.provider->recordsForLayoutType(QStringLiteral("Full"), arguments, std::nullopt, policy,
-                                                          std::nullopt));
+            awaitTask(peer.provider->recordsForLayoutType(QStringLiteral("Full"), arguments, std::nullopt,
+                                                          policy, std::nullopt));
         else
             awaitTask(peer.provider->objectInfos(arguments, policy, std::nullopt));
         QFAIL("the request must be refused");
@@ -382,13 +405,14 @@ void TestDefaultDataProvider::singleRecordReplyChecks_data() {
     QTest::addColumn<QByteArray>("reply");
     QTest::addColumn<QString>("expected"); // "ok", "decodeFailure" or "reader"
 
-    QTest::newRow("valid with extra keys") << QByteArray(R"({"id":"001A","apiName":"Account","fields":{},"eTag":"x"})")
-                                           << QStringLiteral("ok");
+    QTest::newRow("valid with extra keys")
+        << QByteArray(R"({"id":"001A","apiName":"Account","fields":{},"eTag":"x"})") << QStringLiteral("ok");
     QTest::newRow("id is a number") << QByteArray(R"({"id":1,"apiName":"Account","fields":{}})")
                                     << QStringLiteral("decodeFailure");
-    QTest::newRow("fields missing") << QByteArray(R"({"id":"001A","apiName":"Account"})") << QStringLiteral("decodeFailure");
-    QTest::newRow("fields is a list") << QByteArray(R"({"id":"001A","apiName":"Account","fields":[]})")
-                                      << QStringLiteral("decodeFailure");
+    QTest::newRow("fields missing") << QByteArray(R"({"id":"001A","apiName":"Account"})")
+                                    << QStringLiteral("decodeFailure");
+    QTest::newRow("fields is a list")
+        << QByteArray(R"({"id":"001A","apiName":"Account","fields":[]})") << QStringLiteral("decodeFailure");
     QTest::newRow("empty object") << QByteArray("{}") << QStringLiteral("decodeFailure");
     QTest::newRow("error array") << kNotFound << QStringLiteral("decodeFailure");
     QTest::newRow("not JSON") << QByteArray("<html>Service Unavailable</html>") << QStringLiteral("reader");
@@ -421,16 +445,18 @@ void TestDefaultDataProvider::singleRecordReplyChecks() {
 
 void TestDefaultDataProvider::objectInfoSummary() {
     Peer peer;
-    const auto summary = awaitTask(peer.provider->objectInfo(QStringLiteral("Contact"), OrivexCachePolicy::cacheAndNetwork,
-                                                             std::nullopt));
-    QCOMPARE(peer.server.requests().first().rawPath, QByteArrayLiteral("/services/data/v57.0/ui-api/object-info/Contact"));
+    const auto summary = awaitTask(peer.provider->objectInfo(
+        QStringLiteral("Contact"), OrivexCachePolicy::cacheAndNetwork, std::nullopt));
+    QCOMPARE(peer.server.requests().first().rawPath,
+             QByteArrayLiteral("/services/data/v57.0/ui-api/object-info/Contact"));
     QCOMPARE(summary.objectType, QStringLiteral("Contact"));
     QCOMPARE(summary.labelPlural, QStringLiteral("Contacts"));
     QCOMPARE(summary.fields->value(QStringLiteral("Email")).dataType, QStringLiteral("Email"));
     const auto account = summary.fields->value(QStringLiteral("AccountId"));
     QVERIFY(account.reference);
     QCOMPARE(account.referenceToInfos.first().apiName, QStringLiteral("Account"));
-    QCOMPARE(summary.nameFields, std::optional<QStringList>(QStringList{QStringLiteral("FirstName"), QStringLiteral("LastName")}));
+    QCOMPARE(summary.nameFields, std::optional<QStringList>(
+                                     QStringList{QStringLiteral("FirstName"), QStringLiteral("LastName")}));
     QCOMPARE(summary.theme.iconColor, QStringLiteral("A094ED"));
     QVERIFY(summary.theme.iconUrl->endsWith(QLatin1String("contact_120.png")));
     QVERIFY(!summary.theme.fallbackImage);
@@ -439,7 +465,8 @@ void TestDefaultDataProvider::objectInfoSummary() {
 void TestDefaultDataProvider::objectInfoOfUnknownTypeFails() {
     Peer peer;
     try {
-        awaitTask(peer.provider->objectInfo(QStringLiteral("Bogus__c"), OrivexCachePolicy::cacheAndNetwork, std::nullopt));
+        awaitTask(peer.provider->objectInfo(QStringLiteral("Bogus__c"), OrivexCachePolicy::cacheAndNetwork,
+                                            std::nullopt));
         QFAIL("a 404 error body must not decode");
     } catch (const JSONDecodingError& error) {
         QCOMPARE(error.kind(), JSONDecodingError::Kind::typeMismatch);
@@ -449,13 +476,16 @@ void TestDefaultDataProvider::objectInfoOfUnknownTypeFails() {
 void TestDefaultDataProvider::objectInfoReplyWithoutFields() {
     HttpTestServer server;
     server.onPrefix("GET", kObjectInfo, HttpTestServer::Handler([](const HttpTestServer::Request&) {
-        return HttpTestServer::Reply{200, QByteArrayLiteral(R"({"apiName":"Note","label":"Note","labelPlural":"Notes",)"
-                                                            R"("themeInfo":{"color":"E6D478","iconUrl":""}})")};
-    }));
+                        return HttpTestServer::Reply{
+                            200,
+                            QByteArrayLiteral(R"({"apiName":"Note","label":"Note","labelPlural":"Notes",)"
+                                              R"("themeInfo":{"color":"E6D478","iconUrl":""}})")};
+                    }));
     auto network = std::make_shared<OrivexNetworkImpl>();
     network->baseURL = server.baseUrl().toString();
     DefaultDataProvider provider(network, nullptr);
-    const auto summary = awaitTask(provider.objectInfo(QStringLiteral("Note"), OrivexCachePolicy::cacheAndNetwork, std::nullopt));
+    const auto summary = awaitTask(
+        provider.objectInfo(QStringLiteral("Note"), OrivexCachePolicy::cacheAndNetwork, std::nullopt));
     QVERIFY(summary.fields);
     QVERIFY(summary.fields->isEmpty());
     QVERIFY(!summary.nameFields);
@@ -465,11 +495,14 @@ void TestDefaultDataProvider::recordsWithLayouts() {
     Peer peer;
     const auto records = awaitTask(peer.provider->recordsForLayoutType(
         QStringLiteral("Compact"),
-        {QStringLiteral("003xx000004TmiQAAS"), QStringLiteral("001xx000003DGb2AAG"), QStringLiteral("001xx0000MISSING")},
+        {QStringLiteral("003xx000004TmiQAAS"), QStringLiteral("001xx000003DGb2AAG"),
+         QStringLiteral("001xx0000MISSING")},
         QList<OrivexAccessMode>{OrivexAccessMode::View}, OrivexCachePolicy::cacheAndNetwork, std::nullopt));
     const auto& request = peer.server.requests().first();
-    QCOMPARE(request.rawPath,
-             QByteArrayLiteral("/services/data/v57.0/ui-api/record-ui/003xx000004TmiQAAS,001xx000003DGb2AAG,001xx0000MISSING"));
+    QCOMPARE(
+        request.rawPath,
+        QByteArrayLiteral(
+            "/services/data/v57.0/ui-api/record-ui/003xx000004TmiQAAS,001xx000003DGb2AAG,001xx0000MISSING"));
     QCOMPARE(request.rawQuery, QByteArrayLiteral("layoutTypes=Compact"));
     QCOMPARE(records.size(), 2);
     QStringList ids;
@@ -486,8 +519,9 @@ void TestDefaultDataProvider::recordsWithLayouts() {
 
 void TestDefaultDataProvider::batchedObjectInfos() {
     Peer peer;
-    const auto infos = awaitTask(peer.provider->objectInfos({QStringLiteral("Opportunity"), QStringLiteral("Account")},
-                                                            OrivexCachePolicy::cacheAndNetwork, std::nullopt));
+    const auto infos =
+        awaitTask(peer.provider->objectInfos({QStringLiteral("Opportunity"), QStringLiteral("Account")},
+                                             OrivexCachePolicy::cacheAndNetwork, std::nullopt));
     QCOMPARE(peer.server.requests().first().rawPath,
              QByteArrayLiteral("/services/data/v57.0/ui-api/object-info/batch/Opportunity,Account"));
     QCOMPARE(infos.size(), 2);
@@ -498,16 +532,17 @@ void TestDefaultDataProvider::batchedObjectInfos() {
 
 void TestDefaultDataProvider::batchWithAnUndecodableEntryFails() {
     Peer peer;
-    QVERIFY_THROWS_EXCEPTION(JSONDecodingError,
-                             awaitTask(peer.provider->objectInfos({QStringLiteral("Account"), QStringLiteral("Bogus__c")},
-                                                                  OrivexCachePolicy::cacheAndNetwork, std::nullopt)));
+    QVERIFY_THROWS_EXCEPTION(JSONDecodingError, awaitTask(peer.provider->objectInfos(
+                                                    {QStringLiteral("Account"), QStringLiteral("Bogus__c")},
+                                                    OrivexCachePolicy::cacheAndNetwork, std::nullopt)));
 }
 
 void TestDefaultDataProvider::cachePolicyChangesNothing_data() {
     QTest::addColumn<int>("policy");
     QTest::addColumn<QString>("transaction");
     QTest::newRow("staleWhileRevalidate") << int(OrivexCachePolicy::staleWhileRevalidate) << QString();
-    QTest::newRow("cacheAndNetwork with transaction") << int(OrivexCachePolicy::cacheAndNetwork) << QStringLiteral("tx");
+    QTest::newRow("cacheAndNetwork with transaction")
+        << int(OrivexCachePolicy::cacheAndNetwork) << QStringLiteral("tx");
     QTest::newRow("networkOnly") << int(OrivexCachePolicy::networkOnly) << QString();
     QTest::newRow("cacheOnly") << int(OrivexCachePolicy::cacheOnly) << QStringLiteral("tx-2");
 }
@@ -516,19 +551,25 @@ void TestDefaultDataProvider::cachePolicyChangesNothing() {
     QFETCH(int, policy);
     QFETCH(QString, transaction);
     const auto cachePolicy = OrivexCachePolicy(policy);
-    const std::optional<QString> tx = transaction.isEmpty() ? std::nullopt : std::optional<QString>(transaction);
+    const std::optional<QString> tx =
+        transaction.isEmpty() ? std::nullopt : std::optional<QString>(transaction);
     Peer peer;
-    const auto record = awaitTask(peer.provider->record(QStringLiteral("Opportunity"), QStringLiteral("006xx000001a2b3AAA"),
-                                                        {QStringLiteral("Amount")}, cachePolicy, tx));
+    const auto record =
+        awaitTask(peer.provider->record(QStringLiteral("Opportunity"), QStringLiteral("006xx000001a2b3AAA"),
+                                        {QStringLiteral("Amount")}, cachePolicy, tx));
     const auto connection = awaitTask(peer.provider->query(
-        OrivexQueryData{.objectType = QStringLiteral("Opportunity"), .fields = {{QStringLiteral("Name"), QStringLiteral("StringValue")}},
-                        .size = 5, .orderBy = std::nullopt, .whereMap = std::nullopt},
+        OrivexQueryData{.objectType = QStringLiteral("Opportunity"),
+                        .fields = {{QStringLiteral("Name"), QStringLiteral("StringValue")}},
+                        .size = 5,
+                        .orderBy = std::nullopt,
+                        .whereMap = std::nullopt},
         cachePolicy, tx));
     QCOMPARE(peer.server.requests().size(), 2);
     QCOMPARE(peer.server.requests().at(0).rawQuery, QByteArrayLiteral("fields=Opportunity.Amount"));
     QCOMPARE(peer.server.requests().at(1).body,
-             QByteArrayLiteral("{\"query\":\n\"query { uiapi { query { Opportunity(first: 200, where: {IsDeleted: {eq: "
-                               "false}}, ) { edges { node { Id Name  { value, displayValue }  }}}}}}\"\n}"));
+             QByteArrayLiteral(
+                 "{\"query\":\n\"query { uiapi { query { Opportunity(first: 200, where: {IsDeleted: {eq: "
+                 "false}}, ) { edges { node { Id Name  { value, displayValue }  }}}}}}\"\n}"));
     for (const auto& request : peer.server.requests()) {
         QVERIFY(!request.rawQuery.contains("tx"));
         QVERIFY(!request.body.contains("tx"));
@@ -542,14 +583,16 @@ void TestDefaultDataProvider::defaultBodiesAreNotImplemented() {
     OrivexDataProviding& provider = *peer.provider;
     try {
         awaitTask(provider.recordForLayoutType(QStringLiteral("Full"), QStringLiteral("001xx000003DGb2AAG"),
-                                               {OrivexAccessMode::View}, OrivexCachePolicy::cacheAndNetwork, std::nullopt));
+                                               {OrivexAccessMode::View}, OrivexCachePolicy::cacheAndNetwork,
+                                               std::nullopt));
         QFAIL("expected NotImplemented");
     } catch (const OrivexDataProviderError& error) {
         QCOMPARE(error.error(), OrivexDataProviderErrors::NotImplemented);
     }
     try {
-        awaitTask(provider.recordsForObjectType(QStringLiteral("Account"), {QStringLiteral("001xx000003DGb2AAG")},
-                                                {QStringLiteral("Name")}, OrivexCachePolicy::cacheAndNetwork, std::nullopt));
+        awaitTask(provider.recordsForObjectType(
+            QStringLiteral("Account"), {QStringLiteral("001xx000003DGb2AAG")}, {QStringLiteral("Name")},
+            OrivexCachePolicy::cacheAndNetwork, std::nullopt));
         QFAIL("expected NotImplemented");
     } catch (const OrivexDataProviderError& error) {
         QCOMPARE(error.error(), OrivexDataProviderErrors::NotImplemented);
@@ -559,7 +602,8 @@ void TestDefaultDataProvider::defaultBodiesAreNotImplemented() {
 
 void TestDefaultDataProvider::credentialsWithoutHeadersAddNothing() {
     Peer peer(QMap<QString, QString>{});
-    awaitTask(peer.provider->objectInfo(QStringLiteral("Account"), OrivexCachePolicy::cacheAndNetwork, std::nullopt));
+    awaitTask(peer.provider->objectInfo(QStringLiteral("Account"), OrivexCachePolicy::cacheAndNetwork,
+                                        std::nullopt));
     QVERIFY(!peer.server.requests().first().hasHeader("Authorization"));
 }
 
@@ -572,9 +616,9 @@ void TestDefaultDataProvider::transportErrorsPassThrough() {
     auto network = std::make_shared<OrivexNetworkImpl>();
     network->baseURL = closed.toString();
     DefaultDataProvider provider(network, nullptr);
-    QVERIFY_THROWS_EXCEPTION(Kestrin::NetworkError,
-                             awaitTask(provider.objectInfo(QStringLiteral("Account"), OrivexCachePolicy::cacheAndNetwork,
-                                                           std::nullopt)));
+    QVERIFY_THROWS_EXCEPTION(Kestrin::NetworkError, awaitTask(provider.objectInfo(
+                                                        QStringLiteral("Account"),
+                                                        OrivexCachePolicy::cacheAndNetwork, std::nullopt)));
 }
 
 // MARK: GraphQL
@@ -582,12 +626,15 @@ void TestDefaultDataProvider::transportErrorsPassThrough() {
 void TestDefaultDataProvider::queryBodyMatchesForOrdinaryInput() {
     HttpTestServer server;
     server.on("POST", kGraphQL,
-              HttpTestServer::Reply{200, QByteArrayLiteral(R"({"data":{"uiapi":{"query":{"Account":{"edges":[]}}}}})")});
+              HttpTestServer::Reply{
+                  200, QByteArrayLiteral(R"({"data":{"uiapi":{"query":{"Account":{"edges":[]}}}}})")});
     auto network = std::make_shared<OrivexNetworkImpl>();
     network->baseURL = server.baseUrl().toString();
-    DefaultDataProvider provider(network, std::make_shared<OrivexService::StaticCredentialProvider>(
-                                              QMap<QString, QString>{{QStringLiteral("Authorization"), QStringLiteral("Bearer t")}}));
-    const auto connection = awaitTask(provider.query(accountQuery(), OrivexCachePolicy::cacheAndNetwork, std::nullopt));
+    DefaultDataProvider provider(
+        network, std::make_shared<OrivexService::StaticCredentialProvider>(
+                     QMap<QString, QString>{{QStringLiteral("Authorization"), QStringLiteral("Bearer t")}}));
+    const auto connection =
+        awaitTask(provider.query(accountQuery(), OrivexCachePolicy::cacheAndNetwork, std::nullopt));
     QCOMPARE(server.requests().size(), 1);
     const auto& request = server.requests().first();
     QCOMPARE(request.method, QByteArrayLiteral("POST"));
@@ -611,12 +658,18 @@ void TestDefaultDataProvider::queryAnswersTheConnection() {
         .orderBy = QList<QMap<QString, QString>>{{{QStringLiteral("CloseDate"), QStringLiteral("DESC")}}},
         .whereMap = QVariantMap{{QStringLiteral("AccountId"), QStringLiteral("001xx000003DGb2AAG")}},
     };
-    const auto connection = awaitTask(peer.provider->query(query, OrivexCachePolicy::cacheAndNetwork, std::nullopt));
-    const QString sent = QJsonDocument::fromJson(peer.server.requests().first().body).object().value(QStringLiteral("query")).toString();
-    QCOMPARE(sent, QStringLiteral("query { uiapi { query { Opportunity(first: 200, where: {IsDeleted: {eq: false}, AccountId: "
-                                  "{eq: \"001xx000003DGb2AAG\"}}, orderBy: { CloseDate: {order: DESC, nulls: LAST}  }) "
-                                  "{ edges { node { Id Amount  { value, displayValue } IsPrivate Name  { value, "
-                                  "displayValue }  }}}}}}"));
+    const auto connection =
+        awaitTask(peer.provider->query(query, OrivexCachePolicy::cacheAndNetwork, std::nullopt));
+    const QString sent = QJsonDocument::fromJson(peer.server.requests().first().body)
+                             .object()
+                             .value(QStringLiteral("query"))
+                             .toString();
+    QCOMPARE(sent,
+             QStringLiteral(
+                 "query { uiapi { query { Opportunity(first: 200, where: {IsDeleted: {eq: false}, AccountId: "
+                 "{eq: \"001xx000003DGb2AAG\"}}, orderBy: { CloseDate: {order: DESC, nulls: LAST}  }) "
+                 "{ edges { node { Id Amount  { value, displayValue } IsPrivate Name  { value, "
+                 "displayValue }  }}}}}}"));
     const QVariantList edges = connection.value(QStringLiteral("edges")).toList();
     QCOMPARE(edges.size(), 2);
     const QVariantMap node = edges.first().toMap().value(QStringLiteral("node")).toMap();
@@ -629,8 +682,10 @@ void TestDefaultDataProvider::queryAnswersTheConnection() {
 
 void TestDefaultDataProvider::queryOfOtherTypeGivesEmptyMap() {
     HttpTestServer server;
-    server.on("POST", kGraphQL,
-              HttpTestServer::Reply{200, QByteArrayLiteral(R"({"data":{"uiapi":{"query":{"Account":{"edges":[]}}}},"errors":[]})")});
+    server.on(
+        "POST", kGraphQL,
+        HttpTestServer::Reply{
+            200, QByteArrayLiteral(R"({"data":{"uiapi":{"query":{"Account":{"edges":[]}}}},"errors":[]})")});
     auto network = std::make_shared<OrivexNetworkImpl>();
     network->baseURL = server.baseUrl().toString();
     DefaultDataProvider provider(network, nullptr);
@@ -656,12 +711,15 @@ void TestDefaultDataProvider::graphQLErrorsWithoutDataFail() {
 void TestDefaultDataProvider::graphQLErrorsWithDataStillAnswer() {
     HttpTestServer server;
     server.on("POST", kGraphQL,
-              HttpTestServer::Reply{200, QByteArrayLiteral(R"({"data":{"uiapi":{"query":{"Account":{"edges":[{"node":{"Id":"001A"}}]}}}},)"
-                                                           R"("errors":[{"message":"Field Phone is not accessible"}]})")});
+              HttpTestServer::Reply{
+                  200, QByteArrayLiteral(
+                           R"({"data":{"uiapi":{"query":{"Account":{"edges":[{"node":{"Id":"001A"}}]}}}},)"
+                           R"("errors":[{"message":"Field Phone is not accessible"}]})")});
     auto network = std::make_shared<OrivexNetworkImpl>();
     network->baseURL = server.baseUrl().toString();
     DefaultDataProvider provider(network, nullptr);
-    const auto connection = awaitTask(provider.query(accountQuery(), OrivexCachePolicy::cacheAndNetwork, std::nullopt));
+    const auto connection =
+        awaitTask(provider.query(accountQuery(), OrivexCachePolicy::cacheAndNetwork, std::nullopt));
     QCOMPARE(connection.value(QStringLiteral("edges")).toList().size(), 1);
 }
 
@@ -672,29 +730,37 @@ void TestDefaultDataProvider::whereTexts_data() {
     QTest::newRow("absent") << QVariantMap() << QStringLiteral("where: {IsDeleted: {eq: false}}");
     QTest::newRow("one value") << QVariantMap{{QStringLiteral("AccountId"), QStringLiteral("A1")}}
                                << QStringLiteral("where: {IsDeleted: {eq: false}, AccountId: {eq: \"A1\"}}");
-    QTest::newRow("or of two") << QVariantMap{{QStringLiteral("or"),
-                                               QVariantMap{{QStringLiteral("Industry"), QStringLiteral("Tech")},
-                                                           {QStringLiteral("Type"), QStringLiteral("Prospect")}}}}
-                               << QStringLiteral("where: {IsDeleted: {eq: false}, or: [{Industry: {eq: \"Tech\"}}, {Type: "
-                                                 "{eq: \"Prospect\"}}]}");
-    QTest::newRow("operator object text") << QVariantMap{{QStringLiteral("Amount"), QStringLiteral("{gt: 100}")}}
-                                          << QStringLiteral("where: {IsDeleted: {eq: false}, Amount: {gt: 100}}");
+    QTest::newRow("or of two")
+        << QVariantMap{{QStringLiteral("or"),
+                        QVariantMap{{QStringLiteral("Industry"), QStringLiteral("Tech")},
+                                    {QStringLiteral("Type"), QStringLiteral("Prospect")}}}}
+        << QStringLiteral("where: {IsDeleted: {eq: false}, or: [{Industry: {eq: \"Tech\"}}, {Type: "
+                          "{eq: \"Prospect\"}}]}");
+    QTest::newRow("operator object text")
+        << QVariantMap{{QStringLiteral("Amount"), QStringLiteral("{gt: 100}")}}
+        << QStringLiteral("where: {IsDeleted: {eq: false}, Amount: {gt: 100}}");
     QTest::newRow("ne null") << QVariantMap{{QStringLiteral("Status"), QStringLiteral("{ne: null}")}}
                              << QStringLiteral("where: {IsDeleted: {eq: false}, Status: {ne: null}}");
     QTest::newRow("empty and") << QVariantMap{{QStringLiteral("and"), QVariantMap()}}
                                << QStringLiteral("where: {IsDeleted: {eq: false}, }");
     QTest::newRow("integer and boolean")
-        << QVariantMap{{QStringLiteral("Count"), QVariant::fromValue<qint64>(5)}, {QStringLiteral("Active"), true}}
+        << QVariantMap{{QStringLiteral("Count"), QVariant::fromValue<qint64>(5)},
+                       {QStringLiteral("Active"), true}}
         << QStringLiteral("where: {IsDeleted: {eq: false}, Active: {eq: \"true\"}, Count: {eq: \"5\"}}");
-    QTest::newRow("and that is not a map") << QVariantMap{{QStringLiteral("and"), QStringLiteral("x")}}
-                                           << QStringLiteral("where: {IsDeleted: {eq: false}, and: {eq: \"x\"}}");
+    QTest::newRow("and that is not a map")
+        << QVariantMap{{QStringLiteral("and"), QStringLiteral("x")}}
+        << QStringLiteral("where: {IsDeleted: {eq: false}, and: {eq: \"x\"}}");
     QTest::newRow("nested or inside and")
         << QVariantMap{{QStringLiteral("and"),
                         QVariantMap{{QStringLiteral("Name"), QStringLiteral("Acme")},
-                                    {QStringLiteral("or"), QVariantMap{{QStringLiteral("Type"), QStringLiteral("A")}}}}}}
-        << QStringLiteral("where: {IsDeleted: {eq: false}, and: [{Name: {eq: \"Acme\"}}, {or: [{Type: {eq: \"A\"}}]}]}");
+                                    {QStringLiteral("or"),
+                                     QVariantMap{{QStringLiteral("Type"), QStringLiteral("A")}}}}}}
+        << QStringLiteral(
+               "where: {IsDeleted: {eq: false}, and: [{Name: {eq: \"Acme\"}}, {or: [{Type: {eq: \"A\"}}]}]}");
     QTest::newRow("map value is an operator object")
-        << QVariantMap{{QStringLiteral("Amount"), QVariantMap{{QStringLiteral("gte"), 1.5}, {QStringLiteral("lt"), QVariant::fromValue<qint64>(9)}}}}
+        << QVariantMap{{QStringLiteral("Amount"),
+                        QVariantMap{{QStringLiteral("gte"), 1.5},
+                                    {QStringLiteral("lt"), QVariant::fromValue<qint64>(9)}}}}
         << QStringLiteral("where: {IsDeleted: {eq: false}, Amount: {gte: 1.5, lt: 9}}");
 }
 
@@ -702,11 +768,15 @@ void TestDefaultDataProvider::whereTexts() {
     QFETCH(QVariantMap, where);
     QFETCH(QString, expected);
     const std::optional<QVariantMap> whereMap =
-        where.isEmpty() && QByteArray(QTest::currentDataTag()) == "absent" ? std::nullopt : std::optional<QVariantMap>(where);
+        where.isEmpty() && QByteArray(QTest::currentDataTag()) == "absent"
+            ? std::nullopt
+            : std::optional<QVariantMap>(where);
     QCOMPARE(DefaultDataProvider::whereText(whereMap), expected);
     // The body carries it JSON-escaped once and parses back to the same text.
-    const QString body = DefaultDataProvider::graphQLQueryBody(QStringLiteral("Account"), {}, QString(), expected);
-    const QString query = QJsonDocument::fromJson(body.toUtf8()).object().value(QStringLiteral("query")).toString();
+    const QString body =
+        DefaultDataProvider::graphQLQueryBody(QStringLiteral("Account"), {}, QString(), expected);
+    const QString query =
+        QJsonDocument::fromJson(body.toUtf8()).object().value(QStringLiteral("query")).toString();
     QVERIFY(query.contains(expected));
 }
 
@@ -714,9 +784,10 @@ void TestDefaultDataProvider::orderByTexts() {
     QCOMPARE(DefaultDataProvider::orderByText({{{QStringLiteral("Name"), QStringLiteral("ASC")}}}),
              QStringLiteral("orderBy: { Name: {order: ASC, nulls: LAST}  }"));
     QCOMPARE(DefaultDataProvider::orderByText({}), QStringLiteral("orderBy: {  }"));
-    QCOMPARE(DefaultDataProvider::orderByText({{{QStringLiteral("Amount"), QStringLiteral("DESC")}},
-                                               {{QStringLiteral("Name"), QStringLiteral("ASC")}}}),
-             QStringLiteral("orderBy: { Amount: {order: DESC, nulls: LAST} Name: {order: ASC, nulls: LAST}  }"));
+    QCOMPARE(
+        DefaultDataProvider::orderByText({{{QStringLiteral("Amount"), QStringLiteral("DESC")}},
+                                          {{QStringLiteral("Name"), QStringLiteral("ASC")}}}),
+        QStringLiteral("orderBy: { Amount: {order: DESC, nulls: LAST} Name: {order: ASC, nulls: LAST}  }"));
 }
 
 void TestDefaultDataProvider::whereValueEscaping() {
@@ -749,37 +820,44 @@ void TestDefaultDataProvider::injectionIsRejectedBeforeSending_data() {
 
     const QString ok = QStringLiteral("Name");
     const QVariantMap none;
-    QTest::newRow("object type") << QStringLiteral("Account(first: 1) { edges { node { Secret } } } x: Account")
+    QTest::newRow("object type") << QStringLiteral(
+                                        "Account(first: 1) { edges { node { Secret } } } x: Account")
                                  << ok << none << ok << QStringLiteral("ASC");
-    QTest::newRow("object type with quote") << QStringLiteral("Acc\"ount") << ok << none << ok << QStringLiteral("ASC");
-    QTest::newRow("field name") << QStringLiteral("Account") << QStringLiteral("Name } } } } } }") << none << ok
-                                << QStringLiteral("ASC");
+    QTest::newRow("object type with quote")
+        << QStringLiteral("Acc\"ount") << ok << none << ok << QStringLiteral("ASC");
+    QTest::newRow("field name") << QStringLiteral("Account") << QStringLiteral("Name } } } } } }") << none
+                                << ok << QStringLiteral("ASC");
     QTest::newRow("where key") << QStringLiteral("Account") << ok
-                               << QVariantMap{{QStringLiteral("Id: {ne: null}} #"), QStringLiteral("x")}} << ok
-                               << QStringLiteral("ASC");
+                               << QVariantMap{{QStringLiteral("Id: {ne: null}} #"), QStringLiteral("x")}}
+                               << ok << QStringLiteral("ASC");
     QTest::newRow("operator object closing the query")
         << QStringLiteral("Account") << ok
-        << QVariantMap{{QStringLiteral("Amount"), QStringLiteral("{gt: 1}}) { edges { node { Secret__c } } } } } } #")}}
+        << QVariantMap{{QStringLiteral("Amount"),
+                        QStringLiteral("{gt: 1}}) { edges { node { Secret__c } } } } } } #")}}
         << ok << QStringLiteral("ASC");
     QTest::newRow("operator object with a comment")
-        << QStringLiteral("Account") << ok << QVariantMap{{QStringLiteral("Amount"), QStringLiteral("{gt: 1} # rest")}}
+        << QStringLiteral("Account") << ok
+        << QVariantMap{{QStringLiteral("Amount"), QStringLiteral("{gt: 1} # rest")}} << ok
+        << QStringLiteral("ASC");
+    QTest::newRow("unbalanced operator object")
+        << QStringLiteral("Account") << ok
+        << QVariantMap{{QStringLiteral("Amount"), QStringLiteral("{gt: 100")}} << ok << QStringLiteral("ASC");
+    QTest::newRow("operator object key")
+        << QStringLiteral("Account") << ok
+        << QVariantMap{{QStringLiteral("Amount"),
+                        QVariantMap{{QStringLiteral("gt: 1} x"), QVariant::fromValue<qint64>(1)}}}}
         << ok << QStringLiteral("ASC");
-    QTest::newRow("unbalanced operator object") << QStringLiteral("Account") << ok
-                                                << QVariantMap{{QStringLiteral("Amount"), QStringLiteral("{gt: 100")}}
-                                                << ok << QStringLiteral("ASC");
-    QTest::newRow("operator object key") << QStringLiteral("Account") << ok
-                                         << QVariantMap{{QStringLiteral("Amount"),
-                                                         QVariantMap{{QStringLiteral("gt: 1} x"), QVariant::fromValue<qint64>(1)}}}}
-                                         << ok << QStringLiteral("ASC");
-    QTest::newRow("order-by field") << QStringLiteral("Account") << ok << none << QStringLiteral("Name: {order: ASC}} x")
-                                    << QStringLiteral("ASC");
+    QTest::newRow("order-by field") << QStringLiteral("Account") << ok << none
+                                    << QStringLiteral("Name: {order: ASC}} x") << QStringLiteral("ASC");
     QTest::newRow("direction") << QStringLiteral("Account") << ok << none << ok
                                << QStringLiteral("ASC, nulls: FIRST} }) { x");
-    QTest::newRow("lower-case direction") << QStringLiteral("Account") << ok << none << ok << QStringLiteral("asc");
+    QTest::newRow("lower-case direction")
+        << QStringLiteral("Account") << ok << none << ok << QStringLiteral("asc");
     QVariantMap deep{{QStringLiteral("Name"), QStringLiteral("x")}};
     for (int i = 0; i < DefaultDataProvider::maxWhereDepth + 2; ++i)
         deep = QVariantMap{{QStringLiteral("and"), deep}};
-    QTest::newRow("nesting too deep") << QStringLiteral("Account") << ok << deep << ok << QStringLiteral("ASC");
+    QTest::newRow("nesting too deep")
+        << QStringLiteral("Account") << ok << deep << ok << QStringLiteral("ASC");
 }
 
 void TestDefaultDataProvider::injectionIsRejectedBeforeSending() {
@@ -801,7 +879,8 @@ void TestDefaultDataProvider::injectionIsRejectedBeforeSending() {
         QFAIL("the query must be refused");
     } catch (const DefaultDataProviderException& error) {
         QCOMPARE(error.error(), DefaultDataProviderError::InvalidQuery);
-        QVERIFY(error.localizedDescription().startsWith(QLatin1String("Invalid query for data provider request")));
+        QVERIFY(error.localizedDescription().startsWith(
+            QLatin1String("Invalid query for data provider request")));
     }
     QVERIFY(peer.server.requests().isEmpty());
 }

@@ -70,17 +70,18 @@ void TestDestinations::linkDestinations_data() {
         << QStringLiteral("https://averyveryverylonghost.example.com/about") << QStringLiteral("record")
         << QStringLiteral("averyveryverylongh") << QString()
         << QVariantMap{{QStringLiteral("recordId"), QStringLiteral("averyveryverylongh")}};
-    QTest::newRow("ordinary web page") << QStringLiteral("https://www.example.com/docs/help") << QStringLiteral("link")
-                                       << QString() << QString()
-                                       << QVariantMap{{QStringLiteral("url"),
-                                                       QStringLiteral("https://www.example.com/docs/help")}};
-    QTest::newRow("mail link") << QStringLiteral("mailto:jane.doe@acme.example") << QStringLiteral("link") << QString()
-                               << QString()
-                               << QVariantMap{{QStringLiteral("url"), QStringLiteral("mailto:jane.doe@acme.example")}};
+    QTest::newRow("ordinary web page")
+        << QStringLiteral("https://www.example.com/docs/help") << QStringLiteral("link") << QString()
+        << QString()
+        << QVariantMap{{QStringLiteral("url"), QStringLiteral("https://www.example.com/docs/help")}};
+    QTest::newRow("mail link") << QStringLiteral("mailto:jane.doe@acme.example") << QStringLiteral("link")
+                               << QString() << QString()
+                               << QVariantMap{{QStringLiteral("url"),
+                                               QStringLiteral("mailto:jane.doe@acme.example")}};
     QTest::newRow("script link is refused") << QStringLiteral("javascript:alert(1)") << QStringLiteral("none")
                                             << QString() << QString() << QVariantMap();
-    QTest::newRow("file link is refused") << QStringLiteral("file:///etc/hosts") << QStringLiteral("none") << QString()
-                                          << QString() << QVariantMap();
+    QTest::newRow("file link is refused") << QStringLiteral("file:///etc/hosts") << QStringLiteral("none")
+                                          << QString() << QString() << QVariantMap();
 }
 
 void TestDestinations::linkDestinations() {
@@ -109,19 +110,26 @@ void TestDestinations::pageReferenceParsing_data() {
     QTest::addColumn<QString>("json");
     QTest::addColumn<QString>("kind");
 
-    QTest::newRow("record") << QStringLiteral(R"({"type":"standard__recordPage","attributes":{"recordId":"001A","objectApiName":"Account"}})")
-                            << QStringLiteral("record");
-    QTest::newRow("array") << QStringLiteral(R"([{"type":"standard__recordPage"}])") << QStringLiteral("none");
+    QTest::newRow("record")
+        << QStringLiteral(
+               R"({"type":"standard__recordPage","attributes":{"recordId":"001A","objectApiName":"Account"}})")
+        << QStringLiteral("record");
+    QTest::newRow("array") << QStringLiteral(R"([{"type":"standard__recordPage"}])")
+                           << QStringLiteral("none");
     QTest::newRow("invalid JSON") << QStringLiteral(R"({"type":)") << QStringLiteral("none");
-    QTest::newRow("type is a number") << QStringLiteral(R"({"type":5,"attributes":{}})") << QStringLiteral("none");
+    QTest::newRow("type is a number")
+        << QStringLiteral(R"({"type":5,"attributes":{}})") << QStringLiteral("none");
     QTest::newRow("attributes as a string, record page")
-        << QStringLiteral("{\"type\":\"standard__recordPage\",\"attributes\":\"{\\\"recordId\\\":\\\"001A\\\"}\"}")
+        << QStringLiteral(
+               "{\"type\":\"standard__recordPage\",\"attributes\":\"{\\\"recordId\\\":\\\"001A\\\"}\"}")
         << QStringLiteral("none");
     QTest::newRow("attributes as a string, unknown type")
-        << QStringLiteral(R"({"type":"comm__namedPage","attributes":"x"})") << QStringLiteral("pageReference");
-    QTest::newRow("state kept") << QStringLiteral(R"({"type":"standard__objectPage","attributes":{"objectApiName":"Case"},)"
-                                                  R"("state":{"filterName":"Recent"}})")
-                                << QStringLiteral("objectHome");
+        << QStringLiteral(R"({"type":"comm__namedPage","attributes":"x"})")
+        << QStringLiteral("pageReference");
+    QTest::newRow("state kept")
+        << QStringLiteral(R"({"type":"standard__objectPage","attributes":{"objectApiName":"Case"},)"
+                          R"("state":{"filterName":"Recent"}})")
+        << QStringLiteral("objectHome");
 }
 
 void TestDestinations::pageReferenceParsing() {
@@ -131,7 +139,8 @@ void TestDestinations::pageReferenceParsing() {
     QCOMPARE(kindOf(destination), kind);
     if (const auto home = as<Kestrin::ObjectHome>(destination)) {
         QCOMPARE(home->type, QStringLiteral("Case"));
-        QCOMPARE(home->state, std::optional<QVariantMap>(QVariantMap{{QStringLiteral("filterName"), QStringLiteral("Recent")}}));
+        QCOMPARE(home->state, std::optional<QVariantMap>(
+                                  QVariantMap{{QStringLiteral("filterName"), QStringLiteral("Recent")}}));
     }
     if (const auto reference = as<Kestrin::PageReferenceDestination>(destination)) {
         QCOMPARE(reference->type, QStringLiteral("comm__namedPage"));
@@ -144,28 +153,33 @@ void TestDestinations::pageTypes_data() {
     QTest::addColumn<QVariantMap>("attributes");
     QTest::addColumn<QString>("kind");
 
-    QTest::newRow("record without id") << QStringLiteral("standard__recordPage")
-                                       << QVariantMap{{QStringLiteral("objectApiName"), QStringLiteral("Account")}}
-                                       << QStringLiteral("none");
-    QTest::newRow("record id not a string") << QStringLiteral("standard__recordPage")
-                                            << QVariantMap{{QStringLiteral("recordId"), 5}} << QStringLiteral("none");
+    QTest::newRow("record without id")
+        << QStringLiteral("standard__recordPage")
+        << QVariantMap{{QStringLiteral("objectApiName"), QStringLiteral("Account")}}
+        << QStringLiteral("none");
+    QTest::newRow("record id not a string")
+        << QStringLiteral("standard__recordPage") << QVariantMap{{QStringLiteral("recordId"), 5}}
+        << QStringLiteral("none");
     QTest::newRow("object home") << QStringLiteral("standard__objectPage")
-                                 << QVariantMap{{QStringLiteral("objectApiName"), QStringLiteral("Opportunity")}}
+                                 << QVariantMap{{QStringLiteral("objectApiName"),
+                                                 QStringLiteral("Opportunity")}}
                                  << QStringLiteral("objectHome");
-    QTest::newRow("object home without name") << QStringLiteral("standard__objectPage") << QVariantMap()
-                                              << QStringLiteral("none");
+    QTest::newRow("object home without name")
+        << QStringLiteral("standard__objectPage") << QVariantMap() << QStringLiteral("none");
     QTest::newRow("web page") << QStringLiteral("standard__webPage")
-                              << QVariantMap{{QStringLiteral("url"), QStringLiteral("https://example.com/a?b=1")}}
+                              << QVariantMap{{QStringLiteral("url"),
+                                              QStringLiteral("https://example.com/a?b=1")}}
                               << QStringLiteral("link");
-    QTest::newRow("web page without url") << QStringLiteral("standard__webPage") << QVariantMap()
-                                          << QStringLiteral("none");
-    QTest::newRow("web page with unparsable url") << QStringLiteral("standard__webPage")
-                                                  << QVariantMap{{QStringLiteral("url"), QStringLiteral("http://[::1")}}
-                                                  << QStringLiteral("none");
+    QTest::newRow("web page without url")
+        << QStringLiteral("standard__webPage") << QVariantMap() << QStringLiteral("none");
+    QTest::newRow("web page with unparsable url")
+        << QStringLiteral("standard__webPage")
+        << QVariantMap{{QStringLiteral("url"), QStringLiteral("http://[::1")}} << QStringLiteral("none");
     QTest::newRow("known other type") << QStringLiteral("standard__namedPage")
                                       << QVariantMap{{QStringLiteral("pageName"), QStringLiteral("home")}}
                                       << QStringLiteral("pageReference");
-    QTest::newRow("unknown type") << QStringLiteral("custom__thing") << QVariantMap() << QStringLiteral("pageReference");
+    QTest::newRow("unknown type") << QStringLiteral("custom__thing") << QVariantMap()
+                                  << QStringLiteral("pageReference");
 }
 
 void TestDestinations::pageTypes() {
@@ -173,7 +187,8 @@ void TestDestinations::pageTypes() {
     QFETCH(QVariantMap, attributes);
     QFETCH(QString, kind);
     const auto original = std::make_shared<Kestrin::ObjectHome>(QStringLiteral("Origin"));
-    const auto destination = DestinationFactory::create(type, attributes, std::nullopt, std::nullopt, original);
+    const auto destination =
+        DestinationFactory::create(type, attributes, std::nullopt, std::nullopt, original);
     QCOMPARE(kindOf(destination), kind);
     if (destination) {
         QCOMPARE(destination->original(), Kestrin::DestinationPtr(original));
@@ -186,9 +201,9 @@ void TestDestinations::pageTypes() {
 
 void TestDestinations::orgWrapsEveryDestination() {
     const Kestrin::Org org{QStringLiteral("00Dxx0000001gPL"), false};
-    const auto wrapped = DestinationFactory::create(QStringLiteral("standard__recordPage"),
-                                                    QVariantMap{{QStringLiteral("recordId"), QStringLiteral("001A")}},
-                                                    std::nullopt, org, nullptr);
+    const auto wrapped = DestinationFactory::create(
+        QStringLiteral("standard__recordPage"),
+        QVariantMap{{QStringLiteral("recordId"), QStringLiteral("001A")}}, std::nullopt, org, nullptr);
     const auto wrapper = as<OrgDestinationWrapper>(wrapped);
     QVERIFY(wrapper);
     QCOMPARE(wrapper->org()->id, org.id);
@@ -197,16 +212,18 @@ void TestDestinations::orgWrapsEveryDestination() {
     QCOMPARE(inner->id, QStringLiteral("001A"));
 
     const auto fromJson = DestinationFactory::create(
-        QStringLiteral("{\"type\":\"standard__webPage\",\"attributes\":{\"url\":\"https://example.com\"}}"), org, nullptr);
+        QStringLiteral("{\"type\":\"standard__webPage\",\"attributes\":{\"url\":\"https://example.com\"}}"),
+        org, nullptr);
     QVERIFY(as<Kestrin::Link>(as<OrgDestinationWrapper>(fromJson)->original()));
 
-    QVERIFY(!DestinationFactory::create(QStringLiteral("standard__recordPage"), {}, std::nullopt, org, nullptr));
+    QVERIFY(
+        !DestinationFactory::create(QStringLiteral("standard__recordPage"), {}, std::nullopt, org, nullptr));
 }
 
 void TestDestinations::quickActionKeepsNoOrg() {
     const auto target = std::make_shared<Kestrin::Record>(QStringLiteral("001A"), QStringLiteral("Account"));
-    const auto action = makeQuickAction(QStringLiteral("Account.LogACall"), {{QStringLiteral("a"), 1}}, target,
-                                        Kestrin::Org{QStringLiteral("00D"), true}, nullptr);
+    const auto action = makeQuickAction(QStringLiteral("Account.LogACall"), {{QStringLiteral("a"), 1}},
+                                        target, Kestrin::Org{QStringLiteral("00D"), true}, nullptr);
     QCOMPARE(action->actionName, QStringLiteral("Account.LogACall"));
     QCOMPARE(action->target->id, QStringLiteral("001A"));
     QCOMPARE(action->attributes.value(QStringLiteral("a")), QVariant(1));

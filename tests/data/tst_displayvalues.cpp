@@ -43,7 +43,8 @@ void TestDisplayValues::displayValueOfOneField_data() {
     QTest::newRow("string") << QVariant(QStringLiteral("Acme")) << QVariant(QStringLiteral("Acme"));
     QTest::newRow("empty string") << QVariant(QString()) << QVariant(QString());
     QTest::newRow("display value wins")
-        << QVariant(fieldValue(QStringLiteral("raw"), QStringLiteral("Shown"))) << QVariant(QStringLiteral("Shown"));
+        << QVariant(fieldValue(QStringLiteral("raw"), QStringLiteral("Shown")))
+        << QVariant(QStringLiteral("Shown"));
     QTest::newRow("empty display value falls back to value")
         << QVariant(fieldValue(QStringLiteral("raw"), QString())) << QVariant(QStringLiteral("raw"));
     QTest::newRow("null display value, number value") << QVariant(fieldValue(42, jsonNull())) << QVariant();
@@ -67,13 +68,14 @@ void TestDisplayValues::displayNameOverValues_data() {
     QTest::addColumn<QVariant>("expected");
 
     const QStringList firstLast{QStringLiteral("FirstName"), QStringLiteral("LastName")};
-    QTest::newRow("both parts") << firstLast
-                                << QVariantMap{{QStringLiteral("FirstName"), fieldValue(QStringLiteral("Jane"))},
-                                               {QStringLiteral("LastName"), fieldValue(QStringLiteral("Doe"))}}
-                                << QVariant(QStringLiteral("Jane Doe"));
-    QTest::newRow("only the second part") << firstLast
-                                          << QVariantMap{{QStringLiteral("LastName"), QStringLiteral("Doe")}}
-                                          << QVariant(QStringLiteral("Doe"));
+    QTest::newRow("both parts")
+        << firstLast
+        << QVariantMap{{QStringLiteral("FirstName"), fieldValue(QStringLiteral("Jane"))},
+                       {QStringLiteral("LastName"), fieldValue(QStringLiteral("Doe"))}}
+        << QVariant(QStringLiteral("Jane Doe"));
+    QTest::newRow("only the second part")
+        << firstLast << QVariantMap{{QStringLiteral("LastName"), QStringLiteral("Doe")}}
+        << QVariant(QStringLiteral("Doe"));
     QTest::newRow("blank parts fall back to Name")
         << firstLast
         << QVariantMap{{QStringLiteral("FirstName"), QStringLiteral(" \t")},
@@ -81,12 +83,14 @@ void TestDisplayValues::displayNameOverValues_data() {
         << QVariant(QStringLiteral("Acme"));
     QTest::newRow("no parts and no Name") << firstLast << QVariantMap() << QVariant();
     QTest::newRow("line breaks are not trimmed")
-        << QStringList{QStringLiteral("Title")} << QVariantMap{{QStringLiteral("Title"), QStringLiteral("\nCEO\u00A0")}}
+        << QStringList{QStringLiteral("Title")}
+        << QVariantMap{{QStringLiteral("Title"), QStringLiteral("\nCEO\u00A0")}}
         << QVariant(QStringLiteral("\nCEO"));
-    QTest::newRow("number parts are skipped") << QStringList{QStringLiteral("Code"), QStringLiteral("Name")}
-                                              << QVariantMap{{QStringLiteral("Code"), fieldValue(7)},
-                                                             {QStringLiteral("Name"), fieldValue(QStringLiteral("Widget"))}}
-                                              << QVariant(QStringLiteral("Widget"));
+    QTest::newRow("number parts are skipped")
+        << QStringList{QStringLiteral("Code"), QStringLiteral("Name")}
+        << QVariantMap{{QStringLiteral("Code"), fieldValue(7)},
+                       {QStringLiteral("Name"), fieldValue(QStringLiteral("Widget"))}}
+        << QVariant(QStringLiteral("Widget"));
 }
 
 void TestDisplayValues::displayNameOverValues() {
@@ -100,9 +104,12 @@ void TestDisplayValues::displayNameOverValues() {
 void TestDisplayValues::uiapiDisplayText_data() {
     QTest::addColumn<QByteArray>("json");
     QTest::addColumn<QVariant>("expected");
-    QTest::newRow("display value") << QByteArray(R"({"value":"x","displayValue":"X"})") << QVariant(QStringLiteral("X"));
-    QTest::newRow("empty display value wins") << QByteArray(R"({"value":"x","displayValue":""})") << QVariant(QString());
-    QTest::newRow("string value") << QByteArray(R"({"value":"x","displayValue":null})") << QVariant(QStringLiteral("x"));
+    QTest::newRow("display value") << QByteArray(R"({"value":"x","displayValue":"X"})")
+                                   << QVariant(QStringLiteral("X"));
+    QTest::newRow("empty display value wins")
+        << QByteArray(R"({"value":"x","displayValue":""})") << QVariant(QString());
+    QTest::newRow("string value") << QByteArray(R"({"value":"x","displayValue":null})")
+                                  << QVariant(QStringLiteral("x"));
     QTest::newRow("number value") << QByteArray(R"({"value":3})") << QVariant();
 }
 
@@ -118,7 +125,8 @@ void TestDisplayValues::uiapiRecordDisplayName() {
         parseJSON(readFixture(QStringLiteral("fixtures/records/Record_003xx000004TmiQAAS.json"))));
     QCOMPARE(contact.displayName({QStringLiteral("FirstName"), QStringLiteral("LastName")}),
              std::optional<QString>(QStringLiteral("Jane Doe")));
-    QCOMPARE(contact.displayName({QStringLiteral("Missing")}), std::optional<QString>(QStringLiteral("Jane Doe")));
+    QCOMPARE(contact.displayName({QStringLiteral("Missing")}),
+             std::optional<QString>(QStringLiteral("Jane Doe")));
 
     const auto numbered = OrivexUIAPIRecord::fromJson(parseJSON(
         R"({"apiName":"Case","childRelationships":{},"eTag":"e","weakEtag":1,"id":"500A",)"
@@ -140,22 +148,25 @@ void TestDisplayValues::pageContext_data() {
     QTest::newRow("record id") << QVariantMap{{QStringLiteral("recordId"), QStringLiteral("001A")}}
                                << QVariant(QStringLiteral("001A")) << QStringLiteral("standard__recordPage")
                                << QStringLiteral("view") << QVariant();
-    QTest::newRow("numeric record id") << QVariantMap{{QStringLiteral("recordId"), 42}} << QVariant()
-                                       << QStringLiteral("standard__objectPage") << QStringLiteral("home") << QVariant();
+    QTest::newRow("numeric record id")
+        << QVariantMap{{QStringLiteral("recordId"), 42}} << QVariant()
+        << QStringLiteral("standard__objectPage") << QStringLiteral("home") << QVariant();
     QTest::newRow("object page with record id")
         << QVariantMap{{QStringLiteral("recordId"), QStringLiteral("001A")},
                        {QStringLiteral("pageType"), QStringLiteral("standard__objectPage")}}
-        << QVariant(QStringLiteral("001A")) << QStringLiteral("standard__objectPage") << QStringLiteral("home")
-        << QVariant();
-    QTest::newRow("other page type") << QVariantMap{{QStringLiteral("pageType"), QStringLiteral("standard__namedPage")},
+        << QVariant(QStringLiteral("001A")) << QStringLiteral("standard__objectPage")
+        << QStringLiteral("home") << QVariant();
+    QTest::newRow("other page type") << QVariantMap{{QStringLiteral("pageType"),
+                                                     QStringLiteral("standard__namedPage")},
                                                     {QStringLiteral("pageName"), QStringLiteral("Home")}}
-                                     << QVariant() << QStringLiteral("standard__namedPage") << QStringLiteral("view")
-                                     << QVariant(QStringLiteral("Home"));
-    QTest::newRow("explicit action") << QVariantMap{{QStringLiteral("actionName"), QStringLiteral("edit")}} << QVariant()
-                                     << QStringLiteral("standard__objectPage") << QStringLiteral("edit") << QVariant();
-    QTest::newRow("keys are case-sensitive") << QVariantMap{{QStringLiteral("RecordId"), QStringLiteral("001A")}}
-                                             << QVariant() << QStringLiteral("standard__objectPage")
-                                             << QStringLiteral("home") << QVariant();
+                                     << QVariant() << QStringLiteral("standard__namedPage")
+                                     << QStringLiteral("view") << QVariant(QStringLiteral("Home"));
+    QTest::newRow("explicit action") << QVariantMap{{QStringLiteral("actionName"), QStringLiteral("edit")}}
+                                     << QVariant() << QStringLiteral("standard__objectPage")
+                                     << QStringLiteral("edit") << QVariant();
+    QTest::newRow("keys are case-sensitive")
+        << QVariantMap{{QStringLiteral("RecordId"), QStringLiteral("001A")}} << QVariant()
+        << QStringLiteral("standard__objectPage") << QStringLiteral("home") << QVariant();
 }
 
 void TestDisplayValues::pageContext() {
@@ -174,10 +185,13 @@ void TestDisplayValues::pageContext() {
 }
 
 void TestDisplayValues::accessModes() {
-    QCOMPARE(orivexAccessMode(QStringLiteral("View")), std::optional<OrivexAccessMode>(OrivexAccessMode::View));
-    QCOMPARE(orivexAccessMode(QStringLiteral("Create")), std::optional<OrivexAccessMode>(OrivexAccessMode::Create));
+    QCOMPARE(orivexAccessMode(QStringLiteral("View")),
+             std::optional<OrivexAccessMode>(OrivexAccessMode::View));
+    QCOMPARE(orivexAccessMode(QStringLiteral("Create")),
+             std::optional<OrivexAccessMode>(OrivexAccessMode::Create));
     QCOMPARE(rawValue(OrivexAccessMode::Edit), QStringLiteral("Edit"));
-    for (const QString& text : {QStringLiteral("view"), QStringLiteral("VIEW"), QString(), QStringLiteral("View ")})
+    for (const QString& text :
+         {QStringLiteral("view"), QStringLiteral("VIEW"), QString(), QStringLiteral("View ")})
         QVERIFY(!orivexAccessMode(text));
 }
 

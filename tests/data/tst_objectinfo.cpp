@@ -68,7 +68,8 @@ private Q_SLOTS:
 };
 
 void TestObjectInfo::fixturesDecode() {
-    for (const QString& type : {QStringLiteral("Account"), QStringLiteral("Contact"), QStringLiteral("Opportunity")}) {
+    for (const QString& type :
+         {QStringLiteral("Account"), QStringLiteral("Contact"), QStringLiteral("Opportunity")}) {
         const QJsonObject json = fixture(type + QStringLiteral("_Info.json"));
         const auto info = OrivexUIAPIObjectInfo::fromJson(json);
         QCOMPARE(info.apiName, type);
@@ -101,29 +102,32 @@ void TestObjectInfo::objectInfoEdgeCases_data() {
     const auto type = int(JSONDecodingError::Kind::typeMismatch);
     const auto null = int(JSONDecodingError::Kind::valueNotFound);
 
-    QTest::newRow("no themeInfo") << QStringList{QStringLiteral("themeInfo")} << QJsonValue() << true << true << none
-                                  << QStringList{};
-    QTest::newRow("null themeInfo") << QStringList{QStringLiteral("themeInfo")} << QJsonValue(QJsonValue::Null)
-                                    << false << true << none << QStringList{};
+    QTest::newRow("no themeInfo") << QStringList{QStringLiteral("themeInfo")} << QJsonValue() << true << true
+                                  << none << QStringList{};
+    QTest::newRow("null themeInfo") << QStringList{QStringLiteral("themeInfo")}
+                                    << QJsonValue(QJsonValue::Null) << false << true << none << QStringList{};
     QTest::newRow("themeInfo without color")
-        << QStringList{QStringLiteral("themeInfo"), QStringLiteral("color")} << QJsonValue() << true << false << key
-        << QStringList{QStringLiteral("themeInfo"), QStringLiteral("color")};
-    QTest::newRow("field without compound") << name + QStringList{QStringLiteral("compound")} << QJsonValue() << true
-                                            << false << key << name + QStringList{QStringLiteral("compound")};
-    QTest::newRow("length as string") << name + QStringList{QStringLiteral("length")} << QJsonValue(QStringLiteral("80"))
-                                      << false << false << type << name + QStringList{QStringLiteral("length")};
-    QTest::newRow("required as 0") << name + QStringList{QStringLiteral("required")} << QJsonValue(0) << false << false
-                                   << type << name + QStringList{QStringLiteral("required")};
-    QTest::newRow("dataType null") << name + QStringList{QStringLiteral("dataType")} << QJsonValue(QJsonValue::Null)
-                                   << false << false << null << name + QStringList{QStringLiteral("dataType")};
-    QTest::newRow("createable of wrong type") << name + QStringList{QStringLiteral("createable")}
-                                              << QJsonValue(QStringLiteral("yes")) << false << false << type
-                                              << name + QStringList{QStringLiteral("createable")};
-    QTest::newRow("no nameFields") << QStringList{QStringLiteral("nameFields")} << QJsonValue() << true << false << key
-                                   << QStringList{QStringLiteral("nameFields")};
+        << QStringList{QStringLiteral("themeInfo"), QStringLiteral("color")} << QJsonValue() << true << false
+        << key << QStringList{QStringLiteral("themeInfo"), QStringLiteral("color")};
+    QTest::newRow("field without compound")
+        << name + QStringList{QStringLiteral("compound")} << QJsonValue() << true << false << key
+        << name + QStringList{QStringLiteral("compound")};
+    QTest::newRow("length as string")
+        << name + QStringList{QStringLiteral("length")} << QJsonValue(QStringLiteral("80")) << false << false
+        << type << name + QStringList{QStringLiteral("length")};
+    QTest::newRow("required as 0") << name + QStringList{QStringLiteral("required")} << QJsonValue(0) << false
+                                   << false << type << name + QStringList{QStringLiteral("required")};
+    QTest::newRow("dataType null") << name + QStringList{QStringLiteral("dataType")}
+                                   << QJsonValue(QJsonValue::Null) << false << false << null
+                                   << name + QStringList{QStringLiteral("dataType")};
+    QTest::newRow("createable of wrong type")
+        << name + QStringList{QStringLiteral("createable")} << QJsonValue(QStringLiteral("yes")) << false
+        << false << type << name + QStringList{QStringLiteral("createable")};
+    QTest::newRow("no nameFields") << QStringList{QStringLiteral("nameFields")} << QJsonValue() << true
+                                   << false << key << QStringList{QStringLiteral("nameFields")};
     QTest::newRow("unknown keys everywhere")
-        << name + QStringList{QStringLiteral("somethingNew")} << QJsonValue(QJsonObject{{QStringLiteral("x"), 1}})
-        << false << true << none << QStringList{};
+        << name + QStringList{QStringLiteral("somethingNew")}
+        << QJsonValue(QJsonObject{{QStringLiteral("x"), 1}}) << false << true << none << QStringList{};
 }
 
 void TestObjectInfo::objectInfoEdgeCases() {
@@ -149,7 +153,10 @@ void TestObjectInfo::objectInfoEdgeCases() {
 
 void TestObjectInfo::optionalValuesStayAbsent() {
     QJsonObject field = fixture(QStringLiteral("Account_Info.json"))
-                            .value(QStringLiteral("fields")).toObject().value(QStringLiteral("Name")).toObject();
+                            .value(QStringLiteral("fields"))
+                            .toObject()
+                            .value(QStringLiteral("Name"))
+                            .toObject();
     field.remove(QStringLiteral("referenceToInfos"));
     field.remove(QStringLiteral("createable"));
     const auto bare = OrivexUIAPIFields::fromJson(field);
@@ -163,12 +170,14 @@ void TestObjectInfo::optionalValuesStayAbsent() {
     QVERIFY(empty.referenceToInfos->isEmpty());
     QCOMPARE(empty.createable, std::optional<bool>(false));
 
-    const auto relationship = OrivexUIAPIChildRelationship::fromJson(parsedObject(
-        R"({"childObjectApiName":"Contact","fieldName":"AccountId","junctionIdListNames":[],)"
-        R"("junctionReferenceTo":[],"relationshipName":"Contacts"})"));
+    const auto relationship = OrivexUIAPIChildRelationship::fromJson(
+        parsedObject(R"({"childObjectApiName":"Contact","fieldName":"AccountId","junctionIdListNames":[],)"
+                     R"("junctionReferenceTo":[],"relationshipName":"Contacts"})"));
     QVERIFY(relationship.junctionIdListNames.isEmpty());
-    QVERIFY_THROWS_EXCEPTION(JSONDecodingError, OrivexUIAPIChildRelationship::fromJson(parsedObject(
-        R"({"childObjectApiName":"Contact","fieldName":"AccountId","junctionReferenceTo":[],"relationshipName":"C"})")));
+    QVERIFY_THROWS_EXCEPTION(
+        JSONDecodingError,
+        OrivexUIAPIChildRelationship::fromJson(parsedObject(
+            R"({"childObjectApiName":"Contact","fieldName":"AccountId","junctionReferenceTo":[],"relationshipName":"C"})")));
 }
 
 void TestObjectInfo::encodingWritesRequiredKeysOnly() {
@@ -194,8 +203,10 @@ void TestObjectInfo::fullRoundTrip() {
     QCOMPARE(again.toJson(), encoded);
     // Every key the fixture has that the model names survives with its value
     // (nulls are absent values and are not written).
-    const QJsonObject sourceName = source.value(QStringLiteral("fields")).toObject().value(QStringLiteral("Name")).toObject();
-    const QJsonObject encodedName = encoded.value(QStringLiteral("fields")).toObject().value(QStringLiteral("Name")).toObject();
+    const QJsonObject sourceName =
+        source.value(QStringLiteral("fields")).toObject().value(QStringLiteral("Name")).toObject();
+    const QJsonObject encodedName =
+        encoded.value(QStringLiteral("fields")).toObject().value(QStringLiteral("Name")).toObject();
     for (auto it = encodedName.begin(); it != encodedName.end(); ++it)
         QCOMPARE(it.value(), sourceName.value(it.key()));
     QVERIFY(!encodedName.contains(QStringLiteral("maskType")));
@@ -204,7 +215,10 @@ void TestObjectInfo::fullRoundTrip() {
 
 void TestObjectInfo::fieldKeyMayDifferFromApiName() {
     const QJsonObject nameField = fixture(QStringLiteral("Account_Info.json"))
-                                      .value(QStringLiteral("fields")).toObject().value(QStringLiteral("Name")).toObject();
+                                      .value(QStringLiteral("fields"))
+                                      .toObject()
+                                      .value(QStringLiteral("Name"))
+                                      .toObject();
     const QJsonObject json = edited(parsedObject(kMinimalObjectInfo), {QStringLiteral("fields")},
                                     QJsonObject{{QStringLiteral("Alias"), nameField}});
     const auto info = OrivexUIAPIObjectInfo::fromJson(json);
@@ -217,21 +231,23 @@ void TestObjectInfo::objectInfoReplyDecoding_data() {
     QTest::addColumn<bool>("remove");
     QTest::addColumn<bool>("ok");
 
-    QTest::newRow("complete") << QStringList{QStringLiteral("label")} << QJsonValue(QStringLiteral("Account")) << false
-                              << true;
-    QTest::newRow("fields null") << QStringList{QStringLiteral("fields")} << QJsonValue(QJsonValue::Null) << false
-                                 << true;
-    QTest::newRow("fields as a list") << QStringList{QStringLiteral("fields")} << QJsonValue(QJsonArray()) << false
-                                      << false;
-    QTest::newRow("no themeInfo") << QStringList{QStringLiteral("themeInfo")} << QJsonValue() << true << false;
+    QTest::newRow("complete") << QStringList{QStringLiteral("label")} << QJsonValue(QStringLiteral("Account"))
+                              << false << true;
+    QTest::newRow("fields null") << QStringList{QStringLiteral("fields")} << QJsonValue(QJsonValue::Null)
+                                 << false << true;
+    QTest::newRow("fields as a list")
+        << QStringList{QStringLiteral("fields")} << QJsonValue(QJsonArray()) << false << false;
+    QTest::newRow("no themeInfo") << QStringList{QStringLiteral("themeInfo")} << QJsonValue() << true
+                                  << false;
     QTest::newRow("iconUrl null") << QStringList{QStringLiteral("themeInfo"), QStringLiteral("iconUrl")}
                                   << QJsonValue(QJsonValue::Null) << false << false;
-    QTest::newRow("color missing") << QStringList{QStringLiteral("themeInfo"), QStringLiteral("color")} << QJsonValue()
-                                   << true << false;
+    QTest::newRow("color missing") << QStringList{QStringLiteral("themeInfo"), QStringLiteral("color")}
+                                   << QJsonValue() << true << false;
     QTest::newRow("field without referenceToInfos")
         << QStringList{QStringLiteral("fields"), QStringLiteral("Name"), QStringLiteral("referenceToInfos")}
         << QJsonValue() << true << false;
-    QTest::newRow("nameFields absent") << QStringList{QStringLiteral("nameFields")} << QJsonValue() << true << true;
+    QTest::newRow("nameFields absent")
+        << QStringList{QStringLiteral("nameFields")} << QJsonValue() << true << true;
 }
 
 void TestObjectInfo::objectInfoReplyDecoding() {
@@ -262,9 +278,11 @@ void TestObjectInfo::summaryFromReply() {
     QCOMPARE(owner.dataType, QStringLiteral("Reference"));
     QVERIFY(owner.reference);
     QCOMPARE(owner.referenceToInfos.size(), 1);
-    QCOMPARE(owner.referenceToInfos.first().nameFields, (QStringList{QStringLiteral("FirstName"), QStringLiteral("LastName")}));
+    QCOMPARE(owner.referenceToInfos.first().nameFields,
+             (QStringList{QStringLiteral("FirstName"), QStringLiteral("LastName")}));
     QCOMPARE(summary.nameFields, std::optional<QStringList>(QStringList{QStringLiteral("Name")}));
-    QCOMPARE(summary.theme.iconUrl, std::optional<QString>(QStringLiteral("https://example.com/account.png")));
+    QCOMPARE(summary.theme.iconUrl,
+             std::optional<QString>(QStringLiteral("https://example.com/account.png")));
     QCOMPARE(summary.theme.iconColor, QStringLiteral("7F8DE1"));
     QVERIFY(!summary.theme.fallbackImage);
 }
@@ -281,11 +299,14 @@ void TestObjectInfo::summaryWithoutFields() {
 
 void TestObjectInfo::recordLayoutReply() {
     QJsonObject records;
-    records.insert(QStringLiteral("001xx000003DGb2AAG"), fixture(QStringLiteral("Record_001xx000003DGb2AAG.json")));
-    records.insert(QStringLiteral("003xx000004TmiQAAS"), fixture(QStringLiteral("Record_003xx000004TmiQAAS.json")));
+    records.insert(QStringLiteral("001xx000003DGb2AAG"),
+                   fixture(QStringLiteral("Record_001xx000003DGb2AAG.json")));
+    records.insert(QStringLiteral("003xx000004TmiQAAS"),
+                   fixture(QStringLiteral("Record_003xx000004TmiQAAS.json")));
     QJsonObject infos;
     infos.insert(QStringLiteral("Account"), fixture(QStringLiteral("Account_Info.json")));
-    const QJsonObject reply{{QStringLiteral("records"), records}, {QStringLiteral("objectInfos"), infos},
+    const QJsonObject reply{{QStringLiteral("records"), records},
+                            {QStringLiteral("objectInfos"), infos},
                             {QStringLiteral("layouts"), QJsonObject()}};
     const auto response = UIAPIResponse::fromJson(reply);
     QCOMPARE(response.records.size(), 2);
@@ -304,8 +325,8 @@ void TestObjectInfo::batchReply_data() {
     const QJsonValue absent(QJsonValue::Null);
     QTest::newRow("200, none, 200") << QJsonArray{200, absent, 200}
                                     << QStringList{QStringLiteral("Account"), QStringLiteral("Opportunity")};
-    QTest::newRow("404 with decodable result") << QJsonArray{200, 404, 200}
-                                               << QStringList{QStringLiteral("Account"), QStringLiteral("Opportunity")};
+    QTest::newRow("404 with decodable result")
+        << QJsonArray{200, 404, 200} << QStringList{QStringLiteral("Account"), QStringLiteral("Opportunity")};
     QTest::newRow("all kept") << QJsonArray{200, 200, 200}
                               << QStringList{QStringLiteral("Account"), QStringLiteral("Contact"),
                                              QStringLiteral("Opportunity")};
@@ -314,7 +335,8 @@ void TestObjectInfo::batchReply_data() {
 void TestObjectInfo::batchReply() {
     QFETCH(QJsonArray, statuses);
     QFETCH(QStringList, kept);
-    const QStringList types{QStringLiteral("Account"), QStringLiteral("Contact"), QStringLiteral("Opportunity")};
+    const QStringList types{QStringLiteral("Account"), QStringLiteral("Contact"),
+                            QStringLiteral("Opportunity")};
     QJsonArray results;
     for (int i = 0; i < types.size(); ++i) {
         QJsonObject entry{{QStringLiteral("result"), fixture(types.at(i) + QStringLiteral("_Info.json"))}};
@@ -322,7 +344,8 @@ void TestObjectInfo::batchReply() {
             entry.insert(QStringLiteral("statusCode"), statuses.at(i));
         results.append(entry);
     }
-    const auto response = UIAPIObjectInfosResponse::fromJson(QJsonObject{{QStringLiteral("results"), results}});
+    const auto response =
+        UIAPIObjectInfosResponse::fromJson(QJsonObject{{QStringLiteral("results"), results}});
     QCOMPARE(response.results.size(), 3);
     QStringList names;
     for (const auto& entry : response.results) {
@@ -344,8 +367,9 @@ void TestObjectInfo::graphQLReply_data() {
     QTest::newRow("data null") << QByteArray(R"({"data":null})") << false << 0;
     QTest::newRow("only errors") << QByteArray(R"({"errors":[]})") << false << 0;
     QTest::newRow("uiapi a list") << QByteArray(R"({"data":{"uiapi":[]}})") << false << 0;
-    QTest::newRow("connection") << QByteArray(R"({"data":{"uiapi":{"query":{"Account":{"edges":[]},"x":1}}}})") << true
-                                << 2;
+    QTest::newRow("connection") << QByteArray(
+                                       R"({"data":{"uiapi":{"query":{"Account":{"edges":[]},"x":1}}}})")
+                                << true << 2;
 }
 
 void TestObjectInfo::graphQLReply() {
@@ -362,9 +386,9 @@ void TestObjectInfo::graphQLReply() {
 }
 
 void TestObjectInfo::graphQLValueKinds() {
-    const auto reply = GraphQLResponse::fromJson(parseJSON(
-        R"({"data":{"uiapi":{"query":{"A":{"t":true,"i":3,"d":3.5,"s":"x","n":null,)"
-        R"("l":[true,3,3.5,"x",null,{"k":1}]}}}},"errors":[{"message":"partial"},{}]})"));
+    const auto reply = GraphQLResponse::fromJson(
+        parseJSON(R"({"data":{"uiapi":{"query":{"A":{"t":true,"i":3,"d":3.5,"s":"x","n":null,)"
+                  R"("l":[true,3,3.5,"x",null,{"k":1}]}}}},"errors":[{"message":"partial"},{}]})"));
     const QVariantMap a = reply.response.value(QStringLiteral("A")).toMap();
     QCOMPARE(a.value(QStringLiteral("t")).typeId(), QMetaType::Bool);
     QCOMPARE(a.value(QStringLiteral("i")), QVariant::fromValue<qint64>(3));
@@ -388,8 +412,8 @@ void TestObjectInfo::graphQLDeepNestingIsBounded() {
         deep += "[";
     for (int i = 0; i < 400; ++i)
         deep += "]";
-    const auto reply = GraphQLResponse::fromJson(
-        parseJSON(R"({"data":{"uiapi":{"query":{"A":)" + deep + "}}}}"));
+    const auto reply =
+        GraphQLResponse::fromJson(parseJSON(R"({"data":{"uiapi":{"query":{"A":)" + deep + "}}}}"));
     QVERIFY(reply.response.isEmpty());
 }
 

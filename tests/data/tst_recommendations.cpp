@@ -23,7 +23,8 @@ struct Peer {
     std::shared_ptr<Kestrin::MemoryLogger> logger = std::make_shared<Kestrin::MemoryLogger>();
     std::shared_ptr<RecommendedUtterancesAPI> api;
 
-    Peer(const QByteArray& utterances = readFixture(QStringLiteral("fixtures/records/recommended_utterances.json")),
+    Peer(const QByteArray& utterances =
+             readFixture(QStringLiteral("fixtures/records/recommended_utterances.json")),
          const QByteArray& actions = readFixture(QStringLiteral("fixtures/records/recommended_actions.json")),
          int status = 200) {
         server.on("GET", kUtterances, HttpTestServer::Reply{status, utterances});
@@ -31,9 +32,9 @@ struct Peer {
         network->baseURL = server.baseUrl().toString();
         api = std::make_shared<RecommendedUtterancesAPI>(
             network,
-            std::make_shared<OrivexService::StaticCredentialProvider>(QMap<QString, QString>{
-                {QStringLiteral("Authorization"), QStringLiteral("Bearer 00Dtoken")},
-                {QStringLiteral("X-Client"), QStringLiteral("kit")}}),
+            std::make_shared<OrivexService::StaticCredentialProvider>(
+                QMap<QString, QString>{{QStringLiteral("Authorization"), QStringLiteral("Bearer 00Dtoken")},
+                                       {QStringLiteral("X-Client"), QStringLiteral("kit")}}),
             QMap<QString, QString>{}, logger);
     }
 };
@@ -69,7 +70,8 @@ private Q_SLOTS:
 void TestRecommendations::utterancesRequestAndAnswer() {
     Peer peer;
     const QStringList utterances = awaitTask(peer.api->recommendedUtterances(kAgent, QStringLiteral("S1")));
-    QCOMPARE(utterances, (QStringList{QStringLiteral("Show my open opportunities"), QStringLiteral("Summarize Acme Corporation"),
+    QCOMPARE(utterances, (QStringList{QStringLiteral("Show my open opportunities"),
+                                      QStringLiteral("Summarize Acme Corporation"),
                                       QStringLiteral("Draft a follow-up email to Jane Doe")}));
     QCOMPARE(peer.server.requests().size(), 1);
     const auto& request = peer.server.requests().first();
@@ -96,20 +98,27 @@ void TestRecommendations::actionsQueryFollowsVariableOrder_data() {
     QTest::addColumn<QByteArray>("query");
 
     QTest::newRow("spec order example")
-        << QList<OrivexVariable>{variable(QStringLiteral("currentObjectApiName"), JSEncodableValue::string(QStringLiteral("Account"))),
-                                 variable(QStringLiteral("currentPageType"), JSEncodableValue::string(QStringLiteral("T"))),
+        << QList<OrivexVariable>{variable(QStringLiteral("currentObjectApiName"),
+                                          JSEncodableValue::string(QStringLiteral("Account"))),
+                                 variable(QStringLiteral("currentPageType"),
+                                          JSEncodableValue::string(QStringLiteral("T"))),
                                  variable(QStringLiteral("currentAppName"), std::nullopt)}
-        << QByteArrayLiteral("formFactor=SMALL&objectApiName=Account&pageType=T&customApplicationName&sessionId=S1&agentId=A1");
+        << QByteArrayLiteral("formFactor=SMALL&objectApiName=Account&pageType=T&customApplicationName&"
+                             "sessionId=S1&agentId=A1");
     QTest::newRow("number value gives bare name, unknown names skipped, duplicates kept")
         << QList<OrivexVariable>{variable(QStringLiteral("currentAppName"), JSEncodableValue::integer(7)),
-                                 variable(QStringLiteral("currentRecordId"), JSEncodableValue::string(QStringLiteral("001A"))),
-                                 variable(QStringLiteral("currentPageType"), JSEncodableValue::string(QStringLiteral("a"))),
+                                 variable(QStringLiteral("currentRecordId"),
+                                          JSEncodableValue::string(QStringLiteral("001A"))),
+                                 variable(QStringLiteral("currentPageType"),
+                                          JSEncodableValue::string(QStringLiteral("a"))),
                                  variable(QStringLiteral("currentPageType"), JSEncodableValue::null())}
-        << QByteArrayLiteral("formFactor=SMALL&customApplicationName&pageType=a&pageType&sessionId=S1&agentId=A1");
+        << QByteArrayLiteral(
+               "formFactor=SMALL&customApplicationName&pageType=a&pageType&sessionId=S1&agentId=A1");
     QTest::newRow("values stay inside their item")
         << QList<OrivexVariable>{variable(QStringLiteral("currentAppName"),
                                           JSEncodableValue::string(QStringLiteral("Sales & Service+=#1")))}
-        << QByteArrayLiteral("formFactor=SMALL&customApplicationName=Sales%20%26%20Service%2B%3D%231&sessionId=S1&agentId=A1");
+        << QByteArrayLiteral("formFactor=SMALL&customApplicationName=Sales%20%26%20Service%2B%3D%231&"
+                             "sessionId=S1&agentId=A1");
 }
 
 void TestRecommendations::actionsQueryFollowsVariableOrder() {
@@ -139,7 +148,8 @@ void TestRecommendations::actionsAnswerDecodes() {
     QCOMPARE(first.planTemplateInput->value(QStringLiteral("recordId")).stringValue(),
              std::optional<QString>(QStringLiteral("001xx000003DGb2AAG")));
     QVERIFY(first.planTemplateInput->value(QStringLiteral("tone")).isNull());
-    QCOMPARE(first.planTemplateInput->value(QStringLiteral("maxLength")).numberValue(), std::optional<double>(500));
+    QCOMPARE(first.planTemplateInput->value(QStringLiteral("maxLength")).numberValue(),
+             std::optional<double>(500));
     QVERIFY(!actions.at(1).icon);
     QCOMPARE(actions.at(1).isGlobal, std::optional<bool>(true));
     QCOMPARE(actions.at(2).isStandard, std::optional<bool>(false));
@@ -161,7 +171,8 @@ void TestRecommendations::requestsCarryTimeoutAndHeaders() {
 }
 
 void TestRecommendations::answersWithoutListsAreEmpty() {
-    Peer peer(QByteArrayLiteral(R"({"isSuccess":true})"), QByteArrayLiteral(R"({"isSuccess":false,"marvaneQuickActions":null})"));
+    Peer peer(QByteArrayLiteral(R"({"isSuccess":true})"),
+              QByteArrayLiteral(R"({"isSuccess":false,"marvaneQuickActions":null})"));
     QVERIFY(awaitTask(peer.api->recommendedUtterances(kAgent, std::nullopt)).isEmpty());
     QVERIFY(awaitTask(peer.api->welcomeRecommendedUtterances(kAgent, std::nullopt, {})).isEmpty());
     QVERIFY(!peer.logger->contains(QStringLiteral("Error"), Kestrin::LogLevel::error));
@@ -180,7 +191,8 @@ void TestRecommendations::undecodableAnswersAreLoggedAndRethrown_data() {
     QTest::newRow("error array") << QByteArray(R"([{"errorCode":"INVALID_SESSION_ID"}])") << 401 << true
                                  << int(JSONDecodingError::Kind::typeMismatch);
     QTest::newRow("date as text fails the whole answer")
-        << QByteArray(R"({"isSuccess":true,"marvaneQuickActions":[{"label":"a"},{"createdDate":"2024-05-01T00:00:00Z"}]})")
+        << QByteArray(
+               R"({"isSuccess":true,"marvaneQuickActions":[{"label":"a"},{"createdDate":"2024-05-01T00:00:00Z"}]})")
         << 200 << true << int(JSONDecodingError::Kind::typeMismatch);
 }
 
@@ -199,7 +211,8 @@ void TestRecommendations::undecodableAnswersAreLoggedAndRethrown() {
     } catch (const JSONDecodingError& error) {
         QCOMPARE(int(error.kind()), kind);
     }
-    QVERIFY(peer.logger->contains(QStringLiteral("Error decoding Recommended Utterances: "), Kestrin::LogLevel::error));
+    QVERIFY(peer.logger->contains(QStringLiteral("Error decoding Recommended Utterances: "),
+                                  Kestrin::LogLevel::error));
     QVERIFY(!peer.logger->contains(QStringLiteral("Error retrieving Recommended Utterances: ")));
 }
 
@@ -214,7 +227,8 @@ void TestRecommendations::transportFailureIsLoggedAndRethrown() {
     network->baseURL = closed.toString();
     network->logger = logger;
     RecommendedUtterancesAPI api(network, nullptr, {}, logger);
-    QVERIFY_THROWS_EXCEPTION(Kestrin::NetworkError, awaitTask(api.recommendedUtterances(kAgent, std::nullopt)));
+    QVERIFY_THROWS_EXCEPTION(Kestrin::NetworkError,
+                             awaitTask(api.recommendedUtterances(kAgent, std::nullopt)));
     int clientLines = 0;
     for (const auto& line : logger->lines()) {
         if (line.message.startsWith(QLatin1String("Error retrieving Recommended Utterances: ")) &&

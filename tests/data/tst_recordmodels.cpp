@@ -84,18 +84,19 @@ void TestRecordModels::fieldPathWalk_data() {
     QTest::newRow("plain field") << acme << QStringLiteral("Name") << QVariant(QStringLiteral("Acme"));
     QTest::newRow("missing field") << acme << QStringLiteral("Phone") << QVariant();
     const QByteArray owner = R"({"Owner":{"value":{"fields":{"Name":{"value":"Bob"}}}}})";
-    QTest::newRow("related field") << owner << QStringLiteral("Owner.Name") << QVariant(QStringLiteral("Bob"));
+    QTest::newRow("related field") << owner << QStringLiteral("Owner.Name")
+                                   << QVariant(QStringLiteral("Bob"));
     QTest::newRow("related record is never returned") << owner << QStringLiteral("Owner") << QVariant();
     QTest::newRow("missing related field") << owner << QStringLiteral("Owner.Phone") << QVariant();
-    QTest::newRow("plain value ends walk early") << acme << QStringLiteral("Name.Length")
-                                                 << QVariant(QStringLiteral("Acme"));
-    QTest::newRow("entry without value") << QByteArray(R"({"Name":{"displayValue":"Acme"}})")
-                                         << QStringLiteral("Name") << QVariant();
-    QTest::newRow("entry that is not a map") << QByteArray(R"({"Name":"Acme"})") << QStringLiteral("Name")
-                                             << QVariant();
+    QTest::newRow("plain value ends walk early")
+        << acme << QStringLiteral("Name.Length") << QVariant(QStringLiteral("Acme"));
+    QTest::newRow("entry without value")
+        << QByteArray(R"({"Name":{"displayValue":"Acme"}})") << QStringLiteral("Name") << QVariant();
+    QTest::newRow("entry that is not a map")
+        << QByteArray(R"({"Name":"Acme"})") << QStringLiteral("Name") << QVariant();
     QTest::newRow("empty parts count") << owner << QStringLiteral("Owner..Name") << QVariant();
-    QTest::newRow("integer value") << QByteArray(R"({"Employees":{"value":1200}})") << QStringLiteral("Employees")
-                                   << QVariant::fromValue<qint64>(1200);
+    QTest::newRow("integer value") << QByteArray(R"({"Employees":{"value":1200}})")
+                                   << QStringLiteral("Employees") << QVariant::fromValue<qint64>(1200);
     QTest::newRow("map value without fields is returned")
         << QByteArray(R"({"Address":{"value":{"city":"Paris"}}})") << QStringLiteral("Address")
         << QVariant(QVariantMap{{QStringLiteral("city"), QStringLiteral("Paris")}});
@@ -109,14 +110,16 @@ void TestRecordModels::fieldPathWalk() {
 }
 
 void TestRecordModels::mappedFieldReturnsWholeEntry() {
-    const auto record = representation(R"({"Name":{"value":"Acme"}})",
-                                       QMap<QString, QString>{{QStringLiteral("title"), QStringLiteral("Name")}});
+    const auto record =
+        representation(R"({"Name":{"value":"Acme"}})",
+                       QMap<QString, QString>{{QStringLiteral("title"), QStringLiteral("Name")}});
     QCOMPARE(record.getValueForMappedField(QStringLiteral("title")),
              QVariant(QVariantMap{{QStringLiteral("value"), QStringLiteral("Acme")}}));
     QCOMPARE(record.getValueForMappedField(QStringLiteral("Name")), QVariant(QStringLiteral("Acme")));
 
-    const auto dangling = representation(R"({"Name":{"value":"Acme"}})",
-                                         QMap<QString, QString>{{QStringLiteral("title"), QStringLiteral("Title")}});
+    const auto dangling =
+        representation(R"({"Name":{"value":"Acme"}})",
+                       QMap<QString, QString>{{QStringLiteral("title"), QStringLiteral("Title")}});
     QVERIFY(!dangling.getValueForMappedField(QStringLiteral("title")).isValid());
 }
 
@@ -132,21 +135,26 @@ void TestRecordModels::representationDecoding_data() {
 
     const int none = -1;
     QTest::newRow("minimal") << kMinimalRepresentation << true << none;
-    QTest::newRow("no displayFields") << withMember(kMinimalRepresentation, QStringLiteral("displayFields"), std::nullopt)
-                                      << false << int(JSONDecodingError::Kind::keyNotFound);
-    QTest::newRow("fields null") << withMember(kMinimalRepresentation, QStringLiteral("fields"), QJsonValue(QJsonValue::Null))
+    QTest::newRow("no displayFields")
+        << withMember(kMinimalRepresentation, QStringLiteral("displayFields"), std::nullopt) << false
+        << int(JSONDecodingError::Kind::keyNotFound);
+    QTest::newRow("fields null") << withMember(kMinimalRepresentation, QStringLiteral("fields"),
+                                               QJsonValue(QJsonValue::Null))
                                  << false << int(JSONDecodingError::Kind::valueNotFound);
-    QTest::newRow("fields missing") << withMember(kMinimalRepresentation, QStringLiteral("fields"), std::nullopt) << false
-                                    << int(JSONDecodingError::Kind::keyNotFound);
-    QTest::newRow("fields is a list") << withMember(kMinimalRepresentation, QStringLiteral("fields"), QJsonArray())
-                                      << false << int(JSONDecodingError::Kind::typeMismatch);
+    QTest::newRow("fields missing") << withMember(kMinimalRepresentation, QStringLiteral("fields"),
+                                                  std::nullopt)
+                                    << false << int(JSONDecodingError::Kind::keyNotFound);
+    QTest::newRow("fields is a list")
+        << withMember(kMinimalRepresentation, QStringLiteral("fields"), QJsonArray()) << false
+        << int(JSONDecodingError::Kind::typeMismatch);
     QTest::newRow("recordId is a number") << withMember(kMinimalRepresentation, QStringLiteral("recordId"), 5)
                                           << false << int(JSONDecodingError::Kind::typeMismatch);
     QTest::newRow("column without label")
         << withMember(kMinimalRepresentation, QStringLiteral("displayFields"),
                       parsed(R"([{"fieldApiName":"Name"}])"))
         << false << int(JSONDecodingError::Kind::keyNotFound);
-    QTest::newRow("top level is an array") << QByteArray("[]") << false << int(JSONDecodingError::Kind::typeMismatch);
+    QTest::newRow("top level is an array")
+        << QByteArray("[]") << false << int(JSONDecodingError::Kind::typeMismatch);
 }
 
 void TestRecordModels::representationDecoding() {
@@ -175,8 +183,8 @@ void TestRecordModels::representationDecodesTolerantMembers() {
     QCOMPARE(record.iconColor, std::optional<QString>(QStringLiteral("747E96")));
     QVERIFY(!record.fieldmap);
 
-    const auto mapped = OrivexRecordRepresentation::fromJson(
-        parsed(withMember(kMinimalRepresentation, QStringLiteral("fieldmap"), parsed(R"({"title":"Name"})"))));
+    const auto mapped = OrivexRecordRepresentation::fromJson(parsed(
+        withMember(kMinimalRepresentation, QStringLiteral("fieldmap"), parsed(R"({"title":"Name"})"))));
     QVERIFY(mapped.fieldmap);
     QCOMPARE(mapped.fieldmap->value(QStringLiteral("title")), QStringLiteral("Name"));
 }
@@ -189,8 +197,12 @@ void TestRecordModels::representationEncodingWritesNulls() {
     QVERIFY(encoded.value(QStringLiteral("iconColor")).isNull());
     QVERIFY(encoded.value(QStringLiteral("fieldmap")).isNull());
     QCOMPARE(encoded.value(QStringLiteral("displayFields")).toArray().size(), 1);
-    QCOMPARE(encoded.value(QStringLiteral("fields")).toObject().value(QStringLiteral("Name")).toObject()
-                 .value(QStringLiteral("value")).toString(),
+    QCOMPARE(encoded.value(QStringLiteral("fields"))
+                 .toObject()
+                 .value(QStringLiteral("Name"))
+                 .toObject()
+                 .value(QStringLiteral("value"))
+                 .toString(),
              QStringLiteral("Acme"));
 }
 
@@ -207,8 +219,9 @@ void TestRecordModels::representationEncodingFailsOnInvalidFieldValue() {
 }
 
 void TestRecordModels::representationRoundTrip() {
-    auto record = representation(R"({"Owner":{"value":{"fields":{"Name":{"value":"Bob"}}},"displayValue":"Bob"}})",
-                                 QMap<QString, QString>{{QStringLiteral("owner"), QStringLiteral("Owner")}});
+    auto record =
+        representation(R"({"Owner":{"value":{"fields":{"Name":{"value":"Bob"}}},"displayValue":"Bob"}})",
+                       QMap<QString, QString>{{QStringLiteral("owner"), QStringLiteral("Owner")}});
     record.iconUrl = QStringLiteral("https://example.com/icon.png");
     record.displayFields = {{.fieldApiName = QStringLiteral("Owner"), .label = QStringLiteral("Owner")}};
     const auto again = OrivexRecordRepresentation::fromJson(record.toJson());
@@ -235,23 +248,26 @@ void TestRecordModels::fieldValueKinds_data() {
     QTest::addColumn<QVariant>("value");
     QTest::addColumn<QVariant>("displayValue");
 
-    QTest::newRow("integer") << QByteArray(R"({"value":12})") << QVariant::fromValue<qint64>(12) << QVariant();
+    QTest::newRow("integer") << QByteArray(R"({"value":12})") << QVariant::fromValue<qint64>(12)
+                             << QVariant();
     QTest::newRow("double") << QByteArray(R"({"value":12.5})") << QVariant(12.5) << QVariant();
-    QTest::newRow("digit string stays text") << QByteArray(R"({"value":"12","displayValue":"12"})")
-                                             << QVariant(QStringLiteral("12")) << QVariant(QStringLiteral("12"));
+    QTest::newRow("digit string stays text")
+        << QByteArray(R"({"value":"12","displayValue":"12"})") << QVariant(QStringLiteral("12"))
+        << QVariant(QStringLiteral("12"));
     QTest::newRow("boolean") << QByteArray(R"({"value":true})") << QVariant(true) << QVariant();
     QTest::newRow("related record")
         << QByteArray(R"({"value":{"fields":{"Name":{"value":"Bob"}}}})")
-        << QVariant(QVariantMap{{QStringLiteral("fields"),
-                                 QVariantMap{{QStringLiteral("Name"),
-                                              QVariantMap{{QStringLiteral("value"), QStringLiteral("Bob")}}}}}})
+        << QVariant(
+               QVariantMap{{QStringLiteral("fields"),
+                            QVariantMap{{QStringLiteral("Name"),
+                                         QVariantMap{{QStringLiteral("value"), QStringLiteral("Bob")}}}}}})
         << QVariant();
     QTest::newRow("list") << QByteArray(R"({"value":[1,"a"]})")
                           << QVariant(QVariantList{1.0, QStringLiteral("a")}) << QVariant();
     QTest::newRow("null value") << QByteArray(R"({"value":null,"displayValue":"x"})") << QVariant()
                                 << QVariant(QStringLiteral("x"));
-    QTest::newRow("tolerant display value") << QByteArray(R"({"value":"a","displayValue":7})")
-                                            << QVariant(QStringLiteral("a")) << QVariant();
+    QTest::newRow("tolerant display value")
+        << QByteArray(R"({"value":"a","displayValue":7})") << QVariant(QStringLiteral("a")) << QVariant();
     QTest::newRow("empty object") << QByteArray("{}") << QVariant() << QVariant();
 }
 
@@ -274,17 +290,18 @@ void TestRecordModels::uiapiRecordDecoding_data() {
     QTest::addColumn<bool>("ok");
 
     QTest::newRow("minimal") << kMinimalUIAPIRecord << true;
-    QTest::newRow("weakEtag as text") << withMember(kMinimalUIAPIRecord, QStringLiteral("weakEtag"),
-                                                    QStringLiteral("17"))
-                                      << false;
-    QTest::newRow("weakEtag fractional") << withMember(kMinimalUIAPIRecord, QStringLiteral("weakEtag"), 1.5) << false;
-    QTest::newRow("recordTypeInfo null") << withMember(kMinimalUIAPIRecord, QStringLiteral("recordTypeInfo"),
-                                                       QJsonValue(QJsonValue::Null))
-                                         << true;
+    QTest::newRow("weakEtag as text")
+        << withMember(kMinimalUIAPIRecord, QStringLiteral("weakEtag"), QStringLiteral("17")) << false;
+    QTest::newRow("weakEtag fractional")
+        << withMember(kMinimalUIAPIRecord, QStringLiteral("weakEtag"), 1.5) << false;
+    QTest::newRow("recordTypeInfo null")
+        << withMember(kMinimalUIAPIRecord, QStringLiteral("recordTypeInfo"), QJsonValue(QJsonValue::Null))
+        << true;
     QTest::newRow("recordTypeInfo incomplete")
-        << withMember(kMinimalUIAPIRecord, QStringLiteral("recordTypeInfo"), parsed(R"({"available":true})")) << false;
-    QTest::newRow("no childRelationships") << withMember(kMinimalUIAPIRecord, QStringLiteral("childRelationships"), std::nullopt)
-                                           << false;
+        << withMember(kMinimalUIAPIRecord, QStringLiteral("recordTypeInfo"), parsed(R"({"available":true})"))
+        << false;
+    QTest::newRow("no childRelationships")
+        << withMember(kMinimalUIAPIRecord, QStringLiteral("childRelationships"), std::nullopt) << false;
     QTest::newRow("optional text of wrong type")
         << withMember(kMinimalUIAPIRecord, QStringLiteral("lastModifiedDate"), 5) << false;
     QTest::newRow("field value not an object")
@@ -292,7 +309,7 @@ void TestRecordModels::uiapiRecordDecoding_data() {
     QTest::newRow("UI-API form child records")
         << withMember(kMinimalUIAPIRecord, QStringLiteral("childRelationships"),
                       parsed(R"({"Contacts":{"count":1,"currentPageToken":"0","currentPageUrl":"/x",)"
-                           R"("records":[{"apiName":"Contact","id":"003A","fields":{}}]}})"))
+                             R"("records":[{"apiName":"Contact","id":"003A","fields":{}}]}})"))
         << false;
 }
 
@@ -315,19 +332,23 @@ void TestRecordModels::childCollectionsHoldKitFormRecords() {
     const QByteArray text = withMember(
         kMinimalUIAPIRecord, QStringLiteral("childRelationships"),
         parsed(R"({"Contacts":{"count":1,"currentPageToken":"0","currentPageUrl":"/c","nextPageUrl":null,)"
-             R"("records":[{"recordId":"003A","objectType":"Contact","displayFields":[],)"
-             R"("fields":{"Name":{"value":"Jane"}}}]}})"));
+               R"("records":[{"recordId":"003A","objectType":"Contact","displayFields":[],)"
+               R"("fields":{"Name":{"value":"Jane"}}}]}})"));
     const auto record = OrivexUIAPIRecord::fromJson(parsed(text));
     const auto contacts = record.childRelationships.value(QStringLiteral("Contacts"));
     QCOMPARE(contacts.count, qint64(1));
     QVERIFY(!contacts.nextPageUrl);
     QCOMPARE(contacts.records.size(), 1);
-    QCOMPARE(contacts.records.first().getValueForFieldAPI(QStringLiteral("Name")), QVariant(QStringLiteral("Jane")));
+    QCOMPARE(contacts.records.first().getValueForFieldAPI(QStringLiteral("Name")),
+             QVariant(QStringLiteral("Jane")));
 }
 
 void TestRecordModels::recordTypeInfoCoding() {
-    const OrivexUIAPIRecordTypeInfo info{.available = true, .defaultRecordTypeMapping = false, .master = true,
-                                         .name = QStringLiteral("Master"), .recordTypeId = std::nullopt};
+    const OrivexUIAPIRecordTypeInfo info{.available = true,
+                                         .defaultRecordTypeMapping = false,
+                                         .master = true,
+                                         .name = QStringLiteral("Master"),
+                                         .recordTypeId = std::nullopt};
     const QJsonObject encoded = info.toJson();
     QVERIFY(!encoded.contains(QStringLiteral("recordTypeId")));
     QCOMPARE(encoded.size(), 4);
@@ -339,34 +360,37 @@ void TestRecordModels::recordTypeInfoCoding() {
     auto withId = info;
     withId.recordTypeId = QStringLiteral("012A");
     QCOMPARE(OrivexUIAPIRecordTypeInfo::fromJson(withId.toJson()).recordTypeId, withId.recordTypeId);
-    QVERIFY_THROWS_EXCEPTION(JSONDecodingError,
-                             OrivexUIAPIRecordTypeInfo::fromJson(parsed(R"({"available":1,"defaultRecordTypeMapping":)"
-                                                                      R"(true,"master":true,"name":"M"})")));
+    QVERIFY_THROWS_EXCEPTION(JSONDecodingError, OrivexUIAPIRecordTypeInfo::fromJson(
+                                                    parsed(R"({"available":1,"defaultRecordTypeMapping":)"
+                                                           R"(true,"master":true,"name":"M"})")));
 }
 
 void TestRecordModels::listDisplayColumnCoding() {
-    const auto column = OrivexListDisplayColumn::fromJson(parsed(R"({"fieldApiName":"Phone","label":"Phone","x":1})"));
+    const auto column =
+        OrivexListDisplayColumn::fromJson(parsed(R"({"fieldApiName":"Phone","label":"Phone","x":1})"));
     QCOMPARE(column.fieldApiName, QStringLiteral("Phone"));
     const QJsonObject encoded = column.toJson();
     QCOMPARE(encoded.size(), 2);
     QCOMPARE(encoded.value(QStringLiteral("label")).toString(), QStringLiteral("Phone"));
-    QVERIFY_THROWS_EXCEPTION(JSONDecodingError, OrivexListDisplayColumn::fromJson(parsed(R"({"fieldApiName":"Phone"})")));
     QVERIFY_THROWS_EXCEPTION(JSONDecodingError,
-                             OrivexListDisplayColumn::fromJson(parsed(R"({"fieldApiName":"Phone","label":null})")));
+                             OrivexListDisplayColumn::fromJson(parsed(R"({"fieldApiName":"Phone"})")));
+    QVERIFY_THROWS_EXCEPTION(JSONDecodingError, OrivexListDisplayColumn::fromJson(
+                                                    parsed(R"({"fieldApiName":"Phone","label":null})")));
 }
 
 void TestRecordModels::fixtureRecordsDecode() {
-    const auto account = OrivexUIAPIRecord::fromJson(parsed(readFixture(QStringLiteral(
-        "fixtures/records/Record_001xx000003DGb2AAG.json"))));
+    const auto account = OrivexUIAPIRecord::fromJson(
+        parsed(readFixture(QStringLiteral("fixtures/records/Record_001xx000003DGb2AAG.json"))));
     QCOMPARE(account.apiName, QStringLiteral("Account"));
-    QCOMPARE(account.fields.value(QStringLiteral("AnnualRevenue")).value, QVariant::fromValue<qint64>(12500000));
+    QCOMPARE(account.fields.value(QStringLiteral("AnnualRevenue")).value,
+             QVariant::fromValue<qint64>(12500000));
     QCOMPARE(account.fields.value(QStringLiteral("AnnualRevenue")).displayValue,
              std::optional<QString>(QStringLiteral("$12,500,000")));
     const QVariantMap owner = account.fields.value(QStringLiteral("Owner")).value.toMap();
     QCOMPARE(owner.value(QStringLiteral("apiName")), QVariant(QStringLiteral("User")));
 
-    const auto deal = OrivexUIAPIRecord::fromJson(parsed(readFixture(QStringLiteral(
-        "fixtures/records/Record_006xx000001a2b3AAA.json"))));
+    const auto deal = OrivexUIAPIRecord::fromJson(
+        parsed(readFixture(QStringLiteral("fixtures/records/Record_006xx000001a2b3AAA.json"))));
     QCOMPARE(deal.fields.value(QStringLiteral("Amount")).value, QVariant(140000.5));
 }
 
