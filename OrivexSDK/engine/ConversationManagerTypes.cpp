@@ -2,7 +2,7 @@
 
 namespace Orivex {
 
-QString toString(StreamingStatus status) {
+QString streamingStatusName(StreamingStatus status) {
     switch (status) {
     case StreamingStatus::ready:
         return QStringLiteral("ready");

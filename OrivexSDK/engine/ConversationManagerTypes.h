@@ -16,7 +16,7 @@ namespace Orivex {
 // The manager's turn status; drives its turn time-out.
 enum class StreamingStatus { ready, processing, receiving, timeout };
 
-QString toString(StreamingStatus status);
+QString streamingStatusName(StreamingStatus status);
 
 enum class OrivexFeedbackTag { inaccurate, incomplete, biased, inappropriate, other };
 

@@ -1,0 +1,845 @@
+#include "engine/ConversationManager.h"
+
+#include "core/OrivexDebugSettingsModel.h"
+#include "core/OrivexInstrumentation.h"
+#include "core/StreamingError.h"
+#include "agentservice/EventCoding.h"
+#include "data/RecommendedUtterancesAPI.h"
+#include "engine/HistoryProcessing.h"
+#include "typemapping/TypeMapper.h"
+
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
+#include <QVariant>
+
+using OrivexService::AbstractRequestMessage;
+using OrivexService::AbstractResponseMessage;
+using OrivexService::InformMessage;
+using OrivexService::OrivexAttachment;
+using OrivexService::OrivexError;
+using OrivexService::OrivexEvent;
+using OrivexService::OrivexServicingPtr;
+using Kestrin::LogLevel;
+using Types = OrivexService::AbstractResponseMessage::Types;
+
+namespace Orivex {
+
+namespace {
+
+constexpr const char* kCategory = "orivex.engine";
+
+QVariantMap toVariantMap(const QMap<QString, QString>& map) {
+    QVariantMap result;
+    for (auto it = map.cbegin(); it != map.cend(); ++it)
+        result.insert(it.key(), it.value());
+    return result;
+}
+
+StreamingStatus statusFor(const QString& messageType) {
+    if (messageType == QLatin1String("ProgressIndicator"))
+        return StreamingStatus::processing;
+    if (messageType == QLatin1String("EndOfTurn"))
+        return StreamingStatus::ready;
+    return StreamingStatus::receiving;
+}
+
+} // namespace
+
+ConversationManaging::~ConversationManaging() = default;
+
+// ---- construction
+
+std::shared_ptr<ConversationManager> ConversationManager::create(Configuration configuration) {
+    return std::shared_ptr<ConversationManager>(new ConversationManager(std::move(configuration)));
+}
+
+ConversationManager::ConversationManager(Configuration configuration)
+    : m_context(std::make_unique<QObject>()), m_conversationId(configuration.conversationId),
+      m_agentId(std::move(configuration.agentId)), m_sessionId(std::move(configuration.sessionId)),
+      m_utterancesAPI(std::move(configuration.utterancesAPI)), m_typeMapper(std::move(configuration.typeMapper)),
+      m_conversationMode(configuration.conversationMode), m_messageStore(std::move(configuration.messageStore)),
+      m_logger(std::move(configuration.logger)), m_featureFlags(std::move(configuration.featureFlags)),
+      m_instanceURL(std::move(configuration.instanceURL)), m_orivexService(std::move(configuration.orivexService)),
+      m_simulatedOrivexService(std::move(configuration.simulatedOrivexService)),
+      m_chunkStore(configuration.repairPolicy), m_eventStore(std::move(configuration.eventStore)) {
+    if (!m_messageStore)
+        m_messageStore = std::make_shared<InMemoryMessageStore>();
+    m_timeoutTimer = new QTimer(m_context.get());
+    m_timeoutTimer->setSingleShot(true);
+    QObject::connect(m_timeoutTimer, &QTimer::timeout, m_context.get(), [this] { handleTimeout(); });
+}
+
+ConversationManager::~ConversationManager() {
+    // Connections, queued calls and the timer go with the context, before any
+    // member they could touch.
+    m_eventSubscription.cancel();
+    QObject::disconnect(m_mockObserver);
+    m_context.reset();
+}
+
+void ConversationManager::log(LogLevel level, const QString& text) const {
+    Kestrin::log(m_logger, level, text, kCategory);
+}
+
+OrivexServicingPtr ConversationManager::orivexService() const {
+    if (m_useSimulatedService && m_simulatedOrivexService)
+        return m_simulatedOrivexService;
+    return m_orivexService;
+}
+
+qsizetype ConversationManager::pendingEventCount() const {
+    return static_cast<qsizetype>(m_pendingStream.size()) + (m_draining ? 1 : 0);
+}
+
+bool ConversationManager::isTurnTimerActive() const {
+    return m_timeoutTimer && m_timeoutTimer->isActive();
+}
+
+QString ConversationManager::describeSessionId(const std::optional<QString>& sessionId) {
+    if (!sessionId)
+        return QStringLiteral("nil");
+    return QStringLiteral("Optional(\"%1\")").arg(*sessionId);
+}
+
+QString ConversationManager::transcriptFileName(const QString& sessionId, double secondsSince1970) {
+    QString seconds = QString::number(secondsSince1970, 'f', QLocale::FloatingPointShortest);
+    if (!seconds.contains(QLatin1Char('.')))
+        seconds += QStringLiteral(".0");
+    return QStringLiteral("conversation_transcript_%1_%2.pdf").arg(sessionId, seconds);
+}
+
+// ---- event stream
+
+void ConversationManager::observeMockChunkedResponse() {
+    QObject::disconnect(m_mockObserver);
+    // A Qt change signal carries only later values, so the value current now
+    // is never applied.
+    m_mockObserver = QObject::connect(&OrivexDebugSettingsModel::current(),
+                                      &OrivexDebugSettingsModel::mockChunkedResponseChanged, m_context.get(),
+                                      [this](bool value) {
+                                          m_useSimulatedService = value;
+                                          subscribeToEvents();
+                                      });
+}
+
+void ConversationManager::subscribeToEvents() {
+    const OrivexServicingPtr service = orivexService();
+    OrivexService::EventPublisher* publisher = service ? service->eventPublisher() : nullptr;
+    if (!publisher) {
+        m_eventSubscription.cancel();
+        log(LogLevel::warning, QStringLiteral("No event stream to subscribe to"));
+        return;
+    }
+    // Assigning cancels the previous subscription first, so one event never
+    // reaches this manager twice.
+    m_eventSubscription.cancel();
+    m_eventSubscription = publisher->subscribe(
+        m_context.get(), [this](const OrivexEvent& event) { enqueue(event); },
+        [this](const OrivexError& error) { enqueue(error); });
+}
+
+void ConversationManager::enqueue(StreamItem item) {
+    m_pendingStream.push_back(std::move(item));
+    if (m_draining)
+        return;
+    m_draining = true;
+    // The sink returns at once; handling starts on the next turn of the loop.
+    QMetaObject::invokeMethod(
+        m_context.get(), [weak = weak_from_this()] { drainStream(weak); }, Qt::QueuedConnection);
+}
+
+QCoro::Task<> ConversationManager::drainStream(std::weak_ptr<ConversationManager> weakSelf) {
+    for (;;) {
+        std::shared_ptr<ConversationManager> self = weakSelf.lock();
+        if (!self)
+            co_return;
+        if (self->m_pendingStream.empty()) {
+            self->m_draining = false;
+            co_return;
+        }
+        StreamItem item = std::move(self->m_pendingStream.front());
+        self->m_pendingStream.pop_front();
+        try {
+            if (auto* event = std::get_if<OrivexEvent>(&item))
+                co_await self->handleEvent(std::move(*event));
+            else
+                self->handleStreamingError(std::get<OrivexError>(item));
+        } catch (...) {
+            self->log(LogLevel::error, QStringLiteral("Error while handling streaming response: ") +
+                                           Kestrin::describeException(std::current_exception()));
+        }
+    }
+}
+
+void ConversationManager::handleSystemEvent(const OrivexEvent& event) {
+    log(LogLevel::info, QStringLiteral("Handling system message event: ") + event.message.type());
+    const auto call = [&event](const std::function<void(OrivexEvent)>& callback) {
+        if (const auto copy = callback)
+            copy(event);
+    };
+    switch (event.message.kind()) {
+    case Types::TypingIndicator:
+        log(LogLevel::info, QStringLiteral("Typing indicator event received"));
+        call(onStatusEventReceived);
+        break;
+    case Types::ParticipantJoined:
+        log(LogLevel::info, QStringLiteral("Participant joined event received"));
+        call(onSystemEventReceived);
+        break;
+    case Types::ParticipantLeft:
+        log(LogLevel::info, QStringLiteral("Participant left event received"));
+        call(onSystemEventReceived);
+        break;
+    case Types::SystemStatus:
+        log(LogLevel::info, QStringLiteral("System status event received"));
+        call(onSystemEventReceived);
+        break;
+    case Types::AgentEscalation:
+        log(LogLevel::info, QStringLiteral("Agent escalation event received"));
+        call(onSystemEventReceived);
+        break;
+    case Types::MessageDeliveryStatus:
+        call(onDeliveryStatusEventReceived);
+        break;
+    case Types::QueuePosition:
+        log(LogLevel::info, QStringLiteral("Queue position event received"));
+        call(onSystemEventReceived);
+        break;
+    case Types::RoutingResult:
+        log(LogLevel::info, QStringLiteral("Routing result event received"));
+        call(onSystemEventReceived);
+        break;
+    default:
+        log(LogLevel::warning, QStringLiteral("Unhandled system message type: ") + event.message.type());
+        break;
+    }
+}
+
+QCoro::Task<> ConversationManager::handleEvent(OrivexEvent event) {
+    const std::shared_ptr<ConversationManager> self = shared_from_this();
+
+    // A recording that cannot be written is a debugging aid gone wrong, not a
+    // reason to lose the event.
+    if (m_eventStore && OrivexDebugSettingsModel::current().enableResponseSerialization()) {
+        try {
+            m_eventStore->record(event);
+        } catch (...) {
+            log(LogLevel::error, QStringLiteral("Failed to record streaming event: ") +
+                                     Kestrin::describeException(std::current_exception()));
+        }
+    }
+
+    const QMap<QString, QString> snapshot = m_externalProperties;
+    OrivexResponse response{event.originEventId, event.offset, event.traceId, event.message, snapshot};
+    const QString messageType = event.message.type();
+    const bool turnEnds = messageType == QLatin1String("EndOfTurn") || messageType == QLatin1String("Failure");
+
+    switch (event.message.kind()) {
+    case Types::TypingIndicator:
+    case Types::ParticipantJoined:
+    case Types::ParticipantLeft:
+    case Types::AgentEscalation:
+    case Types::SystemStatus:
+    case Types::MessageDeliveryStatus:
+        handleSystemEvent(event);
+        co_return;
+    case Types::QueuePosition:
+    case Types::RoutingResult:
+        if (m_featureFlags.internalFlag(QStringLiteral("showQueueStatus")).value_or(false))
+            handleSystemEvent(event);
+        co_return;
+    default:
+        break;
+    }
+
+    const StreamingStatus status = statusFor(messageType);
+    if (!m_sessionId) {
+        updateStatus(status);
+        m_chunkStore.clear();
+        co_return;
+    }
+    if (!isChunkMessage(event.message, m_featureFlags))
+        m_chunkStore.clear();
+    updateStatus(status);
+
+    const bool validationChunks =
+        m_featureFlags.internalFlag(QStringLiteral("validationFailureChunkEnabled")).value_or(true);
+
+    std::optional<OrivexMessage> produced;
+    const AbstractResponseMessage& message = event.message;
+    switch (message.kind()) {
+    case Types::TextChunk:
+    case Types::FlarionChunk:
+        produced = co_await chunkPath(event, response);
+        break;
+    case Types::ValidationFailureChunk:
+        if (validationChunks) {
+            if (m_previousMessageType == QLatin1String("TextChunk")) {
+                m_shouldShowChatStatus = true;
+                const auto* chunk = message.asValidationFailureChunk();
+                m_externalProperties.insert(QStringLiteral("validationFailureChunkReason"),
+                                            chunk->reason.value_or(QString()));
+                m_externalProperties.insert(QStringLiteral("validationFailureChunk"), QStringLiteral("true"));
+            }
+        } else {
+            produced = co_await m_typeMapper->map(response, {});
+            if (produced)
+                produced->state = OrivexMessageState::finished();
+        }
+        break;
+    case Types::Inform: {
+        const InformMessage* inform = message.asInform();
+        if (MessagingComponentTypeMapper::isMessagingChannelResult(*inform)) {
+            OrivexMessage mapped = m_messagingComponentTypeMapper.mapInformResult(
+                *inform, MessagingComponentTypeMapper::messagingChannelDefinition(*inform), snapshot);
+            mapped.state = OrivexMessageState::finished();
+            produced = std::move(mapped);
+        } else {
+            produced = co_await m_typeMapper->map(response, {});
+            if (produced)
+                produced->state = OrivexMessageState::finished();
+        }
+        break;
+    }
+    case Types::ProgressIndicator: {
+        const QString text = message.asProgressIndicator()->message;
+        OrivexMessage progress;
+        progress.responseId = event.originEventId;
+        progress.message = text;
+        progress.state = OrivexMessageState::progressIndicator(text);
+        progress.properties = toVariantMap(snapshot);
+        progress.timestamp = nowMilliseconds();
+        produced = std::move(progress);
+        break;
+    }
+    case Types::Choices: {
+        const auto* choices = message.asChoices();
+        if (m_logger) {
+            const QJsonObject coded = OrivexService::toJson(message);
+            log(LogLevel::debug, QStringLiteral("Choice Message received. ") +
+                                     QString::fromUtf8(QJsonDocument(coded).toJson(QJsonDocument::Compact)));
+        }
+        OrivexMessage mapped = m_messagingComponentTypeMapper.mapChoices(*choices);
+        mapped.state = OrivexMessageState::finished();
+        produced = std::move(mapped);
+        break;
+    }
+    case Types::EndOfTurn:
+        break;
+    case Types::Form:
+        produced = handleForm(*message.asForm(), event.originEventId);
+        break;
+    case Types::FormResponse:
+        produced = handleFormResponse(*message.asFormResponse(), event.originEventId);
+        break;
+    case Types::FormResult:
+        produced = handleFormResult(*message.asFormResult(), event.originEventId);
+        break;
+    default:
+        produced = co_await m_typeMapper->map(response, {});
+        if (produced)
+            produced->state = OrivexMessageState::finished();
+        break;
+    }
+
+    co_await deliver(std::move(produced), messageType, turnEnds);
+}
+
+QCoro::Task<std::optional<OrivexMessage>> ConversationManager::chunkPath(OrivexEvent event, OrivexResponse response) {
+    const std::shared_ptr<ConversationManager> self = shared_from_this();
+
+    InformMessage baseInform;
+    baseInform.id = event.message.id();
+    baseInform.feedbackId = response.feedbackId().value_or(QString());
+    baseInform.planId = std::nullopt;
+    baseInform.isContentSafe = response.isContentSafe();
+    baseInform.message = event.message.message().value_or(QString());
+    baseInform.result = QList<OrivexService::SourceTypeMessage>();
+    baseInform.citedReferences = std::nullopt;
+    OrivexResponse base = response;
+    base.message = AbstractResponseMessage(std::move(baseInform));
+
+    m_chunkStore.append(response);
+    OrivexResponse merged = m_chunkStore.merged(base);
+
+    std::optional<OrivexMessage> mapped = co_await m_typeMapper->map(std::move(merged), {});
+    if (mapped) {
+        mapped->state = event.message.kind() == Types::TextChunk ? OrivexMessageState::streamingText(event.offset)
+                                                                 : OrivexMessageState::streamingComponent(event.offset);
+    }
+    co_return mapped;
+}
+
+QCoro::Task<> ConversationManager::deliver(std::optional<OrivexMessage> message, QString messageType, bool turnEnds) {
+    const std::shared_ptr<ConversationManager> self = shared_from_this();
+
+    if (message)
+        message->shouldShowChatStatus = m_shouldShowChatStatus;
+    m_previousMessageType = messageType;
+    if (turnEnds) {
+        m_shouldShowChatStatus = false;
+        m_externalProperties.clear();
+    }
+
+    if (!message) {
+        if (const auto callback = onMessageReceived)
+            callback(std::nullopt, turnEnds);
+    } else {
+        const std::optional<OrivexMessage> stored = co_await m_messageStore->message(message->responseId);
+        if (stored) {
+            log(LogLevel::debug, QStringLiteral("Updating existing message: ") + message->responseId);
+            OrivexMessage updated = applyUpdate(*stored, *message);
+            try {
+                co_await m_messageStore->update(updated);
+            } catch (...) {
+            }
+            if (const auto callback = onMessageUpdated)
+                callback(std::move(updated));
+        } else {
+            log(LogLevel::debug, QStringLiteral("Received new message: ") + message->responseId);
+            try {
+                co_await m_messageStore->save(*message);
+            } catch (...) {
+            }
+            if (const auto callback = onMessageReceived)
+                callback(std::move(message), turnEnds);
+        }
+    }
+
+    if (messageType != QLatin1String("EndOfTurn"))
+        refreshUtterancesDetached(weak_from_this(), messageType);
+}
+
+QCoro::Task<> ConversationManager::refreshUtterancesDetached(std::weak_ptr<ConversationManager> weakSelf,
+                                                             std::optional<QString> messageType) {
+    std::shared_ptr<ConversationManager> self = weakSelf.lock();
+    if (!self)
+        co_return;
+    try {
+        co_await self->updateRecommendedUtterances(std::move(messageType));
+    } catch (...) {
+        self->log(LogLevel::error, QStringLiteral("Error while refreshing recommended utterances: ") +
+                                       Kestrin::describeException(std::current_exception()));
+    }
+}
+
+// ---- forms
+
+std::optional<OrivexMessage> ConversationManager::handleForm(const OrivexService::FormMessage& form,
+                                                             const QString& originEventId) {
+    Q_UNUSED(originEventId);
+    log(LogLevel::info, QStringLiteral("Form received type: ") + OrivexService::zorbFormTypeRawValue(form.form.type));
+    if (form.form.type == OrivexService::ZorbFormType::secure &&
+        !m_featureFlags.internalFlag(QStringLiteral("secureForms")).value_or(true)) {
+        log(LogLevel::info, QStringLiteral("Secure form received but secureForms feature flag is disabled. Skipping form."));
+        return std::nullopt;
+    }
+    OrivexMessage mapped = m_messagingComponentTypeMapper.mapForm(form);
+    mapped.state = OrivexMessageState::finished();
+    return mapped;
+}
+
+namespace {
+
+OrivexMessage propertyOnlyMessage(const QString& responseId, QVariantMap properties) {
+    OrivexMessage message;
+    message.responseId = responseId;
+    message.message = std::nullopt;
+    message.state = OrivexMessageState::finished();
+    message.properties = std::move(properties);
+    message.timestamp = nowMilliseconds();
+    return message;
+}
+
+} // namespace
+
+OrivexMessage ConversationManager::handleFormResponse(const OrivexService::FormResponseMessage& response,
+                                                      const QString& originEventId) {
+    log(LogLevel::info, QStringLiteral("FormResponse received for formId: ") + response.formId);
+    QVariantMap properties = toVariantMap(m_externalProperties);
+    properties.insert(QStringLiteral("formSubmissionState"), QStringLiteral("submitting"));
+    properties.insert(QStringLiteral("formId"), response.formId);
+    return propertyOnlyMessage(originEventId, std::move(properties));
+}
+
+OrivexMessage ConversationManager::handleFormResult(const OrivexService::FormResultMessage& result,
+                                                    const QString& originEventId) {
+    log(LogLevel::info, QStringLiteral("FormResult received for formId: ") + result.formId +
+                            QStringLiteral(", success: ") +
+                            (result.success ? QStringLiteral("true") : QStringLiteral("false")));
+    const QString formId = result.inReplyToEntryId.value_or(result.formId);
+    QVariantMap properties = toVariantMap(m_externalProperties);
+    properties.insert(QStringLiteral("formId"), formId);
+    if (result.success) {
+        properties.insert(QStringLiteral("formSubmissionState"), QStringLiteral("success"));
+        if (result.records && !result.records->isEmpty() && result.records->first().message)
+            properties.insert(QStringLiteral("formSubmissionMessage"), *result.records->first().message);
+    } else {
+        properties.insert(QStringLiteral("formSubmissionState"), QStringLiteral("error"));
+        if (result.errors && !result.errors->isEmpty()) {
+            QStringList errors;
+            for (const OrivexService::FormError& error : *result.errors)
+                errors.append(error.message);
+            properties.insert(QStringLiteral("formSubmissionErrors"), errors);
+        }
+    }
+    return propertyOnlyMessage(originEventId, std::move(properties));
+}
+
+// ---- updates, status, time-out, stream errors
+
+OrivexMessage ConversationManager::applyUpdate(const OrivexMessage& existing, const OrivexMessage& update) const {
+    OrivexMessage merged;
+    merged.responseId = existing.responseId;
+    merged.message = update.message && !update.message->isEmpty() ? update.message : existing.message;
+    merged.state = update.state;
+    merged.properties = existing.properties;
+    for (auto it = update.properties.cbegin(); it != update.properties.cend(); ++it)
+        merged.properties.insert(it.key(), it.value());
+    merged.components = update.components.isEmpty() ? existing.components : update.components;
+    merged.actions = update.actions.isEmpty() ? existing.actions : update.actions;
+    merged.isUserMessage = existing.isUserMessage;
+    merged.isWelcomeMessage = existing.isWelcomeMessage;
+    merged.shouldShowChatStatus = update.shouldShowChatStatus;
+    merged.timestamp = existing.timestamp;
+    log(LogLevel::debug, QStringLiteral("Applied update to message ") + merged.responseId + QStringLiteral(": state=") +
+                             debugString(merged.state));
+    return merged;
+}
+
+void ConversationManager::updateStatus(StreamingStatus status) {
+    // Bound to the context: a manager released before the call runs drops it.
+    QMetaObject::invokeMethod(
+        m_context.get(),
+        [this, status] {
+            resetTimeoutTimer(status);
+            if (const auto callback = onStatusUpdates)
+                callback(status);
+        },
+        Qt::QueuedConnection);
+}
+
+void ConversationManager::resetTimeoutTimer(StreamingStatus status) {
+    m_timeoutTimer->stop();
+    if (status != StreamingStatus::processing && status != StreamingStatus::receiving)
+        return;
+    const int interval =
+        OrivexDebugSettingsModel::current().mockQuickTimeout() ? kQuickTurnTimeoutMs : m_turnTimeoutMs;
+    m_timeoutTimer->start(interval);
+}
+
+void ConversationManager::endTurnState() {
+    m_chunkStore.clear();
+    m_shouldShowChatStatus = false;
+    m_externalProperties.clear();
+}
+
+void ConversationManager::handleTimeout() {
+    const std::shared_ptr<ConversationManager> self = shared_from_this();
+    log(LogLevel::warning, QStringLiteral("Streaming response timed out for session: ") + describeSessionId(m_sessionId));
+    if (const auto callback = onStatusUpdates)
+        callback(StreamingStatus::timeout);
+    if (const OrivexServicingPtr service = orivexService())
+        cancelDetached(service, m_logger);
+
+    // The turn is over: what was collected of it is dropped, and the
+    // conversation is told so instead of waiting for an answer that will not
+    // come.
+    endTurnState();
+    const StreamingErrorException timeout(StreamingError::timeout);
+    OrivexMessage message = TypeMapper::makeChatResponseErrorMessage(timeout.localizedDescription(), timeout, {});
+    message.state = OrivexMessageState::finished();
+    if (const auto callback = onMessageReceived)
+        callback(std::move(message), true);
+}
+
+QCoro::Task<> ConversationManager::cancelDetached(OrivexServicingPtr service, Kestrin::LoggerPtr logger) {
+    try {
+        co_await service->cancel();
+    } catch (...) {
+        Kestrin::log(logger, LogLevel::error,
+                     QStringLiteral("Failed to cancel the streaming response: ") +
+                         Kestrin::describeException(std::current_exception()),
+                     kCategory);
+    }
+}
+
+void ConversationManager::handleStreamingError(const OrivexError& error) {
+    if (!m_sessionId)
+        return;
+    const QString text = error.kind() == OrivexError::Kind::OrivexErrorEvent
+                             ? error.message()
+                             : QStringLiteral("Unknown error while streaming.");
+    OrivexMessage message = TypeMapper::makeChatResponseErrorMessage(text, error, {});
+    if (const auto callback = onMessageReceived)
+        callback(std::move(message), true);
+    log(LogLevel::error, QStringLiteral("Error while handling streaming response: ") +
+                             OrivexService::orivexErrorKindName(error.kind()) + QStringLiteral("(") +
+                             error.localizedDescription() + QStringLiteral(")"));
+}
+
+// ---- requests
+
+QCoro::Task<bool> ConversationManager::sendFeedback(OrivexFeedbackProperties feedback) {
+    const std::shared_ptr<ConversationManager> self = shared_from_this();
+    QMap<QString, OrivexService::JSEncodableValue> details;
+    if (feedback.feedbackProperties) {
+        const QStringList tags = feedbackTagValueStrings(feedback.feedbackProperties->selectedTags);
+        if (const auto value = OrivexService::JSEncodableValue::from(QVariant(tags)))
+            details.insert(QStringLiteral("tags"), *value);
+    }
+    const QString text = feedback.feedbackProperties ? feedback.feedbackProperties->feedbackText : QString();
+    OrivexService::OrivexFeedback record(feedback.feedbackId, feedback.feedbackValue, text, details);
+    try {
+        const OrivexServicingPtr service = orivexService();
+        if (!service)
+            throw OrivexError(OrivexError::Kind::NotConnected);
+        co_await service->sendFeedback(std::move(record));
+    } catch (...) {
+        log(LogLevel::error,
+            QStringLiteral("Error submitting feedback: ") + Kestrin::describeException(std::current_exception()));
+        co_return false;
+    }
+    co_return true;
+}
+
+QCoro::Task<> ConversationManager::sendRequest(AbstractRequestMessage request, std::optional<OrivexAttachment> attachment) {
+    const std::shared_ptr<ConversationManager> self = shared_from_this();
+    if (m_eventStore && OrivexDebugSettingsModel::current().enableResponseSerialization()) {
+        try {
+            m_eventStore->clear();
+        } catch (...) {
+        }
+    }
+    co_await send(std::move(request), std::move(attachment));
+    publishSessionId();
+}
+
+QCoro::Task<> ConversationManager::send(AbstractRequestMessage request, std::optional<OrivexAttachment> attachment) {
+    const std::shared_ptr<ConversationManager> self = shared_from_this();
+    const OrivexServicingPtr service = orivexService();
+    if (!service)
+        throw OrivexError(OrivexError::Kind::NotConnected);
+    co_await service->setAdditionalContext(variables);
+    if (const auto* text = request.asText()) {
+        co_await service->sendMessage(OrivexService::OrivexUtterance(text->text, std::move(attachment)));
+    } else if (const auto* reply = request.asReply()) {
+        co_await service->sendReply(reply->reply, reply->inReplyToMessageId.value_or(QString()));
+    } else if (const auto* cancel = request.asCancel()) {
+        co_await service->sendCancel(*cancel);
+    } else {
+        throw StreamingErrorException(StreamingError::unsupportedRequestType);
+    }
+}
+
+void ConversationManager::publishSessionId() {
+    publishBotsSessionId(m_sessionId);
+}
+
+QCoro::Task<> ConversationManager::updateRecommendedUtterances(std::optional<QString> messageType) {
+    const std::shared_ptr<ConversationManager> self = shared_from_this();
+    const auto loading = [this](bool value) {
+        if (const auto callback = utterancesLoading)
+            callback(value);
+    };
+    const auto deliverList = [this] {
+        if (const auto callback = onUtterancesReceived)
+            callback(m_utterancesStore.utterances());
+    };
+
+    m_utterancesStore.setUtterances({});
+    if (m_conversationMode == OrivexAPIMode::corvaLinkAPI) {
+        loading(false);
+        co_return;
+    }
+    const bool fetch = messageType && messageType->contains(QLatin1String("Inform"), Qt::CaseInsensitive) &&
+                       m_featureFlags[QStringLiteral("recommendedUtterancesAPI")] &&
+                       !(selectedAgentInfo && selectedAgentInfo->stopRecPrompts.value_or(false));
+    if (!fetch) {
+        loading(false);
+        deliverList();
+        co_return;
+    }
+    loading(true);
+    try {
+        if (!m_utterancesAPI)
+            throw OrivexError(OrivexError::Kind::NotConnected);
+        QStringList utterances = co_await m_utterancesAPI->recommendedUtterances(m_agentId, m_sessionId);
+        m_utterancesStore.setUtterances(std::move(utterances));
+    } catch (...) {
+    }
+    loading(false);
+    deliverList();
+}
+
+// ---- session
+
+QCoro::Task<QList<AbstractResponseMessage>> ConversationManager::startSession(std::optional<QString> sessionId) {
+    const std::shared_ptr<ConversationManager> self = shared_from_this();
+
+    QList<OrivexService::StreamingCapability> capabilities;
+    if (m_featureFlags.internalFlag(QStringLiteral("tokenStreaming")).value_or(true))
+        capabilities.append(OrivexService::StreamingCapability::Text);
+    if (m_featureFlags.internalFlag(QStringLiteral("flarionTypeStreaming")).value_or(true))
+        capabilities.append(OrivexService::StreamingCapability::FlarionChunk);
+
+    m_chunkStore.clear();
+    if (!sessionId) {
+        log(LogLevel::debug, QStringLiteral("Cancelling existing streaming subscriptions before starting new session"));
+        m_eventSubscription.cancel();
+        QObject::disconnect(m_mockObserver);
+        m_mockObserver = {};
+    }
+
+    const OrivexServicingPtr service = orivexService();
+    if (!service)
+        throw OrivexError(OrivexError::Kind::NotConnected);
+    const OrivexService::StartSessionResponse response =
+        co_await service->startSession(sessionId, m_instanceURL, capabilities);
+    if (sessionId && response.sessionId != *sessionId)
+        throw OrivexError(OrivexError::Kind::MissingSession);
+
+    m_sessionId = response.sessionId;
+    log(LogLevel::info,
+        QStringLiteral("Started new Bots Runtime session with id: ") + describeSessionId(m_sessionId));
+    subscribeToEvents();
+    co_return response.messages;
+}
+
+QCoro::Task<> ConversationManager::endSession() {
+    const std::shared_ptr<ConversationManager> self = shared_from_this();
+    log(LogLevel::info, QStringLiteral("Ending conversation session with id: ") + describeSessionId(m_sessionId));
+    if (!m_sessionId) {
+        log(LogLevel::warning, QStringLiteral("No active session to end"));
+        co_return;
+    }
+    cancelStreamingSubscriptions(QStringLiteral("ending"));
+    const QString endedId = *m_sessionId;
+    try {
+        const OrivexServicingPtr service = orivexService();
+        if (!service)
+            throw OrivexError(OrivexError::Kind::NotConnected);
+        co_await service->endSession();
+    } catch (...) {
+        log(LogLevel::error, QStringLiteral("Failed to end session ") + endedId + QStringLiteral(": ") +
+                                 Kestrin::describeException(std::current_exception()));
+        throw;
+    }
+    log(LogLevel::info, QStringLiteral("Successfully ended session: ") + endedId);
+}
+
+QCoro::Task<> ConversationManager::closeSession() {
+    const std::shared_ptr<ConversationManager> self = shared_from_this();
+    cancelStreamingSubscriptions(QStringLiteral("closing"));
+    try {
+        const OrivexServicingPtr service = orivexService();
+        if (!service)
+            throw OrivexError(OrivexError::Kind::NotConnected);
+        co_await service->closeSession();
+    } catch (...) {
+        log(LogLevel::error, QStringLiteral("Failed to close session ") + describeSessionId(m_sessionId) +
+                                 QStringLiteral(": ") + Kestrin::describeException(std::current_exception()));
+        throw;
+    }
+    log(LogLevel::info, QStringLiteral("Successfully closed session: ") + describeSessionId(m_sessionId));
+    m_sessionId.reset();
+}
+
+void ConversationManager::cancelStreamingSubscriptions(const QString& reason) {
+    log(LogLevel::debug, QStringLiteral("Cancelling streaming subscriptions before ") + reason + QStringLiteral(" session"));
+    m_eventSubscription.cancel();
+    QObject::disconnect(m_mockObserver);
+    m_mockObserver = {};
+}
+
+// ---- transcript, push, history
+
+QCoro::Task<TranscriptResponse> ConversationManager::downloadTranscript() {
+    const std::shared_ptr<ConversationManager> self = shared_from_this();
+    log(LogLevel::info,
+        QStringLiteral("Requesting conversation transcript for session: ") + describeSessionId(m_sessionId));
+    if (!m_sessionId) {
+        log(LogLevel::warning, QStringLiteral("No active session for transcript generation"));
+        throw OrivexSDKError::noActiveSession();
+    }
+    const QString sessionId = *m_sessionId;
+    try {
+        log(LogLevel::debug, QStringLiteral("Calling orivexService.getConversationTranscript()"));
+        const OrivexServicingPtr service = orivexService();
+        if (!service)
+            throw OrivexError(OrivexError::Kind::NotConnected);
+        QByteArray data = co_await service->getConversationTranscript();
+        log(LogLevel::info, QStringLiteral("Successfully generated transcript data, size: %1 bytes").arg(data.size()));
+        const double seconds = static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+        TranscriptResponse transcript;
+        transcript.filename = transcriptFileName(sessionId, seconds);
+        transcript.mimeType = QStringLiteral("application/pdf");
+        transcript.fileSize = data.size();
+        transcript.data = std::move(data);
+        log(LogLevel::debug, QStringLiteral("Created secure in-memory transcript response"));
+        log(LogLevel::debug, QStringLiteral("Created TranscriptResponse successfully"));
+        co_return transcript;
+    } catch (const OrivexSDKError& error) {
+        log(LogLevel::error, QStringLiteral("Failed to generate transcript: ") + error.localizedDescription());
+        throw;
+    } catch (...) {
+        const QString description = Kestrin::describeException(std::current_exception());
+        log(LogLevel::error, QStringLiteral("Failed to generate transcript: ") + description);
+        throw OrivexSDKError::transcriptGenerationFailed(description);
+    }
+}
+
+QCoro::Task<bool> ConversationManager::isTranscriptDownloadAllowed() {
+    const std::shared_ptr<ConversationManager> self = shared_from_this();
+    std::optional<OrivexService::OlvoRemoteConfiguration> configuration;
+    try {
+        if (const OrivexServicingPtr service = orivexService())
+            configuration = co_await service->getRemoteConfiguration();
+    } catch (...) {
+        log(LogLevel::error, QStringLiteral("Failed to read the remote configuration: ") +
+                                 Kestrin::describeException(std::current_exception()));
+    }
+    if (configuration)
+        co_return configuration->transcriptConfiguration.allowTranscriptDownload;
+    log(LogLevel::debug, QStringLiteral("No remote configuration available, transcript download not allowed"));
+    co_return false;
+}
+
+QCoro::Task<> ConversationManager::registerForPushNotifications(QString deviceToken) {
+    const std::shared_ptr<ConversationManager> self = shared_from_this();
+    log(LogLevel::info, QStringLiteral("Registering for push notifications with device token"));
+    const OrivexServicingPtr service = orivexService();
+    if (!service)
+        throw OrivexError(OrivexError::Kind::NotConnected);
+    co_await service->registerForPushNotifications(std::move(deviceToken));
+    log(LogLevel::info, QStringLiteral("Successfully registered for push notifications"));
+}
+
+QCoro::Task<> ConversationManager::deregisterPushNotifications() {
+    const std::shared_ptr<ConversationManager> self = shared_from_this();
+    log(LogLevel::info, QStringLiteral("Deregistering from push notifications"));
+    const OrivexServicingPtr service = orivexService();
+    if (!service)
+        throw OrivexError(OrivexError::Kind::NotConnected);
+    co_await service->deregisterPushNotifications();
+    log(LogLevel::info, QStringLiteral("Successfully deregistered from push notifications"));
+}
+
+QCoro::Task<> ConversationManager::processSessionResponseMessages(QList<AbstractResponseMessage> messages) {
+    const std::shared_ptr<ConversationManager> self = shared_from_this();
+    // Delivers through whatever callback is installed when each message is
+    // ready, like the event handler does.
+    HistoryMessageCallback deliver = [weak = weak_from_this()](std::optional<OrivexMessage> message, bool isLast) {
+        const std::shared_ptr<ConversationManager> manager = weak.lock();
+        if (!manager)
+            return;
+        if (const auto callback = manager->onMessageReceived)
+            callback(std::move(message), isLast);
+    };
+    co_await Orivex::processSessionResponseMessages(std::move(messages), m_typeMapper, m_messagingComponentTypeMapper,
+                                                    m_externalProperties, m_logger, std::move(deliver));
+}
+
+} // namespace Orivex

@@ -1,0 +1,277 @@
+#pragma once
+
+#include "agentservice/OrivexService.h"
+#include "core/OrivexFeatureFlagSettings.h"
+#include "core/OrivexMessage.h"
+#include "core/OrivexMessageStore.h"
+#include "engine/ChunkStore.h"
+#include "engine/ConversationManagerStores.h"
+#include "engine/ConversationManagerTypes.h"
+#include "engine/MessagingComponentTypeMapper.h"
+#include "logging/Logger.h"
+#include "typemapping/TypeMapping.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QUuid>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <variant>
+
+namespace Orivex {
+
+class RecommendedUtterancesAPI;
+
+// What the conversation object and the registry hold of a manager: the
+// callbacks the conversation installs, the values it writes, and the
+// operations it calls. Callbacks are optional (an empty std::function is
+// skipped); they are called on the event-loop thread, and a callback that
+// captures its owner must capture it weakly.
+class ConversationManaging {
+public:
+    virtual ~ConversationManaging();
+
+    // Turn-status reports; nothing in the kit installs it.
+    std::function<void(StreamingStatus)> onStatusUpdates;
+    // A new agent message (or none) and whether the turn ends with it.
+    std::function<void(std::optional<OrivexMessage>, bool)> onMessageReceived;
+    // An update of a message already delivered, merged with the stored one.
+    std::function<void(OrivexMessage)> onMessageUpdated;
+    std::function<void(QStringList)> onUtterancesReceived;
+    std::function<void(bool)> utterancesLoading;
+    // Participant, system-status, escalation, queue-position and routing events.
+    std::function<void(OrivexService::OrivexEvent)> onSystemEventReceived;
+    // Typing-indicator events.
+    std::function<void(OrivexService::OrivexEvent)> onStatusEventReceived;
+    // Message-delivery-status events.
+    std::function<void(OrivexService::OrivexEvent)> onDeliveryStatusEventReceived;
+
+    // The agent in use; its stopRecPrompts turns recommended utterances off.
+    std::optional<OrivexService::AgentInfo> selectedAgentInfo;
+    // Context variables, sent before every request.
+    QList<OrivexService::OrivexVariable> variables;
+
+    virtual std::optional<QString> sessionId() const = 0;
+    virtual QString agentId() const = 0;
+
+    // Opens a new session (no id) or resumes one; answers the history the
+    // service returned with it.
+    virtual QCoro::Task<QList<OrivexService::AbstractResponseMessage>> startSession(
+        std::optional<QString> sessionId) = 0;
+    virtual QCoro::Task<> endSession() = 0;
+    virtual QCoro::Task<> closeSession() = 0;
+    virtual QCoro::Task<> sendRequest(OrivexService::AbstractRequestMessage request,
+                                      std::optional<OrivexService::OrivexAttachment> attachment) = 0;
+    virtual QCoro::Task<bool> sendFeedback(OrivexFeedbackProperties feedback) = 0;
+    virtual QCoro::Task<TranscriptResponse> downloadTranscript() = 0;
+    virtual QCoro::Task<bool> isTranscriptDownloadAllowed() = 0;
+    virtual QCoro::Task<> registerForPushNotifications(QString deviceToken) = 0;
+    virtual QCoro::Task<> deregisterPushNotifications() = 0;
+    // Maps a session's history and delivers each message through
+    // onMessageReceived; never fails.
+    virtual QCoro::Task<> processSessionResponseMessages(QList<OrivexService::AbstractResponseMessage> messages) = 0;
+    // The service calls go to right now (the simulated one while the mock
+    // switch says so); for voice, typing and bot-option calls.
+    virtual OrivexService::OrivexServicingPtr orivexService() const = 0;
+};
+
+// The engine between one conversation and the agent service of one agent.
+//
+// Lives on the event-loop thread and is always held by std::shared_ptr
+// (create()). Events of the service's stream are handled one at a time, in
+// arrival order: the next event's handling starts only when the previous one
+// has finished, so a late chunk can never overtake the answer that follows
+// it. A stream failure waits in the same line. The manager holds at most one
+// subscription to the event stream; subscribing again replaces it.
+//
+// Closures the manager hands out (stream sinks, the mock-switch observer,
+// the timer) are bound to an internal context object and die with the
+// manager. An operation in progress keeps the manager alive until it ends.
+class ConversationManager : public ConversationManaging, public std::enable_shared_from_this<ConversationManager> {
+public:
+    static constexpr int kDefaultTurnTimeoutMs = 7200 * 1000;
+    static constexpr int kQuickTurnTimeoutMs = 2000;
+
+    struct Configuration {
+        QUuid conversationId = QUuid::createUuid();
+        QString agentId;
+        std::optional<QString> sessionId;
+        std::shared_ptr<RecommendedUtterancesAPI> utterancesAPI;
+        std::shared_ptr<TypeMapping> typeMapper;
+        OrivexAPIMode conversationMode = OrivexAPIMode::agentAPI;
+        std::shared_ptr<OrivexMessageStore> messageStore;
+        Kestrin::LoggerPtr logger;
+        OrivexFeatureFlagSettings featureFlags{false, false, false, false, false, false, {}};
+        QString instanceURL;
+        OrivexService::OrivexServicingPtr orivexService;
+        // Wraps `orivexService`; used while useSimulatedService() is true.
+        // When absent, the real service is used throughout.
+        OrivexService::OrivexServicingPtr simulatedOrivexService;
+        // Absent: no debug recording.
+        std::shared_ptr<EventStore> eventStore;
+        ChunkStore::RepairPolicy repairPolicy;
+    };
+
+    // Builds the manager. Like the registry, the caller then calls
+    // observeMockChunkedResponse() and subscribeToEvents().
+    static std::shared_ptr<ConversationManager> create(Configuration configuration);
+    ~ConversationManager() override;
+
+    ConversationManager(const ConversationManager&) = delete;
+    ConversationManager& operator=(const ConversationManager&) = delete;
+
+    // ---- fields
+    QUuid conversationId() const { return m_conversationId; }
+    QString agentId() const override { return m_agentId; }
+    std::optional<QString> sessionId() const override { return m_sessionId; }
+    OrivexAPIMode conversationMode() const { return m_conversationMode; }
+    const QString& instanceURL() const { return m_instanceURL; }
+    const OrivexFeatureFlagSettings& featureFlags() const { return m_featureFlags; }
+    const Kestrin::LoggerPtr& logger() const { return m_logger; }
+    const std::shared_ptr<TypeMapping>& typeMapper() const { return m_typeMapper; }
+    const MessagingComponentTypeMapper& messagingComponentTypeMapper() const { return m_messagingComponentTypeMapper; }
+    const std::shared_ptr<OrivexMessageStore>& messageStore() const { return m_messageStore; }
+    const std::shared_ptr<RecommendedUtterancesAPI>& utterancesAPI() const { return m_utterancesAPI; }
+    ChunkStore& chunkStore() { return m_chunkStore; }
+    const ChunkStore& chunkStore() const { return m_chunkStore; }
+    const UtterancesStore& utterancesStore() const { return m_utterancesStore; }
+    const std::shared_ptr<EventStore>& eventStore() const { return m_eventStore; }
+    const QMap<QString, QString>& externalProperties() const { return m_externalProperties; }
+    bool shouldShowChatStatus() const { return m_shouldShowChatStatus; }
+    const std::optional<QString>& previousMessageType() const { return m_previousMessageType; }
+    bool useSimulatedService() const { return m_useSimulatedService; }
+    OrivexService::OrivexServicingPtr orivexService() const override;
+    const OrivexService::OrivexServicingPtr& realOrivexService() const { return m_orivexService; }
+    const OrivexService::OrivexServicingPtr& simulatedOrivexService() const { return m_simulatedOrivexService; }
+
+    // Whether the event-stream subscription and the mock-switch observer are
+    // in place.
+    bool hasEventSubscription() const { return m_eventSubscription.isActive(); }
+    bool isObservingMockSwitch() const { return static_cast<bool>(m_mockObserver); }
+    // Events received and not yet handled, the one in progress included.
+    qsizetype pendingEventCount() const;
+
+    // The turn time-out, in milliseconds, used while the mockQuickTimeout
+    // debug switch is off.
+    int turnTimeoutMs() const { return m_turnTimeoutMs; }
+    void setTurnTimeoutMs(int milliseconds) { m_turnTimeoutMs = milliseconds; }
+    bool isTurnTimerActive() const;
+
+    // ---- event stream
+    // Follows later changes of the debug switch mockChunkedResponse: each
+    // change selects the service and subscribes to its stream.
+    void observeMockChunkedResponse();
+    // Subscribes to the stream of the service in use, replacing the current
+    // event subscription.
+    void subscribeToEvents();
+    void handleSystemEvent(const OrivexService::OrivexEvent& event);
+    // Handles one event; a thrown error ends that event's handling only.
+    QCoro::Task<> handleEvent(OrivexService::OrivexEvent event);
+
+    // ---- forms
+    // Throws what the messaging-channel mapper throws.
+    std::optional<OrivexMessage> handleForm(const OrivexService::FormMessage& form, const QString& originEventId);
+    OrivexMessage handleFormResponse(const OrivexService::FormResponseMessage& response, const QString& originEventId);
+    OrivexMessage handleFormResult(const OrivexService::FormResultMessage& result, const QString& originEventId);
+
+    // ---- updates, status, time-out, stream errors
+    OrivexMessage applyUpdate(const OrivexMessage& existing, const OrivexMessage& update) const;
+    // Applies the status on a later turn of the event loop: re-arms the turn
+    // timer, then reports it through onStatusUpdates. Order is kept.
+    void updateStatus(StreamingStatus status);
+    void resetTimeoutTimer(StreamingStatus status);
+    // Reports timeout, cancels the service's answer and ends the turn with the
+    // stream-timeout error message.
+    void handleTimeout();
+    void handleStreamingError(const OrivexService::OrivexError& error);
+
+    // ---- requests
+    QCoro::Task<bool> sendFeedback(OrivexFeedbackProperties feedback) override;
+    QCoro::Task<> sendRequest(OrivexService::AbstractRequestMessage request,
+                              std::optional<OrivexService::OrivexAttachment> attachment) override;
+    // Sends the context variables, then the request. Throws
+    // StreamingErrorException(unsupportedRequestType) for other kinds.
+    QCoro::Task<> send(OrivexService::AbstractRequestMessage request,
+                       std::optional<OrivexService::OrivexAttachment> attachment);
+    QCoro::Task<> updateRecommendedUtterances(std::optional<QString> messageType);
+
+    // ---- session
+    QCoro::Task<QList<OrivexService::AbstractResponseMessage>> startSession(std::optional<QString> sessionId) override;
+    QCoro::Task<> endSession() override;
+    QCoro::Task<> closeSession() override;
+    // Cancels the event subscription and the mock-switch observer.
+    void cancelStreamingSubscriptions(const QString& reason);
+
+    // ---- transcript, push, history
+    QCoro::Task<TranscriptResponse> downloadTranscript() override;
+    QCoro::Task<bool> isTranscriptDownloadAllowed() override;
+    QCoro::Task<> registerForPushNotifications(QString deviceToken) override;
+    QCoro::Task<> deregisterPushNotifications() override;
+    QCoro::Task<> processSessionResponseMessages(QList<OrivexService::AbstractResponseMessage> messages) override;
+
+    // Stores this manager's session id as the process-wide bot session id of
+    // instrumentation.
+    void publishSessionId();
+
+    // "Optional(\"id\")" or "nil", as session ids appear in log lines.
+    static QString describeSessionId(const std::optional<QString>& sessionId);
+    // "conversation_transcript_<session>_<seconds>.pdf".
+    static QString transcriptFileName(const QString& sessionId, double secondsSince1970);
+
+private:
+    explicit ConversationManager(Configuration configuration);
+
+    using StreamItem = std::variant<OrivexService::OrivexEvent, OrivexService::OrivexError>;
+    void enqueue(StreamItem item);
+    static QCoro::Task<> drainStream(std::weak_ptr<ConversationManager> weakSelf);
+    static QCoro::Task<> refreshUtterancesDetached(std::weak_ptr<ConversationManager> weakSelf,
+                                                   std::optional<QString> messageType);
+    static QCoro::Task<> cancelDetached(OrivexService::OrivexServicingPtr service, Kestrin::LoggerPtr logger);
+
+    QCoro::Task<std::optional<OrivexMessage>> chunkPath(OrivexService::OrivexEvent event, OrivexResponse response);
+    QCoro::Task<> deliver(std::optional<OrivexMessage> message, QString messageType, bool turnEnds);
+    void endTurnState();
+
+    void log(Kestrin::LogLevel level, const QString& text) const;
+
+    // Context of every connection, queued call and timer of this manager.
+    std::unique_ptr<QObject> m_context;
+
+    QUuid m_conversationId;
+    QString m_agentId;
+    MessagingComponentTypeMapper m_messagingComponentTypeMapper;
+    std::optional<QString> m_sessionId;
+    std::shared_ptr<RecommendedUtterancesAPI> m_utterancesAPI;
+    std::shared_ptr<TypeMapping> m_typeMapper;
+    OrivexAPIMode m_conversationMode;
+    std::shared_ptr<OrivexMessageStore> m_messageStore;
+    Kestrin::LoggerPtr m_logger;
+    OrivexFeatureFlagSettings m_featureFlags;
+    QString m_instanceURL;
+    QTimer* m_timeoutTimer = nullptr;
+    int m_turnTimeoutMs = kDefaultTurnTimeoutMs;
+    UtterancesStore m_utterancesStore;
+    OrivexService::OrivexServicingPtr m_orivexService;
+    OrivexService::OrivexServicingPtr m_simulatedOrivexService;
+    bool m_useSimulatedService = false;
+    OrivexService::Subscription m_eventSubscription;
+    QMetaObject::Connection m_mockObserver;
+    ChunkStore m_chunkStore;
+    std::shared_ptr<EventStore> m_eventStore;
+    bool m_shouldShowChatStatus = false;
+    std::optional<QString> m_previousMessageType;
+    QMap<QString, QString> m_externalProperties;
+
+    std::deque<StreamItem> m_pendingStream;
+    bool m_draining = false;
+};
+
+} // namespace Orivex

@@ -1,0 +1,200 @@
+#pragma once
+
+// Shared fixtures of the conversation-manager tests: a small type mapper that
+// resolves responses the way the real one is specified to (one message per
+// response, keyed by the response's origin event id, state initializing), and
+// a harness that wires a manager to an in-process agent service and records
+// every callback.
+
+#include "agentservice/InProcessOrivexService.h"
+#include "core/OrivexDebugSettingsModel.h"
+#include "core/OrivexMessageStore.h"
+#include "engine/ConversationManager.h"
+#include "logging/Logger.h"
+#include "support/Await.h"
+#include "typemapping/TypeMapping.h"
+
+#include <QCoro/QCoroTimer>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+namespace ManagerTestKit {
+
+using namespace Orivex;
+using namespace OrivexService;
+using namespace Qt::StringLiterals;
+using InternalFlags = QHash<QString, bool>;
+
+// Resolves a response into one message: its text, a "marvane/richText"
+// component when there is text, and one "test/value" component per typed
+// value (type, plain value, partial mark). Can be told to fail, to answer
+// nothing or to take its time for chosen responses.
+class TestTypeMapping : public TypeMapping {
+public:
+    std::function<bool(const OrivexResponse&)> failWhen;
+    std::function<bool(const OrivexResponse&)> answerNothingWhen;
+    std::function<int(const OrivexResponse&)> delayMsFor;
+
+    QList<OrivexResponse> responses; // in the order mapping started
+    QStringList trace;               // "start <type> <offset>" / "end <type> <offset>"
+
+    QCoro::Task<std::optional<OrivexMessage>> map(OrivexResponse response, QList<QVariant> unused) override {
+        Q_UNUSED(unused);
+        responses.append(response);
+        const QString tag = response.message.type() + u' ' + QString::number(response.offset);
+        trace.append(u"start "_s + tag);
+        if (delayMsFor) {
+            if (const int delay = delayMsFor(response); delay > 0) {
+                QTimer timer;
+                timer.setSingleShot(true);
+                timer.start(delay);
+                co_await timer;
+            }
+        }
+        trace.append(u"end "_s + tag);
+        if (failWhen && failWhen(response))
+            throw Kestrin::GenericError(u"mapping failed for "_s + tag);
+        if (answerNothingWhen && answerNothingWhen(response))
+            co_return std::nullopt;
+        co_return messageFor(response);
+    }
+
+    static OrivexMessage messageFor(const OrivexResponse& response) {
+        OrivexMessage message;
+        message.responseId = response.originEventId;
+        message.message = response.message.message();
+        message.state = OrivexMessageState::initializing();
+        message.timestamp = nowMilliseconds();
+        if (response.properties) {
+            for (auto it = response.properties->cbegin(); it != response.properties->cend(); ++it)
+                message.properties.insert(it.key(), it.value());
+        }
+        if (message.message && !message.message->isEmpty())
+            message.components.append(OrivexComponent{QUuid::createUuid(), u"marvane/richText"_s,
+                                                      QVariantMap{{u"value"_s, *message.message}}, {}});
+        if (const InformMessage* inform = response.message.asInform(); inform && inform->result) {
+            for (const SourceTypeMessage& value : *inform->result) {
+                message.components.append(OrivexComponent{
+                    QUuid::createUuid(), u"test/value"_s,
+                    QVariantMap{{u"type"_s, value.type},
+                                {u"value"_s, value.value.value()},
+                                {u"partial"_s, value.partial.value_or(false)}},
+                    {}});
+            }
+        }
+        return message;
+    }
+};
+
+struct Received {
+    std::optional<OrivexMessage> message;
+    bool turnEnds = false;
+};
+
+inline OrivexFeatureFlagSettings flags(InternalFlags internal = {}) {
+    return OrivexFeatureFlagSettings(false, false, false, false, false, false, std::move(internal));
+}
+
+// Wires a manager as the registry and the conversation would and records
+// what reaches its callbacks, in order.
+class Harness {
+public:
+    std::shared_ptr<InProcessOrivexService> service = std::make_shared<InProcessOrivexService>(u"agent-1"_s);
+    std::shared_ptr<InProcessOrivexService> simulated;
+    std::shared_ptr<TestTypeMapping> mapper = std::make_shared<TestTypeMapping>();
+    std::shared_ptr<InMemoryMessageStore> store = std::make_shared<InMemoryMessageStore>();
+    std::shared_ptr<Kestrin::MemoryLogger> logger = std::make_shared<Kestrin::MemoryLogger>();
+
+    QList<Received> received;
+    QList<OrivexMessage> updated;
+    QList<OrivexEvent> systemEvents;
+    QList<OrivexEvent> statusEvents;
+    QList<OrivexEvent> deliveryEvents;
+    QList<StreamingStatus> statuses;
+    QList<bool> loading;
+    QList<QStringList> utterances;
+    // Every delivered message in order, new or updated.
+    QList<OrivexMessage> delivered;
+
+    std::shared_ptr<ConversationManager> manager;
+
+    explicit Harness(std::function<void(ConversationManager::Configuration&)> configure = {}) {
+        ConversationManager::Configuration configuration;
+        configuration.agentId = u"agent-1"_s;
+        configuration.typeMapper = mapper;
+        configuration.messageStore = store;
+        configuration.logger = logger;
+        configuration.instanceURL = u"https://example.test"_s;
+        configuration.orivexService = service;
+        if (configure)
+            configure(configuration);
+        simulated = std::dynamic_pointer_cast<InProcessOrivexService>(configuration.simulatedOrivexService);
+        manager = ConversationManager::create(std::move(configuration));
+        manager->observeMockChunkedResponse();
+        manager->subscribeToEvents();
+        install();
+    }
+
+    ~Harness() {
+        // The manager goes first: nothing may call into the recorders after.
+        manager.reset();
+    }
+
+    void install() {
+        manager->onMessageReceived = [this](std::optional<OrivexMessage> message, bool turnEnds) {
+            if (message)
+                delivered.append(*message);
+            received.append(Received{std::move(message), turnEnds});
+        };
+        manager->onMessageUpdated = [this](OrivexMessage message) {
+            delivered.append(message);
+            updated.append(std::move(message));
+        };
+        manager->onSystemEventReceived = [this](OrivexEvent event) { systemEvents.append(std::move(event)); };
+        manager->onStatusEventReceived = [this](OrivexEvent event) { statusEvents.append(std::move(event)); };
+        manager->onDeliveryStatusEventReceived = [this](OrivexEvent event) { deliveryEvents.append(std::move(event)); };
+        manager->onStatusUpdates = [this](StreamingStatus status) { statuses.append(status); };
+        manager->utterancesLoading = [this](bool value) { loading.append(value); };
+        manager->onUtterancesReceived = [this](QStringList list) { utterances.append(std::move(list)); };
+    }
+
+    void start(std::optional<QString> sessionId = std::nullopt) { awaitTask(manager->startSession(sessionId)); }
+
+    void sendText(const QString& text) {
+        awaitTask(manager->sendRequest(AbstractRequestMessage::Text(OrivexTextMessage{text}), std::nullopt));
+    }
+
+    // Waits until the service has sent everything and the manager has handled
+    // it, then lets queued status updates and utterance refreshes run.
+    bool settle(int timeoutMs = 5000) {
+        const bool done = spinUntil(
+            [this] {
+                return service->pendingEventCount() == 0 && (!simulated || simulated->pendingEventCount() == 0) &&
+                       manager->pendingEventCount() == 0;
+            },
+            timeoutMs);
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        return done;
+    }
+
+    std::optional<OrivexMessage> stored(const QString& responseId) { return awaitTask(store->message(responseId)); }
+};
+
+inline OrivexEvent streamEvent(const AbstractResponseMessage& message, qint64 offset = 0,
+                         const QString& origin = u"origin-1"_s) {
+    return OrivexEvent(nowMilliseconds(), origin, u"trace-1"_s, offset, message);
+}
+
+inline QString textOf(const OrivexMessage& message) { return message.message.value_or(QString()); }
+
+inline const OrivexComponent* componentNamed(const OrivexMessage& message, const QString& definition) {
+    for (const OrivexComponent& component : message.components) {
+        if (component.definition == definition)
+            return &component;
+    }
+    return nullptr;
+}
+
+} // namespace ManagerTestKit
