@@ -70,7 +70,11 @@ QCoro::Task<TypeMappingResponsePtr> TypeMappingAPI::CacheManager::response(QStri
         // Started, not awaited: `run` owns the request and catches everything.
         run(shared_from_this(), key, pending, std::move(operation));
     }
-    co_return co_await PendingAwaiter{pending};
+    // A named awaiter: GCC 12 destroys a braced temporary inside a co_await
+    // expression twice.
+    PendingAwaiter awaiter{std::move(pending)};
+    TypeMappingResponsePtr result = co_await awaiter;
+    co_return result;
 }
 
 QCoro::Task<> TypeMappingAPI::CacheManager::run(std::shared_ptr<CacheManager> self, QString key,
