@@ -4,7 +4,9 @@ namespace Orivex {
 
 namespace {
 
-bool isLetterOrDigit(QChar c) { return c.isLetterOrNumber(); }
+bool isLetterOrDigit(QChar c) {
+    return c.isLetterOrNumber();
+}
 
 // Reads leading hexadecimal digits the way a number scanner does: it stops at
 // the first character that is no hex digit and gives 0 when there is none.

@@ -81,7 +81,9 @@ void perform(OrivexRecordOption option, const RecordAttributeInfo& info) {
     case OrivexRecordOption::editFullRecord: {
         const PageReference reference{
             u"standard__recordPage"_s,
-            QVariantMap{{u"recordId"_s, info.id}, {u"actionName"_s, u"edit"_s}, {u"objectApiName"_s, info.objectType}},
+            QVariantMap{{u"recordId"_s, info.id},
+                        {u"actionName"_s, u"edit"_s},
+                        {u"objectApiName"_s, info.objectType}},
             info.state,
         };
         QJsonObject json;
@@ -100,23 +102,32 @@ void perform(OrivexRecordOption option, const RecordAttributeInfo& info) {
 
 OrivexActionInfoPtr recordOptionActionInfo(OrivexRecordOption option, QString recordId, QString objectType,
                                            QString label, Kestrin::NavigationPtr navigation) {
-    RecordAttributeInfo info{std::move(recordId), std::move(objectType), std::move(label), std::move(navigation),
-                             std::nullopt};
-    return std::make_shared<OrivexActionInfo>(
-        QUuid::createUuid(), rawValue(option), std::nullopt, image(option), std::nullopt, std::nullopt, false,
-        std::nullopt, std::nullopt, [option, info] { perform(option, info); });
+    RecordAttributeInfo info{std::move(recordId), std::move(objectType), std::move(label),
+                             std::move(navigation), std::nullopt};
+    return std::make_shared<OrivexActionInfo>(QUuid::createUuid(), rawValue(option), std::nullopt,
+                                              image(option), std::nullopt, std::nullopt, false, std::nullopt,
+                                              std::nullopt, [option, info] { perform(option, info); });
 }
 
 KestrinRecordInfoViewModel::KestrinRecordInfoViewModel(std::optional<QString> id, QString recordTitle,
                                                        QString objectType, std::optional<QString> objectLabel,
                                                        std::optional<FieldInfoMap> fields, bool showTitle,
-                                                       QString title, std::optional<QUrl> iconUrl, QColor iconColor,
+                                                       QString title, std::optional<QUrl> iconUrl,
+                                                       QColor iconColor,
                                                        std::shared_ptr<const QImage> fallbackImage,
                                                        RecordActionInfos recordActionInfos, QObject* parent)
-    : QObject(parent), m_id(std::move(id)), m_recordTitle(std::move(recordTitle)), m_objectType(std::move(objectType)),
-      m_objectLabel(std::move(objectLabel)), m_fields(std::move(fields)), m_showTitle(showTitle),
-      m_title(std::move(title)), m_iconUrl(std::move(iconUrl)), m_iconColor(std::move(iconColor)),
-      m_fallbackImage(std::move(fallbackImage)), m_recordActionInfos(std::move(recordActionInfos)) {}
+    : QObject(parent)
+    , m_id(std::move(id))
+    , m_recordTitle(std::move(recordTitle))
+    , m_objectType(std::move(objectType))
+    , m_objectLabel(std::move(objectLabel))
+    , m_fields(std::move(fields))
+    , m_showTitle(showTitle)
+    , m_title(std::move(title))
+    , m_iconUrl(std::move(iconUrl))
+    , m_iconColor(std::move(iconColor))
+    , m_fallbackImage(std::move(fallbackImage))
+    , m_recordActionInfos(std::move(recordActionInfos)) {}
 
 void KestrinRecordInfoViewModel::setRecordActionInfos(RecordActionInfos actionInfos) {
     m_recordActionInfos = std::move(actionInfos);

@@ -89,10 +89,10 @@ class KestrinRecordInfoViewModel : public QObject {
 
 public:
     KestrinRecordInfoViewModel(std::optional<QString> id, QString recordTitle, QString objectType,
-                               std::optional<QString> objectLabel, std::optional<FieldInfoMap> fields, bool showTitle,
-                               QString title, std::optional<QUrl> iconUrl, QColor iconColor,
-                               std::shared_ptr<const QImage> fallbackImage, RecordActionInfos recordActionInfos,
-                               QObject* parent = nullptr);
+                               std::optional<QString> objectLabel, std::optional<FieldInfoMap> fields,
+                               bool showTitle, QString title, std::optional<QUrl> iconUrl, QColor iconColor,
+                               std::shared_ptr<const QImage> fallbackImage,
+                               RecordActionInfos recordActionInfos, QObject* parent = nullptr);
 
     const std::optional<QString>& id() const { return m_id; }
     const QString& recordTitle() const { return m_recordTitle; }

@@ -20,8 +20,12 @@ namespace Orivex {
 
 namespace {
 
-QString recordFileName(const QString& recordId) { return u"Record_"_s + recordId; }
-QString objectFileName(const QString& objectType) { return objectType + u"_Info"_s; }
+QString recordFileName(const QString& recordId) {
+    return u"Record_"_s + recordId;
+}
+QString objectFileName(const QString& objectType) {
+    return objectType + u"_Info"_s;
+}
 
 OrivexRecordRepresentation bareRecord(const QString& recordId, const QString& objectType) {
     OrivexRecordRepresentation record;
@@ -30,7 +34,9 @@ OrivexRecordRepresentation bareRecord(const QString& recordId, const QString& ob
     return record;
 }
 
-OrivexUIAPIRecord decodeUIAPIRecord(const QByteArray& data) { return OrivexUIAPIRecord::fromJson(parseJSON(data)); }
+OrivexUIAPIRecord decodeUIAPIRecord(const QByteArray& data) {
+    return OrivexUIAPIRecord::fromJson(parseJSON(data));
+}
 
 // A grey circle with a white head and shoulders, drawn pixel by pixel so that
 // no GUI application or font is needed.
@@ -88,31 +94,33 @@ MockDataProvider::ObjectInfo MockDataProvider::ObjectInfo::fromJson(const QJsonV
     info.label = reader.requiredString(u"label"_s);
     info.labelPlural = reader.requiredString(u"labelPlural"_s);
     info.fields = reader.required<QMap<QString, Field>>(u"fields"_s, [](const QJsonValue& value,
-                                                                         const QStringList& path) {
-        return json::toMap<Field>(value, path, [](const QJsonValue& fieldValue, const QStringList& fieldPath) {
-            const JSONKeyedReader fieldReader(fieldValue, fieldPath);
-            Field field;
-            field.apiName = fieldReader.requiredString(u"apiName"_s);
-            field.dataType = fieldReader.requiredString(u"dataType"_s);
-            field.label = fieldReader.requiredString(u"label"_s);
-            field.reference = fieldReader.requiredBool(u"reference"_s);
-            field.referenceToInfos = fieldReader.required<QList<Field::ReferenceInfo>>(
-                u"referenceToInfos"_s, [](const QJsonValue& list, const QStringList& listPath) {
-                    return json::toList<Field::ReferenceInfo>(
-                        list, listPath, [](const QJsonValue& entry, const QStringList& entryPath) {
-                            const JSONKeyedReader entryReader(entry, entryPath);
-                            return Field::ReferenceInfo{entryReader.requiredString(u"apiName"_s),
-                                                        entryReader.requiredStringList(u"nameFields"_s)};
-                        });
-                });
-            return field;
-        });
+                                                                        const QStringList& path) {
+        return json::toMap<Field>(
+            value, path, [](const QJsonValue& fieldValue, const QStringList& fieldPath) {
+                const JSONKeyedReader fieldReader(fieldValue, fieldPath);
+                Field field;
+                field.apiName = fieldReader.requiredString(u"apiName"_s);
+                field.dataType = fieldReader.requiredString(u"dataType"_s);
+                field.label = fieldReader.requiredString(u"label"_s);
+                field.reference = fieldReader.requiredBool(u"reference"_s);
+                field.referenceToInfos = fieldReader.required<QList<Field::ReferenceInfo>>(
+                    u"referenceToInfos"_s, [](const QJsonValue& list, const QStringList& listPath) {
+                        return json::toList<Field::ReferenceInfo>(
+                            list, listPath, [](const QJsonValue& entry, const QStringList& entryPath) {
+                                const JSONKeyedReader entryReader(entry, entryPath);
+                                return Field::ReferenceInfo{entryReader.requiredString(u"apiName"_s),
+                                                            entryReader.requiredStringList(u"nameFields"_s)};
+                            });
+                    });
+                return field;
+            });
     });
     info.nameFields = reader.requiredStringList(u"nameFields"_s);
-    info.themeInfo = reader.required<Theme>(u"themeInfo"_s, [](const QJsonValue& value, const QStringList& path) {
-        const JSONKeyedReader themeReader(value, path);
-        return Theme{themeReader.requiredString(u"color"_s), themeReader.requiredString(u"iconUrl"_s)};
-    });
+    info.themeInfo =
+        reader.required<Theme>(u"themeInfo"_s, [](const QJsonValue& value, const QStringList& path) {
+            const JSONKeyedReader themeReader(value, path);
+            return Theme{themeReader.requiredString(u"color"_s), themeReader.requiredString(u"iconUrl"_s)};
+        });
     return info;
 }
 
@@ -121,8 +129,9 @@ QJsonObject MockDataProvider::ObjectInfo::toJson() const {
     for (auto it = fields.cbegin(); it != fields.cend(); ++it) {
         QJsonArray references;
         for (const Field::ReferenceInfo& reference : it->referenceToInfos) {
-            references.append(QJsonObject{{u"apiName"_s, reference.apiName},
-                                          {u"nameFields"_s, QJsonArray::fromStringList(reference.nameFields)}});
+            references.append(
+                QJsonObject{{u"apiName"_s, reference.apiName},
+                            {u"nameFields"_s, QJsonArray::fromStringList(reference.nameFields)}});
         }
         fieldsObject.insert(it.key(), QJsonObject{{u"apiName"_s, it->apiName},
                                                   {u"dataType"_s, it->dataType},
@@ -169,8 +178,8 @@ bool MockDataProvider::isSafeResourceName(const QString& name) {
         return false;
     for (const QChar c : name) {
         const char16_t u = c.unicode();
-        const bool allowed = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') ||
-                             u == u'_';
+        const bool allowed =
+            (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'_';
         if (!allowed)
             return false;
     }
@@ -185,7 +194,8 @@ std::optional<QByteArray> MockDataProvider::readMockFile(const QString& name) {
     if (!file.exists())
         return std::nullopt;
     if (!file.open(QIODevice::ReadOnly))
-        throw Kestrin::GenericError(u"Unable to read the mock file %1.json: %2"_s.arg(name, file.errorString()));
+        throw Kestrin::GenericError(
+            u"Unable to read the mock file %1.json: %2"_s.arg(name, file.errorString()));
     return file.readAll();
 }
 
@@ -200,7 +210,8 @@ QCoro::Task<OrivexRecordRepresentation> MockDataProvider::record(QString objectT
     co_return recordRepresentation(objectType, recordId, *data, fields);
 }
 
-OrivexRecordRepresentation MockDataProvider::recordRepresentation(const QString& objectType, const QString& recordId,
+OrivexRecordRepresentation MockDataProvider::recordRepresentation(const QString& objectType,
+                                                                  const QString& recordId,
                                                                   const QByteArray& data,
                                                                   const QStringList& fields) const {
     const QJsonValue json = parseJSON(data);
@@ -208,7 +219,8 @@ OrivexRecordRepresentation MockDataProvider::recordRepresentation(const QString&
     const QJsonValue id = object.value(u"id"_s);
     const QJsonValue apiName = object.value(u"apiName"_s);
     const QJsonValue fileFields = object.value(u"fields"_s);
-    if (!json.isObject() || object.isEmpty() || !id.isString() || !apiName.isString() || !fileFields.isObject())
+    if (!json.isObject() || object.isEmpty() || !id.isString() || !apiName.isString() ||
+        !fileFields.isObject())
         return bareRecord(recordId, objectType);
 
     const QVariantMap available = decodeAnyDictionary(fileFields.toObject());
@@ -236,10 +248,9 @@ QCoro::Task<OrivexRecordRepresentation> MockDataProvider::recordForLayoutType(QS
     co_return bareRecord(record.id, record.apiName);
 }
 
-QCoro::Task<QList<OrivexUIAPIRecord>> MockDataProvider::recordsForLayoutType(QString, QStringList recordIds,
-                                                                             std::optional<QList<OrivexAccessMode>>,
-                                                                             OrivexCachePolicy,
-                                                                             std::optional<QString>) {
+QCoro::Task<QList<OrivexUIAPIRecord>>
+MockDataProvider::recordsForLayoutType(QString, QStringList recordIds, std::optional<QList<OrivexAccessMode>>,
+                                       OrivexCachePolicy, std::optional<QString>) {
     QList<OrivexUIAPIRecord> records;
     for (const QString& recordId : recordIds) {
         const std::optional<QByteArray> data = readMockFile(recordFileName(recordId));
@@ -264,8 +275,8 @@ OrivexObjectRepresentation MockDataProvider::loadObjectInfo(const QString& objec
     return ObjectInfo::fromJson(parseJSON(*data)).makeObjectRepresentation();
 }
 
-QCoro::Task<QList<OrivexUIAPIObjectInfo>> MockDataProvider::objectInfos(QStringList objectTypes, OrivexCachePolicy,
-                                                                        std::optional<QString>) {
+QCoro::Task<QList<OrivexUIAPIObjectInfo>>
+MockDataProvider::objectInfos(QStringList objectTypes, OrivexCachePolicy, std::optional<QString>) {
     co_return loadObjectInfos(objectTypes);
 }
 
@@ -289,12 +300,13 @@ QCoro::Task<QVariantMap> MockDataProvider::query(OrivexQueryData queryData, Oriv
 QVariantMap MockDataProvider::mockOpportunityQueryResponse() {
     const QString owner = u"Avery Test User"_s;
     const auto node = [&owner](const QString& id, const QString& name) {
-        return QVariantMap{{u"node"_s, QVariantMap{
-                                           {u"Id"_s, id},
-                                           {u"Name"_s, QVariantMap{{u"value"_s, name}, {u"displayValue"_s, jsonNull()}}},
-                                           {u"ApiName"_s, u"Opportunity"_s},
-                                           {u"Owner"_s, QVariantMap{{u"DisplayValue"_s, owner}}},
-                                       }}};
+        return QVariantMap{
+            {u"node"_s, QVariantMap{
+                            {u"Id"_s, id},
+                            {u"Name"_s, QVariantMap{{u"value"_s, name}, {u"displayValue"_s, jsonNull()}}},
+                            {u"ApiName"_s, u"Opportunity"_s},
+                            {u"Owner"_s, QVariantMap{{u"DisplayValue"_s, owner}}},
+                        }}};
     };
     const QVariantList edges{
         node(u"006RN000002FzJNYA0"_s, u"Acme - 1,200 Widgets"_s),
@@ -303,8 +315,9 @@ QVariantMap MockDataProvider::mockOpportunityQueryResponse() {
     };
     return QVariantMap{
         {u"data"_s,
-         QVariantMap{{u"uiapi"_s,
-                      QVariantMap{{u"query"_s, QVariantMap{{u"Opportunity"_s, QVariantMap{{u"edges"_s, edges}}}}}}}}},
+         QVariantMap{
+             {u"uiapi"_s,
+              QVariantMap{{u"query"_s, QVariantMap{{u"Opportunity"_s, QVariantMap{{u"edges"_s, edges}}}}}}}}},
         {u"errors"_s, QVariantList{}},
     };
 }

@@ -62,10 +62,9 @@ public:
                                                    std::optional<QString> transactionId) override;
     // The file as a UI-API record, carrying only its id and object type.
     // Throws mockFailure when the file is missing.
-    QCoro::Task<OrivexRecordRepresentation> recordForLayoutType(QString layoutType, QString recordId,
-                                                                QList<OrivexAccessMode> modes,
-                                                                OrivexCachePolicy cachePolicy,
-                                                                std::optional<QString> transactionId) override;
+    QCoro::Task<OrivexRecordRepresentation>
+    recordForLayoutType(QString layoutType, QString recordId, QList<OrivexAccessMode> modes,
+                        OrivexCachePolicy cachePolicy, std::optional<QString> transactionId) override;
     // One UI-API record per id whose file exists, in the order of the ids.
     QCoro::Task<QList<OrivexUIAPIRecord>> recordsForLayoutType(QString layoutType, QStringList recordIds,
                                                                std::optional<QList<OrivexAccessMode>> modes,
@@ -75,15 +74,17 @@ public:
     QCoro::Task<OrivexObjectRepresentation> objectInfo(QString objectType, OrivexCachePolicy cachePolicy,
                                                        std::optional<QString> transactionId) override;
     // One UI-API object information per type whose file exists, in order.
-    QCoro::Task<QList<OrivexUIAPIObjectInfo>> objectInfos(QStringList objectTypes, OrivexCachePolicy cachePolicy,
+    QCoro::Task<QList<OrivexUIAPIObjectInfo>> objectInfos(QStringList objectTypes,
+                                                          OrivexCachePolicy cachePolicy,
                                                           std::optional<QString> transactionId) override;
     // A fixed GraphQL-shaped answer for "Opportunity"; nonSupportedObjectType
     // for any other object type.
     QCoro::Task<QVariantMap> query(OrivexQueryData queryData, OrivexCachePolicy cachePolicy,
                                    std::optional<QString> transactionId) override;
 
-    virtual OrivexRecordRepresentation recordRepresentation(const QString& objectType, const QString& recordId,
-                                                            const QByteArray& data, const QStringList& fields) const;
+    virtual OrivexRecordRepresentation recordRepresentation(const QString& objectType,
+                                                            const QString& recordId, const QByteArray& data,
+                                                            const QStringList& fields) const;
     virtual OrivexObjectRepresentation loadObjectInfo(const QString& objectType) const;
     QList<OrivexUIAPIObjectInfo> loadObjectInfos(const QStringList& objectTypes) const;
 
@@ -100,7 +101,8 @@ public:
 // The thrown form of MockDataProvider::Errors.
 class MockDataProviderError : public Kestrin::Error {
 public:
-    explicit MockDataProviderError(MockDataProvider::Errors error) : m_error(error) {}
+    explicit MockDataProviderError(MockDataProvider::Errors error)
+        : m_error(error) {}
     MockDataProvider::Errors error() const { return m_error; }
     QString localizedDescription() const override;
     QString domain() const override { return QStringLiteral("Orivex.MockDataProvider.Errors"); }

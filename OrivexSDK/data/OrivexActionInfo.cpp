@@ -7,12 +7,20 @@ namespace Orivex {
 OrivexActionInfo::OrivexActionInfo(QUuid id, QString title, std::optional<QString> subtitle,
                                    std::optional<OrivexImage> image, std::optional<QString> iconUrl,
                                    std::optional<QColor> imageBackgroundColor, bool isExternalLink,
-                                   std::optional<QString> actionName, std::optional<QString> accessibilityButtonLabel,
-                                   Action action, QObject* parent)
-    : QObject(parent), m_id(id), m_title(std::move(title)), m_subtitle(std::move(subtitle)),
-      m_image(std::move(image)), m_iconUrl(std::move(iconUrl)), m_imageBackgroundColor(std::move(imageBackgroundColor)),
-      m_isExternalLink(isExternalLink), m_actionName(std::move(actionName)),
-      m_accessibilityButtonLabel(std::move(accessibilityButtonLabel)), m_action(std::move(action)) {}
+                                   std::optional<QString> actionName,
+                                   std::optional<QString> accessibilityButtonLabel, Action action,
+                                   QObject* parent)
+    : QObject(parent)
+    , m_id(id)
+    , m_title(std::move(title))
+    , m_subtitle(std::move(subtitle))
+    , m_image(std::move(image))
+    , m_iconUrl(std::move(iconUrl))
+    , m_imageBackgroundColor(std::move(imageBackgroundColor))
+    , m_isExternalLink(isExternalLink)
+    , m_actionName(std::move(actionName))
+    , m_accessibilityButtonLabel(std::move(accessibilityButtonLabel))
+    , m_action(std::move(action)) {}
 
 void OrivexActionInfo::setImage(std::optional<OrivexImage> image) {
     m_image = std::move(image);

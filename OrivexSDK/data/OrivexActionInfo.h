@@ -56,8 +56,9 @@ public:
     // present, else `image` when the image is present, else nothing.
     using IconResolvedHandler = std::function<void(std::optional<QString>, std::optional<OrivexImage>)>;
 
-    OrivexActionInfo(QUuid id, QString title, std::optional<QString> subtitle, std::optional<OrivexImage> image,
-                     std::optional<QString> iconUrl, std::optional<QColor> imageBackgroundColor, bool isExternalLink,
+    OrivexActionInfo(QUuid id, QString title, std::optional<QString> subtitle,
+                     std::optional<OrivexImage> image, std::optional<QString> iconUrl,
+                     std::optional<QColor> imageBackgroundColor, bool isExternalLink,
                      std::optional<QString> actionName, std::optional<QString> accessibilityButtonLabel,
                      Action action, QObject* parent = nullptr);
 
@@ -73,7 +74,9 @@ public:
     bool isExternalLink() const { return m_isExternalLink; }
     const std::optional<QString>& actionName() const { return m_actionName; }
     const std::optional<QString>& accessibilityButtonLabel() const { return m_accessibilityButtonLabel; }
-    void setAccessibilityButtonLabel(std::optional<QString> label) { m_accessibilityButtonLabel = std::move(label); }
+    void setAccessibilityButtonLabel(std::optional<QString> label) {
+        m_accessibilityButtonLabel = std::move(label);
+    }
     const Action& action() const { return m_action; }
 
     // Runs `action` once; what a tap on the line does.

@@ -22,7 +22,8 @@ using CitedReference = OrivexService::CitedReference;
 using CitedReferenceType = OrivexService::CitedReference::CitedReferenceType;
 
 bool isType(const CitedReference& citation, CitedReferenceType type) {
-    return OrivexService::citedReferenceTypeRawValue(citation.type) == OrivexService::citedReferenceTypeRawValue(type);
+    return OrivexService::citedReferenceTypeRawValue(citation.type) ==
+           OrivexService::citedReferenceTypeRawValue(type);
 }
 
 // Runs `step` from the event loop, independent of any view model's lifetime.
@@ -76,8 +77,7 @@ QList<qsizetype> protectedRangeEnds(const QString& text) {
             ranges.append({match.capturedStart(), match.capturedStart() + match.capturedLength()});
         }
     }
-    std::sort(ranges.begin(), ranges.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::sort(ranges.begin(), ranges.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     QList<std::pair<qsizetype, qsizetype>> merged;
     for (const auto& range : ranges) {
         if (!merged.isEmpty() && range.first <= merged.last().second)
@@ -102,16 +102,22 @@ bool isCharacterStart(const QString& text, qsizetype offset) {
 } // namespace
 
 OrivexCitationsViewModel::OrivexCitationsViewModel(QList<CitedReference> citations, bool showInlineCitations,
-                                                   OrivexDataProvidingPtr dataProvider, Kestrin::LoggerPtr logger,
+                                                   OrivexDataProvidingPtr dataProvider,
+                                                   Kestrin::LoggerPtr logger,
                                                    Kestrin::NavigationPtr navigation,
                                                    OrivexInstrumentationHandlerPtr instrumentationHandler,
-                                                   std::shared_ptr<OrivexImageProviding> imageProvider, QObject* parent)
-    : OrivexRecordFetcher(std::move(dataProvider), std::move(logger), parent), m_citations(std::move(citations)),
-      m_showInlineCitations(showInlineCitations), m_navigation(std::move(navigation)),
-      m_instrumentationHandler(std::move(instrumentationHandler)), m_imageProvider(std::move(imageProvider)) {
-    std::stable_sort(m_citations.begin(), m_citations.end(), [](const CitedReference& a, const CitedReference& b) {
-        return hasInlinePositions(a) && !hasInlinePositions(b);
-    });
+                                                   std::shared_ptr<OrivexImageProviding> imageProvider,
+                                                   QObject* parent)
+    : OrivexRecordFetcher(std::move(dataProvider), std::move(logger), parent)
+    , m_citations(std::move(citations))
+    , m_showInlineCitations(showInlineCitations)
+    , m_navigation(std::move(navigation))
+    , m_instrumentationHandler(std::move(instrumentationHandler))
+    , m_imageProvider(std::move(imageProvider)) {
+    std::stable_sort(m_citations.begin(), m_citations.end(),
+                     [](const CitedReference& a, const CitedReference& b) {
+                         return hasInlinePositions(a) && !hasInlinePositions(b);
+                     });
 }
 
 bool OrivexCitationsViewModel::hasInlinePositions(const CitedReference& citation) {
@@ -141,7 +147,12 @@ QStringList OrivexCitationsViewModel::recordIds() const {
 QCoro::Task<> OrivexCitationsViewModel::loadCitationRecords() {
     QPointer<OrivexCitationsViewModel> self(this);
     QMetaObject::invokeMethod(
-        this, [self] { if (self) self->setSheetPresenting(true); }, Qt::QueuedConnection);
+        this,
+        [self] {
+            if (self)
+                self->setSheetPresenting(true);
+        },
+        Qt::QueuedConnection);
     co_await loadAndReportRecords();
 }
 

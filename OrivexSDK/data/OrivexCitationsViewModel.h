@@ -23,7 +23,8 @@ class OrivexImageProviding;
 // thread.
 class OrivexCitationsViewModel : public OrivexRecordFetcher {
     Q_OBJECT
-    Q_PROPERTY(bool isSheetPresenting READ isSheetPresenting WRITE setSheetPresenting NOTIFY isSheetPresentingChanged)
+    Q_PROPERTY(bool isSheetPresenting READ isSheetPresenting WRITE setSheetPresenting NOTIFY
+                   isSheetPresentingChanged)
     // One map per citation with "id", "type" (raw value), "value", "recordId"
     // and "label" (texts, empty when absent) and "citationIndex" (an integer,
     // invalid when absent).
@@ -37,7 +38,8 @@ public:
     // first, each group in the given order.
     OrivexCitationsViewModel(QList<CitedReference> citations, bool showInlineCitations,
                              OrivexDataProvidingPtr dataProvider, Kestrin::LoggerPtr logger,
-                             Kestrin::NavigationPtr navigation, OrivexInstrumentationHandlerPtr instrumentationHandler,
+                             Kestrin::NavigationPtr navigation,
+                             OrivexInstrumentationHandlerPtr instrumentationHandler,
                              std::shared_ptr<OrivexImageProviding> imageProvider, QObject* parent = nullptr);
 
     bool isSheetPresenting() const { return m_isSheetPresenting; }

@@ -31,7 +31,9 @@ QString fullErrorDescription(const std::exception_ptr& error) {
 
 OrivexRecordFetcher::OrivexRecordFetcher(OrivexDataProvidingPtr dataProvider, Kestrin::LoggerPtr logger,
                                          QObject* parent)
-    : QObject(parent), m_dataProvider(std::move(dataProvider)), m_logger(std::move(logger)) {}
+    : QObject(parent)
+    , m_dataProvider(std::move(dataProvider))
+    , m_logger(std::move(logger)) {}
 
 void OrivexRecordFetcher::setState(State state) {
     m_state = state;
@@ -106,8 +108,8 @@ QCoro::Task<> OrivexRecordFetcher::loadRecords() {
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         Kestrin::log(logger, Kestrin::LogLevel::error,
-                     u"Unable to fetch the records: "_s + Kestrin::describeException(error) + u" \n error: "_s +
-                         fullErrorDescription(error),
+                     u"Unable to fetch the records: "_s + Kestrin::describeException(error) +
+                         u" \n error: "_s + fullErrorDescription(error),
                      kLogCategory);
     }
     if (!self)

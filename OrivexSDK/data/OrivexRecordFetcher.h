@@ -4,12 +4,12 @@
 #include "logging/Logger.h"
 
 #include <QColor>
+#include <QCoro/QCoroTask>
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
-#include <QCoro/QCoroTask>
 #include <memory>
 #include <optional>
 
@@ -48,7 +48,8 @@ public:
         bool operator==(const RecordDisplay& other) const = default;
     };
 
-    OrivexRecordFetcher(OrivexDataProvidingPtr dataProvider, Kestrin::LoggerPtr logger, QObject* parent = nullptr);
+    OrivexRecordFetcher(OrivexDataProvidingPtr dataProvider, Kestrin::LoggerPtr logger,
+                        QObject* parent = nullptr);
 
     const OrivexDataProvidingPtr& dataProvider() const { return m_dataProvider; }
     const Kestrin::LoggerPtr& logger() const { return m_logger; }

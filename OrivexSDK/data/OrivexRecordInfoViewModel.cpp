@@ -20,8 +20,12 @@ constexpr const char* kLogCategory = "orivex.data";
 // recursion without bound.
 constexpr int kMaxDescriptionDepth = 16;
 
-bool isString(const QVariant& value) { return value.metaType().id() == QMetaType::QString; }
-bool isMap(const QVariant& value) { return value.metaType().id() == QMetaType::QVariantMap; }
+bool isString(const QVariant& value) {
+    return value.metaType().id() == QMetaType::QString;
+}
+bool isMap(const QVariant& value) {
+    return value.metaType().id() == QMetaType::QVariantMap;
+}
 
 // The default textual description of an untyped value: texts as they are,
 // numbers as decimal text, Booleans as true/false, lists and maps in brackets.
@@ -99,8 +103,8 @@ QCoro::Task<> resolveReferenceIcon(OrivexDataProvidingPtr dataProvider, QString 
     std::optional<OrivexImage> image;
     try {
         if (dataProvider) {
-            const OrivexObjectRepresentation description =
-                co_await dataProvider->objectInfo(objectType, OrivexCachePolicy::cacheAndNetwork, std::nullopt);
+            const OrivexObjectRepresentation description = co_await dataProvider->objectInfo(
+                objectType, OrivexCachePolicy::cacheAndNetwork, std::nullopt);
             iconUrl = description.theme.iconUrl;
             if (description.theme.fallbackImage)
                 image = OrivexImage(description.theme.fallbackImage);
@@ -114,11 +118,16 @@ QCoro::Task<> resolveReferenceIcon(OrivexDataProvidingPtr dataProvider, QString 
 
 } // namespace
 
-OrivexRecordInfoViewModel::OrivexRecordInfoViewModel(OrivexDataProvidingPtr dataProvider, Kestrin::LoggerPtr logger,
-                                                     Kestrin::NavigationPtr navigation, bool showTitle, int listCount,
-                                                     QObject* parent)
-    : QObject(parent), m_dataProvider(std::move(dataProvider)), m_logger(std::move(logger)),
-      m_navigation(std::move(navigation)), m_listCount(listCount), m_showTitle(showTitle) {}
+OrivexRecordInfoViewModel::OrivexRecordInfoViewModel(OrivexDataProvidingPtr dataProvider,
+                                                     Kestrin::LoggerPtr logger,
+                                                     Kestrin::NavigationPtr navigation, bool showTitle,
+                                                     int listCount, QObject* parent)
+    : QObject(parent)
+    , m_dataProvider(std::move(dataProvider))
+    , m_logger(std::move(logger))
+    , m_navigation(std::move(navigation))
+    , m_listCount(listCount)
+    , m_showTitle(showTitle) {}
 
 void OrivexRecordInfoViewModel::setLoadingState(OrivexLoadingState state) {
     if (m_loadingState == state)
@@ -138,13 +147,14 @@ void OrivexRecordInfoViewModel::load(std::optional<QString> recordId, QString ob
         setLoadingState(OrivexLoadingState::complete);
         return;
     }
-    runLoad(QPointer<OrivexRecordInfoViewModel>(this), m_dataProvider, std::move(recordId), std::move(objectType),
-            std::move(draftFieldValues));
+    runLoad(QPointer<OrivexRecordInfoViewModel>(this), m_dataProvider, std::move(recordId),
+            std::move(objectType), std::move(draftFieldValues));
 }
 
 QCoro::Task<> OrivexRecordInfoViewModel::runLoad(QPointer<OrivexRecordInfoViewModel> self,
-                                                 OrivexDataProvidingPtr dataProvider, std::optional<QString> recordId,
-                                                 QString objectType, std::optional<QVariantMap> draftFieldValues) {
+                                                 OrivexDataProvidingPtr dataProvider,
+                                                 std::optional<QString> recordId, QString objectType,
+                                                 std::optional<QVariantMap> draftFieldValues) {
     // Detached: every failure ends here as the error state.
     std::optional<QVariantMap> filtered = draftFieldValues;
     if (filtered)
@@ -164,7 +174,8 @@ QCoro::Task<> OrivexRecordInfoViewModel::runLoad(QPointer<OrivexRecordInfoViewMo
         if (recordId && !stringKeys.isEmpty())
             record = co_await dataProvider->record(objectType, *recordId, stringKeys,
                                                    OrivexCachePolicy::cacheAndNetwork, std::nullopt);
-        objectInfo = co_await dataProvider->objectInfo(objectType, OrivexCachePolicy::cacheAndNetwork, std::nullopt);
+        objectInfo =
+            co_await dataProvider->objectInfo(objectType, OrivexCachePolicy::cacheAndNetwork, std::nullopt);
     } catch (...) {
         failed = true;
     }
@@ -229,7 +240,8 @@ QCoro::Task<KestrinRecordInfoViewModelPtr> OrivexRecordInfoViewModel::makeRecord
         QList<OrivexActionInfoPtr> options;
         if (navigation) {
             for (OrivexRecordOption option : allRecordOptions())
-                options.append(recordOptionActionInfo(option, *recordId, objectType, objectInfo.label, navigation));
+                options.append(
+                    recordOptionActionInfo(option, *recordId, objectType, objectInfo.label, navigation));
         }
         actions.insert(0, options);
     }
@@ -269,8 +281,9 @@ QCoro::Task<KestrinRecordInfoViewModelPtr> OrivexRecordInfoViewModel::makeRecord
         }
     }
 
-    const QString title = listCount >= 2 ? objectInfo.labelPlural + u" ("_s + QString::number(listCount) + u")"_s
-                                         : objectInfo.label;
+    const QString title = listCount >= 2
+                              ? objectInfo.labelPlural + u" ("_s + QString::number(listCount) + u")"_s
+                              : objectInfo.label;
 
     auto card = std::make_shared<KestrinRecordInfoViewModel>(
         recordId, name.value_or(QString()), objectType, objectInfo.label, rows, showTitle, title, iconUrl,
@@ -317,7 +330,8 @@ FieldInfoMap OrivexRecordInfoViewModel::makeFieldInfos(const std::optional<QVari
     return rows;
 }
 
-std::optional<QString> OrivexRecordInfoViewModel::draftFieldValuesText(const std::optional<QVariantMap>& values) {
+std::optional<QString>
+OrivexRecordInfoViewModel::draftFieldValuesText(const std::optional<QVariantMap>& values) {
     if (!values)
         return std::nullopt;
     QStringList pieces;
@@ -334,16 +348,17 @@ std::optional<QString> OrivexRecordInfoViewModel::draftFieldValuesText(const std
     return pieces.join(u","_s);
 }
 
-OrivexActionInfoPtr OrivexRecordInfoViewModel::referenceActionInfo(const QString& key, const FieldInfo& field,
-                                                                   const OrivexDataProvidingPtr& dataProvider,
-                                                                   const Kestrin::NavigationPtr& navigation) const {
+OrivexActionInfoPtr
+OrivexRecordInfoViewModel::referenceActionInfo(const QString& key, const FieldInfo& field,
+                                               const OrivexDataProvidingPtr& dataProvider,
+                                               const Kestrin::NavigationPtr& navigation) const {
     if (!field.referenceObjectType)
         return nullptr;
     const QString referenceType = *field.referenceObjectType;
     const QString recordId = field.displayValue;
     auto action = std::make_shared<OrivexActionInfo>(
-        QUuid::createUuid(), key, field.displayValue, std::nullopt, std::nullopt, std::nullopt, false, u"View"_s,
-        std::nullopt, [navigation, recordId, referenceType] {
+        QUuid::createUuid(), key, field.displayValue, std::nullopt, std::nullopt, std::nullopt, false,
+        u"View"_s, std::nullopt, [navigation, recordId, referenceType] {
             if (navigation)
                 navigation->go(std::make_shared<Kestrin::Record>(recordId, referenceType));
         });
@@ -351,8 +366,9 @@ OrivexActionInfoPtr OrivexRecordInfoViewModel::referenceActionInfo(const QString
     return action;
 }
 
-OrivexActionInfoPtr OrivexRecordInfoViewModel::contactActionInfo(const FieldInfo& field,
-                                                                 const Kestrin::NavigationPtr& navigation) const {
+OrivexActionInfoPtr
+OrivexRecordInfoViewModel::contactActionInfo(const FieldInfo& field,
+                                             const Kestrin::NavigationPtr& navigation) const {
     const QString kind = field.dataType.toLower();
     QString glyph;
     QString scheme;

@@ -8,12 +8,12 @@
 #include "logging/Logger.h"
 #include "navigation/Navigation.h"
 
+#include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QUrl>
 #include <QVariantMap>
-#include <QCoro/QCoroTask>
 #include <memory>
 #include <optional>
 
@@ -27,7 +27,8 @@ namespace Orivex {
 // Lives on the UI thread.
 class OrivexRecordInfoViewModel : public QObject {
     Q_OBJECT
-    Q_PROPERTY(Orivex::LoadingStateNS::OrivexLoadingState loadingState READ loadingState NOTIFY loadingStateChanged)
+    Q_PROPERTY(
+        Orivex::LoadingStateNS::OrivexLoadingState loadingState READ loadingState NOTIFY loadingStateChanged)
     Q_PROPERTY(QObject* kestrinRecordInfoViewModel READ kestrinRecordInfoViewModelObject NOTIFY
                    kestrinRecordInfoViewModelChanged)
     Q_PROPERTY(QObject* recordLinkViewModel READ recordLinkViewModelObject NOTIFY recordLinkViewModelChanged)
@@ -40,11 +41,17 @@ public:
                               QObject* parent = nullptr);
 
     OrivexLoadingState loadingState() const { return m_loadingState; }
-    const KestrinRecordInfoViewModelPtr& kestrinRecordInfoViewModel() const { return m_kestrinRecordInfoViewModel; }
-    const std::shared_ptr<OrivexRecordLinkViewModel>& recordLinkViewModel() const { return m_recordLinkViewModel; }
+    const KestrinRecordInfoViewModelPtr& kestrinRecordInfoViewModel() const {
+        return m_kestrinRecordInfoViewModel;
+    }
+    const std::shared_ptr<OrivexRecordLinkViewModel>& recordLinkViewModel() const {
+        return m_recordLinkViewModel;
+    }
     void setRecordLinkViewModel(std::shared_ptr<OrivexRecordLinkViewModel> viewModel);
     // The card's record; set by a load with a record id and a navigation.
-    const std::optional<RecordAttributeInfo>& recordInfoForReporting() const { return m_recordInfoForReporting; }
+    const std::optional<RecordAttributeInfo>& recordInfoForReporting() const {
+        return m_recordInfoForReporting;
+    }
     // The card's title once built.
     const std::optional<QString>& modalTitle() const { return m_modalTitle; }
     const OrivexDataProvidingPtr& dataProvider() const { return m_dataProvider; }
@@ -58,7 +65,8 @@ public:
     // Starts loading and returns at once. Without a data provider the state
     // becomes complete at once, with no card model. A failed record or
     // description request sets the error state.
-    void load(std::optional<QString> recordId, QString objectType, std::optional<QVariantMap> draftFieldValues);
+    void load(std::optional<QString> recordId, QString objectType,
+              std::optional<QVariantMap> draftFieldValues);
 
     // Builds the card model from the filtered draft values, the record read
     // from them and the object's description; fetches the name fields through
@@ -67,16 +75,18 @@ public:
     QCoro::Task<KestrinRecordInfoViewModelPtr>
     makeRecordInfoViewModel(std::optional<QString> recordId, QString objectType,
                             std::optional<QVariantMap> draftFieldValues,
-                            std::optional<OrivexRecordRepresentation> record, OrivexObjectRepresentation objectInfo,
-                            OrivexDataProvidingPtr dataProvider);
+                            std::optional<OrivexRecordRepresentation> record,
+                            OrivexObjectRepresentation objectInfo, OrivexDataProvidingPtr dataProvider);
 
     // Display rows keyed by draft key: name fields as plain "String" rows,
     // other values with the label, type and reference target of the
     // description's field (else the key and "String"); a value that gives no
     // text is logged and left out.
     static FieldInfoMap makeFieldInfos(const std::optional<QVariantMap>& draftFieldValues,
-                                       const std::optional<QVariantMap>& recordFields, const QStringList& nameFields,
-                                       const OrivexObjectRepresentation& objectInfo, const Kestrin::LoggerPtr& logger);
+                                       const std::optional<QVariantMap>& recordFields,
+                                       const QStringList& nameFields,
+                                       const OrivexObjectRepresentation& objectInfo,
+                                       const Kestrin::LoggerPtr& logger);
 
     // "key=value" pairs joined by "," for the reporting record: map values are
     // replaced by their "value", "Id" and remaining maps are left out, an
@@ -90,7 +100,8 @@ public:
                                             const Kestrin::NavigationPtr& navigation) const;
     // A "Call" or "Email" line opening a tel or mailto URL of the value, for
     // Phone and Email rows whose URL can be opened.
-    OrivexActionInfoPtr contactActionInfo(const FieldInfo& field, const Kestrin::NavigationPtr& navigation) const;
+    OrivexActionInfoPtr contactActionInfo(const FieldInfo& field,
+                                          const Kestrin::NavigationPtr& navigation) const;
 
     // A URL with exactly that scheme and path (percent-encoded as a path
     // needs); nothing for an empty path or one that makes no valid URL.
@@ -109,9 +120,9 @@ Q_SIGNALS:
     void recordLinkViewModelChanged();
 
 private:
-    static QCoro::Task<> runLoad(QPointer<OrivexRecordInfoViewModel> self, OrivexDataProvidingPtr dataProvider,
-                                 std::optional<QString> recordId, QString objectType,
-                                 std::optional<QVariantMap> draftFieldValues);
+    static QCoro::Task<> runLoad(QPointer<OrivexRecordInfoViewModel> self,
+                                 OrivexDataProvidingPtr dataProvider, std::optional<QString> recordId,
+                                 QString objectType, std::optional<QVariantMap> draftFieldValues);
     void setLoadingState(OrivexLoadingState state);
 
     OrivexLoadingState m_loadingState = OrivexLoadingState::loading;

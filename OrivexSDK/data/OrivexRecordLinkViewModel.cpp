@@ -26,7 +26,9 @@ QVariantMap fieldInfoValue(const FieldInfo& field) {
 
 OrivexRecordLinkViewModel::OrivexRecordLinkViewModel(std::optional<QString> recordId,
                                                      OrivexDataProvidingPtr dataProvider, QObject* parent)
-    : QObject(parent), m_dataProvider(std::move(dataProvider)), m_recordId(std::move(recordId)) {
+    : QObject(parent)
+    , m_dataProvider(std::move(dataProvider))
+    , m_recordId(std::move(recordId)) {
     startLookup();
 }
 
@@ -63,8 +65,8 @@ QCoro::Task<> OrivexRecordLinkViewModel::lookup(QPointer<OrivexRecordLinkViewMod
     std::optional<QList<OrivexUIAPIObjectInfo>> descriptions;
     try {
         const QStringList objectTypes(record->apiName);
-        descriptions = co_await dataProvider->objectInfos(objectTypes, OrivexCachePolicy::cacheAndNetwork,
-                                                          std::nullopt);
+        descriptions =
+            co_await dataProvider->objectInfos(objectTypes, OrivexCachePolicy::cacheAndNetwork, std::nullopt);
     } catch (...) {
     }
     if (!self)
@@ -80,7 +82,7 @@ QCoro::Task<> OrivexRecordLinkViewModel::lookup(QPointer<OrivexRecordLinkViewMod
 }
 
 QCoro::Task<OrivexUIAPIRecord> OrivexRecordLinkViewModel::loadRecord(QString recordId,
-                                                                    OrivexDataProvidingPtr dataProvider) {
+                                                                     OrivexDataProvidingPtr dataProvider) {
     if (!dataProvider)
         throw RecordLinkException(RecordLinkError::unableToLoadRecord);
     // Brace-initialised temporaries inside a co_await expression trip GCC 12.
@@ -95,7 +97,7 @@ QCoro::Task<OrivexUIAPIRecord> OrivexRecordLinkViewModel::loadRecord(QString rec
 }
 
 QCoro::Task<> OrivexRecordLinkViewModel::loadObjectType(QString recordId, OrivexDataProvidingPtr dataProvider,
-                                                       ObjectTypeCompletion completion) {
+                                                        ObjectTypeCompletion completion) {
     std::optional<QString> objectType;
     try {
         const OrivexUIAPIRecord record = co_await loadRecord(recordId, dataProvider);
@@ -110,7 +112,8 @@ QCoro::Task<> OrivexRecordLinkViewModel::loadObjectType(QString recordId, Orivex
         completion(RecordLinkError::unableToLoadRecord);
 }
 
-void OrivexRecordLinkViewModel::buildFields(const OrivexUIAPIRecord& record, const OrivexUIAPIObjectInfo& objectInfo) {
+void OrivexRecordLinkViewModel::buildFields(const OrivexUIAPIRecord& record,
+                                            const OrivexUIAPIObjectInfo& objectInfo) {
     bool changed = false;
     for (auto it = record.fields.cbegin(); it != record.fields.cend(); ++it) {
         const QString& key = it.key();
@@ -140,7 +143,8 @@ void OrivexRecordLinkViewModel::buildFields(const OrivexUIAPIRecord& record, con
                     referenceType = apiName->toString();
             }
         }
-        m_fields.insert(key, FieldInfo{description->label, text, description->dataType, isReference, referenceType});
+        m_fields.insert(
+            key, FieldInfo{description->label, text, description->dataType, isReference, referenceType});
         changed = true;
     }
     if (changed)

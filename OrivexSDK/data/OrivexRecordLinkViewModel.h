@@ -5,11 +5,11 @@
 #include "data/RecordFieldDisplayValues.h"
 #include "foundation/KestrinError.h"
 
+#include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QVariantMap>
-#include <QCoro/QCoroTask>
 #include <functional>
 #include <optional>
 #include <variant>
@@ -21,7 +21,8 @@ enum class RecordLinkError { unableToLoadRecord };
 // The thrown form of RecordLinkError.
 class RecordLinkException : public Kestrin::Error {
 public:
-    explicit RecordLinkException(RecordLinkError error) : m_error(error) {}
+    explicit RecordLinkException(RecordLinkError error)
+        : m_error(error) {}
     RecordLinkError error() const { return m_error; }
     QString localizedDescription() const override;
     QString domain() const override { return QStringLiteral("Orivex.RecordLinkError"); }
@@ -37,7 +38,8 @@ private:
 // construction; one per model, no retry. Lives on the UI thread.
 class OrivexRecordLinkViewModel : public QObject {
     Q_OBJECT
-    Q_PROPERTY(Orivex::LoadingStateNS::OrivexLoadingState loadingState READ loadingState NOTIFY loadingStateChanged)
+    Q_PROPERTY(
+        Orivex::LoadingStateNS::OrivexLoadingState loadingState READ loadingState NOTIFY loadingStateChanged)
     // Field API name to a map with "label", "displayValue", "dataType",
     // "isReference" and "referenceObjectType" (empty when absent).
     Q_PROPERTY(QVariantMap fields READ fieldValues NOTIFY fieldsChanged)

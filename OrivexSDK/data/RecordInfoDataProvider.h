@@ -23,17 +23,17 @@ public:
     QCoro::Task<OrivexRecordRepresentation> record(QString objectType, QString recordId, QStringList fields,
                                                    OrivexCachePolicy cachePolicy,
                                                    std::optional<QString> transactionId) override;
-    QCoro::Task<OrivexRecordRepresentation> recordForLayoutType(QString layoutType, QString recordId,
-                                                                QList<OrivexAccessMode> modes,
-                                                                OrivexCachePolicy cachePolicy,
-                                                                std::optional<QString> transactionId) override;
+    QCoro::Task<OrivexRecordRepresentation>
+    recordForLayoutType(QString layoutType, QString recordId, QList<OrivexAccessMode> modes,
+                        OrivexCachePolicy cachePolicy, std::optional<QString> transactionId) override;
     QCoro::Task<QList<OrivexUIAPIRecord>> recordsForLayoutType(QString layoutType, QStringList recordIds,
                                                                std::optional<QList<OrivexAccessMode>> modes,
                                                                OrivexCachePolicy cachePolicy,
                                                                std::optional<QString> transactionId) override;
     QCoro::Task<OrivexObjectRepresentation> objectInfo(QString objectType, OrivexCachePolicy cachePolicy,
                                                        std::optional<QString> transactionId) override;
-    QCoro::Task<QList<OrivexUIAPIObjectInfo>> objectInfos(QStringList objectTypes, OrivexCachePolicy cachePolicy,
+    QCoro::Task<QList<OrivexUIAPIObjectInfo>> objectInfos(QStringList objectTypes,
+                                                          OrivexCachePolicy cachePolicy,
                                                           std::optional<QString> transactionId) override;
     QCoro::Task<QVariantMap> query(OrivexQueryData queryData, OrivexCachePolicy cachePolicy,
                                    std::optional<QString> transactionId) override;

@@ -8,8 +8,12 @@ namespace Orivex {
 
 namespace {
 
-bool isString(const QVariant& value) { return value.metaType().id() == QMetaType::QString; }
-bool isMap(const QVariant& value) { return value.metaType().id() == QMetaType::QVariantMap; }
+bool isString(const QVariant& value) {
+    return value.metaType().id() == QMetaType::QString;
+}
+bool isMap(const QVariant& value) {
+    return value.metaType().id() == QMetaType::QVariantMap;
+}
 
 } // namespace
 

@@ -9,12 +9,12 @@
 #include "foundation/KestrinError.h"
 #include "support/HttpTestServer.h"
 
+#include <QCoro/QCoroTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
 #include <QTimer>
-#include <QCoro/QCoroTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -31,9 +31,9 @@ public:
     };
 
     QList<Call> calls;
-    QSet<QString> failing;               // operation names that throw
+    QSet<QString> failing;                                        // operation names that throw
     QMap<QString, Orivex::OrivexUIAPIRecord> uiRecords;           // by id
-    QList<Orivex::OrivexUIAPIObjectInfo> uiObjectInfos;          // returned when asked for
+    QList<Orivex::OrivexUIAPIObjectInfo> uiObjectInfos;           // returned when asked for
     QMap<QString, Orivex::OrivexObjectRepresentation> objectReps; // by object type
     QMap<QString, QVariantMap> recordFields;                      // by record id
 
@@ -45,7 +45,8 @@ public:
         return result;
     }
 
-    QCoro::Task<Orivex::OrivexRecordRepresentation> record(QString objectType, QString recordId, QStringList fields,
+    QCoro::Task<Orivex::OrivexRecordRepresentation> record(QString objectType, QString recordId,
+                                                           QStringList fields,
                                                            Orivex::OrivexCachePolicy cachePolicy,
                                                            std::optional<QString> transactionId) override {
         calls.append({u"record"_s, objectType, {recordId}, fields, std::nullopt, cachePolicy, transactionId});
@@ -58,10 +59,11 @@ public:
         co_return representation;
     }
 
-    QCoro::Task<QList<Orivex::OrivexUIAPIRecord>>
-    recordsForLayoutType(QString layoutType, QStringList recordIds, std::optional<QList<Orivex::OrivexAccessMode>> modes,
-                         Orivex::OrivexCachePolicy cachePolicy, std::optional<QString> transactionId) override {
-        calls.append({u"recordsForLayoutType"_s, layoutType, recordIds, {}, modes, cachePolicy, transactionId});
+    QCoro::Task<QList<Orivex::OrivexUIAPIRecord>> recordsForLayoutType(
+        QString layoutType, QStringList recordIds, std::optional<QList<Orivex::OrivexAccessMode>> modes,
+        Orivex::OrivexCachePolicy cachePolicy, std::optional<QString> transactionId) override {
+        calls.append(
+            {u"recordsForLayoutType"_s, layoutType, recordIds, {}, modes, cachePolicy, transactionId});
         co_await later();
         failIfTold(u"recordsForLayoutType"_s);
         QList<Orivex::OrivexUIAPIRecord> result;
@@ -71,17 +73,18 @@ public:
         co_return result;
     }
 
-    QCoro::Task<Orivex::OrivexObjectRepresentation> objectInfo(QString objectType, Orivex::OrivexCachePolicy cachePolicy,
-                                                               std::optional<QString> transactionId) override {
+    QCoro::Task<Orivex::OrivexObjectRepresentation>
+    objectInfo(QString objectType, Orivex::OrivexCachePolicy cachePolicy,
+               std::optional<QString> transactionId) override {
         calls.append({u"objectInfo"_s, objectType, {}, {}, std::nullopt, cachePolicy, transactionId});
         co_await later();
         failIfTold(u"objectInfo"_s);
         co_return objectReps.value(objectType);
     }
 
-    QCoro::Task<QList<Orivex::OrivexUIAPIObjectInfo>> objectInfos(QStringList objectTypes,
-                                                                  Orivex::OrivexCachePolicy cachePolicy,
-                                                                  std::optional<QString> transactionId) override {
+    QCoro::Task<QList<Orivex::OrivexUIAPIObjectInfo>>
+    objectInfos(QStringList objectTypes, Orivex::OrivexCachePolicy cachePolicy,
+                std::optional<QString> transactionId) override {
         calls.append({u"objectInfos"_s, {}, objectTypes, {}, std::nullopt, cachePolicy, transactionId});
         co_await later();
         failIfTold(u"objectInfos"_s);

@@ -14,7 +14,8 @@ using Type = CitedReference::CitedReferenceType;
 namespace {
 
 CitedReference citation(const QString& id, Type type, const QString& value, QList<qint64> locations = {},
-                        std::optional<QString> recordId = std::nullopt, std::optional<QString> label = std::nullopt) {
+                        std::optional<QString> recordId = std::nullopt,
+                        std::optional<QString> label = std::nullopt) {
     CitedReference c;
     c.id = id;
     c.type = type;
@@ -34,11 +35,15 @@ CitedReference link(const QString& id, QList<qint64> locations) {
     return citation(id, Type::link, u"https://example.com/"_s + id, std::move(locations));
 }
 
-QString marker(int n) { return u"[[%1]](citation://%1)"_s.arg(n); }
+QString marker(int n) {
+    return u"[[%1]](citation://%1)"_s.arg(n);
+}
 
 struct RecordingHandler : OrivexInstrumentationHandling {
     QList<OrivexInstrumentationEvent> events;
-    void handleInstrumentationEvent(const OrivexInstrumentationEvent& event) override { events.append(event); }
+    void handleInstrumentationEvent(const OrivexInstrumentationEvent& event) override {
+        events.append(event);
+    }
 };
 
 std::unique_ptr<OrivexCitationsViewModel> makeModel(QList<CitedReference> citations,
@@ -47,11 +52,13 @@ std::unique_ptr<OrivexCitationsViewModel> makeModel(QList<CitedReference> citati
                                                     OrivexInstrumentationHandlerPtr handler = nullptr,
                                                     Kestrin::LoggerPtr logger = nullptr) {
     return std::make_unique<OrivexCitationsViewModel>(std::move(citations), true, std::move(provider),
-                                                      std::move(logger), std::move(navigation), std::move(handler),
-                                                      nullptr);
+                                                      std::move(logger), std::move(navigation),
+                                                      std::move(handler), nullptr);
 }
 
-void spin() { QTest::qWait(20); }
+void spin() {
+    QTest::qWait(20);
+}
 
 } // namespace
 
@@ -116,10 +123,10 @@ void TestCitations::insertsCitationLinks_data() {
     QTest::addColumn<QString>("expected");
 
     const QString sixteen = u"Revenue grew 12."_s;
-    QTest::newRow("before the full stop") << sixteen << QList<QList<qint64>>{{15}}
-                                          << u"Revenue grew 12"_s + marker(1) + u"."_s;
-    QTest::newRow("two at one place, ascending")
-        << sixteen << QList<QList<qint64>>{{15}, {15}} << u"Revenue grew 12"_s + marker(1) + marker(2) + u"."_s;
+    QTest::newRow("before the full stop")
+        << sixteen << QList<QList<qint64>>{{15}} << u"Revenue grew 12"_s + marker(1) + u"."_s;
+    QTest::newRow("two at one place, ascending") << sixteen << QList<QList<qint64>>{{15}, {15}}
+                                                 << u"Revenue grew 12"_s + marker(1) + marker(2) + u"."_s;
     QTest::newRow("no inline positions") << sixteen << QList<QList<qint64>>{{}} << sixteen;
     QTest::newRow("shifted by earlier links")
         << u"abcdefghijklmnopqrstuvwxyz"_s << QList<QList<qint64>>{{20}, {4}, {10}}
@@ -197,11 +204,12 @@ void TestCitations::opensCitationsFromTheEventLoop_data() {
     QTest::addColumn<QString>("target");
     QTest::newRow("record") << citation(u"1"_s, Type::record, u"001A"_s, {}, u"ignored"_s) << u"record"_s
                             << u"001A"_s;
-    QTest::newRow("link with record id") << citation(u"2"_s, Type::link, u"https://x.example"_s, {}, u"003B"_s)
-                                         << u"record"_s << u"003B"_s;
+    QTest::newRow("link with record id")
+        << citation(u"2"_s, Type::link, u"https://x.example"_s, {}, u"003B"_s) << u"record"_s << u"003B"_s;
     QTest::newRow("web link") << citation(u"3"_s, Type::link, u"https://docs.example.com/guide?x=1"_s)
                               << u"link"_s << u"https://docs.example.com/guide?x=1"_s;
-    QTest::newRow("not a URL") << citation(u"4"_s, Type::link, u"not a url at all"_s) << u"none"_s << QString();
+    QTest::newRow("not a URL") << citation(u"4"_s, Type::link, u"not a url at all"_s) << u"none"_s
+                               << QString();
     QTest::newRow("unsafe scheme") << citation(u"5"_s, Type::link, u"javascript:alert(1)"_s) << u"none"_s
                                    << QString();
 }
@@ -259,8 +267,8 @@ void TestCitations::loadingOpensSheetAndReportsEvenOnFailure() {
         provider->failing.insert(u"recordsForLayoutType"_s);
     auto handler = std::make_shared<RecordingHandler>();
     auto logger = std::make_shared<Kestrin::MemoryLogger>();
-    auto model = makeModel({citation(u"1"_s, Type::record, u"001xx000003DGb2AAG"_s)}, nullptr, provider, handler,
-                           logger);
+    auto model = makeModel({citation(u"1"_s, Type::record, u"001xx000003DGb2AAG"_s)}, nullptr, provider,
+                           handler, logger);
     QSignalSpy sheetSpy(model.get(), &OrivexCitationsViewModel::isSheetPresentingChanged);
 
     awaitTask(model->loadCitationRecords());

@@ -36,8 +36,8 @@ void TestDraftValues::answersRecordFromDraftValues() {
     auto wrapped = std::make_shared<ScriptedDataProvider>();
     RecordInfoDataProvider provider(wrapped, draft);
 
-    const OrivexRecordRepresentation record = awaitTask(provider.record(
-        u"Account"_s, u"001A"_s, {u"Name"_s}, OrivexCachePolicy::networkOnly, u"T1"_s));
+    const OrivexRecordRepresentation record = awaitTask(
+        provider.record(u"Account"_s, u"001A"_s, {u"Name"_s}, OrivexCachePolicy::networkOnly, u"T1"_s));
 
     QCOMPARE(record.recordId, u"001A"_s);
     QCOMPARE(record.objectType, u"Account"_s);
@@ -53,18 +53,20 @@ void TestDraftValues::forwardsOtherRequestsUnchanged() {
     auto wrapped = std::make_shared<ScriptedDataProvider>();
     wrapped->uiRecords.insert(u"001xx000003DGb2AAG"_s, fixtureRecord(u"001xx000003DGb2AAG"_s));
     wrapped->uiObjectInfos = {fixtureObjectInfo(u"Account"_s)};
-    wrapped->objectReps.insert(u"Account"_s, OrivexObjectRepresentation{u"Account"_s, u"Account"_s, u"Accounts"_s,
-                                                                        std::nullopt, std::nullopt, {}});
+    wrapped->objectReps.insert(
+        u"Account"_s, OrivexObjectRepresentation{
+                          u"Account"_s, u"Account"_s, u"Accounts"_s, std::nullopt, std::nullopt, {}});
     RecordInfoDataProvider provider(wrapped, kDraft);
     const auto policy = OrivexCachePolicy::staleWhileRevalidate;
     const std::optional<QString> txn = u"T9"_s;
 
-    const auto records = awaitTask(provider.recordsForLayoutType(
-        u"Compact"_s, {u"001xx000003DGb2AAG"_s}, QList<OrivexAccessMode>{OrivexAccessMode::Edit}, policy, txn));
+    const auto records = awaitTask(
+        provider.recordsForLayoutType(u"Compact"_s, {u"001xx000003DGb2AAG"_s},
+                                      QList<OrivexAccessMode>{OrivexAccessMode::Edit}, policy, txn));
     const auto objectInfo = awaitTask(provider.objectInfo(u"Account"_s, policy, txn));
     const auto objectInfos = awaitTask(provider.objectInfos({u"Account"_s, u"Case"_s}, policy, txn));
-    const auto answer = awaitTask(provider.query(OrivexQueryData{u"Opportunity"_s, {}, 10, std::nullopt, std::nullopt},
-                                                 policy, txn));
+    const auto answer = awaitTask(
+        provider.query(OrivexQueryData{u"Opportunity"_s, {}, 10, std::nullopt, std::nullopt}, policy, txn));
 
     QCOMPARE(records.size(), 1);
     QCOMPARE(records[0].apiName, u"Account"_s);

@@ -59,7 +59,8 @@ private Q_SLOTS:
 
 void TestMockDataProvider::missingRecordFile() {
     MockDataProvider provider;
-    const auto record = awaitTask(provider.record(u"Account"_s, u"001X"_s, {u"Name"_s}, kPolicy, std::nullopt));
+    const auto record =
+        awaitTask(provider.record(u"Account"_s, u"001X"_s, {u"Name"_s}, kPolicy, std::nullopt));
     QCOMPARE(record.recordId, u"001X"_s);
     QCOMPARE(record.objectType, u"Account"_s);
     QVERIFY(record.fields.isEmpty());
@@ -71,8 +72,8 @@ void TestMockDataProvider::missingRecordFile() {
 
 void TestMockDataProvider::recordIsReducedToTheRequestedFields() {
     MockDataProvider provider;
-    const auto record = awaitTask(
-        provider.record(u"Ignored"_s, kAccountId, {u"Name"_s, u"Industry"_s, u"Fax"_s}, kPolicy, std::nullopt));
+    const auto record = awaitTask(provider.record(
+        u"Ignored"_s, kAccountId, {u"Name"_s, u"Industry"_s, u"Fax"_s}, kPolicy, std::nullopt));
     QCOMPARE(record.recordId, kAccountId);
     QCOMPARE(record.objectType, u"Account"_s);
     QCOMPARE(record.fields.keys(), (QStringList{u"Industry"_s, u"Name"_s}));
@@ -114,8 +115,8 @@ void TestMockDataProvider::malformedRecordFileThrowsTheParseError() {
 
 void TestMockDataProvider::layoutRecordCarriesOnlyIdAndType() {
     MockDataProvider provider;
-    const auto record = awaitTask(provider.recordForLayoutType(u"Full"_s, kContactId,
-                                                               {OrivexAccessMode::View}, kPolicy, std::nullopt));
+    const auto record = awaitTask(
+        provider.recordForLayoutType(u"Full"_s, kContactId, {OrivexAccessMode::View}, kPolicy, std::nullopt));
     QCOMPARE(record.recordId, kContactId);
     QCOMPARE(record.objectType, u"Contact"_s);
     QVERIFY(record.fields.isEmpty());
@@ -124,14 +125,17 @@ void TestMockDataProvider::layoutRecordCarriesOnlyIdAndType() {
 
 void TestMockDataProvider::layoutRecordsSkipMissingFiles() {
     MockDataProvider provider;
-    const auto records = awaitTask(provider.recordsForLayoutType(
-        u"Compact"_s, {kOpportunityId, u"001MISSING000000"_s, kAccountId}, std::nullopt, kPolicy, std::nullopt));
+    const auto records = awaitTask(
+        provider.recordsForLayoutType(u"Compact"_s, {kOpportunityId, u"001MISSING000000"_s, kAccountId},
+                                      std::nullopt, kPolicy, std::nullopt));
     QCOMPARE(records.size(), 2);
     QCOMPARE(records[0].id, kOpportunityId);
     QCOMPARE(records[1].id, kAccountId);
-    QCOMPARE(records[1].fields.value(u"AnnualRevenue"_s).displayValue, std::optional<QString>(u"$12,500,000"_s));
+    QCOMPARE(records[1].fields.value(u"AnnualRevenue"_s).displayValue,
+             std::optional<QString>(u"$12,500,000"_s));
 
-    QVERIFY(awaitTask(provider.recordsForLayoutType(u"Compact"_s, {}, std::nullopt, kPolicy, std::nullopt)).isEmpty());
+    QVERIFY(awaitTask(provider.recordsForLayoutType(u"Compact"_s, {}, std::nullopt, kPolicy, std::nullopt))
+                .isEmpty());
 }
 
 void TestMockDataProvider::objectInfoFromFileOrEmpty() {
@@ -148,8 +152,9 @@ void TestMockDataProvider::objectInfoFromFileOrEmpty() {
     QCOMPARE(account.referenceToInfos[0].apiName, u"Account"_s);
     QCOMPARE(contact.fields->value(u"Email"_s).dataType, u"Email"_s);
     QCOMPARE(contact.theme.iconColor, u"A094ED"_s);
-    QCOMPARE(contact.theme.iconUrl,
-             std::optional<QString>(u"https://acme.my.example.com/img/icon/t4v35/standard/contact_120.png"_s));
+    QCOMPARE(
+        contact.theme.iconUrl,
+        std::optional<QString>(u"https://acme.my.example.com/img/icon/t4v35/standard/contact_120.png"_s));
     QVERIFY(!contact.theme.fallbackImage);
 
     const auto missing = awaitTask(provider.objectInfo(u"Case"_s, kPolicy, std::nullopt));
@@ -180,8 +185,8 @@ void TestMockDataProvider::queryAnswersOnlyOpportunity() {
              MockDataProvider::Errors::nonSupportedObjectType);
 
     const QVariantMap answer = awaitTask(provider.query(
-        OrivexQueryData{u"Opportunity"_s, {{u"Name"_s, u"StringValue"_s}}, 1, std::nullopt, std::nullopt}, kPolicy,
-        std::nullopt));
+        OrivexQueryData{u"Opportunity"_s, {{u"Name"_s, u"StringValue"_s}}, 1, std::nullopt, std::nullopt},
+        kPolicy, std::nullopt));
     QCOMPARE(answer.keys(), (QStringList{u"data"_s, u"errors"_s}));
     QVERIFY(answer.value(u"errors"_s).toList().isEmpty());
     const QVariantList edges =
@@ -198,7 +203,8 @@ void TestMockDataProvider::queryAnswersOnlyOpportunity() {
         owners.append(at(node, {u"Owner"_s, u"DisplayValue"_s}).toString());
     }
     QCOMPARE(ids, (QStringList{u"006RN000002FzJNYA0"_s, u"006RN000002FzJOYA0"_s, u"006RN000002FzJPYA0"_s}));
-    QCOMPARE(names, (QStringList{u"Acme - 1,200 Widgets"_s, u"Acme - 600 Widgets"_s, u"Acme - 200 Widgets"_s}));
+    QCOMPARE(names,
+             (QStringList{u"Acme - 1,200 Widgets"_s, u"Acme - 600 Widgets"_s, u"Acme - 200 Widgets"_s}));
     QVERIFY(!owners[0].isEmpty());
     QCOMPARE(owners[1], owners[0]);
     QCOMPARE(owners[2], owners[0]);
@@ -209,7 +215,8 @@ void TestMockDataProvider::queryAnswersOnlyOpportunity() {
 void TestMockDataProvider::recordsByObjectTypeAreNotImplemented() {
     MockDataProvider provider;
     try {
-        awaitTask(provider.recordsForObjectType(u"Account"_s, {kAccountId}, {u"Name"_s}, kPolicy, std::nullopt));
+        awaitTask(
+            provider.recordsForObjectType(u"Account"_s, {kAccountId}, {u"Name"_s}, kPolicy, std::nullopt));
         QFAIL("expected NotImplemented");
     } catch (const OrivexDataProviderError& error) {
         QCOMPARE(error.error(), OrivexDataProviderErrors::NotImplemented);
@@ -291,8 +298,9 @@ void TestMockDataProvider::imageFallbackVariant() {
     QVERIFY(!first.theme.fallbackImage->isNull());
     QCOMPARE(first.theme.fallbackImage, second.theme.fallbackImage);
     // The rest is the plain mock provider.
-    QCOMPARE(awaitTask(provider.record(u"Account"_s, kAccountId, {u"Name"_s}, kPolicy, std::nullopt)).recordId,
-             kAccountId);
+    QCOMPARE(
+        awaitTask(provider.record(u"Account"_s, kAccountId, {u"Name"_s}, kPolicy, std::nullopt)).recordId,
+        kAccountId);
 }
 
 void TestMockDataProvider::everyShippedFileSatisfiesBothReaders() {

@@ -11,8 +11,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-RecordAttributeInfo info(const Kestrin::NavigationPtr& navigation, std::optional<QVariantMap> state = std::nullopt) {
-    return RecordAttributeInfo{u"001xx000003DGb2AAG"_s, u"Account"_s, u"Account"_s, navigation, std::move(state)};
+RecordAttributeInfo info(const Kestrin::NavigationPtr& navigation,
+                         std::optional<QVariantMap> state = std::nullopt) {
+    return RecordAttributeInfo{u"001xx000003DGb2AAG"_s, u"Account"_s, u"Account"_s, navigation,
+                               std::move(state)};
 }
 
 } // namespace
@@ -105,7 +107,8 @@ void TestRecordCard::editFullRecordOpensTheRecordPageInEditMode() {
     QCOMPARE(record->attributes.value(u"actionName"_s).toString(), u"edit"_s);
     QCOMPARE(record->state, stateMap);
 
-    const QJsonObject json = PageReference{u"standard__recordPage"_s, {{u"recordId"_s, u"001"_s}}, stateMap}.toJson();
+    const QJsonObject json =
+        PageReference{u"standard__recordPage"_s, {{u"recordId"_s, u"001"_s}}, stateMap}.toJson();
     QCOMPARE(json.contains(u"state"_s), stateMap.has_value());
     QCOMPARE(json.value(u"type"_s).toString(), u"standard__recordPage"_s);
     QCOMPARE(json.value(u"attributes"_s).toObject().value(u"recordId"_s).toString(), u"001"_s);
@@ -121,7 +124,8 @@ void TestRecordCard::editFullRecordWithUnencodableStateDoesNothing() {
 void TestRecordCard::optionsWithoutNavigationDoNothing() {
     for (OrivexRecordOption option : allRecordOptions())
         perform(option, info(nullptr));
-    auto action = recordOptionActionInfo(OrivexRecordOption::view, u"001"_s, u"Account"_s, u"Account"_s, nullptr);
+    auto action =
+        recordOptionActionInfo(OrivexRecordOption::view, u"001"_s, u"Account"_s, u"Account"_s, nullptr);
     action->trigger();
 }
 
@@ -129,7 +133,8 @@ void TestRecordCard::optionActionLines() {
     auto navigation = std::make_shared<Kestrin::RecordingNavigation>();
     QList<OrivexActionInfoPtr> lines;
     for (OrivexRecordOption option : allRecordOptions())
-        lines.append(recordOptionActionInfo(option, u"001xx000003DGb2AAG"_s, u"Account"_s, u"Account"_s, navigation));
+        lines.append(
+            recordOptionActionInfo(option, u"001xx000003DGb2AAG"_s, u"Account"_s, u"Account"_s, navigation));
 
     QCOMPARE(lines[0]->title(), u"View"_s);
     QCOMPARE(lines[1]->title(), u"Edit"_s);
@@ -154,9 +159,9 @@ void TestRecordCard::optionActionLines() {
 }
 
 void TestRecordCard::iconResolvedHandlerSetsUrlElseImage() {
-    auto line = std::make_shared<OrivexActionInfo>(QUuid::createUuid(), u"AccountId"_s, u"001"_s, std::nullopt,
-                                                   std::nullopt, std::nullopt, false, u"View"_s, std::nullopt,
-                                                   OrivexActionInfo::Action{});
+    auto line = std::make_shared<OrivexActionInfo>(QUuid::createUuid(), u"AccountId"_s, u"001"_s,
+                                                   std::nullopt, std::nullopt, std::nullopt, false, u"View"_s,
+                                                   std::nullopt, OrivexActionInfo::Action{});
     QSignalSpy imageSpy(line.get(), &OrivexActionInfo::imageChanged);
     QSignalSpy urlSpy(line.get(), &OrivexActionInfo::iconUrlChanged);
     const auto handler = line->iconResolvedHandler();
@@ -185,14 +190,14 @@ void TestRecordCard::cardPublishesItsContents() {
     actions.insert(0, {recordOptionActionInfo(OrivexRecordOption::view, u"001"_s, u"Account"_s, u"Account"_s,
                                               navigation)});
     actions.insert(1, {});
-    KestrinRecordInfoViewModel card(u"001"_s, u"Acme"_s, u"Account"_s, u"Account"_s,
-                                    FieldInfoMap{{u"Phone"_s, FieldInfo{u"Phone"_s, u"555"_s, u"Phone"_s, false,
-                                                                          std::nullopt}}},
-                                    true, u"Account"_s, QUrl(u"https://acme.example/a.png"_s), QColor(Qt::red),
-                                    nullptr, actions);
+    KestrinRecordInfoViewModel card(
+        u"001"_s, u"Acme"_s, u"Account"_s, u"Account"_s,
+        FieldInfoMap{{u"Phone"_s, FieldInfo{u"Phone"_s, u"555"_s, u"Phone"_s, false, std::nullopt}}}, true,
+        u"Account"_s, QUrl(u"https://acme.example/a.png"_s), QColor(Qt::red), nullptr, actions);
 
     QCOMPARE(card.property("recordTitle").toString(), u"Acme"_s);
-    QCOMPARE(card.property("fields").toMap().value(u"Phone"_s).toMap().value(u"dataType"_s).toString(), u"Phone"_s);
+    QCOMPARE(card.property("fields").toMap().value(u"Phone"_s).toMap().value(u"dataType"_s).toString(),
+             u"Phone"_s);
     const QVariantMap published = card.property("recordActionInfos").toMap();
     QCOMPARE(published.keys(), (QStringList{u"0"_s, u"1"_s}));
     auto* view = qobject_cast<OrivexActionInfo*>(published.value(u"0"_s).toList().value(0).value<QObject*>());

@@ -158,8 +158,9 @@ void TestRecordFetcher::themeGivesIconAndColour() {
         QVERIFY(!records[0].iconColor);
         return;
     }
-    QCOMPARE(records[0].iconUrl,
-             std::optional<QString>(u"https://acme.my.example.com/img/icon/t4v35/standard/contact_120.png"_s));
+    QCOMPARE(
+        records[0].iconUrl,
+        std::optional<QString>(u"https://acme.my.example.com/img/icon/t4v35/standard/contact_120.png"_s));
     QVERIFY(records[0].iconColor);
     QCOMPARE(records[0].iconColor->rgba(), expectedColor.rgba());
 }
@@ -218,11 +219,13 @@ void TestRecordFetcher::failureShowsPlaceholdersAndLogs() {
     QCOMPARE(f.fetcher->records(), f.fetcher->placeholderRecords());
     const QList<RecordDisplay> records = f.fetcher->records();
     QCOMPARE(records.size(), 2);
-    QCOMPARE(records[1], (RecordDisplay{kContactId, kContactId, std::nullopt, std::nullopt, nullptr, std::nullopt}));
+    QCOMPARE(records[1],
+             (RecordDisplay{kContactId, kContactId, std::nullopt, std::nullopt, nullptr, std::nullopt}));
     QCOMPARE(f.logger->lines().size(), 1);
     const auto& line = f.logger->lines().first();
     QCOMPARE(line.level, Kestrin::LogLevel::error);
-    QVERIFY(line.message.startsWith(u"Unable to fetch the records: scripted failure of "_s + failingOperation));
+    QVERIFY(
+        line.message.startsWith(u"Unable to fetch the records: scripted failure of "_s + failingOperation));
     QVERIFY(line.message.contains(u" \n error: Scripted code 500: "_s));
 }
 
@@ -259,19 +262,20 @@ void TestRecordFetcher::fetcherDestroyedDuringLoadIsLeftAlone() {
 
 void TestRecordFetcher::fetchesThroughDefaultDataProvider() {
     HttpTestServer server;
-    const QJsonObject record = parseJSON(readFixture(u"fixtures/records/Record_"_s + kOpportunityId + u".json"_s))
-                                   .toObject();
+    const QJsonObject record =
+        parseJSON(readFixture(u"fixtures/records/Record_"_s + kOpportunityId + u".json"_s)).toObject();
     const QJsonObject info = parseJSON(readFixture(u"fixtures/records/Opportunity_Info.json"_s)).toObject();
     server.onPrefix("GET", u"/services/data/v57.0/ui-api/record-ui/"_s, [&](const HttpTestServer::Request&) {
         const QJsonObject body{{u"records"_s, QJsonObject{{kOpportunityId, record}}},
                                {u"objectInfos"_s, QJsonObject{{u"Opportunity"_s, info}}}};
         return HttpTestServer::Reply{200, QJsonDocument(body).toJson()};
     });
-    server.onPrefix("GET", u"/services/data/v57.0/ui-api/object-info/batch/"_s, [&](const HttpTestServer::Request&) {
-        const QJsonObject body{
-            {u"results"_s, QJsonArray{QJsonObject{{u"result"_s, info}, {u"statusCode"_s, 200}}}}};
-        return HttpTestServer::Reply{200, QJsonDocument(body).toJson()};
-    });
+    server.onPrefix(
+        "GET", u"/services/data/v57.0/ui-api/object-info/batch/"_s, [&](const HttpTestServer::Request&) {
+            const QJsonObject body{
+                {u"results"_s, QJsonArray{QJsonObject{{u"result"_s, info}, {u"statusCode"_s, 200}}}}};
+            return HttpTestServer::Reply{200, QJsonDocument(body).toJson()};
+        });
     auto network = std::make_shared<OrivexNetworkImpl>();
     network->baseURL = server.baseUrl().toString();
     auto credentials = std::make_shared<OrivexService::StaticCredentialProvider>(
@@ -304,16 +308,15 @@ void TestRecordFetcher::readsRecordInfoPayload_data() {
     const QVariantMap account{{u"apiName"_s, u"Account"_s}, {u"label"_s, u"Account"_s}};
     const QVariantMap fields{{u"Name"_s, QVariantMap{{u"value"_s, u"Acme"_s}}}};
     QTest::newRow("absent") << QVariant() << false << QString() << QVariant() << QVariant() << QVariant();
-    QTest::newRow("no kObjectInfo") << QVariant(QVariantMap{{u"id"_s, u"001"_s}}) << false << QString() << QVariant()
-                                    << QVariant() << QVariant();
-    QTest::newRow("kObjectInfo not a map")
-        << QVariant(QVariantMap{{u"kObjectInfo"_s, u"Account"_s}}) << false << QString() << QVariant() << QVariant()
-        << QVariant();
+    QTest::newRow("no kObjectInfo") << QVariant(QVariantMap{{u"id"_s, u"001"_s}}) << false << QString()
+                                    << QVariant() << QVariant() << QVariant();
+    QTest::newRow("kObjectInfo not a map") << QVariant(QVariantMap{{u"kObjectInfo"_s, u"Account"_s}}) << false
+                                           << QString() << QVariant() << QVariant() << QVariant();
     QTest::newRow("apiName not a string")
         << QVariant(QVariantMap{{u"kObjectInfo"_s, QVariantMap{{u"apiName"_s, 7}}}}) << false << QString()
         << QVariant() << QVariant() << QVariant();
-    QTest::newRow("complete") << QVariant(QVariantMap{{u"kObjectInfo"_s, account}, {u"id"_s, u"001"_s},
-                                                      {u"data"_s, fields}})
+    QTest::newRow("complete") << QVariant(QVariantMap{
+                                     {u"kObjectInfo"_s, account}, {u"id"_s, u"001"_s}, {u"data"_s, fields}})
                               << true << u"Account"_s << QVariant(u"Account"_s) << QVariant(u"001"_s)
                               << QVariant(fields);
     QTest::newRow("number id, list data, number label")
@@ -330,7 +333,8 @@ void TestRecordFetcher::readsRecordInfoPayload() {
     QFETCH(QVariant, label);
     QFETCH(QVariant, id);
     QFETCH(QVariant, data);
-    const auto info = RecordInfoType::fromDictionary(payload.isValid() ? std::optional(payload.toMap()) : std::nullopt);
+    const auto info =
+        RecordInfoType::fromDictionary(payload.isValid() ? std::optional(payload.toMap()) : std::nullopt);
     QCOMPARE(info.has_value(), valid);
     if (!valid)
         return;
@@ -359,13 +363,14 @@ void TestRecordFetcher::writesRecordInfoPayload() {
 }
 
 void TestRecordFetcher::unwrapsDataValues() {
-    const RecordInfoType info{KObjectInfoType{u"Account"_s, std::nullopt}, u"001"_s,
-                              QVariantMap{
-                                  {u"A"_s, QVariantMap{{u"value"_s, qint64(5)}, {u"displayValue"_s, u"5"_s}}},
-                                  {u"B"_s, u"bare"_s},
-                                  {u"C"_s, QVariantMap{{u"value"_s, QVariantMap{{u"fields"_s, QVariantMap{}}}}}},
-                                  {u"D"_s, QVariantMap{}},
-                              }};
+    const RecordInfoType info{
+        KObjectInfoType{u"Account"_s, std::nullopt}, u"001"_s,
+        QVariantMap{
+            {u"A"_s, QVariantMap{{u"value"_s, qint64(5)}, {u"displayValue"_s, u"5"_s}}},
+            {u"B"_s, u"bare"_s},
+            {u"C"_s, QVariantMap{{u"value"_s, QVariantMap{{u"fields"_s, QVariantMap{}}}}}},
+            {u"D"_s, QVariantMap{}},
+        }};
     const RecordInfoType unwrapped = info.unwrappingDataValues();
     QCOMPARE(unwrapped.kObjectInfo, info.kObjectInfo);
     QCOMPARE(unwrapped.id, info.id);

@@ -25,13 +25,16 @@ OrivexObjectRepresentation representation(const QString& objectType) {
             field.referenceToInfos.append({target.apiName, target.nameFields});
         fields.insert(it.key(), field);
     }
-    return OrivexObjectRepresentation{info.apiName, info.label, info.labelPlural, fields, info.nameFields,
-                                      OrivexThemeRepresentation{info.themeInfo->iconUrl, info.themeInfo->color, {}}};
+    return OrivexObjectRepresentation{
+        info.apiName,     info.label,
+        info.labelPlural, fields,
+        info.nameFields,  OrivexThemeRepresentation{info.themeInfo->iconUrl, info.themeInfo->color, {}}};
 }
 
 struct Setup {
     std::shared_ptr<ScriptedDataProvider> wrapped = std::make_shared<ScriptedDataProvider>();
-    std::shared_ptr<Kestrin::RecordingNavigation> navigation = std::make_shared<Kestrin::RecordingNavigation>();
+    std::shared_ptr<Kestrin::RecordingNavigation> navigation =
+        std::make_shared<Kestrin::RecordingNavigation>();
     std::shared_ptr<Kestrin::MemoryLogger> logger = std::make_shared<Kestrin::MemoryLogger>();
 
     Setup() {
@@ -46,8 +49,8 @@ struct Setup {
         OrivexDataProvidingPtr provider = wrapped;
         if (wrap)
             provider = std::make_shared<RecordInfoDataProvider>(wrapped, draft);
-        return std::make_unique<OrivexRecordInfoViewModel>(provider, logger,
-                                                           withNavigation ? navigation : nullptr, true, listCount);
+        return std::make_unique<OrivexRecordInfoViewModel>(
+            provider, logger, withNavigation ? navigation : nullptr, true, listCount);
     }
 };
 
@@ -99,16 +102,18 @@ private Q_SLOTS:
 
 void TestRecordInfo::buildsTheCardFromDraftValues() {
     Setup s;
-    const QVariantMap draft{{u"Id"_s, kAccountId},
-                            {u"Name"_s, u"Acme Corporation"_s},
-                            {u"Phone"_s, u"(415) 555-1212"_s},
-                            {u"Industry"_s, QVariantMap{{u"value"_s, u"Mfg"_s}, {u"displayValue"_s, u"Manufacturing"_s}}},
-                            {u"Rating"_s, u"Hot"_s}};
+    const QVariantMap draft{
+        {u"Id"_s, kAccountId},
+        {u"Name"_s, u"Acme Corporation"_s},
+        {u"Phone"_s, u"(415) 555-1212"_s},
+        {u"Industry"_s, QVariantMap{{u"value"_s, u"Mfg"_s}, {u"displayValue"_s, u"Manufacturing"_s}}},
+        {u"Rating"_s, u"Hot"_s}};
     auto model = s.make(draft);
     QStringList order;
     connect(model.get(), &OrivexRecordInfoViewModel::kestrinRecordInfoViewModelChanged, this,
             [&] { order.append(u"card"_s); });
-    connect(model.get(), &OrivexRecordInfoViewModel::loadingStateChanged, this, [&] { order.append(u"state"_s); });
+    connect(model.get(), &OrivexRecordInfoViewModel::loadingStateChanged, this,
+            [&] { order.append(u"state"_s); });
 
     model->load(kAccountId, u"Account"_s, draft);
     QCOMPARE(model->loadingState(), OrivexLoadingState::loading);
@@ -148,7 +153,8 @@ void TestRecordInfo::buildsTheCardFromDraftValues() {
 void TestRecordInfo::recordRequestAsksForStringDraftFieldsOnly() {
     Setup s;
     s.wrapped->recordFields.insert(
-        kAccountId, {{u"Phone"_s, QVariantMap{{u"value"_s, u"4155551212"_s}, {u"displayValue"_s, u"(415) 555-1212"_s}}}});
+        kAccountId,
+        {{u"Phone"_s, QVariantMap{{u"value"_s, u"4155551212"_s}, {u"displayValue"_s, u"(415) 555-1212"_s}}}});
     const QVariantMap draft{{u"Id"_s, kAccountId},
                             {u"Name"_s, u"Acme"_s},
                             {u"Phone"_s, u"4155551212"_s},
@@ -168,7 +174,8 @@ void TestRecordInfo::recordRequestAsksForStringDraftFieldsOnly() {
     const auto infos = s.wrapped->callsOf(u"objectInfo"_s);
     QCOMPARE(infos.value(0).objectType, u"Account"_s);
     // The stored record's display value wins over the draft text.
-    QCOMPARE(model->kestrinRecordInfoViewModel()->fields()->value(u"Phone"_s).displayValue, u"(415) 555-1212"_s);
+    QCOMPARE(model->kestrinRecordInfoViewModel()->fields()->value(u"Phone"_s).displayValue,
+             u"(415) 555-1212"_s);
     // A number gives no text: warned about and left out.
     QVERIFY(!model->kestrinRecordInfoViewModel()->fields()->contains(u"NumberOfEmployees"_s));
     QVERIFY(s.logger->contains(u"Unable to extract display value from 1200 for key NumberOfEmployees"_s,
@@ -361,14 +368,16 @@ void TestRecordInfo::referenceAndContactActions() {
 
 void TestRecordInfo::contactLinksNeedATextAndAnOpener() {
     Setup s;
-    const QVariantMap draft{{u"Name"_s, u"Jane Doe"_s}, {u"Phone"_s, u""_s}, {u"Email"_s, u"jane@acme.example"_s}};
+    const QVariantMap draft{
+        {u"Name"_s, u"Jane Doe"_s}, {u"Phone"_s, u""_s}, {u"Email"_s, u"jane@acme.example"_s}};
     auto model = s.make(draft);
     model->load(kContactId, u"Contact"_s, draft);
     QVERIFY(settle(*model));
-    QCOMPARE(titles(model->kestrinRecordInfoViewModel()->recordActionInfos().value(1)), QStringList{u"Email"_s});
+    QCOMPARE(titles(model->kestrinRecordInfoViewModel()->recordActionInfos().value(1)),
+             QStringList{u"Email"_s});
 
-    NoOpenerViewModel declining(std::make_shared<RecordInfoDataProvider>(s.wrapped, draft), nullptr, s.navigation,
-                                true, 0);
+    NoOpenerViewModel declining(std::make_shared<RecordInfoDataProvider>(s.wrapped, draft), nullptr,
+                                s.navigation, true, 0);
     declining.load(kContactId, u"Contact"_s, draft);
     QVERIFY(settle(declining));
     QVERIFY(declining.kestrinRecordInfoViewModel()->recordActionInfos().value(1).isEmpty());
@@ -391,9 +400,10 @@ void TestRecordInfo::withoutNavigationTheCardHasNoActions() {
 
 void TestRecordInfo::reportsTheDraftValuesText() {
     Setup s;
-    const QVariantMap draft{{u"Id"_s, kAccountId},
-                            {u"Name"_s, u"Acme"_s},
-                            {u"Phone"_s, QVariantMap{{u"value"_s, u"555"_s}, {u"displayValue"_s, u"(555)"_s}}}};
+    const QVariantMap draft{
+        {u"Id"_s, kAccountId},
+        {u"Name"_s, u"Acme"_s},
+        {u"Phone"_s, QVariantMap{{u"value"_s, u"555"_s}, {u"displayValue"_s, u"(555)"_s}}}};
     auto model = s.make(draft);
     model->load(kAccountId, u"Account"_s, draft);
     QVERIFY(settle(*model));
@@ -421,7 +431,8 @@ void TestRecordInfo::draftValuesText_data() {
                                   {u"Id"_s, u"001"_s},
                                   {u"Amount"_s, qint64(5)},
                                   {u"Closed"_s, true},
-                                  {u"Name"_s, QVariantMap{{u"value"_s, u"Acme"_s}, {u"displayValue"_s, u"ACME"_s}}},
+                                  {u"Name"_s,
+                                   QVariantMap{{u"value"_s, u"Acme"_s}, {u"displayValue"_s, u"ACME"_s}}},
                                   {u"Note"_s, QVariantMap{{u"displayValue"_s, u"x"_s}}},
                                   {u"Owner"_s, QVariantMap{{u"value"_s, QVariantMap{{u"Name"_s, u"Bob"_s}}}}},
                                   {u"Text"_s, u"a=b,c"_s},
@@ -432,8 +443,8 @@ void TestRecordInfo::draftValuesText_data() {
 void TestRecordInfo::draftValuesText() {
     QFETCH(QVariant, values);
     QFETCH(QVariant, expected);
-    const auto text = OrivexRecordInfoViewModel::draftFieldValuesText(values.isValid() ? std::optional(values.toMap())
-                                                                                        : std::nullopt);
+    const auto text = OrivexRecordInfoViewModel::draftFieldValuesText(
+        values.isValid() ? std::optional(values.toMap()) : std::nullopt);
     QCOMPARE(text.has_value(), expected.isValid());
     if (text)
         QCOMPARE(*text, expected.toString());
@@ -444,7 +455,8 @@ void TestRecordInfo::urlComponents_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("expected"); // empty for none
     QTest::newRow("empty path") << u"tel"_s << QString() << QString();
-    QTest::newRow("phone with spaces") << u"tel"_s << u"+1 (415) 555-0101"_s << u"tel:+1%20(415)%20555-0101"_s;
+    QTest::newRow("phone with spaces")
+        << u"tel"_s << u"+1 (415) 555-0101"_s << u"tel:+1%20(415)%20555-0101"_s;
     QTest::newRow("percent kept literal") << u"tel"_s << u"a%20b"_s << u"tel:a%2520b"_s;
     QTest::newRow("mail") << u"mailto"_s << u"jane@acme.example"_s << u"mailto:jane@acme.example"_s;
     QTest::newRow("authority-like path") << u"tel"_s << u"//evil.example"_s << QString();

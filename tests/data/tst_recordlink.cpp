@@ -46,6 +46,7 @@ void TestRecordLink::buildsRowsOfNonNameNonReferenceFields() {
     QVERIFY(settle(model));
 
     QCOMPARE(model.loadingState(), OrivexLoadingState::complete);
+    QCOMPARE(model.property("loadingState").value<OrivexLoadingState>(), OrivexLoadingState::complete);
     QCOMPARE(stateSpy.count(), 1);
     const FieldInfoMap fields = model.fields();
     // FirstName and LastName are the name fields, AccountId is a reference,
@@ -74,7 +75,8 @@ void TestRecordLink::buildsRowsOfNonNameNonReferenceFields() {
 void TestRecordLink::rowTextAndReferenceFromTheValue() {
     OrivexUIAPIRecord record = fixtureRecord(kAccountId);
     record.fields[u"Website"_s] = OrivexUIAPIFieldValues{std::nullopt, qint64(5)};
-    record.fields[u"Industry"_s] = OrivexUIAPIFieldValues{std::nullopt, QVariantMap{{u"apiName"_s, u"Sector"_s}}};
+    record.fields[u"Industry"_s] =
+        OrivexUIAPIFieldValues{std::nullopt, QVariantMap{{u"apiName"_s, u"Sector"_s}}};
     record.fields[u"Phone"_s] = OrivexUIAPIFieldValues{std::nullopt, QVariant()};
     record.fields[u"NumberOfEmployees"_s] = OrivexUIAPIFieldValues{u""_s, qint64(1200)};
     record.fields[u"AnnualRevenue"_s] = OrivexUIAPIFieldValues{std::nullopt, QVariantMap{{u"apiName"_s, 3}}};
@@ -176,7 +178,8 @@ void TestRecordLink::loadsObjectType() {
 
     QList<OrivexRecordLinkViewModel::ObjectTypeResult> results;
     awaitTask(OrivexRecordLinkViewModel::loadObjectType(
-        kAccountId, provider, [&](OrivexRecordLinkViewModel::ObjectTypeResult result) { results.append(result); }));
+        kAccountId, provider,
+        [&](OrivexRecordLinkViewModel::ObjectTypeResult result) { results.append(result); }));
 
     QCOMPARE(results.size(), 1);
     if (expected.isEmpty()) {
