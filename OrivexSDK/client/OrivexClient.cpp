@@ -1,0 +1,194 @@
+#include "client/OrivexClient.h"
+
+#include <QMetaObject>
+#include <QReadLocker>
+#include <QThread>
+#include <QWriteLocker>
+#include <algorithm>
+
+namespace Orivex {
+
+namespace {
+
+constexpr const char* kCategory = "orivex.client";
+
+} // namespace
+
+OrivexConversationManaging::~OrivexConversationManaging() = default;
+
+OrivexClient::OrivexClient(OrivexService::CredentialProviderPtr credentialProvider, OrivexMode mode,
+                           OrivexViewProvidingPtr viewProvider, OrivexThemeManagingPtr themeManager, Options options,
+                           QObject* parent)
+    : QObject(parent), m_configuration(mode.resolve(credentialProvider, themeManager)),
+      m_voiceDelegate(std::make_shared<OrivexVoice>()) {
+    m_conversationService =
+        ConversationService::create(std::move(credentialProvider), m_configuration, std::move(options.serviceProvider),
+                                    m_voiceDelegate, std::move(options.typeMapperFactory));
+
+    m_viewProvider.hostViewProvider = std::move(viewProvider);
+    m_viewProvider.dataProvider = m_configuration.dataProvider;
+    m_viewProvider.imageProvider = m_configuration.imageProvider;
+    m_viewProvider.instrumentationHandler = m_configuration.instrumentationHandler;
+    m_viewProvider.featureFlagSettings = m_configuration.orivexFeatureFlagSettings;
+    m_viewProvider.themeManager = m_configuration.themeManager;
+    m_viewProvider.navigation = m_configuration.kestrinNavigation;
+    m_viewProvider.logger = m_configuration.kestrinLogger;
+
+    // Fills the registry's agent cache; the result and any error are dropped
+    // here (the registry reports the fetch itself).
+    prefetchAgents(m_conversationService);
+}
+
+OrivexClient::~OrivexClient() = default;
+
+QCoro::Task<> OrivexClient::prefetchAgents(ConversationServicePtr service) {
+    try {
+        co_await service->fetchAvailableAgents(std::nullopt);
+    } catch (...) {
+        Kestrin::log(service->orivexConfiguration().kestrinLogger, Kestrin::LogLevel::debug,
+                     QStringLiteral("Agent prefetch failed: ") + Kestrin::describeException(std::current_exception()),
+                     kCategory);
+    }
+}
+
+QCoro::Task<> OrivexClient::startSessionDetached(std::shared_ptr<OrivexConversation> conversation, bool serviceAgent) {
+    try {
+        if (serviceAgent)
+            co_await conversation->startServiceAgentSession();
+        else
+            co_await conversation->startEmployeeAgentSession();
+    } catch (...) {
+        // The session starts report their own failures; anything else ends up
+        // here rather than vanishing with the detached task.
+        Kestrin::log(conversation->conversationService()->orivexConfiguration().kestrinLogger, Kestrin::LogLevel::error,
+                     QStringLiteral("Session start failed: ") + Kestrin::describeException(std::current_exception()),
+                     kCategory);
+    }
+}
+
+std::shared_ptr<OrivexConversation> OrivexClient::registerConversation(OrivexConversation::Creation creation,
+                                                                       bool serviceAgent) {
+    std::shared_ptr<OrivexConversation> conversation = OrivexConversation::create(std::move(creation));
+    if (conversation->thread() != thread())
+        conversation->moveToThread(thread());
+    conversation->observeSessionState();
+    // The session starts on the conversation's thread once this call has
+    // returned, so the host can connect to the new conversation first.
+    QMetaObject::invokeMethod(
+        conversation.get(), [conversation, serviceAgent] { startSessionDetached(conversation, serviceAgent); },
+        Qt::QueuedConnection);
+    {
+        QWriteLocker lock(&m_conversationsLock);
+        m_orivexConversations.insert(conversation->conversationId(), Entry{conversation, m_nextSequence++});
+    }
+    Q_EMIT conversationStarted(conversation->conversationId());
+    return conversation;
+}
+
+std::shared_ptr<AgentConversation> OrivexClient::startOrivexConversation(std::optional<QString> agentId,
+                                                                         std::optional<QString> sessionId,
+                                                                         std::optional<QString> preferredAgentName) {
+    OrivexConversation::Creation creation;
+    creation.agentId = std::move(agentId);
+    creation.agentName = preferredAgentName.value_or(QString());
+    creation.agentType = QString();
+    creation.orivexSessionId = std::move(sessionId);
+    creation.conversationService = m_conversationService;
+    creation.instrumentationHandler = m_configuration.instrumentationHandler;
+    creation.logger = m_configuration.kestrinLogger;
+    creation.conversationMode = OrivexAPIMode::agentAPI;
+    return registerConversation(std::move(creation), false);
+}
+
+std::shared_ptr<AgentConversation> OrivexClient::startOrivexConversationForESDeveloperName(const QString& esDeveloperName,
+                                                                                          std::optional<QString> sessionId) {
+    OrivexConversation::Creation creation;
+    creation.agentName = esDeveloperName;
+    creation.agentType = QStringLiteral("service");
+    creation.esDeveloperName = esDeveloperName;
+    creation.orivexSessionId = std::move(sessionId);
+    creation.conversationService = m_conversationService;
+    creation.instrumentationHandler = m_configuration.instrumentationHandler;
+    creation.logger = m_configuration.kestrinLogger;
+    creation.conversationMode = OrivexAPIMode::corvaLinkAPI;
+    return registerConversation(std::move(creation), true);
+}
+
+QCoro::Task<QList<OrivexService::RecentConversation>> OrivexClient::recentConversations(quint32 limit,
+                                                                                        QString esDeveloperName) {
+    const ConversationServicePtr service = m_conversationService;
+    co_return co_await service->recentConversations(limit, std::move(esDeveloperName));
+}
+
+std::shared_ptr<AgentConversation> OrivexClient::getExistingOrivexConversation(const QString& agentId,
+                                                                               std::optional<QString> sessionId) const {
+    QReadLocker lock(&m_conversationsLock);
+    const Entry* best = nullptr;
+    for (const Entry& entry : m_orivexConversations) {
+        const std::optional<QString> entryAgent = entry.conversation->agentId();
+        if (!entryAgent || *entryAgent != agentId)
+            continue;
+        if (sessionId) {
+            const std::optional<QString> entrySession = entry.conversation->sessionId();
+            if (!entrySession || *entrySession != *sessionId)
+                continue;
+        }
+        if (!best || entry.sequence > best->sequence)
+            best = &entry;
+    }
+    return best ? best->conversation : nullptr;
+}
+
+std::shared_ptr<OrivexConversation> OrivexClient::registeredConversation(const QUuid& conversationId) const {
+    QReadLocker lock(&m_conversationsLock);
+    const auto found = m_orivexConversations.constFind(conversationId);
+    return found == m_orivexConversations.constEnd() ? nullptr : found->conversation;
+}
+
+std::shared_ptr<OrivexConversation> OrivexClient::registeredConversation(const AgentConversation& conversation) const {
+    std::shared_ptr<OrivexConversation> registered = registeredConversation(conversation.conversationId());
+    // A host type that copies another conversation's id is not that conversation.
+    if (registered && static_cast<const AgentConversation*>(registered.get()) != &conversation)
+        return nullptr;
+    return registered;
+}
+
+QList<std::shared_ptr<OrivexConversation>> OrivexClient::conversations() const {
+    QReadLocker lock(&m_conversationsLock);
+    QList<Entry> entries = m_orivexConversations.values();
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.sequence < b.sequence; });
+    QList<std::shared_ptr<OrivexConversation>> result;
+    result.reserve(entries.size());
+    for (const Entry& entry : entries)
+        result.append(entry.conversation);
+    return result;
+}
+
+int OrivexClient::conversationCount() const {
+    QReadLocker lock(&m_conversationsLock);
+    return int(m_orivexConversations.size());
+}
+
+void OrivexClient::registerDeviceToken(const QString& token) {
+    OrivexService::OrivexServiceProvider::registerDeviceToken(token);
+}
+
+std::weak_ptr<OrivexService::OrivexTemplatedFieldDelegate> OrivexClient::templatedFieldDelegate() const {
+    return m_templatedFieldDelegate;
+}
+
+void OrivexClient::setTemplatedFieldDelegate(std::weak_ptr<OrivexService::OrivexTemplatedFieldDelegate> delegate) {
+    m_templatedFieldDelegate = delegate;
+    m_conversationService->setTemplatedFieldDelegate(std::move(delegate));
+}
+
+std::weak_ptr<OrivexService::OrivexHiddenPreChatFieldDelegate> OrivexClient::hiddenPreChatFieldDelegate() const {
+    return m_hiddenPreChatFieldDelegate;
+}
+
+void OrivexClient::setHiddenPreChatFieldDelegate(std::weak_ptr<OrivexService::OrivexHiddenPreChatFieldDelegate> delegate) {
+    m_hiddenPreChatFieldDelegate = delegate;
+    m_conversationService->setHiddenPreChatFieldDelegate(std::move(delegate));
+}
+
+} // namespace Orivex

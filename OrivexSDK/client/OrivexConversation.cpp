@@ -1,0 +1,293 @@
+#include "client/OrivexConversation.h"
+
+#include "engine/ConversationManager.h"
+
+#include <QMetaObject>
+#include <QRegularExpression>
+#include <QThread>
+#include <cmath>
+
+namespace Orivex {
+
+using OrivexService::OrivexEvent;
+
+namespace {
+
+constexpr const char* kCategory = "orivex.client";
+
+} // namespace
+
+AgentConversation::~AgentConversation() = default;
+OrivexConversationInternal::~OrivexConversationInternal() = default;
+
+std::shared_ptr<OrivexConversation> OrivexConversation::create(Creation creation) {
+    return std::shared_ptr<OrivexConversation>(new OrivexConversation(std::move(creation)));
+}
+
+OrivexConversation::OrivexConversation(Creation creation)
+    : m_agentId(std::move(creation.agentId)), m_agentName(std::move(creation.agentName)),
+      m_agentType(std::move(creation.agentType)), m_esDeveloperName(std::move(creation.esDeveloperName)),
+      m_conversationService(std::move(creation.conversationService)),
+      m_orivexSessionId(std::move(creation.orivexSessionId)),
+      m_instrumentationHandler(std::move(creation.instrumentationHandler)), m_logger(std::move(creation.logger)),
+      m_conversationMode(creation.conversationMode) {}
+
+OrivexConversation::~OrivexConversation() = default;
+
+void OrivexConversation::log(Kestrin::LogLevel level, const QString& text) const {
+    Kestrin::log(m_logger, level, text, kCategory);
+}
+
+template <typename Work> void OrivexConversation::onOwnThread(const std::weak_ptr<OrivexConversation>& weak, Work work) {
+    const std::shared_ptr<OrivexConversation> self = weak.lock();
+    if (!self)
+        return;
+    if (QThread::currentThread() == self->thread()) {
+        work(*self);
+        return;
+    }
+    // Posted while the conversation is held, so it cannot go away during the
+    // post; if it is gone when the event runs, the work is dropped.
+    QMetaObject::invokeMethod(
+        self.get(),
+        [weak, work = std::move(work)]() mutable {
+            if (const auto target = weak.lock())
+                work(*target);
+        },
+        Qt::QueuedConnection);
+}
+
+QCoro::Task<> OrivexConversation::runDetached(std::shared_ptr<OrivexConversation> self, QCoro::Task<> task,
+                                              QString what) {
+    try {
+        co_await std::move(task);
+    } catch (...) {
+        self->log(Kestrin::LogLevel::error,
+                  what + QStringLiteral(" failed: ") + Kestrin::describeException(std::current_exception()));
+    }
+}
+
+// ---- published state
+
+void OrivexConversation::setSessionState(OrivexConversationState state) {
+    const bool changed = m_sessionState != state;
+    m_sessionState = state;
+    if (changed)
+        Q_EMIT conversationStateChanged(state);
+    // Every write of `active` (a repeated one included) lets a waiting
+    // utterance go; the drain runs as a task of its own, after the writer.
+    if (state == OrivexConversationState::active && m_drainsOnActive) {
+        QMetaObject::invokeMethod(
+            this, [weak = weak_from_this()] { drainDetached(weak); }, Qt::QueuedConnection);
+    }
+}
+
+void OrivexConversation::setHasEnded(bool value) {
+    if (m_hasEnded == value)
+        return;
+    m_hasEnded = value;
+    Q_EMIT hasEndedChanged(value);
+}
+
+void OrivexConversation::setHumanAgentMode(bool value) {
+    if (m_isHumanAgentMode == value)
+        return;
+    m_isHumanAgentMode = value;
+    Q_EMIT isHumanAgentModeChanged(value);
+}
+
+void OrivexConversation::setProcessingQueue(bool value) {
+    if (m_isProcessingQueue == value)
+        return;
+    m_isProcessingQueue = value;
+    Q_EMIT isProcessingQueueChanged(value);
+}
+
+void OrivexConversation::setAgentId(std::optional<QString> agentId) {
+    if (m_agentId == agentId)
+        return;
+    m_agentId = std::move(agentId);
+    Q_EMIT agentIdChanged();
+}
+
+void OrivexConversation::appendMessage(OrivexMessage message) {
+    m_messages.append(std::move(message));
+    Q_EMIT messageAppended(int(m_messages.size() - 1));
+    Q_EMIT messagesChanged();
+}
+
+void OrivexConversation::replaceMessage(qsizetype index, OrivexMessage message) {
+    m_messages[index] = std::move(message);
+    Q_EMIT messageReplaced(int(index));
+    Q_EMIT messagesChanged();
+}
+
+void OrivexConversation::clearMessages() {
+    m_messages.clear();
+    Q_EMIT messagesReset();
+    Q_EMIT messagesChanged();
+}
+
+std::optional<QString> OrivexConversation::sessionId() const {
+    if (!m_conversationManager)
+        return std::nullopt;
+    return m_conversationManager->sessionId();
+}
+
+std::optional<QList<OrivexService::OrivexVariable>> OrivexConversation::contextVariables() const {
+    if (!m_conversationManager)
+        return std::nullopt;
+    return m_conversationManager->variables;
+}
+
+// ---- internal protocol
+
+std::function<void(QStringList)> OrivexConversation::onUtterancesReceived() const {
+    return m_conversationManager ? m_conversationManager->onUtterancesReceived : std::function<void(QStringList)>();
+}
+
+void OrivexConversation::setOnUtterancesReceived(std::function<void(QStringList)> callback) {
+    if (m_conversationManager)
+        m_conversationManager->onUtterancesReceived = std::move(callback);
+}
+
+std::function<void(bool)> OrivexConversation::utterancesLoading() const {
+    return m_conversationManager ? m_conversationManager->utterancesLoading : std::function<void(bool)>();
+}
+
+void OrivexConversation::setUtterancesLoading(std::function<void(bool)> callback) {
+    if (m_conversationManager)
+        m_conversationManager->utterancesLoading = std::move(callback);
+}
+
+std::optional<OrivexService::AgentInfo> OrivexConversation::selectedAgentInfo() const {
+    return m_conversationManager ? m_conversationManager->selectedAgentInfo : std::nullopt;
+}
+
+void OrivexConversation::setSelectedAgentInfo(std::optional<OrivexService::AgentInfo> agentInfo) {
+    if (m_conversationManager)
+        m_conversationManager->selectedAgentInfo = std::move(agentInfo);
+}
+
+// ---- receiving
+
+void OrivexConversation::attachManager(const std::shared_ptr<ConversationManaging>& manager, bool deliveryStatus) {
+    const std::weak_ptr<OrivexConversation> weak = weak_from_this();
+    manager->onMessageReceived = [weak](std::optional<OrivexMessage> message, bool) {
+        if (!message)
+            return;
+        onOwnThread(weak, [message = std::move(*message)](OrivexConversation& self) { self.onManagerMessage(message); });
+    };
+    manager->onMessageUpdated = [weak](OrivexMessage message) {
+        onOwnThread(weak, [message = std::move(message)](OrivexConversation& self) { self.onManagerMessage(message); });
+    };
+    manager->onSystemEventReceived = [weak](OrivexEvent event) {
+        onOwnThread(weak, [event = std::move(event)](OrivexConversation& self) {
+            self.handleParticipantEvent(event);
+            Q_EMIT self.systemEventReceived(event);
+        });
+    };
+    manager->onStatusEventReceived = [weak](OrivexEvent event) {
+        onOwnThread(weak, [event = std::move(event)](OrivexConversation& self) { Q_EMIT self.statusEventReceived(event); });
+    };
+    if (deliveryStatus) {
+        manager->onDeliveryStatusEventReceived = [weak](OrivexEvent event) {
+            onOwnThread(weak,
+                        [event = std::move(event)](OrivexConversation& self) { self.handleDeliveryStatusEvent(event); });
+        };
+    }
+}
+
+void OrivexConversation::onManagerMessage(const OrivexMessage& message) {
+    applyAgentMessage(message);
+    if (message.state.kind == OrivexMessageState::Kind::finished)
+        setSessionState(OrivexConversationState::active);
+}
+
+void OrivexConversation::applyAgentMessage(const OrivexMessage& message) {
+    if (message.responseId.isEmpty()) {
+        log(Kestrin::LogLevel::warning, QStringLiteral("Warning: Message has empty responseId, skipping update"));
+        return;
+    }
+    for (qsizetype i = 0; i < m_messages.size(); ++i) {
+        if (m_messages.at(i).responseId == message.responseId) {
+            trackValidationFailureTiming(message, m_messages.at(i));
+            replaceMessage(i, message);
+            return;
+        }
+    }
+    if (!m_chunkStartTime)
+        m_chunkStartTime = std::round(static_cast<double>(QDateTime::currentMSecsSinceEpoch()));
+    if (!m_messages.isEmpty() && m_messages.last().state.kind == OrivexMessageState::Kind::progressIndicator)
+        replaceMessage(m_messages.size() - 1, message);
+    else
+        appendMessage(message);
+}
+
+void OrivexConversation::trackValidationFailureTiming(const OrivexMessage& updated, const OrivexMessage& previous) {
+    if (updated.state.kind == OrivexMessageState::Kind::finished) {
+        m_chunkStartTime.reset();
+        m_validationFailureChunkTime.reset();
+    }
+    if (!updated.shouldShowChatStatus || previous.shouldShowChatStatus)
+        return;
+    if (m_validationFailureChunkTime)
+        return;
+    m_validationFailureChunkTime = std::round(static_cast<double>(QDateTime::currentMSecsSinceEpoch()));
+
+    EventInfo info;
+    info.name = QStringLiteral("TimeToFirstValidationChunk");
+    const QString reasonKey = QStringLiteral("validationFailureChunkReason");
+    if (updated.properties.contains(reasonKey))
+        info.properties.insert(QString(EventInfoProperty::validationFailureReason), updated.properties.value(reasonKey));
+    info.startTime = m_chunkStartTime;
+    info.endTime = m_validationFailureChunkTime;
+    dispatchInstrumentationEvent(m_instrumentationHandler, OrivexInstrumentationEvent::perfEvent(std::move(info)));
+}
+
+void OrivexConversation::handleParticipantEvent(const OrivexEvent& event) {
+    if (const OrivexService::ParticipantMessage* joined = event.message.asParticipantJoined()) {
+        setHumanAgentMode(joined->participantRole == OrivexService::ParticipantRole::agent);
+        return;
+    }
+    if (event.message.asParticipantLeft())
+        setHumanAgentMode(false);
+}
+
+void OrivexConversation::handleDeliveryStatusEvent(const OrivexEvent& event) {
+    using Status = OrivexService::MessageDeliveryStatus::DeliveryStatus;
+    const OrivexService::MessageDeliveryStatus* status = event.message.asMessageDeliveryStatus();
+    if (!status)
+        return;
+    log(Kestrin::LogLevel::info, QStringLiteral("## Received Delivery Status Event: ") +
+                                     OrivexService::deliveryStatusRawValue(status->deliveryStatus) +
+                                     QStringLiteral(" for message: ") + status->id);
+    switch (status->deliveryStatus) {
+    case Status::sending:
+        updateLatestUserMessageResponseId(status->id);
+        break;
+    case Status::sent:
+    case Status::delivered:
+    case Status::read:
+    case Status::failed:
+        // A failed delivery is published like the others, so a view never
+        // shows an undelivered message as delivered.
+        Q_EMIT deliveryStatusEventReceived(
+            OrivexService::MessageDeliveryStatusEvent(status->id, status->deliveryStatus, status->timestamp));
+        break;
+    }
+}
+
+void OrivexConversation::updateLatestUserMessageResponseId(const QString& responseId) {
+    for (qsizetype i = m_messages.size() - 1; i >= 0; --i) {
+        if (m_messages.at(i).isUserMessage) {
+            OrivexMessage updated = m_messages.at(i);
+            updated.responseId = responseId;
+            replaceMessage(i, std::move(updated));
+            return;
+        }
+    }
+    log(Kestrin::LogLevel::warning, QStringLiteral("No user message found to update responseId"));
+}
+
+} // namespace Orivex

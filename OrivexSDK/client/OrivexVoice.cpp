@@ -1,0 +1,43 @@
+#include "client/OrivexVoice.h"
+
+#include <QMetaObject>
+#include <QThread>
+
+namespace Orivex {
+
+OrivexVoice::OrivexVoice(QObject* parent) : QObject(parent) {}
+
+template <typename Emit> void OrivexVoice::post(Emit emitSignal) {
+    if (QThread::currentThread() == thread()) {
+        emitSignal();
+        return;
+    }
+    // Queued on this object: dropped if the bridge is gone before it runs.
+    QMetaObject::invokeMethod(this, std::move(emitSignal), Qt::QueuedConnection);
+}
+
+void OrivexVoice::voiceConnected() {
+    post([this] { Q_EMIT connected(); });
+}
+
+void OrivexVoice::voiceDisconnected() {
+    post([this] { Q_EMIT disconnected(); });
+}
+
+void OrivexVoice::voiceReconnecting() {
+    post([this] { Q_EMIT reconnecting(); });
+}
+
+void OrivexVoice::voiceError() {
+    post([this] { Q_EMIT errorOccurred(); });
+}
+
+void OrivexVoice::isSpeaking(float level) {
+    post([this, level] { Q_EMIT speakingLevelChanged(level); });
+}
+
+void OrivexVoice::microphoneStateChanged(bool isMuted) {
+    post([this, isMuted] { Q_EMIT microphoneMutedChanged(isMuted); });
+}
+
+} // namespace Orivex
