@@ -52,7 +52,8 @@ QCoro::Task<OrivexMessage> TypeMapper::map(OrivexResponse response) {
     info.startTime = startTime;
     if (mapped) {
         const auto o11y = OrivexInstrumentationHelper::o11yInfo(*mapped);
-        log(Kestrin::LogLevel::debug, QStringLiteral("o11yData = ") + o11y.description());
+        if (m_typeMappingAPI && m_typeMappingAPI->logger())
+            log(Kestrin::LogLevel::debug, QStringLiteral("o11yData = ") + o11y.description());
         info.endTime = instrumentationNow();
         info.properties = QVariantMap{
             {QStringLiteral("messageId"), messageId},

@@ -1,0 +1,113 @@
+// Mapping time of whole agent responses through the type mapper: the server
+// route with every type definition already in the client's cache (no network
+// at all), and the local route used when definitions cannot be fetched. Three
+// answers: a rich-text answer, a list of 50 records, a nested object.
+#include "agentservice/EventCoding.h"
+#include "typemapping/FullTypeMapper.h"
+#include "typemapping/TypeMappingAPI.h"
+
+#include <QCoreApplication>
+#include <QCoro/QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <benchmark/benchmark.h>
+
+using namespace Orivex;
+
+namespace {
+
+QByteArray fixture(const QString& name) {
+    const QDir dir(QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + QStringLiteral("/../tests/typemapping/fixtures"));
+    QFile file(dir.filePath(name));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing fixture %s", qPrintable(name));
+    return file.readAll();
+}
+
+// Answers type-definition requests from fixtures in process and counts them;
+// with no fixture for a descriptor the request fails.
+class FixtureNetwork : public Kestrin::Network {
+public:
+    QMap<QString, QByteArray> bodies;
+    int requests = 0;
+
+    QCoro::Task<Kestrin::NetworkResult> data(Kestrin::NetworkRequest request) override {
+        ++requests;
+        const QJsonObject body = QJsonDocument::fromJson(request.baseRequest.httpBody).object();
+        const QString descriptor = body.value(QStringLiteral("typeConfigs")).toArray().first().toObject()
+                                       .value(QStringLiteral("descriptor")).toString();
+        if (!bodies.contains(descriptor))
+            throw Kestrin::GenericError(QStringLiteral("offline"), -1009);
+        Kestrin::NetworkResult result;
+        result.data = bodies.value(descriptor);
+        result.response.statusCode = 200;
+        co_return result;
+    }
+};
+
+struct Setup {
+    std::shared_ptr<FixtureNetwork> network = std::make_shared<FixtureNetwork>();
+    std::shared_ptr<FullTypeMapper> mapper;
+    OrivexResponse response;
+
+    Setup(const char* answer, bool serverRoute) {
+        if (serverRoute) {
+            network->bodies.insert(QStringLiteral("propertyType/flarion__richTextType"), fixture(QStringLiteral("typedefs_text.json")));
+            network->bodies.insert(QStringLiteral("propertyType/ns__AccountList"), fixture(QStringLiteral("typedefs_records.json")));
+            network->bodies.insert(QStringLiteral("propertyType/flarion__recordInfoType"),
+                                   fixture(QStringLiteral("typedefs_recordinfo_item.json")));
+            network->bodies.insert(QStringLiteral("propertyType/ns__AccountSummary"), fixture(QStringLiteral("typedefs_nested.json")));
+        }
+        auto credentials = std::make_shared<OrivexService::StaticCredentialProvider>(QMap<QString, QString>{});
+        auto api = std::make_shared<TypeMappingAPI>(network, credentials, nullptr, nullptr,
+                                                    QUrl(QStringLiteral("https://platform.example")));
+        mapper = std::make_shared<FullTypeMapper>(api, nullptr, nullptr);
+        const auto message = OrivexService::fromJson<OrivexService::AbstractResponseMessage>(
+            QJsonDocument::fromJson(fixture(QString::fromLatin1(answer))).object());
+        response = OrivexResponse{QStringLiteral("event-1"), 0, QStringLiteral("trace"), message, std::nullopt};
+    }
+
+    OrivexMessage mapOnce() {
+        std::optional<OrivexMessage> message = QCoro::waitFor(mapper->map(response, {}));
+        return *message;
+    }
+};
+
+void mapResponse(benchmark::State& state, const char* answer, bool serverRoute) {
+    Setup setup(answer, serverRoute);
+    const OrivexMessage warm = setup.mapOnce(); // fills the cache on the server route
+    if (warm.components.isEmpty() || warm.components.first().definition == QLatin1String("marvane/chatResponseError")) {
+        state.SkipWithError("mapping failed");
+        return;
+    }
+    const int requestsBefore = setup.network->requests;
+    for (auto _ : state) {
+        OrivexMessage message = setup.mapOnce();
+        benchmark::DoNotOptimize(message);
+    }
+    if (serverRoute && setup.network->requests != requestsBefore)
+        state.SkipWithError("a cache hit touched the network");
+    state.counters["components"] = static_cast<double>(warm.components.size());
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(mapResponse, server_cached_text, "answer_text.json", true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(mapResponse, server_cached_records50, "answer_records.json", true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(mapResponse, server_cached_nested, "answer_nested.json", true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(mapResponse, local_text, "answer_text.json", false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(mapResponse, local_records50, "answer_records.json", false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(mapResponse, local_nested, "answer_nested.json", false)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
