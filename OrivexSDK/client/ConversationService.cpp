@@ -106,7 +106,7 @@ QCoro::Task<QList<AgentInfo>> ConversationService::fetchAvailableAgents(std::opt
     {
         QMutexLocker lock(&m_agentsLock);
         if (m_agentInfos)
-            co_return *m_agentInfos;
+            co_return QList<AgentInfo>(*m_agentInfos); // a copy: QCoro moves from lvalues
         if (!m_fetch) {
             m_fetch = std::make_shared<AgentFetch>();
             m_fetch->promise.start();

@@ -51,17 +51,18 @@ QCoro::Task<> OrivexConversation::startEmployeeAgentSession() {
 
 QCoro::Task<QString> OrivexConversation::resolveAgentId() {
     const std::shared_ptr<OrivexConversation> self = shared_from_this();
+    // Explicit copies: QCoro 0.8 moves from an lvalue given to co_return.
     if (m_agentId)
-        co_return *m_agentId;
+        co_return QString(*m_agentId);
     if (m_defaultAgentId)
-        co_return *m_defaultAgentId;
+        co_return QString(*m_defaultAgentId);
     try {
         m_defaultAgentId = co_await fetchDefaultAgentId();
     } catch (...) {
         m_defaultAgentId.reset();
     }
     if (m_defaultAgentId)
-        co_return *m_defaultAgentId;
+        co_return QString(*m_defaultAgentId);
     throw OrivexSessionError(OrivexSessionError::Case::noAgentIdAvailable);
 }
 
@@ -70,7 +71,7 @@ QCoro::Task<std::optional<QString>> OrivexConversation::fetchDefaultAgentId() {
     const double startTime = instrumentationNow();
     if (m_defaultAgentId) {
         dispatchBootstrapEvent(nullptr, startTime);
-        co_return m_defaultAgentId;
+        co_return std::optional<QString>(m_defaultAgentId);
     }
     std::optional<QString> result;
     std::exception_ptr failure;

@@ -1,0 +1,212 @@
+#pragma once
+
+// Shared pieces of the client tests: a type mapping that turns each response
+// into one message keyed by its origin event id, an instrumentation recorder,
+// configurations, and a client wired to an in-process agent service.
+
+#include "agentservice/InProcessOrivexService.h"
+#include "client/OrivexClient.h"
+#include "core/OrivexDebugSettingsModel.h"
+#include "logging/Logger.h"
+#include "support/Await.h"
+#include "typemapping/TypeMapping.h"
+
+#include <QCoro/QCoroTimer>
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+#include <memory>
+
+namespace ClientTestKit {
+
+using namespace Orivex;
+using namespace OrivexService;
+using namespace Qt::StringLiterals;
+
+class EchoTypeMapping : public TypeMapping {
+public:
+    QCoro::Task<std::optional<OrivexMessage>> map(OrivexResponse response, QList<QVariant>) override {
+        OrivexMessage message;
+        message.responseId = response.originEventId;
+        message.message = response.message.message();
+        message.state = OrivexMessageState::initializing();
+        message.timestamp = nowMilliseconds();
+        if (message.message && !message.message->isEmpty())
+            message.components.append(OrivexComponent{QUuid::createUuid(), u"marvane/richText"_s,
+                                                      QVariantMap{{u"value"_s, *message.message}}, {}});
+        co_return message;
+    }
+};
+
+inline ConversationService::TypeMapperFactory echoMapperFactory() {
+    return [](std::shared_ptr<TypeMappingAPI>, std::shared_ptr<FollowUpActionsAPI>,
+              OrivexInstrumentationHandlerPtr) -> std::shared_ptr<TypeMapping> {
+        return std::make_shared<EchoTypeMapping>();
+    };
+}
+
+class RecordingInstrumentation : public OrivexInstrumentationHandling {
+public:
+    QList<OrivexInstrumentationEvent> events;
+    void handleInstrumentationEvent(const OrivexInstrumentationEvent& event) override { events.append(event); }
+
+    QList<OrivexInstrumentationEvent> named(const QString& name) const {
+        QList<OrivexInstrumentationEvent> result;
+        for (const auto& event : events) {
+            if (event.eventInfo.name == name)
+                result.append(event);
+        }
+        return result;
+    }
+};
+
+inline OrivexFeatureFlagSettings flags(QHash<QString, bool> internal = {}) {
+    return OrivexFeatureFlagSettings(false, false, false, false, false, false, std::move(internal));
+}
+
+inline Kestrin::User employee() {
+    Kestrin::User user;
+    user.userId = u"005xx"_s;
+    user.org = Kestrin::Org{u"00Dxx"_s, false};
+    user.username = u"ada@example.test"_s;
+    user.displayName = u"Ada"_s;
+    return user;
+}
+
+struct ConfigurationValues {
+    std::optional<QList<AgentInfo>> availableAgents;
+    QHash<QString, bool> internalFlags;
+    std::optional<QString> serviceApiURL;
+    bool userVerificationRequired = false;
+    std::optional<AuthorizationMethod> authorizationMethod;
+};
+
+inline OrivexConfiguration fullConfiguration(Kestrin::LoggerPtr logger, OrivexInstrumentationHandlerPtr handler,
+                                             ConfigurationValues values = {}) {
+    return OrivexConfiguration(employee(), values.availableAgents, nullptr, false, u"https://acme.example.test"_s,
+                               nullptr, nullptr, std::move(handler), flags(values.internalFlags), std::nullopt, nullptr,
+                               nullptr, std::move(logger), nullptr, nullptr, nullptr, values.serviceApiURL,
+                               values.userVerificationRequired, values.authorizationMethod);
+}
+
+inline std::shared_ptr<CredentialProviderPtr::element_type> credentials() {
+    return std::make_shared<StaticCredentialProvider>(QMap<QString, QString>{{u"Authorization"_s, u"Bearer t"_s}});
+}
+
+// A client on an in-process provider that the test scripts.
+struct ClientHarness {
+    std::shared_ptr<InProcessServiceProvider> provider;
+    std::shared_ptr<Kestrin::MemoryLogger> logger = std::make_shared<Kestrin::MemoryLogger>();
+    std::shared_ptr<RecordingInstrumentation> instrumentation = std::make_shared<RecordingInstrumentation>();
+    std::unique_ptr<OrivexClient> client;
+
+    explicit ClientHarness(ConfigurationValues values = {},
+                           std::shared_ptr<InProcessServiceProvider> serviceProvider = nullptr) {
+        provider = serviceProvider ? std::move(serviceProvider) : std::make_shared<InProcessServiceProvider>();
+        OrivexClient::Options options;
+        options.serviceProvider = provider;
+        options.typeMapperFactory = echoMapperFactory();
+        client = std::make_unique<OrivexClient>(credentials(),
+                                                OrivexMode::fullConfig(fullConfiguration(logger, instrumentation, values)),
+                                                nullptr, nullptr, std::move(options));
+    }
+
+    ~ClientHarness() { client.reset(); }
+
+    std::shared_ptr<OrivexConversation> start(std::optional<QString> agentId = u"orivex-agent"_s,
+                                              std::optional<QString> sessionId = std::nullopt) {
+        return std::dynamic_pointer_cast<OrivexConversation>(client->startOrivexConversation(agentId, sessionId));
+    }
+
+    std::shared_ptr<OrivexConversation> startService(const QString& name,
+                                                     std::optional<QString> sessionId = std::nullopt) {
+        return std::dynamic_pointer_cast<OrivexConversation>(
+            client->startOrivexConversationForESDeveloperName(name, sessionId));
+    }
+
+    std::shared_ptr<InProcessOrivexService> service() const { return provider->lastService(); }
+};
+
+inline bool waitForState(const std::shared_ptr<OrivexConversation>& conversation, OrivexConversationState state,
+                         int timeoutMs = 5000) {
+    return spinUntil([&] { return conversation->conversationState() == state; }, timeoutMs);
+}
+
+// Waits until the conversation is active with nothing queued or in flight
+// and no answer streaming.
+inline bool waitUntilIdle(const std::shared_ptr<OrivexConversation>& conversation,
+                          const std::shared_ptr<InProcessOrivexService>& service, int timeoutMs = 5000) {
+    return spinUntil(
+        [&] {
+            return conversation->conversationState() == OrivexConversationState::active &&
+                   conversation->utteranceQueue().isEmpty() && !conversation->isProcessingQueue() &&
+                   (!service || service->pendingEventCount() == 0);
+        },
+        timeoutMs);
+}
+
+inline void processEventsFor(int milliseconds) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < milliseconds)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// Records what a conversation publishes, in order: "state:<name>",
+// "append:<index>", "replace:<index>", "reset".
+class Recorder : public QObject {
+public:
+    QStringList log;
+    QList<OrivexConversationState> states;
+    QList<OrivexEvent> systemEvents;
+    QList<OrivexEvent> statusEvents;
+    QList<MessageDeliveryStatusEvent> deliveries;
+
+    explicit Recorder(OrivexConversation* conversation) {
+        connect(conversation, &AgentConversation::conversationStateChanged, this, [this](OrivexConversationState s) {
+            states.append(s);
+            log.append(u"state:"_s + debugString(s));
+        });
+        connect(conversation, &OrivexConversation::messageAppended, this,
+                [this](int i) { log.append(u"append:"_s + QString::number(i)); });
+        connect(conversation, &OrivexConversation::messageReplaced, this,
+                [this](int i) { log.append(u"replace:"_s + QString::number(i)); });
+        connect(conversation, &OrivexConversation::messagesReset, this, [this] { log.append(u"reset"_s); });
+        connect(conversation, &AgentConversation::systemEventReceived, this,
+                [this](const OrivexEvent& e) { systemEvents.append(e); });
+        connect(conversation, &AgentConversation::statusEventReceived, this,
+                [this](const OrivexEvent& e) { statusEvents.append(e); });
+        connect(conversation, &OrivexConversation::deliveryStatusEventReceived, this,
+                [this](const MessageDeliveryStatusEvent& e) { deliveries.append(e); });
+    }
+
+    QStringList stateLog() const { return log.filter(u"state:"_s); }
+};
+
+inline OrivexEvent eventOf(const AbstractResponseMessage& message, const QString& origin = u"origin-x"_s) {
+    return OrivexEvent(nowMilliseconds(), origin, u"trace"_s, 0, message);
+}
+
+inline AbstractResponseMessage participantJoined(ParticipantRole role) {
+    ParticipantMessage participant;
+    participant.id = u"p-1"_s;
+    participant.participantName = u"Sam"_s;
+    participant.participantRole = role;
+    return ParticipantJoinedMessage{participant};
+}
+
+inline AbstractResponseMessage inform(const QString& text, const QString& id = u"inform-1"_s) {
+    InformMessage message;
+    message.id = id;
+    message.message = text;
+    return message;
+}
+
+inline QStringList texts(const QList<OrivexMessage>& messages) {
+    QStringList result;
+    for (const OrivexMessage& message : messages)
+        result.append((message.isUserMessage ? u"user:"_s : u"agent:"_s) + message.message.value_or(u"<none>"_s));
+    return result;
+}
+
+} // namespace ClientTestKit
