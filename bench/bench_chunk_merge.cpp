@@ -16,8 +16,8 @@
 #include <QCoro/QCoroTask>
 #include <QJsonDocument>
 #include <QString>
-#include <optional>
 #include <benchmark/benchmark.h>
+#include <optional>
 
 using namespace Orivex;
 using namespace OrivexService;
@@ -31,10 +31,13 @@ public:
         message.responseId = response.originEventId;
         message.message = response.message.message();
         message.timestamp = nowMilliseconds();
-        if (const InformMessage* inform = response.message.asInform(); inform && inform->result && !inform->result->isEmpty())
-            message.components.append(OrivexComponent{QUuid(), QStringLiteral("test/value"),
-                                                      {{QStringLiteral("value"), QVariant::fromValue(inform->result->first().value)}},
-                                                      {}});
+        if (const InformMessage* inform = response.message.asInform();
+            inform && inform->result && !inform->result->isEmpty())
+            message.components.append(OrivexComponent{
+                QUuid(),
+                QStringLiteral("test/value"),
+                {{QStringLiteral("value"), QVariant::fromValue(inform->result->first().value)}},
+                {}});
         co_return message;
     }
 };
@@ -56,7 +59,8 @@ QString answerText(qsizetype size) {
 }
 
 struct Setup {
-    std::shared_ptr<InProcessOrivexService> service = std::make_shared<InProcessOrivexService>(QStringLiteral("agent"));
+    std::shared_ptr<InProcessOrivexService> service =
+        std::make_shared<InProcessOrivexService>(QStringLiteral("agent"));
     std::shared_ptr<InMemoryMessageStore> store = std::make_shared<InMemoryMessageStore>();
     std::shared_ptr<ConversationManager> manager;
     qint64 deliveries = 0;
@@ -128,16 +132,17 @@ void streamThroughManager(benchmark::State& state, const QString& text, MakeMess
     }
     state.counters["chunks"] = static_cast<double>(pieces.size());
     state.counters["repairs"] = repairs;
-    state.counters["per_chunk"] = benchmark::Counter(static_cast<double>(pieces.size()),
-                                                     benchmark::Counter::kIsIterationInvariantRate |
-                                                         benchmark::Counter::kInvert);
+    state.counters["per_chunk"] =
+        benchmark::Counter(static_cast<double>(pieces.size()),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_TypedValue1MB(benchmark::State& state) {
     static const QString text = typedValueText(1024 * 1024);
     streamThroughManager(state, text, [](const QString& piece, qint64 offset) {
-        return AbstractResponseMessage(FlarionChunkMessage{QStringLiteral("msg"), QStringLiteral("flarion__recordType"),
-                                                           JSEncodableValue::string(piece), offset, std::nullopt});
+        return AbstractResponseMessage(
+            FlarionChunkMessage{QStringLiteral("msg"), QStringLiteral("flarion__recordType"),
+                                JSEncodableValue::string(piece), offset, std::nullopt});
     });
 }
 

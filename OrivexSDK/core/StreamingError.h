@@ -35,7 +35,8 @@ inline QString streamingErrorDescription(StreamingError error) {
 // The thrown form of a StreamingError.
 class StreamingErrorException : public Kestrin::Error {
 public:
-    explicit StreamingErrorException(StreamingError error) : m_error(error) {}
+    explicit StreamingErrorException(StreamingError error)
+        : m_error(error) {}
 
     StreamingError error() const { return m_error; }
     QString localizedDescription() const override { return streamingErrorDescription(m_error); }

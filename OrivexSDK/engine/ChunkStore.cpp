@@ -195,7 +195,8 @@ bool ChunkStore::shouldRepair() const {
         return false;
     if (length <= m_policy.alwaysRepairBelow)
         return true;
-    const qsizetype step = std::max<qsizetype>(1, *m_parsedLength / std::max<qsizetype>(1, m_policy.growthDivisor));
+    const qsizetype step =
+        std::max<qsizetype>(1, *m_parsedLength / std::max<qsizetype>(1, m_policy.growthDivisor));
     return length - *m_parsedLength >= step;
 }
 

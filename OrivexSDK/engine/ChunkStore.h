@@ -17,7 +17,8 @@ namespace Orivex {
 // "FlarionChunk", and "ValidationFailureChunk" unless the internal flag
 // "validationFailureChunkEnabled" is stored as false.
 class OrivexFeatureFlagSettings;
-bool isChunkMessage(const OrivexService::AbstractResponseMessage& message, const OrivexFeatureFlagSettings& featureFlags);
+bool isChunkMessage(const OrivexService::AbstractResponseMessage& message,
+                    const OrivexFeatureFlagSettings& featureFlags);
 
 // The response that an answer's chunks add up to, computed from scratch: text
 // chunks and typed-value chunks are each ordered by offset (stable, so equal
@@ -55,7 +56,8 @@ public:
     };
 
     ChunkStore() = default;
-    explicit ChunkStore(RepairPolicy policy) : m_policy(policy) {}
+    explicit ChunkStore(RepairPolicy policy)
+        : m_policy(policy) {}
 
     // Adds a chunk at the end of `chunks()`. Chunks of kinds other than text
     // and typed-value chunks are kept and contribute their properties only.

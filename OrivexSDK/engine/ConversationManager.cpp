@@ -1,9 +1,9 @@
 #include "engine/ConversationManager.h"
 
+#include "agentservice/EventCoding.h"
 #include "core/OrivexDebugSettingsModel.h"
 #include "core/OrivexInstrumentation.h"
 #include "core/StreamingError.h"
-#include "agentservice/EventCoding.h"
 #include "data/RecommendedUtterancesAPI.h"
 #include "engine/HistoryProcessing.h"
 #include "typemapping/TypeMapper.h"
@@ -14,6 +14,7 @@
 #include <QLocale>
 #include <QVariant>
 
+using Kestrin::LogLevel;
 using OrivexService::AbstractRequestMessage;
 using OrivexService::AbstractResponseMessage;
 using OrivexService::InformMessage;
@@ -21,7 +22,6 @@ using OrivexService::OrivexAttachment;
 using OrivexService::OrivexError;
 using OrivexService::OrivexEvent;
 using OrivexService::OrivexServicingPtr;
-using Kestrin::LogLevel;
 using Types = OrivexService::AbstractResponseMessage::Types;
 
 namespace Orivex {
@@ -56,14 +56,21 @@ std::shared_ptr<ConversationManager> ConversationManager::create(Configuration c
 }
 
 ConversationManager::ConversationManager(Configuration configuration)
-    : m_context(std::make_unique<QObject>()), m_conversationId(configuration.conversationId),
-      m_agentId(std::move(configuration.agentId)), m_sessionId(std::move(configuration.sessionId)),
-      m_utterancesAPI(std::move(configuration.utterancesAPI)), m_typeMapper(std::move(configuration.typeMapper)),
-      m_conversationMode(configuration.conversationMode), m_messageStore(std::move(configuration.messageStore)),
-      m_logger(std::move(configuration.logger)), m_featureFlags(std::move(configuration.featureFlags)),
-      m_instanceURL(std::move(configuration.instanceURL)), m_orivexService(std::move(configuration.orivexService)),
-      m_simulatedOrivexService(std::move(configuration.simulatedOrivexService)),
-      m_chunkStore(configuration.repairPolicy), m_eventStore(std::move(configuration.eventStore)) {
+    : m_context(std::make_unique<QObject>())
+    , m_conversationId(configuration.conversationId)
+    , m_agentId(std::move(configuration.agentId))
+    , m_sessionId(std::move(configuration.sessionId))
+    , m_utterancesAPI(std::move(configuration.utterancesAPI))
+    , m_typeMapper(std::move(configuration.typeMapper))
+    , m_conversationMode(configuration.conversationMode)
+    , m_messageStore(std::move(configuration.messageStore))
+    , m_logger(std::move(configuration.logger))
+    , m_featureFlags(std::move(configuration.featureFlags))
+    , m_instanceURL(std::move(configuration.instanceURL))
+    , m_orivexService(std::move(configuration.orivexService))
+    , m_simulatedOrivexService(std::move(configuration.simulatedOrivexService))
+    , m_chunkStore(configuration.repairPolicy)
+    , m_eventStore(std::move(configuration.eventStore)) {
     if (!m_messageStore)
         m_messageStore = std::make_shared<InMemoryMessageStore>();
     m_timeoutTimer = new QTimer(m_context.get());
@@ -234,7 +241,8 @@ QCoro::Task<> ConversationManager::handleEvent(OrivexEvent event) {
     const QMap<QString, QString> snapshot = m_externalProperties;
     OrivexResponse response{event.originEventId, event.offset, event.traceId, event.message, snapshot};
     const QString messageType = event.message.type();
-    const bool turnEnds = messageType == QLatin1String("EndOfTurn") || messageType == QLatin1String("Failure");
+    const bool turnEnds =
+        messageType == QLatin1String("EndOfTurn") || messageType == QLatin1String("Failure");
 
     switch (event.message.kind()) {
     case Types::TypingIndicator:
@@ -347,7 +355,8 @@ QCoro::Task<> ConversationManager::handleEvent(OrivexEvent event) {
     co_await deliver(std::move(produced), messageType, turnEnds);
 }
 
-QCoro::Task<std::optional<OrivexMessage>> ConversationManager::chunkPath(OrivexEvent event, OrivexResponse response) {
+QCoro::Task<std::optional<OrivexMessage>> ConversationManager::chunkPath(OrivexEvent event,
+                                                                         OrivexResponse response) {
     const std::shared_ptr<ConversationManager> self = shared_from_this();
 
     InformMessage baseInform;
@@ -366,13 +375,15 @@ QCoro::Task<std::optional<OrivexMessage>> ConversationManager::chunkPath(OrivexE
 
     std::optional<OrivexMessage> mapped = co_await m_typeMapper->map(std::move(merged), {});
     if (mapped) {
-        mapped->state = event.message.kind() == Types::TextChunk ? OrivexMessageState::streamingText(event.offset)
-                                                                 : OrivexMessageState::streamingComponent(event.offset);
+        mapped->state = event.message.kind() == Types::TextChunk
+                            ? OrivexMessageState::streamingText(event.offset)
+                            : OrivexMessageState::streamingComponent(event.offset);
     }
     co_return mapped;
 }
 
-QCoro::Task<> ConversationManager::deliver(std::optional<OrivexMessage> message, QString messageType, bool turnEnds) {
+QCoro::Task<> ConversationManager::deliver(std::optional<OrivexMessage> message, QString messageType,
+                                           bool turnEnds) {
     const std::shared_ptr<ConversationManager> self = shared_from_this();
 
     if (message)
@@ -430,10 +441,12 @@ QCoro::Task<> ConversationManager::refreshUtterancesDetached(std::weak_ptr<Conve
 std::optional<OrivexMessage> ConversationManager::handleForm(const OrivexService::FormMessage& form,
                                                              const QString& originEventId) {
     Q_UNUSED(originEventId);
-    log(LogLevel::info, QStringLiteral("Form received type: ") + OrivexService::zorbFormTypeRawValue(form.form.type));
+    log(LogLevel::info,
+        QStringLiteral("Form received type: ") + OrivexService::zorbFormTypeRawValue(form.form.type));
     if (form.form.type == OrivexService::ZorbFormType::secure &&
         !m_featureFlags.internalFlag(QStringLiteral("secureForms")).value_or(true)) {
-        log(LogLevel::info, QStringLiteral("Secure form received but secureForms feature flag is disabled. Skipping form."));
+        log(LogLevel::info,
+            QStringLiteral("Secure form received but secureForms feature flag is disabled. Skipping form."));
         return std::nullopt;
     }
     OrivexMessage mapped = m_messagingComponentTypeMapper.mapForm(form);
@@ -490,7 +503,8 @@ OrivexMessage ConversationManager::handleFormResult(const OrivexService::FormRes
 
 // ---- updates, status, time-out, stream errors
 
-OrivexMessage ConversationManager::applyUpdate(const OrivexMessage& existing, const OrivexMessage& update) const {
+OrivexMessage ConversationManager::applyUpdate(const OrivexMessage& existing,
+                                               const OrivexMessage& update) const {
     OrivexMessage merged;
     merged.responseId = existing.responseId;
     merged.message = update.message && !update.message->isEmpty() ? update.message : existing.message;
@@ -504,8 +518,8 @@ OrivexMessage ConversationManager::applyUpdate(const OrivexMessage& existing, co
     merged.isWelcomeMessage = existing.isWelcomeMessage;
     merged.shouldShowChatStatus = update.shouldShowChatStatus;
     merged.timestamp = existing.timestamp;
-    log(LogLevel::debug, QStringLiteral("Applied update to message ") + merged.responseId + QStringLiteral(": state=") +
-                             debugString(merged.state));
+    log(LogLevel::debug, QStringLiteral("Applied update to message ") + merged.responseId +
+                             QStringLiteral(": state=") + debugString(merged.state));
     return merged;
 }
 
@@ -538,7 +552,8 @@ void ConversationManager::endTurnState() {
 
 void ConversationManager::handleTimeout() {
     const std::shared_ptr<ConversationManager> self = shared_from_this();
-    log(LogLevel::warning, QStringLiteral("Streaming response timed out for session: ") + describeSessionId(m_sessionId));
+    log(LogLevel::warning,
+        QStringLiteral("Streaming response timed out for session: ") + describeSessionId(m_sessionId));
     if (const auto callback = onStatusUpdates)
         callback(StreamingStatus::timeout);
     if (const OrivexServicingPtr service = orivexService())
@@ -549,7 +564,8 @@ void ConversationManager::handleTimeout() {
     // come.
     endTurnState();
     const StreamingErrorException timeout(StreamingError::timeout);
-    OrivexMessage message = TypeMapper::makeChatResponseErrorMessage(timeout.localizedDescription(), timeout, {});
+    OrivexMessage message =
+        TypeMapper::makeChatResponseErrorMessage(timeout.localizedDescription(), timeout, {});
     message.state = OrivexMessageState::finished();
     if (const auto callback = onMessageReceived)
         callback(std::move(message), true);
@@ -598,14 +614,15 @@ QCoro::Task<bool> ConversationManager::sendFeedback(OrivexFeedbackProperties fee
             throw OrivexError(OrivexError::Kind::NotConnected);
         co_await service->sendFeedback(std::move(record));
     } catch (...) {
-        log(LogLevel::error,
-            QStringLiteral("Error submitting feedback: ") + Kestrin::describeException(std::current_exception()));
+        log(LogLevel::error, QStringLiteral("Error submitting feedback: ") +
+                                 Kestrin::describeException(std::current_exception()));
         co_return false;
     }
     co_return true;
 }
 
-QCoro::Task<> ConversationManager::sendRequest(AbstractRequestMessage request, std::optional<OrivexAttachment> attachment) {
+QCoro::Task<> ConversationManager::sendRequest(AbstractRequestMessage request,
+                                               std::optional<OrivexAttachment> attachment) {
     const std::shared_ptr<ConversationManager> self = shared_from_this();
     if (m_eventStore && OrivexDebugSettingsModel::current().enableResponseSerialization()) {
         try {
@@ -617,7 +634,8 @@ QCoro::Task<> ConversationManager::sendRequest(AbstractRequestMessage request, s
     publishSessionId();
 }
 
-QCoro::Task<> ConversationManager::send(AbstractRequestMessage request, std::optional<OrivexAttachment> attachment) {
+QCoro::Task<> ConversationManager::send(AbstractRequestMessage request,
+                                        std::optional<OrivexAttachment> attachment) {
     const std::shared_ptr<ConversationManager> self = shared_from_this();
     const OrivexServicingPtr service = orivexService();
     if (!service)
@@ -676,7 +694,8 @@ QCoro::Task<> ConversationManager::updateRecommendedUtterances(std::optional<QSt
 
 // ---- session
 
-QCoro::Task<QList<AbstractResponseMessage>> ConversationManager::startSession(std::optional<QString> sessionId) {
+QCoro::Task<QList<AbstractResponseMessage>>
+ConversationManager::startSession(std::optional<QString> sessionId) {
     const std::shared_ptr<ConversationManager> self = shared_from_this();
 
     QList<OrivexService::StreamingCapability> capabilities;
@@ -687,7 +706,8 @@ QCoro::Task<QList<AbstractResponseMessage>> ConversationManager::startSession(st
 
     m_chunkStore.clear();
     if (!sessionId) {
-        log(LogLevel::debug, QStringLiteral("Cancelling existing streaming subscriptions before starting new session"));
+        log(LogLevel::debug,
+            QStringLiteral("Cancelling existing streaming subscriptions before starting new session"));
         m_eventSubscription.cancel();
         QObject::disconnect(m_mockObserver);
         m_mockObserver = {};
@@ -710,7 +730,8 @@ QCoro::Task<QList<AbstractResponseMessage>> ConversationManager::startSession(st
 
 QCoro::Task<> ConversationManager::endSession() {
     const std::shared_ptr<ConversationManager> self = shared_from_this();
-    log(LogLevel::info, QStringLiteral("Ending conversation session with id: ") + describeSessionId(m_sessionId));
+    log(LogLevel::info,
+        QStringLiteral("Ending conversation session with id: ") + describeSessionId(m_sessionId));
     if (!m_sessionId) {
         log(LogLevel::warning, QStringLiteral("No active session to end"));
         co_return;
@@ -748,7 +769,8 @@ QCoro::Task<> ConversationManager::closeSession() {
 }
 
 void ConversationManager::cancelStreamingSubscriptions(const QString& reason) {
-    log(LogLevel::debug, QStringLiteral("Cancelling streaming subscriptions before ") + reason + QStringLiteral(" session"));
+    log(LogLevel::debug,
+        QStringLiteral("Cancelling streaming subscriptions before ") + reason + QStringLiteral(" session"));
     m_eventSubscription.cancel();
     QObject::disconnect(m_mockObserver);
     m_mockObserver = {};
@@ -771,7 +793,8 @@ QCoro::Task<TranscriptResponse> ConversationManager::downloadTranscript() {
         if (!service)
             throw OrivexError(OrivexError::Kind::NotConnected);
         QByteArray data = co_await service->getConversationTranscript();
-        log(LogLevel::info, QStringLiteral("Successfully generated transcript data, size: %1 bytes").arg(data.size()));
+        log(LogLevel::info,
+            QStringLiteral("Successfully generated transcript data, size: %1 bytes").arg(data.size()));
         const double seconds = static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
         TranscriptResponse transcript;
         transcript.filename = transcriptFileName(sessionId, seconds);
@@ -782,7 +805,8 @@ QCoro::Task<TranscriptResponse> ConversationManager::downloadTranscript() {
         log(LogLevel::debug, QStringLiteral("Created TranscriptResponse successfully"));
         co_return transcript;
     } catch (const OrivexSDKError& error) {
-        log(LogLevel::error, QStringLiteral("Failed to generate transcript: ") + error.localizedDescription());
+        log(LogLevel::error,
+            QStringLiteral("Failed to generate transcript: ") + error.localizedDescription());
         throw;
     } catch (...) {
         const QString description = Kestrin::describeException(std::current_exception());
@@ -803,7 +827,8 @@ QCoro::Task<bool> ConversationManager::isTranscriptDownloadAllowed() {
     }
     if (configuration)
         co_return configuration->transcriptConfiguration.allowTranscriptDownload;
-    log(LogLevel::debug, QStringLiteral("No remote configuration available, transcript download not allowed"));
+    log(LogLevel::debug,
+        QStringLiteral("No remote configuration available, transcript download not allowed"));
     co_return false;
 }
 
@@ -831,15 +856,17 @@ QCoro::Task<> ConversationManager::processSessionResponseMessages(QList<Abstract
     const std::shared_ptr<ConversationManager> self = shared_from_this();
     // Delivers through whatever callback is installed when each message is
     // ready, like the event handler does.
-    HistoryMessageCallback deliver = [weak = weak_from_this()](std::optional<OrivexMessage> message, bool isLast) {
+    HistoryMessageCallback deliver = [weak = weak_from_this()](std::optional<OrivexMessage> message,
+                                                               bool isLast) {
         const std::shared_ptr<ConversationManager> manager = weak.lock();
         if (!manager)
             return;
         if (const auto callback = manager->onMessageReceived)
             callback(std::move(message), isLast);
     };
-    co_await Orivex::processSessionResponseMessages(std::move(messages), m_typeMapper, m_messagingComponentTypeMapper,
-                                                    m_externalProperties, m_logger, std::move(deliver));
+    co_await Orivex::processSessionResponseMessages(std::move(messages), m_typeMapper,
+                                                    m_messagingComponentTypeMapper, m_externalProperties,
+                                                    m_logger, std::move(deliver));
 }
 
 } // namespace Orivex

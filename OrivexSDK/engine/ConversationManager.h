@@ -64,8 +64,8 @@ public:
 
     // Opens a new session (no id) or resumes one; answers the history the
     // service returned with it.
-    virtual QCoro::Task<QList<OrivexService::AbstractResponseMessage>> startSession(
-        std::optional<QString> sessionId) = 0;
+    virtual QCoro::Task<QList<OrivexService::AbstractResponseMessage>>
+    startSession(std::optional<QString> sessionId) = 0;
     virtual QCoro::Task<> endSession() = 0;
     virtual QCoro::Task<> closeSession() = 0;
     virtual QCoro::Task<> sendRequest(OrivexService::AbstractRequestMessage request,
@@ -77,7 +77,8 @@ public:
     virtual QCoro::Task<> deregisterPushNotifications() = 0;
     // Maps a session's history and delivers each message through
     // onMessageReceived; never fails.
-    virtual QCoro::Task<> processSessionResponseMessages(QList<OrivexService::AbstractResponseMessage> messages) = 0;
+    virtual QCoro::Task<>
+    processSessionResponseMessages(QList<OrivexService::AbstractResponseMessage> messages) = 0;
     // The service calls go to right now (the simulated one while the mock
     // switch says so); for voice, typing and bot-option calls.
     virtual OrivexService::OrivexServicingPtr orivexService() const = 0;
@@ -95,7 +96,8 @@ public:
 // Closures the manager hands out (stream sinks, the mock-switch observer,
 // the timer) are bound to an internal context object and die with the
 // manager. An operation in progress keeps the manager alive until it ends.
-class ConversationManager : public ConversationManaging, public std::enable_shared_from_this<ConversationManager> {
+class ConversationManager : public ConversationManaging,
+                            public std::enable_shared_from_this<ConversationManager> {
 public:
     static constexpr int kDefaultTurnTimeoutMs = 7200 * 1000;
     static constexpr int kQuickTurnTimeoutMs = 2000;
@@ -137,7 +139,9 @@ public:
     const OrivexFeatureFlagSettings& featureFlags() const { return m_featureFlags; }
     const Kestrin::LoggerPtr& logger() const { return m_logger; }
     const std::shared_ptr<TypeMapping>& typeMapper() const { return m_typeMapper; }
-    const MessagingComponentTypeMapper& messagingComponentTypeMapper() const { return m_messagingComponentTypeMapper; }
+    const MessagingComponentTypeMapper& messagingComponentTypeMapper() const {
+        return m_messagingComponentTypeMapper;
+    }
     const std::shared_ptr<OrivexMessageStore>& messageStore() const { return m_messageStore; }
     const std::shared_ptr<RecommendedUtterancesAPI>& utterancesAPI() const { return m_utterancesAPI; }
     ChunkStore& chunkStore() { return m_chunkStore; }
@@ -150,7 +154,9 @@ public:
     bool useSimulatedService() const { return m_useSimulatedService; }
     OrivexService::OrivexServicingPtr orivexService() const override;
     const OrivexService::OrivexServicingPtr& realOrivexService() const { return m_orivexService; }
-    const OrivexService::OrivexServicingPtr& simulatedOrivexService() const { return m_simulatedOrivexService; }
+    const OrivexService::OrivexServicingPtr& simulatedOrivexService() const {
+        return m_simulatedOrivexService;
+    }
 
     // Whether the event-stream subscription and the mock-switch observer are
     // in place.
@@ -178,9 +184,12 @@ public:
 
     // ---- forms
     // Throws what the messaging-channel mapper throws.
-    std::optional<OrivexMessage> handleForm(const OrivexService::FormMessage& form, const QString& originEventId);
-    OrivexMessage handleFormResponse(const OrivexService::FormResponseMessage& response, const QString& originEventId);
-    OrivexMessage handleFormResult(const OrivexService::FormResultMessage& result, const QString& originEventId);
+    std::optional<OrivexMessage> handleForm(const OrivexService::FormMessage& form,
+                                            const QString& originEventId);
+    OrivexMessage handleFormResponse(const OrivexService::FormResponseMessage& response,
+                                     const QString& originEventId);
+    OrivexMessage handleFormResult(const OrivexService::FormResultMessage& result,
+                                   const QString& originEventId);
 
     // ---- updates, status, time-out, stream errors
     OrivexMessage applyUpdate(const OrivexMessage& existing, const OrivexMessage& update) const;
@@ -204,7 +213,8 @@ public:
     QCoro::Task<> updateRecommendedUtterances(std::optional<QString> messageType);
 
     // ---- session
-    QCoro::Task<QList<OrivexService::AbstractResponseMessage>> startSession(std::optional<QString> sessionId) override;
+    QCoro::Task<QList<OrivexService::AbstractResponseMessage>>
+    startSession(std::optional<QString> sessionId) override;
     QCoro::Task<> endSession() override;
     QCoro::Task<> closeSession() override;
     // Cancels the event subscription and the mock-switch observer.
@@ -215,7 +225,8 @@ public:
     QCoro::Task<bool> isTranscriptDownloadAllowed() override;
     QCoro::Task<> registerForPushNotifications(QString deviceToken) override;
     QCoro::Task<> deregisterPushNotifications() override;
-    QCoro::Task<> processSessionResponseMessages(QList<OrivexService::AbstractResponseMessage> messages) override;
+    QCoro::Task<>
+    processSessionResponseMessages(QList<OrivexService::AbstractResponseMessage> messages) override;
 
     // Stores this manager's session id as the process-wide bot session id of
     // instrumentation.
@@ -236,7 +247,8 @@ private:
                                                    std::optional<QString> messageType);
     static QCoro::Task<> cancelDetached(OrivexService::OrivexServicingPtr service, Kestrin::LoggerPtr logger);
 
-    QCoro::Task<std::optional<OrivexMessage>> chunkPath(OrivexService::OrivexEvent event, OrivexResponse response);
+    QCoro::Task<std::optional<OrivexMessage>> chunkPath(OrivexService::OrivexEvent event,
+                                                        OrivexResponse response);
     QCoro::Task<> deliver(std::optional<OrivexMessage> message, QString messageType, bool turnEnds);
     void endTurnState();
 

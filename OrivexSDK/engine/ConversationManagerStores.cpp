@@ -29,7 +29,8 @@ std::optional<QString> recordingFile(const QString& directory) {
 EventStore::EventStore()
     : EventStore(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)) {}
 
-EventStore::EventStore(const QString& directory) : m_eventsFile(recordingFile(directory)) {}
+EventStore::EventStore(const QString& directory)
+    : m_eventsFile(recordingFile(directory)) {}
 
 void EventStore::record(const OrivexService::OrivexEvent& event) {
     m_events.append(event);
@@ -40,7 +41,8 @@ void EventStore::record(const OrivexService::OrivexEvent& event) {
     // The name is fixed and the directory is ours; a link planted under that
     // name must not redirect the write elsewhere.
     if (QFileInfo(path).isSymLink())
-        throw Kestrin::GenericError(QStringLiteral("Refusing to write the event recording through a link: %1").arg(path));
+        throw Kestrin::GenericError(
+            QStringLiteral("Refusing to write the event recording through a link: %1").arg(path));
 
     const QByteArray bytes = OrivexService::encodeEvents(m_events, QJsonDocument::Indented);
     QSaveFile file(path);
@@ -61,8 +63,8 @@ void EventStore::clear() {
         return;
     QFile file(*m_eventsFile);
     if (file.exists() && !file.remove())
-        throw Kestrin::GenericError(
-            QStringLiteral("Cannot remove the event recording %1: %2").arg(*m_eventsFile, file.errorString()));
+        throw Kestrin::GenericError(QStringLiteral("Cannot remove the event recording %1: %2")
+                                        .arg(*m_eventsFile, file.errorString()));
 }
 
 } // namespace Orivex

@@ -22,10 +22,11 @@ namespace {
 using Properties = QMap<QString, QString>;
 using InternalFlags = QHash<QString, bool>;
 
-OrivexResponse textChunk(qint64 offset, const QString& text, std::optional<Properties> properties = std::nullopt) {
+OrivexResponse textChunk(qint64 offset, const QString& text,
+                         std::optional<Properties> properties = std::nullopt) {
     TextChunkMessage chunk{QStringLiteral("msg-1"), text, offset};
-    return OrivexResponse{QStringLiteral("origin"), offset, QStringLiteral("trace"), AbstractResponseMessage(chunk),
-                          std::move(properties)};
+    return OrivexResponse{QStringLiteral("origin"), offset, QStringLiteral("trace"),
+                          AbstractResponseMessage(chunk), std::move(properties)};
 }
 
 OrivexResponse typedChunk(qint64 offset, std::optional<QString> flarionType, JSEncodableValue value,
@@ -35,11 +36,12 @@ OrivexResponse typedChunk(qint64 offset, std::optional<QString> flarionType, JSE
     chunk.flarionType = std::move(flarionType);
     chunk.value = std::move(value);
     chunk.offset = offset;
-    return OrivexResponse{QStringLiteral("origin"), offset, QStringLiteral("trace"), AbstractResponseMessage(chunk),
-                          std::move(properties)};
+    return OrivexResponse{QStringLiteral("origin"), offset, QStringLiteral("trace"),
+                          AbstractResponseMessage(chunk), std::move(properties)};
 }
 
-OrivexResponse typedText(qint64 offset, const QString& text, const QString& type = QStringLiteral("flarion__recordType")) {
+OrivexResponse typedText(qint64 offset, const QString& text,
+                         const QString& type = QStringLiteral("flarion__recordType")) {
     return typedChunk(offset, type, JSEncodableValue::string(text));
 }
 
@@ -50,8 +52,8 @@ OrivexResponse baseResponse(const QString& text = QStringLiteral("base text")) {
     inform.isContentSafe = true;
     inform.message = text;
     inform.result = QList<SourceTypeMessage>();
-    return OrivexResponse{QStringLiteral("origin-base"), 99, QStringLiteral("trace-base"), AbstractResponseMessage(inform),
-                          Properties{}};
+    return OrivexResponse{QStringLiteral("origin-base"), 99, QStringLiteral("trace-base"),
+                          AbstractResponseMessage(inform), Properties{}};
 }
 
 const InformMessage& informOf(const OrivexResponse& response) {
@@ -107,13 +109,14 @@ void TestChunkMerge::textOrdering_data() {
     QTest::addColumn<QString>("joined");
     QTest::addColumn<qint64>("mergedOffset");
 
-    QTest::newRow("out of order") << QList<qint64>{2, 1, 3} << QStringList{u"b"_s, u"a"_s, u"c"_s} << u"abc"_s << qint64(3);
+    QTest::newRow("out of order") << QList<qint64>{2, 1, 3} << QStringList{u"b"_s, u"a"_s, u"c"_s} << u"abc"_s
+                                  << qint64(3);
     QTest::newRow("equal offsets keep arrival order")
         << QList<qint64>{1, 1, 0} << QStringList{u"x"_s, u"y"_s, u"w"_s} << u"wxy"_s << qint64(1);
-    QTest::newRow("signed offsets") << QList<qint64>{0, -1} << QStringList{u"second"_s, u"first"_s} << u"firstsecond"_s
-                                    << qint64(0);
-    QTest::newRow("in order") << QList<qint64>{10, 20, 30} << QStringList{u"Hel"_s, u"lo "_s, u"you"_s} << u"Hello you"_s
-                              << qint64(30);
+    QTest::newRow("signed offsets") << QList<qint64>{0, -1} << QStringList{u"second"_s, u"first"_s}
+                                    << u"firstsecond"_s << qint64(0);
+    QTest::newRow("in order") << QList<qint64>{10, 20, 30} << QStringList{u"Hel"_s, u"lo "_s, u"you"_s}
+                              << u"Hello you"_s << qint64(30);
 }
 
 void TestChunkMerge::textOrdering() {
@@ -126,7 +129,8 @@ void TestChunkMerge::textOrdering() {
     for (qsizetype i = 0; i < offsets.size(); ++i)
         chunks.append(textChunk(offsets[i], texts[i]));
 
-    for (const OrivexResponse& merged : {mergedResponse(baseResponse(), chunks), incremental(baseResponse(), chunks)}) {
+    for (const OrivexResponse& merged :
+         {mergedResponse(baseResponse(), chunks), incremental(baseResponse(), chunks)}) {
         QCOMPARE(informOf(merged).message, joined);
         QCOMPARE(merged.offset, mergedOffset);
         QCOMPARE(merged.originEventId, QStringLiteral("origin-base"));
@@ -143,7 +147,8 @@ void TestChunkMerge::emptyTextsGiveEmptyTextNotBase() {
 }
 
 void TestChunkMerge::emptyChunkList() {
-    for (const OrivexResponse& merged : {mergedResponse(baseResponse(), {}), incremental(baseResponse(), {})}) {
+    for (const OrivexResponse& merged :
+         {mergedResponse(baseResponse(), {}), incremental(baseResponse(), {})}) {
         QCOMPARE(informOf(merged).message, QStringLiteral("base text"));
         QCOMPARE(merged.offset, 0);
         QVERIFY(informOf(merged).result->isEmpty());
@@ -153,10 +158,11 @@ void TestChunkMerge::emptyChunkList() {
 }
 
 void TestChunkMerge::typedValueAfterText() {
-    const QList<OrivexResponse> chunks{textChunk(0, QStringLiteral("Here ")), textChunk(1, QStringLiteral("are ")),
-                                       textChunk(2, QStringLiteral("records")),
-                                       typedText(7, QStringLiteral(R"({"name":"Acme"})"))};
-    for (const OrivexResponse& merged : {mergedResponse(baseResponse(), chunks), incremental(baseResponse(), chunks)}) {
+    const QList<OrivexResponse> chunks{
+        textChunk(0, QStringLiteral("Here ")), textChunk(1, QStringLiteral("are ")),
+        textChunk(2, QStringLiteral("records")), typedText(7, QStringLiteral(R"({"name":"Acme"})"))};
+    for (const OrivexResponse& merged :
+         {mergedResponse(baseResponse(), chunks), incremental(baseResponse(), chunks)}) {
         const InformMessage& inform = informOf(merged);
         QCOMPARE(inform.message, QStringLiteral("Here are records"));
         QCOMPARE(merged.offset, 7);
@@ -165,14 +171,17 @@ void TestChunkMerge::typedValueAfterText() {
         QCOMPARE(value.type, QStringLiteral("flarion__recordType"));
         QVERIFY(!value.property.has_value());
         QCOMPARE(value.partial, std::optional<bool>(true));
-        QCOMPARE(value.value.json().toObject().value(QStringLiteral("name")).toString(), QStringLiteral("Acme"));
+        QCOMPARE(value.value.json().toObject().value(QStringLiteral("name")).toString(),
+                 QStringLiteral("Acme"));
     }
 }
 
 void TestChunkMerge::typedChunksWithoutTextValues() {
-    const QList<OrivexResponse> chunks{typedChunk(3, QStringLiteral("flarion__recordType"), JSEncodableValue::number(4)),
-                                       typedChunk(5, QStringLiteral("flarion__recordType"), JSEncodableValue::null())};
-    for (const OrivexResponse& merged : {mergedResponse(baseResponse(), chunks), incremental(baseResponse(), chunks)}) {
+    const QList<OrivexResponse> chunks{
+        typedChunk(3, QStringLiteral("flarion__recordType"), JSEncodableValue::number(4)),
+        typedChunk(5, QStringLiteral("flarion__recordType"), JSEncodableValue::null())};
+    for (const OrivexResponse& merged :
+         {mergedResponse(baseResponse(), chunks), incremental(baseResponse(), chunks)}) {
         QCOMPARE(informOf(merged).message, QStringLiteral("base text"));
         QVERIFY(informOf(merged).result->isEmpty());
         QCOMPARE(merged.offset, 0);
@@ -180,7 +189,8 @@ void TestChunkMerge::typedChunksWithoutTextValues() {
 }
 
 void TestChunkMerge::onlyTypedChunksKeepBaseText() {
-    const QList<OrivexResponse> chunks{typedText(0, QStringLiteral("[1,")), typedText(1, QStringLiteral("2]"))};
+    const QList<OrivexResponse> chunks{typedText(0, QStringLiteral("[1,")),
+                                       typedText(1, QStringLiteral("2]"))};
     const OrivexResponse merged = incremental(baseResponse(QStringLiteral("current event text")), chunks);
     QCOMPARE(informOf(merged).message, QStringLiteral("current event text"));
     QCOMPARE(informOf(merged).result->first().value.json(), QJsonValue(QJsonArray{1, 2}));
@@ -188,9 +198,11 @@ void TestChunkMerge::onlyTypedChunksKeepBaseText() {
 }
 
 void TestChunkMerge::typedChunksOfTwoIdsJoinUnderLowestOffset() {
-    const QList<OrivexResponse> chunks{typedText(5, QStringLiteral("2]"), QStringLiteral("flarion__secondType")),
-                                       typedText(4, QStringLiteral("[1,"), QStringLiteral("flarion__firstType"))};
-    for (const OrivexResponse& merged : {mergedResponse(baseResponse(), chunks), incremental(baseResponse(), chunks)}) {
+    const QList<OrivexResponse> chunks{
+        typedText(5, QStringLiteral("2]"), QStringLiteral("flarion__secondType")),
+        typedText(4, QStringLiteral("[1,"), QStringLiteral("flarion__firstType"))};
+    for (const OrivexResponse& merged :
+         {mergedResponse(baseResponse(), chunks), incremental(baseResponse(), chunks)}) {
         const SourceTypeMessage& value = informOf(merged).result->first();
         QCOMPARE(value.type, QStringLiteral("flarion__firstType"));
         QCOMPARE(value.value.json(), QJsonValue(QJsonArray{1, 2}));
@@ -199,10 +211,12 @@ void TestChunkMerge::typedChunksOfTwoIdsJoinUnderLowestOffset() {
 }
 
 void TestChunkMerge::firstTypedChunkWithoutTypeMakesNoValue() {
-    const QList<OrivexResponse> chunks{textChunk(0, QStringLiteral("t")),
-                                       typedChunk(1, std::nullopt, JSEncodableValue::string(QStringLiteral("[1"))),
-                                       typedText(2, QStringLiteral("]"))};
-    for (const OrivexResponse& merged : {mergedResponse(baseResponse(), chunks), incremental(baseResponse(), chunks)}) {
+    const QList<OrivexResponse> chunks{
+        textChunk(0, QStringLiteral("t")),
+        typedChunk(1, std::nullopt, JSEncodableValue::string(QStringLiteral("[1"))),
+        typedText(2, QStringLiteral("]"))};
+    for (const OrivexResponse& merged :
+         {mergedResponse(baseResponse(), chunks), incremental(baseResponse(), chunks)}) {
         QVERIFY(informOf(merged).result->isEmpty());
         QCOMPARE(merged.offset, 0); // from the text chunk
     }
@@ -210,7 +224,8 @@ void TestChunkMerge::firstTypedChunkWithoutTypeMakesNoValue() {
 
 void TestChunkMerge::unparseableTypedTextMakesNoValue() {
     const QList<OrivexResponse> chunks{typedText(0, QStringLiteral(R"({"a": tru)"))};
-    for (const OrivexResponse& merged : {mergedResponse(baseResponse(), chunks), incremental(baseResponse(), chunks)}) {
+    for (const OrivexResponse& merged :
+         {mergedResponse(baseResponse(), chunks), incremental(baseResponse(), chunks)}) {
         QVERIFY(informOf(merged).result->isEmpty());
         QCOMPARE(informOf(merged).message, QStringLiteral("base text"));
     }
@@ -224,10 +239,10 @@ void TestChunkMerge::partialValueIsRepaired() {
 }
 
 void TestChunkMerge::propertiesLaterChunkWins() {
-    const QList<OrivexResponse> chunks{textChunk(1, QStringLiteral("a"), Properties{{u"k"_s, u"first"_s}, {u"only1"_s, u"x"_s}}),
-                                       textChunk(0, QStringLiteral("b"), std::nullopt),
-                                       typedText(2, QStringLiteral("1")),
-                                       textChunk(2, QStringLiteral("c"), Properties{{u"k"_s, u"second"_s}, {u"only2"_s, u"y"_s}})};
+    const QList<OrivexResponse> chunks{
+        textChunk(1, QStringLiteral("a"), Properties{{u"k"_s, u"first"_s}, {u"only1"_s, u"x"_s}}),
+        textChunk(0, QStringLiteral("b"), std::nullopt), typedText(2, QStringLiteral("1")),
+        textChunk(2, QStringLiteral("c"), Properties{{u"k"_s, u"second"_s}, {u"only2"_s, u"y"_s}})};
     const Properties expected{{u"k"_s, u"second"_s}, {u"only1"_s, u"x"_s}, {u"only2"_s, u"y"_s}};
     QCOMPARE(mergedResponse(baseResponse(), chunks).properties, std::optional<Properties>(expected));
     QCOMPARE(incremental(baseResponse(), chunks).properties, std::optional<Properties>(expected));
@@ -256,8 +271,8 @@ void TestChunkMerge::chunkKinds_data() {
     QTest::newRow("inform") << AbstractResponseMessage(InformMessage{}) << InternalFlags{} << false;
     QTest::newRow("end of turn") << AbstractResponseMessage(OrivexService::EndOfTurnMessage{})
                                  << InternalFlags{} << false;
-    QTest::newRow("transcription chunk") << AbstractResponseMessage(OrivexService::UserTranscriptionChunk{})
-                                         << InternalFlags{} << false;
+    QTest::newRow("transcription chunk")
+        << AbstractResponseMessage(OrivexService::UserTranscriptionChunk{}) << InternalFlags{} << false;
 }
 
 void TestChunkMerge::chunkKinds() {
@@ -270,7 +285,8 @@ void TestChunkMerge::chunkKinds() {
 // The incremental merge, fed chunk by chunk, must answer what the merge from
 // scratch answers after every chunk, in whatever order the chunks come.
 void TestChunkMerge::incrementalAgreesWithReference() {
-    const QString json = QStringLiteral(R"({"records":[{"id":"001","name":"Acme \"Corp\""},{"id":"002"}],"n":12.5})");
+    const QString json =
+        QStringLiteral(R"({"records":[{"id":"001","name":"Acme \"Corp\""},{"id":"002"}],"n":12.5})");
     QList<OrivexResponse> all;
     qint64 offset = 0;
     for (qsizetype i = 0; i < json.size(); i += 3)
@@ -357,9 +373,8 @@ void TestChunkMerge::largeValueIsRepairedLessOften() {
         QVERIFY2(count >= previousCount, "a later merge never shows less of the value");
         previousCount = count;
     }
-    QVERIFY2(store.repairCount() < merges / 4, qPrintable(QStringLiteral("%1 repairs for %2 merges")
-                                                               .arg(store.repairCount())
-                                                               .arg(merges)));
+    QVERIFY2(store.repairCount() < merges / 4,
+             qPrintable(QStringLiteral("%1 repairs for %2 merges").arg(store.repairCount()).arg(merges)));
     QVERIFY(store.repairCount() > 3);
     // The last repair was made at least half-way through the final length.
     QVERIFY(previousCount >= 100);

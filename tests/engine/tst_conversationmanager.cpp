@@ -17,7 +17,8 @@ ParticipantMessage participant(ParticipantRole role) {
     return p;
 }
 
-InformMessage inform(const QString& id, const QString& text, std::optional<QList<SourceTypeMessage>> result = {}) {
+InformMessage inform(const QString& id, const QString& text,
+                     std::optional<QList<SourceTypeMessage>> result = {}) {
     InformMessage message;
     message.id = id;
     message.message = text;
@@ -74,6 +75,8 @@ private Q_SLOTS:
     void resumingDoesNotDoubleTheSubscription();
     void mockSwitchMovesToSimulatedServiceWithOneSubscription();
     void newSessionStopsFollowingMockSwitch();
+    void switchValueAtConstructionIsNotApplied();
+    void quickTimeOutSwitchShortensTheTurn();
     void turnTimeOutEndsTheTurnWithErrorMessage();
     void statusChangesRestartTheTurnTimer();
     void readyStatusStopsTheTurnTimer();
@@ -129,8 +132,8 @@ void TestConversationManager::startNewSessionAdoptsServiceId() {
     QCOMPARE(h.manager->sessionId(), h.service->currentSessionId());
     QCOMPARE(history.size(), 1);
     QVERIFY(h.manager->hasEventSubscription());
-    QVERIFY(h.logger->contains(u"Started new Bots Runtime session with id: Optional(\""_s + *h.manager->sessionId() +
-                               u"\")"_s,
+    QVERIFY(h.logger->contains(u"Started new Bots Runtime session with id: Optional(\""_s +
+                                   *h.manager->sessionId() + u"\")"_s,
                                Kestrin::LogLevel::info));
 }
 
@@ -159,7 +162,8 @@ void TestConversationManager::resumeAnsweredWithOtherIdFails() {
 
 void TestConversationManager::startFailurePassesErrorOn() {
     Harness h;
-    h.manager->chunkStore().append(OrivexResponse{u"o"_s, 0, u"t"_s, TextChunkMessage{u"m"_s, u"x"_s, 0}, {}});
+    h.manager->chunkStore().append(
+        OrivexResponse{u"o"_s, 0, u"t"_s, TextChunkMessage{u"m"_s, u"x"_s, 0}, {}});
     h.service->failCall(u"startSession"_s, OrivexError(OrivexError::Kind::RequestFailed, u"down"_s));
     QVERIFY_THROWS_EXCEPTION(OrivexError, awaitTask(h.manager->startSession(std::nullopt)));
     QVERIFY(!h.manager->sessionId().has_value());
@@ -263,7 +267,8 @@ void TestConversationManager::streamedTypedValueBecomesGrowingValue() {
     Harness h;
     h.start();
     const QJsonObject value{{u"name"_s, u"Acme Corporation"_s}, {u"employees"_s, 1200}};
-    h.service->queueAnswer(InProcessOrivexService::typedValueAnswer(u"flarion__recordType"_s, value, u"Found it"_s, 4));
+    h.service->queueAnswer(
+        InProcessOrivexService::typedValueAnswer(u"flarion__recordType"_s, value, u"Found it"_s, 4));
     h.sendText(u"find acme"_s);
     QVERIFY(h.settle());
 
@@ -297,12 +302,14 @@ void TestConversationManager::systemEventsReachTheirCallbacks_data() {
     QTest::addColumn<QString>("logLine");
 
     const bool off = false;
-    QTest::newRow("typing") << AbstractResponseMessage(TypingIndicatorMessage{u"t"_s, u"p"_s, {}, true, 0}) << off
-                            << u"status"_s << u"Typing indicator event received"_s;
-    QTest::newRow("joined") << AbstractResponseMessage(ParticipantJoinedMessage{participant(ParticipantRole::agent)})
+    QTest::newRow("typing") << AbstractResponseMessage(TypingIndicatorMessage{u"t"_s, u"p"_s, {}, true, 0})
+                            << off << u"status"_s << u"Typing indicator event received"_s;
+    QTest::newRow("joined") << AbstractResponseMessage(
+                                   ParticipantJoinedMessage{participant(ParticipantRole::agent)})
                             << off << u"system"_s << u"Participant joined event received"_s;
-    QTest::newRow("left") << AbstractResponseMessage(ParticipantLeftMessage{participant(ParticipantRole::agent)}) << off
-                          << u"system"_s << u"Participant left event received"_s;
+    QTest::newRow("left") << AbstractResponseMessage(
+                                 ParticipantLeftMessage{participant(ParticipantRole::agent)})
+                          << off << u"system"_s << u"Participant left event received"_s;
     SystemStatusMessage status;
     status.id = u"s"_s;
     status.message = u"Reconnecting"_s;
@@ -313,17 +320,17 @@ void TestConversationManager::systemEventsReachTheirCallbacks_data() {
     escalation.escalationState = EscalationState::queued;
     QTest::newRow("escalation") << AbstractResponseMessage(escalation) << off << u"system"_s
                                 << u"Agent escalation event received"_s;
-    QTest::newRow("delivery") << AbstractResponseMessage(
-                                     MessageDeliveryStatus{u"m"_s, MessageDeliveryStatus::DeliveryStatus::delivered, 5})
+    QTest::newRow("delivery") << AbstractResponseMessage(MessageDeliveryStatus{
+                                     u"m"_s, MessageDeliveryStatus::DeliveryStatus::delivered, 5})
                               << off << u"delivery"_s << QString();
-    QTest::newRow("queue, flag absent") << AbstractResponseMessage(QueuePositionMessage{u"q"_s, 3, 0}) << off
-                                        << QString() << QString();
+    QTest::newRow("queue, flag absent")
+        << AbstractResponseMessage(QueuePositionMessage{u"q"_s, 3, 0}) << off << QString() << QString();
     QTest::newRow("queue, flag on") << AbstractResponseMessage(QueuePositionMessage{u"q"_s, 3, 0}) << true
                                     << u"system"_s << u"Queue position event received"_s;
-    QTest::newRow("routing, flag on") << AbstractResponseMessage(RoutingResultMessage{u"r"_s, true, 60}) << true
-                                      << u"system"_s << u"Routing result event received"_s;
-    QTest::newRow("routing, flag absent") << AbstractResponseMessage(RoutingResultMessage{u"r"_s, true, 60}) << off
-                                          << QString() << QString();
+    QTest::newRow("routing, flag on") << AbstractResponseMessage(RoutingResultMessage{u"r"_s, true, 60})
+                                      << true << u"system"_s << u"Routing result event received"_s;
+    QTest::newRow("routing, flag absent")
+        << AbstractResponseMessage(RoutingResultMessage{u"r"_s, true, 60}) << off << QString() << QString();
 }
 
 void TestConversationManager::systemEventsReachTheirCallbacks() {
@@ -337,7 +344,8 @@ void TestConversationManager::systemEventsReachTheirCallbacks() {
         internal.insert(u"showQueueStatus"_s, true);
     Harness h([&](ConversationManager::Configuration& c) { c.featureFlags = flags(internal); });
     h.start();
-    h.manager->chunkStore().append(OrivexResponse{u"o"_s, 0, u"t"_s, TextChunkMessage{u"m"_s, u"kept"_s, 0}, {}});
+    h.manager->chunkStore().append(
+        OrivexResponse{u"o"_s, 0, u"t"_s, TextChunkMessage{u"m"_s, u"kept"_s, 0}, {}});
     const OrivexEvent sent = streamEvent(message);
     h.service->emitEvent(sent);
     QVERIFY(h.settle());
@@ -360,7 +368,8 @@ void TestConversationManager::systemEventsReachTheirCallbacks() {
 
 void TestConversationManager::eventsWithoutSessionOnlySetStatus() {
     Harness h;
-    h.manager->chunkStore().append(OrivexResponse{u"o"_s, 0, u"t"_s, TextChunkMessage{u"m"_s, u"x"_s, 0}, {}});
+    h.manager->chunkStore().append(
+        OrivexResponse{u"o"_s, 0, u"t"_s, TextChunkMessage{u"m"_s, u"x"_s, 0}, {}});
     h.service->emitEvent(streamEvent(ProgressIndicatorMessage{u"p"_s, u"Working"_s}));
     h.service->emitEvent(streamEvent(TextChunkMessage{u"m"_s, u"text"_s, 1}, 1));
     QVERIFY(h.settle());
@@ -487,7 +496,8 @@ void TestConversationManager::mapperFailureSkipsOnlyThatEvent() {
     h.service->emitEvent(streamEvent(TextChunkMessage{u"m"_s, u"two "_s, 2}, 2, u"a"_s));
     h.service->emitEvent(streamEvent(TextChunkMessage{u"m"_s, u"three"_s, 3}, 3, u"a"_s));
     QVERIFY(h.settle());
-    QVERIFY(h.logger->contains(u"Error while handling streaming response: mapping failed"_s, Kestrin::LogLevel::error));
+    QVERIFY(h.logger->contains(u"Error while handling streaming response: mapping failed"_s,
+                               Kestrin::LogLevel::error));
     // The failed event's chunk stays and is merged again with the next one.
     QCOMPARE(textOf(h.updated.last()), u"one two three"_s);
     QCOMPARE(h.received.size() + h.updated.size(), 2);
@@ -521,7 +531,9 @@ void TestConversationManager::forms() {
 }
 
 void TestConversationManager::secureFormSkippedWhenSwitchedOff() {
-    Harness h([](ConversationManager::Configuration& c) { c.featureFlags = flags({{u"secureForms"_s, false}}); });
+    Harness h([](ConversationManager::Configuration& c) {
+        c.featureFlags = flags({{u"secureForms"_s, false}});
+    });
     h.start();
     FormMessage secure;
     secure.id = u"form-1"_s;
@@ -532,8 +544,9 @@ void TestConversationManager::secureFormSkippedWhenSwitchedOff() {
     h.service->emitEvent(streamEvent(secure, 0, u"o1"_s));
     h.service->emitEvent(streamEvent(preChat, 0, u"o2"_s));
     QVERIFY(h.settle());
-    QVERIFY(h.logger->contains(u"Secure form received but secureForms feature flag is disabled. Skipping form."_s,
-                               Kestrin::LogLevel::info));
+    QVERIFY(
+        h.logger->contains(u"Secure form received but secureForms feature flag is disabled. Skipping form."_s,
+                           Kestrin::LogLevel::info));
     QCOMPARE(h.received.size(), 2);
     QVERIFY(!h.received.first().message.has_value());
     QCOMPARE(h.received.first().turnEnds, false);
@@ -546,20 +559,21 @@ void TestConversationManager::formResponseAndResult_data() {
     QTest::addColumn<QStringList>("absentKeys");
 
     QTest::newRow("response") << AbstractResponseMessage(FormResponseMessage{u"r"_s, u"form-1"_s})
-                              << QVariantMap{{u"formId"_s, u"form-1"_s}, {u"formSubmissionState"_s, u"submitting"_s}}
+                              << QVariantMap{{u"formId"_s, u"form-1"_s},
+                                             {u"formSubmissionState"_s, u"submitting"_s}}
                               << QStringList{u"formSubmissionMessage"_s, u"formSubmissionErrors"_s};
 
     FormResultMessage success;
     success.formId = u"form-1"_s;
     success.inReplyToEntryId = u"entry-7"_s;
     success.success = true;
-    success.records = QList<FormRecord>{FormRecord{u"rec"_s, u"Saved"_s}, FormRecord{u"rec2"_s, u"ignored"_s}};
-    QTest::newRow("success in reply to entry")
-        << AbstractResponseMessage(success)
-        << QVariantMap{{u"formId"_s, u"entry-7"_s},
-                       {u"formSubmissionState"_s, u"success"_s},
-                       {u"formSubmissionMessage"_s, u"Saved"_s}}
-        << QStringList{u"formSubmissionErrors"_s};
+    success.records =
+        QList<FormRecord>{FormRecord{u"rec"_s, u"Saved"_s}, FormRecord{u"rec2"_s, u"ignored"_s}};
+    QTest::newRow("success in reply to entry") << AbstractResponseMessage(success)
+                                               << QVariantMap{{u"formId"_s, u"entry-7"_s},
+                                                              {u"formSubmissionState"_s, u"success"_s},
+                                                              {u"formSubmissionMessage"_s, u"Saved"_s}}
+                                               << QStringList{u"formSubmissionErrors"_s};
 
     FormResultMessage quietSuccess;
     quietSuccess.formId = u"form-1"_s;
@@ -573,7 +587,8 @@ void TestConversationManager::formResponseAndResult_data() {
     FormResultMessage failed;
     failed.formId = u"form-1"_s;
     failed.success = false;
-    failed.errors = QList<FormError>{FormError{u"a"_s, u"Name missing"_s}, FormError{std::nullopt, u"Bad date"_s}};
+    failed.errors =
+        QList<FormError>{FormError{u"a"_s, u"Name missing"_s}, FormError{std::nullopt, u"Bad date"_s}};
     QTest::newRow("failure with errors")
         << AbstractResponseMessage(failed)
         << QVariantMap{{u"formId"_s, u"form-1"_s},
@@ -729,6 +744,28 @@ void TestConversationManager::newSessionStopsFollowingMockSwitch() {
     QVERIFY(!h.manager->isObservingMockSwitch());
     OrivexDebugSettingsModel::current().setMockChunkedResponse(true);
     QVERIFY(!h.manager->useSimulatedService());
+}
+
+void TestConversationManager::switchValueAtConstructionIsNotApplied() {
+    OrivexDebugSettingsModel::current().setMockChunkedResponse(true);
+    auto simulated = std::make_shared<InProcessOrivexService>(u"agent-1"_s);
+    Harness h([&](ConversationManager::Configuration& c) { c.simulatedOrivexService = simulated; });
+    QVERIFY(!h.manager->useSimulatedService());
+    h.start();
+    QCOMPARE(h.service->sessionStarts().size(), 1);
+    QVERIFY(simulated->sessionStarts().isEmpty());
+}
+
+void TestConversationManager::quickTimeOutSwitchShortensTheTurn() {
+    Harness h;
+    h.start();
+    OrivexDebugSettingsModel::current().setMockQuickTimeout(true);
+    QElapsedTimer clock;
+    clock.start();
+    h.service->emitEvent(streamEvent(ProgressIndicatorMessage{u"p"_s, u"Working"_s}));
+    QVERIFY(spinUntil([&] { return h.service->callCount(u"cancel"_s) == 1; }, 5000));
+    QVERIFY(clock.elapsed() >= 1900);
+    QCOMPARE(h.manager->turnTimeoutMs(), ConversationManager::kDefaultTurnTimeoutMs);
 }
 
 void TestConversationManager::turnTimeOutEndsTheTurnWithErrorMessage() {

@@ -71,16 +71,17 @@ public:
                 message.properties.insert(it.key(), it.value());
         }
         if (message.message && !message.message->isEmpty())
-            message.components.append(OrivexComponent{QUuid::createUuid(), u"marvane/richText"_s,
-                                                      QVariantMap{{u"value"_s, *message.message}}, {}});
+            message.components.append(OrivexComponent{
+                QUuid::createUuid(), u"marvane/richText"_s, QVariantMap{{u"value"_s, *message.message}}, {}});
         if (const InformMessage* inform = response.message.asInform(); inform && inform->result) {
             for (const SourceTypeMessage& value : *inform->result) {
-                message.components.append(OrivexComponent{
-                    QUuid::createUuid(), u"test/value"_s,
-                    QVariantMap{{u"type"_s, value.type},
-                                {u"value"_s, value.value.value()},
-                                {u"partial"_s, value.partial.value_or(false)}},
-                    {}});
+                message.components.append(
+                    OrivexComponent{QUuid::createUuid(),
+                                    u"test/value"_s,
+                                    QVariantMap{{u"type"_s, value.type},
+                                                {u"value"_s, value.value.value()},
+                                                {u"partial"_s, value.partial.value_or(false)}},
+                                    {}});
             }
         }
         return message;
@@ -153,13 +154,17 @@ public:
         };
         manager->onSystemEventReceived = [this](OrivexEvent event) { systemEvents.append(std::move(event)); };
         manager->onStatusEventReceived = [this](OrivexEvent event) { statusEvents.append(std::move(event)); };
-        manager->onDeliveryStatusEventReceived = [this](OrivexEvent event) { deliveryEvents.append(std::move(event)); };
+        manager->onDeliveryStatusEventReceived = [this](OrivexEvent event) {
+            deliveryEvents.append(std::move(event));
+        };
         manager->onStatusUpdates = [this](StreamingStatus status) { statuses.append(status); };
         manager->utterancesLoading = [this](bool value) { loading.append(value); };
         manager->onUtterancesReceived = [this](QStringList list) { utterances.append(std::move(list)); };
     }
 
-    void start(std::optional<QString> sessionId = std::nullopt) { awaitTask(manager->startSession(sessionId)); }
+    void start(std::optional<QString> sessionId = std::nullopt) {
+        awaitTask(manager->startSession(sessionId));
+    }
 
     void sendText(const QString& text) {
         awaitTask(manager->sendRequest(AbstractRequestMessage::Text(OrivexTextMessage{text}), std::nullopt));
@@ -170,7 +175,8 @@ public:
     bool settle(int timeoutMs = 5000) {
         const bool done = spinUntil(
             [this] {
-                return service->pendingEventCount() == 0 && (!simulated || simulated->pendingEventCount() == 0) &&
+                return service->pendingEventCount() == 0 &&
+                       (!simulated || simulated->pendingEventCount() == 0) &&
                        manager->pendingEventCount() == 0;
             },
             timeoutMs);
@@ -179,15 +185,19 @@ public:
         return done;
     }
 
-    std::optional<OrivexMessage> stored(const QString& responseId) { return awaitTask(store->message(responseId)); }
+    std::optional<OrivexMessage> stored(const QString& responseId) {
+        return awaitTask(store->message(responseId));
+    }
 };
 
 inline OrivexEvent streamEvent(const AbstractResponseMessage& message, qint64 offset = 0,
-                         const QString& origin = u"origin-1"_s) {
+                               const QString& origin = u"origin-1"_s) {
     return OrivexEvent(nowMilliseconds(), origin, u"trace-1"_s, offset, message);
 }
 
-inline QString textOf(const OrivexMessage& message) { return message.message.value_or(QString()); }
+inline QString textOf(const OrivexMessage& message) {
+    return message.message.value_or(QString());
+}
 
 inline const OrivexComponent* componentNamed(const OrivexMessage& message, const QString& definition) {
     for (const OrivexComponent& component : message.components) {

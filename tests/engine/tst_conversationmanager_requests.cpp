@@ -19,7 +19,8 @@ namespace {
 // Answers recommended utterances without the network and records each ask.
 class ScriptedUtterancesAPI : public RecommendedUtterancesAPI {
 public:
-    ScriptedUtterancesAPI() : RecommendedUtterancesAPI(nullptr, nullptr, {}, nullptr) {}
+    ScriptedUtterancesAPI()
+        : RecommendedUtterancesAPI(nullptr, nullptr, {}, nullptr) {}
 
     QStringList answer{u"Show my open cases"_s, u"Summarise this account"_s};
     bool fail = false;
@@ -115,7 +116,8 @@ void TestConversationManagerRequests::textRequestSendsContextThenUtterance() {
     h.start();
     const OrivexVariable page(u"currentPageType"_s, u"Text"_s, JSEncodableValue::string(u"Record"_s));
     h.manager->variables = {page};
-    awaitTask(h.manager->sendRequest(AbstractRequestMessage::Text(OrivexTextMessage{u"read this"_s}), pdfAttachment()));
+    awaitTask(h.manager->sendRequest(AbstractRequestMessage::Text(OrivexTextMessage{u"read this"_s}),
+                                     pdfAttachment()));
 
     const QStringList calls = h.service->calls();
     QCOMPARE(calls.mid(calls.indexOf(u"setAdditionalContext"_s)),
@@ -135,16 +137,16 @@ void TestConversationManagerRequests::textRequestSendsContextThenUtterance() {
 void TestConversationManagerRequests::replyAndCancel() {
     Harness h;
     h.start();
-    const QList<SourceTypeMessage> chosen{SourceTypeMessage(u"flarion__choiceType"_s, std::nullopt,
-                                                            JSEncodableValue::string(u"Yes"_s))};
+    const QList<SourceTypeMessage> chosen{
+        SourceTypeMessage(u"flarion__choiceType"_s, std::nullopt, JSEncodableValue::string(u"Yes"_s))};
     awaitTask(h.manager->sendRequest(AbstractRequestMessage::Reply(OrivexReplyMessage(std::nullopt, chosen)),
                                      pdfAttachment()));
     QCOMPARE(h.service->replies().size(), 1);
     QCOMPARE(h.service->replies().first().reply, chosen);
     QCOMPARE(h.service->replies().first().replyToId, std::optional<QString>(QString()));
 
-    awaitTask(h.manager->sendRequest(AbstractRequestMessage::Reply(OrivexReplyMessage(u"agent-msg"_s, chosen)),
-                                     std::nullopt));
+    awaitTask(h.manager->sendRequest(
+        AbstractRequestMessage::Reply(OrivexReplyMessage(u"agent-msg"_s, chosen)), std::nullopt));
     QCOMPARE(h.service->replies().last().replyToId, std::optional<QString>(u"agent-msg"_s));
 
     const OrivexCancelMessage cancel{u"agent-msg"_s};
@@ -172,7 +174,8 @@ void TestConversationManagerRequests::unsupportedRequestFailsAfterContext() {
 void TestConversationManagerRequests::contextFailureStopsTheRequest() {
     Harness h;
     h.start();
-    h.service->failCall(u"setAdditionalContext"_s, OrivexError(OrivexError::Kind::RequestFailed, u"context"_s));
+    h.service->failCall(u"setAdditionalContext"_s,
+                        OrivexError(OrivexError::Kind::RequestFailed, u"context"_s));
     QVERIFY_THROWS_EXCEPTION(OrivexError, h.sendText(u"hi"_s));
     QCOMPARE(h.service->callCount(u"sendMessage"_s), 0);
 }
@@ -213,8 +216,10 @@ void TestConversationManagerRequests::feedbackWithoutProperties() {
 void TestConversationManagerRequests::feedbackWithTagsAndText() {
     Harness h;
     h.start();
-    FeedbackProperties properties{u"Not what I asked"_s, {OrivexFeedbackTag::biased, OrivexFeedbackTag::other}};
-    QVERIFY(awaitTask(h.manager->sendFeedback(OrivexFeedbackProperties{u"fb-2"_s, properties, FeedbackValue::bad})));
+    FeedbackProperties properties{u"Not what I asked"_s,
+                                  {OrivexFeedbackTag::biased, OrivexFeedbackTag::other}};
+    QVERIFY(awaitTask(
+        h.manager->sendFeedback(OrivexFeedbackProperties{u"fb-2"_s, properties, FeedbackValue::bad})));
     const OrivexFeedback sent = h.service->feedback().first();
     QCOMPARE(sent.feedback, FeedbackValue::bad);
     QCOMPARE(sent.text, u"Not what I asked"_s);
@@ -228,7 +233,8 @@ void TestConversationManagerRequests::feedbackFailureAnswersFalse() {
     Harness h;
     h.start();
     h.service->failCall(u"sendFeedback"_s, OrivexError(OrivexError::Kind::RequestFailed, u"rejected"_s));
-    QVERIFY(!awaitTask(h.manager->sendFeedback(OrivexFeedbackProperties{u"fb"_s, std::nullopt, FeedbackValue::good})));
+    QVERIFY(!awaitTask(
+        h.manager->sendFeedback(OrivexFeedbackProperties{u"fb"_s, std::nullopt, FeedbackValue::good})));
     QVERIFY(h.logger->contains(u"Error submitting feedback: "_s, Kestrin::LogLevel::error));
 }
 
@@ -247,21 +253,24 @@ void TestConversationManagerRequests::recommendedUtterances_data() {
     const QStringList fetched{u"Show my open cases"_s, u"Summarise this account"_s};
     using Lists = QList<QStringList>;
     using Flags = QList<bool>;
-    QTest::newRow("service agent") << true << u"Inform"_s << InternalFlags{} << std::optional<bool>() << false << false
-                                   << Flags{false} << Lists{};
-    QTest::newRow("inquire") << false << u"Inquire"_s << InternalFlags{} << std::optional<bool>() << false << false
-                             << Flags{false} << Lists{QStringList{}};
-    QTest::newRow("inform") << false << u"Inform"_s << InternalFlags{} << std::optional<bool>() << false << true
-                            << Flags{true, false} << Lists{fetched};
+    QTest::newRow("service agent") << true << u"Inform"_s << InternalFlags{} << std::optional<bool>() << false
+                                   << false << Flags{false} << Lists{};
+    QTest::newRow("inquire") << false << u"Inquire"_s << InternalFlags{} << std::optional<bool>() << false
+                             << false << Flags{false} << Lists{QStringList{}};
+    QTest::newRow("inform") << false << u"Inform"_s << InternalFlags{} << std::optional<bool>() << false
+                            << true << Flags{true, false} << Lists{fetched};
     QTest::newRow("informmessage, any case")
         << false << u"INFORMMessage"_s << InternalFlags{} << std::optional<bool>(false) << false << true
         << Flags{true, false} << Lists{fetched};
-    QTest::newRow("agent stops prompts") << false << u"Inform"_s << InternalFlags{} << std::optional<bool>(true)
-                                         << false << false << Flags{false} << Lists{QStringList{}};
-    QTest::newRow("switched off") << false << u"Inform"_s << InternalFlags{{u"recommendedUtterancesAPI"_s, false}}
-                                  << std::optional<bool>() << false << false << Flags{false} << Lists{QStringList{}};
-    QTest::newRow("fetch fails") << false << u"Inform"_s << InternalFlags{} << std::optional<bool>() << true << true
-                                 << Flags{true, false} << Lists{QStringList{}};
+    QTest::newRow("agent stops prompts")
+        << false << u"Inform"_s << InternalFlags{} << std::optional<bool>(true) << false << false
+        << Flags{false} << Lists{QStringList{}};
+    QTest::newRow("switched off") << false << u"Inform"_s
+                                  << InternalFlags{{u"recommendedUtterancesAPI"_s, false}}
+                                  << std::optional<bool>() << false << false << Flags{false}
+                                  << Lists{QStringList{}};
+    QTest::newRow("fetch fails") << false << u"Inform"_s << InternalFlags{} << std::optional<bool>() << true
+                                 << true << Flags{true, false} << Lists{QStringList{}};
 }
 
 void TestConversationManagerRequests::recommendedUtterances() {
@@ -283,14 +292,16 @@ void TestConversationManagerRequests::recommendedUtterances() {
     });
     h.start();
     if (stopRecPrompts)
-        h.manager->selectedAgentInfo = AgentInfo(std::nullopt, u"agent-1"_s, std::nullopt, u"Agent"_s, true, stopRecPrompts);
+        h.manager->selectedAgentInfo =
+            AgentInfo(std::nullopt, u"agent-1"_s, std::nullopt, u"Agent"_s, true, stopRecPrompts);
     awaitTask(h.manager->updateRecommendedUtterances(messageType));
 
     QCOMPARE(h.loading, loading);
     QCOMPARE(h.utterances, delivered);
     QCOMPARE(api->asked.size(), fetches ? 1 : 0);
     if (fetches)
-        QCOMPARE(api->asked.first(), (std::pair<QString, std::optional<QString>>(u"agent-1"_s, h.manager->sessionId())));
+        QCOMPARE(api->asked.first(),
+                 (std::pair<QString, std::optional<QString>>(u"agent-1"_s, h.manager->sessionId())));
     QCOMPARE(h.manager->utterancesStore().utterances(), delivered.value(0));
 }
 
@@ -329,23 +340,27 @@ void TestConversationManagerRequests::transcriptOfSession() {
     QCOMPARE(transcript.data, InProcessOrivexService::minimalTranscriptPdf());
     QCOMPARE(transcript.mimeType, u"application/pdf"_s);
     QCOMPARE(transcript.fileSize, std::optional<qint64>(transcript.data.size()));
-    const QRegularExpression name(u"^conversation_transcript_"_s + QRegularExpression::escape(*h.manager->sessionId()) +
+    const QRegularExpression name(u"^conversation_transcript_"_s +
+                                  QRegularExpression::escape(*h.manager->sessionId()) +
                                   u"_\\d+\\.\\d+\\.pdf$"_s);
     QVERIFY2(name.match(transcript.filename).hasMatch(), qPrintable(transcript.filename));
-    QVERIFY(h.logger->contains(u"Successfully generated transcript data, size: %1 bytes"_s.arg(transcript.data.size()),
-                               Kestrin::LogLevel::info));
+    QVERIFY(h.logger->contains(
+        u"Successfully generated transcript data, size: %1 bytes"_s.arg(transcript.data.size()),
+        Kestrin::LogLevel::info));
 }
 
 void TestConversationManagerRequests::transcriptFailuresBecomeSDKErrors() {
     Harness h;
     h.start();
-    h.service->failCall(u"getConversationTranscript"_s, OrivexError(OrivexError::Kind::RequestFailed, u"gone"_s));
+    h.service->failCall(u"getConversationTranscript"_s,
+                        OrivexError(OrivexError::Kind::RequestFailed, u"gone"_s));
     try {
         awaitTask(h.manager->downloadTranscript());
         QFAIL("the failure must surface");
     } catch (const OrivexSDKError& error) {
         QCOMPARE(error.errorCase(), OrivexSDKError::Case::transcriptGenerationFailed);
-        QCOMPARE(error.text(), OrivexError(OrivexError::Kind::RequestFailed, u"gone"_s).localizedDescription());
+        QCOMPARE(error.text(),
+                 OrivexError(OrivexError::Kind::RequestFailed, u"gone"_s).localizedDescription());
     }
     QVERIFY(h.logger->contains(u"Failed to generate transcript: "_s, Kestrin::LogLevel::error));
 
@@ -383,7 +398,8 @@ void TestConversationManagerRequests::transcriptPermission_data() {
     allow.transcriptConfiguration.allowTranscriptDownload = true;
     QTest::newRow("none") << std::optional<OlvoRemoteConfiguration>() << false << false;
     QTest::newRow("allowed") << std::optional<OlvoRemoteConfiguration>(allow) << false << true;
-    QTest::newRow("not allowed") << std::optional<OlvoRemoteConfiguration>(OlvoRemoteConfiguration{}) << false << false;
+    QTest::newRow("not allowed") << std::optional<OlvoRemoteConfiguration>(OlvoRemoteConfiguration{}) << false
+                                 << false;
     QTest::newRow("service fails") << std::optional<OlvoRemoteConfiguration>(allow) << true << false;
 }
 
@@ -411,7 +427,8 @@ void TestConversationManagerRequests::pushRegistration() {
     QCOMPARE(h.service->pushDeregistrations(), 1);
 
     h.logger->clear();
-    h.service->failCall(u"registerForPushNotifications"_s, OrivexError(OrivexError::Kind::RequestFailed, u"apns"_s));
+    h.service->failCall(u"registerForPushNotifications"_s,
+                        OrivexError(OrivexError::Kind::RequestFailed, u"apns"_s));
     try {
         awaitTask(h.manager->registerForPushNotifications(u"t"_s));
         QFAIL("the service's error surfaces");
@@ -443,7 +460,8 @@ void TestConversationManagerRequests::historyIsDeliveredAsFinishedMessages() {
     QVERIFY(!h.received.at(1).message->isWelcomeMessage);
     QCOMPARE(h.received.at(1).turnEnds, true);
     QVERIFY(h.logger->contains(u"Error processing message 2/3: "_s, Kestrin::LogLevel::error));
-    QVERIFY(h.logger->contains(u"Successfully processed 3 messages from session response"_s, Kestrin::LogLevel::info));
+    QVERIFY(h.logger->contains(u"Successfully processed 3 messages from session response"_s,
+                               Kestrin::LogLevel::info));
 }
 
 void TestConversationManagerRequests::emptyHistoryDeliversNothing() {
@@ -477,8 +495,9 @@ void TestConversationManagerRequests::recordingWritesOwnerOnlyFile() {
     QCOMPARE(decodeEvents(bytes), (QList<OrivexEvent>{first, second}));
     QCOMPARE(bytes, encodeEvents({first, second}, QJsonDocument::Indented));
     QVERIFY(bytes.contains("\n    {")); // pretty-printed
-    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther |
-                                            QFileDevice::WriteOther | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                            QFileDevice::ReadOther | QFileDevice::WriteOther |
+                                            QFileDevice::ExeGroup | QFileDevice::ExeOther;
     QCOMPARE(file.permissions() & others, QFileDevice::Permissions());
     QVERIFY(file.permissions() & QFileDevice::ReadOwner);
 
@@ -561,7 +580,8 @@ void TestConversationManagerRequests::failedRecordingStillHandlesEvent() {
 void TestConversationManagerRequests::defaultRecordingLivesInAppData() {
     const EventStore store;
     const QString directory = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    QCOMPARE(store.eventsFile(), std::optional<QString>(QDir(directory).absoluteFilePath(u"OrivexEvents.json"_s)));
+    QCOMPARE(store.eventsFile(),
+             std::optional<QString>(QDir(directory).absoluteFilePath(u"OrivexEvents.json"_s)));
 
     EventStore memoryOnly{QString()};
     memoryOnly.record(streamEvent(EndOfTurnMessage{u"e"_s, {}}));
