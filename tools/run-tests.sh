@@ -8,7 +8,10 @@ cd "$(dirname "$0")/.."
 JOBS="${JOBS:-$(nproc)}"
 BUILD="${BUILD_DIR:-build/ci}"
 
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORIVEX_WERROR=ON >/dev/null
+# Unoptimised and without debug info: the tests run in seconds, the build is
+# what takes the time.
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g0" \
+    -DORIVEX_WERROR=ON >/dev/null
 cmake --build "$BUILD" --parallel "$JOBS"
 QT_QPA_PLATFORM=offscreen ctest --test-dir "$BUILD" --output-on-failure --parallel "$JOBS"
 
