@@ -1,0 +1,233 @@
+// The client: the three modes end to end, its conversation table, lookups,
+// starting from another thread, recent conversations, delegates and the
+// instrumentation a host receives.
+
+#include "ClientTestKit.h"
+
+#include "data/DefaultDataProvider.h"
+#include "data/OrivexNetworkImpl.h"
+#include "engine/ConversationManager.h"
+
+#include <QStandardPaths>
+#include <QTest>
+#include <QThread>
+
+using namespace ClientTestKit;
+
+namespace {
+
+// A client on the kit's own agent-service provider (built by the registry,
+// with its instrumentation adapter); only the type mapper is replaced.
+std::unique_ptr<OrivexClient> kitClient(OrivexMode mode, std::shared_ptr<OrivexAuthCredentialProviding> credentialProvider = credentials()) {
+    OrivexClient::Options options;
+    options.typeMapperFactory = echoMapperFactory();
+    return std::make_unique<OrivexClient>(std::move(credentialProvider), std::move(mode), nullptr, nullptr,
+                                          std::move(options));
+}
+
+std::shared_ptr<InProcessServiceProvider> kitProvider(const OrivexClient& client) {
+    return std::dynamic_pointer_cast<InProcessServiceProvider>(client.conversationService()->oriVexServiceProvider());
+}
+
+class HiddenFields : public OrivexHiddenPreChatFieldDelegate {
+public:
+    std::optional<QString> valueForHiddenPreChatField(const QString&) override { return u"h"_s; }
+};
+
+} // namespace
+
+class TestClient : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void init() {
+        OrivexDebugSettingsModel::current().resetToDefaults();
+        resetBotContextForTesting();
+    }
+
+    void employeeModeEndToEnd();
+    void serviceModeEndToEnd();
+    void fullModeKeepsConfigurationAndFillsViewProvider();
+    void prefetchFillsAgentCache();
+    void newestConversationWinsLookup();
+    void registeredConversationOnlyForOwnConversations();
+    void startFromAnotherThread();
+    void recentConversationsPassThrough();
+    void delegatesMirrorToRegistry();
+    void instrumentationCarriesBotContext();
+};
+
+void TestClient::employeeModeEndToEnd() {
+    const auto client = kitClient(OrivexMode::employeeAgent({employee(), u"https://acme.example.test"_s}));
+    const OrivexConfiguration& configuration = client->orivexConfiguration();
+    QCOMPARE(configuration.user.userId, u"005xx"_s);
+    QVERIFY(std::dynamic_pointer_cast<DefaultDataProvider>(configuration.dataProvider));
+    QCOMPARE(client->viewProvider().dataProvider.get(), configuration.dataProvider.get());
+
+    // Without an agent id the default agent of the provider is used.
+    const auto conversation = std::dynamic_pointer_cast<OrivexConversation>(client->startOrivexConversation());
+    QVERIFY(waitForState(conversation, OrivexConversationState::active));
+    QCOMPARE(conversation->agentId().value_or(QString()), u"orivex-agent"_s);
+    conversation->sendText(u"hi"_s);
+    QVERIFY(spinUntil([&] { return conversation->messageCount() == 2; }));
+    QVERIFY(waitUntilIdle(conversation, kitProvider(*client)->lastService()));
+    QCOMPARE(texts(conversation->messages()), (QStringList{u"user:hi"_s, u"agent:You said: hi"_s}));
+}
+
+void TestClient::serviceModeEndToEnd() {
+    ServiceAgentConfiguration service;
+    service.esDeveloperName = u"Support"_s;
+    service.organizationId = u"00Dservice"_s;
+    service.serviceApiURL = u"https://service.example.test"_s;
+    service.serviceUISettings.downloadTranscript = true;
+    service.userVerificationRequired = false;
+    const auto client = kitClient(OrivexMode::serviceAgent(service));
+    QCOMPARE(client->orivexConfiguration().user.org.id, u"00Dservice"_s);
+
+    const auto conversation =
+        std::dynamic_pointer_cast<OrivexConversation>(client->startOrivexConversationForESDeveloperName(u"Support"_s));
+    QCOMPARE(conversation->agentName(), u"Support"_s);
+    QVERIFY(waitForState(conversation, OrivexConversationState::active));
+    QVERIFY(conversation->sessionId());
+    QCOMPARE(conversation->orivexSessionId(), conversation->sessionId());
+    const auto provider = kitProvider(*client);
+    QCOMPARE(provider->serviceAgentConfigs().last().serviceApiURL, u"https://service.example.test"_s);
+    QCOMPARE(provider->serviceAgentConfigs().last().organizationId, u"00Dservice"_s);
+
+    awaitTask(conversation->sendUtterance(u"help"_s, std::nullopt));
+    QVERIFY(waitUntilIdle(conversation, provider->lastService()));
+    QCOMPARE(texts(conversation->messages()), (QStringList{u"user:help"_s, u"agent:You said: help"_s}));
+
+    awaitTask(conversation->registerForPushNotifications(u"apns-token"_s));
+    QCOMPARE(provider->lastService()->pushTokens(), QStringList{u"apns-token"_s});
+    const TranscriptResponse transcript = awaitTask(conversation->downloadTranscript());
+    QVERIFY(!transcript.data.isEmpty());
+
+    awaitTask(conversation->endConversation());
+    QVERIFY(conversation->hasEnded());
+    awaitTask(conversation->closeConversation());
+    QCOMPARE(conversation->conversationState(), OrivexConversationState::ended);
+}
+
+void TestClient::fullModeKeepsConfigurationAndFillsViewProvider() {
+    auto logger = std::make_shared<Kestrin::MemoryLogger>();
+    auto handler = std::make_shared<RecordingInstrumentation>();
+    auto navigation = std::make_shared<Kestrin::RecordingNavigation>();
+    OrivexConfiguration configuration = fullConfiguration(logger, handler);
+    configuration.kestrinNavigation = navigation;
+    const auto client = kitClient(OrivexMode::fullConfig(configuration));
+
+    QCOMPARE(client->orivexConfiguration().kestrinLogger.get(), logger.get());
+    QCOMPARE(client->orivexConfiguration().kestrinNetwork.get(), configuration.kestrinNetwork.get());
+    const OrivexViewProvider& views = client->viewProvider();
+    QVERIFY(!views.hostViewProvider);
+    QCOMPARE(views.instrumentationHandler.get(), handler.get());
+    QCOMPARE(views.navigation.get(), navigation.get());
+    QCOMPARE(views.logger.get(), logger.get());
+    QVERIFY(views.featureFlagSettings);
+    QVERIFY(client->voiceDelegate());
+    QVERIFY(client->conversationService()->serviceInstrumentation());
+}
+
+void TestClient::prefetchFillsAgentCache() {
+    ClientHarness h;
+    QVERIFY(spinUntil([&] { return h.client->conversationService()->hasCachedAgentInfos(); }));
+    QCOMPARE(h.provider->agentRequests().size(), 1);
+    QVERIFY(!h.provider->agentRequests().first().appName);
+    QCOMPARE(h.instrumentation->named(u"FetchAgents"_s).size(), 1);
+}
+
+void TestClient::newestConversationWinsLookup() {
+    ClientHarness h;
+    QList<std::shared_ptr<OrivexConversation>> started;
+    for (int i = 0; i < 6; ++i)
+        started.append(h.start(u"orivex-agent"_s));
+    const auto other = h.start(u"other-agent"_s);
+    const auto service = h.startService(u"orivex-agent"_s);
+    QCOMPARE(h.client->conversationCount(), 8);
+    QCOMPARE(h.client->getExistingOrivexConversation(u"orivex-agent"_s).get(),
+             static_cast<AgentConversation*>(started.last().get()));
+    QVERIFY(!h.client->getExistingOrivexConversation(u"nobody"_s));
+
+    for (const auto& conversation : std::as_const(started))
+        QVERIFY(waitForState(conversation, OrivexConversationState::active));
+    QVERIFY(waitForState(other, OrivexConversationState::active));
+    // All share the agent's one manager and session; the newest holds its callbacks.
+    const QString session = started.first()->sessionId().value_or(QString());
+    QCOMPARE(started.last()->conversationManager().get(), started.first()->conversationManager().get());
+    QCOMPARE(h.client->getExistingOrivexConversation(u"orivex-agent"_s, session).get(),
+             static_cast<AgentConversation*>(started.last().get()));
+    QVERIFY(!h.client->getExistingOrivexConversation(u"orivex-agent"_s, u"no-such-session"_s));
+    QCOMPARE(h.client->getExistingOrivexConversation(u"other-agent"_s).get(), static_cast<AgentConversation*>(other.get()));
+    QVERIFY(waitForState(service, OrivexConversationState::active));
+
+    awaitTask(started.last()->sendUtterance(u"ping"_s, std::nullopt));
+    QVERIFY(spinUntil([&] { return started.last()->messageCount() == 2; }));
+    QCOMPARE(started.first()->messageCount(), 0);
+}
+
+void TestClient::registeredConversationOnlyForOwnConversations() {
+    ClientHarness first;
+    ClientHarness second;
+    const auto mine = first.start();
+    const auto theirs = second.start();
+    QCOMPARE(first.client->registeredConversation(*mine).get(), mine.get());
+    QVERIFY(!first.client->registeredConversation(*theirs));
+    QVERIFY(!first.client->registeredConversation(theirs->conversationId()));
+    QCOMPARE(first.client->conversations(), QList<std::shared_ptr<OrivexConversation>>{mine});
+}
+
+void TestClient::startFromAnotherThread() {
+    ClientHarness h;
+    std::shared_ptr<AgentConversation> started;
+    QThread* worker = QThread::create([&] { started = h.client->startOrivexConversation(u"orivex-agent"_s); });
+    worker->start();
+    QVERIFY(spinUntil([&] { return worker->isFinished(); }));
+    delete worker;
+    QVERIFY(started);
+    QCOMPARE(started->thread(), h.client->thread());
+    const auto conversation = std::dynamic_pointer_cast<OrivexConversation>(started);
+    QVERIFY(waitForState(conversation, OrivexConversationState::active));
+    conversation->sendText(u"from afar"_s);
+    QVERIFY(spinUntil([&] { return conversation->messageCount() == 2; }));
+}
+
+void TestClient::recentConversationsPassThrough() {
+    ClientHarness h;
+    const QList<RecentConversation> recent{RecentConversation{u"s-1"_s, u"Order"_s, {}, 5}};
+    h.provider->setServiceConfigurator([&](InProcessOrivexService& service) { service.setRecentConversations(recent); });
+    QCOMPARE(awaitTask(h.client->recentConversations(10, u"Support"_s)), recent);
+    QCOMPARE(h.client->conversationCount(), 0);
+}
+
+void TestClient::delegatesMirrorToRegistry() {
+    ClientHarness h;
+    const auto hidden = std::make_shared<HiddenFields>();
+    h.client->setHiddenPreChatFieldDelegate(hidden);
+    QCOMPARE(h.client->hiddenPreChatFieldDelegate().lock().get(), hidden.get());
+    QCOMPARE(h.client->conversationService()->hiddenPreChatFieldDelegate().lock().get(), hidden.get());
+    const auto conversation = h.startService(u"Support"_s);
+    QVERIFY(waitForState(conversation, OrivexConversationState::active));
+    QCOMPARE(h.service()->hiddenPreChatFieldDelegate().lock().get(), hidden.get());
+}
+
+void TestClient::instrumentationCarriesBotContext() {
+    auto handler = std::make_shared<RecordingInstrumentation>();
+    const auto client = kitClient(OrivexMode::fullConfig(fullConfiguration(nullptr, handler)));
+    const auto conversation = std::dynamic_pointer_cast<OrivexConversation>(client->startOrivexConversation(u"orivex-agent"_s));
+    QVERIFY(waitForState(conversation, OrivexConversationState::active));
+    setCurrentAgent(u"orivex-agent"_s, u"employee"_s);
+
+    awaitTask(conversation->sendUtterance(u"time me"_s, std::nullopt));
+    QVERIFY(waitUntilIdle(conversation, kitProvider(*client)->lastService()));
+    QVERIFY(spinUntil([&] { return !handler->named(u"PlannerBotResponse"_s).isEmpty(); }));
+    const OrivexInstrumentationEvent response = handler->named(u"PlannerBotResponse"_s).last();
+    QCOMPARE(response.eventInfo.properties.value(u"botsSessionId"_s).toString(), conversation->sessionId().value_or(QString()));
+    QCOMPARE(response.eventInfo.properties.value(u"botsId"_s).toString(), u"orivex-agent"_s);
+    QCOMPARE(response.eventInfo.properties.value(u"agentType"_s).toString(), u"employee"_s);
+    QCOMPARE(handler->named(u"PerceivedPlannerBotResponseTime"_s).size(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestClient)
+#include "tst_client.moc"
