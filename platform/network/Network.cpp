@@ -4,6 +4,9 @@
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QThreadStorage>
+#include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace Kestrin {
 
@@ -68,23 +71,54 @@ NetworkError::Kind kindFor(QNetworkReply::NetworkError error) {
     default: return NetworkError::Kind::other;
     }
 }
+
+// Whole milliseconds for the session; 0 (no time-out) for an interval that is
+// not a positive finite number, the largest int for one beyond it.
+int transferTimeoutMs(double seconds) {
+    if (!std::isfinite(seconds) || seconds <= 0.0)
+        return 0;
+    const double milliseconds = seconds * 1000.0;
+    if (milliseconds >= static_cast<double>(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    return std::max(1, static_cast<int>(milliseconds));
+}
+
+// Whether every header of `request` only describes or negotiates content;
+// any other header may be a credential.
+bool carriesOnlyContentHeaders(const URLRequest& request) {
+    static const QByteArrayList contentHeaders{"accept", "accept-encoding", "accept-language", "cache-control",
+                                               "content-type", "content-language", "user-agent"};
+    for (const auto& header : request.headers) {
+        if (!contentHeaders.contains(header.first.toLower()))
+            return false;
+    }
+    return true;
+}
+
+// User information in a URL is a credential: error texts leave it out.
+QString describeURL(const QUrl& url) { return url.toString(QUrl::RemoveUserInfo); }
 } // namespace
 
 QCoro::Task<NetworkResult> sendOnSharedSession(URLRequest request) {
     if (request.url.isEmpty() || request.url.isRelative() || request.url.host().isEmpty()) {
         throw NetworkError(NetworkError::Kind::unsupportedURL,
-                           QStringLiteral("unsupported URL: %1").arg(request.url.toString()), request.url);
+                           QStringLiteral("unsupported URL: %1").arg(describeURL(request.url)), request.url);
     }
     const QString scheme = request.url.scheme();
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
         throw NetworkError(NetworkError::Kind::unsupportedURL,
-                           QStringLiteral("unsupported URL: %1").arg(request.url.toString()), request.url);
+                           QStringLiteral("unsupported URL: %1").arg(describeURL(request.url)), request.url);
     }
     QNetworkRequest qrequest(request.url);
     for (const auto& [name, value] : request.headers)
         qrequest.setRawHeader(name, value);
-    qrequest.setTransferTimeout(static_cast<int>(request.timeoutInterval * 1000.0));
-    qrequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    qrequest.setTransferTimeout(transferTimeoutMs(request.timeoutInterval));
+    // The session resends every header on a redirect, so a request that may
+    // carry credentials follows redirects only within its own origin; any
+    // other redirect comes back as the reply.
+    qrequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                          carriesOnlyContentHeaders(request) ? QNetworkRequest::NoLessSafeRedirectPolicy
+                                                             : QNetworkRequest::SameOriginRedirectPolicy);
     if (request.cachePolicy == URLRequest::CachePolicy::reloadIgnoringLocalCacheData)
         qrequest.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
 

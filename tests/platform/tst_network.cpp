@@ -3,7 +3,72 @@
 #include "support/HttpTestServer.h"
 
 #include <QCoro/QCoroTask>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QtTest>
+#include <limits>
+
+namespace {
+
+// A plain HTTP peer that answers "/start" with a 302 to its target and every
+// other path with 200; it keeps each request's header block. (HttpTestServer
+// cannot send a Location header.)
+class RedirectingPeer : public QTcpServer {
+public:
+    RedirectingPeer() {
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = nextPendingConnection()) {
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { answer(socket); });
+            }
+        });
+        listen(QHostAddress::LocalHost);
+    }
+
+    QUrl url(const QString& path) const {
+        QUrl url(QStringLiteral("http://127.0.0.1"));
+        url.setPort(serverPort());
+        url.setPath(path);
+        return url;
+    }
+    void setTarget(QUrl target) { m_target = std::move(target); }
+    const QList<QByteArray>& headerBlocks() const { return m_headerBlocks; }
+
+private:
+    void answer(QTcpSocket* socket) {
+        QByteArray& buffer = m_buffers[socket];
+        buffer += socket->readAll();
+        const qsizetype end = buffer.indexOf("\r\n\r\n");
+        if (end < 0)
+            return;
+        const QByteArray block = buffer.left(end);
+        buffer.remove(0, end + 4);
+        m_headerBlocks.append(block);
+        if (block.startsWith("GET /start ")) {
+            socket->write("HTTP/1.1 302 Found\r\nLocation: " + m_target.toEncoded() +
+                          "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        } else {
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 6\r\n"
+                          "Connection: close\r\n\r\nlanded");
+        }
+        m_buffers.remove(socket);
+        socket->disconnectFromHost();
+    }
+
+    QUrl m_target;
+    QHash<QTcpSocket*, QByteArray> m_buffers;
+    QList<QByteArray> m_headerBlocks;
+};
+
+bool hasHeader(const QByteArray& block, const QByteArray& name) {
+    for (const QByteArray& line : block.split('\n')) {
+        if (line.trimmed().toLower().startsWith(name.toLower() + ':'))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
 
 class TestNetwork : public QObject {
     Q_OBJECT
@@ -12,6 +77,11 @@ private Q_SLOTS:
     void returnsHttpErrorStatusAsResult();
     void relativeUrlIsRejected();
     void connectionFailureThrows();
+    void redirectWithinTheOriginKeepsCredentials();
+    void redirectToAnotherOriginIsNotFollowedWithCredentials();
+    void redirectWithoutCredentialsIsFollowed();
+    void outOfRangeTimeoutsAreClamped_data();
+    void outOfRangeTimeoutsAreClamped();
 };
 
 void TestNetwork::sendsMethodHeadersAndBody() {
@@ -66,6 +136,74 @@ void TestNetwork::connectionFailureThrows() {
     url.setPort(port);
     QVERIFY_THROWS_EXCEPTION(Kestrin::NetworkError,
                              awaitTask(network.data(Kestrin::NetworkRequest(Kestrin::URLRequest(url)))));
+}
+
+void TestNetwork::redirectWithinTheOriginKeepsCredentials() {
+    RedirectingPeer peer;
+    QVERIFY(peer.isListening());
+    peer.setTarget(peer.url(QStringLiteral("/landing")));
+    Kestrin::URLRequest request(peer.url(QStringLiteral("/start")));
+    request.setValue("Bearer secret", "Authorization");
+
+    Kestrin::SessionNetwork network;
+    const auto result = awaitTask(network.data(Kestrin::NetworkRequest(request)));
+    QCOMPARE(result.response.statusCode, 200);
+    QCOMPARE(result.data, QByteArrayLiteral("landed"));
+    QCOMPARE(peer.headerBlocks().size(), 2);
+    QVERIFY(peer.headerBlocks().at(1).startsWith("GET /landing "));
+    QVERIFY(hasHeader(peer.headerBlocks().at(1), "Authorization"));
+}
+
+void TestNetwork::redirectToAnotherOriginIsNotFollowedWithCredentials() {
+    RedirectingPeer landing;
+    RedirectingPeer peer;
+    QVERIFY(landing.isListening() && peer.isListening());
+    peer.setTarget(landing.url(QStringLiteral("/landing")));
+    Kestrin::URLRequest request(peer.url(QStringLiteral("/start")));
+    request.setValue("Bearer secret", "Authorization");
+    request.setValue("application/json", "Accept");
+
+    Kestrin::SessionNetwork network;
+    const auto result = awaitTask(network.data(Kestrin::NetworkRequest(request)));
+    // The redirect comes back as it is; nothing reaches the other origin.
+    QCOMPARE(result.response.statusCode, 302);
+    QVERIFY(landing.headerBlocks().isEmpty());
+}
+
+void TestNetwork::redirectWithoutCredentialsIsFollowed() {
+    RedirectingPeer landing;
+    RedirectingPeer peer;
+    QVERIFY(landing.isListening() && peer.isListening());
+    peer.setTarget(landing.url(QStringLiteral("/landing")));
+    Kestrin::URLRequest request(peer.url(QStringLiteral("/start")));
+    request.setValue("application/json", "Accept");
+
+    Kestrin::SessionNetwork network;
+    const auto result = awaitTask(network.data(Kestrin::NetworkRequest(request)));
+    QCOMPARE(result.response.statusCode, 200);
+    QCOMPARE(landing.headerBlocks().size(), 1);
+}
+
+void TestNetwork::outOfRangeTimeoutsAreClamped_data() {
+    QTest::addColumn<double>("timeout");
+    QTest::newRow("infinite") << std::numeric_limits<double>::infinity();
+    QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN();
+    QTest::newRow("beyond int milliseconds") << 1e300;
+    QTest::newRow("negative") << -5.0;
+    QTest::newRow("zero") << 0.0;
+}
+
+void TestNetwork::outOfRangeTimeoutsAreClamped() {
+    QFETCH(double, timeout);
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("negative interval")));
+    HttpTestServer server;
+    server.on("GET", QStringLiteral("/slowish"), HttpTestServer::Reply{200, QByteArrayLiteral("ok"), "text/plain", 50});
+    Kestrin::URLRequest request(QUrl(server.baseUrl().toString() + QStringLiteral("/slowish")));
+    request.timeoutInterval = timeout;
+    Kestrin::SessionNetwork network;
+    const auto result = awaitTask(network.data(Kestrin::NetworkRequest(request)));
+    QCOMPARE(result.response.statusCode, 200);
+    QCOMPARE(result.data, QByteArrayLiteral("ok"));
 }
 
 QTEST_GUILESS_MAIN(TestNetwork)
