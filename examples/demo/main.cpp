@@ -1,23 +1,46 @@
-// A console host that replays recorded agent-service events through the
-// in-process service and prints each answer as it grows. Needs no network and
-// no display.
+// A console host of the kit. It creates an OrivexClient in service-agent mode
+// (employee mode with --employee), lets the in-process agent service stand in
+// for the platform's, switches the simulated service on, starts a
+// conversation, sends scripted or typed utterances and prints the
+// conversation's state changes and every message update as they stream.
+// Needs no network and no display.
+//
+// The kit reaches its REST peers (type definitions, recommended utterances)
+// through the configuration's network. The demo's platform instance is a
+// loopback address on which nothing listens, so such a request fails at once
+// on this machine and the kit falls back to its built-in mapping; nothing
+// leaves the machine.
 
-#include "agentservice/EventCoding.h"
 #include "agentservice/InProcessOrivexService.h"
-#include "agentservice/RecordedEvents.h"
+#include "agentservice/OrivexAuthCredentials.h"
+#include "client/OrivexClient.h"
+#include "client/OrivexConfiguration.h"
+#include "client/OrivexConversation.h"
+#include "core/OrivexDebugSettingsModel.h"
+#include "core/OrivexMessage.h"
+#include "core/SimulatedOrivexService.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QMap>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QHostAddress>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QSocketNotifier>
+#include <QTcpServer>
 #include <QTextStream>
 #include <QTimer>
-#include <memory>
+#include <QUuid>
 
-using namespace OrivexService;
+#include <cerrno>
+#include <memory>
+#include <optional>
+#include <unistd.h>
+#include <utility>
+#include <variant>
+
+using namespace Orivex;
 
 namespace {
 
@@ -31,75 +54,446 @@ QTextStream& err() {
     return stream;
 }
 
-// The pieces of one answer, keyed by offset so that they join in stream order
-// whatever order they arrive in.
-struct AnswerText {
-    QMap<qint64, QString> text;
-    QMap<qint64, QString> typed;
-    static QString joined(const QMap<qint64, QString>& pieces) {
-        QString result;
-        for (const QString& piece : pieces)
-            result += piece;
-        return result;
-    }
-};
-
-QString compact(const QJsonValue& value) {
-    if (value.isObject())
-        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
-    if (value.isArray())
-        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
-    return value.toVariant().toString();
+void printLine(const QString& line) {
+    out() << line << '\n';
+    out().flush();
 }
 
-class Printer {
-public:
-    void print(const OrivexEvent& event) {
-        const QString tag = QStringLiteral("[%1] ").arg(event.originEventId);
-        AnswerText& answer = m_answers[event.originEventId];
-        const AbstractResponseMessage& message = event.message;
-        if (const auto* progress = message.asProgressIndicator()) {
-            out() << tag << "progress: " << progress->message << '\n';
-        } else if (const auto* chunk = message.asTextChunk()) {
-            answer.text.insert(chunk->offset, chunk->message);
-            out() << tag << "text: " << AnswerText::joined(answer.text) << '\n';
-        } else if (const auto* typed = message.asFlarionChunk()) {
-            answer.typed.insert(typed->offset, typed->value.stringValue().value_or(QString()));
-            out() << tag << "typed value (" << typed->flarionType.value_or(QStringLiteral("unknown type"))
-                  << "): " << AnswerText::joined(answer.typed) << '\n';
-        } else if (const auto* inform = message.asInform()) {
-            out() << tag << "message: " << inform->message << '\n';
-            for (const auto& result : inform->result.value_or(QList<SourceTypeMessage>{}))
-                out() << tag << "result " << result.type << ": " << compact(result.value.json()) << '\n';
-        } else if (message.is<EndOfTurnMessage>()) {
-            out() << tag << "end of turn\n";
-            ++m_turns;
-        } else {
-            out() << tag << message.type() << ": " << message.message().value_or(QString()) << '\n';
-        }
-        out().flush();
+void printError(const QString& line) {
+    out().flush();
+    err() << line << '\n';
+    err().flush();
+}
+
+// Longest text printed for one message update; agent text is outside input.
+constexpr qsizetype kMaxPrintedText = 2000;
+
+// Agent and user text made safe for a terminal line: line breaks become a
+// visible mark, and control and bidirectional-override characters (which
+// could move the cursor, recolour or reorder the console) are replaced.
+QString printable(const QString& text) {
+    QString result;
+    result.reserve(std::min(text.size(), kMaxPrintedText) + 32);
+    qsizetype taken = 0;
+    for (qsizetype i = 0; i < text.size() && taken < kMaxPrintedText; ++i, ++taken) {
+        const QChar c = text.at(i);
+        const char16_t u = c.unicode();
+        if (u == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
+            continue;
+        if (u == u'\n' || u == u'\r')
+            result += QChar(0x23CE); // ⏎
+        else if (u == u'\t')
+            result += QLatin1Char(' ');
+        else if (c.category() == QChar::Other_Control || (u >= 0x202A && u <= 0x202E) ||
+                 (u >= 0x2066 && u <= 0x2069))
+            result += QChar(QChar::ReplacementCharacter);
+        else
+            result += c;
     }
-    int turns() const { return m_turns; }
+    if (taken < text.size())
+        result += QStringLiteral("… (%1 more characters)").arg(text.size() - taken);
+    return result;
+}
+
+QString shortId(const QString& responseId) {
+    return printable(responseId.left(8));
+}
+
+// A loopback URL on which nothing listens: a port the system just handed out
+// and took back. Connections to it are refused at once.
+QString closedLoopbackURL() {
+    QTcpServer probe;
+    quint16 port = 1;
+    if (probe.listen(QHostAddress::LocalHost, 0))
+        port = probe.serverPort();
+    probe.close();
+    return QStringLiteral("http://127.0.0.1:%1").arg(port);
+}
+
+struct DemoOptions {
+    bool employee = false;
+    QString mockName = QStringLiteral("Message");
+    QStringList utterances;
+    bool interactive = false;
+    bool verbose = false;
+    double pace = 1.0;
+    int timeoutSeconds = 30;
+};
+
+const QStringList& defaultUtterances() {
+    static const QStringList utterances{QStringLiteral("When is my next meeting with Acme Corporation?"),
+                                        QStringLiteral("Yes, please draft an agenda for it.")};
+    return utterances;
+}
+
+// Parses the command line; prints and answers an exit code for --help and for
+// bad arguments.
+std::variant<DemoOptions, int> parseOptions(const QCoreApplication& app) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("A host of the Orivex kit: talks to an agent through the "
+                                                    "simulated service and prints the conversation "
+                                                    "as it streams. Runs without any network."));
+    parser.addHelpOption();
+    const QCommandLineOption employee(
+        QStringLiteral("employee"), QStringLiteral("Talk to an employee agent instead of a service agent."));
+    const QCommandLineOption mock(
+        QStringLiteral("mock"),
+        QStringLiteral("Recorded answer the simulated service replays: %1 (default Message).")
+            .arg(SimulatedOrivexService::availableMockNames().join(QStringLiteral(", "))),
+        QStringLiteral("name"), QStringLiteral("Message"));
+    const QCommandLineOption say(
+        QStringLiteral("say"),
+        QStringLiteral("Send this utterance; may be repeated. Replaces the two scripted ones."),
+        QStringLiteral("text"));
+    const QCommandLineOption interactive(
+        QStringLiteral("interactive"),
+        QStringLiteral(
+            "Send every line read from standard input until end of input or \"quit\" (the default when "
+            "standard input is a terminal and no --say is given)."));
+    const QCommandLineOption pace(
+        QStringLiteral("pace"),
+        QStringLiteral("Scale of the recorded pauses between events (default 1; 0 streams "
+                       "without pauses)."),
+        QStringLiteral("factor"), QStringLiteral("1"));
+    const QCommandLineOption timeout(
+        QStringLiteral("timeout"),
+        QStringLiteral("Give up when the conversation makes no progress for this many "
+                       "seconds (default 30)."),
+        QStringLiteral("seconds"), QStringLiteral("30"));
+    const QCommandLineOption verbose(QStringLiteral("verbose"),
+                                     QStringLiteral("Show the kit's log lines (on standard error)."));
+    parser.addOptions({employee, mock, say, interactive, pace, timeout, verbose});
+
+    if (!parser.parse(app.arguments())) {
+        printError(parser.errorText());
+        printError(QStringLiteral("Try --help."));
+        return 2;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        printLine(parser.helpText());
+        return 0;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        printError(QStringLiteral("Unexpected argument \"%1\". Try --help.")
+                       .arg(printable(parser.positionalArguments().first())));
+        return 2;
+    }
+
+    DemoOptions options;
+    options.employee = parser.isSet(employee);
+    options.verbose = parser.isSet(verbose);
+    options.mockName = parser.value(mock);
+    if (!SimulatedOrivexService::availableMockNames().contains(options.mockName)) {
+        printError(QStringLiteral("No recorded answer named \"%1\". Choose one of: %2.")
+                       .arg(printable(options.mockName),
+                            SimulatedOrivexService::availableMockNames().join(QStringLiteral(", "))));
+        return 2;
+    }
+    bool ok = false;
+    options.pace = parser.value(pace).toDouble(&ok);
+    if (!ok || options.pace < 0 || options.pace > 100) {
+        printError(QStringLiteral("--pace takes a number from 0 to 100."));
+        return 2;
+    }
+    options.timeoutSeconds = parser.value(timeout).toInt(&ok);
+    if (!ok || options.timeoutSeconds < 1 || options.timeoutSeconds > 3600) {
+        printError(QStringLiteral("--timeout takes a whole number of seconds from 1 to 3600."));
+        return 2;
+    }
+    options.utterances = parser.values(say);
+    for (const QString& utterance : std::as_const(options.utterances)) {
+        if (utterance.trimmed().isEmpty()) {
+            printError(QStringLiteral("--say needs a non-empty text."));
+            return 2;
+        }
+    }
+    options.interactive =
+        parser.isSet(interactive) || (options.utterances.isEmpty() && ::isatty(STDIN_FILENO));
+    if (options.utterances.isEmpty() && !options.interactive)
+        options.utterances = defaultUtterances();
+    return options;
+}
+
+QCoro::Task<> sendDetached(std::shared_ptr<AgentConversation> conversation, QString utterance) {
+    try {
+        co_await conversation->sendUtterance(std::move(utterance), std::nullopt);
+    } catch (...) {
+        printError(QStringLiteral("Sending failed: ") + Kestrin::describeException(std::current_exception()));
+    }
+}
+
+// Runs one conversation from start to the last answer and decides the exit
+// code. Lives on the main thread, like the client.
+class DemoHost : public QObject {
+public:
+    DemoHost(DemoOptions options, std::shared_ptr<OrivexConversation> conversation)
+        : m_options(std::move(options))
+        , m_conversation(std::move(conversation)) {
+        m_watchdog.setSingleShot(true);
+        m_watchdog.setInterval(m_options.timeoutSeconds * 1000);
+        connect(&m_watchdog, &QTimer::timeout, this, [this] { timedOut(); });
+
+        OrivexConversation* conversationObject = m_conversation.get();
+        connect(conversationObject, &AgentConversation::conversationStateChanged, this,
+                [this](OrivexConversationState state) { stateChanged(state); });
+        connect(conversationObject, &OrivexConversation::messageAppended, this,
+                [this](int index) { printMessage(index); });
+        connect(conversationObject, &OrivexConversation::messageReplaced, this,
+                [this](int index) { printMessage(index); });
+        connect(conversationObject, &OrivexConversation::messagesReset, this, [this] { m_printed.clear(); });
+        connect(conversationObject, &OrivexConversation::messagesChanged, this, [this] { check(); });
+        connect(conversationObject, &OrivexConversation::isProcessingQueueChanged, this, [this] { check(); });
+        connect(conversationObject, &OrivexConversation::sessionIdChanged, this, [this] {
+            printLine(QStringLiteral("session: ") + printable(m_conversation->sessionIdText()));
+        });
+        connect(conversationObject, &OrivexConversation::agentIdChanged, this,
+                [this] { printLine(QStringLiteral("agent: ") + printable(m_conversation->agentIdText())); });
+        connect(conversationObject, &AgentConversation::systemEventReceived, this,
+                [](const OrivexService::OrivexEvent& event) {
+                    printLine(QStringLiteral("system event: ") + printable(event.message.type()));
+                });
+    }
+
+    void start() {
+        m_clock.start();
+        // The session may have started while the client was still returning.
+        if (m_conversation->agentId())
+            printLine(QStringLiteral("agent: ") + printable(m_conversation->agentIdText()));
+        if (m_conversation->sessionId())
+            printLine(QStringLiteral("session: ") + printable(m_conversation->sessionIdText()));
+        stateChanged(m_conversation->conversationState());
+        if (m_finished)
+            return;
+        for (const QString& utterance : std::as_const(m_options.utterances))
+            send(utterance);
+        if (m_options.interactive)
+            startReadingInput();
+        else
+            m_inputClosed = true;
+        m_watchdog.start();
+        check();
+    }
 
 private:
-    QMap<QString, AnswerText> m_answers;
-    int m_turns = 0;
+    void send(const QString& utterance) {
+        ++m_submitted;
+        printLine(QStringLiteral("queued: \"%1\"").arg(printable(utterance)));
+        m_watchdog.start();
+        sendDetached(m_conversation, utterance);
+    }
+
+    void stateChanged(OrivexConversationState state) {
+        printLine(QStringLiteral("state: ") + debugString(state));
+        if (state == OrivexConversationState::active && !m_simulatedServiceOn) {
+            // The managers follow changes of this switch made after they were
+            // built; the session was resumed, so this one still listens.
+            m_simulatedServiceOn = true;
+            OrivexDebugSettingsModel::current().setMockChunkedResponse(true);
+            printLine(QStringLiteral("simulated service: on (replaying \"%1\")").arg(m_options.mockName));
+        }
+        if (state == OrivexConversationState::error) {
+            finish(1, QStringLiteral("The conversation's session could not be started."));
+            return;
+        }
+        m_watchdog.start();
+        check();
+    }
+
+    void printMessage(int index) {
+        const QList<OrivexMessage> messages = m_conversation->messages();
+        if (index < 0 || index >= messages.size())
+            return;
+        const OrivexMessage& message = messages.at(index);
+        const bool progress = message.state.kind == OrivexMessageState::Kind::progressIndicator;
+        QString line = QStringLiteral("%1 [%2] %3")
+                           .arg(message.isUserMessage ? QStringLiteral("you  ") : QStringLiteral("agent"),
+                                shortId(message.responseId),
+                                progress ? QStringLiteral("progress") : debugString(message.state));
+        const QString text = message.message.value_or(progress ? message.state.text : QString());
+        if (!text.isEmpty())
+            line += QStringLiteral("  ") + printable(text);
+        QStringList definitions = message.definitions();
+        definitions.removeAll(QString());
+        if (!definitions.isEmpty())
+            line += QStringLiteral("  | components: ") + printable(definitions.join(QStringLiteral(", ")));
+        if (message.shouldShowChatStatus)
+            line += QStringLiteral("  | chat status shown");
+        if (!message.actions.isEmpty()) {
+            QStringList actions;
+            for (const Action& action : message.actions)
+                actions.append(rawValue(action.actionType));
+            line += QStringLiteral("  | actions: ") + printable(actions.join(QStringLiteral(", ")));
+        }
+        if (m_printed.value(index) == line)
+            return;
+        m_printed.insert(index, line);
+        printLine(line);
+        if (!message.isUserMessage && message.state.kind == OrivexMessageState::Kind::finished) {
+            m_watchdog.start();
+            if (message.definitions().contains(QStringLiteral("marvane/chatResponseError")))
+                m_sawErrorAnswer = true;
+        }
+    }
+
+    // Whether every utterance handed over has left the queue and been
+    // answered: the conversation is active again and nothing is being sent.
+    bool isIdle() const {
+        if (m_conversation->conversationState() != OrivexConversationState::active)
+            return false;
+        if (m_conversation->isProcessingQueue() || !m_conversation->utteranceQueue().isEmpty())
+            return false;
+        qsizetype sent = 0;
+        for (const OrivexMessage& message : m_conversation->messages()) {
+            if (message.isUserMessage)
+                ++sent;
+        }
+        return sent >= m_submitted;
+    }
+
+    void check() {
+        if (m_finished || !isIdle())
+            return;
+        if (m_inputClosed) {
+            if (m_sawErrorAnswer)
+                finish(1, QStringLiteral("The agent answered with an error message."));
+            else
+                finish(0);
+            return;
+        }
+        // Interactive and waiting for the user: nothing can time out.
+        m_watchdog.stop();
+    }
+
+    void timedOut() {
+        finish(1, QStringLiteral("Timed out: the conversation made no progress for %1 s (state: %2, %3 of %4 "
+                                 "utterances sent).")
+                      .arg(m_options.timeoutSeconds)
+                      .arg(debugString(m_conversation->conversationState()))
+                      .arg(sentCount())
+                      .arg(m_submitted));
+    }
+
+    qsizetype sentCount() const {
+        qsizetype sent = 0;
+        for (const OrivexMessage& message : m_conversation->messages())
+            sent += message.isUserMessage ? 1 : 0;
+        return sent;
+    }
+
+    void finish(int code, const QString& failure = {}) {
+        if (m_finished)
+            return;
+        m_finished = true;
+        m_watchdog.stop();
+        if (m_input)
+            m_input->setEnabled(false);
+        if (code == 0) {
+            printLine(QStringLiteral("done: %1 utterance(s) answered in %2 s")
+                          .arg(m_submitted)
+                          .arg(double(m_clock.elapsed()) / 1000.0, 0, 'f', 1));
+        } else {
+            printError(failure);
+        }
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [code] { QCoreApplication::exit(code); }, Qt::QueuedConnection);
+    }
+
+    // ---- standard input
+
+    void startReadingInput() {
+        if (::isatty(STDIN_FILENO))
+            printLine(
+                QStringLiteral("Type a message and press Enter; \"quit\" or end of input (Ctrl-D) ends."));
+        m_input = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this);
+        connect(m_input, &QSocketNotifier::activated, this, [this] { readInput(); });
+    }
+
+    void readInput() {
+        char buffer[4096];
+        const ssize_t count = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (count < 0) {
+            if (errno == EINTR || errno == EAGAIN)
+                return;
+            closeInput();
+            return;
+        }
+        if (count == 0) {
+            if (!m_pendingInput.isEmpty())
+                takeLine(QString::fromUtf8(std::exchange(m_pendingInput, {})));
+            closeInput();
+            return;
+        }
+        m_pendingInput.append(buffer, count);
+        // Bounded: a line longer than this is sent in pieces.
+        constexpr qsizetype kMaxLine = 64 * 1024;
+        for (;;) {
+            qsizetype end = m_pendingInput.indexOf('\n');
+            if (end < 0 && m_pendingInput.size() >= kMaxLine)
+                end = kMaxLine;
+            if (end < 0)
+                break;
+            const QByteArray line = m_pendingInput.left(end);
+            m_pendingInput.remove(0, std::min(end + 1, m_pendingInput.size()));
+            if (!takeLine(QString::fromUtf8(line)))
+                return;
+        }
+    }
+
+    // False once the input has ended.
+    bool takeLine(const QString& line) {
+        if (m_inputClosed)
+            return false;
+        const QString text = line.trimmed();
+        if (text == QLatin1String("quit")) {
+            closeInput();
+            return false;
+        }
+        if (!text.isEmpty())
+            send(text);
+        return true;
+    }
+
+    void closeInput() {
+        m_inputClosed = true;
+        if (m_input)
+            m_input->setEnabled(false);
+        if (!isIdle())
+            m_watchdog.start();
+        check();
+    }
+
+    const DemoOptions m_options;
+    const std::shared_ptr<OrivexConversation> m_conversation;
+    QTimer m_watchdog;
+    QElapsedTimer m_clock;
+    QHash<int, QString> m_printed;
+    QPointer<QSocketNotifier> m_input;
+    QByteArray m_pendingInput;
+    qsizetype m_submitted = 0;
+    bool m_inputClosed = false;
+    bool m_simulatedServiceOn = false;
+    bool m_sawErrorAnswer = false;
+    bool m_finished = false;
 };
 
-// A file path when one exists, else the name of a bundled recording.
-QString recordingPath(const QString& nameOrPath) {
-    if (QFileInfo::exists(nameOrPath))
-        return nameOrPath;
-    return bundledRecordingPath(nameOrPath);
-}
-
-QList<OrivexEvent> readRecording(const QString& nameOrPath) {
-    const QString path = recordingPath(nameOrPath);
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
-        throw OrivexError(OrivexError::Kind::InvalidResponse,
-                          QStringLiteral("No recording named or found at \"%1\".").arg(nameOrPath));
-    return decodeEvents(file.readAll());
+OrivexMode demoMode(bool employee, const QString& instanceURL) {
+    if (employee) {
+        Kestrin::User user;
+        user.userId = QStringLiteral("005DEMO000000001");
+        user.org = Kestrin::Org{QStringLiteral("00DDEMO000000001"), false};
+        user.username = QStringLiteral("demo.user@example.com");
+        user.displayName = QStringLiteral("Demo User");
+        user.firstName = QStringLiteral("Demo");
+        return OrivexMode::employeeAgent(EmployeeAgentConfiguration{user, instanceURL});
+    }
+    ServiceAgentConfiguration service;
+    service.esDeveloperName = QStringLiteral("Orivex_Demo_Service");
+    service.organizationId = QStringLiteral("00DDEMO000000001");
+    service.serviceApiURL = instanceURL;
+    service.serviceUISettings = ServiceUISettings{true, true, true, false, true, false, true, false};
+    service.userVerificationRequired = false;
+    service.authorizationMethod = OrivexService::AuthorizationMethod::unverified();
+    return OrivexMode::serviceAgent(service);
 }
 
 } // namespace
@@ -108,79 +502,64 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("orivex_demo"));
 
-    QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Replays recorded agent-service events through the in-process service and prints the answers as they grow."));
-    parser.addHelpOption();
-    parser.addPositionalArgument(QStringLiteral("recordings"),
-                                 QStringLiteral("Bundled recording names or JSON files (default: Message FlarionChunk)."),
-                                 QStringLiteral("[recordings...]"));
-    const QCommandLineOption delay(QStringLiteral("delay"), QStringLiteral("Milliseconds between events (default 40)."),
-                                   QStringLiteral("ms"), QStringLiteral("40"));
-    const QCommandLineOption list(QStringLiteral("list"), QStringLiteral("Lists the bundled recordings."));
-    parser.addOption(delay);
-    parser.addOption(list);
-    parser.process(app);
+    const auto parsed = parseOptions(app);
+    if (const int* code = std::get_if<int>(&parsed))
+        return *code;
+    const DemoOptions options = std::get<DemoOptions>(parsed);
 
-    if (parser.isSet(list)) {
-        for (const QString& name : bundledRecordingNames())
-            out() << name << '\n';
-        return 0;
+    if (!options.verbose)
+        QLoggingCategory::setFilterRules(QStringLiteral("orivex*=false\nkestrin*=false"));
+
+    OrivexDebugSettingsModel& debugSettings = OrivexDebugSettingsModel::current();
+    debugSettings.setStreamedMockName(options.mockName);
+    // Follow-up actions of typed answers come from the kit's canned answers.
+    debugSettings.setMockFollowUpActions(true);
+    debugSettings.setMockFollowUpActionsDelay(false);
+    SimulatedOrivexService::setDefaultPauseScale(options.pace);
+
+    // The in-process service opens sessions and would answer with an echo; the
+    // simulated service wrapped around it answers the utterances.
+    auto provider = std::make_shared<OrivexService::InProcessServiceProvider>();
+    provider->setServiceConfigurator(
+        [](OrivexService::InProcessOrivexService& service) { service.setEventDelay(40); });
+
+    const QString instanceURL = closedLoopbackURL();
+    auto credentials = std::make_shared<OrivexService::StaticCredentialProvider>(
+        QMap<QString, QString>{{QStringLiteral("Authorization"), QStringLiteral("Bearer demo-token")}});
+    OrivexClient::Options clientOptions;
+    clientOptions.serviceProvider = provider;
+    auto client = std::make_unique<OrivexClient>(credentials, demoMode(options.employee, instanceURL),
+                                                 nullptr, nullptr, clientOptions);
+
+    // A resumed session keeps its manager listening to the simulated-service
+    // switch; a freshly started one stops listening at its start.
+    const QString sessionId = QStringLiteral("demo-") + QUuid::createUuid().toString(QUuid::Id128).left(12);
+    std::shared_ptr<AgentConversation> started;
+    if (options.employee) {
+        printLine(
+            QStringLiteral("Orivex demo: employee-agent mode, the default agent, session %1").arg(sessionId));
+        started = client->startOrivexConversation(std::nullopt, sessionId, std::nullopt);
+    } else {
+        printLine(
+            QStringLiteral("Orivex demo: service-agent mode, deployment Orivex_Demo_Service, session %1")
+                .arg(sessionId));
+        started = client->startOrivexConversationForESDeveloperName(QStringLiteral("Orivex_Demo_Service"),
+                                                                    sessionId);
     }
-
-    QStringList names = parser.positionalArguments();
-    if (names.isEmpty())
-        names = {QStringLiteral("Message"), QStringLiteral("FlarionChunk")};
-
-    QList<QList<OrivexEvent>> recordings;
-    try {
-        for (const QString& name : std::as_const(names))
-            recordings.append(readRecording(name));
-    } catch (const Kestrin::Error& error) {
-        err() << error.localizedDescription() << '\n';
+    std::shared_ptr<OrivexConversation> conversation = client->registeredConversation(*started);
+    if (!conversation) {
+        printError(QStringLiteral("The client did not register the conversation it started."));
         return 1;
     }
 
-    auto service = std::make_shared<InProcessOrivexService>(QStringLiteral("demo-agent"));
-    service->setEventDelay(parser.value(delay).toInt());
-    service->setRequiresSession(false);
-
-    Printer printer;
-    qsizetype expected = 0;
-    qsizetype received = 0;
-    int exitCode = 0;
-    QObject context;
-    auto subscription = service->eventPublisher()->subscribe(
-        &context,
-        [&](const OrivexEvent& event) {
-            printer.print(event);
-            if (++received == expected)
-                QCoreApplication::exit(exitCode);
-        },
-        [&](const OrivexError& error) {
-            err() << "The event stream failed: " << error.localizedDescription() << '\n';
-            QCoreApplication::exit(1);
-        });
-
-    for (qsizetype i = 0; i < recordings.size(); ++i) {
-        out() << "Replaying " << names[i] << " (" << recordings[i].size() << " events)\n";
-        expected += recordings[i].size();
-        service->replay(recordings[i]);
+    int result = 0;
+    {
+        DemoHost host(options, conversation);
+        host.start();
+        result = QCoreApplication::exec();
     }
-    out().flush();
-    if (expected == 0)
-        return 0;
-
-    QTimer watchdog;
-    watchdog.setSingleShot(true);
-    QObject::connect(&watchdog, &QTimer::timeout, &app, [] {
-        err() << "Timed out before every event was replayed.\n";
-        QCoreApplication::exit(2);
-    });
-    watchdog.start(60000);
-
-    const int result = QCoreApplication::exec();
-    if (result == 0)
-        out() << "Done: " << printer.turns() << " answer(s), " << received << " event(s).\n";
+    started.reset();
+    conversation.reset();
+    client.reset();
     return result;
 }
