@@ -56,6 +56,7 @@ private Q_SLOTS:
     void recentConversationsPassThrough();
     void delegatesMirrorToRegistry();
     void instrumentationCarriesBotContext();
+    void voiceBridgeDeliversOnItsThread();
 };
 
 void TestClient::employeeModeEndToEnd() {
@@ -227,6 +228,27 @@ void TestClient::instrumentationCarriesBotContext() {
     QCOMPARE(response.eventInfo.properties.value(u"botsId"_s).toString(), u"orivex-agent"_s);
     QCOMPARE(response.eventInfo.properties.value(u"agentType"_s).toString(), u"employee"_s);
     QCOMPARE(handler->named(u"PerceivedPlannerBotResponseTime"_s).size(), 1);
+}
+
+void TestClient::voiceBridgeDeliversOnItsThread() {
+    OrivexVoice bridge;
+    QList<QThread*> threads;
+    QList<float> levels;
+    QObject::connect(&bridge, &OrivexVoice::connected, &bridge, [&] { threads.append(QThread::currentThread()); });
+    QObject::connect(&bridge, &OrivexVoice::speakingLevelChanged, &bridge, [&](float level) {
+        threads.append(QThread::currentThread());
+        levels.append(level);
+    });
+    QThread* worker = QThread::create([&] {
+        bridge.voiceConnected();
+        bridge.isSpeaking(0.5f);
+    });
+    worker->start();
+    QVERIFY(spinUntil([&] { return threads.size() == 2; }));
+    worker->wait();
+    delete worker;
+    QCOMPARE(threads, (QList<QThread*>{bridge.thread(), bridge.thread()}));
+    QCOMPARE(levels, QList<float>{0.5f});
 }
 
 QTEST_GUILESS_MAIN(TestClient)

@@ -89,6 +89,8 @@ private Q_SLOTS:
     void agentMessagesReplaceProgressLineAndUpdateInPlace();
     void validationFailureTimingReportedOncePerResponse();
     void contextBeforeStartReachesFirstRequest();
+    void applicationNameFromPendingContext_data();
+    void applicationNameFromPendingContext();
     void attachmentsShapeUserMessageAndInstrumentation_data();
     void attachmentsShapeUserMessageAndInstrumentation();
     void voiceRecommendationsAndInternalProtocol();
@@ -637,6 +639,34 @@ void TestConversation::contextBeforeStartReachesFirstRequest() {
     awaitTask(conversation->sendUtterance(u"where am I"_s, std::nullopt));
     QVERIFY(spinUntil([&] { return !h.service()->requests().isEmpty(); }));
     QCOMPARE(h.service()->requests().first().context, (QList<OrivexVariable>{page, record}));
+}
+
+void TestConversation::applicationNameFromPendingContext_data() {
+    QTest::addColumn<std::optional<JSEncodableValue>>("value");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("text") << std::optional<JSEncodableValue>(JSEncodableValue::string(u"Sales"_s)) << u"Sales"_s;
+    QTest::newRow("number") << std::optional<JSEncodableValue>(JSEncodableValue::integer(3)) << u"<none>"_s;
+    QTest::newRow("absent") << std::optional<JSEncodableValue>() << u"<none>"_s;
+}
+
+void TestConversation::applicationNameFromPendingContext() {
+    QFETCH(std::optional<JSEncodableValue>, value);
+    QFETCH(QString, expected);
+    // A registry without the client's prefetch, so the conversation's own
+    // agent fetch reaches the provider.
+    auto provider = std::make_shared<InProcessServiceProvider>();
+    const auto registry = ConversationService::create(credentials(), fullConfiguration(nullptr, nullptr), provider,
+                                                      nullptr, echoMapperFactory());
+    OrivexConversation::Creation creation;
+    creation.conversationService = registry;
+    const auto conversation = OrivexConversation::create(creation);
+    conversation->observeSessionState();
+    conversation->setAdditionalContext({OrivexVariable(u"currentAppName"_s, u"Text"_s, value),
+                                        OrivexVariable(u"currentAppName"_s, u"Text"_s, JSEncodableValue::string(u"Later"_s))});
+    awaitTask(conversation->startEmployeeAgentSession());
+    QCOMPARE(conversation->conversationState(), OrivexConversationState::active);
+    QCOMPARE(provider->agentRequests().size(), 1);
+    QCOMPARE(str(provider->agentRequests().first().appName), expected);
 }
 
 void TestConversation::attachmentsShapeUserMessageAndInstrumentation_data() {
