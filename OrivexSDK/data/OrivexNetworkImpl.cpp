@@ -5,8 +5,9 @@ namespace Orivex {
 namespace {
 const char* const kCategory = "orivex.data";
 
+// User information in a URL is a credential and never reaches a log line.
 QString urlText(const QUrl& url) {
-    return url.isEmpty() ? QStringLiteral("unknown URL") : url.toString(QUrl::FullyEncoded);
+    return url.isEmpty() ? QStringLiteral("unknown URL") : url.toString(QUrl::FullyEncoded | QUrl::RemoveUserInfo);
 }
 } // namespace
 
@@ -37,6 +38,9 @@ QUrl OrivexNetworkImpl::resolvedURL(const QUrl& requestURL, const std::optional<
 }
 
 QCoro::Task<Kestrin::NetworkResult> OrivexNetworkImpl::data(Kestrin::NetworkRequest request) {
+    // The network may be released while a request is in flight: nothing of
+    // `this` is read after the suspension.
+    const Kestrin::LoggerPtr logger = this->logger;
     Kestrin::URLRequest copy = request.baseRequest;
     copy.url = resolvedURL(copy.url, baseURL);
 

@@ -29,8 +29,9 @@ std::optional<QString> utf8Text(const QByteArray& bytes) {
     return text;
 }
 
+// User information in a URL is a credential and never reaches a log line.
 QString describeURL(const QUrl& url) {
-    return url.toString(QUrl::FullyEncoded);
+    return url.toString(QUrl::FullyEncoded | QUrl::RemoveUserInfo);
 }
 
 } // namespace

@@ -40,6 +40,8 @@ private Q_SLOTS:
     void requestWithoutURLIsLoggedAsUnknown();
     void absoluteRequestIgnoresBase();
     void connectionFailureIsRethrownUnwrapped();
+    void networkReleasedDuringRequestFinishesTheRequest();
+    void userInformationNeverReachesTheLog();
 
     void credentialsGoOnlyToTheInstance_data();
     void credentialsGoOnlyToTheInstance();
@@ -201,6 +203,43 @@ void TestNetworkImpl::connectionFailureIsRethrownUnwrapped() {
         QVERIFY(logger->contains(QStringLiteral("Network request failed for: http://127.0.0.1:"),
                                  Kestrin::LogLevel::error));
     }
+}
+
+void TestNetworkImpl::networkReleasedDuringRequestFinishesTheRequest() {
+    HttpTestServer server;
+    server.on("GET", QStringLiteral("/slow"), HttpTestServer::Reply{200, "{}", "application/json", 100});
+    auto logger = std::make_shared<Kestrin::MemoryLogger>();
+    auto network = makeNetwork(server.baseUrl().toString(), logger);
+    auto request = network->data(Kestrin::NetworkRequest(Kestrin::URLRequest(relative("/slow"))));
+    network.reset();
+    const auto result = awaitTask(std::move(request));
+    QCOMPARE(result.response.statusCode, 200);
+    QVERIFY(logger->contains(QStringLiteral("Network request completed successfully for: "), Kestrin::LogLevel::info));
+}
+
+void TestNetworkImpl::userInformationNeverReachesTheLog() {
+    HttpTestServer server;
+    server.on("GET", QStringLiteral("/x"), HttpTestServer::Reply{200, "{}"});
+    auto logger = std::make_shared<Kestrin::MemoryLogger>();
+    QUrl base = server.baseUrl();
+    base.setUserInfo(QStringLiteral("user:pw-secret"));
+    auto network = makeNetwork(base.toString(), logger);
+    awaitTask(network->data(Kestrin::NetworkRequest(Kestrin::URLRequest(relative("/x")))));
+    QCOMPARE(server.requests().size(), 1);
+
+    // The transport refuses the scheme and names the URL in its error.
+    auto refused = makeNetwork(QStringLiteral("ftp://user:pw-secret@127.0.0.1/base"), logger);
+    QVERIFY_THROWS_EXCEPTION(Kestrin::NetworkError,
+                             awaitTask(refused->data(Kestrin::NetworkRequest(Kestrin::URLRequest(relative("/x"))))));
+    Kestrin::URLRequest traced(base.resolved(relative("/x")));
+    debugPrintRequest(logger, traced);
+    debugPrintResponseError(logger, traced,
+                            std::make_exception_ptr(Kestrin::GenericError(QStringLiteral("offline"))));
+
+    QVERIFY(logger->contains(QStringLiteral("with error: "), Kestrin::LogLevel::error));
+    QVERIFY(logger->lines().size() >= 5);
+    for (const auto& line : logger->lines())
+        QVERIFY2(!line.message.contains(QLatin1String("pw-secret")), qPrintable(line.message));
 }
 
 void TestNetworkImpl::credentialsGoOnlyToTheInstance_data() {
