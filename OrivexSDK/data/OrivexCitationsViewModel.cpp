@@ -251,11 +251,15 @@ std::optional<QString> OrivexCitationsViewModel::textWithInlineCitations(const s
     qint64 inserted = 0;
     for (auto it = positions.cbegin(); it != positions.cend(); ++it) {
         const qint64 location = it.key();
+        // Locations come from the agent: one beyond the text is skipped before
+        // any arithmetic on it.
+        if (location < 0 || location > text->size())
+            continue;
         QString marker;
         for (int number : it.value())
             marker += u"[[%1]](citation://%1)"_s.arg(number);
         const qint64 offset = location + inserted;
-        if (offset < 0 || offset > result.size() || !isCharacterStart(result, offset))
+        if (offset > result.size() || !isCharacterStart(result, offset))
             continue;
         if (ends.contains(location))
             marker.prepend(u' ');

@@ -5,6 +5,7 @@
 
 #include <QSignalSpy>
 #include <QtTest>
+#include <limits>
 
 using namespace Orivex;
 using OrivexService::CitedReference;
@@ -143,6 +144,9 @@ void TestCitations::insertsCitationLinks_data() {
     QTest::newRow("beyond the end skipped, at the end appended")
         << u"short"_s << QList<QList<qint64>>{{9}, {5}} << u"short"_s + marker(2);
     QTest::newRow("negative location skipped") << u"short"_s << QList<QList<qint64>>{{-1}} << u"short"_s;
+    QTest::newRow("largest location skipped without overflow")
+        << u"short"_s << QList<QList<qint64>>{{std::numeric_limits<qint64>::max()}, {2}}
+        << u"sh"_s + marker(2) + u"ort"_s;
     QTest::newRow("inside a surrogate pair skipped")
         << u"a\U0001F600b"_s << QList<QList<qint64>>{{2}, {3}} << u"a\U0001F600"_s + marker(2) + u"b"_s;
     QTest::newRow("inside a combined character skipped")
