@@ -270,22 +270,10 @@ Kestrin::NetworkRequest FollowUpActionsAPI::createRequest(const QList<Descriptor
 }
 
 QCoro::Task<QByteArray> FollowUpActionsAPI::performRequest(Kestrin::NetworkRequest request) {
-    debugPrintRequest(m_logger, request.baseRequest, kCategory);
-    const Kestrin::URLRequest sent = request.baseRequest;
-    const Kestrin::LoggerPtr logger = m_logger;
-    Kestrin::NetworkResult result;
-    try {
-        result = co_await m_network->data(std::move(request));
-    } catch (...) {
-        const std::exception_ptr error = std::current_exception();
-        debugPrintResponseError(logger, sent, error, kCategory);
-        Kestrin::log(logger, Kestrin::LogLevel::error,
-                     QStringLiteral("Error retrieving follow up action: %1").arg(Kestrin::describeException(error)),
-                     kCategory);
-        throw;
-    }
-    debugPrintResponse(logger, sent, result, kCategory);
-    co_return result.data;
+    if (!m_network)
+        throw FollowUpActionsAPIError(FollowUpActionsAPIError::Kind::NetworkAPIRequired);
+    co_return co_await sendTracedRequest(m_network, std::move(request), m_logger,
+                                         QStringLiteral("Error retrieving follow up action: "), kCategory);
 }
 
 const QStringList& FollowUpActionsAPI::mockNames() {

@@ -117,4 +117,21 @@ void debugPrintResponseError(const Kestrin::LoggerPtr& logger, const Kestrin::UR
                  category);
 }
 
+QCoro::Task<QByteArray> sendTracedRequest(Kestrin::NetworkPtr network, Kestrin::NetworkRequest request,
+                                          Kestrin::LoggerPtr logger, QString failurePrefix, const char* category) {
+    const Kestrin::URLRequest sent = request.baseRequest;
+    debugPrintRequest(logger, sent, category);
+    Kestrin::NetworkResult result;
+    try {
+        result = co_await network->data(std::move(request));
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        debugPrintResponseError(logger, sent, error, category);
+        Kestrin::log(logger, Kestrin::LogLevel::error, failurePrefix + Kestrin::describeException(error), category);
+        throw;
+    }
+    debugPrintResponse(logger, sent, result, category);
+    co_return std::move(result.data);
+}
+
 } // namespace Orivex

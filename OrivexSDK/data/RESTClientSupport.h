@@ -5,6 +5,7 @@
 #include "network/Network.h"
 
 #include <QByteArray>
+#include <QCoro/QCoroTask>
 #include <QUrl>
 #include <optional>
 
@@ -43,5 +44,13 @@ void debugPrintResponse(const Kestrin::LoggerPtr& logger, const Kestrin::URLRequ
                         const Kestrin::NetworkResult& result, const char* category = "orivex.data");
 void debugPrintResponseError(const Kestrin::LoggerPtr& logger, const Kestrin::URLRequest& request,
                              const std::exception_ptr& error, const char* category = "orivex.data");
+
+// Sends `request` on `network` between the debug traces above and answers the
+// body whatever the HTTP status. A transport failure is logged at level error
+// as `failurePrefix` followed by its description, then rethrown unchanged.
+// Everything it needs is passed in, so the client that called it may go away
+// while the request is in flight. `category` must be a string literal.
+QCoro::Task<QByteArray> sendTracedRequest(Kestrin::NetworkPtr network, Kestrin::NetworkRequest request,
+                                          Kestrin::LoggerPtr logger, QString failurePrefix, const char* category);
 
 } // namespace Orivex

@@ -140,21 +140,10 @@ Kestrin::NetworkRequest TypeMappingAPI::createRequest(const QList<DescriptorInfo
 }
 
 QCoro::Task<QByteArray> TypeMappingAPI::performRequest(Kestrin::NetworkRequest request) {
-    debugPrintRequest(m_logger, request.baseRequest, kCategory);
-    const Kestrin::URLRequest sent = request.baseRequest;
-    const Kestrin::LoggerPtr logger = m_logger;
-    Kestrin::NetworkResult result;
-    try {
-        result = co_await m_network->data(std::move(request));
-    } catch (...) {
-        const std::exception_ptr error = std::current_exception();
-        debugPrintResponseError(logger, sent, error, kCategory);
-        Kestrin::log(logger, Kestrin::LogLevel::error,
-                     QStringLiteral("Error retrieving ES Type: %1").arg(Kestrin::describeException(error)), kCategory);
-        throw;
-    }
-    debugPrintResponse(logger, sent, result, kCategory);
-    co_return result.data;
+    if (!m_network)
+        throw TypeMappingAPIError(TypeMappingAPIError::Kind::NetworkAPIRequired);
+    co_return co_await sendTracedRequest(m_network, std::move(request), m_logger,
+                                         QStringLiteral("Error retrieving ES Type: "), kCategory);
 }
 
 QCoro::Task<TypeMappingResponsePtr> TypeMappingAPI::requestTypes(QList<DescriptorInfo> descriptorInfos) {

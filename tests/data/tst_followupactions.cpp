@@ -61,6 +61,7 @@ private Q_SLOTS:
     void languageIsTheBestSupportedLocale();
     void errorPageIsADecodingError();
     void networkFailureIsLoggedAndRethrown();
+    void withoutNetworkFailsWithoutCrashing();
 
     void decodesLeniently();
     void decodingFailures_data();
@@ -188,6 +189,16 @@ void TestFollowUpActions::networkFailureIsLoggedAndRethrown() {
         QCOMPARE(error.kind(), Kestrin::NetworkError::Kind::cannotConnect);
         QVERIFY(logger->contains(QStringLiteral("Error retrieving follow up action: ") + error.localizedDescription(),
                                  Kestrin::LogLevel::error));
+    }
+}
+
+void TestFollowUpActions::withoutNetworkFailsWithoutCrashing() {
+    auto api = std::make_shared<FollowUpActionsAPI>(nullptr, nullptr, QMap<QString, QString>{});
+    try {
+        awaitTask(api->fetchFollowUpActions({info("c__A")}));
+        QFAIL("expected a FollowUpActionsAPIError");
+    } catch (const FollowUpActionsAPIError& error) {
+        QCOMPARE(error.kind(), FollowUpActionsAPIError::Kind::NetworkAPIRequired);
     }
 }
 

@@ -94,6 +94,7 @@ private Q_SLOTS:
     void credentialsStayOffUnsafeInstances();
     void providerWithoutHeadersSendsOnlyContentType();
     void networkFailureIsLoggedAndRethrown();
+    void withoutNetworkFailsWithoutCrashing();
     void tracesAreDebugLevelWithStatusAndNoCredentials();
 
     void mockAnswersFromCannedTexts();
@@ -312,6 +313,18 @@ void TestTypeMappingAPI::networkFailureIsLoggedAndRethrown() {
         QCOMPARE(error.kind(), Kestrin::NetworkError::Kind::cannotConnect);
         QVERIFY(logger->contains(QStringLiteral("Error retrieving ES Type: ") + error.localizedDescription(),
                                  Kestrin::LogLevel::error));
+    }
+    QCOMPARE(api->cacheManager()->cachedCount(), 0);
+    QCOMPARE(api->cacheManager()->pendingCount(), 0);
+}
+
+void TestTypeMappingAPI::withoutNetworkFailsWithoutCrashing() {
+    auto api = std::make_shared<TypeMappingAPI>(nullptr, bearer());
+    try {
+        awaitTask(api->fetchTypes({info("D")}));
+        QFAIL("expected a TypeMappingAPIError");
+    } catch (const TypeMappingAPIError& error) {
+        QCOMPARE(error.kind(), TypeMappingAPIError::Kind::NetworkAPIRequired);
     }
     QCOMPARE(api->cacheManager()->cachedCount(), 0);
     QCOMPARE(api->cacheManager()->pendingCount(), 0);
