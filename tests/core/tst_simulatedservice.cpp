@@ -402,10 +402,10 @@ private Q_SLOTS:
         OrivexDebugSettingsModel::current().setStreamedMockName(u"NoResponse"_qs);
         QCOMPARE(shippedEvents(u"NoResponse"_qs).size(), qsizetype(0));
 
-        QElapsedTimer clock;
-        clock.start();
-        awaitTask(service->sendMessage(OrivexUtterance(u"Hello"_qs)));
-        QVERIFY(clock.elapsed() < 250); // no pause at all, even at full scale
+        auto send = service->sendMessage(OrivexUtterance(u"Hello"_qs));
+        // No pause at all, even at full scale: the send never suspends.
+        QVERIFY(send.isReady());
+        awaitTask(std::move(send));
         QVERIFY(log.events.isEmpty());
         QVERIFY(real->calls.isEmpty());
     }

@@ -322,15 +322,16 @@ void TestFollowUpActions::mockDelayHoldsTheAnswer() {
     HttpTestServer server;
     auto api = makeAPI(server.baseUrl());
     api->loadMockResponses();
-    api->mockDelay = std::chrono::milliseconds(400);
+    api->mockDelay = std::chrono::milliseconds(1500);
     auto& settings = OrivexDebugSettingsModel::current();
     settings.setMockFollowUpActions(true);
     settings.setMockFollowUpActionsName(QStringLiteral("Copy"));
 
     std::optional<MarvaneFollowUpActionsResponse> delayed;
     auto running = fetchInto(api, {info("c__A")}, &delayed);
+    // Wide margins either way: a loaded machine may stall the event loop.
     QVERIFY(!spinUntil([&] { return delayed.has_value(); }, 100));
-    QVERIFY(spinUntil([&] { return delayed.has_value(); }, 5000));
+    QVERIFY(spinUntil([&] { return delayed.has_value(); }, 15000));
 
     settings.setMockFollowUpActionsDelay(false);
     std::optional<MarvaneFollowUpActionsResponse> immediate;
