@@ -41,21 +41,6 @@ QString typeName(const QJsonValue& value) {
 QString keyPath(const QString& path, const QString& key) { return path + QLatin1Char('.') + key; }
 QString indexPath(const QString& path, qsizetype index) { return path + QStringLiteral("[%1]").arg(index); }
 
-int depthOf(const QJsonValue& value, int depth) {
-    if (depth > JSEncodableValue::maxDepth)
-        return depth;
-    int deepest = depth;
-    if (value.isArray()) {
-        for (const auto& element : value.toArray())
-            deepest = std::max(deepest, depthOf(element, depth + 1));
-    } else if (value.isObject()) {
-        const QJsonObject object = value.toObject();
-        for (auto it = object.begin(); it != object.end(); ++it)
-            deepest = std::max(deepest, depthOf(it.value(), depth + 1));
-    }
-    return deepest;
-}
-
 QString asString(const QJsonValue& value, const QString& path) {
     if (!value.isString())
         wrongType(path, QStringLiteral("a string"), value);
@@ -106,7 +91,7 @@ QDateTime asDate(const QJsonValue& value, const QString& path) {
 JSEncodableValue asValue(const QJsonValue& value, const QString& path) {
     if (value.isUndefined())
         fail(path, QStringLiteral("missing value"));
-    if (depthOf(value, 0) > JSEncodableValue::maxDepth)
+    if (JSEncodableValue::exceedsMaxDepth(value))
         fail(path, QStringLiteral("value nested deeper than %1 levels").arg(JSEncodableValue::maxDepth));
     return JSEncodableValue(value);
 }
@@ -471,7 +456,7 @@ ZorbChoicesContent decodeChoices(const QJsonValue& json, const QString& path) {
     }
     // Other formats are kept whole; the kit reports them as unknown choices.
     QJsonValue content = r.raw(QStringLiteral("content"));
-    if (!content.isUndefined() && depthOf(content, 0) > JSEncodableValue::maxDepth)
+    if (!content.isUndefined() && JSEncodableValue::exceedsMaxDepth(content))
         fail(r.at(QStringLiteral("content")),
              QStringLiteral("value nested deeper than %1 levels").arg(JSEncodableValue::maxDepth));
     return ZorbChoicesOther{kind, content};

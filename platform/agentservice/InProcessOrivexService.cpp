@@ -345,21 +345,20 @@ QCoro::Task<> InProcessOrivexService::sendMessage(OrivexUtterance utterance) {
 }
 
 QCoro::Task<> InProcessOrivexService::sendReply(QList<SourceTypeMessage> reply, QString replyToId) {
+    return receiveReply(std::move(reply), std::move(replyToId));
+}
+
+QCoro::Task<> InProcessOrivexService::sendReply(QList<SourceTypeMessage> reply) {
+    return receiveReply(std::move(reply), std::nullopt);
+}
+
+QCoro::Task<> InProcessOrivexService::receiveReply(QList<SourceTypeMessage> reply, std::optional<QString> replyToId) {
     enter(QStringLiteral("sendReply"));
     requireSession(QStringLiteral("sendReply"));
     Request request;
     request.kind = Request::Kind::reply;
     request.reply = std::move(reply);
     request.replyToId = std::move(replyToId);
-    co_await answer(std::move(request));
-}
-
-QCoro::Task<> InProcessOrivexService::sendReply(QList<SourceTypeMessage> reply) {
-    enter(QStringLiteral("sendReply"));
-    requireSession(QStringLiteral("sendReply"));
-    Request request;
-    request.kind = Request::Kind::reply;
-    request.reply = std::move(reply);
     co_await answer(std::move(request));
 }
 

@@ -197,6 +197,7 @@ private:
     void enter(const QString& callName);
     void requireSession(const QString& callName) const;
     QCoro::Task<> answer(Request request);
+    QCoro::Task<> receiveReply(QList<SourceTypeMessage> reply, std::optional<QString> replyToId);
     void schedule(Answer answer);
     void scheduleNext();
     void deliverNext();

@@ -112,7 +112,7 @@ std::optional<QJsonValue> toJson(const QVariant& value, int depth) {
                                                                             : QJsonValue(value.toJsonArray());
         if (json.isUndefined())
             return std::nullopt;
-        if (jsonDepth(json, depth) > JSEncodableValue::maxDepth)
+        if (JSEncodableValue::exceedsMaxDepth(json, depth))
             return std::nullopt;
         return json;
     }
@@ -168,6 +168,10 @@ std::optional<JSEncodableValue> JSEncodableValue::from(const QVariant& value) {
     if (!json)
         return std::nullopt;
     return JSEncodableValue(*json);
+}
+
+bool JSEncodableValue::exceedsMaxDepth(const QJsonValue& json, int depth) {
+    return jsonDepth(json, depth) > maxDepth;
 }
 
 QVariant JSEncodableValue::value() const { return toVariant(m_json); }

@@ -32,6 +32,10 @@ public:
     // numbers and for nesting deeper than `maxDepth`.
     static std::optional<JSEncodableValue> from(const QVariant& value);
 
+    // Whether `json`, placed `depth` levels down, nests deeper than
+    // `maxDepth`. Stops descending one level past the bound.
+    static bool exceedsMaxDepth(const QJsonValue& json, int depth = 0);
+
     // The plain untyped form: QString, bool, qint64 (integral numbers that fit),
     // double, QVariantList, QVariantMap; an invalid QVariant for null (also
     // inside lists and maps).
