@@ -42,8 +42,10 @@ public:
 // background; it never fails.
 //
 // The client lives on the thread it was created on, which must run a Qt
-// event loop; its conversations live there too. The start operations and the
-// lookups may be called from any thread.
+// event loop; its conversations live there too. The start operations,
+// registeredConversation(), conversations() and the delegate setters may be
+// called from any thread; getExistingOrivexConversation() reads the
+// conversations' agent and session and belongs on the client's thread.
 class OrivexClient : public QObject, public OrivexConversationManaging {
     Q_OBJECT
     Q_PROPERTY(int conversationCount READ conversationCount NOTIFY conversationStarted)

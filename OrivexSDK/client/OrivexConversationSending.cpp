@@ -54,7 +54,15 @@ QCoro::Task<> OrivexConversation::processUtteranceQueue() {
             setProcessingQueue(false);
             co_return;
         }
-        const bool sent = co_await sendQueuedUtterance(std::move(*utterance));
+        bool sent = false;
+        try {
+            sent = co_await sendQueuedUtterance(std::move(*utterance));
+        } catch (...) {
+            // Never leave the queue marked busy: that would hold every later
+            // utterance back for good.
+            log(LogLevel::error, QStringLiteral("Sending an utterance failed: ") +
+                                     Kestrin::describeException(std::current_exception()));
+        }
         // While the send was under way the answer may have finished (state
         // `active`), or a reset, end or close may have moved the state on;
         // only a state still `sending` belongs to this send.
