@@ -292,7 +292,7 @@ QCoro::Task<> ConversationManager::handleEvent(OrivexEvent event) {
                 m_externalProperties.insert(QStringLiteral("validationFailureChunk"), QStringLiteral("true"));
             }
         } else {
-            produced = co_await m_typeMapper->map(response, {});
+            produced = co_await mapResponse(response);
             if (produced)
                 produced->state = OrivexMessageState::finished();
         }
@@ -305,7 +305,7 @@ QCoro::Task<> ConversationManager::handleEvent(OrivexEvent event) {
             mapped.state = OrivexMessageState::finished();
             produced = std::move(mapped);
         } else {
-            produced = co_await m_typeMapper->map(response, {});
+            produced = co_await mapResponse(response);
             if (produced)
                 produced->state = OrivexMessageState::finished();
         }
@@ -346,13 +346,20 @@ QCoro::Task<> ConversationManager::handleEvent(OrivexEvent event) {
         produced = handleFormResult(*message.asFormResult(), event.originEventId);
         break;
     default:
-        produced = co_await m_typeMapper->map(response, {});
+        produced = co_await mapResponse(response);
         if (produced)
             produced->state = OrivexMessageState::finished();
         break;
     }
 
     co_await deliver(std::move(produced), messageType, turnEnds);
+}
+
+QCoro::Task<std::optional<OrivexMessage>> ConversationManager::mapResponse(OrivexResponse response) {
+    const std::shared_ptr<TypeMapping> mapper = m_typeMapper;
+    if (!mapper)
+        throw Kestrin::GenericError(QStringLiteral("No type mapper to resolve the response"));
+    co_return co_await mapper->map(std::move(response), {});
 }
 
 QCoro::Task<std::optional<OrivexMessage>> ConversationManager::chunkPath(OrivexEvent event,
@@ -373,7 +380,7 @@ QCoro::Task<std::optional<OrivexMessage>> ConversationManager::chunkPath(OrivexE
     m_chunkStore.append(response);
     OrivexResponse merged = m_chunkStore.merged(base);
 
-    std::optional<OrivexMessage> mapped = co_await m_typeMapper->map(std::move(merged), {});
+    std::optional<OrivexMessage> mapped = co_await mapResponse(std::move(merged));
     if (mapped) {
         mapped->state = event.message.kind() == Types::TextChunk
                             ? OrivexMessageState::streamingText(event.offset)

@@ -247,6 +247,8 @@ private:
                                                    std::optional<QString> messageType);
     static QCoro::Task<> cancelDetached(OrivexService::OrivexServicingPtr service, Kestrin::LoggerPtr logger);
 
+    // The type mapper's answer; throws when the manager has none.
+    QCoro::Task<std::optional<OrivexMessage>> mapResponse(OrivexResponse response);
     QCoro::Task<std::optional<OrivexMessage>> chunkPath(OrivexService::OrivexEvent event,
                                                         OrivexResponse response);
     QCoro::Task<> deliver(std::optional<OrivexMessage> message, QString messageType, bool turnEnds);
