@@ -78,8 +78,8 @@ private Q_SLOTS:
     void relativeUrlIsRejected();
     void connectionFailureThrows();
     void redirectWithinTheOriginKeepsCredentials();
-    void redirectToAnotherOriginIsNotFollowedWithCredentials();
-    void redirectWithoutCredentialsIsFollowed();
+    void redirectToAnotherOrigin_data();
+    void redirectToAnotherOrigin();
     void outOfRangeTimeoutsAreClamped_data();
     void outOfRangeTimeoutsAreClamped();
 };
@@ -154,34 +154,33 @@ void TestNetwork::redirectWithinTheOriginKeepsCredentials() {
     QVERIFY(hasHeader(peer.headerBlocks().at(1), "Authorization"));
 }
 
-void TestNetwork::redirectToAnotherOriginIsNotFollowedWithCredentials() {
-    RedirectingPeer landing;
-    RedirectingPeer peer;
-    QVERIFY(landing.isListening() && peer.isListening());
-    peer.setTarget(landing.url(QStringLiteral("/landing")));
-    Kestrin::URLRequest request(peer.url(QStringLiteral("/start")));
-    request.setValue("Bearer secret", "Authorization");
-    request.setValue("application/json", "Accept");
-
-    Kestrin::SessionNetwork network;
-    const auto result = awaitTask(network.data(Kestrin::NetworkRequest(request)));
-    // The redirect comes back as it is; nothing reaches the other origin.
-    QCOMPARE(result.response.statusCode, 302);
-    QVERIFY(landing.headerBlocks().isEmpty());
+void TestNetwork::redirectToAnotherOrigin_data() {
+    QTest::addColumn<bool>("withCredentials");
+    QTest::addColumn<int>("expectedStatus");
+    QTest::addColumn<int>("requestsAtTheOtherOrigin");
+    // With credentials the redirect comes back as it is and nothing reaches
+    // the other origin; without them it is followed.
+    QTest::newRow("with credentials") << true << 302 << 0;
+    QTest::newRow("content headers only") << false << 200 << 1;
 }
 
-void TestNetwork::redirectWithoutCredentialsIsFollowed() {
+void TestNetwork::redirectToAnotherOrigin() {
+    QFETCH(bool, withCredentials);
+    QFETCH(int, expectedStatus);
+    QFETCH(int, requestsAtTheOtherOrigin);
     RedirectingPeer landing;
     RedirectingPeer peer;
     QVERIFY(landing.isListening() && peer.isListening());
     peer.setTarget(landing.url(QStringLiteral("/landing")));
     Kestrin::URLRequest request(peer.url(QStringLiteral("/start")));
     request.setValue("application/json", "Accept");
+    if (withCredentials)
+        request.setValue("Bearer secret", "Authorization");
 
     Kestrin::SessionNetwork network;
     const auto result = awaitTask(network.data(Kestrin::NetworkRequest(request)));
-    QCOMPARE(result.response.statusCode, 200);
-    QCOMPARE(landing.headerBlocks().size(), 1);
+    QCOMPARE(result.response.statusCode, expectedStatus);
+    QCOMPARE(landing.headerBlocks().size(), requestsAtTheOtherOrigin);
 }
 
 void TestNetwork::outOfRangeTimeoutsAreClamped_data() {
