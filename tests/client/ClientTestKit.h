@@ -60,6 +60,11 @@ public:
     }
 };
 
+// The platform instance of the test configurations: a loopback port where
+// nothing listens, so a request the kit makes on its own (recommended
+// utterances after an answer) fails at once and never leaves the machine.
+inline const QString kInstanceURL = QStringLiteral("http://127.0.0.1:9");
+
 inline OrivexFeatureFlagSettings flags(QHash<QString, bool> internal = {}) {
     return OrivexFeatureFlagSettings(false, false, false, false, false, false, std::move(internal));
 }
@@ -83,7 +88,7 @@ struct ConfigurationValues {
 
 inline OrivexConfiguration fullConfiguration(Kestrin::LoggerPtr logger, OrivexInstrumentationHandlerPtr handler,
                                              ConfigurationValues values = {}) {
-    return OrivexConfiguration(employee(), values.availableAgents, nullptr, false, u"https://acme.example.test"_s,
+    return OrivexConfiguration(employee(), values.availableAgents, nullptr, false, kInstanceURL,
                                nullptr, nullptr, std::move(handler), flags(values.internalFlags), std::nullopt, nullptr,
                                nullptr, std::move(logger), nullptr, nullptr, nullptr, values.serviceApiURL,
                                values.userVerificationRequired, values.authorizationMethod);

@@ -60,7 +60,7 @@ private Q_SLOTS:
 };
 
 void TestClient::employeeModeEndToEnd() {
-    const auto client = kitClient(OrivexMode::employeeAgent({employee(), u"https://acme.example.test"_s}));
+    const auto client = kitClient(OrivexMode::employeeAgent({employee(), kInstanceURL}));
     const OrivexConfiguration& configuration = client->orivexConfiguration();
     QCOMPARE(configuration.user.userId, u"005xx"_s);
     QVERIFY(std::dynamic_pointer_cast<DefaultDataProvider>(configuration.dataProvider));
@@ -80,7 +80,7 @@ void TestClient::serviceModeEndToEnd() {
     ServiceAgentConfiguration service;
     service.esDeveloperName = u"Support"_s;
     service.organizationId = u"00Dservice"_s;
-    service.serviceApiURL = u"https://service.example.test"_s;
+    service.serviceApiURL = kInstanceURL + u"/service"_s;
     service.serviceUISettings.downloadTranscript = true;
     service.userVerificationRequired = false;
     const auto client = kitClient(OrivexMode::serviceAgent(service));
@@ -93,7 +93,7 @@ void TestClient::serviceModeEndToEnd() {
     QVERIFY(conversation->sessionId());
     QCOMPARE(conversation->orivexSessionId(), conversation->sessionId());
     const auto provider = kitProvider(*client);
-    QCOMPARE(provider->serviceAgentConfigs().last().serviceApiURL, u"https://service.example.test"_s);
+    QCOMPARE(provider->serviceAgentConfigs().last().serviceApiURL, kInstanceURL + u"/service"_s);
     QCOMPARE(provider->serviceAgentConfigs().last().organizationId, u"00Dservice"_s);
 
     awaitTask(conversation->sendUtterance(u"help"_s, std::nullopt));

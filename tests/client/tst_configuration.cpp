@@ -58,7 +58,7 @@ void TestConfiguration::fullConfigurationNetwork() {
     const auto network = std::dynamic_pointer_cast<OrivexNetworkImpl>(built.kestrinNetwork);
     QVERIFY(network);
     QCOMPARE(network->logger.get(), logger.get());
-    QCOMPARE(network->baseURL.value_or(QString()), u"https://acme.example.test"_s);
+    QCOMPARE(network->baseURL.value_or(QString()), kInstanceURL);
     QCOMPARE(built.forceConfigEndpoint(), built.forceConfigEndPoint);
 
     const auto given = std::make_shared<OrivexNetworkImpl>();

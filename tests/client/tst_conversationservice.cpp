@@ -166,7 +166,7 @@ void TestConversationService::oneManagerPerAgentKey() {
     QCOMPARE(concrete->conversationMode(), OrivexAPIMode::agentAPI);
     QCOMPARE(std::dynamic_pointer_cast<ConversationManager>(service)->conversationMode(), OrivexAPIMode::corvaLinkAPI);
     QVERIFY(concrete->hasEventSubscription());
-    QCOMPARE(concrete->instanceURL(), u"https://acme.example.test"_s);
+    QCOMPARE(concrete->instanceURL(), kInstanceURL);
 }
 
 void TestConversationService::serviceAgentConfiguration_data() {
@@ -177,7 +177,7 @@ void TestConversationService::serviceAgentConfiguration_data() {
     QTest::addColumn<AuthorizationMethod>("expectedMethod");
 
     QTest::newRow("defaults") << std::optional<QString>() << false << std::optional<AuthorizationMethod>()
-                              << u"https://acme.example.test"_s << AuthorizationMethod::unverified();
+                              << kInstanceURL << AuthorizationMethod::unverified();
     QTest::newRow("configured") << std::optional<QString>(u"https://api.example.test"_s) << true
                                 << std::optional<AuthorizationMethod>(AuthorizationMethod::verified(u"jwt"_s))
                                 << u"https://api.example.test"_s << AuthorizationMethod::verified(u"jwt"_s);
