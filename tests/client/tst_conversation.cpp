@@ -15,33 +15,36 @@ using namespace ClientTestKit;
 
 namespace {
 
-// Sends each answer completely (and lets the manager handle it) before the
-// send returns, as the simulated service does.
+// Sends each answer completely, and returns only once the conversation shows
+// it finished, as the simulated service does.
 class AnswerFirstService : public InProcessOrivexService {
 public:
-    using InProcessOrivexService::InProcessOrivexService;
+    AnswerFirstService(QString agentId, const std::function<bool()>* answerShown)
+        : InProcessOrivexService(std::move(agentId)), m_answerShown(answerShown) {}
 
     QCoro::Task<> sendMessage(OrivexUtterance utterance) override {
         co_await InProcessOrivexService::sendMessage(std::move(utterance));
-        while (pendingEventCount() > 0) {
+        QElapsedTimer clock;
+        clock.start();
+        while ((pendingEventCount() > 0 || !(*m_answerShown && (*m_answerShown)())) && clock.elapsed() < 5000) {
             QTimer timer;
             timer.setSingleShot(true);
             timer.start(2);
             co_await timer;
         }
-        QTimer settle;
-        settle.setSingleShot(true);
-        settle.start(30);
-        co_await settle;
     }
+
+private:
+    const std::function<bool()>* m_answerShown;
 };
 
 class AnswerFirstProvider : public InProcessServiceProvider {
 public:
     QList<std::shared_ptr<AnswerFirstService>> made;
+    std::function<bool()> answerShown;
 
     std::shared_ptr<OrivexServicing> orivexServiceFor(QString agentId) override {
-        auto service = std::make_shared<AnswerFirstService>(agentId);
+        auto service = std::make_shared<AnswerFirstService>(agentId, &answerShown);
         made.append(service);
         return service;
     }
@@ -269,6 +272,11 @@ void TestConversation::answerFinishedBeforeSendReturnedDoesNotStick() {
     const auto conversation = h.start();
     QVERIFY(waitForState(conversation, OrivexConversationState::active));
     Recorder recorder(conversation.get());
+    provider->answerShown = [&] {
+        const QList<OrivexMessage> messages = conversation->messages();
+        return !messages.isEmpty() && !messages.last().isUserMessage &&
+               messages.last().state == OrivexMessageState::finished();
+    };
 
     conversation->sendText(u"one"_s);
     conversation->sendText(u"two"_s);
@@ -383,7 +391,7 @@ void TestConversation::resetStartsNewSessionWithWelcome() {
 
     Recorder recorder(conversation.get());
     // Queue two utterances behind an answer that is still streaming.
-    service->setEventDelay(20);
+    service->setEventDelay(60);
     conversation->sendText(u"two"_s);
     QVERIFY(waitForState(conversation, OrivexConversationState::receiving));
     conversation->sendText(u"three"_s);
