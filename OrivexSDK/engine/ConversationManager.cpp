@@ -114,7 +114,14 @@ QString ConversationManager::transcriptFileName(const QString& sessionId, double
     QString seconds = QString::number(secondsSince1970, 'f', QLocale::FloatingPointShortest);
     if (!seconds.contains(QLatin1Char('.')))
         seconds += QStringLiteral(".0");
-    return QStringLiteral("conversation_transcript_%1_%2.pdf").arg(sessionId, seconds);
+    // The session id comes from the service; a host may save the transcript
+    // under this name, so nothing in it may leave the host's folder.
+    QString safeSessionId = sessionId;
+    for (QChar& c : safeSessionId) {
+        if (c == u'/' || c == u'\\' || c == u':' || c.category() == QChar::Other_Control)
+            c = u'_';
+    }
+    return QStringLiteral("conversation_transcript_%1_%2.pdf").arg(safeSessionId, seconds);
 }
 
 // ---- event stream

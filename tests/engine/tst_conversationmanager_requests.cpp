@@ -82,6 +82,8 @@ private Q_SLOTS:
     void transcriptFailuresBecomeSDKErrors();
     void transcriptFileName_data();
     void transcriptFileName();
+    void transcriptFileNameNeutralisesPathsInSessionId_data();
+    void transcriptFileNameNeutralisesPathsInSessionId();
     void transcriptPermission_data();
     void transcriptPermission();
     void pushRegistration();
@@ -388,6 +390,24 @@ void TestConversationManagerRequests::transcriptFileName() {
     QFETCH(double, seconds);
     QFETCH(QString, expected);
     QCOMPARE(ConversationManager::transcriptFileName(u"S1"_s, seconds), expected);
+}
+
+void TestConversationManagerRequests::transcriptFileNameNeutralisesPathsInSessionId_data() {
+    QTest::addColumn<QString>("sessionId");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("parent directory") << u"../../etc/x"_s << u"conversation_transcript_.._.._etc_x_1.0.pdf"_s;
+    QTest::newRow("backslash") << u"a\\b"_s << u"conversation_transcript_a_b_1.0.pdf"_s;
+    QTest::newRow("control characters") << u"a\nb\tc"_s << u"conversation_transcript_a_b_c_1.0.pdf"_s;
+    QTest::newRow("drive letter") << u"C:x"_s << u"conversation_transcript_C_x_1.0.pdf"_s;
+    QTest::newRow("ordinary id") << u"5f0c-11"_s << u"conversation_transcript_5f0c-11_1.0.pdf"_s;
+}
+
+void TestConversationManagerRequests::transcriptFileNameNeutralisesPathsInSessionId() {
+    QFETCH(QString, sessionId);
+    QFETCH(QString, expected);
+    const QString name = ConversationManager::transcriptFileName(sessionId, 1.0);
+    QCOMPARE(name, expected);
+    QVERIFY(!name.contains(u'/'));
 }
 
 void TestConversationManagerRequests::transcriptPermission_data() {
