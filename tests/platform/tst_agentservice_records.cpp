@@ -15,6 +15,7 @@ private Q_SLOTS:
     void wrapsUntypedValues();
     void refusesWhatJsonCannotHold_data();
     void refusesWhatJsonCannotHold();
+    void nestingBoundIsExact();
     void plainValueForms();
     void messageIdAndText();
     void recordsTravelInVariants();
@@ -72,6 +73,24 @@ void TestAgentServiceRecords::refusesWhatJsonCannotHold_data() {
 void TestAgentServiceRecords::refusesWhatJsonCannotHold() {
     QFETCH(QVariant, input);
     QCOMPARE(JSEncodableValue::from(input), std::nullopt);
+}
+
+void TestAgentServiceRecords::nestingBoundIsExact() {
+    const auto nested = [](int levels) {
+        QJsonValue value(1);
+        for (int i = 0; i < levels; ++i)
+            value = QJsonArray{value};
+        return value;
+    };
+    const int bound = JSEncodableValue::maxDepth;
+    QVERIFY(!JSEncodableValue::exceedsMaxDepth(nested(bound)));
+    QVERIFY(JSEncodableValue::exceedsMaxDepth(nested(bound + 1)));
+    QVERIFY(!JSEncodableValue::exceedsMaxDepth(nested(1), bound - 1));
+    QVERIFY(JSEncodableValue::exceedsMaxDepth(nested(1), bound));
+    QVERIFY(JSEncodableValue::from(QVariant::fromValue(nested(bound))).has_value());
+    QCOMPARE(JSEncodableValue::from(QVariant::fromValue(nested(bound + 1))), std::nullopt);
+    // Inside a list the JSON value starts one level down.
+    QCOMPARE(JSEncodableValue::from(QVariantList{QVariant::fromValue(nested(bound))}), std::nullopt);
 }
 
 void TestAgentServiceRecords::plainValueForms() {
