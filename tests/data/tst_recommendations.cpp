@@ -97,7 +97,7 @@ void TestRecommendations::actionsQueryFollowsVariableOrder_data() {
     QTest::addColumn<QList<OrivexVariable>>("variables");
     QTest::addColumn<QByteArray>("query");
 
-    QTest::newRow("spec order example")
+    QTest::newRow("documented order example")
         << QList<OrivexVariable>{variable(QStringLiteral("currentObjectApiName"),
                                           JSEncodableValue::string(QStringLiteral("Account"))),
                                  variable(QStringLiteral("currentPageType"),
