@@ -11,6 +11,7 @@
 #include <QString>
 #include <QUuid>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -216,6 +217,9 @@ private:
     void log(Kestrin::LogLevel level, const QString& text) const;
 
     static QCoro::Task<> runDetached(std::shared_ptr<OrivexConversation> self, QCoro::Task<> task, QString what);
+    // Starts the operation `start` makes on the conversation's thread (queued
+    // when called from another one) and lets it run to its end.
+    void startOnOwnThread(std::function<QCoro::Task<>(OrivexConversation&)> start, QString what);
     static QCoro::Task<> drainDetached(std::weak_ptr<OrivexConversation> weak);
 
     std::optional<QString> m_agentId;

@@ -199,40 +199,34 @@ void OrivexConversation::appendRequestErrorMessage(std::exception_ptr error) {
 
 // ---- fire-and-forget helpers
 
-void OrivexConversation::sendText(const QString& utterance) {
+void OrivexConversation::startOnOwnThread(std::function<QCoro::Task<>(OrivexConversation&)> start, QString what) {
     if (QThread::currentThread() != thread()) {
-        QMetaObject::invokeMethod(this, [this, utterance] { sendText(utterance); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, start = std::move(start), what]() mutable { startOnOwnThread(std::move(start), what); },
+            Qt::QueuedConnection);
         return;
     }
     const auto self = shared_from_this();
-    runDetached(self, self->sendUtterance(utterance, std::nullopt), QStringLiteral("Sending an utterance"));
+    runDetached(self, start(*self), what);
+}
+
+void OrivexConversation::sendText(const QString& utterance) {
+    startOnOwnThread([utterance](OrivexConversation& c) { return c.sendUtterance(utterance, std::nullopt); },
+                     QStringLiteral("Sending an utterance"));
 }
 
 void OrivexConversation::resetConversation() {
-    if (QThread::currentThread() != thread()) {
-        QMetaObject::invokeMethod(this, [this] { resetConversation(); }, Qt::QueuedConnection);
-        return;
-    }
-    const auto self = shared_from_this();
-    runDetached(self, self->reset(), QStringLiteral("Resetting the conversation"));
+    startOnOwnThread([](OrivexConversation& c) { return c.reset(); }, QStringLiteral("Resetting the conversation"));
 }
 
 void OrivexConversation::endConversationLater() {
-    if (QThread::currentThread() != thread()) {
-        QMetaObject::invokeMethod(this, [this] { endConversationLater(); }, Qt::QueuedConnection);
-        return;
-    }
-    const auto self = shared_from_this();
-    runDetached(self, self->endConversation(), QStringLiteral("Ending the conversation"));
+    startOnOwnThread([](OrivexConversation& c) { return c.endConversation(); },
+                     QStringLiteral("Ending the conversation"));
 }
 
 void OrivexConversation::closeConversationLater() {
-    if (QThread::currentThread() != thread()) {
-        QMetaObject::invokeMethod(this, [this] { closeConversationLater(); }, Qt::QueuedConnection);
-        return;
-    }
-    const auto self = shared_from_this();
-    runDetached(self, self->closeConversation(), QStringLiteral("Closing the conversation"));
+    startOnOwnThread([](OrivexConversation& c) { return c.closeConversation(); },
+                     QStringLiteral("Closing the conversation"));
 }
 
 // ---- commands

@@ -125,25 +125,10 @@ Kestrin::NetworkRequest RecommendedUtterancesAPI::createRecommendedActionsReques
 }
 
 QCoro::Task<QByteArray> RecommendedUtterancesAPI::performRequest(Kestrin::NetworkRequest request) {
-    const Kestrin::NetworkPtr sender = network;
-    const Kestrin::LoggerPtr log = logger;
-    const Kestrin::URLRequest sent = request.baseRequest;
-    if (!sender)
+    if (!network)
         throw RecommendedUtterancesAPIError(RecommendedUtterancesAPIError::Case::NetworkAPIRequired);
-    debugPrintRequest(log, sent, kCategory);
-    try {
-        const Kestrin::NetworkResult result = co_await sender->data(std::move(request));
-        debugPrintResponse(log, sent, result, kCategory);
-        co_return result.data;
-    } catch (...) {
-        const std::exception_ptr error = std::current_exception();
-        Kestrin::log(log, Kestrin::LogLevel::error,
-                     QStringLiteral("Error retrieving Recommended Utterances: %1")
-                         .arg(Kestrin::describeException(error)),
-                     kCategory);
-        debugPrintResponseError(log, sent, error, kCategory);
-        throw;
-    }
+    co_return co_await sendTracedRequest(network, std::move(request), logger,
+                                         QStringLiteral("Error retrieving Recommended Utterances: "), kCategory);
 }
 
 QCoro::Task<QStringList> RecommendedUtterancesAPI::recommendedUtterances(QString botID,
