@@ -20,13 +20,15 @@ QString recordList() {
             json += u',';
         json += uR"({"id":"001xx000003DGb%1AAG","fields":{)"_s.arg(i, 3, 10, QChar(u'0'));
         json += uR"("Name":{"value":"%1 #%2","displayValue":null},)"_s.arg(names[i % 5]).arg(i);
-        json += uR"("AnnualRevenue":{"value":%1,"displayValue":"$%2"},)"_s.arg(i * 1234.5, 0, 'f', 2).arg(i * 1234);
+        json += uR"("AnnualRevenue":{"value":%1,"displayValue":"$%2"},)"_s.arg(i * 1234.5, 0, 'f', 2)
+                    .arg(i * 1234);
         json += uR"("IsPartner":{"value":%1,"displayValue":"%2"},)"_s.arg(i % 2 ? u"true"_s : u"false"_s,
                                                                           i % 2 ? u"Yes"_s : u"No"_s);
         json += uR"("BillingAddress":{"value":{"street":"%1 Hauptstraße\nFloor %2","city":"Zürich",)"
                 uR"("geo":{"lat":47.3769,"lng":-8.5417e0}},"displayValue":null}},)"_s.arg(i + 1)
                     .arg(i % 7);
-        json += uR"("tags":["customer","tier-%1","note: {not, json}"],"score":%2})"_s.arg(i % 3).arg(-i * 0.25);
+        json +=
+            uR"("tags":["customer","tier-%1","note: {not, json}"],"score":%2})"_s.arg(i % 3).arg(-i * 0.25);
     }
     json += uR"(],"totalSize":50,"done":true})"_s;
     return json;
@@ -58,7 +60,9 @@ QString escapedStrings() {
     return json;
 }
 
-qint64 utf8Size(QStringView text) { return text.toUtf8().size(); }
+qint64 utf8Size(QStringView text) {
+    return text.toUtf8().size();
+}
 
 // The prefix of `document` holding about `percent` of it, moved forward to the
 // first cut that yields a value (a cut inside a literal yields none).

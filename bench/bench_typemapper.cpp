@@ -20,7 +20,8 @@ using namespace Orivex;
 namespace {
 
 QByteArray fixture(const QString& name) {
-    const QDir dir(QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + QStringLiteral("/../tests/typemapping/fixtures"));
+    const QDir dir(QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() +
+                   QStringLiteral("/../tests/typemapping/fixtures"));
     QFile file(dir.filePath(name));
     if (!file.open(QIODevice::ReadOnly))
         qFatal("missing fixture %s", qPrintable(name));
@@ -37,8 +38,12 @@ public:
     QCoro::Task<Kestrin::NetworkResult> data(Kestrin::NetworkRequest request) override {
         ++requests;
         const QJsonObject body = QJsonDocument::fromJson(request.baseRequest.httpBody).object();
-        const QString descriptor = body.value(QStringLiteral("typeConfigs")).toArray().first().toObject()
-                                       .value(QStringLiteral("descriptor")).toString();
+        const QString descriptor = body.value(QStringLiteral("typeConfigs"))
+                                       .toArray()
+                                       .first()
+                                       .toObject()
+                                       .value(QStringLiteral("descriptor"))
+                                       .toString();
         if (!bodies.contains(descriptor))
             throw Kestrin::GenericError(QStringLiteral("offline"), -1009);
         Kestrin::NetworkResult result;
@@ -55,19 +60,24 @@ struct Setup {
 
     Setup(const char* answer, bool serverRoute) {
         if (serverRoute) {
-            network->bodies.insert(QStringLiteral("propertyType/flarion__richTextType"), fixture(QStringLiteral("typedefs_text.json")));
-            network->bodies.insert(QStringLiteral("propertyType/ns__AccountList"), fixture(QStringLiteral("typedefs_records.json")));
+            network->bodies.insert(QStringLiteral("propertyType/flarion__richTextType"),
+                                   fixture(QStringLiteral("typedefs_text.json")));
+            network->bodies.insert(QStringLiteral("propertyType/ns__AccountList"),
+                                   fixture(QStringLiteral("typedefs_records.json")));
             network->bodies.insert(QStringLiteral("propertyType/flarion__recordInfoType"),
                                    fixture(QStringLiteral("typedefs_recordinfo_item.json")));
-            network->bodies.insert(QStringLiteral("propertyType/ns__AccountSummary"), fixture(QStringLiteral("typedefs_nested.json")));
+            network->bodies.insert(QStringLiteral("propertyType/ns__AccountSummary"),
+                                   fixture(QStringLiteral("typedefs_nested.json")));
         }
-        auto credentials = std::make_shared<OrivexService::StaticCredentialProvider>(QMap<QString, QString>{});
+        auto credentials =
+            std::make_shared<OrivexService::StaticCredentialProvider>(QMap<QString, QString>{});
         auto api = std::make_shared<TypeMappingAPI>(network, credentials, nullptr, nullptr,
                                                     QUrl(QStringLiteral("https://platform.example")));
         mapper = std::make_shared<FullTypeMapper>(api, nullptr, nullptr);
         const auto message = OrivexService::fromJson<OrivexService::AbstractResponseMessage>(
             QJsonDocument::fromJson(fixture(QString::fromLatin1(answer))).object());
-        response = OrivexResponse{QStringLiteral("event-1"), 0, QStringLiteral("trace"), message, std::nullopt};
+        response =
+            OrivexResponse{QStringLiteral("event-1"), 0, QStringLiteral("trace"), message, std::nullopt};
     }
 
     OrivexMessage mapOnce() {
@@ -79,7 +89,8 @@ struct Setup {
 void mapResponse(benchmark::State& state, const char* answer, bool serverRoute) {
     Setup setup(answer, serverRoute);
     const OrivexMessage warm = setup.mapOnce(); // fills the cache on the server route
-    if (warm.components.isEmpty() || warm.components.first().definition == QLatin1String("marvane/chatResponseError")) {
+    if (warm.components.isEmpty() ||
+        warm.components.first().definition == QLatin1String("marvane/chatResponseError")) {
         state.SkipWithError("mapping failed");
         return;
     }
@@ -96,8 +107,10 @@ void mapResponse(benchmark::State& state, const char* answer, bool serverRoute) 
 } // namespace
 
 BENCHMARK_CAPTURE(mapResponse, server_cached_text, "answer_text.json", true)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(mapResponse, server_cached_records50, "answer_records.json", true)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(mapResponse, server_cached_nested, "answer_nested.json", true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(mapResponse, server_cached_records50, "answer_records.json", true)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(mapResponse, server_cached_nested, "answer_nested.json", true)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(mapResponse, local_text, "answer_text.json", false)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(mapResponse, local_records50, "answer_records.json", false)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(mapResponse, local_nested, "answer_nested.json", false)->Unit(benchmark::kMicrosecond);

@@ -29,7 +29,8 @@ namespace Orivex {
 // Q_INVOKABLE helpers of OrivexConversation may be called from any thread.
 class AgentConversation : public QObject {
     Q_OBJECT
-    Q_PROPERTY(Orivex::OrivexConversationState conversationState READ conversationState NOTIFY conversationStateChanged)
+    Q_PROPERTY(Orivex::OrivexConversationState conversationState READ conversationState NOTIFY
+                   conversationStateChanged)
     Q_PROPERTY(QUuid conversationId READ conversationId CONSTANT)
     Q_PROPERTY(bool hasEnded READ hasEnded NOTIFY hasEndedChanged)
 
@@ -45,7 +46,8 @@ public:
     // Queues the utterance; it is sent when the conversation is active and
     // every earlier utterance has left. Never fails: a failed request shows
     // up as an error message in the conversation.
-    virtual QCoro::Task<> sendUtterance(QString utterance, std::optional<OrivexService::OrivexAttachment> attachment) = 0;
+    virtual QCoro::Task<> sendUtterance(QString utterance,
+                                        std::optional<OrivexService::OrivexAttachment> attachment) = 0;
     virtual QCoro::Task<> endConversation() = 0;
     virtual QCoro::Task<> closeConversation() = 0;
     virtual QCoro::Task<TranscriptResponse> downloadTranscript() = 0;

@@ -11,10 +11,12 @@ namespace {
 
 const QString kTextType = QStringLiteral("Text");
 
-std::optional<OrivexService::OrivexVariable> textVariable(QLatin1String name, const std::optional<QString>& text) {
+std::optional<OrivexService::OrivexVariable> textVariable(QLatin1String name,
+                                                          const std::optional<QString>& text) {
     if (!text)
         return std::nullopt;
-    return OrivexService::OrivexVariable(QString(name), kTextType, OrivexService::JSEncodableValue::string(*text));
+    return OrivexService::OrivexVariable(QString(name), kTextType,
+                                         OrivexService::JSEncodableValue::string(*text));
 }
 
 QString render(const QVariant& value) {
@@ -64,8 +66,9 @@ QString PageContextHelper::getPageContextValue(const QList<OrivexService::Orivex
                                           ContextVariables::pageType, ContextVariables::recordId};
     QStringList entries;
     for (const QLatin1String name : order) {
-        const auto found = std::find_if(variables.cbegin(), variables.cend(),
-                                        [name](const OrivexService::OrivexVariable& v) { return v.name == name; });
+        const auto found =
+            std::find_if(variables.cbegin(), variables.cend(),
+                         [name](const OrivexService::OrivexVariable& v) { return v.name == name; });
         if (found == variables.cend())
             continue;
         const QString value = found->value ? render(found->value->value()) : QString();

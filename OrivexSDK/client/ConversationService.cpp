@@ -26,9 +26,11 @@ constexpr const char* kCategory = "orivex.client";
 QString ConversationServiceException::localizedDescription() const {
     switch (m_error) {
     case ConversationServiceError::NoAgentsConfigured:
-        return QStringLiteral("The operation couldn't be completed. (Orivex.ConversationServiceError error 0.)");
+        return QStringLiteral(
+            "The operation couldn't be completed. (Orivex.ConversationServiceError error 0.)");
     case ConversationServiceError::missingRequiredApi:
-        return QStringLiteral("The operation couldn't be completed. (Orivex.ConversationServiceError error 1.)");
+        return QStringLiteral(
+            "The operation couldn't be completed. (Orivex.ConversationServiceError error 1.)");
     }
     return {};
 }
@@ -40,14 +42,13 @@ struct ConversationService::AgentFetch {
     QFuture<QList<AgentInfo>> future = promise.future();
 };
 
-std::shared_ptr<ConversationService>
-ConversationService::create(OrivexService::CredentialProviderPtr credentialProvider, OrivexConfiguration configuration,
-                            OrivexService::OrivexServiceProvidingPtr serviceProvider,
-                            std::shared_ptr<OrivexService::OrivexVoiceDelegate> voiceDelegate,
-                            TypeMapperFactory typeMapperFactory) {
-    return std::shared_ptr<ConversationService>(
-        new ConversationService(std::move(credentialProvider), std::move(configuration), std::move(serviceProvider),
-                                std::move(voiceDelegate), std::move(typeMapperFactory)));
+std::shared_ptr<ConversationService> ConversationService::create(
+    OrivexService::CredentialProviderPtr credentialProvider, OrivexConfiguration configuration,
+    OrivexService::OrivexServiceProvidingPtr serviceProvider,
+    std::shared_ptr<OrivexService::OrivexVoiceDelegate> voiceDelegate, TypeMapperFactory typeMapperFactory) {
+    return std::shared_ptr<ConversationService>(new ConversationService(
+        std::move(credentialProvider), std::move(configuration), std::move(serviceProvider),
+        std::move(voiceDelegate), std::move(typeMapperFactory)));
 }
 
 ConversationService::ConversationService(OrivexService::CredentialProviderPtr credentialProvider,
@@ -55,10 +56,11 @@ ConversationService::ConversationService(OrivexService::CredentialProviderPtr cr
                                          OrivexService::OrivexServiceProvidingPtr serviceProvider,
                                          std::shared_ptr<OrivexService::OrivexVoiceDelegate> voiceDelegate,
                                          TypeMapperFactory typeMapperFactory)
-    : m_configuration(std::move(configuration)), m_credentialProvider(std::move(credentialProvider)),
-      m_instrumentationHandler(m_configuration.instrumentationHandler),
-      m_typeMapperFactory(typeMapperFactory ? std::move(typeMapperFactory) : defaultTypeMapperFactory()),
-      m_agentInfos(m_configuration.availableAgents) {
+    : m_configuration(std::move(configuration))
+    , m_credentialProvider(std::move(credentialProvider))
+    , m_instrumentationHandler(m_configuration.instrumentationHandler)
+    , m_typeMapperFactory(typeMapperFactory ? std::move(typeMapperFactory) : defaultTypeMapperFactory())
+    , m_agentInfos(m_configuration.availableAgents) {
     if (serviceProvider) {
         m_provider = std::move(serviceProvider);
     } else {
@@ -77,17 +79,20 @@ ConversationService::~ConversationService() = default;
 
 // ---- delegates
 
-std::weak_ptr<OrivexService::OrivexTemplatedFieldDelegate> ConversationService::templatedFieldDelegate() const {
+std::weak_ptr<OrivexService::OrivexTemplatedFieldDelegate>
+ConversationService::templatedFieldDelegate() const {
     QMutexLocker lock(&m_delegatesLock);
     return m_templatedFieldDelegate;
 }
 
-void ConversationService::setTemplatedFieldDelegate(std::weak_ptr<OrivexService::OrivexTemplatedFieldDelegate> delegate) {
+void ConversationService::setTemplatedFieldDelegate(
+    std::weak_ptr<OrivexService::OrivexTemplatedFieldDelegate> delegate) {
     QMutexLocker lock(&m_delegatesLock);
     m_templatedFieldDelegate = std::move(delegate);
 }
 
-std::weak_ptr<OrivexService::OrivexHiddenPreChatFieldDelegate> ConversationService::hiddenPreChatFieldDelegate() const {
+std::weak_ptr<OrivexService::OrivexHiddenPreChatFieldDelegate>
+ConversationService::hiddenPreChatFieldDelegate() const {
     QMutexLocker lock(&m_delegatesLock);
     return m_hiddenPreChatFieldDelegate;
 }
@@ -123,7 +128,8 @@ QCoro::Task<QList<AgentInfo>> ConversationService::fetchAvailableAgents(std::opt
 }
 
 QCoro::Task<> ConversationService::runAgentFetch(std::shared_ptr<ConversationService> self,
-                                                 std::shared_ptr<AgentFetch> fetch, std::optional<QString> appName) {
+                                                 std::shared_ptr<AgentFetch> fetch,
+                                                 std::optional<QString> appName) {
     const double startTime = instrumentationNow();
     std::exception_ptr failure;
     QList<AgentInfo> agents;
@@ -164,7 +170,8 @@ void ConversationService::reportFetchAgents(std::exception_ptr error, double sta
     info.startTime = startTime;
     info.endTime = instrumentationNow();
     info.error = std::move(error);
-    dispatchInstrumentationEvent(m_instrumentationHandler, OrivexInstrumentationEvent::initializeAgents(std::move(info)));
+    dispatchInstrumentationEvent(m_instrumentationHandler,
+                                 OrivexInstrumentationEvent::initializeAgents(std::move(info)));
 }
 
 QList<AgentInfo> ConversationService::agentInfos() const {
@@ -217,8 +224,8 @@ QString ConversationService::serviceAgentKey(const QString& esDeveloperName) {
     return QStringLiteral("service:") + esDeveloperName;
 }
 
-std::shared_ptr<ConversationManaging> ConversationService::conversationManager(const QString& agentId,
-                                                                               const std::optional<QString>& sessionId) {
+std::shared_ptr<ConversationManaging>
+ConversationService::conversationManager(const QString& agentId, const std::optional<QString>& sessionId) {
     QMutexLocker lock(&m_managersLock);
     if (const auto found = m_conversations.constFind(agentId); found != m_conversations.constEnd())
         return *found;
@@ -227,7 +234,8 @@ std::shared_ptr<ConversationManaging> ConversationService::conversationManager(c
     return manager;
 }
 
-std::shared_ptr<ConversationManaging> ConversationService::serviceAgentManager(const QString& esDeveloperName) {
+std::shared_ptr<ConversationManaging>
+ConversationService::serviceAgentManager(const QString& esDeveloperName) {
     const QString key = serviceAgentKey(esDeveloperName);
     QMutexLocker lock(&m_managersLock);
     if (const auto found = m_conversations.constFind(key); found != m_conversations.constEnd())
@@ -247,27 +255,29 @@ qsizetype ConversationService::managerCount() const {
     return m_conversations.size();
 }
 
-OrivexService::ServiceAgentConfig ConversationService::serviceAgentConfig(const QString& esDeveloperName) const {
-    return OrivexService::ServiceAgentConfig(esDeveloperName, m_configuration.user.org.id,
-                                             m_configuration.serviceApiURL.value_or(m_configuration.forceConfigEndPoint),
-                                             m_configuration.userVerificationRequired,
-                                             m_configuration.effectiveAuthorizationMethod());
+OrivexService::ServiceAgentConfig
+ConversationService::serviceAgentConfig(const QString& esDeveloperName) const {
+    return OrivexService::ServiceAgentConfig(
+        esDeveloperName, m_configuration.user.org.id,
+        m_configuration.serviceApiURL.value_or(m_configuration.forceConfigEndPoint),
+        m_configuration.userVerificationRequired, m_configuration.effectiveAuthorizationMethod());
 }
 
-std::shared_ptr<ConversationManaging> ConversationService::makeConversationManager(const QString& agentId,
-                                                                                   const std::optional<QString>& sessionId) {
+std::shared_ptr<ConversationManaging>
+ConversationService::makeConversationManager(const QString& agentId,
+                                             const std::optional<QString>& sessionId) {
     return buildManager(agentId, sessionId, m_provider->orivexServiceFor(agentId), false);
 }
 
-std::shared_ptr<ConversationManaging> ConversationService::makeServiceAgentManager(const QString& esDeveloperName) {
-    return buildManager(esDeveloperName, std::nullopt, m_provider->serviceAgentFor(serviceAgentConfig(esDeveloperName)),
-                        true);
+std::shared_ptr<ConversationManaging>
+ConversationService::makeServiceAgentManager(const QString& esDeveloperName) {
+    return buildManager(esDeveloperName, std::nullopt,
+                        m_provider->serviceAgentFor(serviceAgentConfig(esDeveloperName)), true);
 }
 
-std::shared_ptr<ConversationManaging> ConversationService::buildManager(const QString& agentId,
-                                                                        const std::optional<QString>& sessionId,
-                                                                        OrivexService::OrivexServicingPtr service,
-                                                                        bool serviceAgent) {
+std::shared_ptr<ConversationManaging>
+ConversationService::buildManager(const QString& agentId, const std::optional<QString>& sessionId,
+                                  OrivexService::OrivexServicingPtr service, bool serviceAgent) {
     const Kestrin::NetworkPtr& network = m_configuration.kestrinNetwork;
     const Kestrin::LoggerPtr& logger = m_configuration.kestrinLogger;
 
@@ -279,17 +289,18 @@ std::shared_ptr<ConversationManaging> ConversationService::buildManager(const QS
     }
     const bool quickActions =
         m_configuration.orivexFeatureFlagSettings.internalFlag(QStringLiteral("quickActions")).value_or(true);
-    auto followUpActionsAPI =
-        std::make_shared<FollowUpActionsAPI>(network, m_credentialProvider, QMap<QString, QString>(), logger, quickActions);
+    auto followUpActionsAPI = std::make_shared<FollowUpActionsAPI>(
+        network, m_credentialProvider, QMap<QString, QString>(), logger, quickActions);
     followUpActionsAPI->loadMockResponses();
 
     ConversationManager::Configuration configuration;
     configuration.conversationId = QUuid::createUuid();
     configuration.agentId = agentId;
     configuration.sessionId = serviceAgent ? std::nullopt : sessionId;
-    configuration.utterancesAPI =
-        std::make_shared<RecommendedUtterancesAPI>(network, m_credentialProvider, QMap<QString, QString>(), logger);
-    configuration.typeMapper = m_typeMapperFactory(typeMappingAPI, followUpActionsAPI, m_instrumentationHandler);
+    configuration.utterancesAPI = std::make_shared<RecommendedUtterancesAPI>(
+        network, m_credentialProvider, QMap<QString, QString>(), logger);
+    configuration.typeMapper =
+        m_typeMapperFactory(typeMappingAPI, followUpActionsAPI, m_instrumentationHandler);
     configuration.conversationMode = serviceAgent ? OrivexAPIMode::corvaLinkAPI : OrivexAPIMode::agentAPI;
     configuration.messageStore = std::make_shared<InMemoryMessageStore>();
     configuration.logger = logger;
@@ -307,13 +318,15 @@ std::shared_ptr<ConversationManaging> ConversationService::buildManager(const QS
 
 // ---- recent conversations
 
-QCoro::Task<QList<OrivexService::RecentConversation>> ConversationService::recentConversations(quint32 limit,
-                                                                                               QString esDeveloperName) {
+QCoro::Task<QList<OrivexService::RecentConversation>>
+ConversationService::recentConversations(quint32 limit, QString esDeveloperName) {
     const std::shared_ptr<ConversationService> self = shared_from_this();
-    const OrivexService::OrivexServicingPtr service = m_provider->serviceAgentFor(serviceAgentConfig(esDeveloperName));
+    const OrivexService::OrivexServicingPtr service =
+        m_provider->serviceAgentFor(serviceAgentConfig(esDeveloperName));
     if (!service)
         throw ConversationServiceException(ConversationServiceError::missingRequiredApi);
-    const int bounded = limit > quint32(std::numeric_limits<int>::max()) ? std::numeric_limits<int>::max() : int(limit);
+    const int bounded =
+        limit > quint32(std::numeric_limits<int>::max()) ? std::numeric_limits<int>::max() : int(limit);
     co_return co_await service->recentConversations(bounded);
 }
 

@@ -29,7 +29,8 @@ enum class ConversationServiceError { NoAgentsConfigured, missingRequiredApi };
 // The thrown form of a ConversationServiceError.
 class ConversationServiceException : public Kestrin::Error {
 public:
-    explicit ConversationServiceException(ConversationServiceError error) : m_error(error) {}
+    explicit ConversationServiceException(ConversationServiceError error)
+        : m_error(error) {}
     ConversationServiceError error() const { return m_error; }
     QString localizedDescription() const override;
     QString domain() const override { return QStringLiteral("Orivex.ConversationServiceError"); }
@@ -60,8 +61,9 @@ class ConversationService : public QObject, public std::enable_shared_from_this<
 public:
     // Builds the response type mapper of each new manager. The default builds
     // the kit's FullTypeMapper; hosts and tests may supply another.
-    using TypeMapperFactory = std::function<std::shared_ptr<TypeMapping>(
-        std::shared_ptr<TypeMappingAPI>, std::shared_ptr<FollowUpActionsAPI>, OrivexInstrumentationHandlerPtr)>;
+    using TypeMapperFactory = std::function<std::shared_ptr<TypeMapping>(std::shared_ptr<TypeMappingAPI>,
+                                                                         std::shared_ptr<FollowUpActionsAPI>,
+                                                                         OrivexInstrumentationHandlerPtr)>;
 
     // Without `serviceProvider`, builds the agent service's own provider from
     // the configuration, the credential provider, an instrumentation adapter
@@ -90,7 +92,8 @@ public:
     std::weak_ptr<OrivexService::OrivexTemplatedFieldDelegate> templatedFieldDelegate() const;
     void setTemplatedFieldDelegate(std::weak_ptr<OrivexService::OrivexTemplatedFieldDelegate> delegate);
     std::weak_ptr<OrivexService::OrivexHiddenPreChatFieldDelegate> hiddenPreChatFieldDelegate() const;
-    void setHiddenPreChatFieldDelegate(std::weak_ptr<OrivexService::OrivexHiddenPreChatFieldDelegate> delegate);
+    void
+    setHiddenPreChatFieldDelegate(std::weak_ptr<OrivexService::OrivexHiddenPreChatFieldDelegate> delegate);
 
     // ---- agents
 
@@ -114,8 +117,9 @@ public:
         QList<OrivexService::AgentInfo> agents;
         QMetaObject::Connection pending;
     };
-    AgentListSubscription subscribeToFirstAgentList(QObject* context,
-                                                    std::function<void(const QList<OrivexService::AgentInfo>&)> receiver);
+    AgentListSubscription
+    subscribeToFirstAgentList(QObject* context,
+                              std::function<void(const QList<OrivexService::AgentInfo>&)> receiver);
 
     // The first agent marked default, else the first agent; none for an
     // empty list.
@@ -145,7 +149,8 @@ public:
     // service made for this call only, authorised as the configuration says
     // (its verification setting and authorisation method, unverified when it
     // has none). Throws the service's error.
-    QCoro::Task<QList<OrivexService::RecentConversation>> recentConversations(quint32 limit, QString esDeveloperName);
+    QCoro::Task<QList<OrivexService::RecentConversation>> recentConversations(quint32 limit,
+                                                                              QString esDeveloperName);
 
     // The service-agent deployment as the configuration describes it.
     OrivexService::ServiceAgentConfig serviceAgentConfig(const QString& esDeveloperName) const;
@@ -155,17 +160,20 @@ Q_SIGNALS:
     void agentInfosAnnounced(const QList<OrivexService::AgentInfo>& agents);
 
 private:
-    ConversationService(OrivexService::CredentialProviderPtr credentialProvider, OrivexConfiguration configuration,
+    ConversationService(OrivexService::CredentialProviderPtr credentialProvider,
+                        OrivexConfiguration configuration,
                         OrivexService::OrivexServiceProvidingPtr serviceProvider,
                         std::shared_ptr<OrivexService::OrivexVoiceDelegate> voiceDelegate,
                         TypeMapperFactory typeMapperFactory);
 
     struct AgentFetch;
-    static QCoro::Task<> runAgentFetch(std::shared_ptr<ConversationService> self, std::shared_ptr<AgentFetch> fetch,
-                                       std::optional<QString> appName);
+    static QCoro::Task<> runAgentFetch(std::shared_ptr<ConversationService> self,
+                                       std::shared_ptr<AgentFetch> fetch, std::optional<QString> appName);
     void reportFetchAgents(std::exception_ptr error, double startTime) const;
-    std::shared_ptr<ConversationManaging> buildManager(const QString& agentId, const std::optional<QString>& sessionId,
-                                                       OrivexService::OrivexServicingPtr service, bool serviceAgent);
+    std::shared_ptr<ConversationManaging> buildManager(const QString& agentId,
+                                                       const std::optional<QString>& sessionId,
+                                                       OrivexService::OrivexServicingPtr service,
+                                                       bool serviceAgent);
 
     const OrivexConfiguration m_configuration;
     const OrivexService::CredentialProviderPtr m_credentialProvider;

@@ -17,13 +17,14 @@ constexpr const char* kCategory = "orivex.client";
 OrivexConversationManaging::~OrivexConversationManaging() = default;
 
 OrivexClient::OrivexClient(OrivexService::CredentialProviderPtr credentialProvider, OrivexMode mode,
-                           OrivexViewProvidingPtr viewProvider, OrivexThemeManagingPtr themeManager, Options options,
-                           QObject* parent)
-    : QObject(parent), m_configuration(mode.resolve(credentialProvider, themeManager)),
-      m_voiceDelegate(std::make_shared<OrivexVoice>()) {
-    m_conversationService =
-        ConversationService::create(std::move(credentialProvider), m_configuration, std::move(options.serviceProvider),
-                                    m_voiceDelegate, std::move(options.typeMapperFactory));
+                           OrivexViewProvidingPtr viewProvider, OrivexThemeManagingPtr themeManager,
+                           Options options, QObject* parent)
+    : QObject(parent)
+    , m_configuration(mode.resolve(credentialProvider, themeManager))
+    , m_voiceDelegate(std::make_shared<OrivexVoice>()) {
+    m_conversationService = ConversationService::create(std::move(credentialProvider), m_configuration,
+                                                        std::move(options.serviceProvider), m_voiceDelegate,
+                                                        std::move(options.typeMapperFactory));
 
     m_viewProvider.hostViewProvider = std::move(viewProvider);
     m_viewProvider.dataProvider = m_configuration.dataProvider;
@@ -46,12 +47,14 @@ QCoro::Task<> OrivexClient::prefetchAgents(ConversationServicePtr service) {
         co_await service->fetchAvailableAgents(std::nullopt);
     } catch (...) {
         Kestrin::log(service->orivexConfiguration().kestrinLogger, Kestrin::LogLevel::debug,
-                     QStringLiteral("Agent prefetch failed: ") + Kestrin::describeException(std::current_exception()),
+                     QStringLiteral("Agent prefetch failed: ") +
+                         Kestrin::describeException(std::current_exception()),
                      kCategory);
     }
 }
 
-QCoro::Task<> OrivexClient::startSessionDetached(std::shared_ptr<OrivexConversation> conversation, bool serviceAgent) {
+QCoro::Task<> OrivexClient::startSessionDetached(std::shared_ptr<OrivexConversation> conversation,
+                                                 bool serviceAgent) {
     try {
         if (serviceAgent)
             co_await conversation->startServiceAgentSession();
@@ -60,8 +63,10 @@ QCoro::Task<> OrivexClient::startSessionDetached(std::shared_ptr<OrivexConversat
     } catch (...) {
         // The session starts report their own failures; anything else ends up
         // here rather than vanishing with the detached task.
-        Kestrin::log(conversation->conversationService()->orivexConfiguration().kestrinLogger, Kestrin::LogLevel::error,
-                     QStringLiteral("Session start failed: ") + Kestrin::describeException(std::current_exception()),
+        Kestrin::log(conversation->conversationService()->orivexConfiguration().kestrinLogger,
+                     Kestrin::LogLevel::error,
+                     QStringLiteral("Session start failed: ") +
+                         Kestrin::describeException(std::current_exception()),
                      kCategory);
     }
 }
@@ -75,7 +80,8 @@ std::shared_ptr<OrivexConversation> OrivexClient::registerConversation(OrivexCon
     // The session starts on the conversation's thread once this call has
     // returned, so the host can connect to the new conversation first.
     QMetaObject::invokeMethod(
-        conversation.get(), [conversation, serviceAgent] { startSessionDetached(conversation, serviceAgent); },
+        conversation.get(),
+        [conversation, serviceAgent] { startSessionDetached(conversation, serviceAgent); },
         Qt::QueuedConnection);
     {
         QWriteLocker lock(&m_conversationsLock);
@@ -85,9 +91,9 @@ std::shared_ptr<OrivexConversation> OrivexClient::registerConversation(OrivexCon
     return conversation;
 }
 
-std::shared_ptr<AgentConversation> OrivexClient::startOrivexConversation(std::optional<QString> agentId,
-                                                                         std::optional<QString> sessionId,
-                                                                         std::optional<QString> preferredAgentName) {
+std::shared_ptr<AgentConversation>
+OrivexClient::startOrivexConversation(std::optional<QString> agentId, std::optional<QString> sessionId,
+                                      std::optional<QString> preferredAgentName) {
     OrivexConversation::Creation creation;
     creation.agentId = std::move(agentId);
     creation.agentName = preferredAgentName.value_or(QString());
@@ -100,8 +106,9 @@ std::shared_ptr<AgentConversation> OrivexClient::startOrivexConversation(std::op
     return registerConversation(std::move(creation), false);
 }
 
-std::shared_ptr<AgentConversation> OrivexClient::startOrivexConversationForESDeveloperName(const QString& esDeveloperName,
-                                                                                          std::optional<QString> sessionId) {
+std::shared_ptr<AgentConversation>
+OrivexClient::startOrivexConversationForESDeveloperName(const QString& esDeveloperName,
+                                                        std::optional<QString> sessionId) {
     OrivexConversation::Creation creation;
     creation.agentName = esDeveloperName;
     creation.agentType = QStringLiteral("service");
@@ -114,14 +121,14 @@ std::shared_ptr<AgentConversation> OrivexClient::startOrivexConversationForESDev
     return registerConversation(std::move(creation), true);
 }
 
-QCoro::Task<QList<OrivexService::RecentConversation>> OrivexClient::recentConversations(quint32 limit,
-                                                                                        QString esDeveloperName) {
+QCoro::Task<QList<OrivexService::RecentConversation>>
+OrivexClient::recentConversations(quint32 limit, QString esDeveloperName) {
     const ConversationServicePtr service = m_conversationService;
     co_return co_await service->recentConversations(limit, std::move(esDeveloperName));
 }
 
-std::shared_ptr<AgentConversation> OrivexClient::getExistingOrivexConversation(const QString& agentId,
-                                                                               std::optional<QString> sessionId) const {
+std::shared_ptr<AgentConversation>
+OrivexClient::getExistingOrivexConversation(const QString& agentId, std::optional<QString> sessionId) const {
     QReadLocker lock(&m_conversationsLock);
     const Entry* best = nullptr;
     for (const Entry& entry : m_orivexConversations) {
@@ -145,7 +152,8 @@ std::shared_ptr<OrivexConversation> OrivexClient::registeredConversation(const Q
     return found == m_orivexConversations.constEnd() ? nullptr : found->conversation;
 }
 
-std::shared_ptr<OrivexConversation> OrivexClient::registeredConversation(const AgentConversation& conversation) const {
+std::shared_ptr<OrivexConversation>
+OrivexClient::registeredConversation(const AgentConversation& conversation) const {
     std::shared_ptr<OrivexConversation> registered = registeredConversation(conversation.conversationId());
     // A host type that copies another conversation's id is not that conversation.
     if (registered && static_cast<const AgentConversation*>(registered.get()) != &conversation)
@@ -156,7 +164,8 @@ std::shared_ptr<OrivexConversation> OrivexClient::registeredConversation(const A
 QList<std::shared_ptr<OrivexConversation>> OrivexClient::conversations() const {
     QReadLocker lock(&m_conversationsLock);
     QList<Entry> entries = m_orivexConversations.values();
-    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.sequence < b.sequence; });
+    std::sort(entries.begin(), entries.end(),
+              [](const Entry& a, const Entry& b) { return a.sequence < b.sequence; });
     QList<std::shared_ptr<OrivexConversation>> result;
     result.reserve(entries.size());
     for (const Entry& entry : entries)
@@ -177,16 +186,19 @@ std::weak_ptr<OrivexService::OrivexTemplatedFieldDelegate> OrivexClient::templat
     return m_templatedFieldDelegate;
 }
 
-void OrivexClient::setTemplatedFieldDelegate(std::weak_ptr<OrivexService::OrivexTemplatedFieldDelegate> delegate) {
+void OrivexClient::setTemplatedFieldDelegate(
+    std::weak_ptr<OrivexService::OrivexTemplatedFieldDelegate> delegate) {
     m_templatedFieldDelegate = delegate;
     m_conversationService->setTemplatedFieldDelegate(std::move(delegate));
 }
 
-std::weak_ptr<OrivexService::OrivexHiddenPreChatFieldDelegate> OrivexClient::hiddenPreChatFieldDelegate() const {
+std::weak_ptr<OrivexService::OrivexHiddenPreChatFieldDelegate>
+OrivexClient::hiddenPreChatFieldDelegate() const {
     return m_hiddenPreChatFieldDelegate;
 }
 
-void OrivexClient::setHiddenPreChatFieldDelegate(std::weak_ptr<OrivexService::OrivexHiddenPreChatFieldDelegate> delegate) {
+void OrivexClient::setHiddenPreChatFieldDelegate(
+    std::weak_ptr<OrivexService::OrivexHiddenPreChatFieldDelegate> delegate) {
     m_hiddenPreChatFieldDelegate = delegate;
     m_conversationService->setHiddenPreChatFieldDelegate(std::move(delegate));
 }

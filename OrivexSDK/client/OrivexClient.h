@@ -25,11 +25,11 @@ namespace Orivex {
 class OrivexConversationManaging {
 public:
     virtual ~OrivexConversationManaging();
-    virtual std::shared_ptr<AgentConversation> startOrivexConversation(std::optional<QString> agentId,
-                                                                       std::optional<QString> sessionId,
-                                                                       std::optional<QString> preferredAgentName) = 0;
-    virtual QCoro::Task<QList<OrivexService::RecentConversation>> recentConversations(quint32 limit,
-                                                                                      QString esDeveloperName) = 0;
+    virtual std::shared_ptr<AgentConversation>
+    startOrivexConversation(std::optional<QString> agentId, std::optional<QString> sessionId,
+                            std::optional<QString> preferredAgentName) = 0;
+    virtual QCoro::Task<QList<OrivexService::RecentConversation>>
+    recentConversations(quint32 limit, QString esDeveloperName) = 0;
 };
 
 // The kit's entry object. A host creates one per signed-in user (or service
@@ -59,8 +59,8 @@ public:
     };
 
     OrivexClient(OrivexService::CredentialProviderPtr credentialProvider, OrivexMode mode,
-                 OrivexViewProvidingPtr viewProvider, OrivexThemeManagingPtr themeManager, Options options = {},
-                 QObject* parent = nullptr);
+                 OrivexViewProvidingPtr viewProvider, OrivexThemeManagingPtr themeManager,
+                 Options options = {}, QObject* parent = nullptr);
     ~OrivexClient() override;
 
     const OrivexConfiguration& orivexConfiguration() const { return m_configuration; }
@@ -73,22 +73,25 @@ public:
     // makes a new conversation, even for an agent and session that another
     // conversation already has; both then share the agent's manager, which
     // reports to the newer one.
-    std::shared_ptr<AgentConversation> startOrivexConversation(std::optional<QString> agentId = std::nullopt,
-                                                               std::optional<QString> sessionId = std::nullopt,
-                                                               std::optional<QString> preferredAgentName = std::nullopt) override;
+    std::shared_ptr<AgentConversation>
+    startOrivexConversation(std::optional<QString> agentId = std::nullopt,
+                            std::optional<QString> sessionId = std::nullopt,
+                            std::optional<QString> preferredAgentName = std::nullopt) override;
     // A new conversation with a service agent of the deployment, resuming
     // `sessionId` when given.
-    std::shared_ptr<AgentConversation> startOrivexConversationForESDeveloperName(
-        const QString& esDeveloperName, std::optional<QString> sessionId = std::nullopt);
+    std::shared_ptr<AgentConversation>
+    startOrivexConversationForESDeveloperName(const QString& esDeveloperName,
+                                              std::optional<QString> sessionId = std::nullopt);
 
     // The service deployment's recent conversations. Throws the registry's error.
-    QCoro::Task<QList<OrivexService::RecentConversation>> recentConversations(quint32 limit,
-                                                                              QString esDeveloperName) override;
+    QCoro::Task<QList<OrivexService::RecentConversation>>
+    recentConversations(quint32 limit, QString esDeveloperName) override;
 
     // The most recently started conversation with `agentId` (and, when given,
     // whose manager's session is `sessionId`); none when nothing matches.
-    std::shared_ptr<AgentConversation> getExistingOrivexConversation(const QString& agentId,
-                                                                     std::optional<QString> sessionId = std::nullopt) const;
+    std::shared_ptr<AgentConversation>
+    getExistingOrivexConversation(const QString& agentId,
+                                  std::optional<QString> sessionId = std::nullopt) const;
 
     // The conversation this client created with that id, seen with its
     // internal face; null for a conversation of another client or a host type.
@@ -106,7 +109,8 @@ public:
     std::weak_ptr<OrivexService::OrivexTemplatedFieldDelegate> templatedFieldDelegate() const;
     void setTemplatedFieldDelegate(std::weak_ptr<OrivexService::OrivexTemplatedFieldDelegate> delegate);
     std::weak_ptr<OrivexService::OrivexHiddenPreChatFieldDelegate> hiddenPreChatFieldDelegate() const;
-    void setHiddenPreChatFieldDelegate(std::weak_ptr<OrivexService::OrivexHiddenPreChatFieldDelegate> delegate);
+    void
+    setHiddenPreChatFieldDelegate(std::weak_ptr<OrivexService::OrivexHiddenPreChatFieldDelegate> delegate);
 
     // The view factories (chat view, card, response-card manager, launcher,
     // voice view) join this class with the chat container; they find the
@@ -119,9 +123,11 @@ Q_SIGNALS:
     void conversationStarted(QUuid conversationId);
 
 private:
-    std::shared_ptr<OrivexConversation> registerConversation(OrivexConversation::Creation creation, bool serviceAgent);
+    std::shared_ptr<OrivexConversation> registerConversation(OrivexConversation::Creation creation,
+                                                             bool serviceAgent);
     static QCoro::Task<> prefetchAgents(ConversationServicePtr service);
-    static QCoro::Task<> startSessionDetached(std::shared_ptr<OrivexConversation> conversation, bool serviceAgent);
+    static QCoro::Task<> startSessionDetached(std::shared_ptr<OrivexConversation> conversation,
+                                              bool serviceAgent);
 
     struct Entry {
         std::shared_ptr<OrivexConversation> conversation;

@@ -27,25 +27,36 @@ OrivexFeatureFlagSettings builtFlags(QHash<QString, bool> internalFlags) {
 } // namespace
 
 OrivexConfiguration::OrivexConfiguration(
-    Kestrin::User user_, std::optional<QList<OrivexService::AgentInfo>> availableAgents_, OrivexCopyingPtr orivexCopier_,
-    bool enableDebugSettings_, QString forceConfigEndpoint_, OrivexDataProvidingPtr dataProvider_,
-    OrivexImageProvidingPtr imageProvider_, OrivexInstrumentationHandlerPtr instrumentationHandler_,
+    Kestrin::User user_, std::optional<QList<OrivexService::AgentInfo>> availableAgents_,
+    OrivexCopyingPtr orivexCopier_, bool enableDebugSettings_, QString forceConfigEndpoint_,
+    OrivexDataProvidingPtr dataProvider_, OrivexImageProvidingPtr imageProvider_,
+    OrivexInstrumentationHandlerPtr instrumentationHandler_,
     OrivexFeatureFlagSettings orivexFeatureFlagSettings_,
-    std::optional<OrivexService::OrivexConnectionInfo> orivexConnectionInfo_, Kestrin::NetworkPtr kestrinNetwork_,
-    Kestrin::NavigationPtr kestrinNavigation_, Kestrin::LoggerPtr kestrinLogger_,
-    OrivexReadbackHandlerPtr ttsVoiceProvider_, OrivexSpeechTranscriberPtr speechRecognizer_,
-    OrivexThemeManagingPtr themeManager_, std::optional<QString> serviceApiURL_, bool userVerificationRequired_,
+    std::optional<OrivexService::OrivexConnectionInfo> orivexConnectionInfo_,
+    Kestrin::NetworkPtr kestrinNetwork_, Kestrin::NavigationPtr kestrinNavigation_,
+    Kestrin::LoggerPtr kestrinLogger_, OrivexReadbackHandlerPtr ttsVoiceProvider_,
+    OrivexSpeechTranscriberPtr speechRecognizer_, OrivexThemeManagingPtr themeManager_,
+    std::optional<QString> serviceApiURL_, bool userVerificationRequired_,
     std::optional<OrivexService::AuthorizationMethod> authorizationMethod_)
-    : user(std::move(user_)), enableDebugSettings(enableDebugSettings_),
-      orivexFeatureFlagSettings(std::move(orivexFeatureFlagSettings_)), availableAgents(std::move(availableAgents_)),
-      forceConfigEndPoint(std::move(forceConfigEndpoint_)), orivexConnectionInfo(std::move(orivexConnectionInfo_)),
-      dataProvider(std::move(dataProvider_)), imageProvider(std::move(imageProvider_)),
-      orivexCopier(std::move(orivexCopier_)), instrumentationHandler(std::move(instrumentationHandler_)),
-      kestrinNetwork(std::move(kestrinNetwork_)), kestrinNavigation(std::move(kestrinNavigation_)),
-      kestrinLogger(std::move(kestrinLogger_)), ttsVoiceProvider(std::move(ttsVoiceProvider_)),
-      speechRecognizer(std::move(speechRecognizer_)), themeManager(std::move(themeManager_)),
-      serviceApiURL(std::move(serviceApiURL_)), userVerificationRequired(userVerificationRequired_),
-      authorizationMethod(std::move(authorizationMethod_)) {
+    : user(std::move(user_))
+    , enableDebugSettings(enableDebugSettings_)
+    , orivexFeatureFlagSettings(std::move(orivexFeatureFlagSettings_))
+    , availableAgents(std::move(availableAgents_))
+    , forceConfigEndPoint(std::move(forceConfigEndpoint_))
+    , orivexConnectionInfo(std::move(orivexConnectionInfo_))
+    , dataProvider(std::move(dataProvider_))
+    , imageProvider(std::move(imageProvider_))
+    , orivexCopier(std::move(orivexCopier_))
+    , instrumentationHandler(std::move(instrumentationHandler_))
+    , kestrinNetwork(std::move(kestrinNetwork_))
+    , kestrinNavigation(std::move(kestrinNavigation_))
+    , kestrinLogger(std::move(kestrinLogger_))
+    , ttsVoiceProvider(std::move(ttsVoiceProvider_))
+    , speechRecognizer(std::move(speechRecognizer_))
+    , themeManager(std::move(themeManager_))
+    , serviceApiURL(std::move(serviceApiURL_))
+    , userVerificationRequired(userVerificationRequired_)
+    , authorizationMethod(std::move(authorizationMethod_)) {
     if (!kestrinNetwork)
         kestrinNetwork = makeNetwork(kestrinLogger, forceConfigEndPoint);
 }
@@ -66,22 +77,24 @@ OrivexConfiguration OrivexConfiguration::forServiceAgent(const ServiceAgentConfi
     serviceUser.displayName = QStringLiteral("Service User");
 
     const auto network = makeNetwork(nullptr, configuration.serviceApiURL);
-    return OrivexConfiguration(std::move(serviceUser), std::nullopt, nullptr, false, configuration.serviceApiURL,
-                               nullptr, nullptr, nullptr,
-                               builtFlags(configuration.serviceUISettings.internalFlags()), std::nullopt, network,
-                               nullptr, std::make_shared<OrivexLogger>(), nullptr, nullptr, std::move(themeManager),
-                               configuration.serviceApiURL, configuration.userVerificationRequired,
-                               configuration.authorizationMethod);
+    return OrivexConfiguration(std::move(serviceUser), std::nullopt, nullptr, false,
+                               configuration.serviceApiURL, nullptr, nullptr, nullptr,
+                               builtFlags(configuration.serviceUISettings.internalFlags()), std::nullopt,
+                               network, nullptr, std::make_shared<OrivexLogger>(), nullptr, nullptr,
+                               std::move(themeManager), configuration.serviceApiURL,
+                               configuration.userVerificationRequired, configuration.authorizationMethod);
 }
 
-OrivexConfiguration OrivexConfiguration::forEmployeeAgent(const EmployeeAgentConfiguration& configuration,
-                                                          OrivexService::CredentialProviderPtr credentialProvider,
-                                                          OrivexThemeManagingPtr themeManager) {
+OrivexConfiguration
+OrivexConfiguration::forEmployeeAgent(const EmployeeAgentConfiguration& configuration,
+                                      OrivexService::CredentialProviderPtr credentialProvider,
+                                      OrivexThemeManagingPtr themeManager) {
     const auto network = makeNetwork(nullptr, configuration.forceConfigEndpoint);
     auto dataProvider = std::make_shared<DefaultDataProvider>(network, std::move(credentialProvider));
-    return OrivexConfiguration(configuration.user, std::nullopt, nullptr, false, configuration.forceConfigEndpoint,
-                               std::move(dataProvider), nullptr, nullptr, builtFlags({}), std::nullopt, network,
-                               nullptr, std::make_shared<OrivexLogger>(), nullptr, nullptr, std::move(themeManager),
+    return OrivexConfiguration(configuration.user, std::nullopt, nullptr, false,
+                               configuration.forceConfigEndpoint, std::move(dataProvider), nullptr, nullptr,
+                               builtFlags({}), std::nullopt, network, nullptr,
+                               std::make_shared<OrivexLogger>(), nullptr, nullptr, std::move(themeManager),
                                std::nullopt, false, std::nullopt);
 }
 
@@ -104,8 +117,8 @@ OrivexConfiguration OrivexMode::resolve(const OrivexService::CredentialProviderP
         return *full;
     if (const auto* service = std::get_if<ServiceAgentConfiguration>(&value))
         return OrivexConfiguration::forServiceAgent(*service, themeManager);
-    return OrivexConfiguration::forEmployeeAgent(std::get<EmployeeAgentConfiguration>(value), credentialProvider,
-                                                 themeManager);
+    return OrivexConfiguration::forEmployeeAgent(std::get<EmployeeAgentConfiguration>(value),
+                                                 credentialProvider, themeManager);
 }
 
 void OrivexLogger::log(const QString& message, Kestrin::LogLevel, const char*) {

@@ -118,8 +118,12 @@ struct OrivexMode {
     std::variant<OrivexConfiguration, ServiceAgentConfiguration, EmployeeAgentConfiguration> value;
 
     static OrivexMode fullConfig(OrivexConfiguration configuration) { return {std::move(configuration)}; }
-    static OrivexMode serviceAgent(ServiceAgentConfiguration configuration) { return {std::move(configuration)}; }
-    static OrivexMode employeeAgent(EmployeeAgentConfiguration configuration) { return {std::move(configuration)}; }
+    static OrivexMode serviceAgent(ServiceAgentConfiguration configuration) {
+        return {std::move(configuration)};
+    }
+    static OrivexMode employeeAgent(EmployeeAgentConfiguration configuration) {
+        return {std::move(configuration)};
+    }
 
     // A full configuration unchanged (the two arguments are not used); the
     // matching builder otherwise.

@@ -25,12 +25,15 @@ std::shared_ptr<OrivexConversation> OrivexConversation::create(Creation creation
 }
 
 OrivexConversation::OrivexConversation(Creation creation)
-    : m_agentId(std::move(creation.agentId)), m_agentName(std::move(creation.agentName)),
-      m_agentType(std::move(creation.agentType)), m_esDeveloperName(std::move(creation.esDeveloperName)),
-      m_conversationService(std::move(creation.conversationService)),
-      m_orivexSessionId(std::move(creation.orivexSessionId)),
-      m_instrumentationHandler(std::move(creation.instrumentationHandler)), m_logger(std::move(creation.logger)),
-      m_conversationMode(creation.conversationMode) {}
+    : m_agentId(std::move(creation.agentId))
+    , m_agentName(std::move(creation.agentName))
+    , m_agentType(std::move(creation.agentType))
+    , m_esDeveloperName(std::move(creation.esDeveloperName))
+    , m_conversationService(std::move(creation.conversationService))
+    , m_orivexSessionId(std::move(creation.orivexSessionId))
+    , m_instrumentationHandler(std::move(creation.instrumentationHandler))
+    , m_logger(std::move(creation.logger))
+    , m_conversationMode(creation.conversationMode) {}
 
 OrivexConversation::~OrivexConversation() = default;
 
@@ -38,7 +41,8 @@ void OrivexConversation::log(Kestrin::LogLevel level, const QString& text) const
     Kestrin::log(m_logger, level, text, kCategory);
 }
 
-template <typename Work> void OrivexConversation::onOwnThread(const std::weak_ptr<OrivexConversation>& weak, Work work) {
+template <typename Work>
+void OrivexConversation::onOwnThread(const std::weak_ptr<OrivexConversation>& weak, Work work) {
     const std::shared_ptr<OrivexConversation> self = weak.lock();
     if (!self)
         return;
@@ -143,7 +147,8 @@ std::optional<QList<OrivexService::OrivexVariable>> OrivexConversation::contextV
 // ---- internal protocol
 
 std::function<void(QStringList)> OrivexConversation::onUtterancesReceived() const {
-    return m_conversationManager ? m_conversationManager->onUtterancesReceived : std::function<void(QStringList)>();
+    return m_conversationManager ? m_conversationManager->onUtterancesReceived
+                                 : std::function<void(QStringList)>();
 }
 
 void OrivexConversation::setOnUtterancesReceived(std::function<void(QStringList)> callback) {
@@ -171,15 +176,20 @@ void OrivexConversation::setSelectedAgentInfo(std::optional<OrivexService::Agent
 
 // ---- receiving
 
-void OrivexConversation::attachManager(const std::shared_ptr<ConversationManaging>& manager, bool deliveryStatus) {
+void OrivexConversation::attachManager(const std::shared_ptr<ConversationManaging>& manager,
+                                       bool deliveryStatus) {
     const std::weak_ptr<OrivexConversation> weak = weak_from_this();
     manager->onMessageReceived = [weak](std::optional<OrivexMessage> message, bool) {
         if (!message)
             return;
-        onOwnThread(weak, [message = std::move(*message)](OrivexConversation& self) { self.onManagerMessage(message); });
+        onOwnThread(weak, [message = std::move(*message)](OrivexConversation& self) {
+            self.onManagerMessage(message);
+        });
     };
     manager->onMessageUpdated = [weak](OrivexMessage message) {
-        onOwnThread(weak, [message = std::move(message)](OrivexConversation& self) { self.onManagerMessage(message); });
+        onOwnThread(weak, [message = std::move(message)](OrivexConversation& self) {
+            self.onManagerMessage(message);
+        });
     };
     manager->onSystemEventReceived = [weak](OrivexEvent event) {
         onOwnThread(weak, [event = std::move(event)](OrivexConversation& self) {
@@ -188,12 +198,15 @@ void OrivexConversation::attachManager(const std::shared_ptr<ConversationManagin
         });
     };
     manager->onStatusEventReceived = [weak](OrivexEvent event) {
-        onOwnThread(weak, [event = std::move(event)](OrivexConversation& self) { Q_EMIT self.statusEventReceived(event); });
+        onOwnThread(weak, [event = std::move(event)](OrivexConversation& self) {
+            Q_EMIT self.statusEventReceived(event);
+        });
     };
     if (deliveryStatus) {
         manager->onDeliveryStatusEventReceived = [weak](OrivexEvent event) {
-            onOwnThread(weak,
-                        [event = std::move(event)](OrivexConversation& self) { self.handleDeliveryStatusEvent(event); });
+            onOwnThread(weak, [event = std::move(event)](OrivexConversation& self) {
+                self.handleDeliveryStatusEvent(event);
+            });
         };
     }
 }
@@ -206,7 +219,8 @@ void OrivexConversation::onManagerMessage(const OrivexMessage& message) {
 
 void OrivexConversation::applyAgentMessage(const OrivexMessage& message) {
     if (message.responseId.isEmpty()) {
-        log(Kestrin::LogLevel::warning, QStringLiteral("Warning: Message has empty responseId, skipping update"));
+        log(Kestrin::LogLevel::warning,
+            QStringLiteral("Warning: Message has empty responseId, skipping update"));
         return;
     }
     for (qsizetype i = 0; i < m_messages.size(); ++i) {
@@ -224,7 +238,8 @@ void OrivexConversation::applyAgentMessage(const OrivexMessage& message) {
         appendMessage(message);
 }
 
-void OrivexConversation::trackValidationFailureTiming(const OrivexMessage& updated, const OrivexMessage& previous) {
+void OrivexConversation::trackValidationFailureTiming(const OrivexMessage& updated,
+                                                      const OrivexMessage& previous) {
     if (updated.state.kind == OrivexMessageState::Kind::finished) {
         m_chunkStartTime.reset();
         m_validationFailureChunkTime.reset();
@@ -239,10 +254,12 @@ void OrivexConversation::trackValidationFailureTiming(const OrivexMessage& updat
     info.name = QStringLiteral("TimeToFirstValidationChunk");
     const QString reasonKey = QStringLiteral("validationFailureChunkReason");
     if (updated.properties.contains(reasonKey))
-        info.properties.insert(QString(EventInfoProperty::validationFailureReason), updated.properties.value(reasonKey));
+        info.properties.insert(QString(EventInfoProperty::validationFailureReason),
+                               updated.properties.value(reasonKey));
     info.startTime = m_chunkStartTime;
     info.endTime = m_validationFailureChunkTime;
-    dispatchInstrumentationEvent(m_instrumentationHandler, OrivexInstrumentationEvent::perfEvent(std::move(info)));
+    dispatchInstrumentationEvent(m_instrumentationHandler,
+                                 OrivexInstrumentationEvent::perfEvent(std::move(info)));
 }
 
 void OrivexConversation::handleParticipantEvent(const OrivexEvent& event) {

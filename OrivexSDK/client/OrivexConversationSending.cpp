@@ -26,7 +26,8 @@ void OrivexConversation::setAdditionalContext(QList<OrivexService::OrivexVariabl
 
 // ---- the queue
 
-QCoro::Task<> OrivexConversation::sendUtterance(QString utterance, std::optional<OrivexAttachment> attachment) {
+QCoro::Task<> OrivexConversation::sendUtterance(QString utterance,
+                                                std::optional<OrivexAttachment> attachment) {
     const std::shared_ptr<OrivexConversation> self = shared_from_this();
     m_utteranceQueue.enqueue(OrivexUtterance(std::move(utterance), std::move(attachment)));
     if (m_hasEnded) {
@@ -93,11 +94,13 @@ QCoro::Task<bool> OrivexConversation::sendQueuedUtterance(OrivexUtterance uttera
     }
     appendUserMessage(utterance.utterance, data, name, url, mimeType);
     trackMultimodalAttachment(utterance);
-    const auto request = OrivexService::AbstractRequestMessage::Text(OrivexService::OrivexTextMessage{utterance.utterance});
+    const auto request =
+        OrivexService::AbstractRequestMessage::Text(OrivexService::OrivexTextMessage{utterance.utterance});
     co_return co_await sendRequest(request, utterance.attachment);
 }
 
-void OrivexConversation::appendUserMessage(const QString& text, const std::optional<QByteArray>& attachmentData,
+void OrivexConversation::appendUserMessage(const QString& text,
+                                           const std::optional<QByteArray>& attachmentData,
                                            const std::optional<QString>& attachmentName,
                                            const std::optional<QUrl>& attachmentURL,
                                            const std::optional<QString>& mimeType) {
@@ -158,7 +161,8 @@ void OrivexConversation::trackMultimodalAttachment(const OrivexUtterance& uttera
         break;
     }
     info.endTime = instrumentationNow();
-    dispatchInstrumentationEvent(m_instrumentationHandler, OrivexInstrumentationEvent::perfEvent(std::move(info)));
+    dispatchInstrumentationEvent(m_instrumentationHandler,
+                                 OrivexInstrumentationEvent::perfEvent(std::move(info)));
     log(LogLevel::info, QStringLiteral("OrivexMultimodal event logged successfully"));
 }
 
@@ -194,15 +198,18 @@ QCoro::Task<bool> OrivexConversation::sendRequest(OrivexService::AbstractRequest
 }
 
 void OrivexConversation::appendRequestErrorMessage(std::exception_ptr error) {
-    appendMessage(TypeMapper::makeChatResponseErrorMessage(QStringLiteral("An error occurred"), error, QVariantMap()));
+    appendMessage(
+        TypeMapper::makeChatResponseErrorMessage(QStringLiteral("An error occurred"), error, QVariantMap()));
 }
 
 // ---- fire-and-forget helpers
 
-void OrivexConversation::startOnOwnThread(std::function<QCoro::Task<>(OrivexConversation&)> start, QString what) {
+void OrivexConversation::startOnOwnThread(std::function<QCoro::Task<>(OrivexConversation&)> start,
+                                          QString what) {
     if (QThread::currentThread() != thread()) {
         QMetaObject::invokeMethod(
-            this, [this, start = std::move(start), what]() mutable { startOnOwnThread(std::move(start), what); },
+            this,
+            [this, start = std::move(start), what]() mutable { startOnOwnThread(std::move(start), what); },
             Qt::QueuedConnection);
         return;
     }
@@ -216,7 +223,8 @@ void OrivexConversation::sendText(const QString& utterance) {
 }
 
 void OrivexConversation::resetConversation() {
-    startOnOwnThread([](OrivexConversation& c) { return c.reset(); }, QStringLiteral("Resetting the conversation"));
+    startOnOwnThread([](OrivexConversation& c) { return c.reset(); },
+                     QStringLiteral("Resetting the conversation"));
 }
 
 void OrivexConversation::endConversationLater() {
@@ -247,8 +255,8 @@ QCoro::Task<> OrivexConversation::reset() {
         messages = co_await manager->startSession(std::nullopt);
         started = true;
     } catch (...) {
-        log(LogLevel::error,
-            QStringLiteral("Resetting the session failed: ") + Kestrin::describeException(std::current_exception()));
+        log(LogLevel::error, QStringLiteral("Resetting the session failed: ") +
+                                 Kestrin::describeException(std::current_exception()));
     }
     Q_EMIT sessionIdChanged();
     if (!started || !manager->sessionId()) {
@@ -286,8 +294,8 @@ QString OrivexConversation::safeTranscriptFileName(const QString& fileName) {
     QString safe;
     safe.reserve(fileName.size());
     for (const QChar c : fileName) {
-        const bool allowed = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
-                             c == u'-' || c == u'_' || c == u'.';
+        const bool allowed = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') ||
+                             (c >= u'0' && c <= u'9') || c == u'-' || c == u'_' || c == u'.';
         safe.append(allowed ? c : QChar(u'_'));
     }
     qsizetype leadingDots = 0;
@@ -318,7 +326,8 @@ QCoro::Task<TranscriptResponse> OrivexConversation::downloadTranscript() {
     } catch (const OrivexSDKError&) {
         throw;
     } catch (...) {
-        throw OrivexSDKError::transcriptGenerationFailed(Kestrin::describeException(std::current_exception()));
+        throw OrivexSDKError::transcriptGenerationFailed(
+            Kestrin::describeException(std::current_exception()));
     }
 }
 
@@ -378,8 +387,8 @@ QCoro::Task<> OrivexConversation::endOrivexVoice() {
         if (const OrivexService::OrivexServicingPtr service = m_conversationManager->orivexService())
             co_await service->endOrivexVoice();
     } catch (...) {
-        log(LogLevel::error,
-            QStringLiteral("Ending the voice mode failed: ") + Kestrin::describeException(std::current_exception()));
+        log(LogLevel::error, QStringLiteral("Ending the voice mode failed: ") +
+                                 Kestrin::describeException(std::current_exception()));
     }
 }
 
@@ -413,7 +422,8 @@ OrivexConversation::welcomeRecommendedUtterances(QList<OrivexService::OrivexVari
     const std::shared_ptr<RecommendedUtterancesAPI> api = concrete ? concrete->utterancesAPI() : nullptr;
     if (!api)
         throw RecommendedUtterancesAPIError(RecommendedUtterancesAPIError::Case::NetworkAPIRequired);
-    co_return co_await api->welcomeRecommendedUtterances(*m_agentId, manager->sessionId(), std::move(variable));
+    co_return co_await api->welcomeRecommendedUtterances(*m_agentId, manager->sessionId(),
+                                                         std::move(variable));
 }
 
 void OrivexConversation::updateRecommendedUtterances(QStringList recommendations) {

@@ -25,8 +25,8 @@ QCoro::Task<> OrivexConversation::drainDetached(std::weak_ptr<OrivexConversation
     try {
         co_await self->processUtteranceQueue();
     } catch (...) {
-        self->log(LogLevel::error,
-                  QStringLiteral("Sending queued utterances failed: ") + Kestrin::describeException(std::current_exception()));
+        self->log(LogLevel::error, QStringLiteral("Sending queued utterances failed: ") +
+                                       Kestrin::describeException(std::current_exception()));
     }
 }
 
@@ -96,7 +96,8 @@ void OrivexConversation::dispatchBootstrapEvent(std::exception_ptr error, double
     info.startTime = startTime;
     info.endTime = instrumentationNow();
     info.error = std::move(error);
-    dispatchInstrumentationEvent(m_instrumentationHandler, OrivexInstrumentationEvent::initializeOrivex(std::move(info)));
+    dispatchInstrumentationEvent(m_instrumentationHandler,
+                                 OrivexInstrumentationEvent::initializeOrivex(std::move(info)));
 }
 
 std::optional<QString> OrivexConversation::currentAppName() const {
@@ -106,9 +107,10 @@ std::optional<QString> OrivexConversation::currentAppName() const {
         return variable.value->stringValue();
     };
     const auto named = [](const QList<OrivexService::OrivexVariable>& variables) {
-        return std::find_if(variables.cbegin(), variables.cend(), [](const OrivexService::OrivexVariable& variable) {
-            return variable.name == ContextVariables::appName;
-        });
+        return std::find_if(variables.cbegin(), variables.cend(),
+                            [](const OrivexService::OrivexVariable& variable) {
+                                return variable.name == ContextVariables::appName;
+                            });
     };
     const QList<OrivexService::OrivexVariable>& pending = m_pendingContextManager.context();
     if (const auto found = named(pending); found != pending.cend())
@@ -121,16 +123,20 @@ std::optional<QString> OrivexConversation::currentAppName() const {
     return std::nullopt;
 }
 
-std::shared_ptr<ConversationManaging> OrivexConversation::configureEmployeeManager(const QString& agentId,
-                                                                                   const std::optional<QString>& sessionId) {
-    std::shared_ptr<ConversationManaging> manager = m_conversationService->conversationManager(agentId, sessionId);
+std::shared_ptr<ConversationManaging>
+OrivexConversation::configureEmployeeManager(const QString& agentId,
+                                             const std::optional<QString>& sessionId) {
+    std::shared_ptr<ConversationManaging> manager =
+        m_conversationService->conversationManager(agentId, sessionId);
     manager->variables.append(m_pendingContextManager.context());
     attachManager(manager, false);
     return manager;
 }
 
-std::shared_ptr<ConversationManaging> OrivexConversation::configureServiceManager(const QString& esDeveloperName) {
-    std::shared_ptr<ConversationManaging> manager = m_conversationService->serviceAgentManager(esDeveloperName);
+std::shared_ptr<ConversationManaging>
+OrivexConversation::configureServiceManager(const QString& esDeveloperName) {
+    std::shared_ptr<ConversationManaging> manager =
+        m_conversationService->serviceAgentManager(esDeveloperName);
     manager->variables.append(m_pendingContextManager.context());
     attachManager(manager, true);
     return manager;
@@ -143,7 +149,8 @@ QCoro::Task<> OrivexConversation::startSession() {
         throw OrivexSessionError(OrivexSessionError::Case::conversationManagerNotAvailable);
     // The manager always answers with a list (empty when the service sent no
     // messages), so noSessionResponse cannot arise here.
-    const QList<OrivexService::AbstractResponseMessage> messages = co_await manager->startSession(m_orivexSessionId);
+    const QList<OrivexService::AbstractResponseMessage> messages =
+        co_await manager->startSession(m_orivexSessionId);
     Q_EMIT sessionIdChanged();
     appendWelcomeMessage(messages, true);
     setSessionState(OrivexConversationState::active);
@@ -170,7 +177,8 @@ void OrivexConversation::appendWelcomeMessage(const QList<OrivexService::Abstrac
 QCoro::Task<> OrivexConversation::startServiceAgentSession() {
     const std::shared_ptr<OrivexConversation> self = shared_from_this();
     if (!m_esDeveloperName) {
-        handleSessionError(std::make_exception_ptr(OrivexSessionError(OrivexSessionError::Case::noAgentIdAvailable)));
+        handleSessionError(
+            std::make_exception_ptr(OrivexSessionError(OrivexSessionError::Case::noAgentIdAvailable)));
         co_return;
     }
     const QString developerName = *m_esDeveloperName;
@@ -193,15 +201,16 @@ QCoro::Task<> OrivexConversation::startServiceAgentSession() {
     }
     m_orivexSessionId = manager->sessionId();
     Q_EMIT sessionIdChanged();
-    log(LogLevel::info,
-        QStringLiteral("Service agent session started with ID: ") + m_orivexSessionId.value_or(QStringLiteral("nil")));
+    log(LogLevel::info, QStringLiteral("Service agent session started with ID: ") +
+                            m_orivexSessionId.value_or(QStringLiteral("nil")));
     if (!messages.isEmpty())
         co_await processSessionHistory(messages, manager, isResuming);
     setSessionState(OrivexConversationState::active);
 }
 
-QCoro::Task<> OrivexConversation::processSessionHistory(QList<OrivexService::AbstractResponseMessage> messages,
-                                                        std::shared_ptr<ConversationManaging> manager, bool isResuming) {
+QCoro::Task<>
+OrivexConversation::processSessionHistory(QList<OrivexService::AbstractResponseMessage> messages,
+                                          std::shared_ptr<ConversationManaging> manager, bool isResuming) {
     const std::shared_ptr<OrivexConversation> self = shared_from_this();
     const qsizetype count = messages.size();
     log(LogLevel::info, QStringLiteral("Processing %1 messages from session response (resuming: %2)")
@@ -209,7 +218,8 @@ QCoro::Task<> OrivexConversation::processSessionHistory(QList<OrivexService::Abs
                             .arg(isResuming ? QStringLiteral("true") : QStringLiteral("false")));
     try {
         co_await manager->processSessionResponseMessages(std::move(messages));
-        log(LogLevel::info, QStringLiteral("Successfully processed %1 messages from session response").arg(count));
+        log(LogLevel::info,
+            QStringLiteral("Successfully processed %1 messages from session response").arg(count));
     } catch (...) {
         log(LogLevel::error, QStringLiteral("Error processing session response messages: ") +
                                  Kestrin::describeException(std::current_exception()));

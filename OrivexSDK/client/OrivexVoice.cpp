@@ -5,7 +5,8 @@
 
 namespace Orivex {
 
-OrivexVoice::OrivexVoice(QObject* parent) : QObject(parent) {}
+OrivexVoice::OrivexVoice(QObject* parent)
+    : QObject(parent) {}
 
 template <typename Emit> void OrivexVoice::post(Emit emitSignal) {
     if (QThread::currentThread() == thread()) {

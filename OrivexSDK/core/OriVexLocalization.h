@@ -24,7 +24,8 @@ public:
 
     // The looked-up text used as a printf-style format (see format()).
     static QString localizedStringWithFormat(const QString& key, const QVariantList& arguments);
-    template <typename... Args> static QString localizedStringWithFormat(const QString& key, const Args&... arguments) {
+    template <typename... Args>
+    static QString localizedStringWithFormat(const QString& key, const Args&... arguments) {
         return localizedStringWithFormat(key, QVariantList{QVariant::fromValue(arguments)...});
     }
 

@@ -46,8 +46,7 @@ OrivexDebugSettingsModel::OrivexDebugSettingsModel(QObject* parent)
     , m_mockQuickTimeout(false)
     , m_readback(false)
     , m_enableResponseSerialization(false)
-    , m_documentsDirectoryPath(defaultDocumentsDirectoryPath())
-{}
+    , m_documentsDirectoryPath(defaultDocumentsDirectoryPath()) {}
 
 void OrivexDebugSettingsModel::resetToDefaults() {
     setStreamedMockName(QStringLiteral("Message"));
@@ -132,7 +131,8 @@ bool OrivexDebugSettingsModel::mockAllResponsesHaveCitations() const {
 }
 
 void OrivexDebugSettingsModel::setMockAllResponsesHaveCitations(bool value) {
-    assign(m_mockAllResponsesHaveCitations, value, &OrivexDebugSettingsModel::mockAllResponsesHaveCitationsChanged);
+    assign(m_mockAllResponsesHaveCitations, value,
+           &OrivexDebugSettingsModel::mockAllResponsesHaveCitationsChanged);
 }
 
 bool OrivexDebugSettingsModel::mockTypeMapping() const {
@@ -168,7 +168,8 @@ bool OrivexDebugSettingsModel::simulateFollowUpActionsAPIFailure() const {
 }
 
 void OrivexDebugSettingsModel::setSimulateFollowUpActionsAPIFailure(bool value) {
-    assign(m_simulateFollowUpActionsAPIFailure, value, &OrivexDebugSettingsModel::simulateFollowUpActionsAPIFailureChanged);
+    assign(m_simulateFollowUpActionsAPIFailure, value,
+           &OrivexDebugSettingsModel::simulateFollowUpActionsAPIFailureChanged);
 }
 
 bool OrivexDebugSettingsModel::simulateTypeMappingAPIFailure() const {
@@ -177,7 +178,8 @@ bool OrivexDebugSettingsModel::simulateTypeMappingAPIFailure() const {
 }
 
 void OrivexDebugSettingsModel::setSimulateTypeMappingAPIFailure(bool value) {
-    assign(m_simulateTypeMappingAPIFailure, value, &OrivexDebugSettingsModel::simulateTypeMappingAPIFailureChanged);
+    assign(m_simulateTypeMappingAPIFailure, value,
+           &OrivexDebugSettingsModel::simulateTypeMappingAPIFailureChanged);
 }
 
 bool OrivexDebugSettingsModel::simulateFeedbackAPIFailure() const {
@@ -231,7 +233,8 @@ bool OrivexDebugSettingsModel::enableResponseSerialization() const {
 }
 
 void OrivexDebugSettingsModel::setEnableResponseSerialization(bool value) {
-    assign(m_enableResponseSerialization, value, &OrivexDebugSettingsModel::enableResponseSerializationChanged);
+    assign(m_enableResponseSerialization, value,
+           &OrivexDebugSettingsModel::enableResponseSerializationChanged);
 }
 
 QString OrivexDebugSettingsModel::documentsDirectoryPath() const {

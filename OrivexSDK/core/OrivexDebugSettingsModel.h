@@ -16,24 +16,39 @@ namespace Orivex {
 // called from any thread: each value is read whole under a lock.
 class OrivexDebugSettingsModel : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QString streamedMockName READ streamedMockName WRITE setStreamedMockName NOTIFY streamedMockNameChanged)
-    Q_PROPERTY(bool mockFollowUpActions READ mockFollowUpActions WRITE setMockFollowUpActions NOTIFY mockFollowUpActionsChanged)
-    Q_PROPERTY(QString mockFollowUpActionsName READ mockFollowUpActionsName WRITE setMockFollowUpActionsName NOTIFY mockFollowUpActionsNameChanged)
-    Q_PROPERTY(bool mockFollowUpActionsDelay READ mockFollowUpActionsDelay WRITE setMockFollowUpActionsDelay NOTIFY mockFollowUpActionsDelayChanged)
-    Q_PROPERTY(bool mockAllResponsesAreToxic READ mockAllResponsesAreToxic WRITE setMockAllResponsesAreToxic NOTIFY mockAllResponsesAreToxicChanged)
-    Q_PROPERTY(bool mockAllResponsesHaveCitations READ mockAllResponsesHaveCitations WRITE setMockAllResponsesHaveCitations NOTIFY mockAllResponsesHaveCitationsChanged)
-    Q_PROPERTY(bool mockTypeMapping READ mockTypeMapping WRITE setMockTypeMapping NOTIFY mockTypeMappingChanged)
+    Q_PROPERTY(QString streamedMockName READ streamedMockName WRITE setStreamedMockName NOTIFY
+                   streamedMockNameChanged)
+    Q_PROPERTY(bool mockFollowUpActions READ mockFollowUpActions WRITE setMockFollowUpActions NOTIFY
+                   mockFollowUpActionsChanged)
+    Q_PROPERTY(QString mockFollowUpActionsName READ mockFollowUpActionsName WRITE setMockFollowUpActionsName
+                   NOTIFY mockFollowUpActionsNameChanged)
+    Q_PROPERTY(bool mockFollowUpActionsDelay READ mockFollowUpActionsDelay WRITE setMockFollowUpActionsDelay
+                   NOTIFY mockFollowUpActionsDelayChanged)
+    Q_PROPERTY(bool mockAllResponsesAreToxic READ mockAllResponsesAreToxic WRITE setMockAllResponsesAreToxic
+                   NOTIFY mockAllResponsesAreToxicChanged)
+    Q_PROPERTY(bool mockAllResponsesHaveCitations READ mockAllResponsesHaveCitations WRITE
+                   setMockAllResponsesHaveCitations NOTIFY mockAllResponsesHaveCitationsChanged)
+    Q_PROPERTY(
+        bool mockTypeMapping READ mockTypeMapping WRITE setMockTypeMapping NOTIFY mockTypeMappingChanged)
     Q_PROPERTY(QString mockTypeName READ mockTypeName WRITE setMockTypeName NOTIFY mockTypeNameChanged)
-    Q_PROPERTY(bool mockDataProvider READ mockDataProvider WRITE setMockDataProvider NOTIFY mockDataProviderChanged)
-    Q_PROPERTY(bool simulateFollowUpActionsAPIFailure READ simulateFollowUpActionsAPIFailure WRITE setSimulateFollowUpActionsAPIFailure NOTIFY simulateFollowUpActionsAPIFailureChanged)
-    Q_PROPERTY(bool simulateTypeMappingAPIFailure READ simulateTypeMappingAPIFailure WRITE setSimulateTypeMappingAPIFailure NOTIFY simulateTypeMappingAPIFailureChanged)
-    Q_PROPERTY(bool simulateFeedbackAPIFailure READ simulateFeedbackAPIFailure WRITE setSimulateFeedbackAPIFailure NOTIFY simulateFeedbackAPIFailureChanged)
+    Q_PROPERTY(
+        bool mockDataProvider READ mockDataProvider WRITE setMockDataProvider NOTIFY mockDataProviderChanged)
+    Q_PROPERTY(bool simulateFollowUpActionsAPIFailure READ simulateFollowUpActionsAPIFailure WRITE
+                   setSimulateFollowUpActionsAPIFailure NOTIFY simulateFollowUpActionsAPIFailureChanged)
+    Q_PROPERTY(bool simulateTypeMappingAPIFailure READ simulateTypeMappingAPIFailure WRITE
+                   setSimulateTypeMappingAPIFailure NOTIFY simulateTypeMappingAPIFailureChanged)
+    Q_PROPERTY(bool simulateFeedbackAPIFailure READ simulateFeedbackAPIFailure WRITE
+                   setSimulateFeedbackAPIFailure NOTIFY simulateFeedbackAPIFailureChanged)
     Q_PROPERTY(bool showErrors READ showErrors WRITE setShowErrors NOTIFY showErrorsChanged)
-    Q_PROPERTY(bool mockChunkedResponse READ mockChunkedResponse WRITE setMockChunkedResponse NOTIFY mockChunkedResponseChanged)
-    Q_PROPERTY(bool mockQuickTimeout READ mockQuickTimeout WRITE setMockQuickTimeout NOTIFY mockQuickTimeoutChanged)
+    Q_PROPERTY(bool mockChunkedResponse READ mockChunkedResponse WRITE setMockChunkedResponse NOTIFY
+                   mockChunkedResponseChanged)
+    Q_PROPERTY(
+        bool mockQuickTimeout READ mockQuickTimeout WRITE setMockQuickTimeout NOTIFY mockQuickTimeoutChanged)
     Q_PROPERTY(bool readback READ readback WRITE setReadback NOTIFY readbackChanged)
-    Q_PROPERTY(bool enableResponseSerialization READ enableResponseSerialization WRITE setEnableResponseSerialization NOTIFY enableResponseSerializationChanged)
-    Q_PROPERTY(QString documentsDirectoryPath READ documentsDirectoryPath WRITE setDocumentsDirectoryPath NOTIFY documentsDirectoryPathChanged)
+    Q_PROPERTY(bool enableResponseSerialization READ enableResponseSerialization WRITE
+                   setEnableResponseSerialization NOTIFY enableResponseSerializationChanged)
+    Q_PROPERTY(QString documentsDirectoryPath READ documentsDirectoryPath WRITE setDocumentsDirectoryPath
+                   NOTIFY documentsDirectoryPathChanged)
 
 public:
     // Created on the first call, from any thread, exactly once; every call

@@ -33,8 +33,9 @@ constexpr std::array<FlagDefault, 15> kDefaults{{
 } // namespace
 
 OrivexFeatureFlagSettings::OrivexFeatureFlagSettings(bool enableMultiModalInput, bool enablePDFFileUpload,
-                                                     bool multiAgent, bool shouldBlockMicrophone, bool enableVoice,
-                                                     bool enableOnboarding, QHash<QString, bool> internalFlags)
+                                                     bool multiAgent, bool shouldBlockMicrophone,
+                                                     bool enableVoice, bool enableOnboarding,
+                                                     QHash<QString, bool> internalFlags)
     : enableMultiModalInput(enableMultiModalInput)
     , enablePDFFileUpload(enablePDFFileUpload)
     , multiAgent(multiAgent)

@@ -97,7 +97,8 @@ void resetBotContextForTesting() {
     botContextStorage() = OrivexBotContext{};
 }
 
-void dispatchInstrumentationEvent(const OrivexInstrumentationHandlerPtr& handler, OrivexInstrumentationEvent event) {
+void dispatchInstrumentationEvent(const OrivexInstrumentationHandlerPtr& handler,
+                                  OrivexInstrumentationEvent event) {
     const OrivexBotContext context = currentBotContext();
     QVariantMap& properties = event.eventInfo.properties;
     stamp(properties, EventInfoProperty::botsId, context.botsId);
@@ -108,7 +109,8 @@ void dispatchInstrumentationEvent(const OrivexInstrumentationHandlerPtr& handler
     handler->handleInstrumentationEvent(event);
 }
 
-void dispatchInstrumentationEvent(OrivexInstrumentationEvent event, const OrivexInstrumentationHandlerPtr& handler) {
+void dispatchInstrumentationEvent(OrivexInstrumentationEvent event,
+                                  const OrivexInstrumentationHandlerPtr& handler) {
     dispatchInstrumentationEvent(handler, std::move(event));
 }
 

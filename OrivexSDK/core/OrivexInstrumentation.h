@@ -41,10 +41,16 @@ struct OrivexInstrumentationEvent {
     Kind kind = Kind::perfEvent;
     EventInfo eventInfo;
 
-    static OrivexInstrumentationEvent initializeOrivex(EventInfo info) { return {Kind::initializeOrivex, std::move(info)}; }
-    static OrivexInstrumentationEvent initializeAgents(EventInfo info) { return {Kind::initializeAgents, std::move(info)}; }
+    static OrivexInstrumentationEvent initializeOrivex(EventInfo info) {
+        return {Kind::initializeOrivex, std::move(info)};
+    }
+    static OrivexInstrumentationEvent initializeAgents(EventInfo info) {
+        return {Kind::initializeAgents, std::move(info)};
+    }
     static OrivexInstrumentationEvent resetChat(EventInfo info) { return {Kind::resetChat, std::move(info)}; }
-    static OrivexInstrumentationEvent switchAgents(EventInfo info) { return {Kind::switchAgents, std::move(info)}; }
+    static OrivexInstrumentationEvent switchAgents(EventInfo info) {
+        return {Kind::switchAgents, std::move(info)};
+    }
     static OrivexInstrumentationEvent initialResponseReceived(EventInfo info) {
         return {Kind::initialResponseReceived, std::move(info)};
     }
@@ -55,7 +61,9 @@ struct OrivexInstrumentationEvent {
     static OrivexInstrumentationEvent userInteractionEvent(EventInfo info) {
         return {Kind::userInteractionEvent, std::move(info)};
     }
-    static OrivexInstrumentationEvent errorEvent(EventInfo info) { return {Kind::errorEvent, std::move(info)}; }
+    static OrivexInstrumentationEvent errorEvent(EventInfo info) {
+        return {Kind::errorEvent, std::move(info)};
+    }
 
     static QString kindName(Kind kind);
 };
@@ -118,8 +126,10 @@ void resetBotContextForTesting();
 // Stamps the bot context onto a copy of the event (a present slot replaces the
 // reporter's value, an absent one removes the key) and hands it to the
 // handler in the same case; with no handler nothing is delivered.
-void dispatchInstrumentationEvent(const OrivexInstrumentationHandlerPtr& handler, OrivexInstrumentationEvent event);
-void dispatchInstrumentationEvent(OrivexInstrumentationEvent event, const OrivexInstrumentationHandlerPtr& handler);
+void dispatchInstrumentationEvent(const OrivexInstrumentationHandlerPtr& handler,
+                                  OrivexInstrumentationEvent event);
+void dispatchInstrumentationEvent(OrivexInstrumentationEvent event,
+                                  const OrivexInstrumentationHandlerPtr& handler);
 
 // Milliseconds since 1970 rounded to a whole number, the unit of EventInfo times.
 double instrumentationNow();

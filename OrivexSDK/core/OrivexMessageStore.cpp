@@ -20,8 +20,9 @@ void InMemoryMessageStore::store(OrivexMessage message) {
 
 QList<OrivexMessage> InMemoryMessageStore::sortedMessages() const {
     QList<OrivexMessage> result = m_messages.values();
-    std::stable_sort(result.begin(), result.end(),
-                     [](const OrivexMessage& a, const OrivexMessage& b) { return a.timestamp < b.timestamp; });
+    std::stable_sort(result.begin(), result.end(), [](const OrivexMessage& a, const OrivexMessage& b) {
+        return a.timestamp < b.timestamp;
+    });
     return result;
 }
 

@@ -14,12 +14,13 @@ const QString kError = QStringLiteral("ERROR");
 
 } // namespace
 
-OrivexServiceInstrumentation::OrivexServiceInstrumentation(OrivexInstrumentationHandlerPtr instrumentationHandler,
-                                                           Clock clock)
+OrivexServiceInstrumentation::OrivexServiceInstrumentation(
+    OrivexInstrumentationHandlerPtr instrumentationHandler, Clock clock)
     : m_instrumentationHandler(std::move(instrumentationHandler))
     , m_clock(clock ? std::move(clock) : Clock(&instrumentationNow)) {}
 
-QString OrivexServiceInstrumentation::describe(const OrivexService::OrivexServiceInstrumentationEvent& event) {
+QString
+OrivexServiceInstrumentation::describe(const OrivexService::OrivexServiceInstrumentationEvent& event) {
     if (std::holds_alternative<OrivexService::OrivexRequestSent>(event))
         return QStringLiteral("orivexRequestSent");
     if (const auto* response = std::get_if<OrivexService::OrivexResponseReceived>(&event))
@@ -61,7 +62,8 @@ void OrivexServiceInstrumentation::handleInstrumentationEvent(
         case OrivexServerSentEventType::FlarionChunk: {
             if (!m_responseStartTime || m_initialChunkReceived)
                 return;
-            report(Kind::initialResponseReceived, kPerceivedResponseTime, eventText, *m_responseStartTime, m_clock());
+            report(Kind::initialResponseReceived, kPerceivedResponseTime, eventText, *m_responseStartTime,
+                   m_clock());
             m_initialChunkReceived = true;
             return;
         }
@@ -70,7 +72,8 @@ void OrivexServiceInstrumentation::handleInstrumentationEvent(
                 return;
             const double now = m_clock();
             if (!m_initialChunkReceived) {
-                report(Kind::initialResponseReceived, kPerceivedResponseTime, eventText, *m_responseStartTime, now);
+                report(Kind::initialResponseReceived, kPerceivedResponseTime, eventText, *m_responseStartTime,
+                       now);
                 m_initialChunkReceived = true;
             }
             report(Kind::finalResponseReceived, kResponse, eventText, *m_responseStartTime, now);

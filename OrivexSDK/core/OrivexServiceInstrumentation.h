@@ -31,8 +31,8 @@ public:
     static QString describe(const OrivexService::OrivexServiceInstrumentationEvent& event);
 
 private:
-    void report(OrivexInstrumentationEvent::Kind kind, const QString& name, const QString& eventText, double start,
-                double end, std::exception_ptr error = {});
+    void report(OrivexInstrumentationEvent::Kind kind, const QString& name, const QString& eventText,
+                double start, double end, std::exception_ptr error = {});
 
     std::optional<double> m_responseStartTime;
     bool m_initialChunkReceived = false;

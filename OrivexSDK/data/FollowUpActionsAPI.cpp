@@ -129,7 +129,8 @@ PropertyActions PropertyActions::fromJson(const QJsonValue& value, const QString
     const QJsonObject object = json::toObject(reader.required(key), path);
     PropertyActions result;
     for (auto it = object.begin(); it != object.end(); ++it)
-        result.propertyActions.insert(it.key(), ActionConfig::fromJson(it.value(), path + QStringList{it.key()}));
+        result.propertyActions.insert(it.key(),
+                                      ActionConfig::fromJson(it.value(), path + QStringList{it.key()}));
     return result;
 }
 
@@ -139,9 +140,10 @@ QJsonObject FollowUpActionsRepresentation::toJson() const {
     QJsonObject nested;
     for (auto it = actions.begin(); it != actions.end(); ++it)
         nested.insert(it.key(), it.value().toJson());
-    return QJsonObject{{QStringLiteral("actions"), nested},
-                       {QStringLiteral("blockRenderers"),
-                        encodeAnyDictionary(blockRenderers, {JSONCodingKeys(QStringLiteral("blockRenderers"))})}};
+    return QJsonObject{
+        {QStringLiteral("actions"), nested},
+        {QStringLiteral("blockRenderers"),
+         encodeAnyDictionary(blockRenderers, {JSONCodingKeys(QStringLiteral("blockRenderers"))})}};
 }
 
 FollowUpActionsRepresentation FollowUpActionsRepresentation::fromJson(const QJsonValue& value,
@@ -181,7 +183,8 @@ MarvaneFollowUpActionsResponse MarvaneFollowUpActionsResponse::fromJson(const QJ
     const QJsonArray actions = json::toArray(reader.required(key), reader.pathFor(key));
     response.actions.reserve(actions.size());
     for (qsizetype i = 0; i < actions.size(); ++i)
-        response.actions.append(FollowUpActionsRepresentation::fromJson(actions.at(i), indexPath(reader.pathFor(key), i)));
+        response.actions.append(
+            FollowUpActionsRepresentation::fromJson(actions.at(i), indexPath(reader.pathFor(key), i)));
     response.errorMessage = reader.optionalString(QStringLiteral("errorMessage"));
     response.isSuccess = reader.requiredBool(QStringLiteral("isSuccess"));
     return response;
@@ -212,16 +215,20 @@ FollowUpActionsAPI::FollowUpActionsAPI(Kestrin::NetworkPtr network,
                                        OrivexService::CredentialProviderPtr credentialProvider,
                                        QMap<QString, QString> mockResponses, Kestrin::LoggerPtr logger,
                                        bool navAndQuickActionsEnabled, std::optional<QUrl> instanceURL)
-    : m_network(std::move(network)), m_credentialProvider(std::move(credentialProvider)),
-      m_mockResponses(std::move(mockResponses)), m_logger(std::move(logger)),
-      m_navAndQuickActionsEnabled(navAndQuickActionsEnabled), m_instanceURL(std::move(instanceURL)) {}
+    : m_network(std::move(network))
+    , m_credentialProvider(std::move(credentialProvider))
+    , m_mockResponses(std::move(mockResponses))
+    , m_logger(std::move(logger))
+    , m_navAndQuickActionsEnabled(navAndQuickActionsEnabled)
+    , m_instanceURL(std::move(instanceURL)) {}
 
 QCoro::Task<MarvaneFollowUpActionsResponse>
 FollowUpActionsAPI::fetchFollowUpActions(QList<DescriptorInfo> descriptorInfos) {
     const OrivexDebugSettingsModel& settings = OrivexDebugSettingsModel::current();
     if (settings.simulateFollowUpActionsAPIFailure()) {
-        throw Kestrin::NetworkError(Kestrin::NetworkError::Kind::badServerResponse,
-                                    QStringLiteral("The operation couldn't be completed. (NSURLErrorDomain error -1011.)"));
+        throw Kestrin::NetworkError(
+            Kestrin::NetworkError::Kind::badServerResponse,
+            QStringLiteral("The operation couldn't be completed. (NSURLErrorDomain error -1011.)"));
     }
     const QString mockName = settings.mockFollowUpActionsName();
     if (settings.mockFollowUpActions()) {
@@ -233,8 +240,8 @@ FollowUpActionsAPI::fetchFollowUpActions(QList<DescriptorInfo> descriptorInfos) 
     const std::shared_ptr<FollowUpActionsAPI> self = shared_from_this();
     Kestrin::NetworkRequest request = createRequest(descriptorInfos);
     const QString first = firstDescriptor(descriptorInfos);
-    Kestrin::log(m_logger, Kestrin::LogLevel::info, QStringLiteral("Follow up action request for: %1").arg(first),
-                 kCategory);
+    Kestrin::log(m_logger, Kestrin::LogLevel::info,
+                 QStringLiteral("Follow up action request for: %1").arg(first), kCategory);
     const QByteArray body = co_await performRequest(std::move(request));
     MarvaneFollowUpActionsResponse response;
     try {
@@ -258,8 +265,8 @@ Kestrin::NetworkRequest FollowUpActionsAPI::createRequest(const QList<Descriptor
     request.timeoutInterval = 60.0;
     request.cachePolicy = Kestrin::URLRequest::CachePolicy::useProtocolCachePolicy;
     request.httpMethod = "POST";
-    applyCredentials(request, m_credentialProvider, m_instanceURL ? m_instanceURL : instanceURLOf(m_network), m_logger,
-                     kCategory);
+    applyCredentials(request, m_credentialProvider, m_instanceURL ? m_instanceURL : instanceURLOf(m_network),
+                     m_logger, kCategory);
 
     FollowUpActionsInput input;
     for (const DescriptorInfo& info : descriptorInfos)
@@ -316,14 +323,15 @@ std::optional<MarvaneFollowUpActionsResponse> FollowUpActionsAPI::mockResponse(c
     }
 }
 
-QCoro::Task<MarvaneFollowUpActionsResponse> FollowUpActionsAPI::mockAPIDelay(MarvaneFollowUpActionsResponse response) {
+QCoro::Task<MarvaneFollowUpActionsResponse>
+FollowUpActionsAPI::mockAPIDelay(MarvaneFollowUpActionsResponse response) {
     if (OrivexDebugSettingsModel::current().mockFollowUpActionsDelay())
         co_await QCoro::sleepFor(mockDelay);
     co_return response;
 }
 
 std::optional<std::pair<QString, QVariantMap>> componentActionReference(const QString& definition,
-                                                                         const QVariantMap& attributes) {
+                                                                        const QVariantMap& attributes) {
     if (definition != QLatin1String("flarion/componentAction"))
         return std::nullopt;
     const QVariant reference = attributes.value(QStringLiteral("componentRef"));

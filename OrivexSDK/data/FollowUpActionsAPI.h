@@ -94,7 +94,8 @@ struct MarvaneFollowUpActionsResponse {
 
     // Throws JSONDecodingError (dataCorrupted for bytes that are not JSON).
     static MarvaneFollowUpActionsResponse decode(const QByteArray& data);
-    static MarvaneFollowUpActionsResponse fromJson(const QJsonValue& value, const QStringList& codingPath = {});
+    static MarvaneFollowUpActionsResponse fromJson(const QJsonValue& value,
+                                                   const QStringList& codingPath = {});
     QJsonObject toJson() const;
     bool operator==(const MarvaneFollowUpActionsResponse&) const = default;
 };
@@ -106,7 +107,8 @@ public:
     enum class Kind { other, invalidURL, NetworkAPIRequired, invalidInput, noData, noSelf };
 
     explicit FollowUpActionsAPIError(Kind kind, std::exception_ptr underlying = {})
-        : m_kind(kind), m_underlying(std::move(underlying)) {}
+        : m_kind(kind)
+        , m_underlying(std::move(underlying)) {}
     Kind kind() const { return m_kind; }
     const std::exception_ptr& underlying() const { return m_underlying; }
     QString localizedDescription() const override;
@@ -142,13 +144,16 @@ public:
     // Mock name to JSON text; written by loadMockResponses() before the
     // client is handed out.
     virtual QMap<QString, QString> mockResponses() const { return m_mockResponses; }
-    virtual void setMockResponses(QMap<QString, QString> responses) { m_mockResponses = std::move(responses); }
+    virtual void setMockResponses(QMap<QString, QString> responses) {
+        m_mockResponses = std::move(responses);
+    }
 
     // Fails at once with a bad-server-response NetworkError while
     // simulateFollowUpActionsAPIFailure is on; answers the mock named by
     // mockFollowUpActionsName while mockFollowUpActions is on and that mock
     // decodes; otherwise POSTs the request and decodes the reply.
-    virtual QCoro::Task<MarvaneFollowUpActionsResponse> fetchFollowUpActions(QList<DescriptorInfo> descriptorInfos);
+    virtual QCoro::Task<MarvaneFollowUpActionsResponse>
+    fetchFollowUpActions(QList<DescriptorInfo> descriptorInfos);
     virtual Kestrin::NetworkRequest createRequest(const QList<DescriptorInfo>& descriptorInfos);
     virtual QCoro::Task<QByteArray> performRequest(Kestrin::NetworkRequest request);
 
@@ -179,6 +184,6 @@ using FollowUpActionsAPIPtr = std::shared_ptr<FollowUpActionsAPI>;
 // of the attributes' "componentRef" map; nothing for any other definition or
 // when a piece is missing or of another kind.
 std::optional<std::pair<QString, QVariantMap>> componentActionReference(const QString& definition,
-                                                                         const QVariantMap& attributes);
+                                                                        const QVariantMap& attributes);
 
 } // namespace Orivex

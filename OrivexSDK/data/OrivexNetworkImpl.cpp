@@ -7,7 +7,8 @@ const char* const kCategory = "orivex.data";
 
 // User information in a URL is a credential and never reaches a log line.
 QString urlText(const QUrl& url) {
-    return url.isEmpty() ? QStringLiteral("unknown URL") : url.toString(QUrl::FullyEncoded | QUrl::RemoveUserInfo);
+    return url.isEmpty() ? QStringLiteral("unknown URL")
+                         : url.toString(QUrl::FullyEncoded | QUrl::RemoveUserInfo);
 }
 } // namespace
 

@@ -82,7 +82,8 @@ bool applyCredentials(Kestrin::URLRequest& request, const OrivexService::Credent
     return true;
 }
 
-void debugPrintRequest(const Kestrin::LoggerPtr& logger, const Kestrin::URLRequest& request, const char* category) {
+void debugPrintRequest(const Kestrin::LoggerPtr& logger, const Kestrin::URLRequest& request,
+                       const char* category) {
     if (!logger || request.url.isEmpty())
         return;
     const auto body = utf8Text(request.httpBody);
@@ -118,7 +119,8 @@ void debugPrintResponseError(const Kestrin::LoggerPtr& logger, const Kestrin::UR
 }
 
 QCoro::Task<QByteArray> sendTracedRequest(Kestrin::NetworkPtr network, Kestrin::NetworkRequest request,
-                                          Kestrin::LoggerPtr logger, QString failurePrefix, const char* category) {
+                                          Kestrin::LoggerPtr logger, QString failurePrefix,
+                                          const char* category) {
     const Kestrin::URLRequest sent = request.baseRequest;
     debugPrintRequest(logger, sent, category);
     Kestrin::NetworkResult result;
@@ -127,7 +129,8 @@ QCoro::Task<QByteArray> sendTracedRequest(Kestrin::NetworkPtr network, Kestrin::
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         debugPrintResponseError(logger, sent, error, category);
-        Kestrin::log(logger, Kestrin::LogLevel::error, failurePrefix + Kestrin::describeException(error), category);
+        Kestrin::log(logger, Kestrin::LogLevel::error, failurePrefix + Kestrin::describeException(error),
+                     category);
         throw;
     }
     debugPrintResponse(logger, sent, result, category);

@@ -51,6 +51,7 @@ void debugPrintResponseError(const Kestrin::LoggerPtr& logger, const Kestrin::UR
 // Everything it needs is passed in, so the client that called it may go away
 // while the request is in flight. `category` must be a string literal.
 QCoro::Task<QByteArray> sendTracedRequest(Kestrin::NetworkPtr network, Kestrin::NetworkRequest request,
-                                          Kestrin::LoggerPtr logger, QString failurePrefix, const char* category);
+                                          Kestrin::LoggerPtr logger, QString failurePrefix,
+                                          const char* category);
 
 } // namespace Orivex

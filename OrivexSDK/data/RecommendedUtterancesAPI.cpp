@@ -128,7 +128,8 @@ QCoro::Task<QByteArray> RecommendedUtterancesAPI::performRequest(Kestrin::Networ
     if (!network)
         throw RecommendedUtterancesAPIError(RecommendedUtterancesAPIError::Case::NetworkAPIRequired);
     co_return co_await sendTracedRequest(network, std::move(request), logger,
-                                         QStringLiteral("Error retrieving Recommended Utterances: "), kCategory);
+                                         QStringLiteral("Error retrieving Recommended Utterances: "),
+                                         kCategory);
 }
 
 QCoro::Task<QStringList> RecommendedUtterancesAPI::recommendedUtterances(QString botID,

@@ -32,8 +32,9 @@ SupportedLocale SupportedLocale::fromIdentifier(const QString& identifier) {
 const QList<SupportedLocale>& supportedLocales() {
     static const QList<SupportedLocale> locales = [] {
         QList<SupportedLocale> list;
-        for (const char* id : {"en_US", "en_GB", "en_AU", "fr", "it", "de", "es", "es_MX", "ja", "pt_PT", "pt_BR",
-                               "fr_CA", "ca", "nl_NL", "da", "no", "sv", "fi", "zh_CN", "zh_TW", "ko", "he", "ar"})
+        for (const char* id :
+             {"en_US", "en_GB", "en_AU", "fr", "it", "de", "es",    "es_MX", "ja", "pt_PT", "pt_BR", "fr_CA",
+              "ca",    "nl_NL", "da",    "no", "sv", "fi", "zh_CN", "zh_TW", "ko", "he",    "ar"})
             list.append(SupportedLocale::fromIdentifier(QString::fromLatin1(id)));
         return list;
     }();

@@ -31,8 +31,12 @@ QVariantMap decodeMap(const QJsonObject& object, int depth) {
     for (auto it = object.begin(); it != object.end(); ++it) {
         const QJsonValue member = it.value();
         switch (member.type()) {
-        case QJsonValue::Bool: result.insert(it.key(), member.toBool()); break;
-        case QJsonValue::String: result.insert(it.key(), member.toString()); break;
+        case QJsonValue::Bool:
+            result.insert(it.key(), member.toBool());
+            break;
+        case QJsonValue::String:
+            result.insert(it.key(), member.toString());
+            break;
         case QJsonValue::Double:
             if (const auto integer = wholeNumber(member))
                 result.insert(it.key(), QVariant::fromValue<qint64>(*integer));
@@ -48,7 +52,8 @@ QVariantMap decodeMap(const QJsonObject& object, int depth) {
                 result.insert(it.key(), decodeList(member.toArray(), depth + 1));
             break;
         case QJsonValue::Null:
-        case QJsonValue::Undefined: break;
+        case QJsonValue::Undefined:
+            break;
         }
     }
     return result;
@@ -59,9 +64,15 @@ QVariantList decodeList(const QJsonArray& array, int depth) {
     result.reserve(array.size());
     for (const QJsonValue element : array) {
         switch (element.type()) {
-        case QJsonValue::Bool: result.append(element.toBool()); break;
-        case QJsonValue::Double: result.append(element.toDouble()); break;
-        case QJsonValue::String: result.append(element.toString()); break;
+        case QJsonValue::Bool:
+            result.append(element.toBool());
+            break;
+        case QJsonValue::Double:
+            result.append(element.toDouble());
+            break;
+        case QJsonValue::String:
+            result.append(element.toString());
+            break;
         case QJsonValue::Object:
             if (depth < kUntypedJSONMaxDepth)
                 result.append(QVariant(decodeMap(element.toObject(), depth + 1)));
@@ -72,7 +83,8 @@ QVariantList decodeList(const QJsonArray& array, int depth) {
                 result.append(QVariant(decodeList(element.toArray(), depth + 1)));
             break;
         case QJsonValue::Null:
-        case QJsonValue::Undefined: break;
+        case QJsonValue::Undefined:
+            break;
         }
     }
     return result;
@@ -83,7 +95,8 @@ std::optional<qint64> integerValue(const QVariant& value) {
     case QMetaType::Int:
     case QMetaType::Short:
     case QMetaType::Long:
-    case QMetaType::LongLong: return value.toLongLong();
+    case QMetaType::LongLong:
+        return value.toLongLong();
     case QMetaType::UInt:
     case QMetaType::UShort:
     case QMetaType::ULong:
@@ -93,7 +106,8 @@ std::optional<qint64> integerValue(const QVariant& value) {
             return std::nullopt;
         return static_cast<qint64>(unsignedValue);
     }
-    default: return std::nullopt;
+    default:
+        return std::nullopt;
     }
 }
 
@@ -169,8 +183,11 @@ bool isJSONNull(const QVariant& value) {
     return value.metaType().id() == QMetaType::Nullptr;
 }
 
-JSONEncodingError::JSONEncodingError(QVariant value, QList<JSONCodingKeys> codingPath, QString debugDescription)
-    : m_value(std::move(value)), m_codingPath(std::move(codingPath)), m_debugDescription(std::move(debugDescription)) {}
+JSONEncodingError::JSONEncodingError(QVariant value, QList<JSONCodingKeys> codingPath,
+                                     QString debugDescription)
+    : m_value(std::move(value))
+    , m_codingPath(std::move(codingPath))
+    , m_debugDescription(std::move(debugDescription)) {}
 
 QVariantMap decodeAnyDictionary(const QJsonObject& object) {
     return decodeMap(object, 0);

@@ -23,8 +23,11 @@ struct JSONCodingKeys {
     QString stringValue;
     std::optional<qint64> intValue;
 
-    explicit JSONCodingKeys(QString string) : stringValue(std::move(string)) {}
-    explicit JSONCodingKeys(qint64 integer) : stringValue(QString::number(integer)), intValue(integer) {}
+    explicit JSONCodingKeys(QString string)
+        : stringValue(std::move(string)) {}
+    explicit JSONCodingKeys(qint64 integer)
+        : stringValue(QString::number(integer))
+        , intValue(integer) {}
 
     // `JSONCodingKeys(stringValue: "x", intValue: nil)` / `... intValue: 2)`.
     QString description() const;

@@ -13,7 +13,8 @@ const char* const kCategory = "orivex.engine";
 QCoro::Task<> processSessionResponseMessages(QList<AbstractResponseMessage> messages,
                                              std::shared_ptr<TypeMapping> typeMapper,
                                              MessagingComponentTypeMapper messagingComponentTypeMapper,
-                                             QMap<QString, QString> externalProperties, Kestrin::LoggerPtr logger,
+                                             QMap<QString, QString> externalProperties,
+                                             Kestrin::LoggerPtr logger,
                                              HistoryMessageCallback onMessageReceived) {
     const qsizetype count = messages.size();
     Kestrin::log(logger, Kestrin::LogLevel::info,
@@ -31,7 +32,8 @@ QCoro::Task<> processSessionResponseMessages(QList<AbstractResponseMessage> mess
             const InformMessage* inform = serviceMessage.asInform();
             if (inform && MessagingComponentTypeMapper::isMessagingChannelResult(*inform)) {
                 mapped = messagingComponentTypeMapper.mapInformResult(
-                    *inform, MessagingComponentTypeMapper::messagingChannelDefinition(*inform), externalProperties);
+                    *inform, MessagingComponentTypeMapper::messagingChannelDefinition(*inform),
+                    externalProperties);
             } else if (typeMapper) {
                 OrivexResponse response{serviceMessage.id(), i, QString(), serviceMessage, std::nullopt};
                 mapped = co_await typeMapper->map(std::move(response), {});
@@ -45,9 +47,10 @@ QCoro::Task<> processSessionResponseMessages(QList<AbstractResponseMessage> mess
         }
 
         if (!mapped) {
-            Kestrin::log(logger, Kestrin::LogLevel::error,
-                         QStringLiteral("Error processing message %1/%2: %3").arg(i + 1).arg(count).arg(failure),
-                         kCategory);
+            Kestrin::log(
+                logger, Kestrin::LogLevel::error,
+                QStringLiteral("Error processing message %1/%2: %3").arg(i + 1).arg(count).arg(failure),
+                kCategory);
             continue;
         }
 
@@ -58,13 +61,15 @@ QCoro::Task<> processSessionResponseMessages(QList<AbstractResponseMessage> mess
         }
         if (onMessageReceived)
             onMessageReceived(std::move(mapped), i == count - 1);
-        Kestrin::log(logger, Kestrin::LogLevel::debug,
-                     QStringLiteral("Processed message %1/%2: %3").arg(i + 1).arg(count).arg(serviceMessage.id()),
-                     kCategory);
+        Kestrin::log(
+            logger, Kestrin::LogLevel::debug,
+            QStringLiteral("Processed message %1/%2: %3").arg(i + 1).arg(count).arg(serviceMessage.id()),
+            kCategory);
     }
 
     Kestrin::log(logger, Kestrin::LogLevel::info,
-                 QStringLiteral("Successfully processed %1 messages from session response").arg(count), kCategory);
+                 QStringLiteral("Successfully processed %1 messages from session response").arg(count),
+                 kCategory);
 }
 
 } // namespace Orivex

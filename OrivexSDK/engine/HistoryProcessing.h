@@ -30,7 +30,8 @@ using HistoryMessageCallback = std::function<void(std::optional<OrivexMessage>, 
 QCoro::Task<> processSessionResponseMessages(QList<OrivexService::AbstractResponseMessage> messages,
                                              std::shared_ptr<TypeMapping> typeMapper,
                                              MessagingComponentTypeMapper messagingComponentTypeMapper,
-                                             QMap<QString, QString> externalProperties, Kestrin::LoggerPtr logger,
+                                             QMap<QString, QString> externalProperties,
+                                             Kestrin::LoggerPtr logger,
                                              HistoryMessageCallback onMessageReceived);
 
 } // namespace Orivex

@@ -10,7 +10,8 @@ using namespace OrivexService;
 namespace {
 
 Action submitAction() {
-    return Action{QUuid::createUuid(), OrivexActionType::submit, OriVexLocalization::lookup(QStringLiteral("QX_SUBMIT")),
+    return Action{QUuid::createUuid(), OrivexActionType::submit,
+                  OriVexLocalization::lookup(QStringLiteral("QX_SUBMIT")),
                   QVariantMap{{QString(), QString()}}};
 }
 
@@ -19,7 +20,8 @@ QVariantList optionItemMaps(const QList<ZorbOptionItem>& items) {
     result.reserve(items.size());
     for (const ZorbOptionItem& item : items) {
         QVariantMap data{{QStringLiteral("title"), item.titleItem.title}};
-        result.append(QVariantMap{{QStringLiteral("id"), item.optionIdentifier}, {QStringLiteral("data"), data}});
+        result.append(
+            QVariantMap{{QStringLiteral("id"), item.optionIdentifier}, {QStringLiteral("data"), data}});
     }
     return result;
 }
@@ -44,7 +46,9 @@ OrivexComponent component(const QString& definition, QVariantMap properties) {
 } // namespace
 
 QString MessagingComponentTypeMappingException::localizedDescription() const {
-    return QStringLiteral("The operation couldn\u2019t be completed. (%1 error %2.)").arg(domain()).arg(code());
+    return QStringLiteral("The operation couldn\u2019t be completed. (%1 error %2.)")
+        .arg(domain())
+        .arg(code());
 }
 
 OrivexMessage MessagingComponentTypeMapper::mapChoices(const ChoicesMessage& choices) const {
@@ -68,7 +72,8 @@ OrivexMessage MessagingComponentTypeMapper::mapChoices(const ChoicesMessage& cho
     throw MessagingComponentTypeMappingException(MessagingComponentTypeMappingError::UnknownChoicesType);
 }
 
-OrivexMessage MessagingComponentTypeMapper::buttonsMessage(const ZorbChoicesButtons& buttons, const QString& messageId,
+OrivexMessage MessagingComponentTypeMapper::buttonsMessage(const ZorbChoicesButtons& buttons,
+                                                           const QString& messageId,
                                                            const QVariantMap& properties) const {
     const QVariantMap componentProperties =
         choicesProperties(messageId, buttons.timestamp, optionItemMaps(buttons.optionItems));
@@ -77,7 +82,8 @@ OrivexMessage MessagingComponentTypeMapper::buttonsMessage(const ZorbChoicesButt
 }
 
 OrivexMessage MessagingComponentTypeMapper::quickRepliesMessage(const ZorbChoicesQuickReplies& quickReplies,
-                                                                const QString& messageId, const QVariantMap& properties,
+                                                                const QString& messageId,
+                                                                const QVariantMap& properties,
                                                                 const QList<Action>& actions) const {
     const QVariantMap componentProperties =
         choicesProperties(messageId, quickReplies.timestamp, optionItemMaps(quickReplies.optionItems));
@@ -103,7 +109,8 @@ QVariantMap MessagingComponentTypeMapper::carouselItem(const ZorbTitleItemWithIn
             }
         }
     }
-    const QVariantMap data{{QStringLiteral("title"), item.titleItem.title}, {QStringLiteral("imageURL"), imageURL}};
+    const QVariantMap data{{QStringLiteral("title"), item.titleItem.title},
+                           {QStringLiteral("imageURL"), imageURL}};
     return QVariantMap{{QStringLiteral("id"), id}, {QStringLiteral("data"), data}};
 }
 
@@ -124,8 +131,9 @@ QString MessagingComponentTypeMapper::timestampFormat(const std::optional<QDateT
     return timestamp->toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"));
 }
 
-OrivexMessage MessagingComponentTypeMapper::mapInformResult(const InformMessage& inform, const QString& definition,
-                                                            const QMap<QString, QString>& externalProperties) const {
+OrivexMessage
+MessagingComponentTypeMapper::mapInformResult(const InformMessage& inform, const QString& definition,
+                                              const QMap<QString, QString>& externalProperties) const {
     const bool hasResult = inform.result && !inform.result->isEmpty();
     QVariantMap properties{
         {QStringLiteral("name"), inform.id},

@@ -17,7 +17,8 @@ enum class MessagingComponentTypeMappingError { UnknownChoicesType };
 
 class MessagingComponentTypeMappingException : public Kestrin::Error {
 public:
-    explicit MessagingComponentTypeMappingException(MessagingComponentTypeMappingError error) : m_error(error) {}
+    explicit MessagingComponentTypeMappingException(MessagingComponentTypeMappingError error)
+        : m_error(error) {}
     MessagingComponentTypeMappingError error() const { return m_error; }
     QString localizedDescription() const override;
     QString domain() const override { return QStringLiteral("Orivex.MessagingComponentTypeMappingError"); }

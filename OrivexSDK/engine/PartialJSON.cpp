@@ -15,17 +15,17 @@ namespace {
 // those at which the container, closed right now, would not be valid JSON: the
 // text written since the last complete member has to go first.
 enum class Slot : quint8 {
-    ObjectOpen,   // after "{": a key or "}"
-    ObjectKey,    // after a comma: a key (pending)
-    ObjectInKey,  // the key string is being read
-    ObjectColon,  // after a key (pending)
-    ObjectValue,  // after a colon (pending)
+    ObjectOpen,  // after "{": a key or "}"
+    ObjectKey,   // after a comma: a key (pending)
+    ObjectInKey, // the key string is being read
+    ObjectColon, // after a key (pending)
+    ObjectValue, // after a colon (pending)
     ObjectInValue,
-    ObjectNext,   // after a member: "," or "}"
-    ArrayOpen,    // after "[": a value or "]"
-    ArrayValue,   // after a comma (pending)
+    ObjectNext, // after a member: "," or "}"
+    ArrayOpen,  // after "[": a value or "]"
+    ArrayValue, // after a comma (pending)
     ArrayInValue,
-    ArrayNext,    // after an element: "," or "]"
+    ArrayNext, // after an element: "," or "]"
 };
 
 struct Level {
@@ -39,7 +39,16 @@ struct Level {
 
 enum class Token : quint8 { None, String, Number, Literal };
 enum class Escape : quint8 { None, Backslash, Unicode };
-enum class NumberState : quint8 { Minus, Zero, Integer, Dot, Fraction, Exponent, ExponentSign, ExponentDigits };
+enum class NumberState : quint8 {
+    Minus,
+    Zero,
+    Integer,
+    Dot,
+    Fraction,
+    Exponent,
+    ExponentSign,
+    ExponentDigits
+};
 
 bool isAccepting(NumberState state) {
     return state == NumberState::Zero || state == NumberState::Integer || state == NumberState::Fraction ||
@@ -56,7 +65,9 @@ int hexValue(char16_t c) {
     return -1;
 }
 
-bool isJSONWhitespace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
+bool isJSONWhitespace(char16_t c) {
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
+}
 
 // One left-to-right pass over the text. The output is a copy of the input
 // without insignificant whitespace and without the tails that repairs drop,
@@ -153,7 +164,14 @@ bool Repair::consume(QStringView text) {
             const char16_t c = p[i].unicode();
             if (m_escape == Escape::Backslash) {
                 switch (c) {
-                case u'"': case u'\\': case u'/': case u'b': case u'f': case u'n': case u'r': case u't':
+                case u'"':
+                case u'\\':
+                case u'/':
+                case u'b':
+                case u'f':
+                case u'n':
+                case u'r':
+                case u't':
                     m_escape = Escape::None;
                     m_highEscapeStart = -1;
                     break;

@@ -6,7 +6,8 @@ QString prefixedTypeDescriptor(const QString& type) {
     return type.contains(QLatin1Char('/')) ? type : QStringLiteral("propertyType/") + type;
 }
 
-ComponentRespresentable ComponentRespresentable::fromInquiry(const OrivexService::InquireCollectMessage& collect) {
+ComponentRespresentable
+ComponentRespresentable::fromInquiry(const OrivexService::InquireCollectMessage& collect) {
     ComponentRespresentable result;
     result.typeDescriptor = prefixedTypeDescriptor(collect.targetType);
     if (collect.data) {

@@ -152,8 +152,10 @@ void FlarionComponentMapper::applyProperties(const QString& definition, const QV
     } else if (is("marvane/recordSelector")) {
         if (isList(value)) {
             const QVariantList list = value.toList();
-            const bool allTexts = std::all_of(list.cbegin(), list.cend(), [](const QVariant& v) { return isString(v); });
-            const bool allMaps = std::all_of(list.cbegin(), list.cend(), [](const QVariant& v) { return isMap(v); });
+            const bool allTexts =
+                std::all_of(list.cbegin(), list.cend(), [](const QVariant& v) { return isString(v); });
+            const bool allMaps =
+                std::all_of(list.cbegin(), list.cend(), [](const QVariant& v) { return isMap(v); });
             if (allTexts) {
                 QStringList ids;
                 for (const QVariant& element : list)
@@ -193,9 +195,10 @@ OrivexComponent FlarionComponentMapper::listComponent(const QString& label, cons
     for (qsizetype i = 0; i < items.size(); ++i) {
         const QVariant& item = items.at(i);
         const QString itemType = identifier.identifyType(QString(), item);
-        const std::optional<QString> definition = messageType == kInquire && !hasContent(item)
-                                                      ? std::optional<QString>(QStringLiteral("marvane/editText"))
-                                                      : componentDefinition(itemType, messageType);
+        const std::optional<QString> definition =
+            messageType == kInquire && !hasContent(item)
+                ? std::optional<QString>(QStringLiteral("marvane/editText"))
+                : componentDefinition(itemType, messageType);
         QVariantMap itemProperties;
         itemProperties.insert(QStringLiteral("label"), QStringLiteral("item") + QString::number(i));
         itemProperties.insert(QStringLiteral("messageType"), messageType);
@@ -215,7 +218,8 @@ OrivexComponent FlarionComponentMapper::listComponent(const QString& label, cons
         }
         subComponents.append(OrivexComponent{QUuid::createUuid(), itemDefinition, itemProperties, {}});
     }
-    return OrivexComponent{QUuid::createUuid(), QStringLiteral("marvane/list"), listProperties, subComponents};
+    return OrivexComponent{QUuid::createUuid(), QStringLiteral("marvane/list"), listProperties,
+                           subComponents};
 }
 
 } // namespace Orivex

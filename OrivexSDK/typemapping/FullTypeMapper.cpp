@@ -7,7 +7,8 @@ namespace {
 
 const QString kPathPrefix = QStringLiteral("$schema/properties/");
 
-QMap<QString, TypeMappingResponse::BlockType> definitionTable(const TypeMappingResponse::ViewConfigType& config) {
+QMap<QString, TypeMappingResponse::BlockType>
+definitionTable(const TypeMappingResponse::ViewConfigType& config) {
     if (config.componentOverridesProp)
         return *config.componentOverridesProp;
     if (config.propertyRenderersProp)
@@ -20,7 +21,8 @@ bool isListOfObjects(const QVariant& value) {
     if (!TypedValues::isList(value))
         return false;
     const QVariantList list = value.toList();
-    return std::all_of(list.cbegin(), list.cend(), [](const QVariant& element) { return TypedValues::isMap(element); });
+    return std::all_of(list.cbegin(), list.cend(),
+                       [](const QVariant& element) { return TypedValues::isMap(element); });
 }
 
 QVariant plainValue(const QVariant& value) {
@@ -32,7 +34,9 @@ QVariant plainValue(const QVariant& value) {
 } // namespace
 
 QString FullTypeMapperError::localizedDescription() const {
-    return QStringLiteral("The operation couldn\u2019t be completed. (%1 error %2.)").arg(domain()).arg(code());
+    return QStringLiteral("The operation couldn\u2019t be completed. (%1 error %2.)")
+        .arg(domain())
+        .arg(code());
 }
 
 QCoro::Task<QList<OrivexComponent>> FullTypeMapper::arrayComponents(SubComponentProperties request) {
@@ -67,8 +71,8 @@ QCoro::Task<QList<OrivexComponent>> FullTypeMapper::mapUsingSchema(SubComponentP
 
     BlockTable table = definitionTable(*request.propertyRenderers->renderer);
     if (const auto top = table.constFind(topPath); top != table.cend() && viewDefs && top->attributes &&
-                                                    !top->attributes->isEmpty() &&
-                                                    top->attributes->contains(QStringLiteral("viewDef"))) {
+                                                   !top->attributes->isEmpty() &&
+                                                   top->attributes->contains(QStringLiteral("viewDef"))) {
         if (const auto found = findViewDef(top->attributes->value(QStringLiteral("viewDef")), viewDefs))
             table = definitionTable(*found);
     }
@@ -87,9 +91,10 @@ QCoro::Task<QList<OrivexComponent>> FullTypeMapper::mapUsingSchema(SubComponentP
     co_return QList<OrivexComponent>{};
 }
 
-QList<OrivexComponent> FullTypeMapper::mapObject(const QVariantMap& object,
-                                                 const std::optional<TypeMappingResponse::ViewDefContainer>& viewDefs,
-                                                 const BlockTable& componentDefs, int depth) const {
+QList<OrivexComponent>
+FullTypeMapper::mapObject(const QVariantMap& object,
+                          const std::optional<TypeMappingResponse::ViewDefContainer>& viewDefs,
+                          const BlockTable& componentDefs, int depth) const {
     if (depth > TypedValues::kMaxDepth)
         throw FullTypeMapperError(FullTypeMapperErrors::NestingTooDeep);
 
@@ -119,15 +124,18 @@ QList<OrivexComponent> FullTypeMapper::mapObject(const QVariantMap& object,
                     nested += mapObject(element.toMap(), viewDefs, nestedTable, depth + 1);
             }
         } else {
-            leaves.append(OrivexComponent{QUuid::createUuid(), definition->definition,
-                                          QVariantMap{{QStringLiteral("value"), value}}, {}});
+            leaves.append(OrivexComponent{QUuid::createUuid(),
+                                          definition->definition,
+                                          QVariantMap{{QStringLiteral("value"), value}},
+                                          {}});
         }
     }
     return leaves + nested;
 }
 
-std::optional<TypeMappingResponse::ViewConfigType> FullTypeMapper::findViewDef(
-    const QString& name, const std::optional<TypeMappingResponse::ViewDefContainer>& viewDefs) {
+std::optional<TypeMappingResponse::ViewConfigType>
+FullTypeMapper::findViewDef(const QString& name,
+                            const std::optional<TypeMappingResponse::ViewDefContainer>& viewDefs) {
     const QStringList pieces = name.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     if (pieces.isEmpty() || !viewDefs)
         return std::nullopt;

@@ -15,7 +15,8 @@ enum class FullTypeMapperErrors {
 
 class FullTypeMapperError : public Kestrin::Error {
 public:
-    explicit FullTypeMapperError(FullTypeMapperErrors error) : m_error(error) {}
+    explicit FullTypeMapperError(FullTypeMapperErrors error)
+        : m_error(error) {}
     FullTypeMapperErrors error() const { return m_error; }
     QString localizedDescription() const override;
     QString domain() const override { return QStringLiteral("Orivex.FullTypeMapperErrors"); }
@@ -48,8 +49,8 @@ private:
     QList<OrivexComponent> mapObject(const QVariantMap& object,
                                      const std::optional<TypeMappingResponse::ViewDefContainer>& viewDefs,
                                      const BlockTable& componentDefs, int depth) const;
-    static std::optional<TypeMappingResponse::ViewConfigType> findViewDef(
-        const QString& name, const std::optional<TypeMappingResponse::ViewDefContainer>& viewDefs);
+    static std::optional<TypeMappingResponse::ViewConfigType>
+    findViewDef(const QString& name, const std::optional<TypeMappingResponse::ViewDefContainer>& viewDefs);
 };
 
 } // namespace Orivex

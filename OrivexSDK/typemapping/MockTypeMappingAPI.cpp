@@ -14,8 +14,10 @@ MockTypeMappingAPI::MockTypeMappingAPI(Kestrin::NetworkPtr network,
                                        OrivexService::CredentialProviderPtr credentialProvider,
                                        Kestrin::LoggerPtr logger, std::optional<QString> agentId_,
                                        QMap<QString, QString> mockResponses_, std::optional<QUrl> instanceURL)
-    : TypeMappingAPI(std::move(network), std::move(credentialProvider), std::move(logger), {}, std::move(instanceURL)),
-      agentId(std::move(agentId_)), mockResponses(std::move(mockResponses_)) {}
+    : TypeMappingAPI(std::move(network), std::move(credentialProvider), std::move(logger), {},
+                     std::move(instanceURL))
+    , agentId(std::move(agentId_))
+    , mockResponses(std::move(mockResponses_)) {}
 
 QCoro::Task<TypeMappingResponsePtr> MockTypeMappingAPI::fetchTypes(QList<DescriptorInfo> descriptorInfos) {
     checkSimulatedFailure();
@@ -24,10 +26,12 @@ QCoro::Task<TypeMappingResponsePtr> MockTypeMappingAPI::fetchTypes(QList<Descrip
     co_return co_await TypeMappingAPI::fetchTypes(std::move(descriptorInfos));
 }
 
-TypeMappingResponsePtr MockTypeMappingAPI::cannedResponse(const QList<DescriptorInfo>& descriptorInfos) const {
+TypeMappingResponsePtr
+MockTypeMappingAPI::cannedResponse(const QList<DescriptorInfo>& descriptorInfos) const {
     if (!agentId)
         return nullptr;
-    const QString first = descriptorInfos.isEmpty() ? QString() : descriptorInfos.first().descriptor.toLower();
+    const QString first =
+        descriptorInfos.isEmpty() ? QString() : descriptorInfos.first().descriptor.toLower();
     QString key = *agentId;
     if (*agentId == QLatin1String("ListText") && first.contains(QLatin1String("richtext")))
         key = QStringLiteral("RichText");

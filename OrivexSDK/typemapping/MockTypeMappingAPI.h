@@ -12,7 +12,8 @@ class MockTypeMappingAPI : public TypeMappingAPI {
 public:
     MockTypeMappingAPI(Kestrin::NetworkPtr network, OrivexService::CredentialProviderPtr credentialProvider,
                        Kestrin::LoggerPtr logger = {}, std::optional<QString> agentId = std::nullopt,
-                       QMap<QString, QString> mockResponses = {}, std::optional<QUrl> instanceURL = std::nullopt);
+                       QMap<QString, QString> mockResponses = {},
+                       std::optional<QUrl> instanceURL = std::nullopt);
 
     // Selects the canned answer; without it every request goes to the service.
     std::optional<QString> agentId;

@@ -10,7 +10,8 @@ namespace {
 
 class ResponseDecodingError : public Kestrin::Error {
 public:
-    explicit ResponseDecodingError(QString text) : m_text(std::move(text)) {}
+    explicit ResponseDecodingError(QString text)
+        : m_text(std::move(text)) {}
     QString localizedDescription() const override { return m_text; }
     QString domain() const override { return QStringLiteral("Orivex.OrivexResponse"); }
     int code() const override { return 4864; }
@@ -22,7 +23,8 @@ private:
 QString requiredString(const QJsonObject& json, const char* key) {
     const QJsonValue value = json.value(QLatin1String(key));
     if (!value.isString())
-        throw ResponseDecodingError(QStringLiteral("OrivexResponse: \"%1\" must be a string").arg(QLatin1String(key)));
+        throw ResponseDecodingError(
+            QStringLiteral("OrivexResponse: \"%1\" must be a string").arg(QLatin1String(key)));
     return value.toString();
 }
 
@@ -55,7 +57,8 @@ OrivexResponse OrivexResponse::fromJson(const QJsonObject& json) {
     else if (offset.typeId() == QMetaType::Double)
         integer = TypedValues::exactInteger(offset.toDouble());
     if (!integer)
-        throw ResponseDecodingError(QStringLiteral("OrivexResponse: \"offset\" must be a signed 64-bit integer"));
+        throw ResponseDecodingError(
+            QStringLiteral("OrivexResponse: \"offset\" must be a signed 64-bit integer"));
     response.offset = *integer;
 
     if (!json.contains(QLatin1String("message")))

@@ -11,9 +11,9 @@ namespace {
 // characters consumed, 0 when it is not a well-formed entity.
 qsizetype decodeEntity(const QString& text, qsizetype pos, QString& out) {
     static const QHash<QString, QString> named{
-        {QStringLiteral("amp"), QStringLiteral("&")},   {QStringLiteral("lt"), QStringLiteral("<")},
-        {QStringLiteral("gt"), QStringLiteral(">")},    {QStringLiteral("quot"), QStringLiteral("\"")},
-        {QStringLiteral("apos"), QStringLiteral("'")},  {QStringLiteral("nbsp"), QString(QChar(0x00A0))},
+        {QStringLiteral("amp"), QStringLiteral("&")},  {QStringLiteral("lt"), QStringLiteral("<")},
+        {QStringLiteral("gt"), QStringLiteral(">")},   {QStringLiteral("quot"), QStringLiteral("\"")},
+        {QStringLiteral("apos"), QStringLiteral("'")}, {QStringLiteral("nbsp"), QString(QChar(0x00A0))},
     };
     const qsizetype end = text.indexOf(QLatin1Char(';'), pos + 1);
     // Entities are short; a far-away semicolon belongs to other text.
@@ -22,10 +22,12 @@ qsizetype decodeEntity(const QString& text, qsizetype pos, QString& out) {
     const QString body = text.mid(pos + 1, end - pos - 1);
     if (body.startsWith(QLatin1Char('#'))) {
         bool ok = false;
-        const uint codePoint = body.size() > 1 && (body.at(1) == QLatin1Char('x') || body.at(1) == QLatin1Char('X'))
-                                   ? body.mid(2).toUInt(&ok, 16)
-                                   : body.mid(1).toUInt(&ok, 10);
-        const bool valid = ok && codePoint > 0 && codePoint <= 0x10FFFF && !(codePoint >= 0xD800 && codePoint <= 0xDFFF);
+        const uint codePoint =
+            body.size() > 1 && (body.at(1) == QLatin1Char('x') || body.at(1) == QLatin1Char('X'))
+                ? body.mid(2).toUInt(&ok, 16)
+                : body.mid(1).toUInt(&ok, 10);
+        const bool valid =
+            ok && codePoint > 0 && codePoint <= 0x10FFFF && !(codePoint >= 0xD800 && codePoint <= 0xDFFF);
         if (!valid)
             return 0;
         const char32_t character = codePoint;
@@ -111,9 +113,12 @@ QString richTextPlainText(const QString& markup) {
             out += attribute(tag, QStringLiteral("src"));
         } else if (!closing && name == QLatin1String("table")) {
             // The table is summarised; its content is skipped.
-            const qsizetype tableEnd = markup.indexOf(QLatin1String("</table"), close + 1, Qt::CaseInsensitive);
-            const QString body = tableEnd < 0 ? markup.mid(close + 1) : markup.mid(close + 1, tableEnd - close - 1);
-            static const QRegularExpression row(QStringLiteral("<\\s*tr\\b"), QRegularExpression::CaseInsensitiveOption);
+            const qsizetype tableEnd =
+                markup.indexOf(QLatin1String("</table"), close + 1, Qt::CaseInsensitive);
+            const QString body =
+                tableEnd < 0 ? markup.mid(close + 1) : markup.mid(close + 1, tableEnd - close - 1);
+            static const QRegularExpression row(QStringLiteral("<\\s*tr\\b"),
+                                                QRegularExpression::CaseInsensitiveOption);
             qsizetype rows = 0;
             for (auto it = row.globalMatch(body); it.hasNext(); it.next())
                 ++rows;

@@ -61,11 +61,13 @@ QCoro::Task<OrivexMessage> TypeMapper::map(OrivexResponse response) {
             {QStringLiteral("esTypeMessage"), messageType},
             {QStringLiteral("esTypes"), o11y.esTypes ? QVariant(*o11y.esTypes) : QVariant()},
         };
-        dispatchInstrumentationEvent(m_instrumentationHandler, OrivexInstrumentationEvent::perfEvent(std::move(info)));
+        dispatchInstrumentationEvent(m_instrumentationHandler,
+                                     OrivexInstrumentationEvent::perfEvent(std::move(info)));
         co_return std::move(*mapped);
     }
 
-    log(Kestrin::LogLevel::error, QStringLiteral("Error in TypeMapping ") + Kestrin::describeException(failure));
+    log(Kestrin::LogLevel::error,
+        QStringLiteral("Error in TypeMapping ") + Kestrin::describeException(failure));
     QVariantMap extra;
     if (text) {
         reportTypeMappingErrorIfNeeded(*text);
@@ -79,7 +81,8 @@ QCoro::Task<OrivexMessage> TypeMapper::map(OrivexResponse response) {
         {QStringLiteral("esTypes"), QVariant()},
     };
     info.error = failure;
-    dispatchInstrumentationEvent(m_instrumentationHandler, OrivexInstrumentationEvent::perfEvent(std::move(info)));
+    dispatchInstrumentationEvent(m_instrumentationHandler,
+                                 OrivexInstrumentationEvent::perfEvent(std::move(info)));
     co_return makeChatResponseErrorMessage(QStringLiteral("Error invoking the type mapping"), failure, extra);
 }
 
@@ -97,7 +100,8 @@ QCoro::Task<OrivexMessage> TypeMapper::mapComponents(OrivexResponse response) {
     const std::optional<QString> text = message.message();
     const auto representables = response.componentRepresentables();
     if (!representables)
-        throw TypeMappingError::unexpectedResponsePayload(text.value_or(QStringLiteral("Unexpected Response")));
+        throw TypeMappingError::unexpectedResponsePayload(
+            text.value_or(QStringLiteral("Unexpected Response")));
 
     auto state = std::make_shared<MappingState>();
     if (message.asInform() && text) {
@@ -141,8 +145,9 @@ QCoro::Task<OrivexMessage> TypeMapper::mapComponents(OrivexResponse response) {
     properties.insert(QStringLiteral("offset"), response.offset);
     if (!state->contentFlagged)
         properties.insert(QStringLiteral("isContentSafe"),
-                          OrivexDebugSettingsModel::current().mockAllResponsesAreToxic() ? false
-                                                                                           : response.isContentSafe());
+                          OrivexDebugSettingsModel::current().mockAllResponsesAreToxic()
+                              ? false
+                              : response.isContentSafe());
     if (response.properties && !response.properties->isEmpty()) {
         for (const char* key : {"validationFailureChunkReason", "validationFailureChunk"}) {
             const QString name = QString::fromLatin1(key);
@@ -164,8 +169,9 @@ QCoro::Task<OrivexMessage> TypeMapper::mapComponents(OrivexResponse response) {
 }
 
 QCoro::Task<QList<OrivexComponent>> TypeMapper::mapPayload(ComponentRespresentable representable,
-                                                           AbstractResponseMessage message, OrivexResponse response,
-                                                           bool isPartial, MappingStatePtr state) {
+                                                           AbstractResponseMessage message,
+                                                           OrivexResponse response, bool isPartial,
+                                                           MappingStatePtr state) {
     DescriptorInfo descriptorInfo;
     descriptorInfo.descriptor = representable.typeDescriptor;
     descriptorInfo.sourceDescriptor = representable.nestedTypeDescriptor;
@@ -195,14 +201,16 @@ QCoro::Task<QList<OrivexComponent>> TypeMapper::mapPayload(ComponentRespresentab
             serverFailure = std::current_exception();
         }
         *state = before;
-        log(Kestrin::LogLevel::warning, QStringLiteral("Server type mapping failed for ") + descriptorInfo.descriptor +
-                                            QStringLiteral(": ") + Kestrin::describeException(serverFailure));
+        log(Kestrin::LogLevel::warning, QStringLiteral("Server type mapping failed for ") +
+                                            descriptorInfo.descriptor + QStringLiteral(": ") +
+                                            Kestrin::describeException(serverFailure));
     }
 
-    log(Kestrin::LogLevel::info, QStringLiteral("Using Local Type Mapper to resolve ") +
-                                     representable.nestedTypeDescriptor.value_or(representable.typeDescriptor));
-    co_return co_await localComponents(std::move(representable), std::move(message), std::move(response), isPartial,
-                                       std::move(descriptorInfo), std::move(state));
+    log(Kestrin::LogLevel::info,
+        QStringLiteral("Using Local Type Mapper to resolve ") +
+            representable.nestedTypeDescriptor.value_or(representable.typeDescriptor));
+    co_return co_await localComponents(std::move(representable), std::move(message), std::move(response),
+                                       isPartial, std::move(descriptorInfo), std::move(state));
 }
 
 } // namespace Orivex

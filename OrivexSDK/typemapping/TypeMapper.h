@@ -52,7 +52,8 @@ public:
     };
     using MappingStatePtr = std::shared_ptr<MappingState>;
 
-    TypeMapper(std::shared_ptr<TypeMappingAPI> typeMappingAPI, std::shared_ptr<FollowUpActionsAPI> followUpActionsAPI,
+    TypeMapper(std::shared_ptr<TypeMappingAPI> typeMappingAPI,
+               std::shared_ptr<FollowUpActionsAPI> followUpActionsAPI,
                OrivexInstrumentationHandlerPtr instrumentationHandler);
     ~TypeMapper() override;
 
@@ -64,7 +65,8 @@ public:
     QCoro::Task<std::optional<OrivexMessage>> map(OrivexResponse response, QList<QVariant> unused) override;
 
     // ---- entry, dispatch and error messages
-    virtual OrivexMessage failureMessage(std::optional<QStringList> errors, std::optional<QString> code) const;
+    virtual OrivexMessage failureMessage(std::optional<QStringList> errors,
+                                         std::optional<QString> code) const;
     // Never throws: a failure becomes the "Error invoking the type mapping"
     // error message.
     virtual QCoro::Task<OrivexMessage> map(OrivexResponse response);
@@ -72,23 +74,23 @@ public:
     virtual QCoro::Task<OrivexMessage> mapComponents(OrivexResponse response);
 
     // ---- local route
-    virtual QCoro::Task<QList<OrivexComponent>> localComponents(ComponentRespresentable entry,
-                                                                OrivexService::AbstractResponseMessage message,
-                                                                OrivexResponse response, bool isPartial,
-                                                                DescriptorInfo descriptorInfo, MappingStatePtr state);
+    virtual QCoro::Task<QList<OrivexComponent>>
+    localComponents(ComponentRespresentable entry, OrivexService::AbstractResponseMessage message,
+                    OrivexResponse response, bool isPartial, DescriptorInfo descriptorInfo,
+                    MappingStatePtr state);
     // `depth` is the nesting level of `map` inside the payload; maps nested
     // deeper than TypedValues::kMaxDepth are skipped with a log line.
-    virtual QCoro::Task<QList<OrivexComponent>> localObjectComponents(
-        QVariantMap map, QString messageType, FlarionTypeIdentifier identifier, FlarionComponentMapper mapper,
-        OrivexService::AbstractResponseMessage message, OrivexResponse response, bool isPartial,
-        DescriptorInfo descriptorInfo, MappingStatePtr state, int depth);
+    virtual QCoro::Task<QList<OrivexComponent>>
+    localObjectComponents(QVariantMap map, QString messageType, FlarionTypeIdentifier identifier,
+                          FlarionComponentMapper mapper, OrivexService::AbstractResponseMessage message,
+                          OrivexResponse response, bool isPartial, DescriptorInfo descriptorInfo,
+                          MappingStatePtr state, int depth);
 
     // ---- server route
-    virtual QCoro::Task<QList<OrivexComponent>> mapRenditions(QList<TypeMappingResponse::ESType> types,
-                                                              ComponentRespresentable representable,
-                                                              OrivexService::AbstractResponseMessage message,
-                                                              OrivexResponse response, bool isPartial,
-                                                              DescriptorInfo descriptorInfo, MappingStatePtr state);
+    virtual QCoro::Task<QList<OrivexComponent>>
+    mapRenditions(QList<TypeMappingResponse::ESType> types, ComponentRespresentable representable,
+                  OrivexService::AbstractResponseMessage message, OrivexResponse response, bool isPartial,
+                  DescriptorInfo descriptorInfo, MappingStatePtr state);
 
     // ---- actions and copy text
     virtual void addActions(const QString& messageType, const QString& definition, QList<Action>& actions,
@@ -138,17 +140,17 @@ public:
     // ---- support routines
     static QString schemaPropertyName(const QString& path);
     // `lookInsideValue`: for a partial value, also look inside its "value" map.
-    static std::optional<QVariantMap> propertyValues(const QString& name,
-                                                     const std::optional<OrivexService::JSEncodableValue>& value,
-                                                     bool lookInsideValue);
+    static std::optional<QVariantMap>
+    propertyValues(const QString& name, const std::optional<OrivexService::JSEncodableValue>& value,
+                   bool lookInsideValue);
     static std::optional<QString> attributeTemplateName(const std::optional<QString>& text);
-    static std::optional<TypeMappingResponse::BlockType> propertyRenderer(const QString& messageType,
-                                                                          const TypeMappingResponse::ESType& esType,
-                                                                          const QString& property);
+    static std::optional<TypeMappingResponse::BlockType>
+    propertyRenderer(const QString& messageType, const TypeMappingResponse::ESType& esType,
+                     const QString& property);
     // Property path to component definition, in the order of the type's view
     // blocks; a later duplicate replaces an earlier one in place.
-    static QList<std::pair<QString, QString>> propertyComponentDefinitions(const QString& messageType,
-                                                                           const TypeMappingResponse::ESType& esType);
+    static QList<std::pair<QString, QString>>
+    propertyComponentDefinitions(const QString& messageType, const TypeMappingResponse::ESType& esType);
     static std::optional<QString> emailCopyText(const std::optional<QMap<QString, QString>>& fields);
     static void appendCopyAction(const QString& propertyPath,
                                  const std::optional<OrivexService::JSEncodableValue>& value,
@@ -170,10 +172,13 @@ private:
     // route cannot be used.
     QCoro::Task<QList<OrivexComponent>> mapPayload(ComponentRespresentable representable,
                                                    OrivexService::AbstractResponseMessage message,
-                                                   OrivexResponse response, bool isPartial, MappingStatePtr state);
-    static QCoro::Task<std::optional<MarvaneFollowUpActionsResponse>> fetchFollowUp(
-        std::shared_ptr<FollowUpActionsAPI> api, DescriptorInfo descriptorInfo, Kestrin::LoggerPtr logger);
-    static QList<OrivexComponent> elementComponents(const SubComponentProperties& request, const QString& definition);
+                                                   OrivexResponse response, bool isPartial,
+                                                   MappingStatePtr state);
+    static QCoro::Task<std::optional<MarvaneFollowUpActionsResponse>>
+    fetchFollowUp(std::shared_ptr<FollowUpActionsAPI> api, DescriptorInfo descriptorInfo,
+                  Kestrin::LoggerPtr logger);
+    static QList<OrivexComponent> elementComponents(const SubComponentProperties& request,
+                                                    const QString& definition);
 
     std::shared_ptr<TypeMappingAPI> m_typeMappingAPI;
     std::shared_ptr<FollowUpActionsAPI> m_followUpActionsAPI;

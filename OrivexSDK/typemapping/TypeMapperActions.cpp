@@ -11,13 +11,17 @@ using namespace OrivexService;
 
 namespace {
 
-QString localized(const char* key) { return OriVexLocalization::lookup(QString::fromLatin1(key)); }
+QString localized(const char* key) {
+    return OriVexLocalization::lookup(QString::fromLatin1(key));
+}
 
 Action makeAction(OrivexActionType type, const char* labelKey, QVariantMap attributes) {
     return Action{QUuid::createUuid(), type, localized(labelKey), std::move(attributes)};
 }
 
-QVariantMap emptyEntry() { return QVariantMap{{QString(), QString()}}; }
+QVariantMap emptyEntry() {
+    return QVariantMap{{QString(), QString()}};
+}
 
 // A map whose values are all texts, as a text-to-text map; absent otherwise.
 std::optional<QMap<QString, QString>> textMap(const QVariant& value) {
@@ -55,13 +59,17 @@ QVariantMap resolveAttributesAt(const QVariantMap& attributes, const QString& pr
     for (auto it = attributes.cbegin(); it != attributes.cend(); ++it) {
         const QVariant& entry = it.value();
         if (TypedValues::isString(entry)) {
-            result.insert(it.key(), TypeMapper::resolveTemplate(entry.toString(), propertyKey, value, schema));
+            result.insert(it.key(),
+                          TypeMapper::resolveTemplate(entry.toString(), propertyKey, value, schema));
         } else if (TypedValues::isMap(entry)) {
-            result.insert(it.key(), resolveAttributesAt(entry.toMap(), propertyKey, value, schema, depth + 1));
+            result.insert(it.key(),
+                          resolveAttributesAt(entry.toMap(), propertyKey, value, schema, depth + 1));
         } else if (TypedValues::isList(entry)) {
             const QVariantList list = entry.toList();
-            const bool allTexts = std::all_of(list.cbegin(), list.cend(), [](const QVariant& v) { return TypedValues::isString(v); });
-            const bool allMaps = std::all_of(list.cbegin(), list.cend(), [](const QVariant& v) { return TypedValues::isMap(v); });
+            const bool allTexts = std::all_of(list.cbegin(), list.cend(),
+                                              [](const QVariant& v) { return TypedValues::isString(v); });
+            const bool allMaps = std::all_of(list.cbegin(), list.cend(),
+                                             [](const QVariant& v) { return TypedValues::isMap(v); });
             if (allTexts) {
                 QVariantList resolved;
                 for (const QVariant& text : list)
@@ -84,7 +92,9 @@ QVariantMap resolveAttributesAt(const QVariantMap& attributes, const QString& pr
 
 } // namespace
 
-QString TypeMapper::plainText(const QString& richText) const { return richTextPlainText(richText); }
+QString TypeMapper::plainText(const QString& richText) const {
+    return richTextPlainText(richText);
+}
 
 void TypeMapper::addActions(const QString& messageType, const QString& definition, QList<Action>& actions,
                             const QVariantMap& properties, QString& copyText) const {
@@ -105,7 +115,8 @@ void TypeMapper::addActions(const QString& messageType, const QString& definitio
                 appendCopyPiece(copyText, TypedValues::describe(value));
         }
         if (!copyText.isEmpty()) {
-            actions.removeIf([](const Action& action) { return action.actionType == OrivexActionType::copy; });
+            actions.removeIf(
+                [](const Action& action) { return action.actionType == OrivexActionType::copy; });
             actions.append(makeAction(OrivexActionType::copy, "QX_COPY",
                                       QVariantMap{{QStringLiteral("copyText"), plainText(copyText)}}));
         }
@@ -141,7 +152,8 @@ QList<Action> TypeMapper::mapFollowUpActions(const std::optional<MarvaneFollowUp
                     result.append(Action{QUuid::createUuid(), OrivexActionType::viewAll,
                                          label.value_or(localized("QX_VIEW_ALL")), config.attributes});
                 }
-                if (config.definition == QLatin1String("flarion/componentAction") && !config.attributes.isEmpty()) {
+                if (config.definition == QLatin1String("flarion/componentAction") &&
+                    !config.attributes.isEmpty()) {
                     const QVariant reference = config.attributes.value(QStringLiteral("componentRef"));
                     if (TypedValues::isMap(reference)) {
                         const QVariantMap ref = reference.toMap();
@@ -149,19 +161,22 @@ QList<Action> TypeMapper::mapFollowUpActions(const std::optional<MarvaneFollowUp
                         if (TypedValues::isString(refDefinition) &&
                             TypedValues::isMap(ref.value(QStringLiteral("attributes"))) &&
                             refDefinition.toString() == QLatin1String("marvane/copyToClipboardAction")) {
-                            appendCopyAction(propertyKey, value, config.definition, config.attributes, label, result);
+                            appendCopyAction(propertyKey, value, config.definition, config.attributes, label,
+                                             result);
                         }
                     }
                 }
                 if (navigationEnabled) {
                     if (config.definition == QLatin1String("flarion__navigationAction"))
-                        result.append(Action{QUuid::createUuid(), OrivexActionType::navigate,
-                                             label.value_or(localized("QX_NAVIGATE")),
-                                             resolveAttributes(config.attributes, propertyKey, value, schema)});
+                        result.append(
+                            Action{QUuid::createUuid(), OrivexActionType::navigate,
+                                   label.value_or(localized("QX_NAVIGATE")),
+                                   resolveAttributes(config.attributes, propertyKey, value, schema)});
                     else if (config.definition == QLatin1String("flarion/marvaneQuickAction"))
-                        result.append(Action{QUuid::createUuid(), OrivexActionType::performQuickAction,
-                                             label.value_or(localized("QX_ACTION_PERFORM_QUICK_ACTION")),
-                                             resolveAttributes(config.attributes, propertyKey, value, schema)});
+                        result.append(
+                            Action{QUuid::createUuid(), OrivexActionType::performQuickAction,
+                                   label.value_or(localized("QX_ACTION_PERFORM_QUICK_ACTION")),
+                                   resolveAttributes(config.attributes, propertyKey, value, schema)});
                 }
             }
         }

@@ -65,21 +65,20 @@ OrivexMessage errorMessage(const QString& text, const ErrorFacts& facts, const Q
     message.responseId = QUuid::createUuid().toString(QUuid::WithoutBraces);
     message.message = std::nullopt;
     message.state = OrivexMessageState::finished();
-    message.components = {
-        OrivexComponent{QUuid::createUuid(), QStringLiteral("marvane/chatResponseError"), componentProperties, {}}};
+    message.components = {OrivexComponent{
+        QUuid::createUuid(), QStringLiteral("marvane/chatResponseError"), componentProperties, {}}};
     message.timestamp = QDateTime::currentMSecsSinceEpoch();
     return message;
 }
 
 } // namespace
 
-
 TypeMapper::TypeMapper(std::shared_ptr<TypeMappingAPI> typeMappingAPI,
                        std::shared_ptr<FollowUpActionsAPI> followUpActionsAPI,
                        OrivexInstrumentationHandlerPtr instrumentationHandler)
-    : m_typeMappingAPI(std::move(typeMappingAPI)),
-      m_followUpActionsAPI(std::move(followUpActionsAPI)),
-      m_instrumentationHandler(std::move(instrumentationHandler)) {}
+    : m_typeMappingAPI(std::move(typeMappingAPI))
+    , m_followUpActionsAPI(std::move(followUpActionsAPI))
+    , m_instrumentationHandler(std::move(instrumentationHandler)) {}
 
 TypeMapper::~TypeMapper() = default;
 
@@ -93,10 +92,12 @@ OrivexMessage TypeMapper::makeChatResponseErrorMessage(const QString& text, cons
     return errorMessage(text, factsOf(error), properties);
 }
 
-OrivexMessage TypeMapper::failureMessage(std::optional<QStringList> errors, std::optional<QString> code) const {
+OrivexMessage TypeMapper::failureMessage(std::optional<QStringList> errors,
+                                         std::optional<QString> code) const {
     QVariantMap properties;
     if (errors && !errors->isEmpty())
-        properties.insert(QStringLiteral("text"), errors->first() + QLatin1Char(' ') + code.value_or(QString()));
+        properties.insert(QStringLiteral("text"),
+                          errors->first() + QLatin1Char(' ') + code.value_or(QString()));
     return makeChatResponseErrorMessage(QStringLiteral("Failure MessageType received"),
                                         TypeMappingError::failureMessageType(), properties);
 }
@@ -104,14 +105,16 @@ OrivexMessage TypeMapper::failureMessage(std::optional<QStringList> errors, std:
 void TypeMapper::reportTypeMappingErrorIfNeeded(const QString& text) const {
     static const QStringList keywords{QStringLiteral("Oops"), QStringLiteral("Try Again")};
     const QString lowered = text.toLower();
-    const bool apologetic = std::any_of(keywords.cbegin(), keywords.cend(),
-                                        [&lowered](const QString& keyword) { return lowered.contains(keyword.toLower()); });
+    const bool apologetic =
+        std::any_of(keywords.cbegin(), keywords.cend(),
+                    [&lowered](const QString& keyword) { return lowered.contains(keyword.toLower()); });
     if (!apologetic)
         return;
     EventInfo info;
     info.name = QStringLiteral("MarvaneTypeMappingError");
     info.error = std::make_exception_ptr(TypeMappingError::unexpectedResponsePayload(text));
-    dispatchInstrumentationEvent(m_instrumentationHandler, OrivexInstrumentationEvent::errorEvent(std::move(info)));
+    dispatchInstrumentationEvent(m_instrumentationHandler,
+                                 OrivexInstrumentationEvent::errorEvent(std::move(info)));
 }
 
 } // namespace Orivex

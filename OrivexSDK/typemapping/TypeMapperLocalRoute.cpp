@@ -26,23 +26,26 @@ QVariantMap baseProperties(const QString& esType, const QString& label, const QS
 
 // The list branch: a selection control for an inquiry whose first element
 // selects one, else a list component with one item per element.
-OrivexComponent listBranch(const QString& label, const QVariantList& list, const QString& messageType, bool isPartial,
-                           const QString& esType, const FlarionTypeIdentifier& identifier,
+OrivexComponent listBranch(const QString& label, const QVariantList& list, const QString& messageType,
+                           bool isPartial, const QString& esType, const FlarionTypeIdentifier& identifier,
                            const FlarionComponentMapper& mapper) {
     if (messageType == kInquire && !list.isEmpty()) {
-        if (const auto selection = mapper.selectionDefinition(identifier.identifyType(QString(), list.first()))) {
+        if (const auto selection =
+                mapper.selectionDefinition(identifier.identifyType(QString(), list.first()))) {
             QVariantMap properties = baseProperties(esType, label, QStringLiteral("flarion__listType"), list,
                                                     messageType, isPartial);
             mapper.applyProperties(*selection, list, properties);
             return OrivexComponent{QUuid::createUuid(), *selection, properties, {}};
         }
     }
-    return mapper.listComponent(label, list, messageType, isPartial, QVariantMap{{QStringLiteral("esType"), esType}});
+    return mapper.listComponent(label, list, messageType, isPartial,
+                                QVariantMap{{QStringLiteral("esType"), esType}});
 }
 
 // The single-value branch; absent when the value's type has no component.
 std::optional<OrivexComponent> singleValueBranch(const QString& fieldName, const QVariant& value,
-                                                 const QString& messageType, bool isPartial, const QString& esType,
+                                                 const QString& messageType, bool isPartial,
+                                                 const QString& esType,
                                                  const FlarionTypeIdentifier& identifier,
                                                  const FlarionComponentMapper& mapper) {
     const QString typeId = identifier.identifyType(fieldName, value);
@@ -61,14 +64,14 @@ std::optional<OrivexComponent> singleValueBranch(const QString& fieldName, const
 // itself; adding that text here too would put it into the copy text twice.
 void finishComponent(const TypeMapper& mapper, const OrivexComponent& component, const QString& messageType,
                      bool isPartial, TypeMapper::MappingState& state) {
-    const bool collectedByActions =
-        !isPartial && messageType == kInform &&
-        (component.definition == QLatin1String("marvane/richText") ||
-         component.definition == QLatin1String("marvane/email"));
+    const bool collectedByActions = !isPartial && messageType == kInform &&
+                                    (component.definition == QLatin1String("marvane/richText") ||
+                                     component.definition == QLatin1String("marvane/email"));
     if (!collectedByActions)
         TypeMapper::appendComponentText(component, state.copyText);
     if (!isPartial)
-        mapper.addActions(messageType, component.definition, state.actions, component.properties, state.copyText);
+        mapper.addActions(messageType, component.definition, state.actions, component.properties,
+                          state.copyText);
 }
 
 } // namespace
@@ -76,7 +79,8 @@ void finishComponent(const TypeMapper& mapper, const OrivexComponent& component,
 QCoro::Task<QList<OrivexComponent>> TypeMapper::localComponents(ComponentRespresentable entry,
                                                                 AbstractResponseMessage message,
                                                                 OrivexResponse response, bool isPartial,
-                                                                DescriptorInfo descriptorInfo, MappingStatePtr state) {
+                                                                DescriptorInfo descriptorInfo,
+                                                                MappingStatePtr state) {
     const FlarionTypeIdentifier identifier;
     const FlarionComponentMapper mapper;
     const QString messageType = message.type();
@@ -87,30 +91,33 @@ QCoro::Task<QList<OrivexComponent>> TypeMapper::localComponents(ComponentRespres
     if (!value.isValid() && messageType != kInquire)
         co_return QList<OrivexComponent>{};
     if (TypedValues::isMap(value))
-        co_return co_await localObjectComponents(value.toMap(), messageType, identifier, mapper, std::move(message),
-                                                 std::move(response), isPartial, descriptorInfo, state, 1);
+        co_return co_await localObjectComponents(value.toMap(), messageType, identifier, mapper,
+                                                 std::move(message), std::move(response), isPartial,
+                                                 descriptorInfo, state, 1);
 
     std::optional<OrivexComponent> component;
     if (TypedValues::isList(value))
-        component = listBranch(propertyName.value_or(QStringLiteral("items")), value.toList(), messageType, isPartial,
-                               esType, identifier, mapper);
+        component = listBranch(propertyName.value_or(QStringLiteral("items")), value.toList(), messageType,
+                               isPartial, esType, identifier, mapper);
     else
-        component = singleValueBranch(propertyName.value_or(QStringLiteral("value")), value, messageType, isPartial,
-                                      esType, identifier, mapper);
+        component = singleValueBranch(propertyName.value_or(QStringLiteral("value")), value, messageType,
+                                      isPartial, esType, identifier, mapper);
     if (!component)
         co_return QList<OrivexComponent>{};
     finishComponent(*this, *component, messageType, isPartial, *state);
     co_return QList<OrivexComponent>{*component};
 }
 
-QCoro::Task<QList<OrivexComponent>> TypeMapper::localObjectComponents(
-    QVariantMap map, QString messageType, FlarionTypeIdentifier identifier, FlarionComponentMapper mapper,
-    AbstractResponseMessage message, OrivexResponse response, bool isPartial, DescriptorInfo descriptorInfo,
-    MappingStatePtr state, int depth) {
+QCoro::Task<QList<OrivexComponent>>
+TypeMapper::localObjectComponents(QVariantMap map, QString messageType, FlarionTypeIdentifier identifier,
+                                  FlarionComponentMapper mapper, AbstractResponseMessage message,
+                                  OrivexResponse response, bool isPartial, DescriptorInfo descriptorInfo,
+                                  MappingStatePtr state, int depth) {
     const QString& esType = descriptorInfo.descriptor;
     if (depth > TypedValues::kMaxDepth) {
-        log(Kestrin::LogLevel::warning,
-            QStringLiteral("Skipping a value of %1 nested deeper than %2 levels").arg(esType).arg(TypedValues::kMaxDepth));
+        log(Kestrin::LogLevel::warning, QStringLiteral("Skipping a value of %1 nested deeper than %2 levels")
+                                            .arg(esType)
+                                            .arg(TypedValues::kMaxDepth));
         co_return QList<OrivexComponent>{};
     }
 
@@ -131,8 +138,9 @@ QCoro::Task<QList<OrivexComponent>> TypeMapper::localObjectComponents(
         const QVariant& value = it.value();
         const QString entryType = identifier.identifyType(key, value);
         if (entryType == QLatin1String("flarion__objectType")) {
-            components += co_await localObjectComponents(value.toMap(), messageType, identifier, mapper, message,
-                                                         response, isPartial, descriptorInfo, state, depth + 1);
+            components +=
+                co_await localObjectComponents(value.toMap(), messageType, identifier, mapper, message,
+                                               response, isPartial, descriptorInfo, state, depth + 1);
             continue;
         }
         std::optional<OrivexComponent> component;

@@ -18,7 +18,8 @@ QString lastPathElement(const QString& path) {
     return parts.isEmpty() ? QStringLiteral("$") : parts.last();
 }
 
-std::optional<QString> schemaTitle(const std::optional<TypeMappingResponse::Schema>& schema, const QString& name) {
+std::optional<QString> schemaTitle(const std::optional<TypeMappingResponse::Schema>& schema,
+                                   const QString& name) {
     if (!schema || !schema->properties || schema->properties->isEmpty())
         return std::nullopt;
     const QVariant entry = schema->properties->value(name);
@@ -33,8 +34,9 @@ std::optional<QString> schemaTitle(const std::optional<TypeMappingResponse::Sche
 
 } // namespace
 
-QCoro::Task<std::optional<MarvaneFollowUpActionsResponse>> TypeMapper::fetchFollowUp(
-    std::shared_ptr<FollowUpActionsAPI> api, DescriptorInfo descriptorInfo, Kestrin::LoggerPtr logger) {
+QCoro::Task<std::optional<MarvaneFollowUpActionsResponse>>
+TypeMapper::fetchFollowUp(std::shared_ptr<FollowUpActionsAPI> api, DescriptorInfo descriptorInfo,
+                          Kestrin::LoggerPtr logger) {
     // Runs beside the type walk and may outlive an abandoned walk: it catches
     // everything. A failed request means no follow-up actions, not a failed
     // answer.
@@ -53,17 +55,17 @@ QCoro::Task<std::optional<MarvaneFollowUpActionsResponse>> TypeMapper::fetchFoll
     co_return std::nullopt;
 }
 
-QCoro::Task<QList<OrivexComponent>> TypeMapper::mapRenditions(QList<TypeMappingResponse::ESType> types,
-                                                              ComponentRespresentable representable,
-                                                              AbstractResponseMessage message,
-                                                              OrivexResponse response, bool isPartial,
-                                                              DescriptorInfo descriptorInfo, MappingStatePtr state) {
+QCoro::Task<QList<OrivexComponent>>
+TypeMapper::mapRenditions(QList<TypeMappingResponse::ESType> types, ComponentRespresentable representable,
+                          AbstractResponseMessage message, OrivexResponse response, bool isPartial,
+                          DescriptorInfo descriptorInfo, MappingStatePtr state) {
     const bool ownPartial = representable.partial;
     const bool useFollowUp = m_followUpActionsAPI && !ownPartial;
     std::optional<QCoro::Task<std::optional<MarvaneFollowUpActionsResponse>>> followUpTask;
     if (useFollowUp)
-        followUpTask.emplace(fetchFollowUp(m_followUpActionsAPI, descriptorInfo,
-                                           m_typeMappingAPI ? m_typeMappingAPI->logger() : Kestrin::LoggerPtr()));
+        followUpTask.emplace(
+            fetchFollowUp(m_followUpActionsAPI, descriptorInfo,
+                          m_typeMappingAPI ? m_typeMappingAPI->logger() : Kestrin::LoggerPtr()));
     std::optional<std::optional<MarvaneFollowUpActionsResponse>> followUp;
 
     const QString messageType = message.type();
@@ -78,7 +80,8 @@ QCoro::Task<QList<OrivexComponent>> TypeMapper::mapRenditions(QList<TypeMappingR
         typeProperties.insert(QStringLiteral("messageType"), messageType);
         typeProperties.insert(QStringLiteral("isPartialResult"), representable.partial);
 
-        const QList<std::pair<QString, QString>> definitions = propertyComponentDefinitions(messageType, type);
+        const QList<std::pair<QString, QString>> definitions =
+            propertyComponentDefinitions(messageType, type);
 
         if (!responseSafe && !isPartial) {
             const bool flagged = std::any_of(definitions.cbegin(), definitions.cend(), [](const auto& entry) {
@@ -92,12 +95,14 @@ QCoro::Task<QList<OrivexComponent>> TypeMapper::mapRenditions(QList<TypeMappingR
         }
 
         for (const auto& [path, definition] : definitions) {
-            const QString name = definition + QLatin1Char('-') + QUuid::createUuid().toString(QUuid::WithoutBraces);
+            const QString name =
+                definition + QLatin1Char('-') + QUuid::createUuid().toString(QUuid::WithoutBraces);
             const QString last = lastPathElement(path);
             if (last != QLatin1String("$") && representable.property && *representable.property != last)
                 continue;
 
-            std::optional<QVariantMap> values = propertyValues(last, representable.value, representable.partial);
+            std::optional<QVariantMap> values =
+                propertyValues(last, representable.value, representable.partial);
             if (!values) {
                 if (isInform)
                     continue;
@@ -116,7 +121,8 @@ QCoro::Task<QList<OrivexComponent>> TypeMapper::mapRenditions(QList<TypeMappingR
             if (definition == kOutputObject) {
                 for (const OrivexComponent& child : children) {
                     if (!ownPartial)
-                        addActions(messageType, child.definition, state->actions, child.properties, state->copyText);
+                        addActions(messageType, child.definition, state->actions, child.properties,
+                                   state->copyText);
                 }
                 components += children;
             } else {
@@ -131,7 +137,8 @@ QCoro::Task<QList<OrivexComponent>> TypeMapper::mapRenditions(QList<TypeMappingR
             const QVariant listValue = typeProperties.value(QStringLiteral("value"));
             if (TypedValues::isList(listValue))
                 listCount = listValue.toList().size();
-            const QList<Action> added = mapFollowUpActions(*followUp, listCount, representable.value, type.schema);
+            const QList<Action> added =
+                mapFollowUpActions(*followUp, listCount, representable.value, type.schema);
             state->actions = mergeFollowUpActions(state->actions, added);
             QList<Action> missing;
             for (const Action& action : added) {
@@ -168,7 +175,8 @@ QCoro::Task<QString> TypeMapper::itemRendererDefinition(QVariantMap itemSchema) 
     info.descriptor = prefixedTypeDescriptor(type.toString());
     QList<DescriptorInfo> infos;
     infos.append(info);
-    const TypeMappingResponsePtr definitions = co_await m_typeMappingAPI->fetchTypeDefinitions(std::move(infos));
+    const TypeMappingResponsePtr definitions =
+        co_await m_typeMappingAPI->fetchTypeDefinitions(std::move(infos));
     if (!definitions || definitions->types.isEmpty())
         throw TypeMappingError::unexpectedMessageType();
     co_return definitions->types.first().rendererDefinition();
@@ -203,7 +211,8 @@ QCoro::Task<QList<OrivexComponent>> TypeMapper::objectComponents(SubComponentPro
     co_return elementComponents(request, definition);
 }
 
-QList<OrivexComponent> TypeMapper::elementComponents(const SubComponentProperties& request, const QString& definition) {
+QList<OrivexComponent> TypeMapper::elementComponents(const SubComponentProperties& request,
+                                                     const QString& definition) {
     QList<OrivexComponent> result;
     for (auto it = request.properties.cbegin(); it != request.properties.cend(); ++it) {
         if (!TypedValues::isList(it.value()))
@@ -212,8 +221,9 @@ QList<OrivexComponent> TypeMapper::elementComponents(const SubComponentPropertie
         const auto count = static_cast<qint64>(list.size());
         for (qsizetype i = 0; i < list.size(); ++i) {
             const QVariant& element = list.at(i);
-            QVariantMap properties = TypedValues::isMap(element) ? element.toMap()
-                                                                 : QVariantMap{{QStringLiteral("value"), element}};
+            QVariantMap properties = TypedValues::isMap(element)
+                                         ? element.toMap()
+                                         : QVariantMap{{QStringLiteral("value"), element}};
             properties.insert(QStringLiteral("listCount"), count);
             properties.insert(QStringLiteral("firstInList"), i == 0);
             result.append(OrivexComponent{QUuid::createUuid(), definition, std::move(properties), {}});

@@ -44,7 +44,8 @@ QString TypeMapper::schemaPropertyName(const QString& path) {
     return slash < 0 ? path : path.mid(slash + 1);
 }
 
-std::optional<QVariantMap> TypeMapper::propertyValues(const QString& name, const std::optional<JSEncodableValue>& value,
+std::optional<QVariantMap> TypeMapper::propertyValues(const QString& name,
+                                                      const std::optional<JSEncodableValue>& value,
                                                       bool lookInsideValue) {
     if (!value)
         return std::nullopt;
@@ -79,9 +80,9 @@ std::optional<QString> TypeMapper::attributeTemplateName(const std::optional<QSt
     return match.captured(1);
 }
 
-std::optional<TypeMappingResponse::BlockType> TypeMapper::propertyRenderer(const QString& messageType,
-                                                                           const TypeMappingResponse::ESType& esType,
-                                                                           const QString& property) {
+std::optional<TypeMappingResponse::BlockType>
+TypeMapper::propertyRenderer(const QString& messageType, const TypeMappingResponse::ESType& esType,
+                             const QString& property) {
     using Types = AbstractResponseMessage::Types;
     if (messageType == AbstractResponseMessage::rawValue(Types::Inform) ||
         messageType == AbstractResponseMessage::rawValue(Types::Confirm)) {
@@ -115,8 +116,9 @@ std::optional<TypeMappingResponse::BlockType> TypeMapper::propertyRenderer(const
     return std::nullopt;
 }
 
-QList<std::pair<QString, QString>> TypeMapper::propertyComponentDefinitions(const QString& messageType,
-                                                                            const TypeMappingResponse::ESType& esType) {
+QList<std::pair<QString, QString>>
+TypeMapper::propertyComponentDefinitions(const QString& messageType,
+                                         const TypeMappingResponse::ESType& esType) {
     QStringList keys;
     for (const TypeMappingResponse::BlockType& block : esType.rootBlocks(messageType)) {
         if (!block.attributes || block.attributes->isEmpty())
@@ -133,7 +135,8 @@ QList<std::pair<QString, QString>> TypeMapper::propertyComponentDefinitions(cons
         const auto block = propertyRenderer(messageType, esType, key);
         if (!block)
             continue;
-        const auto existing = std::find_if(result.begin(), result.end(), [&key](const auto& e) { return e.first == key; });
+        const auto existing =
+            std::find_if(result.begin(), result.end(), [&key](const auto& e) { return e.first == key; });
         if (existing != result.end())
             existing->second = block->definition;
         else
@@ -169,12 +172,12 @@ void TypeMapper::appendCopyAction(const QString& propertyPath, const std::option
         const QVariantMap& refAttributes = reference->second;
         const QVariant contentType = refAttributes.value(QStringLiteral("contentType"));
         const QVariant content = refAttributes.value(QStringLiteral("content"));
-        const auto templateName = TypedValues::isString(content)
-                                      ? attributeTemplateName(content.toString())
-                                      : std::nullopt;
+        const auto templateName =
+            TypedValues::isString(content) ? attributeTemplateName(content.toString()) : std::nullopt;
         const QVariant inner = values->value(QStringLiteral("value"));
-        if (TypedValues::isString(contentType) && contentType.toString() == QLatin1String("flarion__richTextType") &&
-            templateName && TypedValues::isMap(inner)) {
+        if (TypedValues::isString(contentType) &&
+            contentType.toString() == QLatin1String("flarion__richTextType") && templateName &&
+            TypedValues::isMap(inner)) {
             const QVariant entry = inner.toMap().value(*templateName);
             if (TypedValues::isString(entry))
                 copyText = entry.toString();
@@ -230,7 +233,8 @@ std::optional<QString> TypeMapper::reasoningExplanation(const InformMessage& inf
         if (!TypedValues::isMap(plain))
             continue;
         const QVariant candidate = plain.toMap().value(QStringLiteral("explanation"));
-        explanation = TypedValues::isString(candidate) ? std::optional<QString>(candidate.toString()) : std::nullopt;
+        explanation =
+            TypedValues::isString(candidate) ? std::optional<QString>(candidate.toString()) : std::nullopt;
     }
     return explanation;
 }

@@ -16,7 +16,8 @@ namespace Orivex {
 class TypeMapping {
 public:
     virtual ~TypeMapping();
-    virtual QCoro::Task<std::optional<OrivexMessage>> map(OrivexResponse response, QList<QVariant> unused) = 0;
+    virtual QCoro::Task<std::optional<OrivexMessage>> map(OrivexResponse response,
+                                                          QList<QVariant> unused) = 0;
 };
 
 } // namespace Orivex

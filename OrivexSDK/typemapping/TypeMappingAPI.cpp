@@ -20,7 +20,8 @@ QString firstDescriptor(const QList<DescriptorInfo>& infos) {
 // shared request never runs its waiters inside its own stack frame.
 void resumeLater(std::coroutine_handle<> handle) {
     if (QCoreApplication* app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(app, [handle] { handle.resume(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            app, [handle] { handle.resume(); }, Qt::QueuedConnection);
     else
         handle.resume();
 }
@@ -93,17 +94,21 @@ QCoro::Task<> TypeMappingAPI::CacheManager::run(std::shared_ptr<CacheManager> se
     pending->finish();
 }
 
-TypeMappingAPI::TypeMappingAPI(Kestrin::NetworkPtr network, OrivexService::CredentialProviderPtr credentialProvider,
+TypeMappingAPI::TypeMappingAPI(Kestrin::NetworkPtr network,
+                               OrivexService::CredentialProviderPtr credentialProvider,
                                Kestrin::LoggerPtr logger, std::shared_ptr<CacheManager> cacheManager,
                                std::optional<QUrl> instanceURL)
-    : m_network(std::move(network)), m_credentialProvider(std::move(credentialProvider)), m_logger(std::move(logger)),
-      m_cacheManager(cacheManager ? std::move(cacheManager) : std::make_shared<CacheManager>()),
-      m_instanceURL(std::move(instanceURL)) {}
+    : m_network(std::move(network))
+    , m_credentialProvider(std::move(credentialProvider))
+    , m_logger(std::move(logger))
+    , m_cacheManager(cacheManager ? std::move(cacheManager) : std::make_shared<CacheManager>())
+    , m_instanceURL(std::move(instanceURL)) {}
 
 void TypeMappingAPI::checkSimulatedFailure() {
     if (OrivexDebugSettingsModel::current().simulateTypeMappingAPIFailure()) {
-        throw Kestrin::NetworkError(Kestrin::NetworkError::Kind::badServerResponse,
-                                    QStringLiteral("The operation couldn't be completed. (NSURLErrorDomain error -1011.)"));
+        throw Kestrin::NetworkError(
+            Kestrin::NetworkError::Kind::badServerResponse,
+            QStringLiteral("The operation couldn't be completed. (NSURLErrorDomain error -1011.)"));
     }
 }
 
@@ -116,11 +121,14 @@ QCoro::Task<TypeMappingResponsePtr> TypeMappingAPI::fetchTypes(QList<DescriptorI
     const QString key = cacheKey(descriptorInfos);
     // The operation holds the client: a shared request outlives its callers.
     std::shared_ptr<TypeMappingAPI> self = shared_from_this();
-    CacheManager::Operation operation = [self, descriptorInfos]() { return self->requestTypes(descriptorInfos); };
+    CacheManager::Operation operation = [self, descriptorInfos]() {
+        return self->requestTypes(descriptorInfos);
+    };
     co_return co_await m_cacheManager->response(key, std::move(operation));
 }
 
-QCoro::Task<TypeMappingResponsePtr> TypeMappingAPI::fetchTypeDefinitions(QList<DescriptorInfo> descriptorInfos) {
+QCoro::Task<TypeMappingResponsePtr>
+TypeMappingAPI::fetchTypeDefinitions(QList<DescriptorInfo> descriptorInfos) {
     return fetchTypes(std::move(descriptorInfos));
 }
 
@@ -132,9 +140,10 @@ Kestrin::NetworkRequest TypeMappingAPI::createRequest(const QList<DescriptorInfo
     request.timeoutInterval = 60.0;
     request.cachePolicy = Kestrin::URLRequest::CachePolicy::useProtocolCachePolicy;
     request.httpMethod = "POST";
-    request.headers.append({QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json; charset=utf-8")});
-    applyCredentials(request, m_credentialProvider, m_instanceURL ? m_instanceURL : instanceURLOf(m_network), m_logger,
-                     kCategory);
+    request.headers.append(
+        {QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json; charset=utf-8")});
+    applyCredentials(request, m_credentialProvider, m_instanceURL ? m_instanceURL : instanceURLOf(m_network),
+                     m_logger, kCategory);
     request.httpBody = TypeMappingInputRepresentation(descriptorInfos, true).toJsonBytes();
     return Kestrin::NetworkRequest(std::move(request));
 }
@@ -157,11 +166,12 @@ QCoro::Task<TypeMappingResponsePtr> TypeMappingAPI::requestTypes(QList<Descripto
         response = std::make_shared<TypeMappingResponse>(TypeMappingResponse::decode(body));
     } catch (const Kestrin::Error& error) {
         Kestrin::log(m_logger, Kestrin::LogLevel::error,
-                     QStringLiteral("Error decoding ES Type: %1").arg(error.localizedDescription()), kCategory);
+                     QStringLiteral("Error decoding ES Type: %1").arg(error.localizedDescription()),
+                     kCategory);
         throw;
     }
-    Kestrin::log(m_logger, Kestrin::LogLevel::info, QStringLiteral("ES Type response received for: %1").arg(first),
-                 kCategory);
+    Kestrin::log(m_logger, Kestrin::LogLevel::info,
+                 QStringLiteral("ES Type response received for: %1").arg(first), kCategory);
     co_return response;
 }
 

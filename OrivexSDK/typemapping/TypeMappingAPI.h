@@ -1,10 +1,10 @@
 #pragma once
 
 #include "agentservice/OrivexAuthCredentials.h"
+#include "data/DescriptorInfo.h"
 #include "foundation/KestrinError.h"
 #include "logging/Logger.h"
 #include "network/Network.h"
-#include "data/DescriptorInfo.h"
 #include "typemapping/TypeMappingResponse.h"
 
 #include <QCoro/QCoroTask>
@@ -28,7 +28,8 @@ public:
     enum class Kind { other, invalidURL, NetworkAPIRequired, invalidInput, noData, noSelf };
 
     explicit TypeMappingAPIError(Kind kind, std::exception_ptr underlying = {})
-        : m_kind(kind), m_underlying(std::move(underlying)) {}
+        : m_kind(kind)
+        , m_underlying(std::move(underlying)) {}
     Kind kind() const { return m_kind; }
     // Set for `other`.
     const std::exception_ptr& underlying() const { return m_underlying; }
@@ -70,8 +71,8 @@ public:
     private:
         struct Pending;
         struct PendingAwaiter;
-        static QCoro::Task<> run(std::shared_ptr<CacheManager> self, QString key, std::shared_ptr<Pending> pending,
-                                 Operation operation);
+        static QCoro::Task<> run(std::shared_ptr<CacheManager> self, QString key,
+                                 std::shared_ptr<Pending> pending, Operation operation);
 
         QHash<QString, TypeMappingResponsePtr> m_typeMappingCache;
         QHash<QString, std::shared_ptr<Pending>> m_pendingRequests;

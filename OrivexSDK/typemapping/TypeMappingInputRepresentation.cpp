@@ -34,7 +34,8 @@ TypeMappingInputRepresentation::Config configFor(const DescriptorInfo& info) {
     TypeMappingInputRepresentation::Config config;
     config.descriptor = info.descriptor;
     if (info.sourceDescriptor)
-        config.sourceDescriptor = TypeMappingInputRepresentation::InputSourceDescriptor{*info.sourceDescriptor, info.property};
+        config.sourceDescriptor =
+            TypeMappingInputRepresentation::InputSourceDescriptor{*info.sourceDescriptor, info.property};
     config.schemaConfig.subSchemaDefinitions = true;
     config.designConfig = {kTarget, true, false};
     config.renditionConfig = {kTarget, true, false};
@@ -57,7 +58,8 @@ TypeMappingInputRepresentation::TypeMappingInputRepresentation(const QList<Descr
         typeConfigs.append(configFor(info));
 }
 
-QString TypeMappingInputRepresentation::languageFor(bool usePreferredLanguage, const QStringList& preferredLanguages) {
+QString TypeMappingInputRepresentation::languageFor(bool usePreferredLanguage,
+                                                    const QStringList& preferredLanguages) {
     if (!usePreferredLanguage || preferredLanguages.isEmpty())
         return QStringLiteral("en_US");
     const QString first = preferredLanguages.first();
@@ -82,8 +84,9 @@ QJsonObject TypeMappingInputRepresentation::toJson() const {
                 source.insert(QStringLiteral("propertyName"), *config.sourceDescriptor->propertyName);
             object.insert(QStringLiteral("sourceDescriptor"), source);
         }
-        object.insert(QStringLiteral("schemaConfig"),
-                      QJsonObject{{QStringLiteral("subSchemaDefinitions"), config.schemaConfig.subSchemaDefinitions}});
+        object.insert(
+            QStringLiteral("schemaConfig"),
+            QJsonObject{{QStringLiteral("subSchemaDefinitions"), config.schemaConfig.subSchemaDefinitions}});
         object.insert(QStringLiteral("designConfig"), viewConfigJson(config.designConfig));
         object.insert(QStringLiteral("renditionConfig"), viewConfigJson(config.renditionConfig));
         configs.append(object);
@@ -110,16 +113,19 @@ TypeMappingInputRepresentation TypeMappingInputRepresentation::fromJson(const QJ
         if (item.hasValue(QStringLiteral("sourceDescriptor"))) {
             const JSONKeyedReader source(item.object().value(QStringLiteral("sourceDescriptor")),
                                          item.pathFor(QStringLiteral("sourceDescriptor")));
-            config.sourceDescriptor = InputSourceDescriptor{source.requiredString(QStringLiteral("descriptor")),
-                                                            source.optionalString(QStringLiteral("propertyName"))};
+            config.sourceDescriptor =
+                InputSourceDescriptor{source.requiredString(QStringLiteral("descriptor")),
+                                      source.optionalString(QStringLiteral("propertyName"))};
         }
         const JSONKeyedReader schema(item.required(QStringLiteral("schemaConfig")),
                                      item.pathFor(QStringLiteral("schemaConfig")));
-        config.schemaConfig.subSchemaDefinitions = schema.requiredBool(QStringLiteral("subSchemaDefinitions"));
-        config.designConfig =
-            viewConfigFrom<DesignConfig>(item.required(QStringLiteral("designConfig")), item.pathFor(QStringLiteral("designConfig")));
-        config.renditionConfig = viewConfigFrom<RenditionConfig>(item.required(QStringLiteral("renditionConfig")),
-                                                                 item.pathFor(QStringLiteral("renditionConfig")));
+        config.schemaConfig.subSchemaDefinitions =
+            schema.requiredBool(QStringLiteral("subSchemaDefinitions"));
+        config.designConfig = viewConfigFrom<DesignConfig>(item.required(QStringLiteral("designConfig")),
+                                                           item.pathFor(QStringLiteral("designConfig")));
+        config.renditionConfig =
+            viewConfigFrom<RenditionConfig>(item.required(QStringLiteral("renditionConfig")),
+                                            item.pathFor(QStringLiteral("renditionConfig")));
         result.typeConfigs.append(config);
     }
     return result;

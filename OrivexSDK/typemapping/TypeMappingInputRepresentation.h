@@ -64,7 +64,8 @@ struct TypeMappingInputRepresentation {
     // Compact UTF-8 JSON, the request body.
     QByteArray toJsonBytes() const;
     // Throws JSONDecodingError.
-    static TypeMappingInputRepresentation fromJson(const QJsonValue& value, const QStringList& codingPath = {});
+    static TypeMappingInputRepresentation fromJson(const QJsonValue& value,
+                                                   const QStringList& codingPath = {});
 
     bool operator==(const TypeMappingInputRepresentation&) const = default;
 };

@@ -45,7 +45,8 @@ std::optional<QMap<QString, QString>> stringMap(const QJsonValue& value, const Q
     return result;
 }
 
-template <typename T> void insertRecord(QJsonObject& object, const QString& key, const std::optional<T>& value) {
+template <typename T>
+void insertRecord(QJsonObject& object, const QString& key, const std::optional<T>& value) {
     if (value)
         object.insert(key, value->toJson());
 }
@@ -65,7 +66,8 @@ void insertString(QJsonObject& object, const QString& key, const std::optional<Q
         object.insert(key, *value);
 }
 
-void insertStringMap(QJsonObject& object, const QString& key, const std::optional<QMap<QString, QString>>& map) {
+void insertStringMap(QJsonObject& object, const QString& key,
+                     const std::optional<QMap<QString, QString>>& map) {
     if (!map)
         return;
     QJsonObject nested;
@@ -87,7 +89,8 @@ QJsonObject SourceDescriptor::toJson() const {
 
 SourceDescriptor SourceDescriptor::fromJson(const QJsonValue& value, const QStringList& codingPath) {
     const JSONKeyedReader reader(value, codingPath);
-    return {reader.optionalString(QStringLiteral("descriptor")), reader.optionalString(QStringLiteral("property"))};
+    return {reader.optionalString(QStringLiteral("descriptor")),
+            reader.optionalString(QStringLiteral("property"))};
 }
 
 // BlockType
@@ -108,8 +111,8 @@ QJsonObject TypeMappingResponse::BlockType::toJson() const {
     return object;
 }
 
-TypeMappingResponse::BlockType TypeMappingResponse::BlockType::fromJson(const QJsonValue& value,
-                                                                      const QStringList& codingPath, int depth) {
+TypeMappingResponse::BlockType
+TypeMappingResponse::BlockType::fromJson(const QJsonValue& value, const QStringList& codingPath, int depth) {
     if (depth >= maxDepth) {
         throw JSONDecodingError(JSONDecodingError::Kind::dataCorrupted, codingPath,
                                 QStringLiteral("Block tree nested deeper than %1 levels.").arg(maxDepth));
@@ -150,12 +153,14 @@ QJsonObject TypeMappingResponse::ViewConfigType::toJson() const {
     return object;
 }
 
-TypeMappingResponse::ViewConfigType TypeMappingResponse::ViewConfigType::fromJson(const QJsonValue& value,
-                                                                                const QStringList& codingPath) {
+TypeMappingResponse::ViewConfigType
+TypeMappingResponse::ViewConfigType::fromJson(const QJsonValue& value, const QStringList& codingPath) {
     const JSONKeyedReader reader(value, codingPath);
     ViewConfigType config;
-    config.propertyRenderersProp = optionalRecordMap(reader, QStringLiteral("propertyRenderers"), &decodeRootBlock);
-    config.componentOverridesProp = optionalRecordMap(reader, QStringLiteral("componentOverrides"), &decodeRootBlock);
+    config.propertyRenderersProp =
+        optionalRecordMap(reader, QStringLiteral("propertyRenderers"), &decodeRootBlock);
+    config.componentOverridesProp =
+        optionalRecordMap(reader, QStringLiteral("componentOverrides"), &decodeRootBlock);
     config.viewProp = optionalRecord(reader, QStringLiteral("view"), &decodeRootBlock);
     config.layoutProp = optionalRecord(reader, QStringLiteral("layout"), &decodeRootBlock);
     return config;
@@ -171,10 +176,12 @@ QJsonObject TypeMappingResponse::PropertyTypeDesignConfigType::toJson() const {
 }
 
 TypeMappingResponse::PropertyTypeDesignConfigType
-TypeMappingResponse::PropertyTypeDesignConfigType::fromJson(const QJsonValue& value, const QStringList& codingPath) {
+TypeMappingResponse::PropertyTypeDesignConfigType::fromJson(const QJsonValue& value,
+                                                            const QStringList& codingPath) {
     const JSONKeyedReader reader(value, codingPath);
     PropertyTypeDesignConfigType config;
-    config.propertySheetProp = optionalRecord(reader, QStringLiteral("propertySheet"), &ViewConfigType::fromJson);
+    config.propertySheetProp =
+        optionalRecord(reader, QStringLiteral("propertySheet"), &ViewConfigType::fromJson);
     config.editorProp = optionalRecord(reader, QStringLiteral("editor"), &ViewConfigType::fromJson);
     return config;
 }
@@ -189,11 +196,13 @@ QJsonObject TypeMappingResponse::TransformViewConfigType::toJson() const {
 }
 
 TypeMappingResponse::TransformViewConfigType
-TypeMappingResponse::TransformViewConfigType::fromJson(const QJsonValue& value, const QStringList& codingPath) {
+TypeMappingResponse::TransformViewConfigType::fromJson(const QJsonValue& value,
+                                                       const QStringList& codingPath) {
     const JSONKeyedReader reader(value, codingPath);
     TransformViewConfigType config;
     config.sourceType = reader.requiredString(QStringLiteral("sourceType"));
-    config.designProp = optionalRecord(reader, QStringLiteral("design"), &PropertyTypeDesignConfigType::fromJson);
+    config.designProp =
+        optionalRecord(reader, QStringLiteral("design"), &PropertyTypeDesignConfigType::fromJson);
     config.viewProp = optionalRecord(reader, QStringLiteral("view"), &PropertyTypeDesignConfigType::fromJson);
     return config;
 }
@@ -209,12 +218,15 @@ QJsonObject TypeMappingResponse::CollectionViewConfigType::toJson() const {
 }
 
 TypeMappingResponse::CollectionViewConfigType
-TypeMappingResponse::CollectionViewConfigType::fromJson(const QJsonValue& value, const QStringList& codingPath) {
+TypeMappingResponse::CollectionViewConfigType::fromJson(const QJsonValue& value,
+                                                        const QStringList& codingPath) {
     const JSONKeyedReader reader(value, codingPath);
     CollectionViewConfigType config;
-    config.propertySheetProp = optionalRecord(reader, QStringLiteral("propertySheet"), &ViewConfigType::fromJson);
+    config.propertySheetProp =
+        optionalRecord(reader, QStringLiteral("propertySheet"), &ViewConfigType::fromJson);
     config.editorProp = optionalRecord(reader, QStringLiteral("editor"), &ViewConfigType::fromJson);
-    config.transform = optionalRecord(reader, QStringLiteral("transform"), &TransformViewConfigType::fromJson);
+    config.transform =
+        optionalRecord(reader, QStringLiteral("transform"), &TransformViewConfigType::fromJson);
     return config;
 }
 
@@ -235,10 +247,11 @@ QJsonObject TypeMappingResponse::DesignConfig::toJson() const {
 }
 
 TypeMappingResponse::DesignConfig TypeMappingResponse::DesignConfig::fromJson(const QJsonValue& value,
-                                                                            const QStringList& codingPath) {
+                                                                              const QStringList& codingPath) {
     const JSONKeyedReader reader(value, codingPath);
     DesignConfig config;
-    config.propertySheetProp = optionalRecord(reader, QStringLiteral("propertySheet"), &ViewConfigType::fromJson);
+    config.propertySheetProp =
+        optionalRecord(reader, QStringLiteral("propertySheet"), &ViewConfigType::fromJson);
     config.editorProp = optionalRecord(reader, QStringLiteral("editor"), &ViewConfigType::fromJson);
     const QString transformKey = QStringLiteral("transform");
     if (reader.hasValue(transformKey)) {
@@ -249,7 +262,8 @@ TypeMappingResponse::DesignConfig TypeMappingResponse::DesignConfig::fromJson(co
             items.append(TransformViewConfigType::fromJson(array.at(i), indexPath(path, i)));
         config.transform = std::move(items);
     }
-    config.collection = optionalRecord(reader, QStringLiteral("collection"), &CollectionViewConfigType::fromJson);
+    config.collection =
+        optionalRecord(reader, QStringLiteral("collection"), &CollectionViewConfigType::fromJson);
     return config;
 }
 
@@ -262,7 +276,8 @@ QJsonObject TypeMappingResponse::RenditionCollctionViewConfigType::toJson() cons
 }
 
 TypeMappingResponse::RenditionCollctionViewConfigType
-TypeMappingResponse::RenditionCollctionViewConfigType::fromJson(const QJsonValue& value, const QStringList& codingPath) {
+TypeMappingResponse::RenditionCollctionViewConfigType::fromJson(const QJsonValue& value,
+                                                                const QStringList& codingPath) {
     const JSONKeyedReader reader(value, codingPath);
     return {optionalRecord(reader, QStringLiteral("renderer"), &ViewConfigType::fromJson)};
 }
@@ -276,12 +291,14 @@ QJsonObject TypeMappingResponse::ViewDefContainer::toJson() const {
     return object;
 }
 
-TypeMappingResponse::ViewDefContainer TypeMappingResponse::ViewDefContainer::fromJson(const QJsonValue& value,
-                                                                                    const QStringList& codingPath) {
+TypeMappingResponse::ViewDefContainer
+TypeMappingResponse::ViewDefContainer::fromJson(const QJsonValue& value, const QStringList& codingPath) {
     const JSONKeyedReader reader(value, codingPath);
     ViewDefContainer container;
-    container.ovraClassType = optionalRecordMap(reader, QStringLiteral("ovraClassType"), &ViewConfigType::fromJson);
-    container.propertyType = optionalRecordMap(reader, QStringLiteral("propertyType"), &ViewConfigType::fromJson);
+    container.ovraClassType =
+        optionalRecordMap(reader, QStringLiteral("ovraClassType"), &ViewConfigType::fromJson);
+    container.propertyType =
+        optionalRecordMap(reader, QStringLiteral("propertyType"), &ViewConfigType::fromJson);
     return container;
 }
 
@@ -295,8 +312,8 @@ QJsonObject TypeMappingResponse::RenditionConfig::toJson() const {
     return object;
 }
 
-TypeMappingResponse::RenditionConfig TypeMappingResponse::RenditionConfig::fromJson(const QJsonValue& value,
-                                                                                  const QStringList& codingPath) {
+TypeMappingResponse::RenditionConfig
+TypeMappingResponse::RenditionConfig::fromJson(const QJsonValue& value, const QStringList& codingPath) {
     const JSONKeyedReader reader(value, codingPath);
     RenditionConfig config;
     config.renderer = optionalRecord(reader, QStringLiteral("renderer"), &ViewConfigType::fromJson);
@@ -318,7 +335,7 @@ QJsonObject TypeMappingResponse::Schema::toJson() const {
 }
 
 TypeMappingResponse::Schema TypeMappingResponse::Schema::fromJson(const QJsonValue& value,
-                                                                const QStringList& codingPath) {
+                                                                  const QStringList& codingPath) {
     const JSONKeyedReader reader(value, codingPath);
     Schema schema;
     schema.type = reader.requiredString(QStringLiteral("type"));
@@ -342,14 +359,15 @@ QString TypeMappingResponse::ESType::rendererDefinition() const {
     if (!renditionConfig || !renditionConfig->renderer)
         return QString();
     const ViewConfigType& renderer = *renditionConfig->renderer;
-    const auto& chosen = renderer.componentOverridesProp ? renderer.componentOverridesProp
-                                                         : renderer.propertyRenderersProp;
+    const auto& chosen =
+        renderer.componentOverridesProp ? renderer.componentOverridesProp : renderer.propertyRenderersProp;
     if (!chosen || chosen->isEmpty())
         return QString();
     return chosen->first().definition;
 }
 
-QList<TypeMappingResponse::BlockType> TypeMappingResponse::ESType::rootBlocks(const QString& messageType) const {
+QList<TypeMappingResponse::BlockType>
+TypeMappingResponse::ESType::rootBlocks(const QString& messageType) const {
     using OrivexService::AbstractResponseMessage;
     const ViewConfigType* view = nullptr;
     if (messageType == AbstractResponseMessage::rawValue(Types::Inform) ||
@@ -366,7 +384,8 @@ QList<TypeMappingResponse::BlockType> TypeMappingResponse::ESType::rootBlocks(co
     }
     if (!view)
         return {};
-    const BlockType* root = view->layoutProp ? &*view->layoutProp : (view->viewProp ? &*view->viewProp : nullptr);
+    const BlockType* root =
+        view->layoutProp ? &*view->layoutProp : (view->viewProp ? &*view->viewProp : nullptr);
     if (!root)
         return {};
     if (root->children)
@@ -389,7 +408,7 @@ QJsonObject TypeMappingResponse::ESType::toJson() const {
 }
 
 TypeMappingResponse::ESType TypeMappingResponse::ESType::fromJson(const QJsonValue& value,
-                                                                const QStringList& codingPath) {
+                                                                  const QStringList& codingPath) {
     const JSONKeyedReader reader(value, codingPath);
     ESType type;
     type.namespacePrefix = reader.requiredString(QStringLiteral("namespacePrefix"));
@@ -398,9 +417,11 @@ TypeMappingResponse::ESType TypeMappingResponse::ESType::fromJson(const QJsonVal
     type.description = reader.optionalString(QStringLiteral("description"));
     type.schema = optionalRecord(reader, QStringLiteral("schema"), &Schema::fromJson);
     type.designConfig = optionalRecord(reader, QStringLiteral("designConfig"), &DesignConfig::fromJson);
-    type.renditionConfig = optionalRecord(reader, QStringLiteral("renditionConfig"), &RenditionConfig::fromJson);
+    type.renditionConfig =
+        optionalRecord(reader, QStringLiteral("renditionConfig"), &RenditionConfig::fromJson);
     type.descriptor = reader.requiredString(QStringLiteral("descriptor"));
-    type.sourceDescriptor = optionalRecord(reader, QStringLiteral("sourceDescriptor"), &SourceDescriptor::fromJson);
+    type.sourceDescriptor =
+        optionalRecord(reader, QStringLiteral("sourceDescriptor"), &SourceDescriptor::fromJson);
     type.bundleType = reader.requiredString(QStringLiteral("bundleType"));
     return type;
 }

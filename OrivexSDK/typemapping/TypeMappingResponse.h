@@ -45,10 +45,10 @@ struct TypeMappingResponse {
 
     // One view definition.
     struct ViewConfigType {
-        std::optional<QMap<QString, BlockType>> propertyRenderersProp; // "propertyRenderers"
+        std::optional<QMap<QString, BlockType>> propertyRenderersProp;  // "propertyRenderers"
         std::optional<QMap<QString, BlockType>> componentOverridesProp; // "componentOverrides"
-        std::optional<BlockType> viewProp;                               // "view"
-        std::optional<BlockType> layoutProp;                             // "layout"
+        std::optional<BlockType> viewProp;                              // "view"
+        std::optional<BlockType> layoutProp;                            // "layout"
 
         QJsonObject toJson() const;
         static ViewConfigType fromJson(const QJsonValue& value, const QStringList& codingPath);
@@ -101,7 +101,8 @@ struct TypeMappingResponse {
         std::optional<ViewConfigType> renderer;
 
         QJsonObject toJson() const;
-        static RenditionCollctionViewConfigType fromJson(const QJsonValue& value, const QStringList& codingPath);
+        static RenditionCollctionViewConfigType fromJson(const QJsonValue& value,
+                                                         const QStringList& codingPath);
         bool operator==(const RenditionCollctionViewConfigType&) const = default;
     };
 

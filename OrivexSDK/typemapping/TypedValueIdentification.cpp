@@ -29,7 +29,9 @@ const Patterns& patterns() {
     return compiled;
 }
 
-bool found(const QRegularExpression& pattern, const QString& text) { return pattern.match(text).hasMatch(); }
+bool found(const QRegularExpression& pattern, const QString& text) {
+    return pattern.match(text).hasMatch();
+}
 
 } // namespace
 

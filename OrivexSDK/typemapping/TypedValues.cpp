@@ -9,15 +9,21 @@
 
 namespace Orivex::TypedValues {
 
-bool isMap(const QVariant& value) { return value.typeId() == QMetaType::QVariantMap; }
+bool isMap(const QVariant& value) {
+    return value.typeId() == QMetaType::QVariantMap;
+}
 
 bool isList(const QVariant& value) {
     return value.typeId() == QMetaType::QVariantList || value.typeId() == QMetaType::QStringList;
 }
 
-bool isString(const QVariant& value) { return value.typeId() == QMetaType::QString; }
+bool isString(const QVariant& value) {
+    return value.typeId() == QMetaType::QString;
+}
 
-bool isBool(const QVariant& value) { return value.typeId() == QMetaType::Bool; }
+bool isBool(const QVariant& value) {
+    return value.typeId() == QMetaType::Bool;
+}
 
 bool isIntegerKind(const QVariant& value) {
     switch (value.typeId()) {
@@ -39,9 +45,13 @@ bool isNumber(const QVariant& value) {
     return isIntegerKind(value) || value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float;
 }
 
-QVariantMap toMap(const QVariant& value) { return isMap(value) ? value.toMap() : QVariantMap{}; }
+QVariantMap toMap(const QVariant& value) {
+    return isMap(value) ? value.toMap() : QVariantMap{};
+}
 
-QVariantList toList(const QVariant& value) { return isList(value) ? value.toList() : QVariantList{}; }
+QVariantList toList(const QVariant& value) {
+    return isList(value) ? value.toList() : QVariantList{};
+}
 
 std::optional<qint64> exactInteger(double value) {
     // 2^63 is exactly representable; every double below it in magnitude fits.
@@ -101,6 +111,8 @@ QString describeNested(const QVariant& value, int depth) {
 
 } // namespace
 
-QString describe(const QVariant& value) { return describeNested(value, 0); }
+QString describe(const QVariant& value) {
+    return describeNested(value, 0);
+}
 
 } // namespace Orivex::TypedValues

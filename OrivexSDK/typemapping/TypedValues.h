@@ -15,7 +15,9 @@ namespace Orivex::TypedValues {
 // is left out (walks) or printed as an ellipsis (descriptions).
 inline constexpr int kMaxDepth = 64;
 
-inline bool isAbsent(const QVariant& value) { return !value.isValid(); }
+inline bool isAbsent(const QVariant& value) {
+    return !value.isValid();
+}
 bool isMap(const QVariant& value);
 bool isList(const QVariant& value);
 bool isString(const QVariant& value);

@@ -64,7 +64,8 @@ QString AbstractResponseMessage::id() const {
     return std::visit(
         [](const auto& payload) -> QString {
             using T = std::decay_t<decltype(payload)>;
-            if constexpr (std::is_same_v<T, ParticipantJoinedMessage> || std::is_same_v<T, ParticipantLeftMessage>)
+            if constexpr (std::is_same_v<T, ParticipantJoinedMessage> ||
+                          std::is_same_v<T, ParticipantLeftMessage>)
                 return payload.participant.id;
             else if constexpr (HasIdMember<T>::value)
                 return payload.id;
@@ -101,6 +102,8 @@ bool AbstractResponseMessage::isSystemEvent() const {
     }
 }
 
-bool AbstractResponseMessage::isStatusEvent() const { return kind() == Types::TypingIndicator; }
+bool AbstractResponseMessage::isStatusEvent() const {
+    return kind() == Types::TypingIndicator;
+}
 
 } // namespace OrivexService

@@ -44,18 +44,21 @@ public:
         UserTranscriptionChunk,
     };
 
-    using Payload = std::variant<InformMessage, InquireMessage, ConfirmMessage, FailureMessage, ErrorMessage,
-                                 EscalateMessage, SessionEndedMessage, TextChunkMessage, FlarionChunkMessage,
-                                 ValidationFailureChunkMessage, ProgressIndicatorMessage, EndOfTurnMessage,
-                                 ChoicesMessage, FormMessage, FormResponseMessage, FormResultMessage,
-                                 TypingIndicatorMessage, ParticipantJoinedMessage, ParticipantLeftMessage,
-                                 EscalationStatusMessage, SystemStatusMessage, OrivexService::MessageDeliveryStatus,
-                                 QueuePositionMessage, RoutingResultMessage, OrivexService::UserTranscriptionMessage,
-                                 OrivexService::UserTranscriptionChunk>;
+    using Payload =
+        std::variant<InformMessage, InquireMessage, ConfirmMessage, FailureMessage, ErrorMessage,
+                     EscalateMessage, SessionEndedMessage, TextChunkMessage, FlarionChunkMessage,
+                     ValidationFailureChunkMessage, ProgressIndicatorMessage, EndOfTurnMessage,
+                     ChoicesMessage, FormMessage, FormResponseMessage, FormResultMessage,
+                     TypingIndicatorMessage, ParticipantJoinedMessage, ParticipantLeftMessage,
+                     EscalationStatusMessage, SystemStatusMessage, OrivexService::MessageDeliveryStatus,
+                     QueuePositionMessage, RoutingResultMessage, OrivexService::UserTranscriptionMessage,
+                     OrivexService::UserTranscriptionChunk>;
 
-    AbstractResponseMessage() : m_payload(EndOfTurnMessage{}) {}
+    AbstractResponseMessage()
+        : m_payload(EndOfTurnMessage{}) {}
     template <typename T, typename = std::enable_if_t<std::is_constructible_v<Payload, T&&>>>
-    AbstractResponseMessage(T&& payload) : m_payload(std::forward<T>(payload)) {}
+    AbstractResponseMessage(T&& payload)
+        : m_payload(std::forward<T>(payload)) {}
 
     // Raw text of a kind ("Inform", "TextChunk", "ParticipantJoined", ...).
     static QString rawValue(Types kind);
@@ -84,7 +87,9 @@ public:
     const SessionEndedMessage* asSessionEnded() const { return as<SessionEndedMessage>(); }
     const TextChunkMessage* asTextChunk() const { return as<TextChunkMessage>(); }
     const FlarionChunkMessage* asFlarionChunk() const { return as<FlarionChunkMessage>(); }
-    const ValidationFailureChunkMessage* asValidationFailureChunk() const { return as<ValidationFailureChunkMessage>(); }
+    const ValidationFailureChunkMessage* asValidationFailureChunk() const {
+        return as<ValidationFailureChunkMessage>();
+    }
     const ProgressIndicatorMessage* asProgressIndicator() const { return as<ProgressIndicatorMessage>(); }
     const EndOfTurnMessage* asEndOfTurn() const { return as<EndOfTurnMessage>(); }
     const ChoicesMessage* asChoices() const { return as<ChoicesMessage>(); }

@@ -32,14 +32,20 @@ QString typeName(const QJsonValue& value) {
     return QStringLiteral("nothing");
 }
 
-[[noreturn]] void fail(const QString& path, const QString& reason) { throw EventCodingError(path, reason); }
+[[noreturn]] void fail(const QString& path, const QString& reason) {
+    throw EventCodingError(path, reason);
+}
 
 [[noreturn]] void wrongType(const QString& path, const QString& expected, const QJsonValue& value) {
     fail(path, QStringLiteral("expected %1, found %2").arg(expected, typeName(value)));
 }
 
-QString keyPath(const QString& path, const QString& key) { return path + QLatin1Char('.') + key; }
-QString indexPath(const QString& path, qsizetype index) { return path + QStringLiteral("[%1]").arg(index); }
+QString keyPath(const QString& path, const QString& key) {
+    return path + QLatin1Char('.') + key;
+}
+QString indexPath(const QString& path, qsizetype index) {
+    return path + QStringLiteral("[%1]").arg(index);
+}
 
 QString asString(const QJsonValue& value, const QString& path) {
     if (!value.isString())
@@ -99,7 +105,8 @@ JSEncodableValue asValue(const QJsonValue& value, const QString& path) {
 // An object being read, with its path for error texts.
 class Reader {
 public:
-    Reader(const QJsonValue& value, QString path) : m_path(std::move(path)) {
+    Reader(const QJsonValue& value, QString path)
+        : m_path(std::move(path)) {
         if (!value.isObject())
             wrongType(m_path, QStringLiteral("an object"), value);
         m_object = value.toObject();
@@ -161,7 +168,8 @@ public:
     template <typename T, typename Decode> QList<T> list(const QString& key, Decode decode) const {
         return listOf<T>(required(key), at(key), decode);
     }
-    template <typename T, typename Decode> std::optional<QList<T>> optList(const QString& key, Decode decode) const {
+    template <typename T, typename Decode>
+    std::optional<QList<T>> optList(const QString& key, Decode decode) const {
         auto value = optional(key);
         if (!value)
             return std::nullopt;
@@ -259,9 +267,10 @@ QJsonObject encodeCitation(const CitedReference& value) {
     put(object, QStringLiteral("recordId"), value.recordId);
     put(object, QStringLiteral("label"), value.label);
     put(object, QStringLiteral("citationIndex"), value.citationIndex);
-    putList(object, QStringLiteral("inlineMetadata"), value.inlineMetadata, [](const InlineReferenceMetadata& m) {
-        return QJsonObject{{QStringLiteral("location"), m.location}};
-    });
+    putList(object, QStringLiteral("inlineMetadata"), value.inlineMetadata,
+            [](const InlineReferenceMetadata& m) {
+                return QJsonObject{{QStringLiteral("location"), m.location}};
+            });
     return object;
 }
 
@@ -269,7 +278,8 @@ CitedReference decodeCitation(const QJsonValue& json, const QString& path) {
     Reader r(json, path);
     CitedReference value;
     value.id = r.string(QStringLiteral("id"));
-    value.type = r.enumeration<CitedReference::CitedReferenceType>(QStringLiteral("type"), citedReferenceTypeFromRawValue);
+    value.type = r.enumeration<CitedReference::CitedReferenceType>(QStringLiteral("type"),
+                                                                   citedReferenceTypeFromRawValue);
     value.value = r.string(QStringLiteral("value"));
     value.recordId = r.optString(QStringLiteral("recordId"));
     value.label = r.optString(QStringLiteral("label"));
@@ -340,8 +350,9 @@ QJsonObject encodeForm(const ZorbForm& form) {
     put(object, QStringLiteral("title"), form.title);
     put(object, QStringLiteral("description"), form.description);
     if (form.secureFormMetadata) {
-        QJsonObject metadata{{QStringLiteral("formTitle"),
-                              QJsonObject{{QStringLiteral("title"), form.secureFormMetadata->formTitle.title}}}};
+        QJsonObject metadata{
+            {QStringLiteral("formTitle"),
+             QJsonObject{{QStringLiteral("title"), form.secureFormMetadata->formTitle.title}}}};
         if (form.secureFormMetadata->message)
             metadata.insert(QStringLiteral("message"),
                             QJsonObject{{QStringLiteral("title"), form.secureFormMetadata->message->title}});
@@ -360,10 +371,12 @@ ZorbForm decodeForm(const QJsonValue& json, const QString& path) {
     if (auto metadata = r.optional(QStringLiteral("secureFormMetadata"))) {
         Reader m(*metadata, r.at(QStringLiteral("secureFormMetadata")));
         SecureFormMetadata value;
-        value.formTitle.title = Reader(m.required(QStringLiteral("formTitle")), m.at(QStringLiteral("formTitle")))
-                                    .string(QStringLiteral("title"));
+        value.formTitle.title =
+            Reader(m.required(QStringLiteral("formTitle")), m.at(QStringLiteral("formTitle")))
+                .string(QStringLiteral("title"));
         if (auto message = m.optional(QStringLiteral("message")))
-            value.message = SecureFormTitle{Reader(*message, m.at(QStringLiteral("message"))).string(QStringLiteral("title"))};
+            value.message = SecureFormTitle{
+                Reader(*message, m.at(QStringLiteral("message"))).string(QStringLiteral("title"))};
         form.secureFormMetadata = value;
     }
     return form;
@@ -389,8 +402,9 @@ QJsonObject encodeOptionItem(const ZorbOptionItem& item) {
 
 ZorbOptionItem decodeOptionItem(const QJsonValue& json, const QString& path) {
     Reader r(json, path);
-    return ZorbOptionItem{r.string(QStringLiteral("optionIdentifier")),
-                          decodeTitleItem(r.required(QStringLiteral("titleItem")), r.at(QStringLiteral("titleItem")))};
+    return ZorbOptionItem{
+        r.string(QStringLiteral("optionIdentifier")),
+        decodeTitleItem(r.required(QStringLiteral("titleItem")), r.at(QStringLiteral("titleItem")))};
 }
 
 QJsonObject encodeChoices(const ZorbChoicesContent& content) {
@@ -398,21 +412,26 @@ QJsonObject encodeChoices(const ZorbChoicesContent& content) {
         [](const auto& choices) -> QJsonObject {
             using T = std::decay_t<decltype(choices)>;
             QJsonObject object;
-            if constexpr (std::is_same_v<T, ZorbChoicesButtons> || std::is_same_v<T, ZorbChoicesQuickReplies>) {
-                object.insert(QStringLiteral("kind"), std::is_same_v<T, ZorbChoicesButtons> ? QStringLiteral("buttons")
-                                                                                           : QStringLiteral("quickReplies"));
+            if constexpr (std::is_same_v<T, ZorbChoicesButtons> ||
+                          std::is_same_v<T, ZorbChoicesQuickReplies>) {
+                object.insert(QStringLiteral("kind"), std::is_same_v<T, ZorbChoicesButtons>
+                                                          ? QStringLiteral("buttons")
+                                                          : QStringLiteral("quickReplies"));
                 object.insert(QStringLiteral("text"), choices.text);
                 object.insert(QStringLiteral("optionItems"), arrayOf(choices.optionItems, encodeOptionItem));
                 put(object, QStringLiteral("timestamp"), choices.timestamp);
             } else if constexpr (std::is_same_v<T, ZorbChoicesCarousel>) {
                 object.insert(QStringLiteral("kind"), QStringLiteral("carousel"));
-                object.insert(QStringLiteral("items"), arrayOf(choices.items, [](const ZorbTitleItemWithInteractions& item) {
+                object.insert(QStringLiteral("items"),
+                              arrayOf(choices.items, [](const ZorbTitleItemWithInteractions& item) {
                                   return QJsonObject{
                                       {QStringLiteral("titleItem"), encodeTitleItem(item.titleItem)},
-                                      {QStringLiteral("interactionItems"), arrayOf(item.interactionItems, encodeOptionItem)}};
+                                      {QStringLiteral("interactionItems"),
+                                       arrayOf(item.interactionItems, encodeOptionItem)}};
                               }));
                 putList(object, QStringLiteral("images"), choices.images, [](const ZorbImageAsset& image) {
-                    return QJsonObject{{QStringLiteral("id"), image.id}, {QStringLiteral("assetUrl"), image.assetUrl}};
+                    return QJsonObject{{QStringLiteral("id"), image.id},
+                                       {QStringLiteral("assetUrl"), image.assetUrl}};
                 });
                 put(object, QStringLiteral("timestamp"), choices.timestamp);
             } else {
@@ -442,15 +461,16 @@ ZorbChoicesContent decodeChoices(const QJsonValue& json, const QString& path) {
             QStringLiteral("items"), [](const QJsonValue& element, const QString& elementPath) {
                 Reader item(element, elementPath);
                 return ZorbTitleItemWithInteractions{
-                    decodeTitleItem(item.required(QStringLiteral("titleItem")), item.at(QStringLiteral("titleItem"))),
+                    decodeTitleItem(item.required(QStringLiteral("titleItem")),
+                                    item.at(QStringLiteral("titleItem"))),
                     item.list<ZorbOptionItem>(QStringLiteral("interactionItems"), decodeOptionItem)};
             });
-        carousel.images = r.optList<ZorbImageAsset>(QStringLiteral("images"),
-                                                    [](const QJsonValue& element, const QString& elementPath) {
-                                                        Reader image(element, elementPath);
-                                                        return ZorbImageAsset{image.string(QStringLiteral("id")),
-                                                                              image.string(QStringLiteral("assetUrl"))};
-                                                    });
+        carousel.images = r.optList<ZorbImageAsset>(
+            QStringLiteral("images"), [](const QJsonValue& element, const QString& elementPath) {
+                Reader image(element, elementPath);
+                return ZorbImageAsset{image.string(QStringLiteral("id")),
+                                      image.string(QStringLiteral("assetUrl"))};
+            });
         carousel.timestamp = r.optDate(QStringLiteral("timestamp"));
         return carousel;
     }
@@ -463,9 +483,10 @@ ZorbChoicesContent decodeChoices(const QJsonValue& json, const QString& path) {
 }
 
 QJsonObject encodeParticipant(const ParticipantMessage& participant) {
-    QJsonObject object{{QStringLiteral("id"), participant.id},
-                       {QStringLiteral("participantRole"), participantRoleRawValue(participant.participantRole)},
-                       {QStringLiteral("timestamp"), participant.timestamp}};
+    QJsonObject object{
+        {QStringLiteral("id"), participant.id},
+        {QStringLiteral("participantRole"), participantRoleRawValue(participant.participantRole)},
+        {QStringLiteral("timestamp"), participant.timestamp}};
     put(object, QStringLiteral("participantId"), participant.participantId);
     put(object, QStringLiteral("participantName"), participant.participantName);
     return object;
@@ -535,9 +556,13 @@ QJsonObject encodePayload(const AbstractResponseMessage::Payload& payload) {
                 put(o, QStringLiteral("message"), m.message);
                 put(o, QStringLiteral("reason"), m.reason);
             } else if constexpr (std::is_same_v<T, TextChunkMessage>) {
-                o = {{QStringLiteral("id"), m.id}, {QStringLiteral("message"), m.message}, {QStringLiteral("offset"), m.offset}};
+                o = {{QStringLiteral("id"), m.id},
+                     {QStringLiteral("message"), m.message},
+                     {QStringLiteral("offset"), m.offset}};
             } else if constexpr (std::is_same_v<T, FlarionChunkMessage>) {
-                o = {{QStringLiteral("id"), m.id}, {QStringLiteral("value"), m.value.json()}, {QStringLiteral("offset"), m.offset}};
+                o = {{QStringLiteral("id"), m.id},
+                     {QStringLiteral("value"), m.value.json()},
+                     {QStringLiteral("offset"), m.offset}};
                 put(o, QStringLiteral("flarionType"), m.flarionType);
                 put(o, QStringLiteral("message"), m.message);
             } else if constexpr (std::is_same_v<T, ValidationFailureChunkMessage>) {
@@ -557,7 +582,9 @@ QJsonObject encodePayload(const AbstractResponseMessage::Payload& payload) {
             } else if constexpr (std::is_same_v<T, FormResponseMessage>) {
                 o = {{QStringLiteral("id"), m.id}, {QStringLiteral("formId"), m.formId}};
             } else if constexpr (std::is_same_v<T, FormResultMessage>) {
-                o = {{QStringLiteral("id"), m.id}, {QStringLiteral("formId"), m.formId}, {QStringLiteral("success"), m.success}};
+                o = {{QStringLiteral("id"), m.id},
+                     {QStringLiteral("formId"), m.formId},
+                     {QStringLiteral("success"), m.success}};
                 put(o, QStringLiteral("inReplyToEntryId"), m.inReplyToEntryId);
                 putList(o, QStringLiteral("records"), m.records, [](const FormRecord& record) {
                     QJsonObject r;
@@ -576,7 +603,8 @@ QJsonObject encodePayload(const AbstractResponseMessage::Payload& payload) {
                      {QStringLiteral("isTyping"), m.isTyping},
                      {QStringLiteral("timestamp"), m.timestamp}};
                 put(o, QStringLiteral("participantName"), m.participantName);
-            } else if constexpr (std::is_same_v<T, ParticipantJoinedMessage> || std::is_same_v<T, ParticipantLeftMessage>) {
+            } else if constexpr (std::is_same_v<T, ParticipantJoinedMessage> ||
+                                 std::is_same_v<T, ParticipantLeftMessage>) {
                 o = encodeParticipant(m.participant);
             } else if constexpr (std::is_same_v<T, EscalationStatusMessage>) {
                 o = {{QStringLiteral("id"), m.id},
@@ -614,7 +642,9 @@ QJsonObject encodePayload(const AbstractResponseMessage::Payload& payload) {
             } else if constexpr (std::is_same_v<T, UserTranscriptionMessage>) {
                 o = {{QStringLiteral("id"), m.id}, {QStringLiteral("message"), m.message}};
             } else if constexpr (std::is_same_v<T, UserTranscriptionChunk>) {
-                o = {{QStringLiteral("id"), m.id}, {QStringLiteral("message"), m.message}, {QStringLiteral("offset"), m.offset}};
+                o = {{QStringLiteral("id"), m.id},
+                     {QStringLiteral("message"), m.message},
+                     {QStringLiteral("offset"), m.offset}};
             }
             return o;
         },
@@ -627,7 +657,8 @@ AbstractResponseMessage decodeMessage(const QJsonValue& json, const QString& pat
     const QString rawType = r.string(QStringLiteral("type"));
     const auto kind = AbstractResponseMessage::typesFromRawValue(rawType);
     if (!kind)
-        fail(r.at(QStringLiteral("type")), QStringLiteral("unknown message type \"%1\"").arg(rawType.left(64)));
+        fail(r.at(QStringLiteral("type")),
+             QStringLiteral("unknown message type \"%1\"").arg(rawType.left(64)));
     const auto S = [&r](const char16_t* key) { return r.string(QString::fromUtf16(key)); };
     const auto OS = [&r](const char16_t* key) { return r.optString(QString::fromUtf16(key)); };
     const auto OB = [&r](const char16_t* key) { return r.optBool(QString::fromUtf16(key)); };
@@ -685,8 +716,8 @@ AbstractResponseMessage decodeMessage(const QJsonValue& json, const QString& pat
     case Types::TextChunk:
         return TextChunkMessage{S(u"id"), S(u"message"), I64(u"offset")};
     case Types::FlarionChunk:
-        return FlarionChunkMessage{S(u"id"), OS(u"flarionType"), r.value(QStringLiteral("value")), I64(u"offset"),
-                                   OS(u"message")};
+        return FlarionChunkMessage{S(u"id"), OS(u"flarionType"), r.value(QStringLiteral("value")),
+                                   I64(u"offset"), OS(u"message")};
     case Types::ValidationFailureChunk:
         return ValidationFailureChunkMessage{S(u"id"), OS(u"reason"), OS(u"message"), I64(u"offset")};
     case Types::ProgressIndicator:
@@ -694,10 +725,12 @@ AbstractResponseMessage decodeMessage(const QJsonValue& json, const QString& pat
     case Types::EndOfTurn:
         return EndOfTurnMessage{S(u"id"), OS(u"message")};
     case Types::Choices:
-        return ChoicesMessage{S(u"id"), decodeChoices(r.required(QStringLiteral("choices")), r.at(QStringLiteral("choices"))),
-                              OS(u"message")};
+        return ChoicesMessage{
+            S(u"id"), decodeChoices(r.required(QStringLiteral("choices")), r.at(QStringLiteral("choices"))),
+            OS(u"message")};
     case Types::Form:
-        return FormMessage{S(u"id"), decodeForm(r.required(QStringLiteral("form")), r.at(QStringLiteral("form")))};
+        return FormMessage{S(u"id"),
+                           decodeForm(r.required(QStringLiteral("form")), r.at(QStringLiteral("form")))};
     case Types::FormResponse:
         return FormResponseMessage{S(u"id"), S(u"formId")};
     case Types::FormResult: {
@@ -706,14 +739,18 @@ AbstractResponseMessage decodeMessage(const QJsonValue& json, const QString& pat
         m.formId = S(u"formId");
         m.inReplyToEntryId = OS(u"inReplyToEntryId");
         m.success = r.boolean(QStringLiteral("success"));
-        m.records = r.optList<FormRecord>(QStringLiteral("records"), [](const QJsonValue& element, const QString& p) {
-            Reader record(element, p);
-            return FormRecord{record.optString(QStringLiteral("id")), record.optString(QStringLiteral("message"))};
-        });
-        m.errors = r.optList<FormError>(QStringLiteral("errors"), [](const QJsonValue& element, const QString& p) {
-            Reader error(element, p);
-            return FormError{error.optString(QStringLiteral("field")), error.string(QStringLiteral("message"))};
-        });
+        m.records =
+            r.optList<FormRecord>(QStringLiteral("records"), [](const QJsonValue& element, const QString& p) {
+                Reader record(element, p);
+                return FormRecord{record.optString(QStringLiteral("id")),
+                                  record.optString(QStringLiteral("message"))};
+            });
+        m.errors =
+            r.optList<FormError>(QStringLiteral("errors"), [](const QJsonValue& element, const QString& p) {
+                Reader error(element, p);
+                return FormError{error.optString(QStringLiteral("field")),
+                                 error.string(QStringLiteral("message"))};
+            });
         return m;
     }
     case Types::TypingIndicator:
@@ -726,7 +763,8 @@ AbstractResponseMessage decodeMessage(const QJsonValue& json, const QString& pat
     case Types::AgentEscalation: {
         EscalationStatusMessage m;
         m.id = S(u"id");
-        m.escalationState = r.enumeration<EscalationState>(QStringLiteral("escalationState"), escalationStateFromRawValue);
+        m.escalationState =
+            r.enumeration<EscalationState>(QStringLiteral("escalationState"), escalationStateFromRawValue);
         m.message = OS(u"message");
         if (auto queue = r.optional(QStringLiteral("queueInfo"))) {
             Reader q(*queue, r.at(QStringLiteral("queueInfo")));
@@ -735,21 +773,23 @@ AbstractResponseMessage decodeMessage(const QJsonValue& json, const QString& pat
         }
         if (auto agent = r.optional(QStringLiteral("agentInfo"))) {
             Reader a(*agent, r.at(QStringLiteral("agentInfo")));
-            m.agentInfo = EscalationAgentInfo{a.optString(QStringLiteral("agentName")), a.string(QStringLiteral("agentType"))};
+            m.agentInfo = EscalationAgentInfo{a.optString(QStringLiteral("agentName")),
+                                              a.string(QStringLiteral("agentType"))};
         }
         m.timestamp = I64(u"timestamp");
         return m;
     }
     case Types::SystemStatus:
-        return SystemStatusMessage{S(u"id"), S(u"message"),
-                                   r.enumeration<StatusSeverity>(QStringLiteral("severity"), statusSeverityFromRawValue),
-                                   r.enumeration<SystemStatusType>(QStringLiteral("statusType"), systemStatusTypeFromRawValue),
-                                   I64(u"timestamp")};
-    case Types::MessageDeliveryStatus:
-        return MessageDeliveryStatus{
-            S(u"id"),
-            r.enumeration<MessageDeliveryStatus::DeliveryStatus>(QStringLiteral("deliveryStatus"), deliveryStatusFromRawValue),
+        return SystemStatusMessage{
+            S(u"id"), S(u"message"),
+            r.enumeration<StatusSeverity>(QStringLiteral("severity"), statusSeverityFromRawValue),
+            r.enumeration<SystemStatusType>(QStringLiteral("statusType"), systemStatusTypeFromRawValue),
             I64(u"timestamp")};
+    case Types::MessageDeliveryStatus:
+        return MessageDeliveryStatus{S(u"id"),
+                                     r.enumeration<MessageDeliveryStatus::DeliveryStatus>(
+                                         QStringLiteral("deliveryStatus"), deliveryStatusFromRawValue),
+                                     I64(u"timestamp")};
     case Types::QueuePosition:
         return QueuePositionMessage{S(u"id"), r.optInt32(QStringLiteral("position")), I64(u"timestamp")};
     case Types::RoutingResult:
@@ -790,9 +830,15 @@ QJsonObject toJson(const AbstractResponseMessage& message) {
     return object;
 }
 
-QJsonObject toJson(const SourceTypeMessage& value) { return encodeSourceType(value); }
-QJsonObject toJson(const CitedReference& citation) { return encodeCitation(citation); }
-QJsonObject toJson(const ZorbForm& form) { return encodeForm(form); }
+QJsonObject toJson(const SourceTypeMessage& value) {
+    return encodeSourceType(value);
+}
+QJsonObject toJson(const CitedReference& citation) {
+    return encodeCitation(citation);
+}
+QJsonObject toJson(const ZorbForm& form) {
+    return encodeForm(form);
+}
 
 QJsonObject toJson(const OrivexVariable& variable) {
     QJsonObject object{{QStringLiteral("name"), variable.name}, {QStringLiteral("type"), variable.type}};
@@ -811,9 +857,12 @@ QJsonObject toJson(const AgentInfo& agent) {
     return object;
 }
 
-template <> OrivexEvent fromJson<OrivexEvent>(const QJsonValue& json, const QString& path) { return decodeEvent(json, path); }
+template <> OrivexEvent fromJson<OrivexEvent>(const QJsonValue& json, const QString& path) {
+    return decodeEvent(json, path);
+}
 
-template <> AbstractResponseMessage fromJson<AbstractResponseMessage>(const QJsonValue& json, const QString& path) {
+template <>
+AbstractResponseMessage fromJson<AbstractResponseMessage>(const QJsonValue& json, const QString& path) {
     return decodeMessage(json, path);
 }
 
@@ -825,7 +874,9 @@ template <> CitedReference fromJson<CitedReference>(const QJsonValue& json, cons
     return decodeCitation(json, path);
 }
 
-template <> ZorbForm fromJson<ZorbForm>(const QJsonValue& json, const QString& path) { return decodeForm(json, path); }
+template <> ZorbForm fromJson<ZorbForm>(const QJsonValue& json, const QString& path) {
+    return decodeForm(json, path);
+}
 
 template <> OrivexVariable fromJson<OrivexVariable>(const QJsonValue& json, const QString& path) {
     Reader r(json, path);
@@ -860,8 +911,9 @@ QList<OrivexEvent> decodeEvents(const QByteArray& jsonText) {
         fail(QStringLiteral("$"),
              QStringLiteral("not valid JSON (%1 at byte %2)").arg(error.errorString()).arg(error.offset));
     if (!document.isArray())
-        fail(QStringLiteral("$"), QStringLiteral("expected an array of events, found %1")
-                                      .arg(document.isObject() ? QStringLiteral("an object") : QStringLiteral("nothing")));
+        fail(QStringLiteral("$"),
+             QStringLiteral("expected an array of events, found %1")
+                 .arg(document.isObject() ? QStringLiteral("an object") : QStringLiteral("nothing")));
     return Reader::listOf<OrivexEvent>(QJsonValue(document.array()), QStringLiteral("$"), decodeEvent);
 }
 

@@ -21,7 +21,9 @@ namespace OrivexService {
 // ("$[2].message.offset"), `reason` what is wrong with it.
 class EventCodingError : public Kestrin::Error {
 public:
-    EventCodingError(QString path, QString reason) : m_path(std::move(path)), m_reason(std::move(reason)) {}
+    EventCodingError(QString path, QString reason)
+        : m_path(std::move(path))
+        , m_reason(std::move(reason)) {}
     const QString& path() const { return m_path; }
     const QString& reason() const { return m_reason; }
     QString localizedDescription() const override {
@@ -47,7 +49,8 @@ QJsonObject toJson(const AgentInfo& agent);
 // error texts. Keys the format does not know are ignored.
 template <typename T> T fromJson(const QJsonValue& json, const QString& path = QStringLiteral("$"));
 template <> OrivexEvent fromJson<OrivexEvent>(const QJsonValue& json, const QString& path);
-template <> AbstractResponseMessage fromJson<AbstractResponseMessage>(const QJsonValue& json, const QString& path);
+template <>
+AbstractResponseMessage fromJson<AbstractResponseMessage>(const QJsonValue& json, const QString& path);
 template <> SourceTypeMessage fromJson<SourceTypeMessage>(const QJsonValue& json, const QString& path);
 template <> CitedReference fromJson<CitedReference>(const QJsonValue& json, const QString& path);
 template <> ZorbForm fromJson<ZorbForm>(const QJsonValue& json, const QString& path);
@@ -55,7 +58,8 @@ template <> OrivexVariable fromJson<OrivexVariable>(const QJsonValue& json, cons
 template <> AgentInfo fromJson<AgentInfo>(const QJsonValue& json, const QString& path);
 
 // A recorded-event file: one JSON array of events, in order.
-QByteArray encodeEvents(const QList<OrivexEvent>& events, QJsonDocument::JsonFormat format = QJsonDocument::Indented);
+QByteArray encodeEvents(const QList<OrivexEvent>& events,
+                        QJsonDocument::JsonFormat format = QJsonDocument::Indented);
 // Reads a recorded-event file; throws EventCodingError for text that is not
 // JSON, a top level that is not an array, or any malformed event.
 QList<OrivexEvent> decodeEvents(const QByteArray& jsonText);

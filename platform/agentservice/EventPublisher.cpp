@@ -45,9 +45,11 @@ Subscription EventPublisher::subscribe(QObject* context, std::function<void(cons
     return Subscription(std::move(connections));
 }
 
-FilteredEventPublisher::FilteredEventPublisher(EventPublisher* source, std::function<bool(const OrivexEvent&)> accepts,
+FilteredEventPublisher::FilteredEventPublisher(EventPublisher* source,
+                                               std::function<bool(const OrivexEvent&)> accepts,
                                                QObject* parent)
-    : EventPublisher(parent), m_source(source) {
+    : EventPublisher(parent)
+    , m_source(source) {
     m_subscription = source->subscribe(
         this,
         [this, accepts = std::move(accepts)](const OrivexEvent& event) {

@@ -17,8 +17,10 @@ namespace OrivexService {
 class Subscription {
 public:
     Subscription() = default;
-    explicit Subscription(QList<QMetaObject::Connection> connections) : m_connections(std::move(connections)) {}
-    Subscription(Subscription&& other) noexcept : m_connections(std::exchange(other.m_connections, {})) {}
+    explicit Subscription(QList<QMetaObject::Connection> connections)
+        : m_connections(std::move(connections)) {}
+    Subscription(Subscription&& other) noexcept
+        : m_connections(std::exchange(other.m_connections, {})) {}
     Subscription& operator=(Subscription&& other) noexcept {
         if (this != &other) {
             cancel();
@@ -48,7 +50,8 @@ private:
 class EventPublisher : public QObject {
     Q_OBJECT
 public:
-    explicit EventPublisher(QObject* parent = nullptr) : QObject(parent) {}
+    explicit EventPublisher(QObject* parent = nullptr)
+        : QObject(parent) {}
 
     // Sends one event to every subscriber, unless the stream has ended.
     void send(const OrivexEvent& event);
@@ -97,7 +100,8 @@ private:
 class VoiceLevelPublisher : public QObject {
     Q_OBJECT
 public:
-    explicit VoiceLevelPublisher(QObject* parent = nullptr) : QObject(parent) {}
+    explicit VoiceLevelPublisher(QObject* parent = nullptr)
+        : QObject(parent) {}
     void send(float level) { Q_EMIT levelChanged(level); }
 
 Q_SIGNALS:

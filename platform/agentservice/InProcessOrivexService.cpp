@@ -16,9 +16,13 @@ namespace {
 
 const char* const logCategory = "orivex.service";
 
-QString newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+QString newId() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
 
-qint64 nowMs() { return QDateTime::currentMSecsSinceEpoch(); }
+qint64 nowMs() {
+    return QDateTime::currentMSecsSinceEpoch();
+}
 
 // The compact JSON text of any value, scalars included.
 QString jsonText(const QJsonValue& value) {
@@ -62,12 +66,16 @@ OrivexEvent eventAt(qint64 offset, AbstractResponseMessage message) {
 
 } // namespace
 
-InProcessOrivexService::InProcessOrivexService(std::optional<QString> agentId,
-                                               std::shared_ptr<OrivexServiceInstrumentationHandling> instrumentation,
-                                               std::weak_ptr<OrivexVoiceDelegate> voiceDelegate, Kestrin::LoggerPtr logger)
-    : m_agentId(std::move(agentId)), m_instrumentation(std::move(instrumentation)),
-      m_voiceDelegate(std::move(voiceDelegate)), m_logger(std::move(logger)), m_context(std::make_unique<QObject>()),
-      m_publisher(std::make_unique<EventPublisher>()), m_voiceLevel(std::make_unique<VoiceLevelPublisher>()) {
+InProcessOrivexService::InProcessOrivexService(
+    std::optional<QString> agentId, std::shared_ptr<OrivexServiceInstrumentationHandling> instrumentation,
+    std::weak_ptr<OrivexVoiceDelegate> voiceDelegate, Kestrin::LoggerPtr logger)
+    : m_agentId(std::move(agentId))
+    , m_instrumentation(std::move(instrumentation))
+    , m_voiceDelegate(std::move(voiceDelegate))
+    , m_logger(std::move(logger))
+    , m_context(std::make_unique<QObject>())
+    , m_publisher(std::make_unique<EventPublisher>())
+    , m_voiceLevel(std::make_unique<VoiceLevelPublisher>()) {
     m_timer = new QTimer(m_context.get());
     m_timer->setSingleShot(true);
     QObject::connect(m_timer, &QTimer::timeout, m_context.get(), [this] { deliverNext(); });
@@ -77,7 +85,8 @@ InProcessOrivexService::~InProcessOrivexService() = default;
 
 // ---- answers ------------------------------------------------------------------
 
-InProcessOrivexService::Answer InProcessOrivexService::textAnswer(const QString& text, const TextAnswerOptions& options) {
+InProcessOrivexService::Answer InProcessOrivexService::textAnswer(const QString& text,
+                                                                  const TextAnswerOptions& options) {
     const QString messageId = options.messageId.value_or(newId());
     Answer answer;
     qint64 offset = 0;
@@ -104,32 +113,37 @@ InProcessOrivexService::Answer InProcessOrivexService::textAnswer(const QString&
     return textAnswer(text, TextAnswerOptions());
 }
 
-InProcessOrivexService::Answer InProcessOrivexService::typedValueAnswer(const QString& flarionType, const QJsonValue& value,
+InProcessOrivexService::Answer InProcessOrivexService::typedValueAnswer(const QString& flarionType,
+                                                                        const QJsonValue& value,
                                                                         const QString& text, int pieces) {
     const QString messageId = newId();
     Answer answer;
     qint64 offset = 0;
-    answer.events.append(eventAt(offset++, ProgressIndicatorMessage{newId(), QStringLiteral("Working on it")}));
+    answer.events.append(
+        eventAt(offset++, ProgressIndicatorMessage{newId(), QStringLiteral("Working on it")}));
     for (const QString& piece : chunksOf(text, 8)) {
         answer.events.append(eventAt(offset, TextChunkMessage{messageId, piece, offset}));
         ++offset;
     }
     for (const QString& piece : split(jsonText(value), pieces)) {
         answer.events.append(
-            eventAt(offset, FlarionChunkMessage{messageId, flarionType, JSEncodableValue::string(piece), offset, std::nullopt}));
+            eventAt(offset, FlarionChunkMessage{messageId, flarionType, JSEncodableValue::string(piece),
+                                                offset, std::nullopt}));
         ++offset;
     }
     InformMessage inform;
     inform.id = messageId;
     inform.isContentSafe = true;
     inform.message = text;
-    inform.result = QList<SourceTypeMessage>{SourceTypeMessage(flarionType, std::nullopt, JSEncodableValue(value))};
+    inform.result =
+        QList<SourceTypeMessage>{SourceTypeMessage(flarionType, std::nullopt, JSEncodableValue(value))};
     answer.events.append(eventAt(offset++, inform));
     answer.events.append(eventAt(offset, EndOfTurnMessage{newId(), std::nullopt}));
     return answer;
 }
 
-InProcessOrivexService::Answer InProcessOrivexService::messagesAnswer(const QList<AbstractResponseMessage>& messages) {
+InProcessOrivexService::Answer
+InProcessOrivexService::messagesAnswer(const QList<AbstractResponseMessage>& messages) {
     Answer answer;
     qint64 offset = 0;
     for (const auto& message : messages)
@@ -137,7 +151,8 @@ InProcessOrivexService::Answer InProcessOrivexService::messagesAnswer(const QLis
     return answer;
 }
 
-InProcessOrivexService::Answer InProcessOrivexService::eventsAnswer(const QList<OrivexEvent>& events, bool keepOriginEventIds) {
+InProcessOrivexService::Answer InProcessOrivexService::eventsAnswer(const QList<OrivexEvent>& events,
+                                                                    bool keepOriginEventIds) {
     return Answer{events, keepOriginEventIds};
 }
 
@@ -157,9 +172,13 @@ InProcessOrivexService::Answer InProcessOrivexService::echoAnswer(const Request&
     return messagesAnswer({EndOfTurnMessage{newId(), std::nullopt}});
 }
 
-void InProcessOrivexService::queueAnswer(Answer answer) { m_answers.push_back(std::move(answer)); }
+void InProcessOrivexService::queueAnswer(Answer answer) {
+    m_answers.push_back(std::move(answer));
+}
 
-void InProcessOrivexService::setDefaultAnswer(AnswerBuilder builder) { m_defaultAnswer = std::move(builder); }
+void InProcessOrivexService::setDefaultAnswer(AnswerBuilder builder) {
+    m_defaultAnswer = std::move(builder);
+}
 
 // ---- the stream ---------------------------------------------------------------
 
@@ -170,7 +189,8 @@ void InProcessOrivexService::schedule(Answer answer) {
     const qint64 now = nowMs();
     for (OrivexEvent event : std::as_const(answer.events)) {
         // A session that did not ask for a kind of chunk does not get it.
-        if ((!text && event.message.is<TextChunkMessage>()) || (!typed && event.message.is<FlarionChunkMessage>()))
+        if ((!text && event.message.is<TextChunkMessage>()) ||
+            (!typed && event.message.is<FlarionChunkMessage>()))
             continue;
         if (!answer.keepOriginEventIds)
             event.originEventId = origin;
@@ -198,7 +218,8 @@ void InProcessOrivexService::deliverNext() {
     m_pending.pop_front();
     if (next.failure) {
         Kestrin::log(m_logger, Kestrin::LogLevel::info,
-                     QStringLiteral("In-process agent service: stream failed: %1").arg(next.failure->localizedDescription()),
+                     QStringLiteral("In-process agent service: stream failed: %1")
+                         .arg(next.failure->localizedDescription()),
                      logCategory);
         notify(OrivexErrorReceived{std::make_exception_ptr(*next.failure)});
         m_publisher->fail(*next.failure);
@@ -221,8 +242,9 @@ void InProcessOrivexService::replay(const QList<OrivexEvent>& events, bool newOr
 void InProcessOrivexService::replayFile(const QString& path, bool newOriginEventId) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw OrivexError(OrivexError::Kind::InvalidResponse,
-                          QStringLiteral("Cannot read recorded events from %1: %2").arg(path, file.errorString()));
+        throw OrivexError(
+            OrivexError::Kind::InvalidResponse,
+            QStringLiteral("Cannot read recorded events from %1: %2").arg(path, file.errorString()));
     replay(decodeEvents(file.readAll()), newOriginEventId);
 }
 
@@ -290,9 +312,9 @@ QCoro::Task<> InProcessOrivexService::answer(Request request) {
 
 // QCoro 0.8 moves from an lvalue given to co_return (it binds it as a
 // forwarding reference), so members are always returned as explicit copies.
-QCoro::Task<StartSessionResponse> InProcessOrivexService::startSession(std::optional<QString> sessionId,
-                                                                       QString instanceURL,
-                                                                       QList<StreamingCapability> streamingCapabilities) {
+QCoro::Task<StartSessionResponse>
+InProcessOrivexService::startSession(std::optional<QString> sessionId, QString instanceURL,
+                                     QList<StreamingCapability> streamingCapabilities) {
     enter(QStringLiteral("startSession"));
     m_sessionStarts.append(SessionStart{sessionId, instanceURL, streamingCapabilities});
     if (m_publisher->isCompleted()) {
@@ -310,7 +332,8 @@ QCoro::Task<StartSessionResponse> InProcessOrivexService::startSession(std::opti
     m_sessionStartedAt = nowMs();
     m_capabilities = streamingCapabilities;
     Kestrin::log(m_logger, Kestrin::LogLevel::info,
-                 QStringLiteral("In-process agent service: session %1 started").arg(*m_sessionId), logCategory);
+                 QStringLiteral("In-process agent service: session %1 started").arg(*m_sessionId),
+                 logCategory);
     co_return StartSessionResponse{*m_sessionId, m_history};
 }
 
@@ -318,7 +341,8 @@ QCoro::Task<> InProcessOrivexService::cancel() {
     enter(QStringLiteral("cancel"));
     // Stops the answer being sent: its remaining events are dropped and the
     // turn ends at once.
-    auto first = std::find_if(m_pending.begin(), m_pending.end(), [](const Pending& p) { return !p.failure; });
+    auto first =
+        std::find_if(m_pending.begin(), m_pending.end(), [](const Pending& p) { return !p.failure; });
     if (first == m_pending.end())
         co_return;
     const QString origin = first->event.originEventId;
@@ -330,8 +354,8 @@ QCoro::Task<> InProcessOrivexService::cancel() {
         offset = std::max(offset, p.event.offset);
         return true;
     });
-    m_pending.push_front(Pending{OrivexEvent(nowMs(), origin, trace, offset, EndOfTurnMessage{newId(), std::nullopt}),
-                                 std::nullopt});
+    m_pending.push_front(Pending{
+        OrivexEvent(nowMs(), origin, trace, offset, EndOfTurnMessage{newId(), std::nullopt}), std::nullopt});
     scheduleNext();
 }
 
@@ -352,7 +376,8 @@ QCoro::Task<> InProcessOrivexService::sendReply(QList<SourceTypeMessage> reply) 
     return receiveReply(std::move(reply), std::nullopt);
 }
 
-QCoro::Task<> InProcessOrivexService::receiveReply(QList<SourceTypeMessage> reply, std::optional<QString> replyToId) {
+QCoro::Task<> InProcessOrivexService::receiveReply(QList<SourceTypeMessage> reply,
+                                                   std::optional<QString> replyToId) {
     enter(QStringLiteral("sendReply"));
     requireSession(QStringLiteral("sendReply"));
     Request request;
@@ -533,15 +558,17 @@ QByteArray InProcessOrivexService::minimalTranscriptPdf() {
 
 // ---- provider -----------------------------------------------------------------
 
-InProcessServiceProvider::InProcessServiceProvider(std::shared_ptr<OrivexServiceInstrumentationHandling> instrumentation,
-                                                   std::weak_ptr<OrivexVoiceDelegate> voiceDelegate,
-                                                   Kestrin::LoggerPtr logger)
-    : m_instrumentation(std::move(instrumentation)), m_voiceDelegate(std::move(voiceDelegate)), m_logger(std::move(logger)) {}
+InProcessServiceProvider::InProcessServiceProvider(
+    std::shared_ptr<OrivexServiceInstrumentationHandling> instrumentation,
+    std::weak_ptr<OrivexVoiceDelegate> voiceDelegate, Kestrin::LoggerPtr logger)
+    : m_instrumentation(std::move(instrumentation))
+    , m_voiceDelegate(std::move(voiceDelegate))
+    , m_logger(std::move(logger)) {}
 
 QList<AgentInfo> InProcessServiceProvider::defaultAgents() {
     return {AgentInfo(QStringLiteral("EinsteinCopilot"), QStringLiteral("orivex-agent"),
-                      QStringLiteral("An in-process agent that echoes what it is told"), QStringLiteral("Orivex Agent"),
-                      true, false, false)};
+                      QStringLiteral("An in-process agent that echoes what it is told"),
+                      QStringLiteral("Orivex Agent"), true, false, false)};
 }
 
 void InProcessServiceProvider::failGetAvailableAgents(OrivexError error, int times) {
@@ -549,14 +576,16 @@ void InProcessServiceProvider::failGetAvailableAgents(OrivexError error, int tim
     m_agentsFailuresLeft = times;
 }
 
-QCoro::Task<QList<AgentInfo>> InProcessServiceProvider::getAvailableAgents(std::optional<QStringList> agentTypes,
-                                                                           std::optional<QString> appName) {
+QCoro::Task<QList<AgentInfo>>
+InProcessServiceProvider::getAvailableAgents(std::optional<QStringList> agentTypes,
+                                             std::optional<QString> appName) {
     m_agentRequests.append(AgentRequest{agentTypes, appName});
     if (m_agentsDelay > 0) {
         const auto self = weak_from_this();
         co_await QCoro::sleepFor(std::chrono::milliseconds(m_agentsDelay));
         if (self.expired())
-            throw OrivexError(OrivexError::Kind::RequestFailed, QStringLiteral("The agent service provider is gone."));
+            throw OrivexError(OrivexError::Kind::RequestFailed,
+                              QStringLiteral("The agent service provider is gone."));
     }
     if (m_agentsFailure && m_agentsFailuresLeft != 0) {
         const OrivexError error = *m_agentsFailure;
@@ -574,8 +603,10 @@ QCoro::Task<QList<AgentInfo>> InProcessServiceProvider::getAvailableAgents(std::
     co_return matching;
 }
 
-std::shared_ptr<InProcessOrivexService> InProcessServiceProvider::makeService(std::optional<QString> agentId) {
-    auto service = std::make_shared<InProcessOrivexService>(std::move(agentId), m_instrumentation, m_voiceDelegate, m_logger);
+std::shared_ptr<InProcessOrivexService>
+InProcessServiceProvider::makeService(std::optional<QString> agentId) {
+    auto service = std::make_shared<InProcessOrivexService>(std::move(agentId), m_instrumentation,
+                                                            m_voiceDelegate, m_logger);
     if (m_configure)
         m_configure(*service);
     m_services.append(service);

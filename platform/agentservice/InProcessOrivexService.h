@@ -19,7 +19,8 @@ namespace OrivexService {
 // it streams on its event publisher with asynchronous timer delays; it never
 // blocks. Tests script answers, make calls fail and read what was sent.
 // Lives on the thread of the event loop; hold it by std::shared_ptr.
-class InProcessOrivexService : public OrivexServicing, public std::enable_shared_from_this<InProcessOrivexService> {
+class InProcessOrivexService : public OrivexServicing,
+                               public std::enable_shared_from_this<InProcessOrivexService> {
 public:
     // The events of one answer. Unless `keepOriginEventIds` is set, the
     // service gives all of them one fresh origin event id when it sends them.
@@ -30,9 +31,9 @@ public:
 
     struct TextAnswerOptions {
         std::optional<QString> progressText = QStringLiteral("Thinking");
-        int chunkLength = 8;                // characters per text chunk; <= 0 streams no chunks
-        std::optional<QString> feedbackId;  // of the final inform
-        std::optional<QString> messageId;   // id of the chunks and of the inform; a new UUID when absent
+        int chunkLength = 8;               // characters per text chunk; <= 0 streams no chunks
+        std::optional<QString> feedbackId; // of the final inform
+        std::optional<QString> messageId;  // id of the chunks and of the inform; a new UUID when absent
     };
 
     // A request as the service received it, with the context variables that
@@ -40,10 +41,10 @@ public:
     struct Request {
         enum class Kind { message, reply, cancel };
         Kind kind = Kind::message;
-        OrivexUtterance utterance;                  // message
-        QList<SourceTypeMessage> reply;             // reply
-        std::optional<QString> replyToId;           // reply; absent for sendReply without an id
-        OrivexCancelMessage cancel;                 // cancel
+        OrivexUtterance utterance;        // message
+        QList<SourceTypeMessage> reply;   // reply
+        std::optional<QString> replyToId; // reply; absent for sendReply without an id
+        OrivexCancelMessage cancel;       // cancel
         QList<OrivexVariable> context;
     };
 
@@ -56,10 +57,10 @@ public:
     // Builds the answer to a request when no scripted answer is queued.
     using AnswerBuilder = std::function<Answer(const Request&)>;
 
-    explicit InProcessOrivexService(std::optional<QString> agentId = std::nullopt,
-                                    std::shared_ptr<OrivexServiceInstrumentationHandling> instrumentation = {},
-                                    std::weak_ptr<OrivexVoiceDelegate> voiceDelegate = {},
-                                    Kestrin::LoggerPtr logger = {});
+    explicit InProcessOrivexService(
+        std::optional<QString> agentId = std::nullopt,
+        std::shared_ptr<OrivexServiceInstrumentationHandling> instrumentation = {},
+        std::weak_ptr<OrivexVoiceDelegate> voiceDelegate = {}, Kestrin::LoggerPtr logger = {});
     ~InProcessOrivexService() override;
 
     // ---- answers ------------------------------------------------------------
@@ -71,8 +72,8 @@ public:
     // A progress line, the JSON text of `value` in `pieces` typed-value
     // chunks, the complete inform carrying the value as its one result, and the
     // end of the turn.
-    static Answer typedValueAnswer(const QString& flarionType, const QJsonValue& value, const QString& text = {},
-                                   int pieces = 3);
+    static Answer typedValueAnswer(const QString& flarionType, const QJsonValue& value,
+                                   const QString& text = {}, int pieces = 3);
     // The messages as events with offsets 0, 1, 2, ...
     static Answer messagesAnswer(const QList<AbstractResponseMessage>& messages);
     // Recorded events, sent as they are.
@@ -129,7 +130,9 @@ public:
     void setRemoteConfiguration(std::optional<OlvoRemoteConfiguration> configuration) {
         m_remoteConfiguration = std::move(configuration);
     }
-    void setRecentConversations(QList<RecentConversation> conversations) { m_recent = std::move(conversations); }
+    void setRecentConversations(QList<RecentConversation> conversations) {
+        m_recent = std::move(conversations);
+    }
     void setBotOptions(QList<BotOption> options) { m_botOptions = std::move(options); }
     void setAgentId(std::optional<QString> agentId) { m_agentId = std::move(agentId); }
 
@@ -261,7 +264,8 @@ public:
     };
 
     InProcessServiceProvider(std::shared_ptr<OrivexServiceInstrumentationHandling> instrumentation = {},
-                             std::weak_ptr<OrivexVoiceDelegate> voiceDelegate = {}, Kestrin::LoggerPtr logger = {});
+                             std::weak_ptr<OrivexVoiceDelegate> voiceDelegate = {},
+                             Kestrin::LoggerPtr logger = {});
 
     // One agent, "orivex-agent" labelled "Orivex Agent", the default.
     static QList<AgentInfo> defaultAgents();

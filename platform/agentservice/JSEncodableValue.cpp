@@ -107,7 +107,7 @@ std::optional<QJsonValue> toJson(const QVariant& value, int depth) {
     case QMetaType::QJsonValue:
     case QMetaType::QJsonObject:
     case QMetaType::QJsonArray: {
-        QJsonValue json = value.metaType().id() == QMetaType::QJsonValue ? value.toJsonValue()
+        QJsonValue json = value.metaType().id() == QMetaType::QJsonValue    ? value.toJsonValue()
                           : value.metaType().id() == QMetaType::QJsonObject ? QJsonValue(value.toJsonObject())
                                                                             : QJsonValue(value.toJsonArray());
         if (json.isUndefined())
@@ -161,7 +161,8 @@ QVariant toVariant(const QJsonValue& json) {
 
 } // namespace
 
-JSEncodableValue::JSEncodableValue(QJsonValue json) : m_json(json.isUndefined() ? QJsonValue(QJsonValue::Null) : std::move(json)) {}
+JSEncodableValue::JSEncodableValue(QJsonValue json)
+    : m_json(json.isUndefined() ? QJsonValue(QJsonValue::Null) : std::move(json)) {}
 
 std::optional<JSEncodableValue> JSEncodableValue::from(const QVariant& value) {
     auto json = toJson(value, 0);
@@ -174,7 +175,9 @@ bool JSEncodableValue::exceedsMaxDepth(const QJsonValue& json, int depth) {
     return jsonDepth(json, depth) > maxDepth;
 }
 
-QVariant JSEncodableValue::value() const { return toVariant(m_json); }
+QVariant JSEncodableValue::value() const {
+    return toVariant(m_json);
+}
 
 std::optional<QString> JSEncodableValue::stringValue() const {
     if (!m_json.isString())

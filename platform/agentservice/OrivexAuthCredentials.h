@@ -18,7 +18,8 @@ public:
 // A fixed set of headers, such as a bearer token.
 class StaticAuthCredentials : public OrivexAuthCredentials {
 public:
-    explicit StaticAuthCredentials(QMap<QString, QString> headers) : m_headers(std::move(headers)) {}
+    explicit StaticAuthCredentials(QMap<QString, QString> headers)
+        : m_headers(std::move(headers)) {}
     std::optional<QMap<QString, QString>> getHeaders() const override {
         if (m_headers.isEmpty())
             return std::nullopt;

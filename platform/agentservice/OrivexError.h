@@ -13,18 +13,21 @@ namespace OrivexService {
 class OrivexError : public Kestrin::Error {
 public:
     enum class Kind {
-        OrivexErrorEvent,   // the service reported an error event; `message()` is its text
-        MissingSession,     // a resumed session came back under another id
-        OrivexStreamError,  // the event stream failed without further detail
-        RequestFailed,      // a request to the service failed
-        InvalidResponse,    // the service answered something it could not read
-        NotConnected,       // no session is open for the call
-        InvalidAttachment,  // an attachment the service cannot take
+        OrivexErrorEvent,  // the service reported an error event; `message()` is its text
+        MissingSession,    // a resumed session came back under another id
+        OrivexStreamError, // the event stream failed without further detail
+        RequestFailed,     // a request to the service failed
+        InvalidResponse,   // the service answered something it could not read
+        NotConnected,      // no session is open for the call
+        InvalidAttachment, // an attachment the service cannot take
     };
 
-    OrivexError() : OrivexError(Kind::OrivexStreamError) {}
+    OrivexError()
+        : OrivexError(Kind::OrivexStreamError) {}
     explicit OrivexError(Kind kind, QString message = {}, int code = 0)
-        : m_kind(kind), m_message(std::move(message)), m_code(code) {}
+        : m_kind(kind)
+        , m_message(std::move(message))
+        , m_code(code) {}
 
     static OrivexError errorEvent(QString message, int code = 0) {
         return OrivexError(Kind::OrivexErrorEvent, std::move(message), code);

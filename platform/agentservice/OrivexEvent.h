@@ -19,8 +19,11 @@ struct OrivexEvent {
     OrivexEvent() = default;
     OrivexEvent(qint64 timestamp_, QString originEventId_, QString traceId_, qint64 offset_,
                 AbstractResponseMessage message_)
-        : timestamp(timestamp_), originEventId(std::move(originEventId_)), traceId(std::move(traceId_)),
-          offset(offset_), message(std::move(message_)) {}
+        : timestamp(timestamp_)
+        , originEventId(std::move(originEventId_))
+        , traceId(std::move(traceId_))
+        , offset(offset_)
+        , message(std::move(message_)) {}
 
     bool operator==(const OrivexEvent&) const = default;
 };

@@ -62,7 +62,8 @@ struct OrivexResponseReceived {
 struct OrivexErrorReceived {
     std::exception_ptr error;
 };
-using OrivexServiceInstrumentationEvent = std::variant<OrivexRequestSent, OrivexResponseReceived, OrivexErrorReceived>;
+using OrivexServiceInstrumentationEvent =
+    std::variant<OrivexRequestSent, OrivexResponseReceived, OrivexErrorReceived>;
 
 // The service's instrumentation hook. Called on the thread of the event loop.
 class OrivexServiceInstrumentationHandling {

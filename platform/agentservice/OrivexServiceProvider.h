@@ -16,8 +16,8 @@ namespace OrivexService {
 // test or host scripts them. Build one per client.
 class OrivexServiceProvider : public InProcessServiceProvider {
 public:
-    OrivexServiceProvider(Kestrin::NetworkPtr network, CredentialProviderPtr credentialProvider, QString orgId,
-                          std::optional<OrivexConnectionInfo> connectionInfo,
+    OrivexServiceProvider(Kestrin::NetworkPtr network, CredentialProviderPtr credentialProvider,
+                          QString orgId, std::optional<OrivexConnectionInfo> connectionInfo,
                           std::shared_ptr<OrivexServiceInstrumentationHandling> instrumentationHandler,
                           Kestrin::LoggerPtr logger, std::shared_ptr<OrivexVoiceDelegate> voiceDelegate);
 

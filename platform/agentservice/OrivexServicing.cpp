@@ -24,18 +24,26 @@ EventPublisher* OrivexServicing::messageEvents() {
 }
 
 EventPublisher* OrivexServicing::systemEvents() {
-    return filteredView(m_systemEvents, [](const OrivexEvent& event) { return event.message.isSystemEvent(); });
+    return filteredView(m_systemEvents,
+                        [](const OrivexEvent& event) { return event.message.isSystemEvent(); });
 }
 
 EventPublisher* OrivexServicing::statusEvents() {
-    return filteredView(m_statusEvents, [](const OrivexEvent& event) { return event.message.isStatusEvent(); });
+    return filteredView(m_statusEvents,
+                        [](const OrivexEvent& event) { return event.message.isStatusEvent(); });
 }
 
-QCoro::Task<> OrivexServicing::sendTypingIndicator(bool) { co_return; }
+QCoro::Task<> OrivexServicing::sendTypingIndicator(bool) {
+    co_return;
+}
 
-QCoro::Task<> OrivexServicing::markMessagesAsRead(QStringList) { co_return; }
+QCoro::Task<> OrivexServicing::markMessagesAsRead(QStringList) {
+    co_return;
+}
 
-QCoro::Task<bool> OrivexServicing::checkAgentAvailability() { co_return true; }
+QCoro::Task<bool> OrivexServicing::checkAgentAvailability() {
+    co_return true;
+}
 
 QCoro::Task<std::optional<QueuePositionMessage>> OrivexServicing::getQueueStatus() {
     co_return std::optional<QueuePositionMessage>{};
@@ -60,23 +68,31 @@ QCoro::Task<QStringList> OrivexServicing::uploadAttachments(QList<OrivexAttachme
 
 QCoro::Task<> OrivexServicing::validateAttachment(OrivexAttachment attachment) {
     if (attachment.attachmentType.data.isEmpty())
-        throw OrivexError(OrivexError::Kind::InvalidAttachment, QStringLiteral("The attachment has no content."));
+        throw OrivexError(OrivexError::Kind::InvalidAttachment,
+                          QStringLiteral("The attachment has no content."));
     if (attachment.name.isEmpty())
-        throw OrivexError(OrivexError::Kind::InvalidAttachment, QStringLiteral("The attachment has no name."));
+        throw OrivexError(OrivexError::Kind::InvalidAttachment,
+                          QStringLiteral("The attachment has no name."));
     if (attachment.mimeType.isEmpty())
-        throw OrivexError(OrivexError::Kind::InvalidAttachment, QStringLiteral("The attachment has no MIME type."));
+        throw OrivexError(OrivexError::Kind::InvalidAttachment,
+                          QStringLiteral("The attachment has no MIME type."));
     co_return;
 }
 
-std::optional<QString> OrivexServicing::getCurrentSessionId() const { return std::nullopt; }
+std::optional<QString> OrivexServicing::getCurrentSessionId() const {
+    return std::nullopt;
+}
 
-std::optional<OrivexSessionInfo> OrivexServicing::getCurrentSessionInfo() const { return std::nullopt; }
+std::optional<OrivexSessionInfo> OrivexServicing::getCurrentSessionInfo() const {
+    return std::nullopt;
+}
 
 std::weak_ptr<OrivexHiddenPreChatFieldDelegate> OrivexServicing::hiddenPreChatFieldDelegate() const {
     return m_hiddenPreChatFieldDelegate;
 }
 
-void OrivexServicing::setHiddenPreChatFieldDelegate(std::weak_ptr<OrivexHiddenPreChatFieldDelegate> delegate) {
+void OrivexServicing::setHiddenPreChatFieldDelegate(
+    std::weak_ptr<OrivexHiddenPreChatFieldDelegate> delegate) {
     m_hiddenPreChatFieldDelegate = std::move(delegate);
 }
 

@@ -31,8 +31,9 @@ public:
 
     // Opens a session, or resumes `sessionId`. A resumed session answers with
     // the same id and its history in `messages`.
-    virtual QCoro::Task<StartSessionResponse> startSession(std::optional<QString> sessionId, QString instanceURL,
-                                                           QList<StreamingCapability> streamingCapabilities) = 0;
+    virtual QCoro::Task<StartSessionResponse>
+    startSession(std::optional<QString> sessionId, QString instanceURL,
+                 QList<StreamingCapability> streamingCapabilities) = 0;
     // Stops the answer in progress.
     virtual QCoro::Task<> cancel() = 0;
     virtual QCoro::Task<> sendMessage(OrivexUtterance utterance) = 0;

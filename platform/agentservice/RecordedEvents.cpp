@@ -21,7 +21,8 @@ const QString recordingsDirectory = QStringLiteral(":/orivexservice/recordings")
 QStringList bundledRecordingNames() {
     registerRecordings();
     QStringList names;
-    for (const QString& file : QDir(recordingsDirectory).entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name))
+    for (const QString& file :
+         QDir(recordingsDirectory).entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name))
         names.append(file.chopped(5));
     return names;
 }

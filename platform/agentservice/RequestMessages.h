@@ -36,9 +36,12 @@ struct OrivexAttachment {
     std::optional<QUrl> attachmentURL;
 
     OrivexAttachment() = default;
-    OrivexAttachment(QString name_, OrivexAttachmentType type_, QString mimeType_, std::optional<QUrl> url_ = std::nullopt)
-        : name(std::move(name_)), attachmentType(std::move(type_)), mimeType(std::move(mimeType_)),
-          attachmentURL(std::move(url_)) {}
+    OrivexAttachment(QString name_, OrivexAttachmentType type_, QString mimeType_,
+                     std::optional<QUrl> url_ = std::nullopt)
+        : name(std::move(name_))
+        , attachmentType(std::move(type_))
+        , mimeType(std::move(mimeType_))
+        , attachmentURL(std::move(url_)) {}
 
     bool operator==(const OrivexAttachment&) const = default;
 };
@@ -50,7 +53,8 @@ struct OrivexUtterance {
 
     OrivexUtterance() = default;
     explicit OrivexUtterance(QString utterance_, std::optional<OrivexAttachment> attachment_ = std::nullopt)
-        : utterance(std::move(utterance_)), attachment(std::move(attachment_)) {}
+        : utterance(std::move(utterance_))
+        , attachment(std::move(attachment_)) {}
 
     bool operator==(const OrivexUtterance&) const = default;
 };
@@ -63,7 +67,9 @@ struct OrivexVariable {
 
     OrivexVariable() = default;
     OrivexVariable(QString name_, QString type_, std::optional<JSEncodableValue> value_)
-        : name(std::move(name_)), type(std::move(type_)), value(std::move(value_)) {}
+        : name(std::move(name_))
+        , type(std::move(type_))
+        , value(std::move(value_)) {}
 
     bool operator==(const OrivexVariable&) const = default;
 };
@@ -79,7 +85,8 @@ struct OrivexReplyMessage {
 
     OrivexReplyMessage() = default;
     OrivexReplyMessage(std::optional<QString> inReplyTo, QList<SourceTypeMessage> reply_)
-        : inReplyToMessageId(std::move(inReplyTo)), reply(std::move(reply_)) {}
+        : inReplyToMessageId(std::move(inReplyTo))
+        , reply(std::move(reply_)) {}
 
     bool operator==(const OrivexReplyMessage&) const = default;
 };
@@ -98,7 +105,8 @@ struct OrivexOtherRequest {
 
 // One request: text, reply or cancellation.
 struct AbstractRequestMessage {
-    using Payload = std::variant<OrivexTextMessage, OrivexReplyMessage, OrivexCancelMessage, OrivexOtherRequest>;
+    using Payload =
+        std::variant<OrivexTextMessage, OrivexReplyMessage, OrivexCancelMessage, OrivexOtherRequest>;
     Payload payload;
 
     static AbstractRequestMessage Text(OrivexTextMessage m) { return {std::move(m)}; }
@@ -124,8 +132,12 @@ struct OrivexFeedback {
     QMap<QString, JSEncodableValue> details;
 
     OrivexFeedback() = default;
-    OrivexFeedback(QString feedbackId_, FeedbackValue feedback_, QString text_, QMap<QString, JSEncodableValue> details_)
-        : feedbackId(std::move(feedbackId_)), feedback(feedback_), text(std::move(text_)), details(std::move(details_)) {}
+    OrivexFeedback(QString feedbackId_, FeedbackValue feedback_, QString text_,
+                   QMap<QString, JSEncodableValue> details_)
+        : feedbackId(std::move(feedbackId_))
+        , feedback(feedback_)
+        , text(std::move(text_))
+        , details(std::move(details_)) {}
 
     bool operator==(const OrivexFeedback&) const = default;
 };

@@ -245,7 +245,13 @@ struct EscalationStatusMessage {
 };
 
 enum class StatusSeverity { info, warning, error, success };
-enum class SystemStatusType { connectionStatus, serviceAvailability, queueStatus, systemMessage, conversationState };
+enum class SystemStatusType {
+    connectionStatus,
+    serviceAvailability,
+    queueStatus,
+    systemMessage,
+    conversationState
+};
 
 QString statusSeverityRawValue(StatusSeverity severity);
 std::optional<StatusSeverity> statusSeverityFromRawValue(const QString& raw);
@@ -283,8 +289,11 @@ struct MessageDeliveryStatusEvent {
     qint64 timestamp = 0;
 
     MessageDeliveryStatusEvent() = default;
-    MessageDeliveryStatusEvent(QString messageId_, MessageDeliveryStatus::DeliveryStatus status, qint64 timestamp_)
-        : messageId(std::move(messageId_)), deliveryStatus(status), timestamp(timestamp_) {}
+    MessageDeliveryStatusEvent(QString messageId_, MessageDeliveryStatus::DeliveryStatus status,
+                               qint64 timestamp_)
+        : messageId(std::move(messageId_))
+        , deliveryStatus(status)
+        , timestamp(timestamp_) {}
 
     bool operator==(const MessageDeliveryStatusEvent&) const = default;
 };

@@ -24,12 +24,17 @@ struct AgentInfo {
     std::optional<bool> stopWelcomePrompts;
 
     AgentInfo() = default;
-    AgentInfo(std::optional<QString> agentType_, QString agentId_, std::optional<QString> description_, QString label_,
-              std::optional<bool> isDefault_ = std::nullopt, std::optional<bool> stopRecPrompts_ = std::nullopt,
+    AgentInfo(std::optional<QString> agentType_, QString agentId_, std::optional<QString> description_,
+              QString label_, std::optional<bool> isDefault_ = std::nullopt,
+              std::optional<bool> stopRecPrompts_ = std::nullopt,
               std::optional<bool> stopWelcomePrompts_ = std::nullopt)
-        : agentType(std::move(agentType_)), agentId(std::move(agentId_)), description(std::move(description_)),
-          label(std::move(label_)), isDefault(isDefault_), stopRecPrompts(stopRecPrompts_),
-          stopWelcomePrompts(stopWelcomePrompts_) {}
+        : agentType(std::move(agentType_))
+        , agentId(std::move(agentId_))
+        , description(std::move(description_))
+        , label(std::move(label_))
+        , isDefault(isDefault_)
+        , stopRecPrompts(stopRecPrompts_)
+        , stopWelcomePrompts(stopWelcomePrompts_) {}
 
     bool operator==(const AgentInfo& other) const { return agentId == other.agentId; }
 };
@@ -115,18 +120,20 @@ struct ServiceAgentConfig {
     ServiceAgentConfig() = default;
     ServiceAgentConfig(QString esDeveloperName_, QString organizationId_, QString serviceApiURL_,
                        bool userVerificationRequired_, AuthorizationMethod authorizationMethod_)
-        : esDeveloperName(std::move(esDeveloperName_)), organizationId(std::move(organizationId_)),
-          serviceApiURL(std::move(serviceApiURL_)), userVerificationRequired(userVerificationRequired_),
-          authorizationMethod(std::move(authorizationMethod_)) {}
+        : esDeveloperName(std::move(esDeveloperName_))
+        , organizationId(std::move(organizationId_))
+        , serviceApiURL(std::move(serviceApiURL_))
+        , userVerificationRequired(userVerificationRequired_)
+        , authorizationMethod(std::move(authorizationMethod_)) {}
 
     bool operator==(const ServiceAgentConfig&) const = default;
 };
 
 // Connection settings of the agent service.
 struct OrivexConnectionInfo {
-    std::optional<QUrl> endpoint;              // replaces the platform's own endpoint when set
-    QMap<QString, QString> additionalHeaders;  // sent with every request to the platform
-    double timeoutInterval = 60.0;             // seconds
+    std::optional<QUrl> endpoint;             // replaces the platform's own endpoint when set
+    QMap<QString, QString> additionalHeaders; // sent with every request to the platform
+    double timeoutInterval = 60.0;            // seconds
 
     bool operator==(const OrivexConnectionInfo&) const = default;
 };

@@ -24,7 +24,10 @@ struct SourceTypeMessage {
     SourceTypeMessage() = default;
     SourceTypeMessage(QString type_, std::optional<QString> property_, JSEncodableValue value_,
                       std::optional<bool> partial_ = std::nullopt)
-        : type(std::move(type_)), property(std::move(property_)), value(std::move(value_)), partial(partial_) {}
+        : type(std::move(type_))
+        , property(std::move(property_))
+        , value(std::move(value_))
+        , partial(partial_) {}
 
     bool operator==(const SourceTypeMessage&) const = default;
 };

@@ -72,6 +72,7 @@ struct ZorbChoicesOther {
     bool operator==(const ZorbChoicesOther&) const = default;
 };
 
-using ZorbChoicesContent = std::variant<ZorbChoicesButtons, ZorbChoicesQuickReplies, ZorbChoicesCarousel, ZorbChoicesOther>;
+using ZorbChoicesContent =
+    std::variant<ZorbChoicesButtons, ZorbChoicesQuickReplies, ZorbChoicesCarousel, ZorbChoicesOther>;
 
 } // namespace OrivexService

@@ -12,7 +12,18 @@ enum class ZorbFormType { preChat, secure };
 
 // Raw values: "text", "textArea", "email", "phone", "number", "url",
 // "checkbox", "choiceList", "multiSelect", "datePicker".
-enum class ZorbFormFieldType { text, textArea, email, phone, number, url, checkbox, choiceList, multiSelect, datePicker };
+enum class ZorbFormFieldType {
+    text,
+    textArea,
+    email,
+    phone,
+    number,
+    url,
+    checkbox,
+    choiceList,
+    multiSelect,
+    datePicker
+};
 
 struct ZorbFormFieldOption {
     QString label; // shown

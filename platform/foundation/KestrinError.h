@@ -11,7 +11,8 @@ namespace Kestrin {
 class Error : public std::exception {
 public:
     Error() = default;
-    Error(const Error& other) : std::exception(other) {}
+    Error(const Error& other)
+        : std::exception(other) {}
     Error& operator=(const Error&) { return *this; }
     ~Error() override = default;
 
@@ -32,14 +33,14 @@ private:
 template <typename Code> class CodedError : public Error {
 public:
     explicit CodedError(Code code, QString detail = {}, int bridgedCode = 0)
-        : m_code(code), m_detail(std::move(detail)), m_bridgedCode(bridgedCode) {}
+        : m_code(code)
+        , m_detail(std::move(detail))
+        , m_bridgedCode(bridgedCode) {}
 
     Code errorCode() const { return m_code; }
     const QString& detail() const { return m_detail; }
     int code() const override { return m_bridgedCode ? m_bridgedCode : static_cast<int>(m_code); }
-    QString localizedDescription() const override {
-        return m_detail.isEmpty() ? describe(m_code) : m_detail;
-    }
+    QString localizedDescription() const override { return m_detail.isEmpty() ? describe(m_code) : m_detail; }
     bool operator==(const CodedError& other) const {
         return m_code == other.m_code && m_detail == other.m_detail;
     }
@@ -58,7 +59,9 @@ private:
 class GenericError : public Error {
 public:
     explicit GenericError(QString message, int code = 0, QString domain = QStringLiteral("Kestrin"))
-        : m_message(std::move(message)), m_code(code), m_domain(std::move(domain)) {}
+        : m_message(std::move(message))
+        , m_code(code)
+        , m_domain(std::move(domain)) {}
     QString localizedDescription() const override { return m_message; }
     int code() const override { return m_code; }
     QString domain() const override { return m_domain; }

@@ -8,10 +8,14 @@ namespace Kestrin {
 
 QString logLevelName(LogLevel level) {
     switch (level) {
-    case LogLevel::debug: return QStringLiteral("debug");
-    case LogLevel::info: return QStringLiteral("info");
-    case LogLevel::warning: return QStringLiteral("warning");
-    case LogLevel::error: return QStringLiteral("error");
+    case LogLevel::debug:
+        return QStringLiteral("debug");
+    case LogLevel::info:
+        return QStringLiteral("info");
+    case LogLevel::warning:
+        return QStringLiteral("warning");
+    case LogLevel::error:
+        return QStringLiteral("error");
     }
     return QStringLiteral("info");
 }
@@ -35,10 +39,18 @@ const QLoggingCategory& categoryFor(const char* name) {
 void QtCategoryLogger::log(const QString& message, LogLevel level, const char* category) {
     const QLoggingCategory& cat = categoryFor(category);
     switch (level) {
-    case LogLevel::debug: qCDebug(cat).noquote() << message; break;
-    case LogLevel::info: qCInfo(cat).noquote() << message; break;
-    case LogLevel::warning: qCWarning(cat).noquote() << message; break;
-    case LogLevel::error: qCCritical(cat).noquote() << message; break;
+    case LogLevel::debug:
+        qCDebug(cat).noquote() << message;
+        break;
+    case LogLevel::info:
+        qCInfo(cat).noquote() << message;
+        break;
+    case LogLevel::warning:
+        qCWarning(cat).noquote() << message;
+        break;
+    case LogLevel::error:
+        qCCritical(cat).noquote() << message;
+        break;
     }
 }
 

@@ -32,8 +32,11 @@ class Record : public Destination {
 public:
     Record(QString id, std::optional<QString> type, QVariantMap attributes = {},
            std::optional<QVariantMap> state = std::nullopt, DestinationPtr original = nullptr)
-        : id(std::move(id)), type(std::move(type)), attributes(std::move(attributes)), state(std::move(state)),
-          m_original(std::move(original)) {}
+        : id(std::move(id))
+        , type(std::move(type))
+        , attributes(std::move(attributes))
+        , state(std::move(state))
+        , m_original(std::move(original)) {}
     DestinationPtr original() const override { return m_original; }
 
     QString id;
@@ -49,8 +52,10 @@ class ObjectHome : public Destination {
 public:
     ObjectHome(QString type, QVariantMap attributes = {}, std::optional<QVariantMap> state = std::nullopt,
                DestinationPtr original = nullptr)
-        : type(std::move(type)), attributes(std::move(attributes)), state(std::move(state)),
-          m_original(std::move(original)) {}
+        : type(std::move(type))
+        , attributes(std::move(attributes))
+        , state(std::move(state))
+        , m_original(std::move(original)) {}
     DestinationPtr original() const override { return m_original; }
 
     QString type;
@@ -65,8 +70,10 @@ class Link : public Destination {
 public:
     explicit Link(QUrl url, QVariantMap attributes = {}, std::optional<QVariantMap> state = std::nullopt,
                   DestinationPtr original = nullptr)
-        : url(std::move(url)), attributes(std::move(attributes)), state(std::move(state)),
-          m_original(std::move(original)) {}
+        : url(std::move(url))
+        , attributes(std::move(attributes))
+        , state(std::move(state))
+        , m_original(std::move(original)) {}
     DestinationPtr original() const override { return m_original; }
 
     QUrl url;
@@ -80,9 +87,12 @@ private:
 class PageReferenceDestination : public Destination {
 public:
     PageReferenceDestination(QString type, QVariantMap attributes = {},
-                             std::optional<QVariantMap> state = std::nullopt, DestinationPtr original = nullptr)
-        : type(std::move(type)), attributes(std::move(attributes)), state(std::move(state)),
-          m_original(std::move(original)) {}
+                             std::optional<QVariantMap> state = std::nullopt,
+                             DestinationPtr original = nullptr)
+        : type(std::move(type))
+        , attributes(std::move(attributes))
+        , state(std::move(state))
+        , m_original(std::move(original)) {}
     DestinationPtr original() const override { return m_original; }
 
     QString type;
@@ -95,10 +105,12 @@ private:
 
 class QuickAction : public Destination {
 public:
-    QuickAction(QString actionName, QVariantMap attributes = {}, std::shared_ptr<const Record> target = nullptr,
-                DestinationPtr original = nullptr)
-        : actionName(std::move(actionName)), attributes(std::move(attributes)), target(std::move(target)),
-          m_original(std::move(original)) {}
+    QuickAction(QString actionName, QVariantMap attributes = {},
+                std::shared_ptr<const Record> target = nullptr, DestinationPtr original = nullptr)
+        : actionName(std::move(actionName))
+        , attributes(std::move(attributes))
+        , target(std::move(target))
+        , m_original(std::move(original)) {}
     DestinationPtr original() const override { return m_original; }
 
     QString actionName;

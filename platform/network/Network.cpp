@@ -39,13 +39,20 @@ std::optional<QByteArray> URLResponse::value(const QByteArray& headerField) cons
 int NetworkError::code() const {
     // The URL-loading system's codes, so callers that compare codes keep working.
     switch (m_kind) {
-    case Kind::badURL: return -1000;
-    case Kind::unsupportedURL: return -1002;
-    case Kind::timedOut: return -1001;
-    case Kind::cannotConnect: return -1004;
-    case Kind::cancelled: return -999;
-    case Kind::badServerResponse: return -1011;
-    case Kind::other: return -1;
+    case Kind::badURL:
+        return -1000;
+    case Kind::unsupportedURL:
+        return -1002;
+    case Kind::timedOut:
+        return -1001;
+    case Kind::cannotConnect:
+        return -1004;
+    case Kind::cancelled:
+        return -999;
+    case Kind::badServerResponse:
+        return -1011;
+    case Kind::other:
+        return -1;
     }
     return -1;
 }
@@ -60,15 +67,20 @@ QNetworkAccessManager& sharedSession() {
 
 NetworkError::Kind kindFor(QNetworkReply::NetworkError error) {
     switch (error) {
-    case QNetworkReply::TimeoutError: return NetworkError::Kind::timedOut;
-    case QNetworkReply::OperationCanceledError: return NetworkError::Kind::cancelled;
+    case QNetworkReply::TimeoutError:
+        return NetworkError::Kind::timedOut;
+    case QNetworkReply::OperationCanceledError:
+        return NetworkError::Kind::cancelled;
     case QNetworkReply::ConnectionRefusedError:
     case QNetworkReply::HostNotFoundError:
     case QNetworkReply::RemoteHostClosedError:
     case QNetworkReply::NetworkSessionFailedError:
-    case QNetworkReply::TemporaryNetworkFailureError: return NetworkError::Kind::cannotConnect;
-    case QNetworkReply::ProtocolUnknownError: return NetworkError::Kind::unsupportedURL;
-    default: return NetworkError::Kind::other;
+    case QNetworkReply::TemporaryNetworkFailureError:
+        return NetworkError::Kind::cannotConnect;
+    case QNetworkReply::ProtocolUnknownError:
+        return NetworkError::Kind::unsupportedURL;
+    default:
+        return NetworkError::Kind::other;
     }
 }
 
@@ -86,8 +98,9 @@ int transferTimeoutMs(double seconds) {
 // Whether every header of `request` only describes or negotiates content;
 // any other header may be a credential.
 bool carriesOnlyContentHeaders(const URLRequest& request) {
-    static const QByteArrayList contentHeaders{"accept", "accept-encoding", "accept-language", "cache-control",
-                                               "content-type", "content-language", "user-agent"};
+    static const QByteArrayList contentHeaders{"accept",        "accept-encoding", "accept-language",
+                                               "cache-control", "content-type",    "content-language",
+                                               "user-agent"};
     for (const auto& header : request.headers) {
         if (!contentHeaders.contains(header.first.toLower()))
             return false;
@@ -96,7 +109,9 @@ bool carriesOnlyContentHeaders(const URLRequest& request) {
 }
 
 // User information in a URL is a credential: error texts leave it out.
-QString describeURL(const QUrl& url) { return url.toString(QUrl::RemoveUserInfo); }
+QString describeURL(const QUrl& url) {
+    return url.toString(QUrl::RemoveUserInfo);
+}
 } // namespace
 
 QCoro::Task<NetworkResult> sendOnSharedSession(URLRequest request) {
@@ -123,7 +138,8 @@ QCoro::Task<NetworkResult> sendOnSharedSession(URLRequest request) {
         qrequest.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
 
     QNetworkReply* reply = sharedSession().sendCustomRequest(qrequest, request.httpMethod, request.httpBody);
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> guard(reply, [](QNetworkReply* r) { r->deleteLater(); });
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> guard(
+        reply, [](QNetworkReply* r) { r->deleteLater(); });
     co_await reply;
 
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

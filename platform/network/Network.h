@@ -3,10 +3,10 @@
 #include "foundation/KestrinError.h"
 
 #include <QByteArray>
+#include <QCoro/QCoroTask>
 #include <QList>
 #include <QNetworkReply>
 #include <QUrl>
-#include <QCoro/QCoroTask>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -26,7 +26,8 @@ struct URLRequest {
     CachePolicy cachePolicy = CachePolicy::useProtocolCachePolicy;
 
     URLRequest() = default;
-    explicit URLRequest(QUrl u) : url(std::move(u)) {}
+    explicit URLRequest(QUrl u)
+        : url(std::move(u)) {}
 
     void setValue(const QByteArray& value, const QByteArray& headerField);
     std::optional<QByteArray> value(const QByteArray& headerField) const;
@@ -48,7 +49,8 @@ struct NetworkResult {
 // A request handed to a `Network`; wraps the URL request and says whether the
 // network should attach the user's credentials.
 struct NetworkRequest {
-    explicit NetworkRequest(URLRequest request) : baseRequest(std::move(request)) {}
+    explicit NetworkRequest(URLRequest request)
+        : baseRequest(std::move(request)) {}
     URLRequest baseRequest;
     bool requiresAuthentication = false;
 };
@@ -59,7 +61,9 @@ class NetworkError : public Error {
 public:
     enum class Kind { badURL, unsupportedURL, timedOut, cannotConnect, cancelled, badServerResponse, other };
     NetworkError(Kind kind, QString message, QUrl url = {})
-        : m_kind(kind), m_message(std::move(message)), m_url(std::move(url)) {}
+        : m_kind(kind)
+        , m_message(std::move(message))
+        , m_url(std::move(url)) {}
     Kind kind() const { return m_kind; }
     const QUrl& url() const { return m_url; }
     QString localizedDescription() const override { return m_message; }

@@ -32,8 +32,8 @@ public:
         message.state = OrivexMessageState::initializing();
         message.timestamp = nowMilliseconds();
         if (message.message && !message.message->isEmpty())
-            message.components.append(OrivexComponent{QUuid::createUuid(), u"marvane/richText"_s,
-                                                      QVariantMap{{u"value"_s, *message.message}}, {}});
+            message.components.append(OrivexComponent{
+                QUuid::createUuid(), u"marvane/richText"_s, QVariantMap{{u"value"_s, *message.message}}, {}});
         co_return message;
     }
 };
@@ -48,7 +48,9 @@ inline ConversationService::TypeMapperFactory echoMapperFactory() {
 class RecordingInstrumentation : public OrivexInstrumentationHandling {
 public:
     QList<OrivexInstrumentationEvent> events;
-    void handleInstrumentationEvent(const OrivexInstrumentationEvent& event) override { events.append(event); }
+    void handleInstrumentationEvent(const OrivexInstrumentationEvent& event) override {
+        events.append(event);
+    }
 
     QList<OrivexInstrumentationEvent> named(const QString& name) const {
         QList<OrivexInstrumentationEvent> result;
@@ -86,16 +88,19 @@ struct ConfigurationValues {
     std::optional<AuthorizationMethod> authorizationMethod;
 };
 
-inline OrivexConfiguration fullConfiguration(Kestrin::LoggerPtr logger, OrivexInstrumentationHandlerPtr handler,
+inline OrivexConfiguration fullConfiguration(Kestrin::LoggerPtr logger,
+                                             OrivexInstrumentationHandlerPtr handler,
                                              ConfigurationValues values = {}) {
-    return OrivexConfiguration(employee(), values.availableAgents, nullptr, false, kInstanceURL,
-                               nullptr, nullptr, std::move(handler), flags(values.internalFlags), std::nullopt, nullptr,
-                               nullptr, std::move(logger), nullptr, nullptr, nullptr, values.serviceApiURL,
-                               values.userVerificationRequired, values.authorizationMethod);
+    return OrivexConfiguration(employee(), values.availableAgents, nullptr, false, kInstanceURL, nullptr,
+                               nullptr, std::move(handler), flags(values.internalFlags), std::nullopt,
+                               nullptr, nullptr, std::move(logger), nullptr, nullptr, nullptr,
+                               values.serviceApiURL, values.userVerificationRequired,
+                               values.authorizationMethod);
 }
 
 inline std::shared_ptr<CredentialProviderPtr::element_type> credentials() {
-    return std::make_shared<StaticCredentialProvider>(QMap<QString, QString>{{u"Authorization"_s, u"Bearer t"_s}});
+    return std::make_shared<StaticCredentialProvider>(
+        QMap<QString, QString>{{u"Authorization"_s, u"Bearer t"_s}});
 }
 
 // A client on an in-process provider that the test scripts.
@@ -107,20 +112,22 @@ struct ClientHarness {
 
     explicit ClientHarness(ConfigurationValues values = {},
                            std::shared_ptr<InProcessServiceProvider> serviceProvider = nullptr) {
-        provider = serviceProvider ? std::move(serviceProvider) : std::make_shared<InProcessServiceProvider>();
+        provider =
+            serviceProvider ? std::move(serviceProvider) : std::make_shared<InProcessServiceProvider>();
         OrivexClient::Options options;
         options.serviceProvider = provider;
         options.typeMapperFactory = echoMapperFactory();
-        client = std::make_unique<OrivexClient>(credentials(),
-                                                OrivexMode::fullConfig(fullConfiguration(logger, instrumentation, values)),
-                                                nullptr, nullptr, std::move(options));
+        client = std::make_unique<OrivexClient>(
+            credentials(), OrivexMode::fullConfig(fullConfiguration(logger, instrumentation, values)),
+            nullptr, nullptr, std::move(options));
     }
 
     ~ClientHarness() { client.reset(); }
 
     std::shared_ptr<OrivexConversation> start(std::optional<QString> agentId = u"orivex-agent"_s,
                                               std::optional<QString> sessionId = std::nullopt) {
-        return std::dynamic_pointer_cast<OrivexConversation>(client->startOrivexConversation(agentId, sessionId));
+        return std::dynamic_pointer_cast<OrivexConversation>(
+            client->startOrivexConversation(agentId, sessionId));
     }
 
     std::shared_ptr<OrivexConversation> startService(const QString& name,
@@ -132,8 +139,8 @@ struct ClientHarness {
     std::shared_ptr<InProcessOrivexService> service() const { return provider->lastService(); }
 };
 
-inline bool waitForState(const std::shared_ptr<OrivexConversation>& conversation, OrivexConversationState state,
-                         int timeoutMs = 5000) {
+inline bool waitForState(const std::shared_ptr<OrivexConversation>& conversation,
+                         OrivexConversationState state, int timeoutMs = 5000) {
     return spinUntil([&] { return conversation->conversationState() == state; }, timeoutMs);
 }
 
@@ -168,10 +175,11 @@ public:
     QList<MessageDeliveryStatusEvent> deliveries;
 
     explicit Recorder(OrivexConversation* conversation) {
-        connect(conversation, &AgentConversation::conversationStateChanged, this, [this](OrivexConversationState s) {
-            states.append(s);
-            log.append(u"state:"_s + debugString(s));
-        });
+        connect(conversation, &AgentConversation::conversationStateChanged, this,
+                [this](OrivexConversationState s) {
+                    states.append(s);
+                    log.append(u"state:"_s + debugString(s));
+                });
         connect(conversation, &OrivexConversation::messageAppended, this,
                 [this](int i) { log.append(u"append:"_s + QString::number(i)); });
         connect(conversation, &OrivexConversation::messageReplaced, this,
@@ -210,7 +218,8 @@ inline AbstractResponseMessage inform(const QString& text, const QString& id = u
 inline QStringList texts(const QList<OrivexMessage>& messages) {
     QStringList result;
     for (const OrivexMessage& message : messages)
-        result.append((message.isUserMessage ? u"user:"_s : u"agent:"_s) + message.message.value_or(u"<none>"_s));
+        result.append((message.isUserMessage ? u"user:"_s : u"agent:"_s) +
+                      message.message.value_or(u"<none>"_s));
     return result;
 }
 

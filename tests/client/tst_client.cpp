@@ -18,7 +18,9 @@ namespace {
 
 // A client on the kit's own agent-service provider (built by the registry,
 // with its instrumentation adapter); only the type mapper is replaced.
-std::unique_ptr<OrivexClient> kitClient(OrivexMode mode, std::shared_ptr<OrivexAuthCredentialProviding> credentialProvider = credentials()) {
+std::unique_ptr<OrivexClient>
+kitClient(OrivexMode mode,
+          std::shared_ptr<OrivexAuthCredentialProviding> credentialProvider = credentials()) {
     OrivexClient::Options options;
     options.typeMapperFactory = echoMapperFactory();
     return std::make_unique<OrivexClient>(std::move(credentialProvider), std::move(mode), nullptr, nullptr,
@@ -26,7 +28,8 @@ std::unique_ptr<OrivexClient> kitClient(OrivexMode mode, std::shared_ptr<OrivexA
 }
 
 std::shared_ptr<InProcessServiceProvider> kitProvider(const OrivexClient& client) {
-    return std::dynamic_pointer_cast<InProcessServiceProvider>(client.conversationService()->oriVexServiceProvider());
+    return std::dynamic_pointer_cast<InProcessServiceProvider>(
+        client.conversationService()->oriVexServiceProvider());
 }
 
 class HiddenFields : public OrivexHiddenPreChatFieldDelegate {
@@ -67,7 +70,8 @@ void TestClient::employeeModeEndToEnd() {
     QCOMPARE(client->viewProvider().dataProvider.get(), configuration.dataProvider.get());
 
     // Without an agent id the default agent of the provider is used.
-    const auto conversation = std::dynamic_pointer_cast<OrivexConversation>(client->startOrivexConversation());
+    const auto conversation =
+        std::dynamic_pointer_cast<OrivexConversation>(client->startOrivexConversation());
     QVERIFY(waitForState(conversation, OrivexConversationState::active));
     QCOMPARE(conversation->agentId().value_or(QString()), u"orivex-agent"_s);
     conversation->sendText(u"hi"_s);
@@ -86,8 +90,8 @@ void TestClient::serviceModeEndToEnd() {
     const auto client = kitClient(OrivexMode::serviceAgent(service));
     QCOMPARE(client->orivexConfiguration().user.org.id, u"00Dservice"_s);
 
-    const auto conversation =
-        std::dynamic_pointer_cast<OrivexConversation>(client->startOrivexConversationForESDeveloperName(u"Support"_s));
+    const auto conversation = std::dynamic_pointer_cast<OrivexConversation>(
+        client->startOrivexConversationForESDeveloperName(u"Support"_s));
     QCOMPARE(conversation->agentName(), u"Support"_s);
     QVERIFY(waitForState(conversation, OrivexConversationState::active));
     QVERIFY(conversation->sessionId());
@@ -160,7 +164,8 @@ void TestClient::newestConversationWinsLookup() {
     QCOMPARE(h.client->getExistingOrivexConversation(u"orivex-agent"_s, session).get(),
              static_cast<AgentConversation*>(started.last().get()));
     QVERIFY(!h.client->getExistingOrivexConversation(u"orivex-agent"_s, u"no-such-session"_s));
-    QCOMPARE(h.client->getExistingOrivexConversation(u"other-agent"_s).get(), static_cast<AgentConversation*>(other.get()));
+    QCOMPARE(h.client->getExistingOrivexConversation(u"other-agent"_s).get(),
+             static_cast<AgentConversation*>(other.get()));
     QVERIFY(waitForState(service, OrivexConversationState::active));
 
     awaitTask(started.last()->sendUtterance(u"ping"_s, std::nullopt));
@@ -182,7 +187,8 @@ void TestClient::registeredConversationOnlyForOwnConversations() {
 void TestClient::startFromAnotherThread() {
     ClientHarness h;
     std::shared_ptr<AgentConversation> started;
-    QThread* worker = QThread::create([&] { started = h.client->startOrivexConversation(u"orivex-agent"_s); });
+    QThread* worker =
+        QThread::create([&] { started = h.client->startOrivexConversation(u"orivex-agent"_s); });
     worker->start();
     QVERIFY(spinUntil([&] { return worker->isFinished(); }));
     delete worker;
@@ -197,7 +203,8 @@ void TestClient::startFromAnotherThread() {
 void TestClient::recentConversationsPassThrough() {
     ClientHarness h;
     const QList<RecentConversation> recent{RecentConversation{u"s-1"_s, u"Order"_s, {}, 5}};
-    h.provider->setServiceConfigurator([&](InProcessOrivexService& service) { service.setRecentConversations(recent); });
+    h.provider->setServiceConfigurator(
+        [&](InProcessOrivexService& service) { service.setRecentConversations(recent); });
     QCOMPARE(awaitTask(h.client->recentConversations(10, u"Support"_s)), recent);
     QCOMPARE(h.client->conversationCount(), 0);
 }
@@ -216,7 +223,8 @@ void TestClient::delegatesMirrorToRegistry() {
 void TestClient::instrumentationCarriesBotContext() {
     auto handler = std::make_shared<RecordingInstrumentation>();
     const auto client = kitClient(OrivexMode::fullConfig(fullConfiguration(nullptr, handler)));
-    const auto conversation = std::dynamic_pointer_cast<OrivexConversation>(client->startOrivexConversation(u"orivex-agent"_s));
+    const auto conversation =
+        std::dynamic_pointer_cast<OrivexConversation>(client->startOrivexConversation(u"orivex-agent"_s));
     QVERIFY(waitForState(conversation, OrivexConversationState::active));
     setCurrentAgent(u"orivex-agent"_s, u"employee"_s);
 
@@ -224,7 +232,8 @@ void TestClient::instrumentationCarriesBotContext() {
     QVERIFY(waitUntilIdle(conversation, kitProvider(*client)->lastService()));
     QVERIFY(spinUntil([&] { return !handler->named(u"PlannerBotResponse"_s).isEmpty(); }));
     const OrivexInstrumentationEvent response = handler->named(u"PlannerBotResponse"_s).last();
-    QCOMPARE(response.eventInfo.properties.value(u"botsSessionId"_s).toString(), conversation->sessionId().value_or(QString()));
+    QCOMPARE(response.eventInfo.properties.value(u"botsSessionId"_s).toString(),
+             conversation->sessionId().value_or(QString()));
     QCOMPARE(response.eventInfo.properties.value(u"botsId"_s).toString(), u"orivex-agent"_s);
     QCOMPARE(response.eventInfo.properties.value(u"agentType"_s).toString(), u"employee"_s);
     QCOMPARE(handler->named(u"PerceivedPlannerBotResponseTime"_s).size(), 1);
@@ -234,7 +243,8 @@ void TestClient::voiceBridgeDeliversOnItsThread() {
     OrivexVoice bridge;
     QList<QThread*> threads;
     QList<float> levels;
-    QObject::connect(&bridge, &OrivexVoice::connected, &bridge, [&] { threads.append(QThread::currentThread()); });
+    QObject::connect(&bridge, &OrivexVoice::connected, &bridge,
+                     [&] { threads.append(QThread::currentThread()); });
     QObject::connect(&bridge, &OrivexVoice::speakingLevelChanged, &bridge, [&](float level) {
         threads.append(QThread::currentThread());
         levels.append(level);

@@ -62,9 +62,9 @@ void TestConfiguration::fullConfigurationNetwork() {
     QCOMPARE(built.forceConfigEndpoint(), built.forceConfigEndPoint);
 
     const auto given = std::make_shared<OrivexNetworkImpl>();
-    const OrivexConfiguration kept(employee(), std::nullopt, nullptr, true, u"https://x.test"_s, nullptr, nullptr,
-                                   nullptr, flags(), std::nullopt, given, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                   std::nullopt, false, std::nullopt);
+    const OrivexConfiguration kept(employee(), std::nullopt, nullptr, true, u"https://x.test"_s, nullptr,
+                                   nullptr, nullptr, flags(), std::nullopt, given, nullptr, nullptr, nullptr,
+                                   nullptr, nullptr, std::nullopt, false, std::nullopt);
     QCOMPARE(kept.kestrinNetwork.get(), given.get());
     QVERIFY(!given->baseURL);
     QCOMPARE(kept.effectiveAuthorizationMethod(), AuthorizationMethod::unverified());
@@ -72,8 +72,8 @@ void TestConfiguration::fullConfigurationNetwork() {
 
 void TestConfiguration::serviceAgentBuilder() {
     const auto owner = std::make_shared<int>(0);
-    ServiceAgentConfiguration service{u"Support"_s, u"00Dorg"_s, u"https://api.example.test"_s, {}, true,
-                                      AuthorizationMethod::verified(u"jwt"_s)};
+    ServiceAgentConfiguration service{u"Support"_s, u"00Dorg"_s, u"https://api.example.test"_s,
+                                      {},           true,        AuthorizationMethod::verified(u"jwt"_s)};
     const OrivexConfiguration built = OrivexConfiguration::forServiceAgent(service, themeToken(owner));
 
     QCOMPARE(built.user.userId, QString());
@@ -84,9 +84,10 @@ void TestConfiguration::serviceAgentBuilder() {
     // All eight switches are stored, even when all are false.
     const QHash<QString, bool>& internal = built.orivexFeatureFlagSettings.internalFlags();
     QCOMPARE(internal.size(), 8);
-    for (const QString& key : {u"downloadTranscript"_s, u"endConversation"_s, u"validationFailureChunkEnabled"_s,
-                               u"useWelcomeUtterances"_s, u"showQueueStatus"_s, u"enableVideoUpload"_s,
-                               u"secureForms"_s, u"enableAudioUpload"_s}) {
+    for (const QString& key :
+         {u"downloadTranscript"_s, u"endConversation"_s, u"validationFailureChunkEnabled"_s,
+          u"useWelcomeUtterances"_s, u"showQueueStatus"_s, u"enableVideoUpload"_s, u"secureForms"_s,
+          u"enableAudioUpload"_s}) {
         QVERIFY2(internal.contains(key), qPrintable(key));
         QCOMPARE(internal.value(key), false);
     }
@@ -119,8 +120,8 @@ void TestConfiguration::serviceAgentBuilder() {
 
 void TestConfiguration::employeeAgentBuilder() {
     const auto credentialProvider = credentials();
-    const OrivexConfiguration built = OrivexConfiguration::forEmployeeAgent({employee(), u"https://acme.example.test"_s},
-                                                                            credentialProvider, nullptr);
+    const OrivexConfiguration built = OrivexConfiguration::forEmployeeAgent(
+        {employee(), u"https://acme.example.test"_s}, credentialProvider, nullptr);
     QCOMPARE(built.user.username, u"ada@example.test"_s);
     QVERIFY(built.orivexFeatureFlagSettings.internalFlags().isEmpty());
     QVERIFY(!built.serviceApiURL);
@@ -139,17 +140,19 @@ void TestConfiguration::modeResolution() {
     const auto owner = std::make_shared<int>(0);
     const OrivexConfiguration full = fullConfiguration(nullptr, nullptr);
     // A full configuration is used as it is: the theme argument is ignored.
-    const OrivexConfiguration resolved = OrivexMode::fullConfig(full).resolve(credentials(), themeToken(owner));
+    const OrivexConfiguration resolved =
+        OrivexMode::fullConfig(full).resolve(credentials(), themeToken(owner));
     QVERIFY(!resolved.themeManager);
     QCOMPARE(resolved.kestrinNetwork.get(), full.kestrinNetwork.get());
 
-    const OrivexConfiguration employeeResolved =
-        OrivexMode::employeeAgent({employee(), u"https://e.test"_s}).resolve(credentials(), themeToken(owner));
+    const OrivexConfiguration employeeResolved = OrivexMode::employeeAgent({employee(), u"https://e.test"_s})
+                                                     .resolve(credentials(), themeToken(owner));
     QCOMPARE(employeeResolved.themeManager.get(), themeToken(owner).get());
     QVERIFY(employeeResolved.dataProvider);
 
     const OrivexConfiguration serviceResolved =
-        OrivexMode::serviceAgent({u"S"_s, u"00D"_s, u"https://s.test"_s, {}, false, {}}).resolve(nullptr, nullptr);
+        OrivexMode::serviceAgent({u"S"_s, u"00D"_s, u"https://s.test"_s, {}, false, {}})
+            .resolve(nullptr, nullptr);
     QCOMPARE(serviceResolved.user.username, u"service_user"_s);
 }
 
@@ -157,8 +160,9 @@ void TestConfiguration::botInfoCoding_data() {
     QTest::addColumn<QByteArray>("json");
     QTest::addColumn<bool>("decodes");
     QTest::addColumn<QByteArray>("encoded");
-    QTest::newRow("multi-session ignored") << QByteArray(R"({"botId":"b1","sessionId":"s1","isMultiSession":true})")
-                                           << true << QByteArray(R"({"botId":"b1","isMultiSession":false,"sessionId":"s1"})");
+    QTest::newRow("multi-session ignored")
+        << QByteArray(R"({"botId":"b1","sessionId":"s1","isMultiSession":true})") << true
+        << QByteArray(R"({"botId":"b1","isMultiSession":false,"sessionId":"s1"})");
     QTest::newRow("no session") << QByteArray(R"({"botId":"b1"})") << true
                                 << QByteArray(R"({"botId":"b1","isMultiSession":false})");
     QTest::newRow("null session") << QByteArray(R"({"botId":"b1","sessionId":null})") << true
@@ -205,10 +209,12 @@ void TestConfiguration::contextVariableBuilders() {
     QCOMPARE(empty->type, u"Text"_s);
     QCOMPARE(empty->value, std::optional<JSEncodableValue>(JSEncodableValue::string(QString())));
 
-    QCOMPARE(RecordIdContextVariable(u"001"_s).variable,
-             std::optional<OrivexVariable>(variable(u"currentRecordId"_s, JSEncodableValue::string(u"001"_s))));
+    QCOMPARE(
+        RecordIdContextVariable(u"001"_s).variable,
+        std::optional<OrivexVariable>(variable(u"currentRecordId"_s, JSEncodableValue::string(u"001"_s))));
     QCOMPARE(ObjectApiNameContextVariable(u"Account"_s).variable->name, u"currentObjectApiName"_s);
-    QCOMPARE(AppNameContextVariable(u"Sales"_s).variable->value->stringValue().value_or(QString()), u"Sales"_s);
+    QCOMPARE(AppNameContextVariable(u"Sales"_s).variable->value->stringValue().value_or(QString()),
+             u"Sales"_s);
 }
 
 void TestConfiguration::pageContextSummary_data() {
@@ -220,12 +226,13 @@ void TestConfiguration::pageContextSummary_data() {
     QTest::newRow("empty") << QList<OrivexVariable>{} << QString();
     QTest::newRow("record only") << QList<OrivexVariable>{text(u"currentRecordId"_s, u"001"_s)}
                                  << u"currentRecordId: 001"_s;
-    QTest::newRow("fixed order") << QList<OrivexVariable>{text(u"currentRecordId"_s, u"001"_s),
-                                                         text(u"currentPageType"_s, u"record"_s),
-                                                         text(u"currentAppName"_s, u"Sales"_s)}
-                                 << u"currentAppName: Sales | currentPageType: record | currentRecordId: 001"_s;
+    QTest::newRow("fixed order")
+        << QList<OrivexVariable>{text(u"currentRecordId"_s, u"001"_s),
+                                 text(u"currentPageType"_s, u"record"_s),
+                                 text(u"currentAppName"_s, u"Sales"_s)}
+        << u"currentAppName: Sales | currentPageType: record | currentRecordId: 001"_s;
     QTest::newRow("first duplicate") << QList<OrivexVariable>{text(u"currentPageType"_s, u"a"_s),
-                                                             text(u"currentPageType"_s, u"b"_s)}
+                                                              text(u"currentPageType"_s, u"b"_s)}
                                      << u"currentPageType: a"_s;
     QTest::newRow("absent value") << QList<OrivexVariable>{variable(u"currentPageType"_s, std::nullopt)}
                                   << u"currentPageType: "_s;

@@ -4,8 +4,8 @@
 
 #include "ClientTestKit.h"
 
-#include "engine/ConversationManager.h"
 #include "data/RecommendedUtterancesAPI.h"
+#include "engine/ConversationManager.h"
 
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -20,13 +20,15 @@ namespace {
 class AnswerFirstService : public InProcessOrivexService {
 public:
     AnswerFirstService(QString agentId, const std::function<bool()>* answerShown)
-        : InProcessOrivexService(std::move(agentId)), m_answerShown(answerShown) {}
+        : InProcessOrivexService(std::move(agentId))
+        , m_answerShown(answerShown) {}
 
     QCoro::Task<> sendMessage(OrivexUtterance utterance) override {
         co_await InProcessOrivexService::sendMessage(std::move(utterance));
         QElapsedTimer clock;
         clock.start();
-        while ((pendingEventCount() > 0 || !(*m_answerShown && (*m_answerShown)())) && clock.elapsed() < 5000) {
+        while ((pendingEventCount() > 0 || !(*m_answerShown && (*m_answerShown)())) &&
+               clock.elapsed() < 5000) {
             QTimer timer;
             timer.setSingleShot(true);
             timer.start(2);
@@ -128,8 +130,8 @@ void TestConversation::employeeConversationStartsAndAnswers() {
     QCOMPARE(messages.first().components.first().definition, QString());
     QVERIFY(messages.first().components.first().properties.isEmpty());
     QCOMPARE(messages.last().state, OrivexMessageState::finished());
-    QCOMPARE(recorder.stateLog(), (QStringList{u"state:active"_s, u"state:sending"_s, u"state:receiving"_s,
-                                               u"state:active"_s}));
+    QCOMPARE(recorder.stateLog(),
+             (QStringList{u"state:active"_s, u"state:sending"_s, u"state:receiving"_s, u"state:active"_s}));
     // The user's message, then the progress line that the answer replaced in place.
     QCOMPARE(recorder.log.filter(u"append"_s), (QStringList{u"append:0"_s, u"append:1"_s}));
 }
@@ -138,11 +140,12 @@ void TestConversation::defaultAgentResolution_data() {
     QTest::addColumn<QList<AgentInfo>>("agents");
     QTest::addColumn<QString>("expected"); // empty: the start fails
 
-    QTest::newRow("second is default") << QList<AgentInfo>{AgentInfo({}, u"a"_s, {}, u"A"_s, false),
-                                                           AgentInfo({}, u"b"_s, {}, u"B"_s, true),
-                                                           AgentInfo({}, u"c"_s, {}, u"C"_s, true)}
-                                       << u"b"_s;
-    QTest::newRow("no default") << QList<AgentInfo>{AgentInfo({}, u"a"_s, {}, u"A"_s), AgentInfo({}, u"b"_s, {}, u"B"_s)}
+    QTest::newRow("second is default")
+        << QList<AgentInfo>{AgentInfo({}, u"a"_s, {}, u"A"_s, false), AgentInfo({}, u"b"_s, {}, u"B"_s, true),
+                            AgentInfo({}, u"c"_s, {}, u"C"_s, true)}
+        << u"b"_s;
+    QTest::newRow("no default") << QList<AgentInfo>{AgentInfo({}, u"a"_s, {}, u"A"_s),
+                                                    AgentInfo({}, u"b"_s, {}, u"B"_s)}
                                 << u"a"_s;
     QTest::newRow("empty list") << QList<AgentInfo>{} << QString();
 }
@@ -184,7 +187,8 @@ void TestConversation::sessionStartFailureEndsInError() {
     QFETCH(bool, serviceAgent);
     ClientHarness h;
     h.provider->setServiceConfigurator([](InProcessOrivexService& service) {
-        service.failCall(u"startSession"_s, OrivexError(OrivexError::Kind::RequestFailed, u"no capacity"_s), -1);
+        service.failCall(u"startSession"_s, OrivexError(OrivexError::Kind::RequestFailed, u"no capacity"_s),
+                         -1);
     });
     // Starting never throws at the host.
     const auto conversation = serviceAgent ? h.startService(u"Support"_s) : h.start();
@@ -221,11 +225,12 @@ void TestConversation::utterancesLeaveOneAtATime() {
     QVERIFY(spinUntil([&] { return service->requests().size() == 3; }));
     QVERIFY(waitUntilIdle(conversation, service));
 
-    QCOMPARE(snapshots, (QStringList{
-                            u"one <- user:one"_s,
-                            u"two <- user:one | agent:You said: one | user:two"_s,
-                            u"three <- user:one | agent:You said: one | user:two | agent:You said: two | user:three"_s,
-                        }));
+    QCOMPARE(snapshots,
+             (QStringList{
+                 u"one <- user:one"_s,
+                 u"two <- user:one | agent:You said: one | user:two"_s,
+                 u"three <- user:one | agent:You said: one | user:two | agent:You said: two | user:three"_s,
+             }));
     QCOMPARE(texts(conversation->messages()),
              (QStringList{u"user:one"_s, u"agent:You said: one"_s, u"user:two"_s, u"agent:You said: two"_s,
                           u"user:three"_s, u"agent:You said: three"_s}));
@@ -282,8 +287,8 @@ void TestConversation::answerFinishedBeforeSendReturnedDoesNotStick() {
     conversation->sendText(u"two"_s);
     QVERIFY(spinUntil([&] { return conversation->messageCount() == 4; }, 5000));
     QVERIFY(waitUntilIdle(conversation, provider->made.last()));
-    QCOMPARE(texts(conversation->messages()), (QStringList{u"user:one"_s, u"agent:You said: one"_s, u"user:two"_s,
-                                                           u"agent:You said: two"_s}));
+    QCOMPARE(texts(conversation->messages()),
+             (QStringList{u"user:one"_s, u"agent:You said: one"_s, u"user:two"_s, u"agent:You said: two"_s}));
     // The answer had finished by the time each send returned: the state went
     // back to active and never to receiving.
     QVERIFY(!recorder.states.contains(OrivexConversationState::receiving));
@@ -304,7 +309,8 @@ void TestConversation::humanAgentModeSendsWithoutWaiting() {
 
     // A human answers in its own time: the service sends nothing back, yet
     // every utterance goes out.
-    service->setDefaultAnswer([](const InProcessOrivexService::Request&) { return InProcessOrivexService::Answer{}; });
+    service->setDefaultAnswer(
+        [](const InProcessOrivexService::Request&) { return InProcessOrivexService::Answer{}; });
     conversation->sendText(u"one"_s);
     conversation->sendText(u"two"_s);
     conversation->sendText(u"three"_s);
@@ -347,7 +353,8 @@ void TestConversation::endThenSendReopensAndHearsTheAnswer() {
     awaitTask(conversation->sendUtterance(u"still there?"_s, std::nullopt));
     QVERIFY(!conversation->hasEnded());
     QVERIFY(waitUntilIdle(conversation, service));
-    QCOMPARE(texts(conversation->messages()), (QStringList{u"user:still there?"_s, u"agent:You said: still there?"_s}));
+    QCOMPARE(texts(conversation->messages()),
+             (QStringList{u"user:still there?"_s, u"agent:You said: still there?"_s}));
     // Reopened without a new session.
     QCOMPARE(service->sessionStarts().size(), 1);
     QCOMPARE(str(conversation->sessionId()), str(sessionBefore));
@@ -464,7 +471,8 @@ void TestConversation::transcriptDownload() {
     QCOMPARE(transcript.fileSize.value_or(-1), qint64(transcript.data.size()));
     QVERIFY(transcript.filename.startsWith(u"conversation_transcript_"_s));
 
-    h.service()->failCall(u"getConversationTranscript"_s, OrivexError(OrivexError::Kind::RequestFailed, u"boom"_s));
+    h.service()->failCall(u"getConversationTranscript"_s,
+                          OrivexError(OrivexError::Kind::RequestFailed, u"boom"_s));
     try {
         awaitTask(service->downloadTranscript());
         QFAIL("expected a failure");
@@ -492,7 +500,8 @@ void TestConversation::transcriptFileNameCannotLeaveFolder() {
 void TestConversation::safeTranscriptFileName_data() {
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("plain") << u"conversation_transcript_abc-1_17.5.pdf"_s << u"conversation_transcript_abc-1_17.5.pdf"_s;
+    QTest::newRow("plain") << u"conversation_transcript_abc-1_17.5.pdf"_s
+                           << u"conversation_transcript_abc-1_17.5.pdf"_s;
     QTest::newRow("separators") << u"a/b\\c.pdf"_s << u"a_b_c.pdf"_s;
     QTest::newRow("control") << u"a\nb\tc\u0000.pdf"_s << u"a_b_c_.pdf"_s;
     QTest::newRow("dot-dot") << u"../x.pdf"_s << u"_x.pdf"_s;
@@ -519,9 +528,12 @@ void TestConversation::pushRegistration() {
     QCOMPARE(h.service()->pushTokens(), QStringList{u"device-1"_s});
     QVERIFY(h.logger->contains(u"Successfully registered for push notifications"_s, Kestrin::LogLevel::info));
 
-    h.service()->failCall(u"registerForPushNotifications"_s, OrivexError(OrivexError::Kind::RequestFailed, u"nope"_s));
-    QVERIFY_THROWS_EXCEPTION(OrivexError, awaitTask(conversation->registerForPushNotifications(u"device-2"_s)));
-    QVERIFY(h.logger->contains(u"Failed to register for push notifications: nope"_s, Kestrin::LogLevel::error));
+    h.service()->failCall(u"registerForPushNotifications"_s,
+                          OrivexError(OrivexError::Kind::RequestFailed, u"nope"_s));
+    QVERIFY_THROWS_EXCEPTION(OrivexError,
+                             awaitTask(conversation->registerForPushNotifications(u"device-2"_s)));
+    QVERIFY(
+        h.logger->contains(u"Failed to register for push notifications: nope"_s, Kestrin::LogLevel::error));
 
     awaitTask(conversation->deregisterPushNotifications());
     QCOMPARE(h.service()->pushDeregistrations(), 1);
@@ -533,7 +545,8 @@ void TestConversation::pushRegistration() {
 void TestConversation::serviceAgentResumesWithHistory() {
     ClientHarness h;
     h.provider->setServiceConfigurator([](InProcessOrivexService& service) {
-        service.setSessionHistory({inform(u"Earlier question answered"_s, u"h-1"_s), inform(u"And more"_s, u"h-2"_s)});
+        service.setSessionHistory(
+            {inform(u"Earlier question answered"_s, u"h-1"_s), inform(u"And more"_s, u"h-2"_s)});
     });
     const auto resumed = h.startService(u"Support"_s, u"S-1"_s);
     QCOMPARE(resumed->agentType(), u"service"_s);
@@ -542,7 +555,8 @@ void TestConversation::serviceAgentResumesWithHistory() {
     QCOMPARE(str(resumed->orivexSessionId()), u"S-1"_s);
     QCOMPARE(str(h.service()->sessionStarts().first().sessionId), u"S-1"_s);
     QVERIFY(spinUntil([&] { return resumed->messageCount() == 2; }));
-    QCOMPARE(texts(resumed->messages()), (QStringList{u"agent:Earlier question answered"_s, u"agent:And more"_s}));
+    QCOMPARE(texts(resumed->messages()),
+             (QStringList{u"agent:Earlier question answered"_s, u"agent:And more"_s}));
     // No welcome message of the conversation's own beside the history.
     QCOMPARE(resumed->messages().first().responseId, u"h-1"_s);
     QVERIFY(h.logger->contains(u"Processing 2 messages from session response (resuming: true)"_s));
@@ -555,7 +569,8 @@ void TestConversation::deliveryStatusesIncludingFailure() {
     QVERIFY(waitForState(conversation, OrivexConversationState::active));
     Recorder recorder(conversation.get());
     const auto service = h.service();
-    service->setDefaultAnswer([](const InProcessOrivexService::Request&) { return InProcessOrivexService::Answer{}; });
+    service->setDefaultAnswer(
+        [](const InProcessOrivexService::Request&) { return InProcessOrivexService::Answer{}; });
     service->emitEvent(eventOf(participantJoined(ParticipantRole::agent)));
     QVERIFY(spinUntil([&] { return conversation->isHumanAgentMode(); }));
     conversation->sendText(u"first"_s);
@@ -589,13 +604,15 @@ void TestConversation::agentMessagesReplaceProgressLineAndUpdateInPlace() {
         m.state = state;
         return m;
     };
-    conversation->applyAgentMessage(message(u"p"_s, u"Thinking"_s, OrivexMessageState::progressIndicator(u"Thinking"_s)));
+    conversation->applyAgentMessage(
+        message(u"p"_s, u"Thinking"_s, OrivexMessageState::progressIndicator(u"Thinking"_s)));
     conversation->applyAgentMessage(message(u"a"_s, u"A"_s, OrivexMessageState::streamingText(1)));
     conversation->applyAgentMessage(message(u"b"_s, u"B"_s, OrivexMessageState::finished()));
     conversation->applyAgentMessage(message(u"a"_s, u"A2"_s, OrivexMessageState::finished()));
     conversation->applyAgentMessage(message(QString(), u"dropped"_s, OrivexMessageState::finished()));
     QCOMPARE(texts(conversation->messages()), (QStringList{u"agent:A2"_s, u"agent:B"_s}));
-    QVERIFY(h.logger->contains(u"Warning: Message has empty responseId, skipping update"_s, Kestrin::LogLevel::warning));
+    QVERIFY(h.logger->contains(u"Warning: Message has empty responseId, skipping update"_s,
+                               Kestrin::LogLevel::warning));
 }
 
 void TestConversation::validationFailureTimingReportedOncePerResponse() {
@@ -652,7 +669,8 @@ void TestConversation::contextBeforeStartReachesFirstRequest() {
 void TestConversation::applicationNameFromPendingContext_data() {
     QTest::addColumn<std::optional<JSEncodableValue>>("value");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("text") << std::optional<JSEncodableValue>(JSEncodableValue::string(u"Sales"_s)) << u"Sales"_s;
+    QTest::newRow("text") << std::optional<JSEncodableValue>(JSEncodableValue::string(u"Sales"_s))
+                          << u"Sales"_s;
     QTest::newRow("number") << std::optional<JSEncodableValue>(JSEncodableValue::integer(3)) << u"<none>"_s;
     QTest::newRow("absent") << std::optional<JSEncodableValue>() << u"<none>"_s;
 }
@@ -663,14 +681,15 @@ void TestConversation::applicationNameFromPendingContext() {
     // A registry without the client's prefetch, so the conversation's own
     // agent fetch reaches the provider.
     auto provider = std::make_shared<InProcessServiceProvider>();
-    const auto registry = ConversationService::create(credentials(), fullConfiguration(nullptr, nullptr), provider,
-                                                      nullptr, echoMapperFactory());
+    const auto registry = ConversationService::create(credentials(), fullConfiguration(nullptr, nullptr),
+                                                      provider, nullptr, echoMapperFactory());
     OrivexConversation::Creation creation;
     creation.conversationService = registry;
     const auto conversation = OrivexConversation::create(creation);
     conversation->observeSessionState();
-    conversation->setAdditionalContext({OrivexVariable(u"currentAppName"_s, u"Text"_s, value),
-                                        OrivexVariable(u"currentAppName"_s, u"Text"_s, JSEncodableValue::string(u"Later"_s))});
+    conversation->setAdditionalContext(
+        {OrivexVariable(u"currentAppName"_s, u"Text"_s, value),
+         OrivexVariable(u"currentAppName"_s, u"Text"_s, JSEncodableValue::string(u"Later"_s))});
     awaitTask(conversation->startEmployeeAgentSession());
     QCOMPARE(conversation->conversationState(), OrivexConversationState::active);
     QCOMPARE(provider->agentRequests().size(), 1);
@@ -684,24 +703,31 @@ void TestConversation::attachmentsShapeUserMessageAndInstrumentation_data() {
 
     const QByteArray bytes(2500, 'x');
     const QUrl url(u"file:///tmp/a"_s);
-    QTest::newRow("image with URL") << OrivexAttachment(u"photo.jpg"_s, OrivexAttachmentType::Image(bytes), u"image/jpeg"_s, url)
-                                    << QStringList{u"imageAttachment"_s, u"pdfAttachment"_s, u"pdfName"_s, u"pdfURL"_s}
+    QTest::newRow("image with URL") << OrivexAttachment(u"photo.jpg"_s, OrivexAttachmentType::Image(bytes),
+                                                        u"image/jpeg"_s, url)
+                                    << QStringList{u"imageAttachment"_s, u"pdfAttachment"_s, u"pdfName"_s,
+                                                   u"pdfURL"_s}
                                     << QVariantMap{{u"attachmentType"_s, QStringList{u"image/jpeg"_s}},
                                                    {u"attachmentSize"_s, quint64(2)},
                                                    {u"numAttachments"_s, 1}};
-    QTest::newRow("audio") << OrivexAttachment(u"memo.mp3"_s, OrivexAttachmentType::Audio(QByteArray(10, 'a')), u"audio/mpeg"_s)
+    QTest::newRow("audio") << OrivexAttachment(u"memo.mp3"_s,
+                                               OrivexAttachmentType::Audio(QByteArray(10, 'a')),
+                                               u"audio/mpeg"_s)
                            << QStringList{u"audioAttachment"_s, u"audioMimeType"_s, u"audioName"_s,
                                           u"imageAttachment"_s, u"pdfAttachment"_s, u"pdfName"_s}
                            << QVariantMap{{u"attachmentType"_s, QStringList{u"audio/mpeg"_s}},
                                           {u"attachmentSize"_s, quint64(0)},
                                           {u"numAttachments"_s, 1}};
-    QTest::newRow("audio in capitals") << OrivexAttachment(u"memo.mp3"_s, OrivexAttachmentType::Audio(QByteArray(10, 'a')), u"AUDIO/MPEG"_s)
-                                       << QStringList{u"imageAttachment"_s, u"pdfAttachment"_s, u"pdfName"_s}
-                                       << QVariantMap{{u"attachmentType"_s, QStringList{u"AUDIO/MPEG"_s}},
-                                                      {u"attachmentSize"_s, quint64(0)},
-                                                      {u"numAttachments"_s, 1}};
-    QTest::newRow("video") << OrivexAttachment(u"clip.mov"_s, OrivexAttachmentType::Video(bytes), u"video/quicktime"_s)
-                           << QStringList{u"imageAttachment"_s, u"pdfAttachment"_s, u"pdfName"_s} << QVariantMap{};
+    QTest::newRow("audio in capitals")
+        << OrivexAttachment(u"memo.mp3"_s, OrivexAttachmentType::Audio(QByteArray(10, 'a')), u"AUDIO/MPEG"_s)
+        << QStringList{u"imageAttachment"_s, u"pdfAttachment"_s, u"pdfName"_s}
+        << QVariantMap{{u"attachmentType"_s, QStringList{u"AUDIO/MPEG"_s}},
+                       {u"attachmentSize"_s, quint64(0)},
+                       {u"numAttachments"_s, 1}};
+    QTest::newRow("video") << OrivexAttachment(u"clip.mov"_s, OrivexAttachmentType::Video(bytes),
+                                               u"video/quicktime"_s)
+                           << QStringList{u"imageAttachment"_s, u"pdfAttachment"_s, u"pdfName"_s}
+                           << QVariantMap{};
 }
 
 void TestConversation::attachmentsShapeUserMessageAndInstrumentation() {
@@ -718,7 +744,8 @@ void TestConversation::attachmentsShapeUserMessageAndInstrumentation() {
     QStringList actualKeys = user.components.first().properties.keys();
     actualKeys.sort();
     QCOMPARE(actualKeys, keys);
-    QCOMPARE(user.components.first().properties.value(u"pdfAttachment"_s).toByteArray(), attachment.attachmentType.data);
+    QCOMPARE(user.components.first().properties.value(u"pdfAttachment"_s).toByteArray(),
+             attachment.attachmentType.data);
 
     const auto events = h.instrumentation->named(u"OrivexMultimodal"_s);
     QCOMPARE(events.size(), 1);
@@ -728,7 +755,8 @@ void TestConversation::attachmentsShapeUserMessageAndInstrumentation() {
         properties.remove(stamped);
     QCOMPARE(properties.keys(), eventProperties.keys());
     for (auto it = eventProperties.cbegin(); it != eventProperties.cend(); ++it)
-        QCOMPARE(properties.value(it.key()).toString() + properties.value(it.key()).toStringList().join(u","_s),
+        QCOMPARE(properties.value(it.key()).toString() +
+                     properties.value(it.key()).toStringList().join(u","_s),
                  it.value().toString() + it.value().toStringList().join(u","_s));
     QVERIFY(h.logger->contains(u"OrivexMultimodal event logged successfully"_s, Kestrin::LogLevel::info));
     QCOMPARE(h.service()->utterances().first().attachment, attachment);

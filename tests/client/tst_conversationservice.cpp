@@ -89,7 +89,8 @@ void TestConversationService::concurrentFetchesShareOneRequest() {
     }
     QVERIFY(!r.service->isFetchingAgents());
     QCOMPARE(r.instrumentation->named(u"FetchAgents"_s).size(), 1);
-    QCOMPARE(r.instrumentation->named(u"FetchAgents"_s).first().kind, OrivexInstrumentationEvent::Kind::initializeAgents);
+    QCOMPARE(r.instrumentation->named(u"FetchAgents"_s).first().kind,
+             OrivexInstrumentationEvent::Kind::initializeAgents);
 }
 
 void TestConversationService::emptyListIsCached() {
@@ -164,7 +165,8 @@ void TestConversationService::oneManagerPerAgentKey() {
     const auto concrete = std::dynamic_pointer_cast<ConversationManager>(first);
     QVERIFY(concrete);
     QCOMPARE(concrete->conversationMode(), OrivexAPIMode::agentAPI);
-    QCOMPARE(std::dynamic_pointer_cast<ConversationManager>(service)->conversationMode(), OrivexAPIMode::corvaLinkAPI);
+    QCOMPARE(std::dynamic_pointer_cast<ConversationManager>(service)->conversationMode(),
+             OrivexAPIMode::corvaLinkAPI);
     QVERIFY(concrete->hasEventSubscription());
     QCOMPARE(concrete->instanceURL(), kInstanceURL);
 }
@@ -206,7 +208,8 @@ void TestConversationService::recentConversationsUseConfiguredAuthorisation() {
     Registry r(values);
     const QList<RecentConversation> recent{RecentConversation{u"s-9"_s, u"Billing"_s, u"Thanks"_s, 1000},
                                            RecentConversation{u"s-8"_s, {}, {}, 900}};
-    r.provider->setServiceConfigurator([&](InProcessOrivexService& service) { service.setRecentConversations(recent); });
+    r.provider->setServiceConfigurator(
+        [&](InProcessOrivexService& service) { service.setRecentConversations(recent); });
 
     const auto result = awaitTask(r.service->recentConversations(1, u"Support"_s));
     QCOMPARE(result, recent.mid(0, 1));
@@ -217,7 +220,8 @@ void TestConversationService::recentConversationsUseConfiguredAuthorisation() {
     QCOMPARE(r.service->managerCount(), 0);
 
     r.provider->setServiceConfigurator([](InProcessOrivexService& service) {
-        service.failCall(u"recentConversations"_s, OrivexError(OrivexError::Kind::RequestFailed, u"denied"_s));
+        service.failCall(u"recentConversations"_s,
+                         OrivexError(OrivexError::Kind::RequestFailed, u"denied"_s));
     });
     QVERIFY_THROWS_EXCEPTION(OrivexError, awaitTask(r.service->recentConversations(5, u"Support"_s)));
 }

@@ -10,7 +10,9 @@ namespace {
 
 class RecordingHandler : public OrivexInstrumentationHandling {
 public:
-    void handleInstrumentationEvent(const OrivexInstrumentationEvent& event) override { events.append(event); }
+    void handleInstrumentationEvent(const OrivexInstrumentationEvent& event) override {
+        events.append(event);
+    }
     QList<OrivexInstrumentationEvent> events;
 };
 
@@ -45,7 +47,8 @@ private Q_SLOTS:
 
     void absentContextRemovesReporterKeys() {
         auto handler = std::make_shared<RecordingHandler>();
-        dispatchInstrumentationEvent(handler, OrivexInstrumentationEvent::initializeAgents(infoWithReporterContext()));
+        dispatchInstrumentationEvent(handler,
+                                     OrivexInstrumentationEvent::initializeAgents(infoWithReporterContext()));
         QCOMPARE(handler->events.size(), 1);
         const auto& event = handler->events.first();
         QCOMPARE(event.kind, OrivexInstrumentationEvent::Kind::initializeAgents);
@@ -58,7 +61,8 @@ private Q_SLOTS:
     void presentContextReplacesReporterValues_data() {
         QTest::addColumn<int>("kind");
         for (int kind = 0; kind <= static_cast<int>(OrivexInstrumentationEvent::Kind::errorEvent); ++kind) {
-            const auto name = OrivexInstrumentationEvent::kindName(static_cast<OrivexInstrumentationEvent::Kind>(kind));
+            const auto name =
+                OrivexInstrumentationEvent::kindName(static_cast<OrivexInstrumentationEvent::Kind>(kind));
             QTest::newRow(qPrintable(name)) << kind;
         }
     }
@@ -68,9 +72,10 @@ private Q_SLOTS:
         setCurrentAgent(u"bot-1"_qs, u"service"_qs);
         publishBotsSessionId(u"session-9"_qs);
         auto handler = std::make_shared<RecordingHandler>();
-        dispatchInstrumentationEvent(OrivexInstrumentationEvent{static_cast<OrivexInstrumentationEvent::Kind>(kind),
-                                                                infoWithReporterContext()},
-                                     handler);
+        dispatchInstrumentationEvent(
+            OrivexInstrumentationEvent{static_cast<OrivexInstrumentationEvent::Kind>(kind),
+                                       infoWithReporterContext()},
+            handler);
         QCOMPARE(handler->events.size(), 1);
         const auto& event = handler->events.first();
         QCOMPARE(static_cast<int>(event.kind), kind);
@@ -84,7 +89,8 @@ private Q_SLOTS:
         auto handler = std::make_shared<RecordingHandler>();
         const auto sessionSeen = [&] {
             dispatchInstrumentationEvent(handler, OrivexInstrumentationEvent::perfEvent({}));
-            return handler->events.last().eventInfo.properties.value(QString(EventInfoProperty::botsSessionId));
+            return handler->events.last().eventInfo.properties.value(
+                QString(EventInfoProperty::botsSessionId));
         };
         QVERIFY(!sessionSeen().isValid());
 
@@ -103,7 +109,8 @@ private Q_SLOTS:
 
     void noHandlerDeliversNothingAndKeepsContext() {
         publishBotsSessionId(u"kept"_qs);
-        dispatchInstrumentationEvent(OrivexInstrumentationHandlerPtr{}, OrivexInstrumentationEvent::errorEvent({}));
+        dispatchInstrumentationEvent(OrivexInstrumentationHandlerPtr{},
+                                     OrivexInstrumentationEvent::errorEvent({}));
         QCOMPARE(currentBotsSessionId(), std::optional<QString>(u"kept"_qs));
     }
 

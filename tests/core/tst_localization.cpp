@@ -65,8 +65,10 @@ private Q_SLOTS:
     void formattedTexts() {
         QCOMPARE(OriVexLocalization::localizedStringWithFormat(u"QX_FORM_MAX_LENGTH_ERROR"_qs, 255),
                  u"Enter no more than 255 characters."_qs);
-        QCOMPARE(OriVexLocalization::localizedStringWithFormat(u"QX_IS_TYPING"_qs, u"Ada"_qs), u"Ada is typing"_qs);
-        QCOMPARE(OriVexLocalization::localizedStringWithFormat(u"QX_CITATIONS_TITLE_COUNT"_qs, 3), u"Sources (3)"_qs);
+        QCOMPARE(OriVexLocalization::localizedStringWithFormat(u"QX_IS_TYPING"_qs, u"Ada"_qs),
+                 u"Ada is typing"_qs);
+        QCOMPARE(OriVexLocalization::localizedStringWithFormat(u"QX_CITATIONS_TITLE_COUNT"_qs, 3),
+                 u"Sources (3)"_qs);
     }
 
     void format_data() {
@@ -76,7 +78,8 @@ private Q_SLOTS:
         QTest::newRow("object") << u"Hi %@!"_qs << QVariantList{u"Bo"_qs} << u"Hi Bo!"_qs;
         QTest::newRow("long long") << u"%lld items"_qs << QVariantList{qint64(12)} << u"12 items"_qs;
         QTest::newRow("percent") << u"100%% of %d"_qs << QVariantList{7} << u"100% of 7"_qs;
-        QTest::newRow("positional") << u"%2$@ then %1$@"_qs << QVariantList{u"a"_qs, u"b"_qs} << u"b then a"_qs;
+        QTest::newRow("positional") << u"%2$@ then %1$@"_qs << QVariantList{u"a"_qs, u"b"_qs}
+                                    << u"b then a"_qs;
         QTest::newRow("precision") << u"%.2f"_qs << QVariantList{3.14159} << u"3.14"_qs;
         QTest::newRow("missing argument") << u"[%@]"_qs << QVariantList{} << u"[]"_qs;
         QTest::newRow("unknown conversion kept") << u"50%z"_qs << QVariantList{1} << u"50%z"_qs;
@@ -98,7 +101,8 @@ private Q_SLOTS:
         const QString root = QStringLiteral(QT_TESTCASE_SOURCEDIR "/../OrivexSDK");
         const QRegularExpression keyPattern(QStringLiteral("\"(QX_[A-Z0-9_]+)\""));
         QStringList missing;
-        QDirIterator it(root, {u"*.cpp"_qs, u"*.h"_qs, u"*.qml"_qs}, QDir::Files, QDirIterator::Subdirectories);
+        QDirIterator it(root, {u"*.cpp"_qs, u"*.h"_qs, u"*.qml"_qs}, QDir::Files,
+                        QDirIterator::Subdirectories);
         while (it.hasNext()) {
             QFile file(it.next());
             QVERIFY(file.open(QIODevice::ReadOnly));

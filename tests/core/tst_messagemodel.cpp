@@ -25,9 +25,10 @@ private Q_SLOTS:
     }
 
     void definitionsArePreOrder() {
-        const auto tree = component(QStringLiteral("own"),
-                                    {component(QStringLiteral("first"), {component(QStringLiteral("firstChild"))}),
-                                     component(QStringLiteral("second"))});
+        const auto tree =
+            component(QStringLiteral("own"),
+                      {component(QStringLiteral("first"), {component(QStringLiteral("firstChild"))}),
+                       component(QStringLiteral("second"))});
         QCOMPARE(tree.definitions(), QStringList({u"own"_qs, u"first"_qs, u"firstChild"_qs, u"second"_qs}));
         QCOMPARE(component(QStringLiteral("leaf")).definitions(), QStringList{u"leaf"_qs});
 
@@ -52,14 +53,18 @@ private Q_SLOTS:
         QTest::addColumn<OrivexMessageState>("b");
         QTest::addColumn<bool>("equal");
         using S = OrivexMessageState;
-        QTest::newRow("text vs component, same offset") << S::streamingText(5) << S::streamingComponent(5) << false;
-        QTest::newRow("same progress text") << S::progressIndicator(u"x"_qs) << S::progressIndicator(u"x"_qs) << true;
-        QTest::newRow("different progress text") << S::progressIndicator(u"x"_qs) << S::progressIndicator(u"y"_qs) << false;
+        QTest::newRow("text vs component, same offset")
+            << S::streamingText(5) << S::streamingComponent(5) << false;
+        QTest::newRow("same progress text")
+            << S::progressIndicator(u"x"_qs) << S::progressIndicator(u"x"_qs) << true;
+        QTest::newRow("different progress text")
+            << S::progressIndicator(u"x"_qs) << S::progressIndicator(u"y"_qs) << false;
         QTest::newRow("same offset") << S::streamingText(7) << S::streamingText(7) << true;
         QTest::newRow("different offset") << S::streamingComponent(7) << S::streamingComponent(8) << false;
         QTest::newRow("initializing") << S::initializing() << S::initializing() << true;
         QTest::newRow("finished vs initializing") << S::finished() << S::initializing() << false;
-        QTest::newRow("empty progress vs initializing") << S::progressIndicator({}) << S::initializing() << false;
+        QTest::newRow("empty progress vs initializing")
+            << S::progressIndicator({}) << S::initializing() << false;
         QTest::newRow("offset 0 vs finished") << S::streamingText(0) << S::finished() << false;
     }
 
@@ -87,10 +92,13 @@ private Q_SLOTS:
     }
 
     void sdkErrorEquality() {
-        QVERIFY(OrivexSDKError::transcriptGenerationFailed(u"a"_qs) == OrivexSDKError::transcriptGenerationFailed(u"a"_qs));
-        QVERIFY(OrivexSDKError::transcriptGenerationFailed(u"a"_qs) != OrivexSDKError::transcriptGenerationFailed(u"b"_qs));
+        QVERIFY(OrivexSDKError::transcriptGenerationFailed(u"a"_qs) ==
+                OrivexSDKError::transcriptGenerationFailed(u"a"_qs));
+        QVERIFY(OrivexSDKError::transcriptGenerationFailed(u"a"_qs) !=
+                OrivexSDKError::transcriptGenerationFailed(u"b"_qs));
         QVERIFY(OrivexSDKError::invalidConversation() != OrivexSDKError::featureDisabled());
-        QVERIFY(OrivexSDKError::noActiveSession() == OrivexSDKError(OrivexSDKError::Case::noActiveSession, u"ignored"_qs));
+        QVERIFY(OrivexSDKError::noActiveSession() ==
+                OrivexSDKError(OrivexSDKError::Case::noActiveSession, u"ignored"_qs));
     }
 
     void sdkErrorIsThrownAndCaughtAsKestrinError() {
@@ -130,7 +138,8 @@ private Q_SLOTS:
         QTest::newRow("submit") << OrivexActionType::submit << u"submit"_qs;
         QTest::newRow("viewAll") << OrivexActionType::viewAll << u"viewAll"_qs;
         QTest::newRow("navigate") << OrivexActionType::navigate << u"navigate"_qs;
-        QTest::newRow("performQuickAction") << OrivexActionType::performQuickAction << u"performQuickAction"_qs;
+        QTest::newRow("performQuickAction")
+            << OrivexActionType::performQuickAction << u"performQuickAction"_qs;
     }
 
     void actionTypeRawValues() {

@@ -11,7 +11,9 @@ namespace {
 
 class RecordingHandler : public OrivexInstrumentationHandling {
 public:
-    void handleInstrumentationEvent(const OrivexInstrumentationEvent& event) override { events.append(event); }
+    void handleInstrumentationEvent(const OrivexInstrumentationEvent& event) override {
+        events.append(event);
+    }
     QList<OrivexInstrumentationEvent> events;
 };
 
@@ -30,7 +32,8 @@ struct Fixture {
     }
 };
 
-void verifyEvent(const OrivexInstrumentationEvent& event, Kind kind, const QString& name, double start, double end) {
+void verifyEvent(const OrivexInstrumentationEvent& event, Kind kind, const QString& name, double start,
+                 double end) {
     QCOMPARE(event.kind, kind);
     QCOMPARE(event.eventInfo.name, name);
     QCOMPARE(event.eventInfo.startTime, std::optional<double>(start));
@@ -56,7 +59,8 @@ private Q_SLOTS:
         f.now = 1500;
         f.received(u"EndOfTurn"_qs);
         QCOMPARE(f.handler->events.size(), 2);
-        verifyEvent(f.handler->events[0], Kind::initialResponseReceived, u"PerceivedPlannerBotResponseTime"_qs, 1000, 1200);
+        verifyEvent(f.handler->events[0], Kind::initialResponseReceived,
+                    u"PerceivedPlannerBotResponseTime"_qs, 1000, 1200);
         verifyEvent(f.handler->events[1], Kind::finalResponseReceived, u"PlannerBotResponse"_qs, 1000, 1500);
         QCOMPARE(f.handler->events[1].eventInfo.properties.value(u"event"_qs).toString(),
                  u"orivexResponseReceived(EndOfTurn)"_qs);
@@ -68,7 +72,8 @@ private Q_SLOTS:
         f.now = 1100;
         f.received(u"FlarionChunk"_qs);
         QCOMPARE(f.handler->events.size(), 1);
-        verifyEvent(f.handler->events[0], Kind::initialResponseReceived, u"PerceivedPlannerBotResponseTime"_qs, 1000, 1100);
+        verifyEvent(f.handler->events[0], Kind::initialResponseReceived,
+                    u"PerceivedPlannerBotResponseTime"_qs, 1000, 1100);
         QVERIFY(f.adapter.initialChunkReceived());
     }
 
@@ -78,7 +83,8 @@ private Q_SLOTS:
         f.now = 1700;
         f.received(u"EndOfTurn"_qs);
         QCOMPARE(f.handler->events.size(), 2);
-        verifyEvent(f.handler->events[0], Kind::initialResponseReceived, u"PerceivedPlannerBotResponseTime"_qs, 1000, 1700);
+        verifyEvent(f.handler->events[0], Kind::initialResponseReceived,
+                    u"PerceivedPlannerBotResponseTime"_qs, 1000, 1700);
         verifyEvent(f.handler->events[1], Kind::finalResponseReceived, u"PlannerBotResponse"_qs, 1000, 1700);
     }
 
@@ -142,7 +148,8 @@ private Q_SLOTS:
         f.now = 2100;
         f.received(u"TextChunk"_qs);
         QCOMPARE(f.handler->events.size(), 3);
-        verifyEvent(f.handler->events[2], Kind::initialResponseReceived, u"PerceivedPlannerBotResponseTime"_qs, 2000, 2100);
+        verifyEvent(f.handler->events[2], Kind::initialResponseReceived,
+                    u"PerceivedPlannerBotResponseTime"_qs, 2000, 2100);
     }
 
     void withoutHandlerOnlyStateChanges() {

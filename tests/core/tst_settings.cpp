@@ -26,12 +26,25 @@ private Q_SLOTS:
         QTest::addColumn<QString>("key");
         QTest::addColumn<bool>("expected");
         const QList<std::pair<const char*, bool>> table{
-            {"selectSingleTextTransform", true}, {"recommendedUtterancesAPI", true}, {"inlineCitations", true},
-            {"citations", true}, {"tokenStreaming", true}, {"flarionTypeStreaming", true},
-            {"compressImage", false}, {"validationFailureChunkEnabled", true}, {"endConversation", true},
-            {"downloadTranscript", true}, {"quickActions", true}, {"useWelcomeUtterances", false},
-            {"enableVideoUpload", false}, {"secureForms", true}, {"enableAudioUpload", false},
-            {"showQueueStatus", false}, {"unknownFlag", false}, {"TokenStreaming", false}, {"", false},
+            {"selectSingleTextTransform", true},
+            {"recommendedUtterancesAPI", true},
+            {"inlineCitations", true},
+            {"citations", true},
+            {"tokenStreaming", true},
+            {"flarionTypeStreaming", true},
+            {"compressImage", false},
+            {"validationFailureChunkEnabled", true},
+            {"endConversation", true},
+            {"downloadTranscript", true},
+            {"quickActions", true},
+            {"useWelcomeUtterances", false},
+            {"enableVideoUpload", false},
+            {"secureForms", true},
+            {"enableAudioUpload", false},
+            {"showQueueStatus", false},
+            {"unknownFlag", false},
+            {"TokenStreaming", false},
+            {"", false},
         };
         for (const auto& [key, expected] : table)
             QTest::newRow(*key ? key : "empty key") << QString::fromLatin1(key) << expected;
@@ -51,7 +64,8 @@ private Q_SLOTS:
     }
 
     void keysOutsideTableIgnoreStoredEntries() {
-        const auto settings = flags({{u"showQueueStatus"_qs, true}, {u"TokenStreaming"_qs, true}, {u"tokenStreaming "_qs, false}});
+        const auto settings = flags(
+            {{u"showQueueStatus"_qs, true}, {u"TokenStreaming"_qs, true}, {u"tokenStreaming "_qs, false}});
         QCOMPARE(settings[u"showQueueStatus"_qs], false);
         QCOMPARE(settings.internalFlag(u"showQueueStatus"_qs), std::optional<bool>(true));
         QCOMPARE(settings[u"TokenStreaming"_qs], false);

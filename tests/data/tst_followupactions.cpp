@@ -18,7 +18,8 @@ namespace {
 const QString kPath = QStringLiteral("/services/data/v61.0/connect/follow-up-actions");
 
 DescriptorInfo info(const char* descriptor) {
-    return DescriptorInfo{QString::fromUtf8(descriptor), QStringLiteral("ignored__Source"), QStringLiteral("ignored")};
+    return DescriptorInfo{QString::fromUtf8(descriptor), QStringLiteral("ignored__Source"),
+                          QStringLiteral("ignored")};
 }
 
 std::shared_ptr<FollowUpActionsAPI> makeAPI(const QUrl& base, Kestrin::LoggerPtr logger = {}) {
@@ -26,7 +27,8 @@ std::shared_ptr<FollowUpActionsAPI> makeAPI(const QUrl& base, Kestrin::LoggerPtr
     network->baseURL = base.toString();
     auto provider = std::make_shared<OrivexService::StaticCredentialProvider>(
         QMap<QString, QString>{{QStringLiteral("Authorization"), QStringLiteral("Bearer 00Dxx!secret")}});
-    return std::make_shared<FollowUpActionsAPI>(network, provider, QMap<QString, QString>{}, std::move(logger));
+    return std::make_shared<FollowUpActionsAPI>(network, provider, QMap<QString, QString>{},
+                                                std::move(logger));
 }
 
 QJsonObject bodyOf(const HttpTestServer::Request& request) {
@@ -80,7 +82,9 @@ private Q_SLOTS:
 
 void TestFollowUpActions::sendsTheRequestAndDecodesTheReply() {
     HttpTestServer server;
-    server.on("POST", kPath, HttpTestServer::Reply{200, readFixture(QStringLiteral("fixtures/followup/reply_actions.json"))});
+    server.on(
+        "POST", kPath,
+        HttpTestServer::Reply{200, readFixture(QStringLiteral("fixtures/followup/reply_actions.json"))});
     auto logger = std::make_shared<Kestrin::MemoryLogger>();
     auto api = makeAPI(server.baseUrl(), logger);
     LocaleGuard locale(QStringLiteral("en_GB"));
@@ -90,35 +94,43 @@ void TestFollowUpActions::sendsTheRequestAndDecodesTheReply() {
     QCOMPARE(request.baseRequest.httpMethod, QByteArray("POST"));
     QCOMPARE(request.baseRequest.timeoutInterval, 60.0);
 
-    const auto response = awaitTask(api->fetchFollowUpActions({info("c__OpportunityList"), info("flarion__richTextType")}));
+    const auto response =
+        awaitTask(api->fetchFollowUpActions({info("c__OpportunityList"), info("flarion__richTextType")}));
     QCOMPARE(server.requests().size(), 1);
     const auto& seen = server.requests().first();
     QCOMPARE(seen.method, QByteArray("POST"));
     QCOMPARE(seen.path, kPath);
     QCOMPARE(seen.header("Authorization"), QByteArray("Bearer 00Dxx!secret"));
-    QCOMPARE(bodyOf(seen),
-             QJsonDocument::fromJson(
-                 R"({"followUpActionsInputs":[{"descriptor":"c__OpportunityList","renditionConfig":{"target":"FlarionMobileMarvane"}},)"
-                 R"({"descriptor":"flarion__richTextType","renditionConfig":{"target":"FlarionMobileMarvane"}}],"language":"en_GB"})")
-                 .object());
+    QCOMPARE(
+        bodyOf(seen),
+        QJsonDocument::fromJson(
+            R"({"followUpActionsInputs":[{"descriptor":"c__OpportunityList","renditionConfig":{"target":"FlarionMobileMarvane"}},)"
+            R"({"descriptor":"flarion__richTextType","renditionConfig":{"target":"FlarionMobileMarvane"}}],"language":"en_GB"})")
+            .object());
 
     QVERIFY(response.isSuccess);
     QCOMPARE(response.actions.size(), 1);
     const auto& representation = response.actions.first();
-    QCOMPARE(representation.actions.keys(), (QStringList{QStringLiteral("$"), QStringLiteral("opportunities")}));
+    QCOMPARE(representation.actions.keys(),
+             (QStringList{QStringLiteral("$"), QStringLiteral("opportunities")}));
     const auto& opportunities = representation.actions.value(QStringLiteral("opportunities")).propertyActions;
     QCOMPARE(opportunities.size(), 2);
     const ActionConfig viewAll = opportunities.value(QStringLiteral("viewAll"));
     QCOMPARE(viewAll.metadata.label, std::optional<QString>(QStringLiteral("View All")));
-    const QVariantMap inner = viewAll.attributes.value(QStringLiteral("componentRef")).toMap()
-                                  .value(QStringLiteral("attributes")).toMap();
+    const QVariantMap inner = viewAll.attributes.value(QStringLiteral("componentRef"))
+                                  .toMap()
+                                  .value(QStringLiteral("attributes"))
+                                  .toMap();
     QCOMPARE(inner.value(QStringLiteral("pageSize")).metaType().id(), QMetaType::LongLong);
     QCOMPARE(inner.value(QStringLiteral("ids")).toList().first().metaType().id(), QMetaType::Double);
     QCOMPARE(opportunities.value(QStringLiteral("open")).metadata.label, std::nullopt);
-    QCOMPARE(representation.blockRenderers.value(QStringLiteral("opportunities")).toMap().value(QStringLiteral("definition")),
+    QCOMPARE(representation.blockRenderers.value(QStringLiteral("opportunities"))
+                 .toMap()
+                 .value(QStringLiteral("definition")),
              QVariant(QStringLiteral("marvane/recordList")));
 
-    QVERIFY(logger->contains(QStringLiteral("Follow up action request for: c__OpportunityList"), Kestrin::LogLevel::info));
+    QVERIFY(logger->contains(QStringLiteral("Follow up action request for: c__OpportunityList"),
+                             Kestrin::LogLevel::info));
     QVERIFY(logger->contains(QStringLiteral("Follow up action response received for: c__OpportunityList"),
                              Kestrin::LogLevel::info));
     QVERIFY(!logger->contains(QStringLiteral("flarion__richTextType"), Kestrin::LogLevel::info));
@@ -136,7 +148,8 @@ void TestFollowUpActions::emptyListSendsEmptyArray() {
     auto logger = std::make_shared<Kestrin::MemoryLogger>();
     auto api = makeAPI(server.baseUrl(), logger);
     awaitTask(api->fetchFollowUpActions({}));
-    QCOMPARE(bodyOf(server.requests().first()).value(QStringLiteral("followUpActionsInputs")), QJsonValue(QJsonArray()));
+    QCOMPARE(bodyOf(server.requests().first()).value(QStringLiteral("followUpActionsInputs")),
+             QJsonValue(QJsonArray()));
     QVERIFY(bodyOf(server.requests().first()).value(QStringLiteral("language")).isString());
     QVERIFY(logger->contains(QStringLiteral("Follow up action request for: unknown")));
     QVERIFY(logger->contains(QStringLiteral("Follow up action response received for: unknown")));
@@ -164,7 +177,8 @@ void TestFollowUpActions::languageIsTheBestSupportedLocale() {
 
 void TestFollowUpActions::errorPageIsADecodingError() {
     HttpTestServer server;
-    server.on("POST", kPath, HttpTestServer::Reply{500, "<html><body>Internal Server Error</body></html>", "text/html"});
+    server.on("POST", kPath,
+              HttpTestServer::Reply{500, "<html><body>Internal Server Error</body></html>", "text/html"});
     auto logger = std::make_shared<Kestrin::MemoryLogger>();
     auto api = makeAPI(server.baseUrl(), logger);
     QVERIFY_THROWS_EXCEPTION(JSONDecodingError, awaitTask(api->fetchFollowUpActions({info("c__A")})));
@@ -187,7 +201,8 @@ void TestFollowUpActions::networkFailureIsLoggedAndRethrown() {
         QFAIL("expected a NetworkError");
     } catch (const Kestrin::NetworkError& error) {
         QCOMPARE(error.kind(), Kestrin::NetworkError::Kind::cannotConnect);
-        QVERIFY(logger->contains(QStringLiteral("Error retrieving follow up action: ") + error.localizedDescription(),
+        QVERIFY(logger->contains(QStringLiteral("Error retrieving follow up action: ") +
+                                     error.localizedDescription(),
                                  Kestrin::LogLevel::error));
     }
 }
@@ -203,8 +218,8 @@ void TestFollowUpActions::withoutNetworkFailsWithoutCrashing() {
 }
 
 void TestFollowUpActions::decodesLeniently() {
-    const auto response =
-        MarvaneFollowUpActionsResponse::decode(readFixture(QStringLiteral("fixtures/followup/reply_lenient.json")));
+    const auto response = MarvaneFollowUpActionsResponse::decode(
+        readFixture(QStringLiteral("fixtures/followup/reply_lenient.json")));
     QVERIFY(!response.isSuccess);
     QCOMPARE(response.errorMessage, std::optional<QString>(QStringLiteral("Partial configuration")));
     QCOMPARE(response.actions.size(), 3);
@@ -218,21 +233,27 @@ void TestFollowUpActions::decodesLeniently() {
     const auto& kept = response.actions.at(2).actions.value(QStringLiteral("name")).propertyActions;
     QCOMPARE(kept.size(), 1);
     QVERIFY(kept.value(QStringLiteral("noAttributes")).attributes.isEmpty());
-    QCOMPARE(kept.value(QStringLiteral("noAttributes")).metadata.label, std::optional<QString>(QStringLiteral("Copy")));
+    QCOMPARE(kept.value(QStringLiteral("noAttributes")).metadata.label,
+             std::optional<QString>(QStringLiteral("Copy")));
 }
 
 void TestFollowUpActions::decodingFailures_data() {
     QTest::addColumn<QByteArray>("json");
     QTest::addColumn<QStringList>("path");
-    QTest::newRow("no isSuccess") << QByteArray(R"({"actions":[{}]})") << QStringList{QStringLiteral("isSuccess")};
+    QTest::newRow("no isSuccess") << QByteArray(R"({"actions":[{}]})")
+                                  << QStringList{QStringLiteral("isSuccess")};
     QTest::newRow("isSuccess null") << QByteArray(R"({"actions":[],"isSuccess":null})")
                                     << QStringList{QStringLiteral("isSuccess")};
-    QTest::newRow("no actions") << QByteArray(R"({"isSuccess":true})") << QStringList{QStringLiteral("actions")};
+    QTest::newRow("no actions") << QByteArray(R"({"isSuccess":true})")
+                                << QStringList{QStringLiteral("actions")};
     QTest::newRow("representation not an object")
-        << QByteArray(R"({"actions":["x"],"isSuccess":true})") << QStringList{QStringLiteral("actions"), QStringLiteral("Index 0")};
-    QTest::newRow("errorMessage a number") << QByteArray(R"({"actions":[],"isSuccess":true,"errorMessage":3})")
-                                           << QStringList{QStringLiteral("errorMessage")};
-    QTest::newRow("top-level array") << QByteArray(R"([{"errorCode":"INVALID_SESSION_ID"}])") << QStringList{};
+        << QByteArray(R"({"actions":["x"],"isSuccess":true})")
+        << QStringList{QStringLiteral("actions"), QStringLiteral("Index 0")};
+    QTest::newRow("errorMessage a number")
+        << QByteArray(R"({"actions":[],"isSuccess":true,"errorMessage":3})")
+        << QStringList{QStringLiteral("errorMessage")};
+    QTest::newRow("top-level array") << QByteArray(R"([{"errorCode":"INVALID_SESSION_ID"}])")
+                                     << QStringList{};
 }
 
 void TestFollowUpActions::decodingFailures() {
@@ -247,13 +268,14 @@ void TestFollowUpActions::decodingFailures() {
 }
 
 void TestFollowUpActions::encodingRoundTrips() {
-    const auto original =
-        MarvaneFollowUpActionsResponse::decode(readFixture(QStringLiteral("fixtures/followup/reply_actions.json")));
+    const auto original = MarvaneFollowUpActionsResponse::decode(
+        readFixture(QStringLiteral("fixtures/followup/reply_actions.json")));
     QCOMPARE(MarvaneFollowUpActionsResponse::fromJson(original.toJson()), original);
     QVERIFY(!original.toJson().contains(QStringLiteral("errorMessage")));
 
     FollowUpActionsInput input;
-    input.followUpActionsInputs.append({QStringLiteral("c__A"), {QStringLiteral("FlarionMobileMarvane"), true}});
+    input.followUpActionsInputs.append(
+        {QStringLiteral("c__A"), {QStringLiteral("FlarionMobileMarvane"), true}});
     QCOMPARE(FollowUpActionsInput::fromJson(input.toJson()), input);
     QVERIFY(!input.toJson().contains(QStringLiteral("language")));
 
@@ -357,15 +379,17 @@ void TestFollowUpActions::componentActionReference_data() {
     QTest::addColumn<QVariantMap>("attributes");
     QTest::addColumn<bool>("found");
     const QVariantMap inner{{QStringLiteral("content"), QStringLiteral("{!$attrs.summary}")}};
-    const QVariantMap good{{QStringLiteral("componentRef"),
-                            QVariantMap{{QStringLiteral("definition"), QStringLiteral("marvane/copyToClipboard")},
-                                        {QStringLiteral("attributes"), inner}}}};
+    const QVariantMap good{
+        {QStringLiteral("componentRef"),
+         QVariantMap{{QStringLiteral("definition"), QStringLiteral("marvane/copyToClipboard")},
+                     {QStringLiteral("attributes"), inner}}}};
     QTest::newRow("component action") << QStringLiteral("flarion/componentAction") << good << true;
     QTest::newRow("other definition") << QStringLiteral("flarion__navigationAction") << good << false;
     QTest::newRow("no inner attributes")
         << QStringLiteral("flarion/componentAction")
         << QVariantMap{{QStringLiteral("componentRef"),
-                        QVariantMap{{QStringLiteral("definition"), QStringLiteral("marvane/copyToClipboard")}}}}
+                        QVariantMap{
+                            {QStringLiteral("definition"), QStringLiteral("marvane/copyToClipboard")}}}}
         << false;
     QTest::newRow("definition not text")
         << QStringLiteral("flarion/componentAction")
@@ -373,8 +397,9 @@ void TestFollowUpActions::componentActionReference_data() {
                         QVariantMap{{QStringLiteral("definition"), QVariant::fromValue<qint64>(3)},
                                     {QStringLiteral("attributes"), inner}}}}
         << false;
-    QTest::newRow("componentRef not a map") << QStringLiteral("flarion/componentAction")
-                                            << QVariantMap{{QStringLiteral("componentRef"), QStringLiteral("x")}} << false;
+    QTest::newRow("componentRef not a map")
+        << QStringLiteral("flarion/componentAction")
+        << QVariantMap{{QStringLiteral("componentRef"), QStringLiteral("x")}} << false;
 }
 
 void TestFollowUpActions::componentActionReference() {
@@ -385,7 +410,8 @@ void TestFollowUpActions::componentActionReference() {
     QCOMPARE(reference.has_value(), found);
     if (found) {
         QCOMPARE(reference->first, QStringLiteral("marvane/copyToClipboard"));
-        QCOMPARE(reference->second.value(QStringLiteral("content")).toString(), QStringLiteral("{!$attrs.summary}"));
+        QCOMPARE(reference->second.value(QStringLiteral("content")).toString(),
+                 QStringLiteral("{!$attrs.summary}"));
     }
 }
 

@@ -29,13 +29,17 @@ void TestLocales::parsesIdentifiers_data() {
     QTest::addColumn<QString>("identifier");
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("region");
-    QTest::newRow("language only, no inferred region") << QStringLiteral("fr") << QStringLiteral("fr") << QString();
+    QTest::newRow("language only, no inferred region")
+        << QStringLiteral("fr") << QStringLiteral("fr") << QString();
     QTest::newRow("underscore") << QStringLiteral("en_GB") << QStringLiteral("en") << QStringLiteral("GB");
     QTest::newRow("hyphen") << QStringLiteral("pt-AO") << QStringLiteral("pt") << QStringLiteral("AO");
-    QTest::newRow("script skipped") << QStringLiteral("zh_Hant_TW") << QStringLiteral("zh") << QStringLiteral("TW");
+    QTest::newRow("script skipped") << QStringLiteral("zh_Hant_TW") << QStringLiteral("zh")
+                                    << QStringLiteral("TW");
     QTest::newRow("script without region") << QStringLiteral("zh-Hans") << QStringLiteral("zh") << QString();
-    QTest::newRow("numeric region") << QStringLiteral("es_419") << QStringLiteral("es") << QStringLiteral("419");
-    QTest::newRow("posix suffix") << QStringLiteral("de_AT.UTF-8") << QStringLiteral("de") << QStringLiteral("AT");
+    QTest::newRow("numeric region") << QStringLiteral("es_419") << QStringLiteral("es")
+                                    << QStringLiteral("419");
+    QTest::newRow("posix suffix") << QStringLiteral("de_AT.UTF-8") << QStringLiteral("de")
+                                  << QStringLiteral("AT");
     QTest::newRow("empty") << QString() << QString() << QString();
 }
 

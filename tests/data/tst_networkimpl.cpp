@@ -56,21 +56,23 @@ void TestNetworkImpl::resolvesURLs_data() {
     QTest::addColumn<QString>("base");
     QTest::addColumn<QString>("expected");
     const QString instance = QStringLiteral("https://acme.example.com");
-    QTest::newRow("path and query") << relative("/services/data/v62.0/connect/recommended-utterances?sessionId=S1&agentId=A1")
-                                    << instance
-                                    << QStringLiteral("https://acme.example.com/services/data/v62.0/connect/recommended-utterances?sessionId=S1&agentId=A1");
+    QTest::newRow("path and query")
+        << relative("/services/data/v62.0/connect/recommended-utterances?sessionId=S1&agentId=A1") << instance
+        << QStringLiteral("https://acme.example.com/services/data/v62.0/connect/"
+                          "recommended-utterances?sessionId=S1&agentId=A1");
     QTest::newRow("no query, no ?") << relative("/services/data/x") << instance
                                     << QStringLiteral("https://acme.example.com/services/data/x");
     QTest::newRow("base path kept") << relative("/services/data/x?a=1")
                                     << QStringLiteral("https://acme.example.com/prefix/api")
-                                    << QStringLiteral("https://acme.example.com/prefix/api/services/data/x?a=1");
-    QTest::newRow("one separator") << relative("/services/data/x") << QStringLiteral("https://acme.example.com/root/")
+                                    << QStringLiteral(
+                                           "https://acme.example.com/prefix/api/services/data/x?a=1");
+    QTest::newRow("one separator") << relative("/services/data/x")
+                                   << QStringLiteral("https://acme.example.com/root/")
                                    << QStringLiteral("https://acme.example.com/root/services/data/x");
     QTest::newRow("port kept") << relative("/x") << QStringLiteral("http://127.0.0.1:8443")
                                << QStringLiteral("http://127.0.0.1:8443/x");
     QTest::newRow("encoded slash and question mark stay encoded")
-        << relative("/services/data/records/a%2Fb%3Fc?fields=Name%2CId&x=%26")
-        << instance
+        << relative("/services/data/records/a%2Fb%3Fc?fields=Name%2CId&x=%26") << instance
         << QStringLiteral("https://acme.example.com/services/data/records/a%2Fb%3Fc?fields=Name%2CId&x=%26");
     QTest::newRow("dot segments are not resolved away")
         << relative("/services/data/records/..%2F..%2Fadmin") << instance
@@ -80,9 +82,10 @@ void TestNetworkImpl::resolvesURLs_data() {
         << QStringLiteral("https://acme.example.com/steal?x=1");
     QTest::newRow("absolute untouched") << relative("https://other.example.org/p?q=1") << instance
                                         << QStringLiteral("https://other.example.org/p?q=1");
-    QTest::newRow("no base") << relative("/services/data/x") << QString() << QStringLiteral("/services/data/x");
-    QTest::newRow("base without scheme") << relative("/x") << QStringLiteral("acme.example.com")
-                                         << QStringLiteral("/x");
+    QTest::newRow("no base") << relative("/services/data/x") << QString()
+                             << QStringLiteral("/services/data/x");
+    QTest::newRow("base without scheme")
+        << relative("/x") << QStringLiteral("acme.example.com") << QStringLiteral("/x");
     QTest::newRow("empty request URL") << QUrl() << instance << QString();
 }
 
@@ -96,7 +99,8 @@ void TestNetworkImpl::resolvesURLs() {
 
 void TestNetworkImpl::sendsRelativeRequestToBaseUnchangedOtherwise() {
     HttpTestServer server;
-    server.on("POST", QStringLiteral("/api/services/data/v61.0/thing"), HttpTestServer::Reply{200, "{\"ok\":1}"});
+    server.on("POST", QStringLiteral("/api/services/data/v61.0/thing"),
+              HttpTestServer::Reply{200, "{\"ok\":1}"});
     auto logger = std::make_shared<Kestrin::MemoryLogger>();
     auto network = makeNetwork(server.baseUrl().toString() + QStringLiteral("/api/"), logger);
 
@@ -118,7 +122,8 @@ void TestNetworkImpl::sendsRelativeRequestToBaseUnchangedOtherwise() {
     QCOMPARE(seen.header("Content-Type"), QByteArray("application/json; charset=utf-8"));
     QCOMPARE(seen.header("Authorization"), QByteArray("Bearer abc"));
 
-    const QString sent = server.baseUrl().toString() + QStringLiteral("/api/services/data/v61.0/thing?sessionId=S1&agentId=A1");
+    const QString sent = server.baseUrl().toString() +
+                         QStringLiteral("/api/services/data/v61.0/thing?sessionId=S1&agentId=A1");
     QVERIFY(logger->contains(QStringLiteral("Making network request: ") + sent, Kestrin::LogLevel::info));
     QVERIFY(logger->contains(QStringLiteral("Network request completed successfully for: ") + sent,
                              Kestrin::LogLevel::info));
@@ -136,14 +141,16 @@ void TestNetworkImpl::encodedSeparatorsStayInsideTheirSegment() {
     QUrl url;
     url.setPath(QStringLiteral("/services/data/records/") + QString::fromLatin1(QUrl::toPercentEncoding(id)),
                 QUrl::StrictMode);
-    url.setQuery(QStringLiteral("fields=") + QString::fromLatin1(QUrl::toPercentEncoding(QStringLiteral("a&b=c"))),
+    url.setQuery(QStringLiteral("fields=") +
+                     QString::fromLatin1(QUrl::toPercentEncoding(QStringLiteral("a&b=c"))),
                  QUrl::StrictMode);
     awaitTask(network->data(Kestrin::NetworkRequest(Kestrin::URLRequest(url))));
     QCOMPARE(server.requests().size(), 1);
     const auto& seen = server.requests().first();
     QCOMPARE(seen.rawPath, QByteArray("/services/data/records/001%2F..%2Fadmin%3Fdrop%3D1"));
     QCOMPARE(seen.query.queryItems().size(), 1);
-    QCOMPARE(seen.query.queryItemValue(QStringLiteral("fields"), QUrl::FullyDecoded), QStringLiteral("a&b=c"));
+    QCOMPARE(seen.query.queryItemValue(QStringLiteral("fields"), QUrl::FullyDecoded),
+             QStringLiteral("a&b=c"));
 }
 
 void TestNetworkImpl::httpErrorStatusIsReturnedAndLogged() {
@@ -151,10 +158,12 @@ void TestNetworkImpl::httpErrorStatusIsReturnedAndLogged() {
     server.on("GET", QStringLiteral("/fail"), HttpTestServer::Reply{500, "[{\"errorCode\":\"X\"}]"});
     auto logger = std::make_shared<Kestrin::MemoryLogger>();
     auto network = makeNetwork(server.baseUrl().toString(), logger);
-    const auto result = awaitTask(network->data(Kestrin::NetworkRequest(Kestrin::URLRequest(relative("/fail")))));
+    const auto result =
+        awaitTask(network->data(Kestrin::NetworkRequest(Kestrin::URLRequest(relative("/fail")))));
     QCOMPARE(result.response.statusCode, 500);
     QCOMPARE(result.data, QByteArray("[{\"errorCode\":\"X\"}]"));
-    QVERIFY(logger->contains(QStringLiteral("Network request completed successfully for: "), Kestrin::LogLevel::info));
+    QVERIFY(logger->contains(QStringLiteral("Network request completed successfully for: "),
+                             Kestrin::LogLevel::info));
     QVERIFY(logger->contains(QStringLiteral("HTTP 500")));
 }
 
@@ -214,7 +223,8 @@ void TestNetworkImpl::networkReleasedDuringRequestFinishesTheRequest() {
     network.reset();
     const auto result = awaitTask(std::move(request));
     QCOMPARE(result.response.statusCode, 200);
-    QVERIFY(logger->contains(QStringLiteral("Network request completed successfully for: "), Kestrin::LogLevel::info));
+    QVERIFY(logger->contains(QStringLiteral("Network request completed successfully for: "),
+                             Kestrin::LogLevel::info));
 }
 
 void TestNetworkImpl::userInformationNeverReachesTheLog() {
@@ -229,8 +239,9 @@ void TestNetworkImpl::userInformationNeverReachesTheLog() {
 
     // The transport refuses the scheme and names the URL in its error.
     auto refused = makeNetwork(QStringLiteral("ftp://user:pw-secret@127.0.0.1/base"), logger);
-    QVERIFY_THROWS_EXCEPTION(Kestrin::NetworkError,
-                             awaitTask(refused->data(Kestrin::NetworkRequest(Kestrin::URLRequest(relative("/x"))))));
+    QVERIFY_THROWS_EXCEPTION(
+        Kestrin::NetworkError,
+        awaitTask(refused->data(Kestrin::NetworkRequest(Kestrin::URLRequest(relative("/x"))))));
     Kestrin::URLRequest traced(base.resolved(relative("/x")));
     debugPrintRequest(logger, traced);
     debugPrintResponseError(logger, traced,
@@ -247,12 +258,12 @@ void TestNetworkImpl::credentialsGoOnlyToTheInstance_data() {
     QTest::addColumn<QString>("instance");
     QTest::addColumn<bool>("attached");
     QTest::newRow("relative, host network") << QStringLiteral("/services/data/x") << QString() << true;
-    QTest::newRow("relative, https instance") << QStringLiteral("/services/data/x")
-                                              << QStringLiteral("https://acme.example.com") << true;
-    QTest::newRow("relative, loopback http instance") << QStringLiteral("/services/data/x")
-                                                      << QStringLiteral("http://127.0.0.1:9000") << true;
-    QTest::newRow("relative, plain http instance") << QStringLiteral("/services/data/x")
-                                                   << QStringLiteral("http://acme.example.com") << false;
+    QTest::newRow("relative, https instance")
+        << QStringLiteral("/services/data/x") << QStringLiteral("https://acme.example.com") << true;
+    QTest::newRow("relative, loopback http instance")
+        << QStringLiteral("/services/data/x") << QStringLiteral("http://127.0.0.1:9000") << true;
+    QTest::newRow("relative, plain http instance")
+        << QStringLiteral("/services/data/x") << QStringLiteral("http://acme.example.com") << false;
     QTest::newRow("absolute, same origin") << QStringLiteral("https://acme.example.com/services/data/x")
                                            << QStringLiteral("https://acme.example.com") << true;
     QTest::newRow("absolute, host case differs") << QStringLiteral("https://ACME.example.com/x")
@@ -263,15 +274,16 @@ void TestNetworkImpl::credentialsGoOnlyToTheInstance_data() {
                                                << QStringLiteral("https://acme.example.com") << false;
     QTest::newRow("absolute, other port") << QStringLiteral("https://acme.example.com:8443/x")
                                           << QStringLiteral("https://acme.example.com") << false;
-    QTest::newRow("absolute, downgraded scheme") << QStringLiteral("http://acme.example.com/x")
-                                                 << QStringLiteral("https://acme.example.com") << false;
-    QTest::newRow("absolute, unknown instance") << QStringLiteral("https://acme.example.com/x") << QString() << false;
-    QTest::newRow("absolute, loopback same origin") << QStringLiteral("http://localhost:9000/x")
-                                                    << QStringLiteral("http://localhost:9000") << true;
-    QTest::newRow("absolute, plain http same origin") << QStringLiteral("http://acme.example.com/x")
-                                                      << QStringLiteral("http://acme.example.com") << false;
-    QTest::newRow("scheme-relative other host") << QStringLiteral("//evil.example.net/x")
-                                                << QStringLiteral("https://acme.example.com") << false;
+    QTest::newRow("absolute, downgraded scheme")
+        << QStringLiteral("http://acme.example.com/x") << QStringLiteral("https://acme.example.com") << false;
+    QTest::newRow("absolute, unknown instance")
+        << QStringLiteral("https://acme.example.com/x") << QString() << false;
+    QTest::newRow("absolute, loopback same origin")
+        << QStringLiteral("http://localhost:9000/x") << QStringLiteral("http://localhost:9000") << true;
+    QTest::newRow("absolute, plain http same origin")
+        << QStringLiteral("http://acme.example.com/x") << QStringLiteral("http://acme.example.com") << false;
+    QTest::newRow("scheme-relative other host")
+        << QStringLiteral("//evil.example.net/x") << QStringLiteral("https://acme.example.com") << false;
 }
 
 void TestNetworkImpl::credentialsGoOnlyToTheInstance() {
@@ -282,7 +294,8 @@ void TestNetworkImpl::credentialsGoOnlyToTheInstance() {
         QMap<QString, QString>{{QStringLiteral("Authorization"), QStringLiteral("Bearer secret")}});
     auto logger = std::make_shared<Kestrin::MemoryLogger>();
     Kestrin::URLRequest request(QUrl(requestURL, QUrl::StrictMode));
-    const std::optional<QUrl> instanceURL = instance.isNull() ? std::nullopt : std::optional<QUrl>(QUrl(instance));
+    const std::optional<QUrl> instanceURL =
+        instance.isNull() ? std::nullopt : std::optional<QUrl>(QUrl(instance));
     QCOMPARE(applyCredentials(request, provider, instanceURL, logger), attached);
     QCOMPARE(request.value("Authorization").has_value(), attached);
     QCOMPARE(logger->contains(QStringLiteral("Credentials withheld"), Kestrin::LogLevel::warning), !attached);
@@ -291,8 +304,9 @@ void TestNetworkImpl::credentialsGoOnlyToTheInstance() {
 }
 
 void TestNetworkImpl::credentialsAreAppendedNotReplaced() {
-    auto provider = std::make_shared<OrivexService::StaticCredentialProvider>(QMap<QString, QString>{
-        {QStringLiteral("Authorization"), QStringLiteral("Bearer t")}, {QStringLiteral("X-Org"), QStringLiteral("00D")}});
+    auto provider = std::make_shared<OrivexService::StaticCredentialProvider>(
+        QMap<QString, QString>{{QStringLiteral("Authorization"), QStringLiteral("Bearer t")},
+                               {QStringLiteral("X-Org"), QStringLiteral("00D")}});
     Kestrin::URLRequest request(QUrl(QStringLiteral("/services/data/x")));
     request.setValue("application/json", "Content-Type");
     request.headers.append(std::pair<QByteArray, QByteArray>("X-Org", "host"));

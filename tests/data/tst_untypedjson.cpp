@@ -48,7 +48,8 @@ void TestUntypedJSON::mapMemberKinds_data() {
     QTest::addColumn<QByteArray>("json");
     QTest::addColumn<QVariant>("expected");
     QTest::newRow("bool") << QByteArray(R"({"v":false})") << QVariant(false);
-    QTest::newRow("digit string stays string") << QByteArray(R"({"v":"12"})") << QVariant(QStringLiteral("12"));
+    QTest::newRow("digit string stays string")
+        << QByteArray(R"({"v":"12"})") << QVariant(QStringLiteral("12"));
     QTest::newRow("whole number is integer") << QByteArray(R"({"v":12})") << QVariant::fromValue<qint64>(12);
     QTest::newRow("negative integer") << QByteArray(R"({"v":-7})") << QVariant::fromValue<qint64>(-7);
     QTest::newRow("large integer exact")
@@ -68,8 +69,8 @@ void TestUntypedJSON::mapMemberKinds() {
 }
 
 void TestUntypedJSON::mixedObjectReadsAsSpecified() {
-    const QVariantMap map = decodeAnyDictionary(
-        object(R"({"b":true,"i":1,"d":1.5,"s":"text","n":null,"o":{"a":[1,null,"x"]}})"));
+    const QVariantMap map =
+        decodeAnyDictionary(object(R"({"b":true,"i":1,"d":1.5,"s":"text","n":null,"o":{"a":[1,null,"x"]}})"));
     QCOMPARE(map.size(), 5);
     QVERIFY(!map.contains(QStringLiteral("n")));
     QCOMPARE(map.value(QStringLiteral("b")).metaType().id(), QMetaType::Bool);
@@ -99,9 +100,10 @@ void TestUntypedJSON::listNumbersAreDoublesAndNullsDropped() {
 }
 
 void TestUntypedJSON::writesNestedListsAndMaps() {
-    const QVariantList list{QVariant::fromValue<qint64>(1),
-                            QVariantList{QVariant::fromValue<qint64>(2), QVariant::fromValue<qint64>(3)},
-                            QVariantMap{{QStringLiteral("f"), 2.5f}, {QStringLiteral("s"), QStringLiteral("x")}}};
+    const QVariantList list{
+        QVariant::fromValue<qint64>(1),
+        QVariantList{QVariant::fromValue<qint64>(2), QVariant::fromValue<qint64>(3)},
+        QVariantMap{{QStringLiteral("f"), 2.5f}, {QStringLiteral("s"), QStringLiteral("x")}}};
     QCOMPARE(compact(encodeAnyArray(list)), QByteArray(R"([1,[2,3],{"f":2.5,"s":"x"}])"));
 }
 
@@ -157,7 +159,8 @@ void TestUntypedJSON::nestedFailureEndsWholeWrite() {
 
 void TestUntypedJSON::roundTripLosesNullMembers() {
     const QJsonObject source = object(R"({"a":1,"b":null,"c":[null,2.5],"d":{"e":null}})");
-    QCOMPARE(compact(encodeAnyDictionary(decodeAnyDictionary(source))), QByteArray(R"({"a":1,"c":[2.5],"d":{}})"));
+    QCOMPARE(compact(encodeAnyDictionary(decodeAnyDictionary(source))),
+             QByteArray(R"({"a":1,"c":[2.5],"d":{}})"));
 }
 
 void TestUntypedJSON::explicitNullIsWritten() {
@@ -171,14 +174,15 @@ void TestUntypedJSON::explicitNullIsWritten() {
 void TestUntypedJSON::nonFiniteDoubleIsRejected() {
     QVERIFY_THROWS_EXCEPTION(JSONEncodingError,
                              encodeAnyArray(QVariantList{std::numeric_limits<double>::quiet_NaN()}));
-    QVERIFY_THROWS_EXCEPTION(JSONEncodingError,
-                             encodeAnyArray(QVariantList{QVariant::fromValue<quint64>(
-                                 std::numeric_limits<quint64>::max())}));
+    QVERIFY_THROWS_EXCEPTION(
+        JSONEncodingError,
+        encodeAnyArray(QVariantList{QVariant::fromValue<quint64>(std::numeric_limits<quint64>::max())}));
 }
 
 void TestUntypedJSON::codingKeysDescribeThemselves() {
     QCOMPARE(JSONCodingKeys(qint64(-1)).stringValue, QStringLiteral("-1"));
-    QCOMPARE(JSONCodingKeys(qint64(7)).description(), QStringLiteral("JSONCodingKeys(stringValue: \"7\", intValue: 7)"));
+    QCOMPARE(JSONCodingKeys(qint64(7)).description(),
+             QStringLiteral("JSONCodingKeys(stringValue: \"7\", intValue: 7)"));
     QCOMPARE(JSONCodingKeys(QStringLiteral("k")).description(),
              QStringLiteral("JSONCodingKeys(stringValue: \"k\", intValue: nil)"));
 }

@@ -8,7 +8,9 @@ using namespace Orivex;
 using namespace OrivexService;
 
 namespace {
-QString s(const char* text) { return QString::fromUtf8(text); }
+QString s(const char* text) {
+    return QString::fromUtf8(text);
+}
 
 // A scripted TypeMapping: answers a message per response in the given state,
 // throws for the ids it is told to fail, records what it was asked.
@@ -83,8 +85,9 @@ void HistoryTest::threeMessagesDelivered() {
     auto logger = std::make_shared<Kestrin::MemoryLogger>();
     QList<Delivery> deliveries;
     awaitTask(processSessionResponseMessages(
-        {informMessage("m1", "Hi"), informMessage("m2", "How can I help?"), TextChunkMessage{s("m3"), s("x"), 0}}, mapping,
-        {}, {}, logger, [&deliveries](std::optional<OrivexMessage> message, bool isLast) {
+        {informMessage("m1", "Hi"), informMessage("m2", "How can I help?"),
+         TextChunkMessage{s("m3"), s("x"), 0}},
+        mapping, {}, {}, logger, [&deliveries](std::optional<OrivexMessage> message, bool isLast) {
             deliveries.append({*message, isLast});
         }));
 
@@ -99,10 +102,10 @@ void HistoryTest::threeMessagesDelivered() {
     QCOMPARE(mapping->seen[1].offset, 1);
     QCOMPARE(mapping->seen[1].traceId, QString());
     QVERIFY(!mapping->seen[1].properties.has_value());
-    QCOMPARE(messagesOf(*logger), (QStringList{s("Processing 3 messages from session response"),
-                                               s("Processed message 1/3: m1"), s("Processed message 2/3: m2"),
-                                               s("Processed message 3/3: m3"),
-                                               s("Successfully processed 3 messages from session response")}));
+    QCOMPARE(messagesOf(*logger),
+             (QStringList{s("Processing 3 messages from session response"), s("Processed message 1/3: m1"),
+                          s("Processed message 2/3: m2"), s("Processed message 3/3: m3"),
+                          s("Successfully processed 3 messages from session response")}));
     QCOMPARE(logger->lines().at(1).level, Kestrin::LogLevel::debug);
     QCOMPARE(logger->lines().at(1).category, s("orivex.engine"));
 }
@@ -115,12 +118,12 @@ void HistoryTest::failureIsSkipped() {
     QList<AbstractResponseMessage> messages;
     for (const char* id : {"m1", "m2", "m3", "m4", "m5"})
         messages.append(informMessage(id, "text"));
-    awaitTask(processSessionResponseMessages(messages, mapping, {}, {}, logger,
-                                             [&delivered](std::optional<OrivexMessage> message, bool) {
-                                                 delivered.append(message->responseId);
-                                             }));
+    awaitTask(processSessionResponseMessages(
+        messages, mapping, {}, {}, logger,
+        [&delivered](std::optional<OrivexMessage> message, bool) { delivered.append(message->responseId); }));
     QCOMPARE(delivered, (QStringList{s("m1"), s("m2"), s("m4"), s("m5")}));
-    QVERIFY(logger->contains(s("Error processing message 3/5: mapping failed for m3"), Kestrin::LogLevel::error));
+    QVERIFY(
+        logger->contains(s("Error processing message 3/5: mapping failed for m3"), Kestrin::LogLevel::error));
     QCOMPARE(logger->lines().last().message, s("Successfully processed 5 messages from session response"));
 }
 
@@ -129,8 +132,8 @@ void HistoryTest::lastMessageFails() {
     mapping->failIds = {s("m2")};
     bool anyLast = false;
     int count = 0;
-    awaitTask(processSessionResponseMessages({informMessage("m1", "a"), informMessage("m2", "b")}, mapping, {}, {}, {},
-                                             [&](std::optional<OrivexMessage>, bool isLast) {
+    awaitTask(processSessionResponseMessages({informMessage("m1", "a"), informMessage("m2", "b")}, mapping,
+                                             {}, {}, {}, [&](std::optional<OrivexMessage>, bool isLast) {
                                                  anyLast = anyLast || isLast;
                                                  ++count;
                                              }));
@@ -143,16 +146,17 @@ void HistoryTest::welcomeOnlyForFirstNonUserMessage() {
     mapping->userIds = {s("u1")};
     QList<OrivexMessage> delivered;
     auto collect = [&delivered](std::optional<OrivexMessage> message, bool) { delivered.append(*message); };
-    awaitTask(processSessionResponseMessages({UserTranscriptionMessage{s("u1"), s("hello")}, informMessage("m2", "b")},
-                                             mapping, {}, {}, {}, collect));
+    awaitTask(processSessionResponseMessages(
+        {UserTranscriptionMessage{s("u1"), s("hello")}, informMessage("m2", "b")}, mapping, {}, {}, {},
+        collect));
     QCOMPARE(delivered.size(), 2);
     QVERIFY(!delivered[0].isWelcomeMessage && delivered[0].isUserMessage);
     QVERIFY(!delivered[1].isWelcomeMessage);
 
     delivered.clear();
     mapping->failIds = {s("m1")};
-    awaitTask(processSessionResponseMessages({informMessage("m1", "a"), informMessage("m2", "b")}, mapping, {}, {}, {},
-                                             collect));
+    awaitTask(processSessionResponseMessages({informMessage("m1", "a"), informMessage("m2", "b")}, mapping,
+                                             {}, {}, {}, collect));
     QCOMPARE(delivered.size(), 1);
     QVERIFY(!delivered[0].isWelcomeMessage);
 }
@@ -162,19 +166,18 @@ void HistoryTest::messagingChannelRoute() {
     InformMessage channel;
     channel.id = s("z1");
     channel.message = s("Your order");
-    channel.result = QList<SourceTypeMessage>{SourceTypeMessage(
-        s("zorb:marvane/orderCard"), std::nullopt, JSEncodableValue::from(QVariantMap{{s("order"), s("42")}}).value())};
+    channel.result = QList<SourceTypeMessage>{
+        SourceTypeMessage(s("zorb:marvane/orderCard"), std::nullopt,
+                          JSEncodableValue::from(QVariantMap{{s("order"), s("42")}}).value())};
     InformMessage other;
     other.id = s("n1");
     other.result = QList<SourceTypeMessage>{
         SourceTypeMessage(s("flarion__textType"), std::nullopt, JSEncodableValue::string(s("x"))),
         SourceTypeMessage(s("zorb:second"), std::nullopt, JSEncodableValue::string(s("y")))};
     QList<OrivexMessage> delivered;
-    awaitTask(processSessionResponseMessages({channel, other}, mapping, {},
-                                             QMap<QString, QString>{{s("validationFailureChunk"), s("true")}}, {},
-                                             [&delivered](std::optional<OrivexMessage> message, bool) {
-                                                 delivered.append(*message);
-                                             }));
+    awaitTask(processSessionResponseMessages(
+        {channel, other}, mapping, {}, QMap<QString, QString>{{s("validationFailureChunk"), s("true")}}, {},
+        [&delivered](std::optional<OrivexMessage> message, bool) { delivered.append(*message); }));
     QCOMPARE(delivered.size(), 2);
     QCOMPARE(mapping->seen.size(), 1);
     QCOMPARE(mapping->seen.first().message.id(), s("n1"));

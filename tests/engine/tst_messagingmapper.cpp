@@ -8,9 +8,13 @@ using namespace Orivex;
 using namespace OrivexService;
 
 namespace {
-QString s(const char* text) { return QString::fromUtf8(text); }
+QString s(const char* text) {
+    return QString::fromUtf8(text);
+}
 
-ZorbOptionItem option(const char* id, const char* title) { return ZorbOptionItem{s(id), ZorbTitleItem{s(title), {}, {}}}; }
+ZorbOptionItem option(const char* id, const char* title) {
+    return ZorbOptionItem{s(id), ZorbTitleItem{s(title), {}, {}}};
+}
 
 void verifyChannelMessage(const OrivexMessage& message, const QString& responseId) {
     QCOMPARE(message.responseId, responseId);
@@ -50,7 +54,8 @@ private Q_SLOTS:
 
 void MessagingMapperTest::buttons() {
     ZorbChoicesButtons buttons{s("Pick one"), {option("o1", "First"), option("o2", "Second")}, std::nullopt};
-    const OrivexMessage message = MessagingComponentTypeMapper().mapChoices(ChoicesMessage{s("ch1"), buttons, {}});
+    const OrivexMessage message =
+        MessagingComponentTypeMapper().mapChoices(ChoicesMessage{s("ch1"), buttons, {}});
     verifyChannelMessage(message, s("ch1"));
     QCOMPARE(message.message.value_or(QString()), s("Pick one"));
     QVERIFY(message.actions.isEmpty());
@@ -69,8 +74,8 @@ void MessagingMapperTest::buttons() {
 }
 
 void MessagingMapperTest::buttonsWithoutOptions() {
-    const OrivexMessage message =
-        MessagingComponentTypeMapper().mapChoices(ChoicesMessage{s("ch0"), ZorbChoicesButtons{s("Nothing"), {}, {}}, {}});
+    const OrivexMessage message = MessagingComponentTypeMapper().mapChoices(
+        ChoicesMessage{s("ch0"), ZorbChoicesButtons{s("Nothing"), {}, {}}, {}});
     QCOMPARE(message.components.first().definition, s("marvane/button"));
     QVERIFY(message.components.first().properties.value(s("value")).toList().isEmpty());
     QCOMPARE(message.components.first().properties.value(s("value")).typeId(), QMetaType::QVariantList);
@@ -79,7 +84,8 @@ void MessagingMapperTest::buttonsWithoutOptions() {
 
 void MessagingMapperTest::quickReplies() {
     ZorbChoicesQuickReplies replies{s("Yes or no?"), {option("y", "Yes"), option("n", "No")}, std::nullopt};
-    const OrivexMessage message = MessagingComponentTypeMapper().mapChoices(ChoicesMessage{s("q1"), replies, {}});
+    const OrivexMessage message =
+        MessagingComponentTypeMapper().mapChoices(ChoicesMessage{s("q1"), replies, {}});
     verifyChannelMessage(message, s("q1"));
     QCOMPARE(message.components.first().definition, s("marvane/radioGroup"));
     QCOMPARE(message.message.value_or(QString()), s("Yes or no?"));
@@ -91,9 +97,10 @@ void MessagingMapperTest::quickReplies() {
 void MessagingMapperTest::timestampFormat_data() {
     QTest::addColumn<QDateTime>("timestamp");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("utc") << QDateTime(QDate(2024, 5, 1), QTime(9, 30, 0, 750), Qt::UTC) << s("2024-05-01T09:30:00Z");
-    QTest::newRow("offset converted") << QDateTime(QDate(2024, 5, 1), QTime(11, 30), Qt::OffsetFromUTC, 7200)
-                                      << s("2024-05-01T09:30:00Z");
+    QTest::newRow("utc") << QDateTime(QDate(2024, 5, 1), QTime(9, 30, 0, 750), Qt::UTC)
+                         << s("2024-05-01T09:30:00Z");
+    QTest::newRow("offset converted")
+        << QDateTime(QDate(2024, 5, 1), QTime(11, 30), Qt::OffsetFromUTC, 7200) << s("2024-05-01T09:30:00Z");
     QTest::newRow("invalid") << QDateTime() << QString();
 }
 
@@ -102,21 +109,24 @@ void MessagingMapperTest::timestampFormat() {
     QFETCH(QString, expected);
     QCOMPARE(MessagingComponentTypeMapper::timestampFormat(timestamp), expected);
     ZorbChoicesButtons buttons{s("t"), {}, timestamp};
-    const OrivexMessage message = MessagingComponentTypeMapper().mapChoices(ChoicesMessage{s("c"), buttons, {}});
+    const OrivexMessage message =
+        MessagingComponentTypeMapper().mapChoices(ChoicesMessage{s("c"), buttons, {}});
     QCOMPARE(message.components.first().properties.value(s("property")).toString(), expected);
     QCOMPARE(MessagingComponentTypeMapper::timestampFormat(std::nullopt), QString());
 }
 
 void MessagingMapperTest::carousel() {
     ZorbChoicesCarousel carousel;
-    ZorbTitleItemWithInteractions withInteraction{ZorbTitleItem{s("A"), s("subA"), s("img2")}, {option("pick-a", "Pick")}};
+    ZorbTitleItemWithInteractions withInteraction{ZorbTitleItem{s("A"), s("subA"), s("img2")},
+                                                  {option("pick-a", "Pick")}};
     ZorbTitleItemWithInteractions withSubtitle{ZorbTitleItem{s("B"), s("subB"), s("none")}, {}};
     ZorbTitleItemWithInteractions bare{ZorbTitleItem{s("C"), std::nullopt, std::nullopt}, {}};
     carousel.items = {withInteraction, withSubtitle, bare};
     carousel.images = QList<ZorbImageAsset>{{s("img1"), s("https://x.test/1.png")},
                                             {s("img2"), s("https://x.test/2.png")},
                                             {s("img3"), s("https://x.test/3.png")}};
-    const OrivexMessage message = MessagingComponentTypeMapper().mapChoices(ChoicesMessage{s("car"), carousel, {}});
+    const OrivexMessage message =
+        MessagingComponentTypeMapper().mapChoices(ChoicesMessage{s("car"), carousel, {}});
     verifyChannelMessage(message, s("car"));
     QVERIFY(!message.message.has_value());
     verifySubmit(message.actions);
@@ -128,7 +138,8 @@ void MessagingMapperTest::carousel() {
     const QVariantList items = component.properties.value(s("value")).toList();
     QCOMPARE(items.size(), 3);
     QCOMPARE(items[0].toMap().value(s("id")).toString(), s("pick-a"));
-    QCOMPARE(items[0].toMap().value(s("data")).toMap().value(s("imageURL")).toString(), s("https://x.test/2.png"));
+    QCOMPARE(items[0].toMap().value(s("data")).toMap().value(s("imageURL")).toString(),
+             s("https://x.test/2.png"));
     QCOMPARE(items[0].toMap().value(s("data")).toMap().value(s("title")).toString(), s("A"));
     QCOMPARE(items[1].toMap().value(s("id")).toString(), s("subB"));
     QVERIFY(items[1].toMap().value(s("data")).toMap().contains(s("imageURL")));
@@ -136,9 +147,15 @@ void MessagingMapperTest::carousel() {
     QCOMPARE(items[2].toMap().value(s("id")).toString(), s("unknown"));
 
     carousel.images.reset();
-    const OrivexMessage noImages = MessagingComponentTypeMapper().mapChoices(ChoicesMessage{s("car"), carousel, {}});
-    const QVariantMap firstData =
-        noImages.components.first().properties.value(s("value")).toList().first().toMap().value(s("data")).toMap();
+    const OrivexMessage noImages =
+        MessagingComponentTypeMapper().mapChoices(ChoicesMessage{s("car"), carousel, {}});
+    const QVariantMap firstData = noImages.components.first()
+                                      .properties.value(s("value"))
+                                      .toList()
+                                      .first()
+                                      .toMap()
+                                      .value(s("data"))
+                                      .toMap();
     QVERIFY(firstData.contains(s("imageURL")));
     QVERIFY(!firstData.value(s("imageURL")).isValid());
 }
@@ -165,7 +182,8 @@ void MessagingMapperTest::informResult() {
                                                              {s("caseNumber"), s("00001")}})
                               .value()),
         SourceTypeMessage(s("zorb:ignored"), std::nullopt, JSEncodableValue::string(s("second")))};
-    const OrivexMessage message = MessagingComponentTypeMapper().mapInformResult(inform, s("marvane/caseCard"), {});
+    const OrivexMessage message =
+        MessagingComponentTypeMapper().mapInformResult(inform, s("marvane/caseCard"), {});
     verifyChannelMessage(message, s("inf1"));
     QCOMPARE(message.message.value_or(QString()), s("Your case"));
     QVERIFY(message.properties.isEmpty());
@@ -201,7 +219,8 @@ void MessagingMapperTest::informWithoutResults() {
     inform.id = s("inf3");
     const OrivexMessage message = MessagingComponentTypeMapper().mapInformResult(inform, s("card"), {});
     const QVariantMap& properties = message.components.first().properties;
-    QCOMPARE(properties, (QVariantMap{{s("name"), s("inf3")}, {s("esType"), QString()}, {s("property"), QString()}}));
+    QCOMPARE(properties,
+             (QVariantMap{{s("name"), s("inf3")}, {s("esType"), QString()}, {s("property"), QString()}}));
 }
 
 void MessagingMapperTest::form() {
@@ -227,10 +246,12 @@ void MessagingMapperTest::routeSelection() {
     QVERIFY(!MessagingComponentTypeMapper::isMessagingChannelResult(inform));
     inform.result = QList<SourceTypeMessage>{};
     QVERIFY(!MessagingComponentTypeMapper::isMessagingChannelResult(inform));
-    inform.result = QList<SourceTypeMessage>{SourceTypeMessage(s("flarion__textType"), {}, JSEncodableValue()),
-                                             SourceTypeMessage(s("zorb:x"), {}, JSEncodableValue())};
+    inform.result =
+        QList<SourceTypeMessage>{SourceTypeMessage(s("flarion__textType"), {}, JSEncodableValue()),
+                                 SourceTypeMessage(s("zorb:x"), {}, JSEncodableValue())};
     QVERIFY(!MessagingComponentTypeMapper::isMessagingChannelResult(inform));
-    inform.result = QList<SourceTypeMessage>{SourceTypeMessage(s("zorb:marvane/card"), {}, JSEncodableValue())};
+    inform.result =
+        QList<SourceTypeMessage>{SourceTypeMessage(s("zorb:marvane/card"), {}, JSEncodableValue())};
     QVERIFY(MessagingComponentTypeMapper::isMessagingChannelResult(inform));
     QCOMPARE(MessagingComponentTypeMapper::messagingChannelDefinition(inform), s("marvane/card"));
 }

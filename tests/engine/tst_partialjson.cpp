@@ -22,7 +22,8 @@ QString render(const std::optional<QJsonValue>& value) {
 // The value of a complete JSON text, read by Qt's own reader.
 QJsonValue referenceValue(const QString& json) {
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(QByteArrayLiteral("[") + json.toUtf8() + QByteArrayLiteral("]"), &error);
+    const QJsonDocument document =
+        QJsonDocument::fromJson(QByteArrayLiteral("[") + json.toUtf8() + QByteArrayLiteral("]"), &error);
     if (error.error != QJsonParseError::NoError || document.array().size() != 1)
         qFatal("invalid reference JSON: %s", qPrintable(json));
     return document.array().first();
@@ -99,7 +100,9 @@ QList<bool> insideLiteral(const QString& json) {
     return inside;
 }
 
-QString repeated(const QString& unit, qsizetype count) { return unit.repeated(count); }
+QString repeated(const QString& unit, qsizetype count) {
+    return unit.repeated(count);
+}
 
 } // namespace
 
@@ -147,10 +150,12 @@ void TestPartialJSON::repairsCutText_data() {
     QTest::newRow("array after comma") << u"[1,2,"_s << u"[1,2]"_s;
     QTest::newRow("array trailing comma before closer") << u"[1,]"_s << u"[1]"_s;
     QTest::newRow("array of objects cut in object") << uR"([{"a":"b)"_s << uR"([{"a":"b"}])"_s;
-    QTest::newRow("array of objects cut after member") << uR"([{"a":1},{"b":2,)"_s << uR"([{"a":1},{"b":2}])"_s;
+    QTest::newRow("array of objects cut after member")
+        << uR"([{"a":1},{"b":2,)"_s << uR"([{"a":1},{"b":2}])"_s;
     QTest::newRow("nested arrays cut inside") << u"[[1,2"_s << u"[[1,2]]"_s;
     QTest::newRow("complete nested array keeps all") << uR"([[1],"x","y"])"_s << uR"([[1],"x","y"])"_s;
-    QTest::newRow("object comma after inner array") << uR"({"a":[1],"b":"c","d")"_s << uR"({"a":[1],"b":"c"})"_s;
+    QTest::newRow("object comma after inner array")
+        << uR"({"a":[1],"b":"c","d")"_s << uR"({"a":[1],"b":"c"})"_s;
 
     // Strings and escapes.
     QTest::newRow("value cut after backslash") << uR"({"a":"x\)"_s << uR"({"a":"x"})"_s;
@@ -164,15 +169,16 @@ void TestPartialJSON::repairsCutText_data() {
     QTest::newRow("escaped pair cut at backslash") << uR"("x\uD83D\)"_s << uR"("x")"_s;
     QTest::newRow("raw pair whole") << u"[\"x😀"_s << u"[\"x😀\"]"_s;
     QTest::newRow("raw pair cut in the middle") << u"[\"x"_s + QChar(0xD83D) << uR"(["x"])"_s;
-    QTest::newRow("lone low surrogate replaced") << u"[\"x"_s + QChar(0xDE00) + u"y\"]"_s << u"[\"x\uFFFDy\"]"_s;
+    QTest::newRow("lone low surrogate replaced")
+        << u"[\"x"_s + QChar(0xDE00) + u"y\"]"_s << u"[\"x\uFFFDy\"]"_s;
     QTest::newRow("combining mark after quote") << u"[\"\u0301e"_s << u"[\"\u0301e\"]"_s;
     QTest::newRow("invalid escape") << uR"(["a\q"])"_s << absent;
     QTest::newRow("invalid unicode escape") << uR"(["\u12G4"])"_s << absent;
-    QTest::newRow("structure inside strings is text") << uR"({"a":"{[:,]}\"","b":"x)"_s
-                                                      << uR"({"a":"{[:,]}\"","b":"x"})"_s;
+    QTest::newRow("structure inside strings is text")
+        << uR"({"a":"{[:,]}\"","b":"x)"_s << uR"({"a":"{[:,]}\"","b":"x"})"_s;
     QTest::newRow("comma and closer inside string kept") << uR"({"a":"q, }","b":)"_s << uR"({"a":"q, }"})"_s;
-    QTest::newRow("dangling-key look-alike inside string") << uR"(["{\"k\":,}","b)"_s
-                                                            << uR"(["{\"k\":,}","b"])"_s;
+    QTest::newRow("dangling-key look-alike inside string")
+        << uR"(["{\"k\":,}","b)"_s << uR"(["{\"k\":,}","b"])"_s;
 
     // Numbers.
     QTest::newRow("integer") << u"12"_s << u"12"_s;
@@ -250,15 +256,15 @@ void TestPartialJSON::everyPrefixYieldsWhatHasArrived() {
             continue; // not a code-point boundary
         const QStringView prefix = QStringView(document).left(cut);
         const std::optional<QJsonValue> value = parsePartialJSON(prefix);
-        const bool mustBeAbsent =
-            prefix.trimmed().isEmpty() || cutInLiteral.at(cut) || (topLevelNumber && prefix.trimmed() == QStringView(u"-"));
+        const bool mustBeAbsent = prefix.trimmed().isEmpty() || cutInLiteral.at(cut) ||
+                                  (topLevelNumber && prefix.trimmed() == QStringView(u"-"));
         if (mustBeAbsent) {
             QVERIFY2(!value, qPrintable(u"cut at %1 gave %2"_s.arg(cut).arg(render(value))));
             continue;
         }
         QVERIFY2(value, qPrintable(u"no value for prefix: "_s + prefix.toString()));
-        QVERIFY2(isPartialOf(*value, full),
-                 qPrintable(u"cut at %1 gave %2 for prefix: %3"_s.arg(cut).arg(render(value), prefix.toString())));
+        QVERIFY2(isPartialOf(*value, full), qPrintable(u"cut at %1 gave %2 for prefix: %3"_s.arg(cut).arg(
+                                                render(value), prefix.toString())));
     }
 }
 
@@ -281,8 +287,9 @@ void TestPartialJSON::boundsNestingDepth() {
     QVERIFY(!parsePartialJSON(repeated(uR"([{"a":)"_s, 1'000'000)));
 
     // Depth counts only open containers: a long run of siblings is fine.
-    QCOMPARE(parsePartialJSON(repeated(u"[[]],"_s, 10'000).prepend(u'[')).value_or(QJsonValue()).toArray().size(),
-             10'000);
+    QCOMPARE(
+        parsePartialJSON(repeated(u"[[]],"_s, 10'000).prepend(u'[')).value_or(QJsonValue()).toArray().size(),
+        10'000);
 }
 
 void TestPartialJSON::handlesHugeInput() {

@@ -44,7 +44,8 @@ struct RecordingInstrumentation : OrivexServiceInstrumentationHandling {
         else if (auto received = std::get_if<OrivexResponseReceived>(&event))
             seen.append(received->eventType);
         else
-            seen.append(QStringLiteral("error:") + Kestrin::describeException(std::get<OrivexErrorReceived>(event).error));
+            seen.append(QStringLiteral("error:") +
+                        Kestrin::describeException(std::get<OrivexErrorReceived>(event).error));
     }
 };
 
@@ -55,14 +56,17 @@ struct RecordingVoice : OrivexVoiceDelegate {
     void voiceReconnecting() override { calls.append(QStringLiteral("reconnecting")); }
     void voiceError() override { calls.append(QStringLiteral("error")); }
     void isSpeaking(float level) override { calls.append(QStringLiteral("level %1").arg(level)); }
-    void microphoneStateChanged(bool isMuted) override { calls.append(isMuted ? QStringLiteral("muted") : QStringLiteral("unmuted")); }
+    void microphoneStateChanged(bool isMuted) override {
+        calls.append(isMuted ? QStringLiteral("muted") : QStringLiteral("unmuted"));
+    }
 };
 
 const QList<StreamingCapability> bothKinds{StreamingCapability::Text, StreamingCapability::FlarionChunk};
 
 std::shared_ptr<Service> startedService() {
     auto service = std::make_shared<Service>(QStringLiteral("agent-1"));
-    awaitTask(service->startSession(std::nullopt, QStringLiteral("https://example.my.orivex.test"), bothKinds));
+    awaitTask(
+        service->startSession(std::nullopt, QStringLiteral("https://example.my.orivex.test"), bothKinds));
     return service;
 }
 
@@ -102,8 +106,8 @@ private Q_SLOTS:
 
 void TestAgentService::sessionStartAnswersRequestedOrNewId() {
     Service service;
-    const AbstractResponseMessage history = InformMessage{QStringLiteral("h1"), {}, {}, true, QStringLiteral("Welcome"),
-                                                          QList<SourceTypeMessage>{}, {}};
+    const AbstractResponseMessage history = InformMessage{
+        QStringLiteral("h1"), {}, {}, true, QStringLiteral("Welcome"), QList<SourceTypeMessage>{}, {}};
     service.setSessionHistory({history});
 
     const auto fresh = awaitTask(service.startSession(std::nullopt, QStringLiteral("https://i"), bothKinds));
@@ -111,11 +115,13 @@ void TestAgentService::sessionStartAnswersRequestedOrNewId() {
     QCOMPARE(fresh.messages, QList<AbstractResponseMessage>{history});
     QCOMPARE(service.currentSessionId(), std::optional(fresh.sessionId));
 
-    const auto resumed = awaitTask(service.startSession(QStringLiteral("S-42"), QStringLiteral("https://i"), {}));
+    const auto resumed =
+        awaitTask(service.startSession(QStringLiteral("S-42"), QStringLiteral("https://i"), {}));
     QCOMPARE(resumed.sessionId, QStringLiteral("S-42"));
 
     service.setResumedSessionId(QStringLiteral("other"));
-    QCOMPARE(awaitTask(service.startSession(QStringLiteral("S-42"), QString(), {})).sessionId, QStringLiteral("other"));
+    QCOMPARE(awaitTask(service.startSession(QStringLiteral("S-42"), QString(), {})).sessionId,
+             QStringLiteral("other"));
 
     QCOMPARE(service.sessionStarts().size(), 3);
     QCOMPARE(service.sessionStarts()[0].instanceURL, QStringLiteral("https://i"));
@@ -189,9 +195,11 @@ void TestAgentService::textAnswerChunksJoinToTheText() {
 void TestAgentService::typedValueAnswerStreamsTheValuesJson() {
     auto service = startedService();
     Collector collector(service->eventPublisher());
-    const QJsonObject value{{QStringLiteral("records"), QJsonArray{QStringLiteral("001"), QStringLiteral("002")}},
-                            {QStringLiteral("title"), QStringLiteral("Accounts")}};
-    service->queueAnswer(Service::typedValueAnswer(QStringLiteral("flarion__recordListType"), value, QString(), 4));
+    const QJsonObject value{
+        {QStringLiteral("records"), QJsonArray{QStringLiteral("001"), QStringLiteral("002")}},
+        {QStringLiteral("title"), QStringLiteral("Accounts")}};
+    service->queueAnswer(
+        Service::typedValueAnswer(QStringLiteral("flarion__recordListType"), value, QString(), 4));
     awaitTask(service->sendMessage(OrivexUtterance(QStringLiteral("list"))));
     QVERIFY(spinUntil([&] { return collector.types().contains(QStringLiteral("EndOfTurn")); }));
 
@@ -213,7 +221,8 @@ void TestAgentService::typedValueAnswerStreamsTheValuesJson() {
 
     // A scalar value is streamed as its JSON text too.
     collector.events.clear();
-    service->queueAnswer(Service::typedValueAnswer(QStringLiteral("flarion__textType"), QJsonValue(QStringLiteral("a\"b")), {}, 2));
+    service->queueAnswer(Service::typedValueAnswer(QStringLiteral("flarion__textType"),
+                                                   QJsonValue(QStringLiteral("a\"b")), {}, 2));
     awaitTask(service->sendMessage(OrivexUtterance(QStringLiteral("x"))));
     QVERIFY(spinUntil([&] { return collector.types().contains(QStringLiteral("EndOfTurn")); }));
     json.clear();
@@ -237,12 +246,14 @@ void TestAgentService::sessionCapabilitiesLeaveOutChunkKinds() {
 
 void TestAgentService::contextGoesWithTheNextRequest() {
     auto service = startedService();
-    const QList<OrivexVariable> context{
-        OrivexVariable(QStringLiteral("currentRecordId"), QStringLiteral("Text"), JSEncodableValue::string(QStringLiteral("001")))};
+    const QList<OrivexVariable> context{OrivexVariable(QStringLiteral("currentRecordId"),
+                                                       QStringLiteral("Text"),
+                                                       JSEncodableValue::string(QStringLiteral("001")))};
     awaitTask(service->setAdditionalContext(context));
     awaitTask(service->sendMessage(OrivexUtterance(QStringLiteral("first"))));
-    awaitTask(service->sendReply({SourceTypeMessage(QStringLiteral("t"), std::nullopt, JSEncodableValue::boolean(true))},
-                                 QStringLiteral("m-9")));
+    awaitTask(service->sendReply(
+        {SourceTypeMessage(QStringLiteral("t"), std::nullopt, JSEncodableValue::boolean(true))},
+        QStringLiteral("m-9")));
     QCOMPARE(service->contexts(), QList<QList<OrivexVariable>>{context});
     QCOMPARE(service->requests().size(), 2);
     QCOMPARE(service->requests()[0].context, context);
@@ -253,9 +264,11 @@ void TestAgentService::scriptedAnswersComeInOrderThenDefault() {
     auto service = startedService();
     Collector collector(service->eventPublisher());
     service->queueAnswer(Service::messagesAnswer({EndOfTurnMessage{QStringLiteral("a"), {}}}));
-    service->queueAnswer(Service::messagesAnswer({FailureMessage{QStringLiteral("b"), {}, {}, QStringLiteral("no"), {}, {}}}));
+    service->queueAnswer(
+        Service::messagesAnswer({FailureMessage{QStringLiteral("b"), {}, {}, QStringLiteral("no"), {}, {}}}));
     service->setDefaultAnswer([](const Service::Request& request) {
-        return Service::messagesAnswer({ProgressIndicatorMessage{QStringLiteral("c"), request.utterance.utterance}});
+        return Service::messagesAnswer(
+            {ProgressIndicatorMessage{QStringLiteral("c"), request.utterance.utterance}});
     });
     for (const char* text : {"1", "2", "3"})
         awaitTask(service->sendMessage(OrivexUtterance(QString::fromLatin1(text))));
@@ -271,34 +284,46 @@ void TestAgentService::failingCalls_data() {
     QTest::addColumn<std::function<QCoro::Task<>(Service&)>>("call");
     using Call = std::function<QCoro::Task<>(Service&)>;
     const auto wrap = []<typename T>(QCoro::Task<T> task) -> QCoro::Task<> { co_await std::move(task); };
-    QTest::newRow("startSession") << QStringLiteral("startSession")
-                                  << Call([wrap](Service& s) { return wrap(s.startSession(std::nullopt, QString(), {})); });
-    QTest::newRow("sendMessage") << QStringLiteral("sendMessage")
-                                 << Call([](Service& s) { return s.sendMessage(OrivexUtterance(QStringLiteral("x"))); });
+    QTest::newRow("startSession") << QStringLiteral("startSession") << Call([wrap](Service& s) {
+        return wrap(s.startSession(std::nullopt, QString(), {}));
+    });
+    QTest::newRow("sendMessage") << QStringLiteral("sendMessage") << Call([](Service& s) {
+        return s.sendMessage(OrivexUtterance(QStringLiteral("x")));
+    });
     QTest::newRow("sendReply") << QStringLiteral("sendReply")
                                << Call([](Service& s) { return s.sendReply({}, QStringLiteral("m")); });
-    QTest::newRow("sendCancel") << QStringLiteral("sendCancel") << Call([](Service& s) { return s.sendCancel({}); });
+    QTest::newRow("sendCancel") << QStringLiteral("sendCancel")
+                                << Call([](Service& s) { return s.sendCancel({}); });
     QTest::newRow("setAdditionalContext") << QStringLiteral("setAdditionalContext")
                                           << Call([](Service& s) { return s.setAdditionalContext({}); });
-    QTest::newRow("sendFeedback") << QStringLiteral("sendFeedback") << Call([](Service& s) { return s.sendFeedback({}); });
-    QTest::newRow("endSession") << QStringLiteral("endSession") << Call([](Service& s) { return s.endSession(); });
-    QTest::newRow("closeSession") << QStringLiteral("closeSession") << Call([](Service& s) { return s.closeSession(); });
+    QTest::newRow("sendFeedback") << QStringLiteral("sendFeedback")
+                                  << Call([](Service& s) { return s.sendFeedback({}); });
+    QTest::newRow("endSession") << QStringLiteral("endSession")
+                                << Call([](Service& s) { return s.endSession(); });
+    QTest::newRow("closeSession") << QStringLiteral("closeSession")
+                                  << Call([](Service& s) { return s.closeSession(); });
     QTest::newRow("cancel") << QStringLiteral("cancel") << Call([](Service& s) { return s.cancel(); });
     QTest::newRow("transcript") << QStringLiteral("getConversationTranscript")
                                 << Call([wrap](Service& s) { return wrap(s.getConversationTranscript()); });
-    QTest::newRow("remoteConfiguration") << QStringLiteral("getRemoteConfiguration")
-                                         << Call([wrap](Service& s) { return wrap(s.getRemoteConfiguration()); });
-    QTest::newRow("register push") << QStringLiteral("registerForPushNotifications")
-                                   << Call([](Service& s) { return s.registerForPushNotifications(QStringLiteral("t")); });
+    QTest::newRow("remoteConfiguration")
+        << QStringLiteral("getRemoteConfiguration")
+        << Call([wrap](Service& s) { return wrap(s.getRemoteConfiguration()); });
+    QTest::newRow("register push") << QStringLiteral("registerForPushNotifications") << Call([](Service& s) {
+        return s.registerForPushNotifications(QStringLiteral("t"));
+    });
     QTest::newRow("deregister push") << QStringLiteral("deregisterPushNotifications")
                                      << Call([](Service& s) { return s.deregisterPushNotifications(); });
-    QTest::newRow("recentConversations") << QStringLiteral("recentConversations")
-                                         << Call([wrap](Service& s) { return wrap(s.recentConversations(5)); });
-    QTest::newRow("startOrivexVoice") << QStringLiteral("startOrivexVoice") << Call([](Service& s) { return s.startOrivexVoice(); });
-    QTest::newRow("muteMicrophone") << QStringLiteral("muteMicrophone") << Call([](Service& s) { return s.muteMicrophone(true); });
-    QTest::newRow("sendTypingEvent") << QStringLiteral("sendTypingEvent") << Call([](Service& s) { return s.sendTypingEvent(); });
-    QTest::newRow("sendBotOptionReply") << QStringLiteral("sendBotOptionReply")
-                                        << Call([](Service& s) { return s.sendBotOptionReply({}); });
+    QTest::newRow("recentConversations")
+        << QStringLiteral("recentConversations")
+        << Call([wrap](Service& s) { return wrap(s.recentConversations(5)); });
+    QTest::newRow("startOrivexVoice")
+        << QStringLiteral("startOrivexVoice") << Call([](Service& s) { return s.startOrivexVoice(); });
+    QTest::newRow("muteMicrophone") << QStringLiteral("muteMicrophone")
+                                    << Call([](Service& s) { return s.muteMicrophone(true); });
+    QTest::newRow("sendTypingEvent") << QStringLiteral("sendTypingEvent")
+                                     << Call([](Service& s) { return s.sendTypingEvent(); });
+    QTest::newRow("sendBotOptionReply")
+        << QStringLiteral("sendBotOptionReply") << Call([](Service& s) { return s.sendBotOptionReply({}); });
 }
 
 void TestAgentService::failingCalls() {
@@ -306,7 +331,8 @@ void TestAgentService::failingCalls() {
     QFETCH(std::function<QCoro::Task<>(Service&)>, call);
     auto service = startedService();
     Collector collector(service->eventPublisher());
-    service->failCall(callName, OrivexError(OrivexError::Kind::RequestFailed, QStringLiteral("scripted"), 503));
+    service->failCall(callName,
+                      OrivexError(OrivexError::Kind::RequestFailed, QStringLiteral("scripted"), 503));
     try {
         awaitTask(call(*service));
         QFAIL("the scripted failure did not happen");
@@ -330,7 +356,8 @@ void TestAgentService::failureCountsDown() {
     auto service = startedService();
     service->failCall(QStringLiteral("sendMessage"), OrivexError(OrivexError::Kind::RequestFailed), 2);
     for (int i = 0; i < 2; ++i)
-        QVERIFY_THROWS_EXCEPTION(OrivexError, awaitTask(service->sendMessage(OrivexUtterance(QStringLiteral("x")))));
+        QVERIFY_THROWS_EXCEPTION(OrivexError,
+                                 awaitTask(service->sendMessage(OrivexUtterance(QStringLiteral("x")))));
     awaitTask(service->sendMessage(OrivexUtterance(QStringLiteral("x"))));
     service->failCall(QStringLiteral("sendFeedback"), OrivexError(OrivexError::Kind::RequestFailed), -1);
     for (int i = 0; i < 3; ++i)
@@ -394,7 +421,8 @@ void TestAgentService::newSessionGetsFreshStreamAndViews() {
     Collector system(service->systemEvents());
     QVERIFY(!service->systemEvents()->isCompleted());
     service->emitEvent(OrivexEvent(1, QStringLiteral("o"), QString(), 0,
-                                   ParticipantJoinedMessage{ParticipantMessage{QStringLiteral("p"), {}, {}, ParticipantRole::agent, 1}}));
+                                   ParticipantJoinedMessage{ParticipantMessage{
+                                       QStringLiteral("p"), {}, {}, ParticipantRole::agent, 1}}));
     QCOMPARE(all.events.size(), 1);
     QCOMPARE(system.events.size(), 1);
 }
@@ -421,7 +449,8 @@ void TestAgentService::cancelEndsTheAnswerInProgress() {
 }
 
 void TestAgentService::replayRecordedFile() {
-    const QString path = QString::fromLocal8Bit(qgetenv("ORIVEX_TEST_DATA")) + QStringLiteral("/fixtures/events/answer.json");
+    const QString path =
+        QString::fromLocal8Bit(qgetenv("ORIVEX_TEST_DATA")) + QStringLiteral("/fixtures/events/answer.json");
     const auto recorded = decodeEvents(readFixture(QStringLiteral("fixtures/events/answer.json")));
     auto service = startedService();
     Collector collector(service->eventPublisher());
@@ -454,7 +483,8 @@ void TestAgentService::replayFileErrors() {
     QTemporaryDir dir;
     QFile bad(dir.filePath(QStringLiteral("bad.json")));
     QVERIFY(bad.open(QIODevice::WriteOnly));
-    bad.write(R"([{"timestamp":1,"originEventId":"o","traceId":"t","offset":0,"message":{"type":"Nope","id":"x"}}])");
+    bad.write(
+        R"([{"timestamp":1,"originEventId":"o","traceId":"t","offset":0,"message":{"type":"Nope","id":"x"}}])");
     bad.close();
     QVERIFY_THROWS_EXCEPTION(EventCodingError, service->replayFile(bad.fileName()));
     QCOMPARE(service->pendingEventCount(), 0);
@@ -477,8 +507,9 @@ void TestAgentService::filteredViews() {
     service->replay(Service::messagesAnswer(mix).events, true);
     QVERIFY(spinUntil([&] { return messages.events.size() == 2; }));
     QCOMPARE(messages.types(), (QStringList{QStringLiteral("TextChunk"), QStringLiteral("EndOfTurn")}));
-    QCOMPARE(system.types(), (QStringList{QStringLiteral("ParticipantLeft"), QStringLiteral("MessageDeliveryStatus"),
-                                          QStringLiteral("QueuePosition")}));
+    QCOMPARE(system.types(),
+             (QStringList{QStringLiteral("ParticipantLeft"), QStringLiteral("MessageDeliveryStatus"),
+                          QStringLiteral("QueuePosition")}));
     QCOMPARE(status.types(), QStringList{QStringLiteral("TypingIndicator")});
     service->failStream(OrivexError(OrivexError::Kind::OrivexStreamError));
     QVERIFY(spinUntil([&] { return status.failures.size() == 1; }));
@@ -496,8 +527,9 @@ void TestAgentService::instrumentationSeesRequestsAndEvents() {
     awaitTask(service.sendMessage(OrivexUtterance(QStringLiteral("q"))));
     service.failStream(OrivexError::errorEvent(QStringLiteral("gone")));
     QVERIFY(spinUntil([&] { return service.eventPublisher()->isCompleted(); }));
-    QCOMPARE(instrumentation->seen.mid(0, 4), (QStringList{QStringLiteral("request"), QStringLiteral("TextChunk"),
-                                                           QStringLiteral("Inform"), QStringLiteral("EndOfTurn")}));
+    QCOMPARE(instrumentation->seen.mid(0, 4),
+             (QStringList{QStringLiteral("request"), QStringLiteral("TextChunk"), QStringLiteral("Inform"),
+                          QStringLiteral("EndOfTurn")}));
     QVERIFY(instrumentation->seen.last().startsWith(QStringLiteral("error:")));
     QVERIFY(instrumentation->seen.last().contains(QStringLiteral("gone")));
 }
@@ -514,8 +546,8 @@ void TestAgentService::voiceCallsReachTheDelegate() {
     awaitTask(service.muteMicrophone(true));
     service.emitVoiceLevel(0.5f);
     awaitTask(service.endOrivexVoice());
-    QCOMPARE(voice->calls, (QStringList{QStringLiteral("connected"), QStringLiteral("muted"), QStringLiteral("level 0.5"),
-                                        QStringLiteral("disconnected")}));
+    QCOMPARE(voice->calls, (QStringList{QStringLiteral("connected"), QStringLiteral("muted"),
+                                        QStringLiteral("level 0.5"), QStringLiteral("disconnected")}));
     QCOMPARE(levels, QList<float>{0.5f});
     QCOMPARE(service.muteStates(), QList<bool>{true});
     // A released delegate is simply not called.
@@ -525,19 +557,22 @@ void TestAgentService::voiceCallsReachTheDelegate() {
 
 void TestAgentService::recordsWhatWasSent() {
     auto service = startedService();
-    const OrivexAttachment attachment(QStringLiteral("photo.jpg"), OrivexAttachmentType::Image(QByteArray("jpeg")),
+    const OrivexAttachment attachment(QStringLiteral("photo.jpg"),
+                                      OrivexAttachmentType::Image(QByteArray("jpeg")),
                                       QStringLiteral("image/jpeg"));
     awaitTask(service->sendMessage(OrivexUtterance(QStringLiteral("look"), attachment)));
     awaitTask(service->sendReply({SourceTypeMessage(QStringLiteral("Account"), QStringLiteral("Id"),
                                                     JSEncodableValue::string(QStringLiteral("001")))}));
     awaitTask(service->sendCancel(OrivexCancelMessage{QStringLiteral("m-3")}));
-    const OrivexFeedback feedback(QStringLiteral("fb"), FeedbackValue::bad, QStringLiteral("meh"),
-                                  {{QStringLiteral("tags"), *JSEncodableValue::from(QStringList{QStringLiteral("other")})}});
+    const OrivexFeedback feedback(
+        QStringLiteral("fb"), FeedbackValue::bad, QStringLiteral("meh"),
+        {{QStringLiteral("tags"), *JSEncodableValue::from(QStringList{QStringLiteral("other")})}});
     awaitTask(service->sendFeedback(feedback));
     awaitTask(service->registerForPushNotifications(QStringLiteral("token-1")));
     awaitTask(service->deregisterPushNotifications());
     awaitTask(service->sendBotOptionReply(BotOption{QStringLiteral("o1"), QStringLiteral("Restart")}));
-    service->setRecentConversations({RecentConversation{QStringLiteral("s1"), {}, {}, 1}, RecentConversation{QStringLiteral("s2"), {}, {}, 2}});
+    service->setRecentConversations({RecentConversation{QStringLiteral("s1"), {}, {}, 1},
+                                     RecentConversation{QStringLiteral("s2"), {}, {}, 2}});
     service->setBotOptions({BotOption{QStringLiteral("o1"), QStringLiteral("Restart")}});
     QCOMPARE(awaitTask(service->recentConversations(1)).size(), 1);
     QCOMPARE(awaitTask(service->recentConversations(-3)).size(), 0);
@@ -600,17 +635,22 @@ void TestAgentService::releasingTheServiceWhileHandlingAnEvent() {
 
 void TestAgentService::providerAgentsAndFailures() {
     auto provider = std::make_shared<InProcessServiceProvider>();
-    QCOMPARE(awaitTask(provider->getAvailableAgents(std::nullopt, std::nullopt)), InProcessServiceProvider::defaultAgents());
-    const AgentInfo copilot(QStringLiteral("EinsteinCopilot"), QStringLiteral("a1"), {}, QStringLiteral("Copilot"), true);
+    QCOMPARE(awaitTask(provider->getAvailableAgents(std::nullopt, std::nullopt)),
+             InProcessServiceProvider::defaultAgents());
+    const AgentInfo copilot(QStringLiteral("EinsteinCopilot"), QStringLiteral("a1"), {},
+                            QStringLiteral("Copilot"), true);
     const AgentInfo sdr(QStringLiteral("SDR"), QStringLiteral("a2"), {}, QStringLiteral("SDR"));
     provider->setAgents({copilot, sdr});
-    const auto filtered = awaitTask(provider->getAvailableAgents(QStringList{QStringLiteral("SDR")}, QStringLiteral("Sales")));
+    const auto filtered =
+        awaitTask(provider->getAvailableAgents(QStringList{QStringLiteral("SDR")}, QStringLiteral("Sales")));
     QCOMPARE(filtered.size(), 1);
     QCOMPARE(filtered.first().agentId, QStringLiteral("a2"));
     QCOMPARE(provider->agentRequests().last().appName, std::optional<QString>(QStringLiteral("Sales")));
 
-    provider->failGetAvailableAgents(OrivexError(OrivexError::Kind::RequestFailed, QStringLiteral("offline")));
-    QVERIFY_THROWS_EXCEPTION(OrivexError, awaitTask(provider->getAvailableAgents(std::nullopt, std::nullopt)));
+    provider->failGetAvailableAgents(
+        OrivexError(OrivexError::Kind::RequestFailed, QStringLiteral("offline")));
+    QVERIFY_THROWS_EXCEPTION(OrivexError,
+                             awaitTask(provider->getAvailableAgents(std::nullopt, std::nullopt)));
     QCOMPARE(awaitTask(provider->getAvailableAgents(std::nullopt, std::nullopt)).size(), 2);
     QCOMPARE(provider->agentRequests().size(), 4);
 }
@@ -624,7 +664,8 @@ void TestAgentService::providerSharesNothingBetweenServices() {
     QVERIFY(employee->eventPublisher() != again->eventPublisher());
     QCOMPARE(employee->agentId(), std::optional<QString>(QStringLiteral("a1")));
     const ServiceAgentConfig config(QStringLiteral("Support_Deployment"), QStringLiteral("00D1"),
-                                    QStringLiteral("https://api.example.test"), false, AuthorizationMethod::unverified());
+                                    QStringLiteral("https://api.example.test"), false,
+                                    AuthorizationMethod::unverified());
     auto serviceAgent = provider->serviceAgentFor(config);
     QCOMPARE(serviceAgent->agentId(), std::optional<QString>(QStringLiteral("Support_Deployment")));
     QCOMPARE(provider->serviceAgentConfigs(), QList<ServiceAgentConfig>{config});
@@ -645,19 +686,21 @@ void TestAgentService::concurrentAgentFetchesWithDelay() {
     QCOMPARE(provider->agentRequests().size(), 2);
     // Answering does not use up the configured list.
     provider->setAgentsDelay(0);
-    QCOMPARE(awaitTask(provider->getAvailableAgents(std::nullopt, std::nullopt)).first().label, QStringLiteral("Orivex Agent"));
+    QCOMPARE(awaitTask(provider->getAvailableAgents(std::nullopt, std::nullopt)).first().label,
+             QStringLiteral("Orivex Agent"));
 }
 
 void TestAgentService::deviceTokenRegistration() {
     auto network = std::make_shared<Kestrin::SessionNetwork>();
     auto credentials = std::make_shared<StaticCredentialProvider>(QMap<QString, QString>{});
-    OrivexServiceProvider provider(network, credentials, QStringLiteral("00D1"), OrivexConnectionInfo{}, nullptr, nullptr,
-                                   nullptr);
+    OrivexServiceProvider provider(network, credentials, QStringLiteral("00D1"), OrivexConnectionInfo{},
+                                   nullptr, nullptr, nullptr);
     QCOMPARE(provider.orgId(), QStringLiteral("00D1"));
     QVERIFY(provider.connectionInfo().has_value());
     OrivexServiceProvider::registerDeviceToken(QStringLiteral("apns-1"));
     OrivexServiceProvider::registerDeviceToken(QStringLiteral("apns-2"));
-    QCOMPARE(OrivexServiceProvider::registeredDeviceToken(), std::optional<QString>(QStringLiteral("apns-2")));
+    QCOMPARE(OrivexServiceProvider::registeredDeviceToken(),
+             std::optional<QString>(QStringLiteral("apns-2")));
     // The provider's services answer like the in-process service.
     auto service = provider.orivexServiceFor(QStringLiteral("agent"));
     awaitTask(service->startSession(std::nullopt, QString(), bothKinds));
@@ -667,7 +710,8 @@ void TestAgentService::deviceTokenRegistration() {
 }
 
 void TestAgentService::bundledRecordingsReplay() {
-    QCOMPARE(bundledRecordingNames(), (QStringList{QStringLiteral("FlarionChunk"), QStringLiteral("Message")}));
+    QCOMPARE(bundledRecordingNames(),
+             (QStringList{QStringLiteral("FlarionChunk"), QStringLiteral("Message")}));
     for (const QString& name : bundledRecordingNames()) {
         auto service = startedService();
         Collector collector(service->eventPublisher());
@@ -686,7 +730,8 @@ void TestAgentService::bundledRecordingsReplay() {
     }
     QVERIFY(bundledRecordingPath(QStringLiteral("../recordings.qrc")).isEmpty());
     QVERIFY(bundledRecordingPath(QStringLiteral("a/b")).isEmpty());
-    QVERIFY_THROWS_EXCEPTION(OrivexError, startedService()->replayFile(bundledRecordingPath(QStringLiteral("Missing"))));
+    QVERIFY_THROWS_EXCEPTION(OrivexError,
+                             startedService()->replayFile(bundledRecordingPath(QStringLiteral("Missing"))));
 }
 
 QTEST_GUILESS_MAIN(TestAgentService)

@@ -31,7 +31,8 @@ void TestAgentServiceRecords::wrapsUntypedValues_data() {
     QTest::newRow("empty text") << QVariant(QString()) << QJsonValue(QString());
     QTest::newRow("bool") << QVariant(true) << QJsonValue(true);
     QTest::newRow("int") << QVariant(-7) << QJsonValue(-7);
-    QTest::newRow("qint64 beyond 2^53") << QVariant(qint64(9007199254740993LL)) << QJsonValue(qint64(9007199254740993LL));
+    QTest::newRow("qint64 beyond 2^53")
+        << QVariant(qint64(9007199254740993LL)) << QJsonValue(qint64(9007199254740993LL));
     QTest::newRow("double") << QVariant(2.5) << QJsonValue(2.5);
     QTest::newRow("nullptr") << QVariant::fromValue(nullptr) << QJsonValue(QJsonValue::Null);
     QTest::newRow("string list") << QVariant(QStringList{QStringLiteral("a"), QStringLiteral("b")})
@@ -43,7 +44,8 @@ void TestAgentServiceRecords::wrapsUntypedValues_data() {
         << QJsonValue(QJsonObject{{QStringLiteral("n"), 1},
                                   {QStringLiteral("gone"), QJsonValue::Null},
                                   {QStringLiteral("list"), QJsonArray{QStringLiteral("x"), false}}});
-    QTest::newRow("json object") << QVariant(QJsonObject{{QStringLiteral("k"), 3}}) << QJsonValue(QJsonObject{{QStringLiteral("k"), 3}});
+    QTest::newRow("json object") << QVariant(QJsonObject{{QStringLiteral("k"), 3}})
+                                 << QJsonValue(QJsonObject{{QStringLiteral("k"), 3}});
     QTest::newRow("wrapped value") << QVariant::fromValue(JSEncodableValue::string(QStringLiteral("w")))
                                    << QJsonValue(QStringLiteral("w"));
 }
@@ -100,23 +102,26 @@ void TestAgentServiceRecords::plainValueForms() {
     QVERIFY(!JSEncodableValue::null().value().isValid());
     QVERIFY(!JSEncodableValue(QJsonValue(QJsonValue::Undefined)).value().isValid());
     QVERIFY(JSEncodableValue(QJsonValue(QJsonValue::Undefined)).isNull());
-    const QVariant map = JSEncodableValue(QJsonValue(QJsonObject{{QStringLiteral("a"), QJsonValue::Null},
-                                                                 {QStringLiteral("b"), QJsonArray{QStringLiteral("x")}}}))
-                             .value();
+    const QVariant map =
+        JSEncodableValue(QJsonValue(QJsonObject{{QStringLiteral("a"), QJsonValue::Null},
+                                                {QStringLiteral("b"), QJsonArray{QStringLiteral("x")}}}))
+            .value();
     QCOMPARE(map.metaType(), QMetaType::fromType<QVariantMap>());
     QVERIFY(map.toMap().contains(QStringLiteral("a")));
     QVERIFY(!map.toMap().value(QStringLiteral("a")).isValid());
     QCOMPARE(map.toMap().value(QStringLiteral("b")).toList(), QVariantList{QStringLiteral("x")});
-    QCOMPARE(JSEncodableValue::string(QStringLiteral("t")).stringValue(), std::optional<QString>(QStringLiteral("t")));
+    QCOMPARE(JSEncodableValue::string(QStringLiteral("t")).stringValue(),
+             std::optional<QString>(QStringLiteral("t")));
     QCOMPARE(JSEncodableValue::boolean(true).stringValue(), std::nullopt);
     // value() and from() are inverse for plain values.
-    const QVariant plain = QVariantMap{{QStringLiteral("n"), qint64(3)}, {QStringLiteral("s"), QStringLiteral("x")}};
+    const QVariant plain =
+        QVariantMap{{QStringLiteral("n"), qint64(3)}, {QStringLiteral("s"), QStringLiteral("x")}};
     QCOMPARE(JSEncodableValue::from(plain)->value(), plain);
 }
 
 void TestAgentServiceRecords::messageIdAndText() {
-    const AbstractResponseMessage joined =
-        ParticipantJoinedMessage{ParticipantMessage{QStringLiteral("p-9"), {}, QStringLiteral("Dana"), ParticipantRole::agent, 5}};
+    const AbstractResponseMessage joined = ParticipantJoinedMessage{
+        ParticipantMessage{QStringLiteral("p-9"), {}, QStringLiteral("Dana"), ParticipantRole::agent, 5}};
     QCOMPARE(joined.id(), QStringLiteral("p-9"));
     QCOMPARE(joined.message(), std::nullopt);
     QVERIFY(joined.asParticipantJoined());
@@ -124,10 +129,12 @@ void TestAgentServiceRecords::messageIdAndText() {
     QCOMPARE(joined.asParticipantJoined()->participantRole, ParticipantRole::agent);
     QVERIFY(joined.isSystemEvent());
 
-    const AbstractResponseMessage inform = InformMessage{QStringLiteral("i"), {}, {}, true, QString(), {}, {}};
+    const AbstractResponseMessage inform =
+        InformMessage{QStringLiteral("i"), {}, {}, true, QString(), {}, {}};
     // An inform's text is always present, even when empty.
     QCOMPARE(inform.message(), std::optional<QString>(QString()));
-    const AbstractResponseMessage progress = ProgressIndicatorMessage{QStringLiteral("p"), QStringLiteral("Searching")};
+    const AbstractResponseMessage progress =
+        ProgressIndicatorMessage{QStringLiteral("p"), QStringLiteral("Searching")};
     QCOMPARE(progress.message(), std::optional<QString>(QStringLiteral("Searching")));
     QCOMPARE(AbstractResponseMessage(EndOfTurnMessage{QStringLiteral("e"), {}}).message(), std::nullopt);
     QVERIFY(AbstractResponseMessage(TypingIndicatorMessage{}).isStatusEvent());
@@ -143,15 +150,18 @@ void TestAgentServiceRecords::recordsTravelInVariants() {
     QCOMPARE(stored.value<ZorbForm>(), form);
     QVERIFY(!QVariant(QStringLiteral("x")).canConvert<ZorbForm>());
 
-    const QList<SourceTypeMessage> confirm{SourceTypeMessage(QStringLiteral("t"), std::nullopt, JSEncodableValue::integer(1))};
+    const QList<SourceTypeMessage> confirm{
+        SourceTypeMessage(QStringLiteral("t"), std::nullopt, JSEncodableValue::integer(1))};
     const QVariant list = QVariant::fromValue(confirm);
     QCOMPARE(list.value<QList<SourceTypeMessage>>(), confirm);
     const QVariant citations = QVariant::fromValue(QList<CitedReference>{CitedReference{}});
     QCOMPARE(citations.value<QList<CitedReference>>().size(), 1);
 
     // Agents are the same agent by id alone.
-    QCOMPARE(AgentInfo({}, QStringLiteral("a"), {}, QStringLiteral("One")), AgentInfo({}, QStringLiteral("a"), {}, QStringLiteral("Two")));
-    QVERIFY(!(AgentInfo({}, QStringLiteral("a"), {}, QStringLiteral("x")) == AgentInfo({}, QStringLiteral("b"), {}, QStringLiteral("x"))));
+    QCOMPARE(AgentInfo({}, QStringLiteral("a"), {}, QStringLiteral("One")),
+             AgentInfo({}, QStringLiteral("a"), {}, QStringLiteral("Two")));
+    QVERIFY(!(AgentInfo({}, QStringLiteral("a"), {}, QStringLiteral("x")) ==
+              AgentInfo({}, QStringLiteral("b"), {}, QStringLiteral("x"))));
 }
 
 void TestAgentServiceRecords::publisherEndsOnce() {
@@ -183,8 +193,8 @@ void TestAgentServiceRecords::subscriptionCancelsTogether() {
     int failures = 0;
     {
         QObject context;
-        auto subscription = publisher.subscribe(&context, [&](const OrivexEvent&) { ++events; },
-                                                [&](const OrivexError&) { ++failures; });
+        auto subscription = publisher.subscribe(
+            &context, [&](const OrivexEvent&) { ++events; }, [&](const OrivexError&) { ++failures; });
         QCOMPARE(subscription.connections().size(), 2);
         publisher.send(OrivexEvent());
         subscription.cancel();

@@ -10,7 +10,9 @@ Q_DECLARE_METATYPE(OrivexService::AbstractResponseMessage::Types)
 
 namespace {
 
-QDateTime utc(const char* iso) { return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODateWithMs); }
+QDateTime utc(const char* iso) {
+    return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODateWithMs);
+}
 
 ZorbForm sampleForm() {
     ZorbFormField email;
@@ -74,11 +76,12 @@ QList<AbstractResponseMessage> everyKind() {
     inform.isContentSafe = false;
     inform.message = QStringLiteral("Here are your accounts \u00e9\u4e2d");
     inform.result = QList<SourceTypeMessage>{
-        SourceTypeMessage(QStringLiteral("flarion__recordInfoType"), QStringLiteral("record"),
-                          JSEncodableValue(QJsonObject{{QStringLiteral("id"), QStringLiteral("001")},
-                                                       {QStringLiteral("n"), 3},
-                                                       {QStringLiteral("list"), QJsonArray{1.5, true, QJsonValue()}}}),
-                          true),
+        SourceTypeMessage(
+            QStringLiteral("flarion__recordInfoType"), QStringLiteral("record"),
+            JSEncodableValue(QJsonObject{{QStringLiteral("id"), QStringLiteral("001")},
+                                         {QStringLiteral("n"), 3},
+                                         {QStringLiteral("list"), QJsonArray{1.5, true, QJsonValue()}}}),
+            true),
         SourceTypeMessage(QStringLiteral("zorbText"), std::nullopt, JSEncodableValue::null())};
     CitedReference citation;
     citation.id = QStringLiteral("c1");
@@ -88,8 +91,14 @@ QList<AbstractResponseMessage> everyKind() {
     citation.label = QStringLiteral("Acme");
     citation.citationIndex = 1;
     citation.inlineMetadata = QList<InlineReferenceMetadata>{{12}, {40}};
-    inform.citedReferences = QList<CitedReference>{citation, CitedReference{QStringLiteral("c2"), CitedReference::CitedReferenceType::link,
-                                                                            QStringLiteral("https://example.com"), {}, {}, {}, {}}};
+    inform.citedReferences =
+        QList<CitedReference>{citation, CitedReference{QStringLiteral("c2"),
+                                                       CitedReference::CitedReferenceType::link,
+                                                       QStringLiteral("https://example.com"),
+                                                       {},
+                                                       {},
+                                                       {},
+                                                       {}}};
     all.append(inform);
     all.append(InformMessage{QStringLiteral("i-2"), {}, {}, true, QString(), QList<SourceTypeMessage>{}, {}});
 
@@ -101,58 +110,77 @@ QList<AbstractResponseMessage> everyKind() {
     inquire.collect = QList<InquireCollectMessage>{
         {QStringLiteral("flarion__textType"), QStringLiteral("Name"), std::nullopt},
         {QStringLiteral("marvane/recordInfo"), std::nullopt,
-         SourceTypeMessage(QStringLiteral("Account"), std::nullopt, JSEncodableValue::string(QStringLiteral("x")))}};
+         SourceTypeMessage(QStringLiteral("Account"), std::nullopt,
+                           JSEncodableValue::string(QStringLiteral("x")))}};
     all.append(inquire);
     all.append(InquireMessage{QStringLiteral("q-2"), {}, {}, {}, {}, {}});
 
-    all.append(ConfirmMessage{QStringLiteral("cf-1"), QStringLiteral("fb"), QStringLiteral("plan"), false, QStringLiteral("Sure?"),
-                              QList<SourceTypeMessage>{SourceTypeMessage(QStringLiteral("t"), QStringLiteral("p"),
-                                                                         JSEncodableValue::integer(-9007199254740993LL))}});
+    all.append(ConfirmMessage{
+        QStringLiteral("cf-1"), QStringLiteral("fb"), QStringLiteral("plan"), false, QStringLiteral("Sure?"),
+        QList<SourceTypeMessage>{SourceTypeMessage(QStringLiteral("t"), QStringLiteral("p"),
+                                                   JSEncodableValue::integer(-9007199254740993LL))}});
     all.append(FailureMessage{QStringLiteral("fl-1"), QStringLiteral("fb"), false, QStringLiteral("Nope"),
-                              QStringList{QStringLiteral("E1"), QStringLiteral("E2")}, QStringLiteral("SYSTEM_ERROR")});
+                              QStringList{QStringLiteral("E1"), QStringLiteral("E2")},
+                              QStringLiteral("SYSTEM_ERROR")});
     all.append(FailureMessage{QStringLiteral("fl-2"), {}, {}, {}, {}, {}});
-    all.append(ErrorMessage{QStringLiteral("er-1"), QStringLiteral("fb"), QStringLiteral("Bad"), QStringLiteral("500")});
+    all.append(ErrorMessage{QStringLiteral("er-1"), QStringLiteral("fb"), QStringLiteral("Bad"),
+                            QStringLiteral("500")});
     all.append(EscalateMessage{QStringLiteral("es-1"), {}, QStringLiteral("Escalating")});
-    all.append(SessionEndedMessage{QStringLiteral("se-1"), {}, QStringLiteral("Bye"), QStringLiteral("timeout")});
+    all.append(
+        SessionEndedMessage{QStringLiteral("se-1"), {}, QStringLiteral("Bye"), QStringLiteral("timeout")});
     all.append(TextChunkMessage{QStringLiteral("t-1"), QStringLiteral("Hel\nlo \"q\""), -3});
-    all.append(FlarionChunkMessage{QStringLiteral("f-1"), QStringLiteral("flarion__listType"),
-                                   JSEncodableValue::string(QStringLiteral("{\"a\":[1,")), 9223372036854775807LL, {}});
-    all.append(FlarionChunkMessage{QStringLiteral("f-2"), {}, JSEncodableValue::number(2.5), 0, QStringLiteral("x")});
-    all.append(ValidationFailureChunkMessage{QStringLiteral("v-1"), QStringLiteral("toxic"), QStringLiteral("m"), 4});
+    all.append(FlarionChunkMessage{QStringLiteral("f-1"),
+                                   QStringLiteral("flarion__listType"),
+                                   JSEncodableValue::string(QStringLiteral("{\"a\":[1,")),
+                                   9223372036854775807LL,
+                                   {}});
+    all.append(FlarionChunkMessage{
+        QStringLiteral("f-2"), {}, JSEncodableValue::number(2.5), 0, QStringLiteral("x")});
+    all.append(ValidationFailureChunkMessage{QStringLiteral("v-1"), QStringLiteral("toxic"),
+                                             QStringLiteral("m"), 4});
     all.append(ProgressIndicatorMessage{QStringLiteral("pi-1"), QStringLiteral("Searching records")});
     all.append(EndOfTurnMessage{QStringLiteral("eot-1"), {}});
     all.append(ChoicesMessage{
         QStringLiteral("ch-1"),
-        ZorbChoicesButtons{QStringLiteral("Pick"),
-                           {ZorbOptionItem{QStringLiteral("o1"), ZorbTitleItem{QStringLiteral("One"), QStringLiteral("sub"),
-                                                                               QStringLiteral("img")}}},
-                           utc("2024-05-01T09:30:00.000Z")},
+        ZorbChoicesButtons{
+            QStringLiteral("Pick"),
+            {ZorbOptionItem{QStringLiteral("o1"), ZorbTitleItem{QStringLiteral("One"), QStringLiteral("sub"),
+                                                                QStringLiteral("img")}}},
+            utc("2024-05-01T09:30:00.000Z")},
         QStringLiteral("text")});
-    all.append(ChoicesMessage{QStringLiteral("ch-2"), ZorbChoicesQuickReplies{QStringLiteral("Quick"), {}, {}}, {}});
+    all.append(
+        ChoicesMessage{QStringLiteral("ch-2"), ZorbChoicesQuickReplies{QStringLiteral("Quick"), {}, {}}, {}});
     ZorbChoicesCarousel carousel;
     carousel.items = {ZorbTitleItemWithInteractions{
         ZorbTitleItem{QStringLiteral("Card"), {}, QStringLiteral("i2")},
         {ZorbOptionItem{QStringLiteral("buy"), ZorbTitleItem{QStringLiteral("Buy"), {}, {}}}}}};
-    carousel.images = QList<ZorbImageAsset>{{QStringLiteral("i2"), QStringLiteral("https://example.com/a.png")}};
+    carousel.images =
+        QList<ZorbImageAsset>{{QStringLiteral("i2"), QStringLiteral("https://example.com/a.png")}};
     all.append(ChoicesMessage{QStringLiteral("ch-3"), carousel, {}});
-    all.append(ChoicesMessage{QStringLiteral("ch-4"),
-                              ZorbChoicesOther{QStringLiteral("listPicker"), QJsonObject{{QStringLiteral("k"), 1}}}, {}});
+    all.append(
+        ChoicesMessage{QStringLiteral("ch-4"),
+                       ZorbChoicesOther{QStringLiteral("listPicker"), QJsonObject{{QStringLiteral("k"), 1}}},
+                       {}});
     all.append(FormMessage{QStringLiteral("fo-1"), sampleForm()});
     all.append(FormResponseMessage{QStringLiteral("fr-1"), QStringLiteral("form-9")});
-    all.append(FormResultMessage{QStringLiteral("fs-1"), QStringLiteral("form-9"), QStringLiteral("entry-3"), true,
+    all.append(FormResultMessage{QStringLiteral("fs-1"), QStringLiteral("form-9"), QStringLiteral("entry-3"),
+                                 true,
                                  QList<FormRecord>{{QStringLiteral("r1"), QStringLiteral("Saved")}, {{}, {}}},
                                  QList<FormError>{{QStringLiteral("Email"), QStringLiteral("Invalid")}}});
     all.append(FormResultMessage{QStringLiteral("fs-2"), QStringLiteral("form-9"), {}, false, {}, {}});
-    all.append(TypingIndicatorMessage{QStringLiteral("ty-1"), QStringLiteral("agent-7"), QStringLiteral("Dana"), true, 17});
+    all.append(TypingIndicatorMessage{QStringLiteral("ty-1"), QStringLiteral("agent-7"),
+                                      QStringLiteral("Dana"), true, 17});
     all.append(ParticipantJoinedMessage{sampleParticipant(ParticipantRole::agent)});
     all.append(ParticipantLeftMessage{sampleParticipant(ParticipantRole::chatbot)});
-    all.append(EscalationStatusMessage{QStringLiteral("ag-1"), EscalationState::queued, QStringLiteral("Hold on"),
-                                       EscalationQueueInfo{3, 120.5}, EscalationAgentInfo{QStringLiteral("Dana"), QStringLiteral("human")},
+    all.append(EscalationStatusMessage{QStringLiteral("ag-1"), EscalationState::queued,
+                                       QStringLiteral("Hold on"), EscalationQueueInfo{3, 120.5},
+                                       EscalationAgentInfo{QStringLiteral("Dana"), QStringLiteral("human")},
                                        99});
     all.append(EscalationStatusMessage{QStringLiteral("ag-2"), EscalationState::completed, {}, {}, {}, 0});
-    all.append(SystemStatusMessage{QStringLiteral("ss-1"), QStringLiteral("Reconnecting"), StatusSeverity::warning,
-                                   SystemStatusType::connectionStatus, 5});
-    all.append(MessageDeliveryStatus{QStringLiteral("m-5"), MessageDeliveryStatus::DeliveryStatus::read, 1714555800999});
+    all.append(SystemStatusMessage{QStringLiteral("ss-1"), QStringLiteral("Reconnecting"),
+                                   StatusSeverity::warning, SystemStatusType::connectionStatus, 5});
+    all.append(MessageDeliveryStatus{QStringLiteral("m-5"), MessageDeliveryStatus::DeliveryStatus::read,
+                                     1714555800999});
     all.append(QueuePositionMessage{QStringLiteral("qp-1"), 4, 7});
     all.append(QueuePositionMessage{QStringLiteral("qp-2"), {}, 0});
     all.append(RoutingResultMessage{QStringLiteral("rr-1"), true, 300});
@@ -196,9 +224,11 @@ void TestEventCoding::roundTrip_data() {
 
 void TestEventCoding::roundTrip() {
     QFETCH(AbstractResponseMessage, message);
-    const OrivexEvent event(1714555800123, QStringLiteral("origin-1"), QStringLiteral("trace-1"), 42, message);
+    const OrivexEvent event(1714555800123, QStringLiteral("origin-1"), QStringLiteral("trace-1"), 42,
+                            message);
     const QJsonObject json = toJson(event);
-    QCOMPARE(json.value(QStringLiteral("message")).toObject().value(QStringLiteral("type")).toString(), message.type());
+    QCOMPARE(json.value(QStringLiteral("message")).toObject().value(QStringLiteral("type")).toString(),
+             message.type());
     // Through text, as a recording file would carry it.
     const QByteArray text = QJsonDocument(json).toJson(QJsonDocument::Compact);
     const OrivexEvent decoded = fromJson<OrivexEvent>(QJsonDocument::fromJson(text).object());
@@ -255,7 +285,8 @@ void TestEventCoding::readsHandWrittenFixture() {
     QCOMPARE(inform->feedbackId, std::optional<QString>(QStringLiteral("fb-7")));
     QVERIFY(inform->isContentSafe);
     QCOMPARE(inform->result->size(), 1);
-    QCOMPARE(inform->result->first().value.value().toMap().value(QStringLiteral("text")).toString(), QStringLiteral("Hi there"));
+    QCOMPARE(inform->result->first().value.value().toMap().value(QStringLiteral("text")).toString(),
+             QStringLiteral("Hi there"));
     QCOMPARE(events[2].offset, 2);
     QCOMPARE(events[3].message.kind(), AbstractResponseMessage::Types::EndOfTurn);
     QCOMPARE(events[3].timestamp, 1714555800300);
@@ -267,7 +298,8 @@ void TestEventCoding::malformed_data() {
     QTest::addColumn<QString>("reasonFragment");
 
     const auto event = [](const char* message) {
-        return QByteArray(R"([{"timestamp":1,"originEventId":"o","traceId":"t","offset":0,"message":)") + message + "}]";
+        return QByteArray(R"([{"timestamp":1,"originEventId":"o","traceId":"t","offset":0,"message":)") +
+               message + "}]";
     };
     QTest::newRow("missing event field")
         << QByteArray(R"([{"timestamp":1,"traceId":"t","offset":0,"message":{"type":"EndOfTurn","id":"e"}}])")
@@ -275,37 +307,48 @@ void TestEventCoding::malformed_data() {
     QTest::newRow("missing message")
         << QByteArray(R"([{"timestamp":1,"originEventId":"o","traceId":"t","offset":0}])")
         << QStringLiteral("$[0].message") << QStringLiteral("missing required field \"message\"");
-    QTest::newRow("missing payload field") << event(R"({"type":"TextChunk","id":"x","offset":1})")
-                                           << QStringLiteral("$[0].message.message") << QStringLiteral("missing required field");
-    QTest::newRow("wrong type offset string") << event(R"({"type":"TextChunk","id":"x","message":"a","offset":"1"})")
-                                              << QStringLiteral("$[0].message.offset")
-                                              << QStringLiteral("expected an integer, found a string");
-    QTest::newRow("fractional offset") << event(R"({"type":"TextChunk","id":"x","message":"a","offset":1.5})")
-                                       << QStringLiteral("$[0].message.offset") << QStringLiteral("expected an integer");
-    QTest::newRow("offset beyond 64 bits") << event(R"({"type":"TextChunk","id":"x","message":"a","offset":1e19})")
-                                           << QStringLiteral("$[0].message.offset") << QStringLiteral("expected an integer");
-    QTest::newRow("wrong type id") << event(R"({"type":"EndOfTurn","id":5})") << QStringLiteral("$[0].message.id")
+    QTest::newRow("missing payload field")
+        << event(R"({"type":"TextChunk","id":"x","offset":1})") << QStringLiteral("$[0].message.message")
+        << QStringLiteral("missing required field");
+    QTest::newRow("wrong type offset string")
+        << event(R"({"type":"TextChunk","id":"x","message":"a","offset":"1"})")
+        << QStringLiteral("$[0].message.offset") << QStringLiteral("expected an integer, found a string");
+    QTest::newRow("fractional offset")
+        << event(R"({"type":"TextChunk","id":"x","message":"a","offset":1.5})")
+        << QStringLiteral("$[0].message.offset") << QStringLiteral("expected an integer");
+    QTest::newRow("offset beyond 64 bits")
+        << event(R"({"type":"TextChunk","id":"x","message":"a","offset":1e19})")
+        << QStringLiteral("$[0].message.offset") << QStringLiteral("expected an integer");
+    QTest::newRow("wrong type id") << event(R"({"type":"EndOfTurn","id":5})")
+                                   << QStringLiteral("$[0].message.id")
                                    << QStringLiteral("expected a string, found a number");
     QTest::newRow("message not an object") << event(R"("EndOfTurn")") << QStringLiteral("$[0].message")
                                            << QStringLiteral("expected an object, found a string");
-    QTest::newRow("unknown kind") << event(R"({"type":"Telepathy","id":"x"})") << QStringLiteral("$[0].message.type")
+    QTest::newRow("unknown kind") << event(R"({"type":"Telepathy","id":"x"})")
+                                  << QStringLiteral("$[0].message.type")
                                   << QStringLiteral("unknown message type \"Telepathy\"");
-    QTest::newRow("kind is case-sensitive") << event(R"({"type":"textChunk","id":"x","message":"a","offset":1})")
-                                            << QStringLiteral("$[0].message.type") << QStringLiteral("unknown message type");
+    QTest::newRow("kind is case-sensitive")
+        << event(R"({"type":"textChunk","id":"x","message":"a","offset":1})")
+        << QStringLiteral("$[0].message.type") << QStringLiteral("unknown message type");
     QTest::newRow("unknown enum value")
         << event(R"({"type":"ParticipantJoined","id":"p","participantRole":"wizard","timestamp":1})")
         << QStringLiteral("$[0].message.participantRole") << QStringLiteral("unknown value \"wizard\"");
     QTest::newRow("nested list element")
-        << event(R"({"type":"Inform","id":"i","isContentSafe":true,"message":"m","result":[{"type":"a","value":1},{"value":2}]})")
+        << event(
+               R"({"type":"Inform","id":"i","isContentSafe":true,"message":"m","result":[{"type":"a","value":1},{"value":2}]})")
         << QStringLiteral("$[0].message.result[1].type") << QStringLiteral("missing required field");
     QTest::newRow("bad date")
-        << event(R"({"type":"Choices","id":"c","choices":{"kind":"buttons","text":"t","optionItems":[],"timestamp":"yesterday"}})")
+        << event(
+               R"({"type":"Choices","id":"c","choices":{"kind":"buttons","text":"t","optionItems":[],"timestamp":"yesterday"}})")
         << QStringLiteral("$[0].message.choices.timestamp") << QStringLiteral("expected an ISO 8601 date");
-    QTest::newRow("form field type") << event(R"({"type":"Form","id":"f","form":{"type":"preChat","fields":[{}]}})")
-                                     << QStringLiteral("$[0].message.form.fields[0].identifier")
-                                     << QStringLiteral("missing required field");
-    QTest::newRow("second event") << QByteArray(R"([{"timestamp":1,"originEventId":"o","traceId":"t","offset":0,"message":{"type":"EndOfTurn","id":"e"}},7])")
-                                  << QStringLiteral("$[1]") << QStringLiteral("expected an object, found a number");
+    QTest::newRow("form field type")
+        << event(R"({"type":"Form","id":"f","form":{"type":"preChat","fields":[{}]}})")
+        << QStringLiteral("$[0].message.form.fields[0].identifier")
+        << QStringLiteral("missing required field");
+    QTest::newRow("second event")
+        << QByteArray(
+               R"([{"timestamp":1,"originEventId":"o","traceId":"t","offset":0,"message":{"type":"EndOfTurn","id":"e"}},7])")
+        << QStringLiteral("$[1]") << QStringLiteral("expected an object, found a number");
 }
 
 void TestEventCoding::malformed() {
@@ -353,8 +396,9 @@ void TestEventCoding::deepValueIsRejected() {
     deep += "1";
     for (int i = 0; i < 200; ++i)
         deep += "]";
-    const QByteArray json = R"([{"timestamp":1,"originEventId":"o","traceId":"t","offset":0,"message":{"type":"FlarionChunk","id":"f","offset":0,"value":)" +
-                            deep + "}}]";
+    const QByteArray json =
+        R"([{"timestamp":1,"originEventId":"o","traceId":"t","offset":0,"message":{"type":"FlarionChunk","id":"f","offset":0,"value":)" +
+        deep + "}}]";
     try {
         decodeEvents(json);
         QFAIL("a value nested 200 levels deep was accepted");
@@ -364,8 +408,9 @@ void TestEventCoding::deepValueIsRejected() {
     }
     // Within the bound it decodes.
     QByteArray shallow = QByteArray(20, '[') + "true" + QByteArray(20, ']');
-    const auto ok = decodeEvents(R"([{"timestamp":1,"originEventId":"o","traceId":"t","offset":0,"message":{"type":"FlarionChunk","id":"f","offset":0,"value":)" +
-                                 shallow + "}}]");
+    const auto ok = decodeEvents(
+        R"([{"timestamp":1,"originEventId":"o","traceId":"t","offset":0,"message":{"type":"FlarionChunk","id":"f","offset":0,"value":)" +
+        shallow + "}}]");
     QCOMPARE(ok.size(), 1);
 }
 
@@ -385,13 +430,14 @@ void TestEventCoding::hugePayloadDecodes() {
 
 void TestEventCoding::otherRecordsRoundTrip() {
     const OrivexVariable absent(QStringLiteral("currentPageType"), QStringLiteral("Text"), std::nullopt);
-    const OrivexVariable null(QStringLiteral("currentRecordId"), QStringLiteral("Text"), JSEncodableValue::null());
+    const OrivexVariable null(QStringLiteral("currentRecordId"), QStringLiteral("Text"),
+                              JSEncodableValue::null());
     QCOMPARE(fromJson<OrivexVariable>(toJson(absent)), absent);
     QCOMPARE(fromJson<OrivexVariable>(toJson(null)), null);
     QVERIFY(fromJson<OrivexVariable>(toJson(null)).value.has_value());
 
-    const AgentInfo agent(QStringLiteral("employee"), QStringLiteral("0Xx1"), QStringLiteral("desc"), QStringLiteral("Agent"),
-                          true, false, std::nullopt);
+    const AgentInfo agent(QStringLiteral("employee"), QStringLiteral("0Xx1"), QStringLiteral("desc"),
+                          QStringLiteral("Agent"), true, false, std::nullopt);
     const AgentInfo back = fromJson<AgentInfo>(toJson(agent));
     QCOMPARE(back.agentId, agent.agentId);
     QCOMPARE(back.label, agent.label);

@@ -86,7 +86,8 @@ private Q_SLOTS:
 
 void TestNetwork::sendsMethodHeadersAndBody() {
     HttpTestServer server;
-    server.on("POST", QStringLiteral("/echo"), HttpTestServer::Reply{201, QByteArrayLiteral("{\"ok\":true}")});
+    server.on("POST", QStringLiteral("/echo"),
+              HttpTestServer::Reply{201, QByteArrayLiteral("{\"ok\":true}")});
     Kestrin::URLRequest request(QUrl(server.baseUrl().toString() + QStringLiteral("/echo?x=1")));
     request.httpMethod = "POST";
     request.httpBody = "{\"a\":1}";
@@ -109,8 +110,8 @@ void TestNetwork::returnsHttpErrorStatusAsResult() {
     HttpTestServer server;
     server.on("GET", QStringLiteral("/fail"), HttpTestServer::Reply{500, QByteArrayLiteral("boom")});
     Kestrin::SessionNetwork network;
-    auto result = awaitTask(network.data(
-        Kestrin::NetworkRequest(Kestrin::URLRequest(QUrl(server.baseUrl().toString() + QStringLiteral("/fail"))))));
+    auto result = awaitTask(network.data(Kestrin::NetworkRequest(
+        Kestrin::URLRequest(QUrl(server.baseUrl().toString() + QStringLiteral("/fail"))))));
     QCOMPARE(result.response.statusCode, 500);
     QCOMPARE(result.data, QByteArrayLiteral("boom"));
 }
@@ -118,7 +119,8 @@ void TestNetwork::returnsHttpErrorStatusAsResult() {
 void TestNetwork::relativeUrlIsRejected() {
     Kestrin::SessionNetwork network;
     try {
-        awaitTask(network.data(Kestrin::NetworkRequest(Kestrin::URLRequest(QUrl(QStringLiteral("/relative"))))));
+        awaitTask(
+            network.data(Kestrin::NetworkRequest(Kestrin::URLRequest(QUrl(QStringLiteral("/relative"))))));
         QFAIL("expected a NetworkError");
     } catch (const Kestrin::NetworkError& e) {
         QCOMPARE(e.kind(), Kestrin::NetworkError::Kind::unsupportedURL);
@@ -196,7 +198,8 @@ void TestNetwork::outOfRangeTimeoutsAreClamped() {
     QFETCH(double, timeout);
     QTest::failOnWarning(QRegularExpression(QStringLiteral("negative interval")));
     HttpTestServer server;
-    server.on("GET", QStringLiteral("/slowish"), HttpTestServer::Reply{200, QByteArrayLiteral("ok"), "text/plain", 50});
+    server.on("GET", QStringLiteral("/slowish"),
+              HttpTestServer::Reply{200, QByteArrayLiteral("ok"), "text/plain", 50});
     Kestrin::URLRequest request(QUrl(server.baseUrl().toString() + QStringLiteral("/slowish")));
     request.timeoutInterval = timeout;
     Kestrin::SessionNetwork network;

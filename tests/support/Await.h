@@ -45,7 +45,8 @@ inline void wait(State& state, int timeoutMs) {
         return;
     QTimer timer;
     timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, &state.loop, [] { qFatal("awaited task did not finish in time"); });
+    QObject::connect(&timer, &QTimer::timeout, &state.loop,
+                     [] { qFatal("awaited task did not finish in time"); });
     timer.start(timeoutMs);
     state.loop.exec();
 }

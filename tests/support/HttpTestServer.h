@@ -14,7 +14,7 @@ class HttpTestServer : public QAbstractHttpServer {
 public:
     struct Request {
         QByteArray method;
-        QString path;   // decoded path
+        QString path;       // decoded path
         QByteArray rawPath; // path as sent on the wire (percent-encoded)
         QUrlQuery query;
         QByteArray rawQuery;

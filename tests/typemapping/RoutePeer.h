@@ -17,8 +17,10 @@
 // services from fixtures, and a FullTypeMapper wired to it the way the kit
 // wires one per conversation manager.
 struct RoutePeer {
-    static inline const QString typesPath = QStringLiteral("/services/data/v63.0/connect/experience-model/types");
-    static inline const QString followUpPath = QStringLiteral("/services/data/v61.0/connect/follow-up-actions");
+    static inline const QString typesPath =
+        QStringLiteral("/services/data/v63.0/connect/experience-model/types");
+    static inline const QString followUpPath =
+        QStringLiteral("/services/data/v61.0/connect/follow-up-actions");
 
     HttpTestServer server;
     // Requested descriptor -> fixture file; a descriptor not listed gets 500.
@@ -30,11 +32,16 @@ struct RoutePeer {
     RoutePeer() {
         server.on("POST", typesPath, [this](const HttpTestServer::Request& request) {
             const QJsonObject body = QJsonDocument::fromJson(request.body).object();
-            const QString descriptor =
-                body.value(QStringLiteral("typeConfigs")).toArray().first().toObject().value(QStringLiteral("descriptor")).toString();
+            const QString descriptor = body.value(QStringLiteral("typeConfigs"))
+                                           .toArray()
+                                           .first()
+                                           .toObject()
+                                           .value(QStringLiteral("descriptor"))
+                                           .toString();
             if (!typeFixtures.contains(descriptor))
                 return HttpTestServer::Reply{500, QByteArrayLiteral("<html>Internal error</html>")};
-            return HttpTestServer::Reply{200, readFixture(QStringLiteral("fixtures/") + typeFixtures.value(descriptor))};
+            return HttpTestServer::Reply{
+                200, readFixture(QStringLiteral("fixtures/") + typeFixtures.value(descriptor))};
         });
         server.on("POST", followUpPath, [this](const HttpTestServer::Request&) {
             if (followUpFixture.isEmpty())
@@ -60,8 +67,8 @@ struct RoutePeer {
         auto typeAPI = std::make_shared<Orivex::TypeMappingAPI>(network(), credentials(), logger);
         std::shared_ptr<Orivex::FollowUpActionsAPI> followUp;
         if (withFollowUp)
-            followUp = std::make_shared<Orivex::FollowUpActionsAPI>(network(), credentials(), QMap<QString, QString>{},
-                                                                    logger, navAndQuickActions);
+            followUp = std::make_shared<Orivex::FollowUpActionsAPI>(
+                network(), credentials(), QMap<QString, QString>{}, logger, navAndQuickActions);
         return std::make_shared<Orivex::FullTypeMapper>(typeAPI, followUp, std::move(handler));
     }
 
@@ -78,8 +85,12 @@ struct RoutePeer {
             if (request.path != typesPath)
                 continue;
             const QJsonObject body = QJsonDocument::fromJson(request.body).object();
-            descriptors.append(body.value(QStringLiteral("typeConfigs")).toArray().first().toObject()
-                                   .value(QStringLiteral("descriptor")).toString());
+            descriptors.append(body.value(QStringLiteral("typeConfigs"))
+                                   .toArray()
+                                   .first()
+                                   .toObject()
+                                   .value(QStringLiteral("descriptor"))
+                                   .toString());
         }
         return descriptors;
     }
@@ -96,7 +107,8 @@ inline Orivex::OrivexResponse responseFor(OrivexService::AbstractResponseMessage
                                   std::move(message), std::move(properties)};
 }
 
-inline Orivex::OrivexMessage mapWith(const std::shared_ptr<Orivex::TypeMapper>& mapper, Orivex::OrivexResponse response) {
+inline Orivex::OrivexMessage mapWith(const std::shared_ptr<Orivex::TypeMapper>& mapper,
+                                     Orivex::OrivexResponse response) {
     std::optional<Orivex::OrivexMessage> message = awaitTask(mapper->map(std::move(response), {}));
     if (!message)
         qFatal("the type mapper answered no message");

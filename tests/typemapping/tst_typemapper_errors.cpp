@@ -14,12 +14,17 @@ using namespace Orivex;
 using namespace OrivexService;
 
 namespace {
-QString s(const char* text) { return QString::fromUtf8(text); }
-QString text(const char* key) { return OriVexLocalization::lookup(QString::fromLatin1(key)); }
+QString s(const char* text) {
+    return QString::fromUtf8(text);
+}
+QString text(const char* key) {
+    return OriVexLocalization::lookup(QString::fromLatin1(key));
+}
 
 class CodedFailure : public Kestrin::Error {
 public:
-    explicit CodedFailure(int code) : m_code(code) {}
+    explicit CodedFailure(int code)
+        : m_code(code) {}
     QString localizedDescription() const override { return s("coded failure"); }
     int code() const override { return m_code; }
 
@@ -63,7 +68,8 @@ void TypeMapperErrorsTest::errorMessageShape() {
     const QVariantMap properties{{s("text"), s("original")}};
     const OrivexMessage first = TypeMapper::makeChatResponseErrorMessage(
         s("An error occurred"), std::make_exception_ptr(CodedFailure(500)), properties);
-    const OrivexMessage second = TypeMapper::makeChatResponseErrorMessage(s("An error occurred"), CodedFailure(500), {});
+    const OrivexMessage second =
+        TypeMapper::makeChatResponseErrorMessage(s("An error occurred"), CodedFailure(500), {});
 
     QVERIFY(!QUuid::fromString(first.responseId).isNull());
     QVERIFY(first.responseId != second.responseId);
@@ -97,15 +103,26 @@ void TypeMapperErrorsTest::errorTextChoice() {
     QFETCH(QString, key);
     std::exception_ptr error;
     switch (kind) {
-    case 0: error = std::make_exception_ptr(StreamingErrorException(StreamingError::timeout)); break;
-    case 1: error = std::make_exception_ptr(CodedFailure(422)); break;
-    case 2: error = std::make_exception_ptr(StreamingErrorException(StreamingError::sseError)); break;
-    case 3: error = std::make_exception_ptr(std::runtime_error("boom")); break;
-    default: break;
+    case 0:
+        error = std::make_exception_ptr(StreamingErrorException(StreamingError::timeout));
+        break;
+    case 1:
+        error = std::make_exception_ptr(CodedFailure(422));
+        break;
+    case 2:
+        error = std::make_exception_ptr(StreamingErrorException(StreamingError::sseError));
+        break;
+    case 3:
+        error = std::make_exception_ptr(std::runtime_error("boom"));
+        break;
+    default:
+        break;
     }
     const QString expected = OriVexLocalization::lookup(key);
     QVERIFY2(expected != key, "localised table is loaded");
-    QCOMPARE(onlyComponent(TypeMapper::makeChatResponseErrorMessage(s("x"), error, {})).properties.value(s("error")).toString(),
+    QCOMPARE(onlyComponent(TypeMapper::makeChatResponseErrorMessage(s("x"), error, {}))
+                 .properties.value(s("error"))
+                 .toString(),
              expected);
     if (kind == 0)
         QCOMPARE(onlyComponent(TypeMapper::makeChatResponseErrorMessage(
@@ -135,7 +152,8 @@ void TypeMapperErrorsTest::failureMessage() {
     const OrivexMessage shown = mapper.failureMessage(QStringList{s("First")}, std::nullopt);
     QCOMPARE(onlyComponent(shown).properties.value(s("text")).toString(), s("First "));
     QCOMPARE(onlyComponent(shown).properties.value(s("error")).toString(),
-             s("Failure MessageType received: ") + TypeMappingError::failureMessageType().localizedDescription());
+             s("Failure MessageType received: ") +
+                 TypeMappingError::failureMessageType().localizedDescription());
 }
 
 void TypeMapperErrorsTest::failureMessageWithoutErrors() {
@@ -179,14 +197,19 @@ void TypeMapperErrorsTest::typeMappingErrorOrdering() {
     using Case = TypeMappingError::Case;
     QVERIFY(TypeMappingError(Case::missingMessageType) < TypeMappingError(Case::noESTypesToQuery));
     QVERIFY(TypeMappingError::unexpectedResponsePayload(s("z")) < TypeMappingError::unexpectedMessageType());
-    QVERIFY(TypeMappingError::unexpectedResponsePayload(s("a")) < TypeMappingError::unexpectedResponsePayload(s("b")));
-    QVERIFY(!(TypeMappingError::unexpectedResponsePayload(s("a")) < TypeMappingError::unexpectedResponsePayload(s("a"))));
-    QVERIFY(TypeMappingError::unexpectedResponsePayload(s("a")) != TypeMappingError::unexpectedResponsePayload(s("b")));
+    QVERIFY(TypeMappingError::unexpectedResponsePayload(s("a")) <
+            TypeMappingError::unexpectedResponsePayload(s("b")));
+    QVERIFY(!(TypeMappingError::unexpectedResponsePayload(s("a")) <
+              TypeMappingError::unexpectedResponsePayload(s("a"))));
+    QVERIFY(TypeMappingError::unexpectedResponsePayload(s("a")) !=
+            TypeMappingError::unexpectedResponsePayload(s("b")));
     QCOMPARE(TypeMappingError::failureMessageType(), TypeMappingError(Case::failureMessageType));
 }
 
 void TypeMapperErrorsTest::responseFeedbackAndSafety() {
-    auto response = [](AbstractResponseMessage message) { return OrivexResponse{s("e"), 0, s("t"), message, {}}; };
+    auto response = [](AbstractResponseMessage message) {
+        return OrivexResponse{s("e"), 0, s("t"), message, {}};
+    };
 
     const OrivexResponse chunk = response(TextChunkMessage{s("c1"), s("Hel"), 0});
     QVERIFY(!chunk.feedbackId());
@@ -233,7 +256,8 @@ void TypeMapperErrorsTest::responsePayloads() {
     collect.targetType = s("Opportunity");
     collect.targetProperty = s("Amount");
     collect.data = SourceTypeMessage(s("flarion__numberType"), s("Amount"), JSEncodableValue::number(5.5));
-    inquire.collect = QList<InquireCollectMessage>{collect, InquireCollectMessage{s("x/Y"), std::nullopt, std::nullopt}};
+    inquire.collect =
+        QList<InquireCollectMessage>{collect, InquireCollectMessage{s("x/Y"), std::nullopt, std::nullopt}};
     const auto collected = payloads(inquire).value();
     QCOMPARE(collected[0].typeDescriptor, s("propertyType/Opportunity"));
     QCOMPARE(collected[0].nestedTypeDescriptor.value_or(QString()), s("propertyType/flarion__numberType"));
@@ -272,14 +296,22 @@ void TypeMapperErrorsTest::responseJsonRoundTrip() {
 
 void TypeMapperErrorsTest::responseJsonRejects_data() {
     QTest::addColumn<QByteArray>("json");
-    const QByteArray message = QJsonDocument(toJson(AbstractResponseMessage(InformMessage{}))).toJson(QJsonDocument::Compact);
-    QTest::newRow("missing originEventId") << (QByteArray(R"({"offset":1,"traceId":"t","message":)") + message + "}");
-    QTest::newRow("offset text") << (QByteArray(R"({"originEventId":"e","offset":"1","traceId":"t","message":)") + message + "}");
-    QTest::newRow("offset fraction") << (QByteArray(R"({"originEventId":"e","offset":1.5,"traceId":"t","message":)") + message + "}");
-    QTest::newRow("offset out of range") << (QByteArray(R"({"originEventId":"e","offset":1e19,"traceId":"t","message":)") + message + "}");
+    const QByteArray message =
+        QJsonDocument(toJson(AbstractResponseMessage(InformMessage{}))).toJson(QJsonDocument::Compact);
+    QTest::newRow("missing originEventId")
+        << (QByteArray(R"({"offset":1,"traceId":"t","message":)") + message + "}");
+    QTest::newRow("offset text")
+        << (QByteArray(R"({"originEventId":"e","offset":"1","traceId":"t","message":)") + message + "}");
+    QTest::newRow("offset fraction")
+        << (QByteArray(R"({"originEventId":"e","offset":1.5,"traceId":"t","message":)") + message + "}");
+    QTest::newRow("offset out of range")
+        << (QByteArray(R"({"originEventId":"e","offset":1e19,"traceId":"t","message":)") + message + "}");
     QTest::newRow("missing message") << QByteArray(R"({"originEventId":"e","offset":1,"traceId":"t"})");
-    QTest::newRow("bad message") << QByteArray(R"({"originEventId":"e","offset":1,"traceId":"t","message":{"type":"Nope"}})");
-    QTest::newRow("property not text") << (QByteArray(R"({"originEventId":"e","offset":1,"traceId":"t","properties":{"a":1},"message":)") + message + "}");
+    QTest::newRow("bad message") << QByteArray(
+        R"({"originEventId":"e","offset":1,"traceId":"t","message":{"type":"Nope"}})");
+    QTest::newRow("property not text")
+        << (QByteArray(R"({"originEventId":"e","offset":1,"traceId":"t","properties":{"a":1},"message":)") +
+            message + "}");
 }
 
 void TypeMapperErrorsTest::responseJsonRejects() {

@@ -15,7 +15,9 @@ QVariantMap map(std::initializer_list<std::pair<QString, QVariant>> entries) {
         result.insert(key, value);
     return result;
 }
-QString s(const char* text) { return QString::fromUtf8(text); }
+QString s(const char* text) {
+    return QString::fromUtf8(text);
+}
 } // namespace
 
 class TypedValueIdentificationTest : public QObject {
@@ -48,41 +50,53 @@ void TypedValueIdentificationTest::identifyType_data() {
     QTest::newRow("empty map") << QString() << QVariant(QVariantMap{}) << s("flarion__objectType");
     QTest::newRow("empty list") << QString() << QVariant(QVariantList{}) << s("flarion__listType");
     QTest::newRow("empty text") << QString() << QVariant(QString()) << s("flarion__textType");
-    QTest::newRow("15 alnum is a record id") << QString() << QVariant(s("abcdefghijklmno")) << s("flarion__recordIdType");
-    QTest::newRow("18 alnum is a record id") << QString() << QVariant(s("001xx000003DGb2AAG")) << s("flarion__recordIdType");
-    QTest::newRow("16 alnum is text") << QString() << QVariant(s("abcdefghijklmnop")) << s("flarion__textType");
-    QTest::newRow("17 alnum is text") << QString() << QVariant(s("abcdefghijklmnopq")) << s("flarion__textType");
-    QTest::newRow("15 with hyphen is text") << QString() << QVariant(s("abcdefg-ijklmno")) << s("flarion__textType");
-    QTest::newRow("offset date-time") << QString() << QVariant(s("2024-05-01T09:30:00.123+0200"))
-                                      << s("flarion__dateTimeStringType");
-    QTest::newRow("offset with colon is text") << QString() << QVariant(s("2024-05-01T09:30:00+02:00"))
-                                               << s("flarion__textType");
-    QTest::newRow("utc date-time long fraction") << QString() << QVariant(s("2024-05-01T09:30:00.123456Z"))
-                                                 << s("flarion__dateTimeType");
-    QTest::newRow("offset four-digit fraction is text") << QString() << QVariant(s("2024-05-01T09:30:00.1234+0200"))
-                                                        << s("flarion__textType");
-    QTest::newRow("31 February is a date") << QString() << QVariant(s("2024-02-31")) << s("flarion__dateType");
+    QTest::newRow("15 alnum is a record id")
+        << QString() << QVariant(s("abcdefghijklmno")) << s("flarion__recordIdType");
+    QTest::newRow("18 alnum is a record id")
+        << QString() << QVariant(s("001xx000003DGb2AAG")) << s("flarion__recordIdType");
+    QTest::newRow("16 alnum is text")
+        << QString() << QVariant(s("abcdefghijklmnop")) << s("flarion__textType");
+    QTest::newRow("17 alnum is text")
+        << QString() << QVariant(s("abcdefghijklmnopq")) << s("flarion__textType");
+    QTest::newRow("15 with hyphen is text")
+        << QString() << QVariant(s("abcdefg-ijklmno")) << s("flarion__textType");
+    QTest::newRow("offset date-time")
+        << QString() << QVariant(s("2024-05-01T09:30:00.123+0200")) << s("flarion__dateTimeStringType");
+    QTest::newRow("offset with colon is text")
+        << QString() << QVariant(s("2024-05-01T09:30:00+02:00")) << s("flarion__textType");
+    QTest::newRow("utc date-time long fraction")
+        << QString() << QVariant(s("2024-05-01T09:30:00.123456Z")) << s("flarion__dateTimeType");
+    QTest::newRow("offset four-digit fraction is text")
+        << QString() << QVariant(s("2024-05-01T09:30:00.1234+0200")) << s("flarion__textType");
+    QTest::newRow("31 February is a date")
+        << QString() << QVariant(s("2024-02-31")) << s("flarion__dateType");
     QTest::newRow("time without Z is text") << QString() << QVariant(s("09:30:00")) << s("flarion__textType");
     QTest::newRow("time with Z") << QString() << QVariant(s("09:30:00.250Z")) << s("flarion_timeType");
-    QTest::newRow("comparison is rich text") << QString() << QVariant(s("a < b > c")) << s("flarion__richTextType");
-    QTest::newRow("html wins over markdown") << QString() << QVariant(s("**bold** <b>x</b>")) << s("flarion__richTextType");
+    QTest::newRow("comparison is rich text")
+        << QString() << QVariant(s("a < b > c")) << s("flarion__richTextType");
+    QTest::newRow("html wins over markdown")
+        << QString() << QVariant(s("**bold** <b>x</b>")) << s("flarion__richTextType");
     QTest::newRow("heading") << QString() << QVariant(s("## Title\nbody")) << s("flarion__markdownTextType");
-    QTest::newRow("heading on later line") << QString() << QVariant(s("intro\n## Title")) << s("flarion__textType");
+    QTest::newRow("heading on later line")
+        << QString() << QVariant(s("intro\n## Title")) << s("flarion__textType");
     QTest::newRow("bold") << QString() << QVariant(s("very **bold** move")) << s("flarion__markdownTextType");
     QTest::newRow("italic") << QString() << QVariant(s("an *aside* here")) << s("flarion__markdownTextType");
-    QTest::newRow("link") << QString() << QVariant(s("see [docs](https://x.test)")) << s("flarion__markdownTextType");
+    QTest::newRow("link") << QString() << QVariant(s("see [docs](https://x.test)"))
+                          << s("flarion__markdownTextType");
     QTest::newRow("true") << QString() << QVariant(true) << s("flarion__booleanType");
     QTest::newRow("integer 0") << QString() << QVariant(qint64(0)) << s("flarion__integerType");
     QTest::newRow("integer 1") << QString() << QVariant(qint64(1)) << s("flarion__integerType");
     QTest::newRow("2.0 is integer") << QString() << QVariant(2.0) << s("flarion__integerType");
     QTest::newRow("2.5 is number") << QString() << QVariant(2.5) << s("flarion__numberType");
-    QTest::newRow("infinity is number") << QString() << QVariant(std::numeric_limits<double>::infinity())
-                                        << s("flarion__numberType");
+    QTest::newRow("infinity is number")
+        << QString() << QVariant(std::numeric_limits<double>::infinity()) << s("flarion__numberType");
     QTest::newRow("nan is number") << QString() << QVariant(std::numeric_limits<double>::quiet_NaN())
                                    << s("flarion__numberType");
     QTest::newRow("1e300 is number") << QString() << QVariant(1e300) << s("flarion__numberType");
-    QTest::newRow("-2^63 is integer") << QString() << QVariant(-9223372036854775808.0) << s("flarion__integerType");
-    QTest::newRow("2^63 is number") << QString() << QVariant(9223372036854775808.0) << s("flarion__numberType");
+    QTest::newRow("-2^63 is integer")
+        << QString() << QVariant(-9223372036854775808.0) << s("flarion__integerType");
+    QTest::newRow("2^63 is number") << QString() << QVariant(9223372036854775808.0)
+                                    << s("flarion__numberType");
     QTest::newRow("record info") << QString()
                                  << QVariant(map({{s("kObjectInfo"), map({{s("apiName"), s("Account")}})},
                                                   {s("apiName"), s("Other")}}))
@@ -96,19 +110,23 @@ void TypedValueIdentificationTest::identifyType_data() {
                            << s("flarion__emailType");
     QTest::newRow("email with 16-char recipient is object")
         << QString()
-        << QVariant(map({{s("recipientId"), s("003xx000004TmiQA")}, {s("subject"), s("Hi")}, {s("body"), s("B")}}))
+        << QVariant(
+               map({{s("recipientId"), s("003xx000004TmiQA")}, {s("subject"), s("Hi")}, {s("body"), s("B")}}))
         << s("flarion__objectType");
     QTest::newRow("date-time map") << QString() << QVariant(map({{s("dateTime"), s("2024-05-01T09:30:00Z")}}))
                                    << s("flarion__dateTimeType");
-    QTest::newRow("null LastActivityDate") << s("LastActivityDate") << QVariant::fromValue(nullptr)
-                                           << s("flarion__dateType");
-    QTest::newRow("null CreatedDateTime") << s("CreatedDateTime") << QVariant::fromValue(nullptr)
-                                          << s("flarion__dateTimeStringType");
-    QTest::newRow("null StartTime") << s("StartTime") << QVariant::fromValue(nullptr) << s("flarion_timeType");
+    QTest::newRow("null LastActivityDate")
+        << s("LastActivityDate") << QVariant::fromValue(nullptr) << s("flarion__dateType");
+    QTest::newRow("null CreatedDateTime")
+        << s("CreatedDateTime") << QVariant::fromValue(nullptr) << s("flarion__dateTimeStringType");
+    QTest::newRow("null StartTime") << s("StartTime") << QVariant::fromValue(nullptr)
+                                    << s("flarion_timeType");
     QTest::newRow("null Notes") << s("Notes") << QVariant::fromValue(nullptr) << s("flarion__richTextType");
-    QTest::newRow("null ReadMe") << s("ReadMe") << QVariant::fromValue(nullptr) << s("flarion__markdownTextType");
+    QTest::newRow("null ReadMe") << s("ReadMe") << QVariant::fromValue(nullptr)
+                                 << s("flarion__markdownTextType");
     QTest::newRow("null Status") << s("Status") << QVariant::fromValue(nullptr) << s("flarion__textType");
-    QTest::newRow("text ignores field name") << s("CloseDate") << QVariant(s("soon")) << s("flarion__textType");
+    QTest::newRow("text ignores field name")
+        << s("CloseDate") << QVariant(s("soon")) << s("flarion__textType");
 }
 
 void TypedValueIdentificationTest::identifyType() {
@@ -124,14 +142,16 @@ void TypedValueIdentificationTest::componentDefinition_data() {
     QTest::addColumn<QString>("expected"); // empty = absent
 
     QTest::newRow("boolean inquire") << s("flarion__booleanType") << s("Inquire") << s("marvane/checkBox");
-    QTest::newRow("boolean lower-case inquire") << s("flarion__booleanType") << s("inquire") << s("marvane/richText");
+    QTest::newRow("boolean lower-case inquire")
+        << s("flarion__booleanType") << s("inquire") << s("marvane/richText");
     QTest::newRow("boolean inform") << s("flarion__booleanType") << s("Inform") << s("marvane/richText");
     QTest::newRow("date inquire") << s("flarion__dateType") << s("Inquire") << s("marvane/datePicker");
     QTest::newRow("email inform") << s("flarion__emailType") << s("Inform") << s("marvane/email");
     QTest::newRow("text inquire") << s("flarion__textType") << s("Inquire") << s("marvane/editText");
     QTest::newRow("time inquire") << s("flarion_timeType") << s("Inquire") << s("marvane/timePicker");
     QTest::newRow("two-underscore time") << s("flarion__timeType") << s("Inquire") << s("marvane/richText");
-    QTest::newRow("record id confirm") << s("flarion__recordIdType") << s("Confirm") << s("marvane/recordLink");
+    QTest::newRow("record id confirm")
+        << s("flarion__recordIdType") << s("Confirm") << s("marvane/recordLink");
     QTest::newRow("list") << s("flarion__listType") << s("Inform") << s("marvane/list");
     QTest::newRow("unknown inquire") << s("flarion__somethingType") << s("Inquire") << s("marvane/richText");
     QTest::newRow("object inquire") << s("flarion__objectType") << s("Inquire") << QString();
@@ -151,9 +171,12 @@ void TypedValueIdentificationTest::componentDefinition() {
 
 void TypedValueIdentificationTest::selectionDefinition() {
     FlarionComponentMapper mapper;
-    QCOMPARE(mapper.selectionDefinition(s("flarion__textType")).value_or(QString()), s("marvane/selectSingleText"));
-    QCOMPARE(mapper.selectionDefinition(s("flarion_timeType")).value_or(QString()), s("marvane/selectSingleText"));
-    QCOMPARE(mapper.selectionDefinition(s("flarion__recordInfoType")).value_or(QString()), s("marvane/recordSelector"));
+    QCOMPARE(mapper.selectionDefinition(s("flarion__textType")).value_or(QString()),
+             s("marvane/selectSingleText"));
+    QCOMPARE(mapper.selectionDefinition(s("flarion_timeType")).value_or(QString()),
+             s("marvane/selectSingleText"));
+    QCOMPARE(mapper.selectionDefinition(s("flarion__recordInfoType")).value_or(QString()),
+             s("marvane/recordSelector"));
     QVERIFY(!mapper.selectionDefinition(s("flarion__objectType")).has_value());
     QVERIFY(!mapper.selectionDefinition(s("flarion__booleanType")).has_value());
 }
@@ -191,37 +214,42 @@ void TypedValueIdentificationTest::applyProperties_data() {
         return result;
     };
 
-    QTest::newRow("richText absent") << s("marvane/richText") << QVariant() << base << with({{s("text"), QString()}});
+    QTest::newRow("richText absent") << s("marvane/richText") << QVariant() << base
+                                     << with({{s("text"), QString()}});
     QTest::newRow("richText number") << s("marvane/richText") << QVariant(qint64(42)) << base
                                      << with({{s("text"), s("42")}});
-    QTest::newRow("editText number sets nothing") << s("marvane/editText") << QVariant(qint64(3)) << base << base;
+    QTest::newRow("editText number sets nothing")
+        << s("marvane/editText") << QVariant(qint64(3)) << base << base;
     QTest::newRow("editText text") << s("marvane/editText") << QVariant(s("hi")) << base
                                    << with({{s("text"), s("hi")}, {s("placeholder"), s("Enter text...")}});
-    QTest::newRow("checkBox") << s("marvane/checkBox") << QVariant(true) << base << with({{s("isChecked"), true}});
+    QTest::newRow("checkBox") << s("marvane/checkBox") << QVariant(true) << base
+                              << with({{s("isChecked"), true}});
     QTest::newRow("checkBox text") << s("marvane/checkBox") << QVariant(s("true")) << base << base;
     QTest::newRow("dateTimePicker without zone")
         << s("marvane/dateTimePicker") << QVariant(map({{s("dateTime"), s("2024-01-01T00:00:00Z")}}))
         << with({{s("timeZone"), s("stale")}}) << with({{s("dateTime"), s("2024-01-01T00:00:00Z")}});
-    QTest::newRow("email only subject") << s("marvane/email") << QVariant(map({{s("subject"), s("S")}})) << base
-                                        << with({{s("subject"), s("S")}});
+    QTest::newRow("email only subject") << s("marvane/email") << QVariant(map({{s("subject"), s("S")}}))
+                                        << base << with({{s("subject"), s("S")}});
     QTest::newRow("recordInfo numeric id")
         << s("marvane/recordInfo") << QVariant(map({{s("id"), qint64(5)}, {s("title"), s("T")}})) << base
         << with({{s("recordInfo"), map({{s("id"), qint64(5)}, {s("title"), s("T")}})}, {s("title"), s("T")}});
-    QTest::newRow("selectSingleText") << s("marvane/selectSingleText") << QVariant(QVariantList{s("a"), qint64(2)})
-                                      << base << with({{s("options"), QStringList{s("a"), s("2")}}});
-    QTest::newRow("recordSelector ids") << s("marvane/recordSelector") << QVariant(QVariantList{s("a"), s("b")})
-                                        << base << with({{s("recordIds"), QStringList{s("a"), s("b")}}});
-    QTest::newRow("recordSelector maps") << s("marvane/recordSelector")
-                                         << QVariant(QVariantList{map({{s("id"), s("x")}})}) << base
-                                         << with({{s("records"), QVariantList{map({{s("id"), s("x")}})}}});
+    QTest::newRow("selectSingleText")
+        << s("marvane/selectSingleText") << QVariant(QVariantList{s("a"), qint64(2)}) << base
+        << with({{s("options"), QStringList{s("a"), s("2")}}});
+    QTest::newRow("recordSelector ids")
+        << s("marvane/recordSelector") << QVariant(QVariantList{s("a"), s("b")}) << base
+        << with({{s("recordIds"), QStringList{s("a"), s("b")}}});
+    QTest::newRow("recordSelector maps")
+        << s("marvane/recordSelector") << QVariant(QVariantList{map({{s("id"), s("x")}})}) << base
+        << with({{s("records"), QVariantList{map({{s("id"), s("x")}})}}});
     QTest::newRow("markdown") << s("marvane/markdown") << QVariant(s("**b**")) << base
                               << with({{s("markdownText"), s("**b**")}});
     QTest::newRow("list count") << s("marvane/list") << QVariant(QVariantList{1, 2}) << base
                                 << with({{s("itemCount"), qint64(2)}});
     QTest::newRow("other keeps raw") << s("marvane/custom") << QVariant(s("x")) << base
                                      << with({{s("rawValue"), s("x")}});
-    QTest::newRow("other absent removes raw") << s("marvane/custom") << QVariant() << with({{s("rawValue"), 1}})
-                                              << base;
+    QTest::newRow("other absent removes raw")
+        << s("marvane/custom") << QVariant() << with({{s("rawValue"), 1}}) << base;
 }
 
 void TypedValueIdentificationTest::applyProperties() {
@@ -269,7 +297,8 @@ void TypedValueIdentificationTest::listComponent() {
 }
 
 void TypedValueIdentificationTest::emptyListComponent() {
-    const OrivexComponent list = FlarionComponentMapper().listComponent(s("items"), {}, s("Inform"), false, {});
+    const OrivexComponent list =
+        FlarionComponentMapper().listComponent(s("items"), {}, s("Inform"), false, {});
     QCOMPARE(list.definition, s("marvane/list"));
     QCOMPARE(list.properties.value(s("itemCount")).toLongLong(), 0);
     QVERIFY(list.subComponents.isEmpty());
@@ -287,7 +316,8 @@ void TypedValueIdentificationTest::inquireListItemWithoutContentIsEditText() {
 
 void TypedValueIdentificationTest::describeIsBoundedAndReadable() {
     QCOMPARE(TypedValues::describe(QVariant(s("as is"))), s("as is"));
-    QCOMPARE(TypedValues::describe(QVariant(QVariantList{s("a"), qint64(1), true, 2.5})), s("[\"a\", 1, true, 2.5]"));
+    QCOMPARE(TypedValues::describe(QVariant(QVariantList{s("a"), qint64(1), true, 2.5})),
+             s("[\"a\", 1, true, 2.5]"));
     QCOMPARE(TypedValues::describe(QVariant(2.0)), s("2"));
     QVariant deep = s("leaf");
     for (int i = 0; i < 10000; ++i)
@@ -301,8 +331,8 @@ void TypedValueIdentificationTest::plainText_data() {
     QTest::addColumn<QString>("markup");
     QTest::addColumn<QString>("expected");
     QTest::newRow("plain lines") << s("Hello\nWorld") << s("Hello\nWorld");
-    QTest::newRow("tags and entities") << s("<p>Fish &amp; <b>chips</b> &lt;3 &#233;&#x41;</p>")
-                                       << s("Fish & chips <3 \u00e9A");
+    QTest::newRow("tags and entities")
+        << s("<p>Fish &amp; <b>chips</b> &lt;3 &#233;&#x41;</p>") << s("Fish & chips <3 \u00e9A");
     QTest::newRow("br") << s("a<br/>b") << s("a\nb");
     QTest::newRow("image source") << s("see <img src=\"https://x.test/a.png\" alt=\"a\"> here")
                                   << s("see https://x.test/a.png here");

@@ -11,8 +11,12 @@ using namespace Orivex;
 using namespace OrivexService;
 
 namespace {
-QString s(const char* text) { return QString::fromUtf8(text); }
-QString text(const char* key) { return OriVexLocalization::lookup(QString::fromLatin1(key)); }
+QString s(const char* text) {
+    return QString::fromUtf8(text);
+}
+QString text(const char* key) {
+    return OriVexLocalization::lookup(QString::fromLatin1(key));
+}
 
 QList<OrivexActionType> typesOf(const QList<Action>& actions) {
     QList<OrivexActionType> types;
@@ -29,7 +33,8 @@ QStringList definitionsOf(const QList<OrivexComponent>& components) {
 }
 
 SourceTypeMessage entry(const char* type, QVariant value, bool partial = false) {
-    return SourceTypeMessage(s(type), std::nullopt, JSEncodableValue::from(value).value_or(JSEncodableValue()),
+    return SourceTypeMessage(s(type), std::nullopt,
+                             JSEncodableValue::from(value).value_or(JSEncodableValue()),
                              partial ? std::optional<bool>(true) : std::nullopt);
 }
 
@@ -104,13 +109,20 @@ void TypeMapperRoutesTest::serverRouteTextAnswer() {
     // The entry's copy action is replaced by the one the rich text brings.
     QCOMPARE(typesOf(message.actions), QList<OrivexActionType>{OrivexActionType::copy});
     QCOMPARE(message.actions.first().actionLabel, text("QX_COPY"));
-    QCOMPARE(message.actions.first().actionAttributes.value(s("copyText")).toString(), richTextPlainText(markup));
-    QVERIFY(message.actions.first().actionAttributes.value(s("copyText")).toString().contains(s("since 2019 & renews")));
+    QCOMPARE(message.actions.first().actionAttributes.value(s("copyText")).toString(),
+             richTextPlainText(markup));
+    QVERIFY(message.actions.first()
+                .actionAttributes.value(s("copyText"))
+                .toString()
+                .contains(s("since 2019 & renews")));
 
     const QVariantMap& messageProperties = message.properties;
     QCOMPARE(messageProperties.value(s("text")).toString(), *answer.message());
     QCOMPARE(messageProperties.value(s("actions")).value<QList<Action>>().size(), 1);
-    QCOMPARE(messageProperties.value(s("citations")).value<QList<CitedReference>>().first().label.value_or(QString()),
+    QCOMPARE(messageProperties.value(s("citations"))
+                 .value<QList<CitedReference>>()
+                 .first()
+                 .label.value_or(QString()),
              s("Acme Corporation"));
     QCOMPARE(messageProperties.value(s("inReplyToMessageId")).toString(), s("msg-text-1"));
     QCOMPARE(messageProperties.value(s("feedbackId")).toString(), s("fb-text-1"));
@@ -128,7 +140,8 @@ void TypeMapperRoutesTest::serverRouteTextAnswer() {
     QCOMPARE(info.name, s("ESTypeDecomposer"));
     QCOMPARE(info.properties.value(s("messageId")).toString(), s("msg-text-1"));
     QCOMPARE(info.properties.value(s("components")).toStringList(), QStringList{s("marvane/richText")});
-    QCOMPARE(info.properties.value(s("esTypes")).toStringList(), QStringList{s("propertyType/flarion__richTextType")});
+    QCOMPARE(info.properties.value(s("esTypes")).toStringList(),
+             QStringList{s("propertyType/flarion__richTextType")});
     QVERIFY(!info.error);
     QVERIFY(info.startTime && info.endTime && *info.startTime <= *info.endTime);
 }
@@ -162,16 +175,17 @@ void TypeMapperRoutesTest::localRouteWhenDefinitionsFail() {
     QCOMPARE(properties.value(s("text")).toString(), markup);
     QCOMPARE(typesOf(message.actions), QList<OrivexActionType>{OrivexActionType::copy});
     // Added once: the copy text is the one component's text, not twice over.
-    QCOMPARE(message.actions.first().actionAttributes.value(s("copyText")).toString(), richTextPlainText(markup));
+    QCOMPARE(message.actions.first().actionAttributes.value(s("copyText")).toString(),
+             richTextPlainText(markup));
 }
 
 void TypeMapperRoutesTest::localRouteCopyTextOncePerComponent() {
     RoutePeer peer;
     const auto mapper = peer.mapper(false);
-    const InformMessage answer = inform("m-two", "Two parts",
-                                        {entry("flarion__richTextType", s("<p>Hello</p>")),
-                                         entry("flarion__textType", s("World")),
-                                         entry("flarion__markdownTextType", s("**Bold** move"))});
+    const InformMessage answer =
+        inform("m-two", "Two parts",
+               {entry("flarion__richTextType", s("<p>Hello</p>")), entry("flarion__textType", s("World")),
+                entry("flarion__markdownTextType", s("**Bold** move"))});
     const OrivexMessage message = mapWith(mapper, responseFor(answer));
     QCOMPARE(definitionsOf(message.components),
              (QStringList{s("marvane/richText"), s("marvane/richText"), s("marvane/markdown")}));
@@ -184,7 +198,8 @@ void TypeMapperRoutesTest::localRouteCopyTextOncePerComponent() {
     }();
     QCOMPARE(copies.size(), 1);
     QCOMPARE(message.actions.last().actionType, OrivexActionType::copy);
-    QCOMPARE(copies.first().actionAttributes.value(s("copyText")).toString(), s("Hello\nWorld\n**Bold** move"));
+    QCOMPARE(copies.first().actionAttributes.value(s("copyText")).toString(),
+             s("Hello\nWorld\n**Bold** move"));
 }
 
 void TypeMapperRoutesTest::localRouteRecordList() {
@@ -202,7 +217,8 @@ void TypeMapperRoutesTest::localRouteRecordList() {
     QCOMPARE(list.subComponents.at(49).properties.value(s("label")).toString(), s("item49"));
     // The list component carries no value of its own, so the entry's copy action stays.
     QCOMPARE(typesOf(message.actions), QList<OrivexActionType>{OrivexActionType::copy});
-    QCOMPARE(message.actions.first().actionAttributes.value(s("copyText")).toString(), s("I found 50 accounts."));
+    QCOMPARE(message.actions.first().actionAttributes.value(s("copyText")).toString(),
+             s("I found 50 accounts."));
 }
 
 void TypeMapperRoutesTest::serverRouteRecordListFetchesItemType() {
@@ -240,7 +256,8 @@ void TypeMapperRoutesTest::itemTypeFailureFallsBackToLocalRoute() {
              (QStringList{s("propertyType/ns__AccountList"), s("propertyType/flarion__recordInfoType")}));
     QCOMPARE(definitionsOf(message.components), QStringList{s("marvane/list")});
     QCOMPARE(message.components.first().subComponents.size(), 50);
-    QCOMPARE(message.components.first().properties.value(s("flarionType")).toString(), s("flarion__listType"));
+    QCOMPARE(message.components.first().properties.value(s("flarionType")).toString(),
+             s("flarion__listType"));
     // The server route's View all is undone with its components.
     QCOMPARE(typesOf(message.actions), QList<OrivexActionType>{OrivexActionType::copy});
     QVERIFY(peer.logger->contains(s("Server type mapping failed for propertyType/ns__AccountList"),
@@ -266,8 +283,9 @@ void TypeMapperRoutesTest::serverRouteNestedObjectWalk() {
     const OrivexComponent& opportunities = message.components.at(4);
     QCOMPARE(opportunities.properties.value(s("label")).toString(), s("Opportunities"));
     QCOMPARE(opportunities.properties.value(s("esType")).toString(), s("propertyType/ns__AccountSummary"));
-    QCOMPARE(definitionsOf(opportunities.subComponents),
-             (QStringList{s("marvane/currency"), s("marvane/text"), s("marvane/currency"), s("marvane/text")}));
+    QCOMPARE(
+        definitionsOf(opportunities.subComponents),
+        (QStringList{s("marvane/currency"), s("marvane/text"), s("marvane/currency"), s("marvane/text")}));
     QCOMPARE(opportunities.subComponents.at(2).properties.value(s("value")).toLongLong(), 45000);
     QCOMPARE(peer.requestedDescriptors(), QStringList{s("propertyType/ns__AccountSummary")});
 }
@@ -278,7 +296,8 @@ void TypeMapperRoutesTest::followUpActionsMerged() {
     peer.followUpFixture = s("followup_actions.json");
     const auto mapper = peer.mapper(true);
     const InformMessage answer =
-        inform("m-fu", "Company", {entry("ns__Company", QVariantMap{{s("Name"), s("Acme")}, {s("Industry"), s("Energy")}})});
+        inform("m-fu", "Company",
+               {entry("ns__Company", QVariantMap{{s("Name"), s("Acme")}, {s("Industry"), s("Energy")}})});
     const OrivexMessage message = mapWith(mapper, responseFor(answer));
 
     QCOMPARE(peer.requestCount(RoutePeer::followUpPath), 1);
@@ -288,8 +307,9 @@ void TypeMapperRoutesTest::followUpActionsMerged() {
     // The rich-text definition renders the whole map; its copy action takes
     // the follow-up copy action's label. The view-more entry needs a list of
     // four or more and gives nothing here.
-    QCOMPARE(typesOf(message.actions), (QList<OrivexActionType>{OrivexActionType::copy, OrivexActionType::navigate,
-                                                                OrivexActionType::performQuickAction}));
+    QCOMPARE(typesOf(message.actions),
+             (QList<OrivexActionType>{OrivexActionType::copy, OrivexActionType::navigate,
+                                      OrivexActionType::performQuickAction}));
     QCOMPARE(message.actions.at(0).actionLabel, s("Copy answer"));
     const Action navigate = message.actions.at(1);
     QCOMPARE(navigate.actionLabel, text("QX_NAVIGATE"));
@@ -310,8 +330,9 @@ void TypeMapperRoutesTest::followUpFailureKeepsAnswer() {
     QCOMPARE(peer.requestCount(RoutePeer::followUpPath), 1);
     QCOMPARE(definitionsOf(message.components), QStringList{s("marvane/richText")});
     QCOMPARE(typesOf(message.actions), QList<OrivexActionType>{OrivexActionType::copy});
-    QVERIFY(peer.logger->contains(s("Follow-up actions request failed for propertyType/flarion__richTextType"),
-                                  Kestrin::LogLevel::error));
+    QVERIFY(
+        peer.logger->contains(s("Follow-up actions request failed for propertyType/flarion__richTextType"),
+                              Kestrin::LogLevel::error));
 }
 
 void TypeMapperRoutesTest::followUpNavigationDisabled() {
@@ -319,7 +340,8 @@ void TypeMapperRoutesTest::followUpNavigationDisabled() {
     peer.typeFixtures.insert(s("propertyType/ns__Company"), s("typedefs_text.json"));
     peer.followUpFixture = s("followup_actions.json");
     const auto mapper = peer.mapper(true, {}, false);
-    const InformMessage answer = inform("m-fu2", "Company", {entry("ns__Company", QVariantMap{{s("Name"), s("Acme")}})});
+    const InformMessage answer =
+        inform("m-fu2", "Company", {entry("ns__Company", QVariantMap{{s("Name"), s("Acme")}})});
     const OrivexMessage message = mapWith(mapper, responseFor(answer));
     QCOMPARE(typesOf(message.actions), QList<OrivexActionType>{OrivexActionType::copy});
 }
@@ -341,15 +363,17 @@ void TypeMapperRoutesTest::partialPayloads() {
     // value still brings its actions, the partial one neither actions nor a
     // follow-up request.
     QCOMPARE(peer.requestCount(RoutePeer::followUpPath), 1);
-    QCOMPARE(typesOf(message.actions), (QList<OrivexActionType>{OrivexActionType::copy, OrivexActionType::navigate,
-                                                                OrivexActionType::performQuickAction}));
+    QCOMPARE(typesOf(message.actions),
+             (QList<OrivexActionType>{OrivexActionType::copy, OrivexActionType::navigate,
+                                      OrivexActionType::performQuickAction}));
     QCOMPARE(message.actions.first().actionAttributes.value(s("copyText")).toString(), s("First"));
 }
 
 void TypeMapperRoutesTest::textChunkHasNoPayloads() {
     RoutePeer peer;
     const auto mapper = peer.mapper(true);
-    const OrivexMessage message = mapWith(mapper, responseFor(TextChunkMessage{s("chunk-1"), s("Hel"), 4}, 4));
+    const OrivexMessage message =
+        mapWith(mapper, responseFor(TextChunkMessage{s("chunk-1"), s("Hel"), 4}, 4));
     QVERIFY(peer.server.requests().isEmpty());
     QVERIFY(message.components.isEmpty());
     QVERIFY(message.actions.isEmpty());
@@ -371,7 +395,8 @@ void TypeMapperRoutesTest::unexpectedPayloadBecomesErrorMessage() {
     QCOMPARE(message.state, OrivexMessageState::finished());
     QCOMPARE(definitionsOf(message.components), QStringList{s("marvane/chatResponseError")});
     QCOMPARE(message.components.first().properties.value(s("text")).toString(), withoutResult.message);
-    QCOMPARE(message.components.first().properties.value(s("error")).toString(), text("QX_ERROR_UNKNOWN_ADMIN"));
+    QCOMPARE(message.components.first().properties.value(s("error")).toString(),
+             text("QX_ERROR_UNKNOWN_ADMIN"));
     QVERIFY(peer.logger->contains(s("Error in TypeMapping "), Kestrin::LogLevel::error));
 
     QCOMPARE(handler->events.size(), 2);
@@ -384,7 +409,8 @@ void TypeMapperRoutesTest::unexpectedPayloadBecomesErrorMessage() {
     QVERIFY(perf.properties.contains(s("esTypes")) && !perf.properties.value(s("esTypes")).isValid());
     QCOMPARE(perf.properties.value(s("esTypeMessage")).toString(), s("Inform"));
 
-    const OrivexMessage choices = mapWith(mapper, responseFor(ChoicesMessage{s("ch"), ZorbChoicesButtons{}, {}}));
+    const OrivexMessage choices =
+        mapWith(mapper, responseFor(ChoicesMessage{s("ch"), ZorbChoicesButtons{}, {}}));
     QCOMPARE(definitionsOf(choices.components), QStringList{s("marvane/chatResponseError")});
     QVERIFY(!choices.components.first().properties.contains(s("text")));
 }
@@ -420,33 +446,38 @@ void TypeMapperRoutesTest::inquireAndConfirmActions() {
     InquireMessage inquire;
     inquire.id = s("q1");
     inquire.message = s("Which one?");
-    InquireCollectMessage choose{s("ns__Choice"), s("Stage"),
-                                 SourceTypeMessage(s("ns__Stage"), s("Stage"),
-                                                   JSEncodableValue::from(QVariantList{s("Prospecting"), s("Closed")}).value())};
+    InquireCollectMessage choose{
+        s("ns__Choice"), s("Stage"),
+        SourceTypeMessage(s("ns__Stage"), s("Stage"),
+                          JSEncodableValue::from(QVariantList{s("Prospecting"), s("Closed")}).value())};
     InquireCollectMessage empty{s("ns__Note"), s("Comment"), std::nullopt};
     inquire.collect = QList<InquireCollectMessage>{choose, empty};
     const OrivexMessage asked = mapWith(mapper, responseFor(inquire));
-    QCOMPARE(definitionsOf(asked.components), (QStringList{s("marvane/selectSingleText"), s("marvane/editText")}));
+    QCOMPARE(definitionsOf(asked.components),
+             (QStringList{s("marvane/selectSingleText"), s("marvane/editText")}));
     QCOMPARE(asked.components.at(0).properties.value(s("options")).toStringList(),
              (QStringList{s("Prospecting"), s("Closed")}));
     QCOMPARE(asked.components.at(0).properties.value(s("label")).toString(), s("Stage"));
     QCOMPARE(asked.components.at(1).properties.value(s("label")).toString(), s("Comment"));
     QVERIFY(!asked.components.at(1).properties.contains(s("placeholder")));
     QCOMPARE(typesOf(asked.actions), QList<OrivexActionType>{OrivexActionType::submit});
-    QCOMPARE(peer.requestedDescriptors(), (QStringList{s("propertyType/ns__Choice"), s("propertyType/ns__Note")}));
-    QVERIFY(QJsonDocument::fromJson(peer.server.requests().first().body).toJson().contains("propertyType/ns__Stage"));
+    QCOMPARE(peer.requestedDescriptors(),
+             (QStringList{s("propertyType/ns__Choice"), s("propertyType/ns__Note")}));
+    QVERIFY(QJsonDocument::fromJson(peer.server.requests().first().body)
+                .toJson()
+                .contains("propertyType/ns__Stage"));
 
     ConfirmMessage confirm;
     confirm.id = s("c1");
-    confirm.confirm = QList<SourceTypeMessage>{entry("ns__Account",
-        QVariantMap{{s("id"), s("001xx000003DGb2AAG")},
-                    {s("kObjectInfo"), QVariantMap{{s("apiName"), s("Account")}}}})};
+    confirm.confirm = QList<SourceTypeMessage>{
+        entry("ns__Account", QVariantMap{{s("id"), s("001xx000003DGb2AAG")},
+                                         {s("kObjectInfo"), QVariantMap{{s("apiName"), s("Account")}}}})};
     const OrivexMessage confirmed = mapWith(mapper, responseFor(confirm));
     QCOMPARE(definitionsOf(confirmed.components), QStringList{s("marvane/recordInfo")});
     QCOMPARE(confirmed.components.first().properties.value(s("label")).toString(), QString());
-    QCOMPARE(typesOf(confirmed.actions), (QList<OrivexActionType>{OrivexActionType::confirm,
-                                                                  OrivexActionType::editFullRecord,
-                                                                  OrivexActionType::cancel}));
+    QCOMPARE(typesOf(confirmed.actions),
+             (QList<OrivexActionType>{OrivexActionType::confirm, OrivexActionType::editFullRecord,
+                                      OrivexActionType::cancel}));
     QCOMPARE(confirmed.properties.value(s("confirm")).value<QList<SourceTypeMessage>>().size(), 1);
 
     ConfirmMessage emptyConfirm;
@@ -471,7 +502,8 @@ void TypeMapperRoutesTest::contentSafetyMarks() {
     QVERIFY(!flagged.properties.contains(s("isContentSafe")));
 
     OrivexDebugSettingsModel::current().setMockAllResponsesAreToxic(true);
-    const OrivexMessage toxic = mapWith(mapper, responseFor(inform("u2", "Text", {entry("flarion__richTextType", s("y"))})));
+    const OrivexMessage toxic =
+        mapWith(mapper, responseFor(inform("u2", "Text", {entry("flarion__richTextType", s("y"))})));
     QVERIFY(toxic.properties.contains(s("isContentSafe")));
     QCOMPARE(toxic.properties.value(s("isContentSafe")).toBool(), false);
     QVERIFY(!toxic.components.first().properties.contains(s("isContentSafe")));
@@ -499,7 +531,8 @@ void TypeMapperRoutesTest::deepNestingIsBounded() {
     InformMessage answer;
     answer.id = s("deep");
     answer.message = s("Deep");
-    answer.result = QList<SourceTypeMessage>{SourceTypeMessage(s("ns__Deep"), std::nullopt, JSEncodableValue(QJsonValue(deep)))};
+    answer.result = QList<SourceTypeMessage>{
+        SourceTypeMessage(s("ns__Deep"), std::nullopt, JSEncodableValue(QJsonValue(deep)))};
     const OrivexMessage message = mapWith(mapper, responseFor(answer));
     QVERIFY(!message.components.isEmpty());
     for (const OrivexComponent& component : message.components)

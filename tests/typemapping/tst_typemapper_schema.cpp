@@ -9,12 +9,15 @@ using namespace Orivex;
 using namespace OrivexService;
 
 namespace {
-QString s(const char* text) { return QString::fromUtf8(text); }
+QString s(const char* text) {
+    return QString::fromUtf8(text);
+}
 
 // Serves canned type definitions by descriptor and records what was asked.
 class ScriptedTypeMappingAPI : public TypeMappingAPI {
 public:
-    ScriptedTypeMappingAPI() : TypeMappingAPI(nullptr, nullptr) {}
+    ScriptedTypeMappingAPI()
+        : TypeMappingAPI(nullptr, nullptr) {}
     QMap<QString, QList<TypeMappingResponse::ESType>> answers;
     QStringList asked;
 
@@ -64,9 +67,9 @@ public:
 };
 
 ComponentRespresentable valueEntry(const char* type, const QVariant& plain, bool partial = false) {
-    return ComponentRespresentable::fromValue(SourceTypeMessage(s(type), std::nullopt,
-                                                                JSEncodableValue::from(plain).value_or(JSEncodableValue()),
-                                                                partial ? std::optional<bool>(true) : std::nullopt));
+    return ComponentRespresentable::fromValue(
+        SourceTypeMessage(s(type), std::nullopt, JSEncodableValue::from(plain).value_or(JSEncodableValue()),
+                          partial ? std::optional<bool>(true) : std::nullopt));
 }
 } // namespace
 
@@ -89,8 +92,8 @@ private Q_SLOTS:
 void TypeMapperSchemaTest::nonContainerSchemasHaveNoChildren() {
     auto api = std::make_shared<ScriptedTypeMappingAPI>();
     TypeMapper mapper(api, nullptr, nullptr);
-    TypeMapper::SubComponentProperties request{std::nullopt, {{s("value"), QVariantList{1, 2}}}, s("$"), s("n"),
-                                               schema(R"({"type":"string"})")};
+    TypeMapper::SubComponentProperties request{
+        std::nullopt, {{s("value"), QVariantList{1, 2}}}, s("$"), s("n"), schema(R"({"type":"string"})")};
     QVERIFY(awaitTask(mapper.subComponents(request)).isEmpty());
     request.schema.reset();
     QVERIFY(awaitTask(mapper.subComponents(request)).isEmpty());
@@ -99,23 +102,30 @@ void TypeMapperSchemaTest::nonContainerSchemasHaveNoChildren() {
 
 void TypeMapperSchemaTest::arrayElements() {
     auto api = std::make_shared<ScriptedTypeMappingAPI>();
-    api->answers.insert(s("propertyType/flarion__textType"),
-                        {esType(R"({"renditionConfig":{"renderer":{"componentOverrides":{"$":{"definition":"marvane/text"}}}}})")});
+    api->answers.insert(
+        s("propertyType/flarion__textType"),
+        {esType(
+            R"({"renditionConfig":{"renderer":{"componentOverrides":{"$":{"definition":"marvane/text"}}}}})")});
     api->answers.insert(s("ns/Bare"), {esType("{}")});
     TypeMapper mapper(api, nullptr, nullptr);
 
     TypeMapper::SubComponentProperties request{
         std::nullopt,
         {{s("value"), QVariantList{s("a"), s("b"), s("c")}},
-         {s("records"), QVariantList{QVariantMap{{s("Id"), s("1")}, {s("Name"), s("N")}, {s("firstInList"), s("own")}}}},
+         {s("records"),
+          QVariantList{QVariantMap{{s("Id"), s("1")}, {s("Name"), s("N")}, {s("firstInList"), s("own")}}}},
          {s("other"), s("not a list")}},
-        s("$"), s("n"), schema(R"({"type":"array","items":{"flarion:type":"flarion__textType"}})")};
+        s("$"),
+        s("n"),
+        schema(R"({"type":"array","items":{"flarion:type":"flarion__textType"}})")};
     const QList<OrivexComponent> components = awaitTask(mapper.subComponents(request));
     QCOMPARE(api->asked, QStringList{s("propertyType/flarion__textType")});
     QCOMPARE(components.size(), 4);
     // Lists are visited in key order: "records" before "value".
-    QCOMPARE(components[0].properties,
-             (QVariantMap{{s("Id"), s("1")}, {s("Name"), s("N")}, {s("listCount"), qint64(1)}, {s("firstInList"), true}}));
+    QCOMPARE(
+        components[0].properties,
+        (QVariantMap{
+            {s("Id"), s("1")}, {s("Name"), s("N")}, {s("listCount"), qint64(1)}, {s("firstInList"), true}}));
     QCOMPARE(components[1].properties,
              (QVariantMap{{s("value"), s("a")}, {s("listCount"), qint64(3)}, {s("firstInList"), true}}));
     QCOMPARE(components[3].properties.value(s("firstInList")).toBool(), false);
@@ -134,7 +144,10 @@ void TypeMapperSchemaTest::arrayElements() {
 void TypeMapperSchemaTest::arrayItemSchemaErrors() {
     auto api = std::make_shared<ScriptedTypeMappingAPI>();
     TypeMapper mapper(api, nullptr, nullptr);
-    TypeMapper::SubComponentProperties request{std::nullopt, {{s("value"), QVariantList{1}}}, s("$"), s("n"),
+    TypeMapper::SubComponentProperties request{std::nullopt,
+                                               {{s("value"), QVariantList{1}}},
+                                               s("$"),
+                                               s("n"),
                                                schema(R"({"type":"array","items":{}})")};
     auto expectError = [&](TypeMappingError::Case expected) {
         try {
@@ -159,17 +172,24 @@ void TypeMapperSchemaTest::arrayItemSchemaErrors() {
 
 void TypeMapperSchemaTest::objectSchemaNeedsArrayItems() {
     auto api = std::make_shared<ScriptedTypeMappingAPI>();
-    api->answers.insert(s("propertyType/flarion__textType"),
-                        {esType(R"({"renditionConfig":{"renderer":{"componentOverrides":{"$":{"definition":"marvane/text"}}}}})")});
+    api->answers.insert(
+        s("propertyType/flarion__textType"),
+        {esType(
+            R"({"renditionConfig":{"renderer":{"componentOverrides":{"$":{"definition":"marvane/text"}}}}})")});
     TypeMapper mapper(api, nullptr, nullptr);
     TypeMapper::SubComponentProperties request{
-        std::nullopt, {{s("value"), QVariantList{s("x"), s("y")}}}, s("Tags"), s("n"),
+        std::nullopt,
+        {{s("value"), QVariantList{s("x"), s("y")}}},
+        s("Tags"),
+        s("n"),
         schema(R"({"type":"object","properties":{"Tags":{"type":"array"}}})")};
     QVERIFY(awaitTask(mapper.subComponents(request)).isEmpty());
     QVERIFY(api->asked.isEmpty());
-    request.schema = schema(R"({"type":"object","properties":{"Tags":{"type":"string","items":{"flarion:type":"flarion__textType"}}}})");
+    request.schema = schema(
+        R"({"type":"object","properties":{"Tags":{"type":"string","items":{"flarion:type":"flarion__textType"}}}})");
     QVERIFY(awaitTask(mapper.subComponents(request)).isEmpty());
-    request.schema = schema(R"({"type":"object","properties":{"Tags":{"type":"array","items":{"flarion:type":"flarion__textType"}}}})");
+    request.schema = schema(
+        R"({"type":"object","properties":{"Tags":{"type":"array","items":{"flarion:type":"flarion__textType"}}}})");
     QCOMPARE(awaitTask(mapper.subComponents(request)).size(), 2);
 }
 
@@ -186,11 +206,16 @@ void TypeMapperSchemaTest::fullMapperWalksObjects() {
             "propertyType":{"Inner":{"componentOverrides":{"$":{"definition":"property/inner"}}}}}})");
     TypeMapper::SubComponentProperties request{
         renderers,
-        {{s("value"), QVariantMap{{s("nested"), QVariantMap{{s("z"), 1}}}, {s("b"), 2}, {s("a"), s("x")}, {s("c"), true}}}},
-        s("$"), s("n"), schema(R"({"type":"object"})")};
+        {{s("value"),
+          QVariantMap{
+              {s("nested"), QVariantMap{{s("z"), 1}}}, {s("b"), 2}, {s("a"), s("x")}, {s("c"), true}}}},
+        s("$"),
+        s("n"),
+        schema(R"({"type":"object"})")};
     const QList<OrivexComponent> components = awaitTask(mapper.objectComponents(request));
     // Leaves in key order (a, b, c via "$"), then the nested object's leaves.
-    QCOMPARE(definitionsOf(components), (QStringList{s("def/a"), s("def/b"), s("def/root"), s("ovra/inner")}));
+    QCOMPARE(definitionsOf(components),
+             (QStringList{s("def/a"), s("def/b"), s("def/root"), s("ovra/inner")}));
     QCOMPARE(components[0].properties, (QVariantMap{{s("value"), s("x")}}));
     QCOMPARE(components[3].properties.value(s("value")).toLongLong(), 1);
 
@@ -200,22 +225,27 @@ void TypeMapperSchemaTest::fullMapperWalksObjects() {
 
 void TypeMapperSchemaTest::fullMapperFallsBack() {
     auto api = std::make_shared<ScriptedTypeMappingAPI>();
-    api->answers.insert(s("propertyType/item"),
-                        {esType(R"({"renditionConfig":{"renderer":{"componentOverrides":{"$":{"definition":"base/item"}}}}})")});
+    api->answers.insert(
+        s("propertyType/item"),
+        {esType(
+            R"({"renditionConfig":{"renderer":{"componentOverrides":{"$":{"definition":"base/item"}}}}})")});
     FullTypeMapper mapper(api, nullptr, nullptr);
     // The nested object has no viewDef: the walk fails and the base array
     // mapping renders the list elements instead.
     TypeMapper::SubComponentProperties request{
         rendition(R"({"renderer":{"componentOverrides":{"$":{"definition":"walk/leaf"}}}})"),
         {{s("value"), QVariantList{QVariantMap{{s("inner"), QVariantMap{{s("x"), 1}}}}}}},
-        s("$"), s("n"), schema(R"({"type":"array","items":{"flarion:type":"item"}})")};
+        s("$"),
+        s("n"),
+        schema(R"({"type":"array","items":{"flarion:type":"item"}})")};
     const QList<OrivexComponent> components = awaitTask(mapper.arrayComponents(request));
     QCOMPARE(definitionsOf(components), QStringList{s("base/item")});
     QCOMPARE(components.first().properties.value(s("listCount")).toLongLong(), 1);
 
     // No definition for a key and no "$": the walk fails; the base object
     // mapping gives nothing for a schema without a matching property.
-    request.propertyRenderers = rendition(R"({"renderer":{"componentOverrides":{"$schema/properties/other":{"definition":"x"}}}})");
+    request.propertyRenderers =
+        rendition(R"({"renderer":{"componentOverrides":{"$schema/properties/other":{"definition":"x"}}}})");
     request.properties = {{s("value"), QVariantMap{{s("k"), 1}}}};
     request.schema = schema(R"({"type":"object"})");
     QVERIFY(awaitTask(mapper.objectComponents(request)).isEmpty());
@@ -231,18 +261,25 @@ void TypeMapperSchemaTest::fullMapperFallsBack() {
 
 void TypeMapperSchemaTest::fullMapperListsOfPlainValues() {
     auto api = std::make_shared<ScriptedTypeMappingAPI>();
-    api->answers.insert(s("propertyType/item"),
-                        {esType(R"({"renditionConfig":{"renderer":{"componentOverrides":{"$":{"definition":"base/item"}}}}})")});
+    api->answers.insert(
+        s("propertyType/item"),
+        {esType(
+            R"({"renditionConfig":{"renderer":{"componentOverrides":{"$":{"definition":"base/item"}}}}})")});
     FullTypeMapper mapper(api, nullptr, nullptr);
     TypeMapper::SubComponentProperties request{
         rendition(R"({"renderer":{"componentOverrides":{"$":{"definition":"walk/leaf"}}}})"),
-        {{s("value"), QVariantList{s("a"), s("b")}}}, s("Tags"), s("n"),
+        {{s("value"), QVariantList{s("a"), s("b")}}},
+        s("Tags"),
+        s("n"),
         schema(R"({"type":"array","properties":{"Tags":{"type":"array","items":{"flarion:type":"item"}}}})")};
     // A list of strings goes to the base object mapping, even from the array override.
     const QList<OrivexComponent> components = awaitTask(mapper.arrayComponents(request));
-    QCOMPARE(definitionsOf(components), QStringList{}); // schema type is "array": the base object mapping declines
-    request.schema = schema(R"({"type":"object","properties":{"Tags":{"type":"array","items":{"flarion:type":"item"}}}})");
-    QCOMPARE(definitionsOf(awaitTask(mapper.arrayComponents(request))), (QStringList{s("base/item"), s("base/item")}));
+    QCOMPARE(definitionsOf(components),
+             QStringList{}); // schema type is "array": the base object mapping declines
+    request.schema =
+        schema(R"({"type":"object","properties":{"Tags":{"type":"array","items":{"flarion:type":"item"}}}})");
+    QCOMPARE(definitionsOf(awaitTask(mapper.arrayComponents(request))),
+             (QStringList{s("base/item"), s("base/item")}));
 }
 
 void TypeMapperSchemaTest::fullMapperDepthBound() {
@@ -252,9 +289,13 @@ void TypeMapperSchemaTest::fullMapperDepthBound() {
     for (int i = 0; i < 500; ++i)
         deep = QVariantMap{{s("child"), deep}};
     TypeMapper::SubComponentProperties request{
-        rendition(R"({"renderer":{"componentOverrides":{"$":{"definition":"d","attributes":{"viewDef":"Self"}}}},
+        rendition(
+            R"({"renderer":{"componentOverrides":{"$":{"definition":"d","attributes":{"viewDef":"Self"}}}},
                       "viewDefs":{"propertyType":{"Self":{"componentOverrides":{"$":{"definition":"d","attributes":{"viewDef":"Self"}}}}}}})"),
-        {{s("value"), deep}}, s("$"), s("n"), schema(R"({"type":"object"})")};
+        {{s("value"), deep}},
+        s("$"),
+        s("n"),
+        schema(R"({"type":"object"})")};
     // The walk refuses the depth and the base mapping (no matching property) gives nothing.
     QVERIFY(awaitTask(mapper.objectComponents(request)).isEmpty());
 
@@ -272,7 +313,9 @@ void TypeMapperSchemaTest::renditionsEdgeCases() {
     state->actions = {Action{QUuid::createUuid(), OrivexActionType::copy, s("c"), {}}};
     const OrivexResponse response{s("e"), 0, s("t"), InformMessage{}, std::nullopt};
 
-    QVERIFY(awaitTask(mapper->mapRenditions({}, valueEntry("x", 1), InformMessage{}, response, false, {}, state)).isEmpty());
+    QVERIFY(
+        awaitTask(mapper->mapRenditions({}, valueEntry("x", 1), InformMessage{}, response, false, {}, state))
+            .isEmpty());
     QCOMPARE(state->actions.size(), 1);
     QVERIFY(state->copyText.isEmpty() && !state->contentFlagged);
 
@@ -289,8 +332,8 @@ void TypeMapperSchemaTest::renditionsEdgeCases() {
 
     // Inform: the path whose property is missing is passed over; the output
     // object emits its (absent) children only.
-    const QList<OrivexComponent> inform =
-        awaitTask(mapper->mapRenditions({twoPaths}, valueEntry("ns/T", value), InformMessage{}, response, false, {}, state));
+    const QList<OrivexComponent> inform = awaitTask(mapper->mapRenditions(
+        {twoPaths}, valueEntry("ns/T", value), InformMessage{}, response, false, {}, state));
     QCOMPARE(definitionsOf(inform), QStringList{s("marvane/email")});
     QCOMPARE(inform.first().properties.value(s("label")).toString(), s("Account name"));
     QCOMPARE(inform.first().properties.value(s("value")).toString(), s("Acme"));
@@ -300,8 +343,8 @@ void TypeMapperSchemaTest::renditionsEdgeCases() {
 
     // Confirm: the missing path still renders, with the type's running map.
     ConfirmMessage confirm;
-    const QList<OrivexComponent> confirmed =
-        awaitTask(mapper->mapRenditions({twoPaths}, valueEntry("ns/T", value), confirm, response, false, {}, state));
+    const QList<OrivexComponent> confirmed = awaitTask(
+        mapper->mapRenditions({twoPaths}, valueEntry("ns/T", value), confirm, response, false, {}, state));
     QCOMPARE(definitionsOf(confirmed), (QStringList{s("marvane/email"), s("marvane/text")}));
     QCOMPARE(confirmed[1].properties.value(s("value")).toString(), s("Acme"));
     QCOMPARE(confirmed[1].properties.value(s("messageType")).toString(), s("Confirm"));
@@ -312,13 +355,13 @@ void TypeMapperSchemaTest::renditionsEdgeCases() {
     unsafe.isContentSafe = false;
     const OrivexResponse unsafeResponse{s("e"), 0, s("t"), unsafe, std::nullopt};
     auto flaggedState = std::make_shared<TypeMapper::MappingState>();
-    const QList<OrivexComponent> flagged =
-        awaitTask(mapper->mapRenditions({twoPaths}, valueEntry("ns/T", value), unsafe, unsafeResponse, false, {}, flaggedState));
+    const QList<OrivexComponent> flagged = awaitTask(mapper->mapRenditions(
+        {twoPaths}, valueEntry("ns/T", value), unsafe, unsafeResponse, false, {}, flaggedState));
     QCOMPARE(flagged.first().properties.value(s("isContentSafe")).toBool(), false);
     QVERIFY(flaggedState->contentFlagged);
     auto partialState = std::make_shared<TypeMapper::MappingState>();
-    const QList<OrivexComponent> partial =
-        awaitTask(mapper->mapRenditions({twoPaths}, valueEntry("ns/T", value), unsafe, unsafeResponse, true, {}, partialState));
+    const QList<OrivexComponent> partial = awaitTask(mapper->mapRenditions(
+        {twoPaths}, valueEntry("ns/T", value), unsafe, unsafeResponse, true, {}, partialState));
     QVERIFY(!partial.first().properties.contains(s("isContentSafe")));
     QVERIFY(!partialState->contentFlagged);
 }
@@ -334,8 +377,9 @@ void TypeMapperSchemaTest::renditionsInquiryFilter() {
             "componentOverrides":{"$":{"definition":"in/root"},
                                   "$schema/properties/Amount":{"definition":"in/amount"},
                                   "$schema/properties/Stage":{"definition":"in/stage"}}}}})");
-    InquireCollectMessage collect{s("Opportunity"), s("Amount"),
-                                  SourceTypeMessage(s("flarion__numberType"), s("Amount"), JSEncodableValue::number(12.5))};
+    InquireCollectMessage collect{
+        s("Opportunity"), s("Amount"),
+        SourceTypeMessage(s("flarion__numberType"), s("Amount"), JSEncodableValue::number(12.5))};
     auto state = std::make_shared<TypeMapper::MappingState>();
     const OrivexResponse response{s("e"), 0, s("t"), InquireMessage{}, std::nullopt};
     const QList<OrivexComponent> components = awaitTask(mapper.mapRenditions(

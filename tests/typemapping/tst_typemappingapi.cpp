@@ -110,11 +110,13 @@ void TestTypeMappingAPI::sendsTheRequestAndDecodesTheReply() {
     auto logger = std::make_shared<Kestrin::MemoryLogger>();
     auto api = std::make_shared<TypeMappingAPI>(networkFor(server), bearer(), logger);
 
-    const QList<DescriptorInfo> infos{info("flarion__richTextType", QStringLiteral("c__Answer"), QStringLiteral("body")),
-                                      info("flarion__recordInfoType")};
+    const QList<DescriptorInfo> infos{
+        info("flarion__richTextType", QStringLiteral("c__Answer"), QStringLiteral("body")),
+        info("flarion__recordInfoType")};
     const TypeMappingResponsePtr response = awaitTask(api->fetchTypeDefinitions(infos));
     QVERIFY(response);
-    QCOMPARE(*response, TypeMappingResponse::decode(readFixture(QStringLiteral("fixtures/types_richtext.json"))));
+    QCOMPARE(*response,
+             TypeMappingResponse::decode(readFixture(QStringLiteral("fixtures/types_richtext.json"))));
 
     QCOMPARE(server.requests().size(), 1);
     const auto& seen = server.requests().first();
@@ -126,11 +128,16 @@ void TestTypeMappingAPI::sendsTheRequestAndDecodesTheReply() {
     QCOMPARE(seen.body, TypeMappingInputRepresentation(infos, true).toJsonBytes());
     const QJsonObject body = QJsonDocument::fromJson(seen.body).object();
     QCOMPARE(body.value(QStringLiteral("typeConfigs")).toArray().size(), 2);
-    QCOMPARE(body.value(QStringLiteral("typeConfigs")).toArray().at(0).toObject().value(QStringLiteral("sourceDescriptor")),
+    QCOMPARE(body.value(QStringLiteral("typeConfigs"))
+                 .toArray()
+                 .at(0)
+                 .toObject()
+                 .value(QStringLiteral("sourceDescriptor")),
              QJsonValue(QJsonObject{{QStringLiteral("descriptor"), QStringLiteral("c__Answer")},
                                     {QStringLiteral("propertyName"), QStringLiteral("body")}}));
 
-    QVERIFY(logger->contains(QStringLiteral("Request ES Type Info for: flarion__richTextType"), Kestrin::LogLevel::info));
+    QVERIFY(logger->contains(QStringLiteral("Request ES Type Info for: flarion__richTextType"),
+                             Kestrin::LogLevel::info));
     QVERIFY(logger->contains(QStringLiteral("ES Type response received for: flarion__richTextType"),
                              Kestrin::LogLevel::info));
     QVERIFY(!logger->contains(QStringLiteral("flarion__recordInfoType"), Kestrin::LogLevel::info));
@@ -146,8 +153,9 @@ void TestTypeMappingAPI::emptyListStillSendsARequest() {
     const auto response = awaitTask(api->fetchTypes({}));
     QVERIFY(response->types.isEmpty());
     QCOMPARE(server.requests().size(), 1);
-    QCOMPARE(QJsonDocument::fromJson(server.requests().first().body).object().value(QStringLiteral("typeConfigs")),
-             QJsonValue(QJsonArray()));
+    QCOMPARE(
+        QJsonDocument::fromJson(server.requests().first().body).object().value(QStringLiteral("typeConfigs")),
+        QJsonValue(QJsonArray()));
     QVERIFY(logger->contains(QStringLiteral("Request ES Type Info for: unknown")));
     QVERIFY(logger->contains(QStringLiteral("ES Type response received for: unknown")));
     awaitTask(api->fetchTypes({}));
@@ -175,7 +183,8 @@ void TestTypeMappingAPI::concurrentIdenticalCallsShareOneRequest() {
 
 void TestTypeMappingAPI::concurrentFailuresAreSharedAndNotCached() {
     HttpTestServer server;
-    server.on("POST", kPath, HttpTestServer::Reply{503, "<html>Service Unavailable</html>", "text/html", 150});
+    server.on("POST", kPath,
+              HttpTestServer::Reply{503, "<html>Service Unavailable</html>", "text/html", 150});
     auto logger = std::make_shared<Kestrin::MemoryLogger>();
     auto api = std::make_shared<TypeMappingAPI>(networkFor(server), bearer(), logger);
     const QList<DescriptorInfo> infos{info("c__Broken")};
@@ -240,8 +249,8 @@ void TestTypeMappingAPI::keyCoversEverythingThatShapesTheRequest() {
     awaitTask(api->fetchTypes({info("D", std::nullopt, QStringLiteral("p"))}));
     QCOMPARE(server.requests().size(), distinct.size());
 
-    QVERIFY(TypeMappingAPI::cacheKey({info("D")}).contains(
-        TypeMappingInputRepresentation({}, true).language));
+    QVERIFY(
+        TypeMappingAPI::cacheKey({info("D")}).contains(TypeMappingInputRepresentation({}, true).language));
 }
 
 void TestTypeMappingAPI::simulatedFailureBypassesTheCache() {
@@ -285,7 +294,8 @@ void TestTypeMappingAPI::providerWithoutHeadersSendsOnlyContentType() {
     HttpTestServer server;
     server.on("POST", kPath, HttpTestServer::Reply{200, "{\"types\":[]}"});
     auto api = std::make_shared<TypeMappingAPI>(
-        networkFor(server), std::make_shared<OrivexService::StaticCredentialProvider>(QMap<QString, QString>{}));
+        networkFor(server),
+        std::make_shared<OrivexService::StaticCredentialProvider>(QMap<QString, QString>{}));
     const auto request = api->createRequest({info("D")});
     QCOMPARE(request.baseRequest.headers.size(), 1);
     QCOMPARE(request.baseRequest.headers.first().first, QByteArray("Content-Type"));
@@ -348,8 +358,10 @@ void TestTypeMappingAPI::mockAnswersFromCannedTexts() {
     auto api = std::make_shared<MockTypeMappingAPI>(
         networkFor(server), bearer(), nullptr, QStringLiteral("ListText"),
         QMap<QString, QString>{
-            {QStringLiteral("RichText"), QString::fromUtf8(readFixture(QStringLiteral("fixtures/types_richtext.json")))},
-            {QStringLiteral("ListText"), QString::fromUtf8(readFixture(QStringLiteral("fixtures/types_recordlist.json")))}});
+            {QStringLiteral("RichText"),
+             QString::fromUtf8(readFixture(QStringLiteral("fixtures/types_richtext.json")))},
+            {QStringLiteral("ListText"),
+             QString::fromUtf8(readFixture(QStringLiteral("fixtures/types_recordlist.json")))}});
     const auto rich = awaitTask(api->fetchTypes({info("c__MyRICHTextAnswer")}));
     QCOMPARE(rich->types.first().descriptor, QStringLiteral("flarion__richTextType"));
     const auto list = awaitTask(api->fetchTypes({info("c__OpportunityList"), info("flarion__richTextType")}));
@@ -357,7 +369,9 @@ void TestTypeMappingAPI::mockAnswersFromCannedTexts() {
 
     api->agentId = QStringLiteral("QueryRecordResponse");
     QVERIFY(!api->cannedResponse({info("flarion__recordInfoType")}));
-    api->mockResponses.insert(QStringLiteral("RecordInfo"), QString::fromUtf8(readFixture(QStringLiteral("fixtures/types_recordlist.json"))));
+    api->mockResponses.insert(
+        QStringLiteral("RecordInfo"),
+        QString::fromUtf8(readFixture(QStringLiteral("fixtures/types_recordlist.json"))));
     QVERIFY(api->cannedResponse({info("flarion__RecordInfoType")}));
     QCOMPARE(server.requests().size(), 0);
     QCOMPARE(api->cacheManager()->cachedCount(), 0);
@@ -377,8 +391,9 @@ void TestTypeMappingAPI::mockWithoutAgentUsesServiceAndCache() {
 
 void TestTypeMappingAPI::mockFailsWhenSimulatedFailureIsOn() {
     HttpTestServer server;
-    auto api = std::make_shared<MockTypeMappingAPI>(networkFor(server), bearer(), nullptr, QStringLiteral("ListText"),
-                                                    QMap<QString, QString>{{QStringLiteral("ListText"), QStringLiteral("{\"types\":[]}")}});
+    auto api = std::make_shared<MockTypeMappingAPI>(
+        networkFor(server), bearer(), nullptr, QStringLiteral("ListText"),
+        QMap<QString, QString>{{QStringLiteral("ListText"), QStringLiteral("{\"types\":[]}")}});
     OrivexDebugSettingsModel::current().setSimulateTypeMappingAPIFailure(true);
     QVERIFY_THROWS_EXCEPTION(Kestrin::NetworkError, awaitTask(api->fetchTypes({info("x")})));
     QCOMPARE(server.requests().size(), 0);
@@ -388,21 +403,24 @@ void TestTypeMappingAPI::mockFallsBackOnUndecodableText() {
     HttpTestServer server;
     server.on("POST", kPath, HttpTestServer::Reply{200, "{\"types\":[]}"});
     auto logger = std::make_shared<Kestrin::MemoryLogger>();
-    auto api = std::make_shared<MockTypeMappingAPI>(networkFor(server), bearer(), logger, QStringLiteral("Broken"),
-                                                    QMap<QString, QString>{{QStringLiteral("Broken"), QStringLiteral("{\"types\":[{}]}")}});
+    auto api = std::make_shared<MockTypeMappingAPI>(
+        networkFor(server), bearer(), logger, QStringLiteral("Broken"),
+        QMap<QString, QString>{{QStringLiteral("Broken"), QStringLiteral("{\"types\":[{}]}")}});
     const auto response = awaitTask(api->fetchTypes({info("x")}));
     QVERIFY(response->types.isEmpty());
     QCOMPARE(server.requests().size(), 1);
     QCOMPARE(logger->lines().isEmpty(), false);
     bool loggedError = false;
     for (const auto& line : logger->lines())
-        loggedError = loggedError || (line.level == Kestrin::LogLevel::error && line.message.contains(QLatin1String("namespacePrefix")));
+        loggedError = loggedError || (line.level == Kestrin::LogLevel::error &&
+                                      line.message.contains(QLatin1String("namespacePrefix")));
     QVERIFY(loggedError);
 }
 
 void TestTypeMappingAPI::bundledMockResponsesDecode() {
     const QMap<QString, QString> bundled = MockTypeMappingAPI::bundledMockResponses();
-    QCOMPARE(bundled.keys(), (QStringList{QStringLiteral("ListText"), QStringLiteral("RecordInfo"), QStringLiteral("RichText")}));
+    QCOMPARE(bundled.keys(), (QStringList{QStringLiteral("ListText"), QStringLiteral("RecordInfo"),
+                                          QStringLiteral("RichText")}));
     for (const QString& text : bundled)
         QVERIFY(!TypeMappingResponse::decode(text.toUtf8()).types.isEmpty());
 }
