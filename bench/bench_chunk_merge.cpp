@@ -66,6 +66,7 @@ struct Setup {
     qint64 deliveries = 0;
 
     Setup(int storedMessages, int policy) {
+        Q_UNUSED(policy);
         for (int i = 0; i < storedMessages; ++i) {
             OrivexMessage old;
             old.responseId = QStringLiteral("old-%1").arg(i);
@@ -79,12 +80,10 @@ struct Setup {
         configuration.messageStore = store;
         configuration.conversationMode = OrivexAPIMode::corvaLinkAPI;
         configuration.orivexService = service;
-        if (policy == 1)
-            configuration.repairPolicy = ChunkStore::RepairPolicy::everyChunk();
         manager = ConversationManager::create(std::move(configuration));
         QCoro::waitFor(manager->startSession(std::nullopt));
         manager->onMessageReceived = [this](std::optional<OrivexMessage>, bool) { ++deliveries; };
-        manager->onMessageUpdated = [this](OrivexMessage) { ++deliveries; };
+        manager->onMessageUpdated = [this](OrivexMessage, OrivexMessageChanges) { ++deliveries; };
     }
 
     void handle(const OrivexEvent& event) {

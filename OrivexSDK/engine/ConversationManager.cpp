@@ -69,7 +69,6 @@ ConversationManager::ConversationManager(Configuration configuration)
     , m_instanceURL(std::move(configuration.instanceURL))
     , m_orivexService(std::move(configuration.orivexService))
     , m_simulatedOrivexService(std::move(configuration.simulatedOrivexService))
-    , m_chunkStore(configuration.repairPolicy)
     , m_eventStore(std::move(configuration.eventStore)) {
     if (!m_messageStore)
         m_messageStore = std::make_shared<InMemoryMessageStore>();

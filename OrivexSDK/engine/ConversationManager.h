@@ -119,7 +119,6 @@ public:
         OrivexService::OrivexServicingPtr simulatedOrivexService;
         // Absent: no debug recording.
         std::shared_ptr<EventStore> eventStore;
-        ChunkStore::RepairPolicy repairPolicy;
     };
 
     // Builds the manager. Like the registry, the caller then calls
