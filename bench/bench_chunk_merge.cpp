@@ -122,7 +122,7 @@ void streamThroughManager(benchmark::State& state, const QString& text, MakeMess
         QCoreApplication::processEvents();
 
         state.PauseTiming();
-        repairs = setup.manager->chunkStore().repairCount();
+        repairs = setup.manager->chunkStore().keptValueCount();
         benchmark::DoNotOptimize(setup.deliveries);
         // Built and torn down outside the measured time.
         current.reset();

@@ -114,20 +114,73 @@ void OrivexConversation::setAgentId(std::optional<QString> agentId) {
     Q_EMIT agentIdChanged();
 }
 
+qsizetype OrivexConversation::rowOfMessage(const QString& responseId) const {
+    return m_rowOfId.value(responseId, -1);
+}
+
+void OrivexConversation::indexRow(qsizetype row) {
+    const QString& id = m_messages.at(row).responseId;
+    ++m_idCount[id];
+    auto found = m_rowOfId.find(id);
+    if (found == m_rowOfId.end())
+        m_rowOfId.insert(id, row);
+    else if (row < *found)
+        *found = row;
+}
+
+void OrivexConversation::unindexRow(qsizetype row) {
+    const QString& id = m_messages.at(row).responseId;
+    auto count = m_idCount.find(id);
+    if (count == m_idCount.end())
+        return;
+    if (--*count > 0) {
+        if (m_rowOfId.value(id) != row)
+            return;
+        // Another row holds the same id: the first of them is now the
+        // indexed one. Ids are unique in practice, so this scan is rare.
+        for (qsizetype other = 0; other < m_messages.size(); ++other) {
+            if (other != row && m_messages.at(other).responseId == id) {
+                m_rowOfId.insert(id, other);
+                return;
+            }
+        }
+    }
+    m_idCount.erase(count);
+    m_rowOfId.remove(id);
+}
+
 void OrivexConversation::appendMessage(OrivexMessage message) {
     m_messages.append(std::move(message));
-    Q_EMIT messageAppended(int(m_messages.size() - 1));
+    const qsizetype row = m_messages.size() - 1;
+    indexRow(row);
+    Q_EMIT messageInserted(int(row));
+    Q_EMIT messageAppended(int(row));
     Q_EMIT messagesChanged();
 }
 
-void OrivexConversation::replaceMessage(qsizetype index, OrivexMessage message) {
-    m_messages[index] = std::move(message);
-    Q_EMIT messageReplaced(int(index));
+void OrivexConversation::replaceMessage(qsizetype row, OrivexMessage message,
+                                        std::optional<OrivexMessageChanges> changes) {
+    OrivexMessage& slot = m_messages[row];
+    if (slot.responseId != message.responseId) {
+        const QString oldId = slot.responseId;
+        unindexRow(row);
+        slot = std::move(message);
+        indexRow(row);
+        Q_EMIT messageIdReplaced(int(row), oldId, m_messages.at(row).responseId);
+    } else {
+        const OrivexMessageChanges parts = changes ? *changes : changedParts(slot, message);
+        slot = std::move(message);
+        if (parts)
+            Q_EMIT messageChanged(int(row), parts);
+    }
+    Q_EMIT messageReplaced(int(row));
     Q_EMIT messagesChanged();
 }
 
 void OrivexConversation::clearMessages() {
     m_messages.clear();
+    m_rowOfId.clear();
+    m_idCount.clear();
     Q_EMIT messagesReset();
     Q_EMIT messagesChanged();
 }
@@ -183,12 +236,12 @@ void OrivexConversation::attachManager(const std::shared_ptr<ConversationManagin
         if (!message)
             return;
         onOwnThread(weak, [message = std::move(*message)](OrivexConversation& self) {
-            self.onManagerMessage(message);
+            self.onManagerMessage(message, std::nullopt);
         });
     };
-    manager->onMessageUpdated = [weak](OrivexMessage message) {
-        onOwnThread(weak, [message = std::move(message)](OrivexConversation& self) {
-            self.onManagerMessage(message);
+    manager->onMessageUpdated = [weak](OrivexMessage message, OrivexMessageChanges changes) {
+        onOwnThread(weak, [message = std::move(message), changes](OrivexConversation& self) {
+            self.onManagerMessage(message, changes);
         });
     };
     manager->onSystemEventReceived = [weak](OrivexEvent event) {
@@ -211,24 +264,24 @@ void OrivexConversation::attachManager(const std::shared_ptr<ConversationManagin
     }
 }
 
-void OrivexConversation::onManagerMessage(const OrivexMessage& message) {
-    applyAgentMessage(message);
+void OrivexConversation::onManagerMessage(const OrivexMessage& message,
+                                          std::optional<OrivexMessageChanges> changes) {
+    applyAgentMessage(message, changes);
     if (message.state.kind == OrivexMessageState::Kind::finished)
         setSessionState(OrivexConversationState::active);
 }
 
-void OrivexConversation::applyAgentMessage(const OrivexMessage& message) {
+void OrivexConversation::applyAgentMessage(const OrivexMessage& message,
+                                           std::optional<OrivexMessageChanges> changes) {
     if (message.responseId.isEmpty()) {
         log(Kestrin::LogLevel::warning,
             QStringLiteral("Warning: Message has empty responseId, skipping update"));
         return;
     }
-    for (qsizetype i = 0; i < m_messages.size(); ++i) {
-        if (m_messages.at(i).responseId == message.responseId) {
-            trackValidationFailureTiming(message, m_messages.at(i));
-            replaceMessage(i, message);
-            return;
-        }
+    if (const qsizetype row = rowOfMessage(message.responseId); row >= 0) {
+        trackValidationFailureTiming(message, m_messages.at(row));
+        replaceMessage(row, message, changes);
+        return;
     }
     if (!m_chunkStartTime)
         m_chunkStartTime = std::round(static_cast<double>(QDateTime::currentMSecsSinceEpoch()));

@@ -7,6 +7,7 @@
 #include "logging/Logger.h"
 
 #include <QCoro/QCoroTask>
+#include <QHash>
 #include <QMetaObject>
 #include <QString>
 #include <QUuid>
@@ -78,8 +79,15 @@ public:
     QString sessionIdText() const { return sessionId().value_or(QString()); }
     OrivexConversationState conversationState() const override { return m_sessionState; }
     QString stateName() const { return debugString(m_sessionState); }
+    // A copy of the whole list; a list model reads by row instead.
     QList<OrivexMessage> messages() const override { return m_messages; }
     int messageCount() const { return int(m_messages.size()); }
+    // The message in `row` (0 <= row < messageCount()); constant time. The
+    // reference is valid until the list next changes.
+    const OrivexMessage& messageAt(qsizetype row) const { return m_messages.at(row); }
+    // The first row holding the message with `responseId`, -1 when none
+    // does; constant time.
+    qsizetype rowOfMessage(const QString& responseId) const;
     bool isHumanAgentMode() const override { return m_isHumanAgentMode; }
     bool hasEnded() const override { return m_hasEnded; }
     bool isProcessingQueue() const { return m_isProcessingQueue; }
@@ -150,7 +158,10 @@ public:
 
     // Replaces the entry with the same responseId in place; otherwise
     // replaces a trailing progress line or appends.
-    void applyAgentMessage(const OrivexMessage& message);
+    // `changes`, when known, are the parts in which `message` differs from
+    // the stored message with its id.
+    void applyAgentMessage(const OrivexMessage& message,
+                           std::optional<OrivexMessageChanges> changes = std::nullopt);
     void handleParticipantEvent(const OrivexService::OrivexEvent& event);
     void handleDeliveryStatusEvent(const OrivexService::OrivexEvent& event);
     void updateLatestUserMessageResponseId(const QString& responseId);
@@ -163,12 +174,30 @@ public:
 Q_SIGNALS:
     void agentIdChanged();
     void sessionIdChanged();
+
+    // Changes of the message list, each emitted after the list changed and
+    // before messagesChanged(). Together they describe every change, so a
+    // list model that mirrors the row count follows the list without reading
+    // it whole:
+    //  - messageInserted: a message now sits in `row`; the rows at and after
+    //    it moved down by one (today the kit only appends).
+    //  - messageChanged: the message in `row` kept its id and changed in
+    //    `parts` only. Not emitted when nothing changed.
+    //  - messageIdReplaced: `row` now holds another message, with id `newId`
+    //    instead of `oldId` (a progress line that becomes the answer, a user
+    //    message given the service's id). Every part may have changed.
+    //  - messagesReset: the list was replaced as a whole (today: emptied).
+    void messageInserted(int row);
+    void messageChanged(int row, Orivex::OrivexMessageChanges parts);
+    void messageIdReplaced(int row, const QString& oldId, const QString& newId);
+    void messagesReset();
     // Any change of the message list, after it happened.
     void messagesChanged();
-    // Finer forms of messagesChanged, emitted just before it.
+    // Coarser forms kept for existing listeners, emitted with the ones above:
+    // messageAppended with messageInserted at the end of the list,
+    // messageReplaced for every in-place write (changed or not).
     void messageAppended(int index);
     void messageReplaced(int index);
-    void messagesReset();
     void isHumanAgentModeChanged(bool isHumanAgentMode);
     void isProcessingQueueChanged(bool isProcessingQueue);
     void deliveryStatusEventReceived(const OrivexService::MessageDeliveryStatusEvent& event);
@@ -182,8 +211,13 @@ private:
     void setProcessingQueue(bool value);
     void setAgentId(std::optional<QString> agentId);
     void appendMessage(OrivexMessage message);
-    void replaceMessage(qsizetype index, OrivexMessage message);
+    // Writes `message` into `row`. `changes` are the parts that changed when
+    // the id stays; absent, they are worked out from the two messages.
+    void replaceMessage(qsizetype row, OrivexMessage message,
+                        std::optional<OrivexMessageChanges> changes = std::nullopt);
     void clearMessages();
+    void indexRow(qsizetype row);
+    void unindexRow(qsizetype row);
 
     // Session steps.
     QCoro::Task<std::optional<QString>> fetchDefaultAgentId();
@@ -209,7 +243,7 @@ private:
     void ensureEventSubscription();
 
     // Receiving steps.
-    void onManagerMessage(const OrivexMessage& message);
+    void onManagerMessage(const OrivexMessage& message, std::optional<OrivexMessageChanges> changes);
     void trackValidationFailureTiming(const OrivexMessage& updated, const OrivexMessage& previous);
 
     // Runs `work` on the conversation's thread: at once when already there,
@@ -232,6 +266,11 @@ private:
     const QString m_agentType;
     const std::optional<QString> m_esDeveloperName;
     QList<OrivexMessage> m_messages;
+    // Row of the first message with each id, and how many rows hold each id;
+    // kept in step with m_messages by appendMessage, replaceMessage and
+    // clearMessages.
+    QHash<QString, qsizetype> m_rowOfId;
+    QHash<QString, int> m_idCount;
     const QUuid m_conversationId = QUuid::createUuid();
     const ConversationServicePtr m_conversationService;
     std::optional<QString> m_orivexSessionId;

@@ -33,6 +33,8 @@ struct Action {
     OrivexActionType actionType = OrivexActionType::navigate;
     QString actionLabel;
     QVariantMap actionAttributes;
+
+    bool operator==(const Action&) const = default;
 };
 
 } // namespace Orivex

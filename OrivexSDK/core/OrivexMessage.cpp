@@ -122,6 +122,38 @@ QStringList OrivexMessage::definitions() const {
     return result;
 }
 
+bool operator==(const OrivexComponent& a, const OrivexComponent& b) {
+    QList<std::pair<const OrivexComponent*, const OrivexComponent*>> pending{{&a, &b}};
+    while (!pending.isEmpty()) {
+        const auto [left, right] = pending.takeLast();
+        if (left->id != right->id || left->definition != right->definition ||
+            left->subComponents.size() != right->subComponents.size() ||
+            left->properties != right->properties)
+            return false;
+        for (qsizetype i = 0; i < left->subComponents.size(); ++i)
+            pending.append(std::pair{&left->subComponents.at(i), &right->subComponents.at(i)});
+    }
+    return true;
+}
+
+OrivexMessageChanges changedParts(const OrivexMessage& before, const OrivexMessage& after) {
+    OrivexMessageChanges changes;
+    if (before.message != after.message)
+        changes |= OrivexMessagePart::Text;
+    if (before.state != after.state)
+        changes |= OrivexMessagePart::State;
+    if (before.components != after.components)
+        changes |= OrivexMessagePart::Components;
+    if (before.actions != after.actions)
+        changes |= OrivexMessagePart::Actions;
+    if (before.properties != after.properties)
+        changes |= OrivexMessagePart::Properties;
+    if (before.isUserMessage != after.isUserMessage || before.isWelcomeMessage != after.isWelcomeMessage ||
+        before.shouldShowChatStatus != after.shouldShowChatStatus)
+        changes |= OrivexMessagePart::StatusFlags;
+    return changes;
+}
+
 QString debugString(OrivexConversationState state) {
     switch (state) {
     case OrivexConversationState::initializing:
@@ -165,7 +197,8 @@ size_t qHash(const OrivexSessionError& error, size_t seed) noexcept {
 }
 
 OrivexSDKError::OrivexSDKError(Case errorCase, QString text)
-    : m_case(errorCase), m_text(errorCase == Case::transcriptGenerationFailed ? std::move(text) : QString()) {}
+    : m_case(errorCase)
+    , m_text(errorCase == Case::transcriptGenerationFailed ? std::move(text) : QString()) {}
 
 QString OrivexSDKError::caseName(Case errorCase) {
     switch (errorCase) {
@@ -189,8 +222,8 @@ QString OrivexSDKError::caseName(Case errorCase) {
 
 QString OrivexSDKError::localizedDescription() const {
     const QString name = m_case == Case::transcriptGenerationFailed
-        ? QStringLiteral("%1(%2)").arg(caseName(m_case), m_text)
-        : caseName(m_case);
+                             ? QStringLiteral("%1(%2)").arg(caseName(m_case), m_text)
+                             : caseName(m_case);
     return QStringLiteral("The operation couldn't be completed. (OrivexSDKError.%1)").arg(name);
 }
 

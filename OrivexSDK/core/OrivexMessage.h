@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Action.h"
+#include "core/OrivexEnums.h"
 #include "foundation/KestrinError.h"
 
 #include <QDebug>
@@ -62,6 +63,11 @@ struct OrivexComponent {
     // Every definition of this tree in pre-order: own first, then each
     // sub-component's list in order.
     QStringList definitions() const;
+
+    // Whole trees compared without recursion: trees may come from outside
+    // data.
+    friend bool operator==(const OrivexComponent& a, const OrivexComponent& b);
+    friend bool operator!=(const OrivexComponent& a, const OrivexComponent& b) { return !(a == b); }
 };
 
 struct OrivexMessage {
@@ -80,6 +86,10 @@ struct OrivexMessage {
     QStringList definitions() const;
 };
 
+// The parts in which `after` differs from `before`; the response id and the
+// timestamp are not parts.
+OrivexMessageChanges changedParts(const OrivexMessage& before, const OrivexMessage& after);
+
 enum class OrivexConversationState { initializing, active, error, refreshing, sending, receiving, ended };
 
 QString debugString(OrivexConversationState state);
@@ -92,14 +102,17 @@ class OrivexSessionError : public Kestrin::Error {
 public:
     enum class Case { noAgentIdAvailable, conversationManagerNotAvailable, noSessionResponse };
 
-    explicit OrivexSessionError(Case errorCase) : m_case(errorCase) {}
+    explicit OrivexSessionError(Case errorCase)
+        : m_case(errorCase) {}
 
     Case errorCase() const { return m_case; }
     QString localizedDescription() const override;
     QString domain() const override { return QStringLiteral("Orivex.OrivexSessionError"); }
     int code() const override { return static_cast<int>(m_case); }
 
-    friend bool operator==(const OrivexSessionError& a, const OrivexSessionError& b) { return a.m_case == b.m_case; }
+    friend bool operator==(const OrivexSessionError& a, const OrivexSessionError& b) {
+        return a.m_case == b.m_case;
+    }
 
 private:
     Case m_case;
@@ -126,10 +139,14 @@ public:
     static OrivexSDKError transcriptGenerationFailed(QString text) {
         return OrivexSDKError(Case::transcriptGenerationFailed, std::move(text));
     }
-    static OrivexSDKError defaultAgentNotConfigured() { return OrivexSDKError(Case::defaultAgentNotConfigured); }
+    static OrivexSDKError defaultAgentNotConfigured() {
+        return OrivexSDKError(Case::defaultAgentNotConfigured);
+    }
     static OrivexSDKError invalidConversation() { return OrivexSDKError(Case::invalidConversation); }
     static OrivexSDKError unableToStartASession() { return OrivexSDKError(Case::unableToStartASession); }
-    static OrivexSDKError missingSessionOrViewModel() { return OrivexSDKError(Case::missingSessionOrViewModel); }
+    static OrivexSDKError missingSessionOrViewModel() {
+        return OrivexSDKError(Case::missingSessionOrViewModel);
+    }
     static OrivexSDKError featureDisabled() { return OrivexSDKError(Case::featureDisabled); }
     static OrivexSDKError noActiveSession() { return OrivexSDKError(Case::noActiveSession); }
 

@@ -414,18 +414,25 @@ QCoro::Task<> ConversationManager::deliver(std::optional<OrivexMessage> message,
         const std::optional<OrivexMessage> stored = co_await m_messageStore->message(message->responseId);
         if (stored) {
             log(LogLevel::debug, QStringLiteral("Updating existing message: ") + message->responseId);
-            OrivexMessage updated = applyUpdate(*stored, *message);
+            OrivexMessageChanges changes;
+            OrivexMessage updated = applyUpdate(*stored, *message, &changes);
             try {
                 co_await m_messageStore->update(updated);
             } catch (...) {
+                log(LogLevel::warning, QStringLiteral("Failed to update message ") + updated.responseId +
+                                           QStringLiteral(" in the message store: ") +
+                                           Kestrin::describeException(std::current_exception()));
             }
             if (const auto callback = onMessageUpdated)
-                callback(std::move(updated));
+                callback(std::move(updated), changes);
         } else {
             log(LogLevel::debug, QStringLiteral("Received new message: ") + message->responseId);
             try {
                 co_await m_messageStore->save(*message);
             } catch (...) {
+                log(LogLevel::warning, QStringLiteral("Failed to save message ") + message->responseId +
+                                           QStringLiteral(" in the message store: ") +
+                                           Kestrin::describeException(std::current_exception()));
             }
             if (const auto callback = onMessageReceived)
                 callback(std::move(message), turnEnds);
@@ -516,21 +523,43 @@ OrivexMessage ConversationManager::handleFormResult(const OrivexService::FormRes
 
 // ---- updates, status, time-out, stream errors
 
-OrivexMessage ConversationManager::applyUpdate(const OrivexMessage& existing,
-                                               const OrivexMessage& update) const {
+OrivexMessage ConversationManager::applyUpdate(const OrivexMessage& existing, const OrivexMessage& update,
+                                               OrivexMessageChanges* changes) const {
+    OrivexMessageChanges changed;
     OrivexMessage merged;
     merged.responseId = existing.responseId;
-    merged.message = update.message && !update.message->isEmpty() ? update.message : existing.message;
+    const bool takesText = update.message && !update.message->isEmpty();
+    merged.message = takesText ? update.message : existing.message;
+    if (takesText && update.message != existing.message)
+        changed |= OrivexMessagePart::Text;
     merged.state = update.state;
+    if (merged.state != existing.state)
+        changed |= OrivexMessagePart::State;
     merged.properties = existing.properties;
-    for (auto it = update.properties.cbegin(); it != update.properties.cend(); ++it)
-        merged.properties.insert(it.key(), it.value());
+    for (auto it = update.properties.cbegin(); it != update.properties.cend(); ++it) {
+        auto found = merged.properties.find(it.key());
+        if (found == merged.properties.end()) {
+            merged.properties.insert(it.key(), it.value());
+            changed |= OrivexMessagePart::Properties;
+        } else if (*found != it.value()) {
+            *found = it.value();
+            changed |= OrivexMessagePart::Properties;
+        }
+    }
     merged.components = update.components.isEmpty() ? existing.components : update.components;
+    if (!update.components.isEmpty() && update.components != existing.components)
+        changed |= OrivexMessagePart::Components;
     merged.actions = update.actions.isEmpty() ? existing.actions : update.actions;
+    if (!update.actions.isEmpty() && update.actions != existing.actions)
+        changed |= OrivexMessagePart::Actions;
     merged.isUserMessage = existing.isUserMessage;
     merged.isWelcomeMessage = existing.isWelcomeMessage;
     merged.shouldShowChatStatus = update.shouldShowChatStatus;
+    if (merged.shouldShowChatStatus != existing.shouldShowChatStatus)
+        changed |= OrivexMessagePart::StatusFlags;
     merged.timestamp = existing.timestamp;
+    if (changes)
+        *changes = changed;
     log(LogLevel::debug, QStringLiteral("Applied update to message ") + merged.responseId +
                              QStringLiteral(": state=") + debugString(merged.state));
     return merged;

@@ -43,8 +43,10 @@ public:
     std::function<void(StreamingStatus)> onStatusUpdates;
     // A new agent message (or none) and whether the turn ends with it.
     std::function<void(std::optional<OrivexMessage>, bool)> onMessageReceived;
-    // An update of a message already delivered, merged with the stored one.
-    std::function<void(OrivexMessage)> onMessageUpdated;
+    // An update of a message already delivered, merged with the stored one,
+    // and the parts the merge changed (none when the update repeated what
+    // was stored).
+    std::function<void(OrivexMessage, OrivexMessageChanges)> onMessageUpdated;
     std::function<void(QStringList)> onUtterancesReceived;
     std::function<void(bool)> utterancesLoading;
     // Participant, system-status, escalation, queue-position and routing events.
@@ -191,7 +193,10 @@ public:
                                    const QString& originEventId);
 
     // ---- updates, status, time-out, stream errors
-    OrivexMessage applyUpdate(const OrivexMessage& existing, const OrivexMessage& update) const;
+    // Merges `update` into `existing`; when `changes` is given, it receives
+    // the parts in which the result differs from `existing`.
+    OrivexMessage applyUpdate(const OrivexMessage& existing, const OrivexMessage& update,
+                              OrivexMessageChanges* changes = nullptr) const;
     // Applies the status on a later turn of the event loop: re-arms the turn
     // timer, then reports it through onStatusUpdates. Order is kept.
     void updateStatus(StreamingStatus status);

@@ -109,6 +109,7 @@ public:
 
     QList<Received> received;
     QList<OrivexMessage> updated;
+    QList<OrivexMessageChanges> updateChanges;
     QList<OrivexEvent> systemEvents;
     QList<OrivexEvent> statusEvents;
     QList<OrivexEvent> deliveryEvents;
@@ -148,9 +149,10 @@ public:
                 delivered.append(*message);
             received.append(Received{std::move(message), turnEnds});
         };
-        manager->onMessageUpdated = [this](OrivexMessage message) {
+        manager->onMessageUpdated = [this](OrivexMessage message, OrivexMessageChanges changes) {
             delivered.append(message);
             updated.append(std::move(message));
+            updateChanges.append(changes);
         };
         manager->onSystemEventReceived = [this](OrivexEvent event) { systemEvents.append(std::move(event)); };
         manager->onStatusEventReceived = [this](OrivexEvent event) { statusEvents.append(std::move(event)); };
