@@ -17,6 +17,7 @@ qml6-module-qtquick-pdf qml6-module-qt5compat-graphicaleffects
 qml6-module-qttexttospeech qml6-module-qtqml qml6-module-qtqml-models
 qt6-speech-flite-plugin qt6-qpa-plugins
 fonts-inter libbenchmark-dev
+python3-fonttools fonts-material-design-icons-iconfont
 "
 
 missing=""

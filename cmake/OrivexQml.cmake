@@ -1,0 +1,189 @@
+# QML modules of the kit's view subsystems, their Qt Quick Test runners and
+# the static-plugin bookkeeping an executable needs.
+#
+# Conventions (every view library follows them):
+#
+#  * orivex_add_qml_subsystem(<name> URI Orivex.<Name> [DEPS <libs...>]
+#                             [QML_IMPORTS <uris...>])
+#    One call per view subsystem in OrivexSDK/CMakeLists.txt. Builds the
+#    static library orivex_<name> from OrivexSDK/<name>/*.cpp|*.h and makes it
+#    the backing library of the static QML module <URI>. Every
+#    OrivexSDK/<name>/qml/*.qml is a QML type named by its file; together with
+#    the images, fonts and JSON files beside it, it is served under
+#    qrc:/Orivex/<Name>/ (the "qml/" folder is dropped from the path).
+#    C++ types with QML_ELEMENT / QML_SINGLETON in the library join the module.
+#    QML_IMPORTS names the URIs the module's QML imports (Orivex.Theme for
+#    every view module; added by default); their plugins are linked for you.
+#    The plugin target is orivex_<name>plugin; its Q_IMPORT_QML_PLUGIN name is
+#    the URI with dots replaced by underscores plus "Plugin"
+#    (Orivex.Theme -> Orivex_ThemePlugin).
+#
+#  * orivex_add_quick_test_folder(<dir> [LIBS <libs...>] [PLUGINS <plugin
+#    targets...>] [IMPORTS <Q_IMPORT_QML_PLUGIN names...>])
+#    One Qt Quick Test runner per tests/<dir> that runs every tst_*.qml there,
+#    registered in CTest as <dir>_qml, offscreen. The runner adds the import
+#    path "qrc:/" and imports the given plugins and every plugin they depend
+#    on (IMPORTS is only needed for plugins not made by this file). A test
+#    file imports "QtTest" and the module under test ("import Orivex.Theme").
+#    TestCase needs `visible: true` and `when: windowShown` for mouse input.
+#
+#  * orivex_qml_plugin_imports(<out-var> <plugin targets...>) gives the
+#    Q_IMPORT_QML_PLUGIN(...) lines (dependencies included) for generated
+#    sources of executables such as the gallery.
+#
+#  * The theme: `import Orivex.Theme`, singleton `Theme`. Metrics are constant
+#    properties (Theme.spacing1..spacing9, Theme.border1..border4,
+#    Theme.sizing5..sizing11, Theme.radiusBorder1/2/4/Circle, the 22 fonts
+#    Theme.bodyScale1Regular ... Theme.displayScale8Light); colours come from
+#    the value-type palette Theme.palette (Theme.palette.surface1,
+#    .accent1, ... .contrastTertiary), swapped whole when Theme.dark flips.
+#    Texts: Theme.tr("QX_KEY") (the kit's localised text by key).
+#
+#  * The gallery (examples/gallery): every pages/<subsystem>/<Page>.qml is an
+#    Item that shows one view with fixture data; its implicit size is the
+#    picture size. `orivex_gallery --out <dir>` renders each page in the light
+#    and the dark palette to <dir>/<subsystem>_<Page>_{light,dark}.png.
+
+find_package(Qt6 6.4 REQUIRED COMPONENTS Qml Quick QuickControls2 QuickTest)
+
+set(ORIVEX_QML_SOURCE_DIR ${CMAKE_CURRENT_LIST_DIR})
+
+function(_orivex_plugin_class_of uri out)
+    string(REPLACE "." "_" cls "${uri}")
+    set(${out} "${cls}Plugin" PARENT_SCOPE)
+endfunction()
+
+function(orivex_add_qml_subsystem name)
+    cmake_parse_arguments(ARG "" "URI" "DEPS;QML_IMPORTS" ${ARGN})
+    if(NOT ARG_URI)
+        message(FATAL_ERROR "orivex_add_qml_subsystem(${name}): URI is required")
+    endif()
+    set(dir ${PROJECT_SOURCE_DIR}/OrivexSDK/${name})
+    file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
+    file(GLOB qml_files CONFIGURE_DEPENDS ${dir}/qml/*.qml)
+    file(GLOB qml_resources CONFIGURE_DEPENDS
+        ${dir}/qml/*.png ${dir}/qml/*.svg ${dir}/qml/*.ttf ${dir}/qml/*.otf ${dir}/qml/*.json ${dir}/qml/*.js)
+    if(NOT sources AND NOT qml_files)
+        return()
+    endif()
+
+    set(target orivex_${name})
+    if(NOT sources)
+        # A module of QML files only still needs a backing library.
+        set(stub ${CMAKE_CURRENT_BINARY_DIR}/${target}_empty.cpp)
+        file(CONFIGURE OUTPUT ${stub} CONTENT "// QML-only module\n")
+        set(sources ${stub})
+    endif()
+    qt_add_library(${target} STATIC ${sources})
+    target_link_libraries(${target} PUBLIC orivex_settings ${ARG_DEPS} Qt6::Gui Qt6::Qml Qt6::Quick)
+    set_target_properties(${target} PROPERTIES AUTOMOC ON)
+    # The generated type registrations include the headers by file name.
+    target_include_directories(${target} PRIVATE ${dir})
+
+    set(imports ${ARG_QML_IMPORTS})
+    if(NOT name STREQUAL "theme" AND NOT "Orivex.Theme" IN_LIST imports)
+        list(APPEND imports Orivex.Theme)
+    endif()
+
+    set(rel_qml)
+    foreach(f ${qml_files})
+        get_filename_component(base ${f} NAME)
+        set_source_files_properties(${f} PROPERTIES QT_RESOURCE_ALIAS ${base})
+        list(APPEND rel_qml ${f})
+    endforeach()
+    set(rel_res)
+    foreach(f ${qml_resources})
+        get_filename_component(base ${f} NAME)
+        set_source_files_properties(${f} PROPERTIES QT_RESOURCE_ALIAS ${base})
+        list(APPEND rel_res ${f})
+    endforeach()
+
+    set(dep_args)
+    if(imports)
+        set(dep_args DEPENDENCIES ${imports})
+    endif()
+    string(REPLACE "." "/" uri_path "${ARG_URI}")
+    qt_add_qml_module(${target}
+        URI ${ARG_URI}
+        OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/qml/${uri_path}
+        VERSION 1.0
+        RESOURCE_PREFIX /
+        QML_FILES ${rel_qml}
+        RESOURCES ${rel_res}
+        ${dep_args}
+        NO_PLUGIN_OPTIONAL)
+
+    # Bookkeeping for the runners and the gallery: the plugin class name and
+    # the plugins this module's QML needs at run time.
+    _orivex_plugin_class_of(${ARG_URI} cls)
+    set(plugin ${target}plugin)
+    set_property(TARGET ${plugin} PROPERTY ORIVEX_PLUGIN_CLASS ${cls})
+    set(dep_plugins)
+    foreach(uri ${imports})
+        get_property(p GLOBAL PROPERTY ORIVEX_QML_PLUGIN_FOR_${uri})
+        if(p)
+            list(APPEND dep_plugins ${p})
+            target_link_libraries(${target} PUBLIC ${p})
+        endif()
+    endforeach()
+    set_property(TARGET ${plugin} PROPERTY ORIVEX_PLUGIN_DEPS ${dep_plugins})
+    set_property(GLOBAL PROPERTY ORIVEX_QML_PLUGIN_FOR_${ARG_URI} ${plugin})
+
+    # Not installed yet: a static QML module brings resource object libraries
+    # and a plugin target that an export set would have to carry too.
+endfunction()
+
+# Collects the plugins and everything they depend on, in dependency order.
+function(_orivex_collect_plugins out)
+    set(result)
+    set(queue ${ARGN})
+    while(queue)
+        list(POP_FRONT queue p)
+        if(NOT TARGET ${p} OR p IN_LIST result)
+            continue()
+        endif()
+        list(APPEND result ${p})
+        get_property(deps TARGET ${p} PROPERTY ORIVEX_PLUGIN_DEPS)
+        list(APPEND queue ${deps})
+    endwhile()
+    set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+function(orivex_qml_plugin_imports out)
+    _orivex_collect_plugins(all ${ARGN})
+    set(lines "")
+    foreach(p ${all})
+        get_property(cls TARGET ${p} PROPERTY ORIVEX_PLUGIN_CLASS)
+        if(cls)
+            string(APPEND lines "Q_IMPORT_QML_PLUGIN(${cls})\n")
+        endif()
+    endforeach()
+    set(${out} "${lines}" PARENT_SCOPE)
+endfunction()
+
+function(orivex_add_quick_test_folder dir)
+    cmake_parse_arguments(ARG "" "" "LIBS;PLUGINS;IMPORTS" ${ARGN})
+    set(src ${CMAKE_CURRENT_SOURCE_DIR}/${dir})
+    file(GLOB qml_tests CONFIGURE_DEPENDS ${src}/tst_*.qml)
+    if(NOT qml_tests)
+        return()
+    endif()
+    set(target ${dir}_qml)
+    _orivex_collect_plugins(plugins ${ARG_PLUGINS})
+    orivex_qml_plugin_imports(ORIVEX_QML_IMPORT_LINES ${ARG_PLUGINS})
+    foreach(cls ${ARG_IMPORTS})
+        string(APPEND ORIVEX_QML_IMPORT_LINES "Q_IMPORT_QML_PLUGIN(${cls})\n")
+    endforeach()
+    set(ORIVEX_QUICK_TEST_NAME ${target})
+    set(main ${CMAKE_CURRENT_BINARY_DIR}/${target}_main.cpp)
+    configure_file(${ORIVEX_QML_SOURCE_DIR}/OrivexQuickTestMain.cpp.in ${main} @ONLY)
+    add_executable(${target} ${main})
+    target_compile_definitions(${target} PRIVATE QUICK_TEST_SOURCE_DIR="${src}")
+    target_link_libraries(${target} PRIVATE orivex_settings Qt6::QuickTest Qt6::Quick Qt6::Qml
+        ${ARG_LIBS} ${plugins})
+    set_target_properties(${target} PROPERTIES AUTOMOC ON)
+    add_test(NAME ${target} COMMAND ${target} -input ${src})
+    set_tests_properties(${target} PROPERTIES
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORIVEX_TEST_DATA=${src};QT_QUICK_BACKEND=software"
+        TIMEOUT 300)
+endfunction()

@@ -1,0 +1,195 @@
+// Renders every gallery page (qrc:/gallery/pages/<subsystem>/<Page>.qml) in
+// the light and the dark palette to <out>/<subsystem>_<Page>_<light|dark>.png
+// and, when a display is there and --no-window is not given, shows the
+// pictures in a window. --check fails (exit 1) when a picture is missing or
+// of a single colour. --page <substring> renders only matching pages.
+
+#include "theme/OrivexQmlTheme.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTimer>
+#include <QUrl>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+struct Page {
+    QString subsystem;
+    QString name;
+    QUrl url;
+};
+
+QList<Page> discoverPages(const QString& filter) {
+    QList<Page> pages;
+    QDirIterator it(QStringLiteral(":/gallery/pages"), {QStringLiteral("*.qml")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        Page page{info.dir().dirName(), info.completeBaseName(),
+                  QUrl(QStringLiteral("qrc") + info.filePath())};
+        if (!page.name.isEmpty() && page.name.front().isUpper() &&
+            (filter.isEmpty() || (page.subsystem + u'_' + page.name).contains(filter, Qt::CaseInsensitive)))
+            pages.append(page);
+    }
+    std::sort(pages.begin(), pages.end(), [](const Page& a, const Page& b) {
+        return std::tie(a.subsystem, a.name) < std::tie(b.subsystem, b.name);
+    });
+    return pages;
+}
+
+// Runs the event loop until `done` holds or `ms` pass.
+template <typename Predicate> bool spinUntil(Predicate done, int ms) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+// Lets the scene settle: a page may say `property bool ready` (false while
+// it loads fixtures); otherwise a few frames are enough.
+void settle(QQuickView& view) {
+    QQuickItem* root = view.rootObject();
+    const bool hasReady = root && root->property("ready").isValid();
+    spinUntil([&] { return !hasReady || root->property("ready").toBool(); }, 5000);
+    int frames = 0;
+    const auto connection = QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] { ++frames; });
+    view.update();
+    spinUntil([&] { return frames >= 2; }, 2000);
+    QObject::disconnect(connection);
+}
+
+bool isBlank(const QImage& image) {
+    if (image.isNull() || image.width() < 2 || image.height() < 2)
+        return true;
+    const QRgb first = image.pixel(0, 0);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixel(x, y) != first)
+                return false;
+        }
+    }
+    return true;
+}
+
+QImage render(QQuickView& view, const Page& page, bool dark, QString* error) {
+    Orivex::OrivexQmlTheme::instance()->setDark(dark);
+    const auto palette = Orivex::OrivexQmlTheme::instance()->palette();
+    view.setColor(palette.surface1);
+    view.setSource(page.url);
+    if (view.status() != QQuickView::Ready || !view.rootObject()) {
+        for (const auto& e : view.errors())
+            *error += e.toString() + u'\n';
+        if (error->isEmpty())
+            *error = QStringLiteral("page did not load");
+        return {};
+    }
+    QQuickItem* root = view.rootObject();
+    const QSize size(qMax(1, qCeil(root->implicitWidth())), qMax(1, qCeil(root->implicitHeight())));
+    view.resize(size);
+    settle(view);
+    const QSize settled(qMax(1, qCeil(root->implicitWidth())), qMax(1, qCeil(root->implicitHeight())));
+    if (settled != size) {
+        view.resize(settled);
+        settle(view);
+    }
+    QImage image = view.grabWindow();
+    view.setSource(QUrl());
+    return image;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QGuiApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("orivex_gallery"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Renders every view of the kit, light and dark."));
+    parser.addHelpOption();
+    const QCommandLineOption outOption(QStringLiteral("out"), QStringLiteral("Folder for the pictures."),
+                                       QStringLiteral("dir"));
+    const QCommandLineOption pageOption(QStringLiteral("page"), QStringLiteral("Render matching pages only."),
+                                        QStringLiteral("substring"));
+    const QCommandLineOption checkOption(QStringLiteral("check"),
+                                         QStringLiteral("Fail when a picture is missing or blank."));
+    const QCommandLineOption noWindowOption(QStringLiteral("no-window"),
+                                            QStringLiteral("Never show a window."));
+    parser.addOptions({outOption, pageOption, checkOption, noWindowOption});
+    parser.process(app);
+
+    const QString outDir = parser.isSet(outOption) ? parser.value(outOption)
+                                                   : QDir::temp().filePath(QStringLiteral("orivex-gallery"));
+    QDir().mkpath(outDir);
+    const QList<Page> pages = discoverPages(parser.value(pageOption));
+    if (pages.isEmpty()) {
+        std::fprintf(stderr, "no gallery pages found\n");
+        return 1;
+    }
+
+    QQuickView view;
+    view.engine()->addImportPath(QStringLiteral("qrc:/"));
+    view.setResizeMode(QQuickView::SizeViewToRootObject);
+    view.setFlags(Qt::FramelessWindowHint);
+    view.show();
+
+    int failures = 0;
+    QStringList written;
+    for (const Page& page : pages) {
+        for (const bool dark : {false, true}) {
+            const QString file = QDir(outDir).filePath(
+                QStringLiteral("%1_%2_%3.png")
+                    .arg(page.subsystem, page.name, dark ? QStringLiteral("dark") : QStringLiteral("light")));
+            QFile::remove(file);
+            QString error;
+            const QImage image = render(view, page, dark, &error);
+            if (image.isNull() || !image.save(file)) {
+                std::fprintf(stderr, "FAIL %s: %s\n", qPrintable(file), qPrintable(error));
+                ++failures;
+                continue;
+            }
+            if (parser.isSet(checkOption)) {
+                const QImage reread(file);
+                if (reread.isNull() || isBlank(reread)) {
+                    std::fprintf(stderr, "FAIL %s: blank picture\n", qPrintable(file));
+                    ++failures;
+                    continue;
+                }
+            }
+            std::printf("wrote %s (%dx%d)\n", qPrintable(file), image.width(), image.height());
+            written.append(file);
+        }
+    }
+    Orivex::OrivexQmlTheme::instance()->setDark(false);
+    std::printf("%lld pictures, %d failures\n", static_cast<long long>(written.size()), failures);
+
+    const QString platform = QGuiApplication::platformName();
+    if (parser.isSet(noWindowOption) || platform == QLatin1String("offscreen") ||
+        platform == QLatin1String("minimal") || parser.isSet(checkOption))
+        return failures == 0 ? 0 : 1;
+
+    // Browse the pictures: a window listing them in a scrolling column.
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+    view.rootContext()->setContextProperty(QStringLiteral("galleryPictures"), written);
+    view.setSource(QUrl(QStringLiteral("qrc:/gallery/pages/browser.qml")));
+    view.resize(900, 700);
+    view.setFlags(Qt::Window);
+    view.show();
+    return app.exec();
+}
