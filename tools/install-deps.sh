@@ -8,7 +8,7 @@ PACKAGES="
 build-essential cmake ninja-build ccache pkg-config
 qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools
 qt6-multimedia-dev qt6-speech-dev qt6-pdf-dev qt6-svg-dev qt6-httpserver-dev
-qt6-l10n-tools qt6-tools-dev-tools qcoro-qt6-dev
+qt6-l10n-tools qt6-tools-dev qt6-tools-dev-tools qcoro-qt6-dev
 libqt6opengl6-dev libgl-dev
 qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-templates
 qml6-module-qtquick-layouts qml6-module-qtquick-window qml6-module-qtquick-dialogs

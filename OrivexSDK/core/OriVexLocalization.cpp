@@ -1,16 +1,16 @@
 #include "core/OriVexLocalization.h"
 
 #include <QDir>
-#include <QFile>
 #include <QHash>
 #include <QLocale>
-#include <QXmlStreamReader>
+#include <QTranslator>
+#include <memory>
 #include <optional>
 
-// Resources of a static library are registered only when something refers to
-// them; this pulls in core.qrc.
-static void initCoreResources() {
-    Q_INIT_RESOURCE(core);
+// The compiled tables are a resource of this static library; a resource is
+// registered only when something refers to it.
+static void initTranslationResources() {
+    Q_INIT_RESOURCE(orivex_translations);
 }
 
 namespace Orivex {
@@ -20,71 +20,30 @@ namespace {
 const QString kTableDirectory = QStringLiteral(":/orivex/translations");
 const QString kSourceLanguage = QStringLiteral("en");
 
-using Table = QHash<QString, QString>;
-
-// Reads the messages of one Linguist file. A translation marked unfinished,
-// obsolete or vanished is not used; in the source-language table an empty
-// translation falls back to the source text.
-Table readTable(const QString& path, bool isSourceLanguage) {
-    Table table;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return table;
-    QXmlStreamReader xml(&file);
-    QString id;
-    QString source;
-    QString translation;
-    bool translationUsable = false;
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (xml.isStartElement()) {
-            if (xml.name() == QLatin1String("message")) {
-                id = xml.attributes().value(QLatin1String("id")).toString();
-                source.clear();
-                translation.clear();
-                translationUsable = false;
-            } else if (xml.name() == QLatin1String("source")) {
-                source = xml.readElementText(QXmlStreamReader::IncludeChildElements);
-            } else if (xml.name() == QLatin1String("translation")) {
-                const auto type = xml.attributes().value(QLatin1String("type"));
-                translationUsable = type.isEmpty();
-                translation = xml.readElementText(QXmlStreamReader::IncludeChildElements);
-            }
-        } else if (xml.isEndElement() && xml.name() == QLatin1String("message")) {
-            if (id.isEmpty())
-                continue;
-            if (translationUsable && !translation.isEmpty())
-                table.insert(id, translation);
-            else if (isSourceLanguage && !source.isEmpty())
-                table.insert(id, source);
-        }
-    }
-    if (xml.hasError())
-        return Table{};
-    return table;
-}
-
+// One compiled Linguist table per language (orivex_<language>.qm, built with
+// ids as keys). QTranslator::translate is const and reads immutable data, so
+// the loaded tables may be read from any thread.
 struct Tables {
-    QHash<QString, Table> byLanguage;
+    QHash<QString, std::shared_ptr<QTranslator>> byLanguage;
     QStringList languages;
 };
 
 const Tables& tables() {
     static const Tables loaded = [] {
-        initCoreResources();
+        initTranslationResources();
         Tables result;
         const QDir directory(kTableDirectory);
         const QStringList files =
-            directory.entryList({QStringLiteral("orivex_*.ts")}, QDir::Files, QDir::Name);
+            directory.entryList({QStringLiteral("orivex_*.qm")}, QDir::Files, QDir::Name);
         for (const QString& fileName : files) {
             const QString language = fileName.mid(7, fileName.size() - 7 - 3);
             if (language.isEmpty())
                 continue;
-            Table table = readTable(directory.filePath(fileName), language == kSourceLanguage);
-            if (table.isEmpty())
+            auto translator = std::make_shared<QTranslator>();
+            if (!translator->load(directory.filePath(fileName)) || translator->isEmpty())
                 continue;
             result.languages.append(language);
-            result.byLanguage.insert(language, std::move(table));
+            result.byLanguage.insert(language, std::move(translator));
         }
         return result;
     }();
@@ -126,7 +85,8 @@ QString OriVexLocalization::lookup(const QString& key, const QStringList& prefer
         table = all.byLanguage.constFind(kSourceLanguage);
     if (table == all.byLanguage.constEnd())
         return key;
-    return table->value(key, key);
+    const QString text = (*table)->translate("", key.toUtf8().constData());
+    return text.isEmpty() ? key : text;
 }
 
 QString OriVexLocalization::lookup(const QString& key) {

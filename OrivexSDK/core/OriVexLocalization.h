@@ -7,9 +7,12 @@
 
 namespace Orivex {
 
-// The kit's user-visible texts, looked up by key ("QX_SUBMIT"). The tables
-// are Qt Linguist files shipped as resources (":/orivex/translations/
-// orivex_<language>.ts", English is the source language). The language is the
+// The kit's user-visible texts, looked up by key ("QX_SUBMIT") as qtTrId
+// does. The tables are Linguist files (OrivexSDK/resources/translations/
+// orivex_<language>.ts, English is the source language) compiled to .qm with
+// ids as keys and shipped as resources under ":/orivex/translations". The
+// tables are private to the kit: no translator is installed in the host's
+// application. The language is the
 // first of the user's preferred languages that the kit ships, else "en".
 // A key the chosen table lacks comes back unchanged; there is no fallback to
 // another language. Safe to call from any thread; never fails.

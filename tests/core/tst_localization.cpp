@@ -98,8 +98,8 @@ private Q_SLOTS:
     // Every key the kit's code asks for must exist in the English table; the
     // sources are scanned so that a new call site cannot ship a raw key.
     void everyKeyUsedInTheKitHasEnglishText() {
-        const QString root = QStringLiteral(QT_TESTCASE_SOURCEDIR "/../OrivexSDK");
-        const QRegularExpression keyPattern(QStringLiteral("\"(QX_[A-Z0-9_]+)\""));
+        const QString root = qEnvironmentVariable("ORIVEX_TEST_DATA") + u"/../../OrivexSDK"_qs;
+        const QRegularExpression keyPattern(QStringLiteral("[\"'](QX_[A-Z0-9_]+)[\"']"));
         QStringList missing;
         QDirIterator it(root, {u"*.cpp"_qs, u"*.h"_qs, u"*.qml"_qs}, QDir::Files,
                         QDirIterator::Subdirectories);
