@@ -29,10 +29,10 @@ namespace {
 // The repair's answer as the service's value; nothing when the repair found
 // nothing or the value nests deeper than the service accepts.
 std::optional<JSEncodableValue> repairTypedText(const QString& typedText) {
-    const std::optional<QJsonValue> parsed = parsePartialJSON(typedText);
+    std::optional<QJsonValue> parsed = parsePartialJSON(typedText, JSEncodableValue::maxDepth);
     if (!parsed)
         return std::nullopt;
-    return JSEncodableValue::from(QVariant::fromValue(*parsed));
+    return JSEncodableValue(std::move(*parsed));
 }
 
 struct MergeParts {
@@ -158,15 +158,15 @@ void ChunkStore::append(OrivexResponse chunk) {
         }
     } else if (const auto* flarion = chunk.message.asFlarionChunk()) {
         Piece piece{flarion->offset, flarion->value.stringValue(), flarion->flarionType};
-        const bool hasText = piece.text.has_value();
-        if (insertOrdered(m_typedPieces, piece)) {
-            if (hasText)
-                m_typedText += *piece.text;
+        const std::optional<QString> pieceText = piece.text;
+        if (insertOrdered(m_typedPieces, std::move(piece))) {
+            if (pieceText)
+                m_typedReader.append(*pieceText);
         } else {
             ++m_reorderCount;
-            if (hasText) {
-                m_typedText = join(m_typedPieces);
-                m_typedTextReplaced = true;
+            if (pieceText) {
+                m_typedReader.reset();
+                m_typedReader.append(join(m_typedPieces));
             }
         }
     }
@@ -178,26 +178,20 @@ void ChunkStore::clear() {
     m_textPieces.clear();
     m_typedPieces.clear();
     m_joinedText.clear();
-    m_typedText.clear();
     m_properties.clear();
-    m_typedTextReplaced = false;
-    m_parsedLength.reset();
-    m_parsedValue.reset();
-    m_repairCount = 0;
+    m_typedReader.reset();
+    m_shownValue.reset();
     m_reorderCount = 0;
+    m_keptValueCount = 0;
 }
 
-bool ChunkStore::shouldRepair() const {
-    if (!m_parsedLength || m_typedTextReplaced)
-        return true;
-    const qsizetype length = m_typedText.size();
-    if (length == *m_parsedLength)
-        return false;
-    if (length <= m_policy.alwaysRepairBelow)
-        return true;
-    const qsizetype step =
-        std::max<qsizetype>(1, *m_parsedLength / std::max<qsizetype>(1, m_policy.growthDivisor));
-    return length - *m_parsedLength >= step;
+std::optional<JSEncodableValue> ChunkStore::typedValue() {
+    if (std::optional<QJsonValue> value = m_typedReader.value()) {
+        m_shownValue = JSEncodableValue(std::move(*value));
+    } else if (m_shownValue) {
+        ++m_keptValueCount;
+    }
+    return m_shownValue;
 }
 
 OrivexResponse ChunkStore::merged(const OrivexResponse& base) {
@@ -210,17 +204,9 @@ OrivexResponse ChunkStore::merged(const OrivexResponse& base) {
         parts.firstTypedType = m_typedPieces.front().flarionType;
         parts.lastTypedOffset = m_typedPieces.back().offset;
     }
-    parts.typedTextEmpty = m_typedText.isEmpty();
+    parts.typedTextEmpty = m_typedReader.length() == 0;
     parts.properties = m_properties;
-    return assemble(base, parts, [this]() -> std::optional<JSEncodableValue> {
-        if (shouldRepair()) {
-            m_parsedValue = repairTypedText(m_typedText);
-            m_parsedLength = m_typedText.size();
-            m_typedTextReplaced = false;
-            ++m_repairCount;
-        }
-        return m_parsedValue;
-    });
+    return assemble(base, parts, [this] { return typedValue(); });
 }
 
 } // namespace Orivex

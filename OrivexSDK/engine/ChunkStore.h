@@ -2,12 +2,12 @@
 
 #include "agentservice/JSEncodableValue.h"
 #include "agentservice/ResponseMessages.h"
+#include "engine/IncrementalJSON.h"
 #include "typemapping/OrivexResponse.h"
 
 #include <QList>
 #include <QMap>
 #include <QString>
-#include <limits>
 #include <optional>
 #include <vector>
 
@@ -33,32 +33,22 @@ OrivexResponse mergedResponse(const OrivexResponse& base, const QList<OrivexResp
 // as chunks arrive.
 //
 // Chunks nearly always arrive in offset order. An in-order chunk costs time
-// proportional to its own size: it is appended to the offset-ordered runs and
-// its text to the joined texts. Only a chunk whose offset is lower than one
-// already held re-sorts and re-joins. Properties are overlaid per chunk in
-// arrival order, which is exactly the merge's rule.
+// proportional to its own size: it is appended to the offset-ordered runs, its
+// text to the joined text, and a typed chunk's text is fed to an incremental
+// partial-JSON reader, so `merged()` carries the value of all the typed text
+// received so far at every chunk without parsing it again. Only a chunk whose
+// offset is lower than one already held re-sorts and re-joins; a typed one
+// then restarts the reader from the re-joined typed text. Properties are
+// overlaid per chunk in arrival order, which is exactly the merge's rule.
 //
-// The typed text is repaired and parsed whole, so parsing at every chunk of a
-// large value is quadratic over the answer. `merged()` therefore parses again
-// only once the typed text has grown by `repairStep(parsedLength)` since the
-// last parse (or changed other than by appending); in between it answers the
-// value of the last parse. Texts up to `alwaysRepairBelow` characters are
-// parsed at every chunk.
+// Two differences from mergedResponse(), both about the typed value:
+//   - once a merge has carried a value, a later merge whose typed text yields
+//     none (cut inside a literal such as "tru", or no longer JSON) carries the
+//     last value that was shown, so a streamed value never disappears;
+//   - the value is bounded to JSEncodableValue::maxDepth levels of objects and
+//     arrays while it is read; a deeper one yields no value.
 class ChunkStore {
 public:
-    struct RepairPolicy {
-        qsizetype alwaysRepairBelow = 16 * 1024;
-        // Further growth needed before the next parse, as a fraction of the
-        // length last parsed: length / divisor.
-        qsizetype growthDivisor = 8;
-
-        static RepairPolicy everyChunk() { return {std::numeric_limits<qsizetype>::max(), 1}; }
-    };
-
-    ChunkStore() = default;
-    explicit ChunkStore(RepairPolicy policy)
-        : m_policy(policy) {}
-
     // Adds a chunk at the end of `chunks()`. Chunks of kinds other than text
     // and typed-value chunks are kept and contribute their properties only.
     void append(OrivexResponse chunk);
@@ -67,18 +57,14 @@ public:
     bool isEmpty() const { return m_chunks.isEmpty(); }
     void clear();
 
-    // The merge of every chunk held onto `base`; equal to
-    // mergedResponse(base, chunks()) except that a large typed value may
-    // show the value of an earlier parse (see the class comment).
+    // The merge of every chunk held onto `base` (see the class comment).
     OrivexResponse merged(const OrivexResponse& base);
 
-    // How many times the typed text has been parsed since the last clear.
-    int repairCount() const { return m_repairCount; }
     // How many appends fell out of offset order since the last clear.
     int reorderCount() const { return m_reorderCount; }
-
-    const RepairPolicy& policy() const { return m_policy; }
-    void setPolicy(RepairPolicy policy) { m_policy = policy; }
+    // How many merges carried the last shown typed value because the typed
+    // text yielded none, since the last clear.
+    int keptValueCount() const { return m_keptValueCount; }
 
 private:
     struct Piece {
@@ -91,22 +77,18 @@ private:
     // answers whether it landed at the end.
     static bool insertOrdered(std::vector<Piece>& pieces, Piece piece);
     static QString join(const std::vector<Piece>& pieces);
-    bool shouldRepair() const;
+    std::optional<OrivexService::JSEncodableValue> typedValue();
 
-    RepairPolicy m_policy;
     QList<OrivexResponse> m_chunks;
     std::vector<Piece> m_textPieces;
     std::vector<Piece> m_typedPieces;
     QString m_joinedText;
-    QString m_typedText;
     QMap<QString, QString> m_properties;
 
-    // Parse cache of the typed text.
-    bool m_typedTextReplaced = false; // changed other than by appending since the last parse
-    std::optional<qsizetype> m_parsedLength;
-    std::optional<OrivexService::JSEncodableValue> m_parsedValue;
-    int m_repairCount = 0;
+    IncrementalJSON m_typedReader{OrivexService::JSEncodableValue::maxDepth};
+    std::optional<OrivexService::JSEncodableValue> m_shownValue;
     int m_reorderCount = 0;
+    int m_keptValueCount = 0;
 };
 
 } // namespace Orivex

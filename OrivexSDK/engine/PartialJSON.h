@@ -14,7 +14,12 @@ inline constexpr int kPartialJSONMaxDepth = 256;
 //   - open strings, objects and arrays are closed; a string cut inside an escape
 //     sequence (or between the two escapes of a surrogate pair) loses that
 //     unfinished escape; a surrogate pair cut in half at the end loses its
-//     first half, and any other unpaired surrogate in a string becomes U+FFFD;
+//     first half; any other unpaired surrogate in a string, written raw or as
+//     an escape ("\ud83d" not followed by a low-surrogate escape, "\udc00"),
+//     becomes U+FFFD, so the value never holds invalid UTF-16;
+//   - a raw control character inside a string (a raw newline, U+0000) is kept
+//     as it stands: streamed model output often holds them, and refusing them
+//     would hide the whole value for the rest of the stream;
 //   - a member that is not complete yet is left out: a key without a value, a
 //     key cut inside, a dangling comma; the same goes for a key without a value
 //     or a comma before a closer in the middle of the text;
@@ -22,13 +27,17 @@ inline constexpr int kPartialJSONMaxDepth = 256;
 //     complete part; a lone "-" is left out like an unfinished member;
 //   - a literal cut inside ("tru", "fals", "nul") makes the result absent, as
 //     does a closer that does not match the innermost open container, text that
-//     is not JSON, or nesting deeper than kPartialJSONMaxDepth;
+//     is not JSON, a number whose value is out of a double's range (it rounds to
+//     infinity, or to zero while not written as zero), or objects and arrays
+//     nested deeper than `maxDepth`;
 //   - a closer while nothing is open is ignored; a bare scalar at the top level
-//     is a value of its own.
+//     is a value of its own; of two members with one key the later one counts.
 // Every prefix of a valid document (cut between code points) yields a value,
 // except an empty or whitespace-only one, one cut inside a literal and a bare
 // "-" at the top level; the complete document yields itself.
-// Linear in the text's length, pure, never throws and logs nothing.
-std::optional<QJsonValue> parsePartialJSON(QStringView text) noexcept;
+// One pass over the UTF-16 text that builds the value as it reads; linear in
+// the text's length, pure, never throws and logs nothing. IncrementalJSON gives
+// the same answers for a text that grows.
+std::optional<QJsonValue> parsePartialJSON(QStringView text, int maxDepth = kPartialJSONMaxDepth) noexcept;
 
 } // namespace Orivex

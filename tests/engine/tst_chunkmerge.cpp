@@ -1,5 +1,6 @@
 #include "core/OrivexFeatureFlagSettings.h"
 #include "engine/ChunkStore.h"
+#include "engine/PartialJSON.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -63,9 +64,8 @@ const InformMessage& informOf(const OrivexResponse& response) {
     return *inform;
 }
 
-OrivexResponse incremental(const OrivexResponse& base, const QList<OrivexResponse>& chunks,
-                           ChunkStore::RepairPolicy policy = ChunkStore::RepairPolicy::everyChunk()) {
-    ChunkStore store(policy);
+OrivexResponse incremental(const OrivexResponse& base, const QList<OrivexResponse>& chunks) {
+    ChunkStore store;
     for (const OrivexResponse& chunk : chunks)
         store.append(chunk);
     return store.merged(base);
@@ -99,8 +99,10 @@ private Q_SLOTS:
     void incrementalAgreesWithReference();
     void storeKeepsArrivalOrder();
     void clearForgetsEverything();
-    void largeValueIsRepairedLessOften();
-    void outOfOrderTypedChunkForcesRepair();
+    void largeValueAtEveryChunk();
+    void outOfOrderTypedChunkRestartsTheReader();
+    void shownValueNeverDisappears();
+    void typedValueNestingBound();
 };
 
 void TestChunkMerge::textOrdering_data() {
@@ -305,13 +307,24 @@ void TestChunkMerge::incrementalAgreesWithReference() {
                     order.swapItemsAt(i - 1, i);
             }
         }
-        ChunkStore store(ChunkStore::RepairPolicy::everyChunk());
+        ChunkStore store;
         QList<OrivexResponse> sofar;
+        std::optional<QList<SourceTypeMessage>> shown;
         for (const OrivexResponse& chunk : std::as_const(order)) {
             store.append(chunk);
             sofar.append(chunk);
-            const OrivexResponse expected = mergedResponse(baseResponse(), sofar);
+            OrivexResponse expected = mergedResponse(baseResponse(), sofar);
             const OrivexResponse actual = store.merged(baseResponse());
+            // A gap in the typed text can make it unreadable; the store then
+            // carries the value it showed last.
+            InformMessage expectedInform = informOf(expected);
+            if (expectedInform.result->isEmpty() && shown) {
+                expectedInform.result = shown;
+                expected.offset = actual.offset;
+                expected.message = AbstractResponseMessage(expectedInform);
+            }
+            if (!informOf(actual).result->isEmpty())
+                shown = informOf(actual).result;
             if (actual != expected) {
                 qWarning() << u"round"_s << round << u"after"_s << sofar.size() << "chunks";
                 QCOMPARE(informOf(actual).message, informOf(expected).message);
@@ -350,52 +363,105 @@ void TestChunkMerge::clearForgetsEverything() {
     QVERIFY(merged.properties->isEmpty());
 }
 
-// A large value is not parsed at every chunk; between parses the merge shows
-// the value as last parsed, and it catches up once the text has grown enough.
-void TestChunkMerge::largeValueIsRepairedLessOften() {
-    ChunkStore::RepairPolicy policy;
-    policy.alwaysRepairBelow = 64;
-    policy.growthDivisor = 2;
-    ChunkStore store(policy);
+// Every merge of a large value streamed in small chunks carries the value of
+// all the typed text so far, as the repair of that whole text reads it.
+void TestChunkMerge::largeValueAtEveryChunk() {
+    QString json = QStringLiteral("{\"records\":[");
+    for (int i = 0; i < 300; ++i)
+        json += QStringLiteral("{\"id\":%1,\"ok\":%2,\"name\":\"item \\u00e9%1\"},")
+                    .arg(i)
+                    .arg(i % 2 ? u"true"_s : u"false"_s);
+    json += QStringLiteral("null]}");
 
-    QString json = QStringLiteral("[");
-    for (int i = 0; i < 200; ++i)
-        json += QStringLiteral("\"item%1\",").arg(i, 3, 10, QLatin1Char('0'));
-    json += QStringLiteral("\"end\"]");
-
-    int merges = 0;
-    qsizetype previousCount = 0;
-    for (qsizetype i = 0; i < json.size(); i += 8) {
-        store.append(typedText(i, json.mid(i, 8)));
+    ChunkStore store;
+    std::optional<QJsonValue> shown;
+    int chunks = 0;
+    for (qsizetype i = 0; i < json.size(); i += 5) {
+        store.append(typedText(i, json.mid(i, 5)));
+        ++chunks;
         const OrivexResponse merged = store.merged(baseResponse());
-        ++merges;
-        const qsizetype count = informOf(merged).result->first().value.json().toArray().size();
-        QVERIFY2(count >= previousCount, "a later merge never shows less of the value");
-        previousCount = count;
+        const std::optional<QJsonValue> expected = parsePartialJSON(QStringView(json).left(i + 5));
+        if (expected)
+            shown = expected;
+        QVERIFY2(shown, "the first chunk already holds a value");
+        QCOMPARE(informOf(merged).result->size(), 1);
+        QCOMPARE(informOf(merged).result->first().value.json(), *shown);
+        QCOMPARE(merged.offset, i);
     }
-    QVERIFY2(store.repairCount() < merges / 4,
-             qPrintable(QStringLiteral("%1 repairs for %2 merges").arg(store.repairCount()).arg(merges)));
-    QVERIFY(store.repairCount() > 3);
-    // The last repair was made at least half-way through the final length.
-    QVERIFY(previousCount >= 100);
+    QCOMPARE(informOf(store.merged(baseResponse())).result->first().value.json(),
+             QJsonDocument::fromJson(json.toUtf8()).object());
+    // The literals true and false are cut by some of the five-character chunks.
+    QVERIFY(store.keptValueCount() > 0);
+    QVERIFY(store.keptValueCount() < chunks);
 }
 
-void TestChunkMerge::outOfOrderTypedChunkForcesRepair() {
-    ChunkStore::RepairPolicy policy;
-    policy.alwaysRepairBelow = 0;
-    policy.growthDivisor = 1; // repair only when the text has doubled
-    ChunkStore store(policy);
+void TestChunkMerge::outOfOrderTypedChunkRestartsTheReader() {
+    ChunkStore store;
     store.append(typedText(0, QStringLiteral("[\"a\",")));
-    store.append(typedText(2, QStringLiteral("\"c\"]")));
+    store.append(typedText(2, QStringLiteral("\"c\",")));
     QCOMPARE(informOf(store.merged(baseResponse())).result->first().value.json(),
              QJsonValue(QJsonArray{QStringLiteral("a"), QStringLiteral("c")}));
-    const int repairs = store.repairCount();
 
     store.append(typedText(1, QStringLiteral("\"b\",")));
-    const OrivexResponse merged = store.merged(baseResponse());
-    QCOMPARE(store.repairCount(), repairs + 1);
-    QCOMPARE(informOf(merged).result->first().value.json(),
+    QCOMPARE(store.reorderCount(), 1);
+    QCOMPARE(informOf(store.merged(baseResponse())).result->first().value.json(),
              QJsonValue(QJsonArray{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
+
+    // In-order chunks after the restart go on from the re-joined text.
+    store.append(typedText(3, QStringLiteral("\"d\"]")));
+    QCOMPARE(informOf(store.merged(baseResponse())).result->first().value.json(),
+             QJsonValue(QJsonArray{u"a"_s, u"b"_s, u"c"_s, u"d"_s}));
+}
+
+// A chunk that cuts a literal, or text that stops being JSON, never takes a
+// shown value away; a clear forgets it.
+void TestChunkMerge::shownValueNeverDisappears() {
+    ChunkStore store;
+    store.append(typedText(0, QStringLiteral("[1,tr")));
+    QVERIFY(informOf(store.merged(baseResponse())).result->isEmpty()); // nothing shown yet
+    QCOMPARE(store.keptValueCount(), 0);
+
+    store.append(typedText(1, QStringLiteral("ue,")));
+    QCOMPARE(informOf(store.merged(baseResponse())).result->first().value.json(),
+             QJsonValue(QJsonArray{1, true}));
+    store.append(typedText(2, QStringLiteral("fals")));
+    const OrivexResponse cut = store.merged(baseResponse());
+    QCOMPARE(informOf(cut).result->first().value.json(), QJsonValue(QJsonArray{1, true}));
+    QCOMPARE(informOf(cut).result->first().partial, std::optional<bool>(true));
+    QCOMPARE(cut.offset, 2);
+    QCOMPARE(store.keptValueCount(), 1);
+
+    store.append(typedText(3, QStringLiteral("e,2")));
+    QCOMPARE(informOf(store.merged(baseResponse())).result->first().value.json(),
+             QJsonValue(QJsonArray{1, true, false, 2}));
+    store.append(typedText(4, QStringLiteral("]}")));
+    QCOMPARE(informOf(store.merged(baseResponse())).result->first().value.json(),
+             QJsonValue(QJsonArray{1, true, false, 2}));
+    store.append(typedText(5, QStringLiteral("oops")));
+    QCOMPARE(informOf(store.merged(baseResponse())).result->first().value.json(),
+             QJsonValue(QJsonArray{1, true, false, 2}));
+    QCOMPARE(store.keptValueCount(), 2);
+
+    store.clear();
+    store.append(typedText(0, QStringLiteral("nu")));
+    QVERIFY(informOf(store.merged(baseResponse())).result->isEmpty());
+}
+
+// The service's value nests at most JSEncodableValue::maxDepth containers; the
+// reader keeps that bound itself.
+void TestChunkMerge::typedValueNestingBound() {
+    const int bound = JSEncodableValue::maxDepth;
+    const auto nested = [](int levels) { return QString(u'[').repeated(levels) + u"1"_s; };
+    for (const OrivexResponse& merged : {incremental(baseResponse(), {typedText(0, nested(bound))}),
+                                         mergedResponse(baseResponse(), {typedText(0, nested(bound))})}) {
+        QJsonValue inner = informOf(merged).result->first().value.json();
+        for (int level = 0; level < bound; ++level)
+            inner = inner.toArray().first();
+        QCOMPARE(inner, QJsonValue(1));
+    }
+    for (const OrivexResponse& merged : {incremental(baseResponse(), {typedText(0, nested(bound + 1))}),
+                                         mergedResponse(baseResponse(), {typedText(0, nested(bound + 1))})})
+        QVERIFY(informOf(merged).result->isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestChunkMerge)

@@ -171,6 +171,23 @@ void TestPartialJSON::repairsCutText_data() {
     QTest::newRow("raw pair cut in the middle") << u"[\"x"_s + QChar(0xD83D) << uR"(["x"])"_s;
     QTest::newRow("lone low surrogate replaced")
         << u"[\"x"_s + QChar(0xDE00) + u"y\"]"_s << u"[\"x\uFFFDy\"]"_s;
+    QTest::newRow("escaped lone high surrogate replaced") << uR"(["a\ud83dxyz"])"_s << u"[\"a\uFFFDxyz\"]"_s;
+    QTest::newRow("escaped lone low surrogate replaced") << uR"("\udc00")"_s << u"\"\uFFFD\""_s;
+    QTest::newRow("escaped high surrogate before another escape")
+        << uR"(["\ud83d\n)"_s << u"[\"\uFFFD\\n\"]"_s;
+    QTest::newRow("escaped high surrogate before the closing quote")
+        << uR"(["\uD83D"])"_s << u"[\"\uFFFD\"]"_s;
+    QTest::newRow("two escaped high surrogates, then a low one")
+        << uR"(["\ud83d\ud83d\ude00"])"_s << u"[\"\uFFFD😀\"]"_s;
+    QTest::newRow("escaped high half and raw low half do not pair")
+        << u"[\"\\ud83d"_s + QChar(0xDE00) + u"\"]"_s << u"[\"\uFFFD\uFFFD\"]"_s;
+    QTest::newRow("escaped lone surrogate as a key") << uR"({"\udc00k":1})"_s << u"{\"\uFFFDk\":1}"_s;
+    // Raw control characters inside strings are kept as they stand.
+    QTest::newRow("raw newline in a string") << u"{\"a\":\"x\ny\"}"_s << uR"({"a":"x\ny"})"_s;
+    QTest::newRow("raw newline in a cut string") << u"[\"x\ny"_s << uR"(["x\ny"])"_s;
+    QTest::newRow("raw U+0000 and tab in a string")
+        << u"[\"a"_s + QChar(0) + u"\tb\"]"_s << uR"(["a\u0000\tb"])"_s;
+    QTest::newRow("raw control character outside strings") << u"[1,\u0001 2]"_s << absent;
     QTest::newRow("combining mark after quote") << u"[\"\u0301e"_s << u"[\"\u0301e\"]"_s;
     QTest::newRow("invalid escape") << uR"(["a\q"])"_s << absent;
     QTest::newRow("invalid unicode escape") << uR"(["\u12G4"])"_s << absent;
@@ -192,6 +209,11 @@ void TestPartialJSON::repairsCutText_data() {
     QTest::newRow("lone minus at top level") << u"-"_s << absent;
     QTest::newRow("leading zero") << u"[01]"_s << absent;
     QTest::newRow("dot without digits then closer") << u"[1.]"_s << absent;
+    QTest::newRow("big integer becomes a double") << u"123456789012345678901"_s << u"123456789012345680000"_s;
+    QTest::newRow("negative zero") << u"[-0]"_s << u"[0]"_s;
+    QTest::newRow("number above a double's range") << u"[1,1e400]"_s << absent;
+    QTest::newRow("number that rounds to zero") << u"[1e-400"_s << absent;
+    QTest::newRow("zero with a large exponent") << u"[0e400]"_s << u"[0]"_s;
     QTest::newRow("number then stray closer") << u"42}"_s << u"42"_s;
 
     // Literals and scalars.
@@ -206,6 +228,8 @@ void TestPartialJSON::repairsCutText_data() {
     QTest::newRow("literal in array") << u"[true,false,null"_s << u"[true,false,null]"_s;
 
     // Closers, garbage.
+    QTest::newRow("duplicate key, later member counts") << uR"({"a":1,"a":[2]})"_s << uR"({"a":[2]})"_s;
+    QTest::newRow("duplicate key, later member cut") << uR"({"a":1,"a":"x)"_s << uR"({"a":"x"})"_s;
     QTest::newRow("bracket closes object") << uR"({"a":])"_s << absent;
     QTest::newRow("brace closes array") << u"[}"_s << absent;
     QTest::newRow("brace closes inner array") << uR"({"a":[1}, "b":2})"_s << absent;

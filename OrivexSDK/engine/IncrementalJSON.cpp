@@ -1,0 +1,595 @@
+#include "engine/IncrementalJSON.h"
+
+#include <QByteArrayView>
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+namespace Orivex {
+namespace {
+
+constexpr char16_t kReplacement = 0xFFFD;
+
+int hexValue(char16_t c) {
+    if (c >= u'0' && c <= u'9')
+        return c - u'0';
+    if (c >= u'a' && c <= u'f')
+        return c - u'a' + 10;
+    if (c >= u'A' && c <= u'F')
+        return c - u'A' + 10;
+    return -1;
+}
+
+bool isJSONWhitespace(char16_t c) {
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
+}
+
+} // namespace
+
+IncrementalJSON::IncrementalJSON(int maxDepth)
+    : m_maxDepth(maxDepth) {}
+
+void IncrementalJSON::reset() noexcept {
+    m_failed = false;
+    m_length = 0;
+    m_levels.clear();
+    m_top = Top::Empty;
+    m_topValue = QJsonValue();
+    m_token = Token::None;
+    m_stringIsKey = false;
+    m_string.resize(0);
+    m_escape = Escape::None;
+    m_pendingHigh = 0;
+    m_numberText.clear();
+    m_literal = nullptr;
+}
+
+void IncrementalJSON::append(QStringView text) noexcept {
+    m_length += text.size();
+    if (m_failed)
+        return;
+    bool ok = false;
+    try {
+        ok = consume(text);
+    } catch (...) {
+        ok = false;
+    }
+    if (!ok) {
+        const qsizetype length = m_length;
+        reset();
+        m_failed = true;
+        m_length = length;
+    }
+}
+
+bool IncrementalJSON::consume(QStringView text) {
+    const QChar* p = text.data();
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n) {
+        if (m_token == Token::String) {
+            bool ok = true;
+            i = consumeString(p, i, n, ok);
+            if (!ok)
+                return false;
+            continue;
+        }
+        const char16_t c = p[i].unicode();
+        if (m_token == Token::Number) {
+            bool reprocess = false;
+            if (!number(c, reprocess))
+                return false;
+            if (!reprocess)
+                ++i;
+            continue;
+        }
+        if (m_token == Token::Literal) {
+            if (c != char16_t(m_literal[m_literalIndex]))
+                return false;
+            ++i;
+            if (m_literal[++m_literalIndex] == '\0') {
+                const char first = m_literal[0];
+                m_token = Token::None;
+                m_literal = nullptr;
+                valueCompleted(first == 't'   ? QJsonValue(true)
+                               : first == 'f' ? QJsonValue(false)
+                                              : QJsonValue(QJsonValue::Null));
+            }
+            continue;
+        }
+        if (!structural(c))
+            return false;
+        ++i;
+    }
+    return true;
+}
+
+void IncrementalJSON::flushPendingHigh() {
+    if (m_pendingHigh) {
+        m_string.append(QChar(kReplacement));
+        m_pendingHigh = 0;
+    }
+}
+
+void IncrementalJSON::appendCodeUnit(char16_t unit) {
+    flushPendingHigh();
+    m_string.append(QChar(unit));
+}
+
+qsizetype IncrementalJSON::consumeString(const QChar* p, qsizetype i, qsizetype n, bool& ok) {
+    while (i < n) {
+        const char16_t c = p[i].unicode();
+        if (m_escape == Escape::Backslash) {
+            char16_t decoded = 0;
+            switch (c) {
+            case u'"':
+            case u'\\':
+            case u'/':
+                decoded = c;
+                break;
+            case u'b':
+                decoded = u'\b';
+                break;
+            case u'f':
+                decoded = u'\f';
+                break;
+            case u'n':
+                decoded = u'\n';
+                break;
+            case u'r':
+                decoded = u'\r';
+                break;
+            case u't':
+                decoded = u'\t';
+                break;
+            case u'u':
+                m_escape = Escape::Unicode;
+                m_hexDigits = 0;
+                m_hexValue = 0;
+                ++i;
+                continue;
+            default:
+                ok = false;
+                return i;
+            }
+            m_escape = Escape::None;
+            appendCodeUnit(decoded);
+            ++i;
+            continue;
+        }
+        if (m_escape == Escape::Unicode) {
+            const int digit = hexValue(c);
+            if (digit < 0) {
+                ok = false;
+                return i;
+            }
+            ++i;
+            m_hexValue = char16_t(m_hexValue * 16 + digit);
+            if (++m_hexDigits < 4)
+                continue;
+            m_escape = Escape::None;
+            const char16_t unit = m_hexValue;
+            if (m_pendingHigh && m_pendingHighEscaped && QChar::isLowSurrogate(unit)) {
+                m_string.append(QChar(m_pendingHigh));
+                m_string.append(QChar(unit));
+                m_pendingHigh = 0;
+                continue;
+            }
+            flushPendingHigh();
+            if (QChar::isHighSurrogate(unit)) {
+                m_pendingHigh = unit;
+                m_pendingHighEscaped = true;
+            } else {
+                m_string.append(QChar(QChar::isLowSurrogate(unit) ? kReplacement : unit));
+            }
+            continue;
+        }
+
+        if (m_pendingHigh) {
+            if (!m_pendingHighEscaped && QChar::isLowSurrogate(c)) {
+                m_string.append(QChar(m_pendingHigh));
+                m_string.append(QChar(c));
+                m_pendingHigh = 0;
+                ++i;
+                continue;
+            }
+            // An escaped high half may still meet its escaped low half.
+            if (!(m_pendingHighEscaped && c == u'\\'))
+                flushPendingHigh();
+        }
+
+        // Plain characters, raw control characters and whole surrogate pairs
+        // are copied as they stand.
+        qsizetype end = i;
+        while (end < n) {
+            const char16_t d = p[end].unicode();
+            if (d == u'"' || d == u'\\')
+                break;
+            if (QChar::isSurrogate(d)) {
+                if (QChar::isHighSurrogate(d) && end + 1 < n && p[end + 1].isLowSurrogate()) {
+                    end += 2;
+                    continue;
+                }
+                break;
+            }
+            ++end;
+        }
+        if (end > i) {
+            m_string.append(p + i, end - i);
+            i = end;
+            continue;
+        }
+
+        ++i;
+        if (c == u'\\') {
+            m_escape = Escape::Backslash;
+        } else if (c == u'"') {
+            if (!closeString()) {
+                ok = false;
+                return i;
+            }
+            return i;
+        } else if (QChar::isHighSurrogate(c) && i == n) {
+            // Cut between the two halves of a pair: the next text decides.
+            m_pendingHigh = c;
+            m_pendingHighEscaped = false;
+        } else {
+            m_string.append(QChar(kReplacement));
+        }
+    }
+    return i;
+}
+
+bool IncrementalJSON::closeString() {
+    flushPendingHigh();
+    m_token = Token::None;
+    if (m_stringIsKey) {
+        Level& level = m_levels.back();
+        level.key.resize(0);
+        level.key.append(m_string);
+        level.slot = Slot::ObjectColon;
+    } else {
+        valueCompleted(QJsonValue(m_string));
+    }
+    m_string.resize(0);
+    return true;
+}
+
+bool IncrementalJSON::number(char16_t c, bool& reprocess) {
+    const bool digit = c >= u'0' && c <= u'9';
+    const bool exponent = c == u'e' || c == u'E';
+    std::optional<NumberState> next;
+    switch (m_number) {
+    case NumberState::Minus:
+        if (digit)
+            next = c == u'0' ? NumberState::Zero : NumberState::Integer;
+        break;
+    case NumberState::Zero:
+        if (c == u'.')
+            next = NumberState::Dot;
+        else if (exponent)
+            next = NumberState::Exponent;
+        else if (digit)
+            return false;
+        break;
+    case NumberState::Integer:
+        if (digit)
+            next = NumberState::Integer;
+        else if (c == u'.')
+            next = NumberState::Dot;
+        else if (exponent)
+            next = NumberState::Exponent;
+        break;
+    case NumberState::Dot:
+    case NumberState::Fraction:
+        if (digit)
+            next = NumberState::Fraction;
+        else if (exponent && m_number == NumberState::Fraction)
+            next = NumberState::Exponent;
+        break;
+    case NumberState::Exponent:
+        if (digit)
+            next = NumberState::ExponentDigits;
+        else if (c == u'+' || c == u'-')
+            next = NumberState::ExponentSign;
+        break;
+    case NumberState::ExponentSign:
+    case NumberState::ExponentDigits:
+        if (digit)
+            next = NumberState::ExponentDigits;
+        break;
+    }
+    if (next) {
+        m_number = *next;
+        if (!digit)
+            m_numberIsInteger = false;
+        m_numberText.push_back(char(c));
+        if (m_number == NumberState::Zero || m_number == NumberState::Integer ||
+            m_number == NumberState::Fraction || m_number == NumberState::ExponentDigits)
+            m_numberValidLength = qsizetype(m_numberText.size());
+        return true;
+    }
+    if (m_numberValidLength != qsizetype(m_numberText.size()))
+        return false;
+    reprocess = true;
+    return completeNumber();
+}
+
+bool IncrementalJSON::completeNumber() {
+    std::optional<QJsonValue> value = numberValue(m_numberValidLength);
+    if (!value)
+        return false; // out of the range of a double, as the JSON reader refuses it
+    m_token = Token::None;
+    valueCompleted(std::move(*value));
+    return true;
+}
+
+std::optional<QJsonValue> IncrementalJSON::numberValue(qsizetype length) const {
+    const char* text = m_numberText.data();
+    // The valid part of "1.5e" is "1.5"; of "1." it is "1", an integer.
+    const bool integer = m_numberIsInteger || std::strcspn(text, ".eE") >= size_t(length);
+    if (integer) {
+        const bool negative = text[0] == '-';
+        const qsizetype digits = length - (negative ? 1 : 0);
+        if (digits <= 18) {
+            qint64 magnitude = 0;
+            for (qsizetype k = negative ? 1 : 0; k < length; ++k)
+                magnitude = magnitude * 10 + (text[k] - '0');
+            return QJsonValue(negative ? -magnitude : magnitude);
+        }
+        bool ok = false;
+        const qlonglong whole = QByteArrayView(text, length).toLongLong(&ok);
+        if (ok)
+            return QJsonValue(qint64(whole));
+    }
+    double number = 0;
+    const auto [end, error] = std::from_chars(text, text + length, number);
+    if (error == std::errc() && end == text + length && number != 0 && std::isfinite(number))
+        return QJsonValue(number);
+    // Zero, underflow and overflow are left to Qt's own reading, which the
+    // JSON reader uses: a non-zero number that rounds to zero or to infinity
+    // is not a number there.
+    bool ok = false;
+    number = QByteArrayView(text, length).toDouble(&ok);
+    if (!ok || !std::isfinite(number))
+        return std::nullopt;
+    return QJsonValue(number);
+}
+
+bool IncrementalJSON::startValue(char16_t c) {
+    if (m_levels.empty())
+        m_top = Top::Reading;
+    else
+        m_levels.back().slot = m_levels.back().isObject ? Slot::ObjectInValue : Slot::ArrayInValue;
+
+    switch (c) {
+    case u'"':
+        m_token = Token::String;
+        m_stringIsKey = false;
+        m_escape = Escape::None;
+        m_pendingHigh = 0;
+        m_string.resize(0);
+        return true;
+    case u'{':
+        return open(true);
+    case u'[':
+        return open(false);
+    case u't':
+        m_literal = "true";
+        break;
+    case u'f':
+        m_literal = "false";
+        break;
+    case u'n':
+        m_literal = "null";
+        break;
+    default:
+        if (c == u'-' || (c >= u'0' && c <= u'9')) {
+            m_token = Token::Number;
+            m_numberText.clear();
+            m_numberText.push_back(char(c));
+            m_numberIsInteger = true;
+            m_number = NumberState::Minus;
+            m_numberValidLength = -1;
+            if (c != u'-') {
+                m_number = c == u'0' ? NumberState::Zero : NumberState::Integer;
+                m_numberValidLength = 1;
+            }
+            return true;
+        }
+        return false;
+    }
+    m_token = Token::Literal;
+    m_literalIndex = 1;
+    return true;
+}
+
+bool IncrementalJSON::open(bool isObject) {
+    if (qsizetype(m_levels.size()) >= m_maxDepth)
+        return false;
+    Level& level = m_levels.emplace_back();
+    level.isObject = isObject;
+    level.slot = isObject ? Slot::ObjectOpen : Slot::ArrayOpen;
+    return true;
+}
+
+bool IncrementalJSON::close(bool isObject) {
+    if (m_levels.empty())
+        return true; // nothing is open: the closer is ignored
+    Level& level = m_levels.back();
+    if (level.isObject != isObject)
+        return false;
+    switch (level.slot) {
+    case Slot::ObjectOpen:
+    case Slot::ObjectNext:
+    case Slot::ArrayOpen:
+    case Slot::ArrayNext:
+    case Slot::ObjectKey: // the pending key or comma is left out
+    case Slot::ObjectColon:
+    case Slot::ObjectValue:
+    case Slot::ArrayValue:
+        break;
+    case Slot::ObjectInKey:
+    case Slot::ObjectInValue:
+    case Slot::ArrayInValue:
+        return false;
+    }
+    QJsonValue closed = isObject ? QJsonValue(std::move(level.object)) : QJsonValue(std::move(level.array));
+    m_levels.pop_back();
+    valueCompleted(std::move(closed));
+    return true;
+}
+
+bool IncrementalJSON::comma() {
+    if (m_levels.empty())
+        return false;
+    Level& level = m_levels.back();
+    switch (level.slot) {
+    case Slot::ObjectNext:
+        level.slot = Slot::ObjectKey;
+        return true;
+    case Slot::ArrayNext:
+        level.slot = Slot::ArrayValue;
+        return true;
+    case Slot::ObjectColon:
+    case Slot::ObjectValue:
+        // A key without a value goes, and with it the comma before it.
+        level.slot = level.hasMembers ? Slot::ObjectKey : Slot::ObjectOpen;
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IncrementalJSON::structural(char16_t c) {
+    if (isJSONWhitespace(c))
+        return true;
+    if (c == u'}' || c == u']')
+        return close(c == u'}');
+
+    if (m_levels.empty()) {
+        if (m_top != Top::Empty)
+            return false;
+        return startValue(c);
+    }
+
+    Level& level = m_levels.back();
+    switch (level.slot) {
+    case Slot::ObjectOpen:
+    case Slot::ObjectKey:
+        if (c != u'"')
+            return false;
+        level.slot = Slot::ObjectInKey;
+        m_token = Token::String;
+        m_stringIsKey = true;
+        m_escape = Escape::None;
+        m_pendingHigh = 0;
+        m_string.resize(0);
+        return true;
+    case Slot::ObjectColon:
+        if (c == u':') {
+            level.slot = Slot::ObjectValue;
+            return true;
+        }
+        return c == u',' && comma();
+    case Slot::ObjectValue:
+        if (c == u',')
+            return comma();
+        return startValue(c);
+    case Slot::ArrayOpen:
+    case Slot::ArrayValue:
+        return startValue(c);
+    case Slot::ObjectNext:
+    case Slot::ArrayNext:
+        return c == u',' && comma();
+    case Slot::ObjectInKey:
+    case Slot::ObjectInValue:
+    case Slot::ArrayInValue:
+        break;
+    }
+    return false;
+}
+
+void IncrementalJSON::valueCompleted(QJsonValue value) {
+    if (m_levels.empty()) {
+        m_topValue = std::move(value);
+        m_top = Top::Done;
+        return;
+    }
+    Level& level = m_levels.back();
+    if (level.isObject) {
+        level.object.insert(level.key, value);
+        level.slot = Slot::ObjectNext;
+    } else {
+        level.array.append(value);
+        level.slot = Slot::ArrayNext;
+    }
+    level.hasMembers = true;
+}
+
+std::optional<QJsonValue> IncrementalJSON::value() const noexcept {
+    if (m_failed)
+        return std::nullopt;
+    try {
+        // The value being read at the innermost level, if it shows.
+        std::optional<QJsonValue> partial;
+        switch (m_token) {
+        case Token::None:
+            break;
+        case Token::Literal:
+            return std::nullopt;
+        case Token::String:
+            // An unfinished key shows nothing; an unfinished value shows
+            // what is decoded, without an unfinished escape or a lone half.
+            if (!m_stringIsKey)
+                partial = QJsonValue(m_string);
+            break;
+        case Token::Number:
+            if (m_numberValidLength > 0) {
+                partial = numberValue(m_numberValidLength);
+                if (!partial)
+                    return std::nullopt;
+            } else if (m_levels.empty()) {
+                return std::nullopt; // a lone "-"
+            }
+            break;
+        }
+
+        if (m_levels.empty()) {
+            if (m_top == Top::Done)
+                return m_topValue;
+            return partial;
+        }
+
+        // Rebuild the open path from the inside out. Complete members are
+        // shared with the levels; only each open container's member list is
+        // copied, to add the partial member.
+        QJsonValue child;
+        bool haveChild = partial.has_value();
+        if (haveChild)
+            child = std::move(*partial);
+        for (auto level = m_levels.rbegin(); level != m_levels.rend(); ++level) {
+            const bool childShows =
+                haveChild && (level->slot == Slot::ObjectInValue || level->slot == Slot::ArrayInValue);
+            if (level->isObject) {
+                QJsonObject object = level->object;
+                if (childShows)
+                    object.insert(level->key, child);
+                child = QJsonValue(std::move(object));
+            } else {
+                QJsonArray array = level->array;
+                if (childShows)
+                    array.append(child);
+                child = QJsonValue(std::move(array));
+            }
+            haveChild = true;
+        }
+        return child;
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+} // namespace Orivex

@@ -1,0 +1,137 @@
+#pragma once
+
+#include "engine/PartialJSON.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+#include <QStringView>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Orivex {
+
+// The partial-JSON repair of parsePartialJSON, fed a text as it grows.
+//
+// After any sequence of appends, value() equals parsePartialJSON(all text
+// appended so far, maxDepth): the same JSON, and absent exactly where that is
+// absent. Appended pieces may cut the text anywhere, also between the two
+// halves of a surrogate pair.
+//
+// Cost: an append reads only the appended text. Members that are complete are
+// built once and kept; value() shares them (Qt's JSON containers are
+// implicitly shared) and rebuilds only the path of still-open containers and
+// the scalar or string being read, so an answer costs a shallow copy of each
+// open container's member list (one reference per member), not a parse.
+//
+// Once the text can no longer be the start of a JSON document (hasFailed()),
+// later appends are not read and every answer is absent, as it is for the
+// stateless repair of any longer text.
+//
+// Not thread-safe; one reader per streamed value.
+class IncrementalJSON {
+public:
+    explicit IncrementalJSON(int maxDepth = kPartialJSONMaxDepth);
+
+    // Reads `text` as the continuation of everything appended so far.
+    void append(QStringView text) noexcept;
+    // The value of everything appended so far.
+    std::optional<QJsonValue> value() const noexcept;
+    // Forgets everything appended; the reader is as new.
+    void reset() noexcept;
+
+    // UTF-16 code units appended since construction or the last reset.
+    qsizetype length() const { return m_length; }
+    bool hasFailed() const { return m_failed; }
+    int maxDepth() const { return m_maxDepth; }
+
+private:
+    // Where a container stands between two of its tokens. Positions marked
+    // pending are those at which the text written since the last complete
+    // member is left out of the answer.
+    enum class Slot : quint8 {
+        ObjectOpen,  // after "{": a key or "}"
+        ObjectKey,   // after a comma: a key (pending)
+        ObjectInKey, // the key string is being read
+        ObjectColon, // after a key (pending)
+        ObjectValue, // after a colon (pending)
+        ObjectInValue,
+        ObjectNext, // after a member: "," or "}"
+        ArrayOpen,  // after "[": a value or "]"
+        ArrayValue, // after a comma (pending)
+        ArrayInValue,
+        ArrayNext, // after an element: "," or "]"
+    };
+
+    struct Level {
+        bool isObject = false;
+        bool hasMembers = false;
+        Slot slot = Slot::ObjectOpen;
+        QJsonArray array;   // complete elements of an array
+        QJsonObject object; // complete members of an object
+        QString key;        // key of the member being read
+    };
+
+    enum class Token : quint8 { None, String, Number, Literal };
+    enum class Escape : quint8 { None, Backslash, Unicode };
+    enum class NumberState : quint8 {
+        Minus,
+        Zero,
+        Integer,
+        Dot,
+        Fraction,
+        Exponent,
+        ExponentSign,
+        ExponentDigits
+    };
+    enum class Top : quint8 { Empty, Reading, Done };
+
+    bool consume(QStringView text);
+    qsizetype consumeString(const QChar* p, qsizetype i, qsizetype n, bool& ok);
+    bool structural(char16_t c);
+    bool number(char16_t c, bool& reprocess);
+    bool startValue(char16_t c);
+    bool open(bool isObject);
+    bool close(bool isObject);
+    bool comma();
+    bool closeString();
+    bool completeNumber();
+    void valueCompleted(QJsonValue value);
+    void appendCodeUnit(char16_t unit);
+    void flushPendingHigh();
+    std::optional<QJsonValue> numberValue(qsizetype length) const;
+
+    int m_maxDepth;
+    bool m_failed = false;
+    qsizetype m_length = 0;
+    std::vector<Level> m_levels;
+    Top m_top = Top::Empty;
+    QJsonValue m_topValue;
+
+    Token m_token = Token::None;
+    // String being read: its decoded text so far, without a high surrogate
+    // that still waits for its low half.
+    bool m_stringIsKey = false;
+    QString m_string;
+    Escape m_escape = Escape::None;
+    int m_hexDigits = 0;
+    char16_t m_hexValue = 0;
+    // A high surrogate, written as an escape or raw, whose low half has not
+    // been read yet. An escaped one pairs only with an escaped low half, a raw
+    // one only with a raw low half; unpaired, it becomes U+FFFD, and at the
+    // end of the text it is left out.
+    char16_t m_pendingHigh = 0;
+    bool m_pendingHighEscaped = false;
+
+    std::string m_numberText;
+    NumberState m_number = NumberState::Minus;
+    qsizetype m_numberValidLength = -1;
+    bool m_numberIsInteger = true;
+
+    const char* m_literal = nullptr;
+    int m_literalIndex = 0;
+};
+
+} // namespace Orivex

@@ -1,0 +1,200 @@
+#include "engine/IncrementalJSON.h"
+#include "engine/PartialJSON.h"
+#include "support/HttpTestServer.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+using Orivex::IncrementalJSON;
+using Orivex::parsePartialJSON;
+
+namespace {
+
+// Compact JSON of a value, scalars included; "absent" for no value.
+QString render(const std::optional<QJsonValue>& value) {
+    if (!value)
+        return u"absent"_s;
+    const QByteArray wrapped = QJsonDocument(QJsonArray{*value}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(wrapped.mid(1, wrapped.size() - 2));
+}
+
+QString fixture(const char* name) {
+    return QString::fromUtf8(readFixture(u"fixtures/partialjson/"_s + QLatin1StringView(name)));
+}
+
+// Objects and arrays alternating `levels` deep, with a scalar and an empty
+// container at each level.
+QString deepNesting(int levels) {
+    QString json;
+    for (int level = 0; level < levels; ++level)
+        json += level % 2 ? uR"([%1,[],{},)"_s.arg(level) : uR"({"n":%1,"e":{},"next":)"_s.arg(level);
+    json += u"\"bottom\""_s;
+    for (int level = levels - 1; level >= 0; --level)
+        json += level % 2 ? u"]"_s : u"}"_s;
+    return json;
+}
+
+// A long string value of Markdown, as a model streams an answer: escaped
+// newlines and quotes, a raw newline now and then, non-ASCII text and emoji.
+QString markdownDocument(int paragraphs) {
+    QString text;
+    for (int i = 0; i < paragraphs; ++i) {
+        text +=
+            uR"(## Section %1\n\nThe *quarterly* numbers \"look\" steady: see `table_%1` and [the report](https://example.com/r/%1).\n)"_s
+                .arg(i);
+        text += u"- Zürich ✓ 🎉 \\u00e9t\\u00e9 \\ud83d\\ude00\n- item\\ttab\n"_s;
+        text += u"```json\\n{\\\"k\\\": [1, 2]}\\n```\\n\\n"_s;
+    }
+    return uR"({"type":"markdown","text":")"_s + text + uR"(","done":true})"_s;
+}
+
+} // namespace
+
+class TestIncrementalJSON : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void agreesWithStatelessOnEveryPrefix_data();
+    void agreesWithStatelessOnEveryPrefix();
+    void splitsAnywhereInsideTokens_data();
+    void splitsAnywhereInsideTokens();
+    void failureIsFinal();
+    void resetStartsOver();
+    void keepsTheNestingBound();
+};
+
+void TestIncrementalJSON::agreesWithStatelessOnEveryPrefix_data() {
+    QTest::addColumn<QString>("document");
+    QTest::addColumn<int>("chunkSize");
+
+    const QList<std::pair<const char*, QString>> documents{
+        {"records", fixture("records.json")},
+        {"nested containers", fixture("nested.json")},
+        {"deep nesting", deepNesting(60)},
+        {"escapes and surrogate pairs", fixture("strings.json")},
+        {"lone surrogates",
+         u"[\"a\\ud83dxyz\",\"\\udc00\",\"\\ud83d\\n\",\"\\ud83d\\ud83d\\ude00\",\"\\ud83d\","_s + u"\"x"_s +
+             QChar(0xD83D) + u"\\ude00\",\"y"_s + QChar(0xDE00) + u"\",\"raw 😀 pair\"]"_s},
+        {"raw control characters", u"{\"a\":\"line\nnext\ttab\",\"z\":\"nul "_s + QChar(0) + u" end\"}"_s},
+        {"numbers",
+         u"[0,-0,7,-12,1.5,-0.25,1e3,2E-2,-3.5e+10,123456789012345678901,0.000001,1e308,-1e-300]"_s},
+        {"literals", uR"([true,false,null,{"t":true,"f":false,"n":null},[null]])"_s},
+        {"duplicate keys", uR"({"a":1,"b":[1],"a":{"c":"d"},"b":"x"})"_s},
+        {"whitespace", u" {\n \"a\" : [ 1 , 2 ] ,\r\n\t\"b\" : { } } \n"_s},
+        {"top-level number", u"-12.5e+3"_s},
+        {"top-level string", uR"("esc \"q\" \\ \u00e9 \uD83D\uDE00 raw 😀 end")"_s},
+        {"top-level literal", u"false"_s},
+        {"stray closers", uR"(]}{"a":[1,2]}}])"_s},
+        {"becomes invalid", uR"({"a":[1,2,{"b":"c"}],"d":tx,"e":1})"_s},
+        {"number out of range", u"[1,2,1e400,3]"_s},
+        {"long Markdown string", markdownDocument(12)},
+    };
+    for (const auto& [name, document] : documents) {
+        for (const int chunkSize : {1, 7, 64})
+            QTest::addRow("%s, chunks of %d", name, chunkSize) << document << chunkSize;
+    }
+}
+
+// After every append the reader answers what the stateless repair answers for
+// the whole text so far.
+void TestIncrementalJSON::agreesWithStatelessOnEveryPrefix() {
+    QFETCH(QString, document);
+    QFETCH(int, chunkSize);
+
+    IncrementalJSON reader;
+    QVERIFY(!reader.value());
+    for (qsizetype start = 0; start < document.size(); start += chunkSize) {
+        const QStringView chunk = QStringView(document).mid(start, chunkSize);
+        reader.append(chunk);
+        const QStringView prefix = QStringView(document).left(start + chunk.size());
+        QCOMPARE(reader.length(), prefix.size());
+        const std::optional<QJsonValue> expected = parsePartialJSON(prefix);
+        const std::optional<QJsonValue> actual = reader.value();
+        if (actual != expected || render(actual) != render(expected))
+            QFAIL(qPrintable(u"after %1 characters: %2 instead of %3"_s.arg(prefix.size())
+                                 .arg(render(actual), render(expected))));
+    }
+    // Every table row shows a value on the way, so the comparison is never of
+    // two absent answers only.
+    bool present = false;
+    for (qsizetype cut = 1; cut <= document.size() && !present; ++cut)
+        present = parsePartialJSON(QStringView(document).left(cut)).has_value();
+    QVERIFY(present);
+}
+
+// Pieces cut inside every kind of token, including between the two halves of
+// a raw surrogate pair and inside escapes.
+void TestIncrementalJSON::splitsAnywhereInsideTokens_data() {
+    QTest::addColumn<QStringList>("pieces");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("pair split raw") << QStringList{u"[\"x"_s + QChar(0xD83D), QString(QChar(0xDE00)) + u"y"_s}
+                                    << u"[\"x😀y\"]"_s;
+    QTest::newRow("high half waits, then a quote")
+        << QStringList{u"[\"x"_s + QChar(0xD83D), u"\"]"_s} << u"[\"x\uFFFD\"]"_s;
+    QTest::newRow("escaped pair split between escapes")
+        << QStringList{uR"(["\ud83d)"_s, uR"(\ude00"])"_s} << u"[\"😀\"]"_s;
+    QTest::newRow("escape split in its digits")
+        << QStringList{uR"(["\u0)"_s, u"0e"_s, uR"(9!"])"_s} << u"[\"é!\"]"_s;
+    QTest::newRow("escaped high half, other escape")
+        << QStringList{uR"(["\ud83d\)"_s, uR"(t"])"_s} << u"[\"\uFFFD\\t\"]"_s;
+    QTest::newRow("number split in exponent")
+        << QStringList{u"[1.2"_s, u"5e"_s, u"-"_s, u"2]"_s} << u"[0.0125]"_s;
+    QTest::newRow("literal split") << QStringList{u"{\"a\":t"_s, u"r"_s, u"ue}"_s} << uR"({"a":true})"_s;
+    QTest::newRow("key split") << QStringList{u"{\"ke"_s, u"y\""_s, u":"_s, u"1}"_s} << uR"({"key":1})"_s;
+    QTest::newRow("empty pieces") << QStringList{QString(), u"[1"_s, QString(), u"]"_s} << u"[1]"_s;
+}
+
+void TestIncrementalJSON::splitsAnywhereInsideTokens() {
+    QFETCH(QStringList, pieces);
+    QFETCH(QString, expected);
+    IncrementalJSON reader;
+    for (const QString& piece : std::as_const(pieces))
+        reader.append(piece);
+    QCOMPARE(render(reader.value()), expected);
+    QCOMPARE(render(parsePartialJSON(pieces.join(QString()))), expected);
+}
+
+void TestIncrementalJSON::failureIsFinal() {
+    IncrementalJSON reader;
+    reader.append(uR"({"a":[1,2)"_s);
+    QCOMPARE(render(reader.value()), uR"({"a":[1,2]})"_s);
+    QVERIFY(!reader.hasFailed());
+    reader.append(u"}"_s); // closes the array with a brace
+    QVERIFY(reader.hasFailed());
+    QVERIFY(!reader.value());
+    reader.append(u"],\"b\":1}"_s);
+    QVERIFY(!reader.value());
+    QCOMPARE(reader.length(), 18);
+}
+
+void TestIncrementalJSON::resetStartsOver() {
+    IncrementalJSON reader;
+    reader.append(u"[1,{\"a\":\"b"_s);
+    reader.append(u"\"]"_s); // closes the object with a bracket
+    QVERIFY(reader.hasFailed());
+    reader.reset();
+    QVERIFY(!reader.hasFailed());
+    QCOMPARE(reader.length(), 0);
+    QVERIFY(!reader.value());
+    reader.append(u"\"fresh"_s);
+    QCOMPARE(render(reader.value()), u"\"fresh\""_s);
+}
+
+void TestIncrementalJSON::keepsTheNestingBound() {
+    IncrementalJSON reader(3);
+    QCOMPARE(reader.maxDepth(), 3);
+    reader.append(u"[{\"a\":["_s);
+    QCOMPARE(render(reader.value()), uR"([{"a":[]}])"_s);
+    reader.append(u"1,"_s);
+    QCOMPARE(render(reader.value()), uR"([{"a":[1]}])"_s);
+    reader.append(u"["_s); // a fourth level
+    QVERIFY(reader.hasFailed());
+    QVERIFY(!reader.value());
+    QVERIFY(!parsePartialJSON(u"[{\"a\":[1,["_s, 3));
+}
+
+QTEST_GUILESS_MAIN(TestIncrementalJSON)
+#include "tst_incrementaljson.moc"
