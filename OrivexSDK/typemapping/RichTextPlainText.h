@@ -1,13 +1,15 @@
 #pragma once
 
+#include "logging/Logger.h"
+
 #include <QString>
 
 namespace Orivex {
 
-// Plain text of the kit's rich-text subset, for copy actions: tags are
-// dropped, entities decoded, a line break tag becomes a line feed, an image
-// stands as its source and a table as "<table: N rows>". Never fails; input
-// that is not well-formed is kept as text.
-QString richTextPlainText(const QString& markup);
+// Plain text of the kit's rich-text subset, for copy actions: the text of the
+// rich-text parser's sections in order (list items without their markers, an
+// image as its source, a table as "<table: N rows>"). Linear in the markup;
+// never fails.
+QString richTextPlainText(const QString& markup, const Kestrin::LoggerPtr& logger = {});
 
 } // namespace Orivex

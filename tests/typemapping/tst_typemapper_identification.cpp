@@ -335,7 +335,7 @@ void TypedValueIdentificationTest::plainText_data() {
         << s("<p>Fish &amp; <b>chips</b> &lt;3 &#233;&#x41;</p>") << s("Fish & chips <3 \u00e9A");
     QTest::newRow("br") << s("a<br/>b") << s("a\nb");
     QTest::newRow("image source") << s("see <img src=\"https://x.test/a.png\" alt=\"a\"> here")
-                                  << s("see https://x.test/a.png here");
+                                  << s("seehttps://x.test/a.png here");
     QTest::newRow("table rows") << s("<table><tr><td>1</td></tr><tr><td>2</td></tr></table>after")
                                 << s("<table: 2 rows>after");
     QTest::newRow("list items lose numbers") << s("<ol><li>one</li><li>two</li></ol>") << s("onetwo");

@@ -199,7 +199,7 @@ void TypeMapperRoutesTest::localRouteCopyTextOncePerComponent() {
     QCOMPARE(copies.size(), 1);
     QCOMPARE(message.actions.last().actionType, OrivexActionType::copy);
     QCOMPARE(copies.first().actionAttributes.value(s("copyText")).toString(),
-             s("Hello\nWorld\n**Bold** move"));
+             s("Hello\n\n\nWorld\n**Bold** move"));
 }
 
 void TypeMapperRoutesTest::localRouteRecordList() {

@@ -1,0 +1,140 @@
+#include "components/ComponentViewProvider.h"
+
+#include "components/OrivexViewProviding.h"
+#include "typemapping/ComponentDefinition.h"
+
+namespace Orivex {
+
+namespace {
+
+QUrl builtin(const char* file) {
+    return QUrl(QStringLiteral("qrc:/Orivex/Components/") + QLatin1String(file));
+}
+
+QString textProperty(const QVariantMap& map, const QString& key) {
+    const QVariant value = map.value(key);
+    return value.typeId() == QMetaType::QString ? value.toString() : QString();
+}
+
+} // namespace
+
+ComponentViewProvider::ComponentViewProvider(QObject* parent)
+    : QObject(parent) {}
+
+ComponentViewProvider::ComponentViewProvider(OrivexViewProvider provider, QObject* parent)
+    : QObject(parent)
+    , m_provider(std::move(provider)) {}
+
+void ComponentViewProvider::setBuiltinView(const QString& definition, const QUrl& url) {
+    m_builtinOverrides.insert(definition, url);
+}
+
+ComponentViewRoute
+ComponentViewProvider::builtinRoute(const QString& definition, const QVariantMap& properties,
+                                    const std::optional<OrivexFeatureFlagSettings>& flags) {
+    Q_UNUSED(properties)
+    const auto known = componentDefinitionFromRawValue(definition);
+    if (!known)
+        return {};
+    using D = ComponentDefinition;
+    auto view = [](const char* file) {
+        return ComponentViewRoute{ComponentViewRoute::Kind::builtin, builtin(file)};
+    };
+    switch (*known) {
+    case D::chatResponseStatus:
+        return view("ResponseStatusView.qml");
+    case D::chatResponseProcessing:
+    case D::chatReset:
+        return view("ResponseProcessingView.qml");
+    case D::chatResponseError:
+        return view("ResponseErrorView.qml");
+    case D::list:
+        return view("ComponentListView.qml");
+    case D::editText:
+    case D::inputNumber:
+        return view("EditTextView.qml");
+    case D::datePicker:
+    case D::timePicker:
+        return view("DateTimeModalView.qml");
+    case D::dateTimePicker:
+    case D::dateTimeStringPicker:
+        return view("DateTimePickerView.qml");
+    case D::markdown:
+        return view("MarkdownView.qml");
+    case D::recordInfo:
+    case D::recordLink:
+        return view("RecordInfoView.qml");
+    case D::recordSelector:
+        return view("RecordSelectorView.qml");
+    case D::email:
+        return view("EmailDraftView.qml");
+    case D::richText:
+        return view("RichTextView.qml");
+    case D::richLink:
+        return view("RichLinkView.qml");
+    case D::attachment:
+        return view("AttachmentView.qml");
+    case D::selectSingleText: {
+        // Only an explicit false in the internal flags switches it off.
+        if (flags) {
+            const auto it = flags->internalFlags().constFind(QStringLiteral("selectSingleTextTransform"));
+            if (it != flags->internalFlags().cend() && !it.value())
+                return view("EmptyView.qml");
+        }
+        return view("RadioGroupView.qml");
+    }
+    case D::radioGroup:
+    case D::selectSingleDateTime:
+        return view("RadioGroupView.qml");
+    case D::checkBox:
+        return view("CheckboxView.qml");
+    case D::outputObject:
+        return {};
+    case D::carousel:
+        return view("CarouselView.qml");
+    case D::webLink:
+        return view("WebLinkView.qml");
+    case D::button:
+        return view("ButtonChoiceView.qml");
+    case D::form:
+        return view("FormView.qml");
+    case D::formLink:
+        return view("FormLinkView.qml");
+    }
+    return {};
+}
+
+ComponentViewRoute ComponentViewProvider::route(const QString& definition,
+                                                const QVariantMap& properties) const {
+    if (m_provider.hostViewProvider && m_provider.hostViewProvider->canHandle(definition))
+        return {ComponentViewRoute::Kind::host, m_provider.hostViewProvider->view(definition, properties)};
+    ComponentViewRoute result = builtinRoute(definition, properties, m_provider.featureFlagSettings);
+    if (result.kind == ComponentViewRoute::Kind::builtin) {
+        const auto it = m_builtinOverrides.constFind(definition);
+        if (it != m_builtinOverrides.cend())
+            result.url = it.value();
+    }
+    return result;
+}
+
+QVariantMap ComponentViewProvider::routeToVariant(const ComponentViewRoute& route) {
+    static const QString kinds[] = {QStringLiteral("host"), QStringLiteral("builtin"),
+                                    QStringLiteral("empty")};
+    return {{QStringLiteral("kind"), kinds[static_cast<int>(route.kind)]},
+            {QStringLiteral("url"), route.url}};
+}
+
+QVariantMap ComponentViewProvider::resolve(const QVariantMap& component) const {
+    return routeToVariant(route(textProperty(component, QStringLiteral("definition")),
+                                component.value(QStringLiteral("properties")).toMap()));
+}
+
+QVariantMap ComponentRouting::resolve(const QVariantMap& component, QObject* provider) const {
+    if (auto* typed = qobject_cast<ComponentViewProvider*>(provider))
+        return typed->resolve(component);
+    return ComponentViewProvider::routeToVariant(ComponentViewProvider::builtinRoute(
+        textProperty(component, QStringLiteral("definition")),
+        component.value(QStringLiteral("properties")).toMap(), std::nullopt));
+}
+
+} // namespace Orivex

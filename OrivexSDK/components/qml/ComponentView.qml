@@ -1,0 +1,82 @@
+import QtQuick
+import Orivex.Components
+
+// One component of a message. Asks the view provider (the host's hook first,
+// then the built-in views) which view draws the component's definition and
+// loads it. A new `component` with the same definition updates the loaded
+// view in place (streamed text), a new definition loads another view.
+Item {
+    id: root
+
+    // {"id", "definition", "properties", "subComponents"}, see componentToVariant.
+    required property var component
+    // The row's message view model, or null. Its `formData` (ChatMessageFormData)
+    // and `viewProvider` (ComponentViewProvider) are used when it has them.
+    property QtObject messageContext: null
+    property QtObject viewProvider: (messageContext && messageContext.viewProvider !== undefined)
+                                    ? messageContext.viewProvider : null
+    property QtObject formData: (messageContext && messageContext.formData !== undefined)
+                                ? messageContext.formData : null
+
+    readonly property string definition: (component && component.definition) ? component.definition : ""
+    readonly property Item contentItem: loader.item
+    readonly property string routeKind: _private.route ? _private.route.kind : "empty"
+
+    implicitWidth: loader.item ? loader.item.implicitWidth : 0
+    implicitHeight: loader.item ? loader.item.implicitHeight : 0
+    objectName: "componentView"
+
+    QtObject {
+        id: _private
+        property var route: null
+        property url loadedUrl
+
+        function reload() {
+            const next = ComponentRouting.resolve(root.component || ({}), root.viewProvider)
+            route = next
+            if (next.kind === "empty" || !next.url || next.url.toString() === "") {
+                loadedUrl = ""
+                loader.source = ""
+                return
+            }
+            if (next.url === loadedUrl && loader.item) {
+                _private.push()
+                return
+            }
+            loadedUrl = next.url
+            if (next.kind === "host") {
+                loader.setSource(next.url, {
+                    "definition": root.definition,
+                    "componentProperties": (root.component && root.component.properties) || ({})
+                })
+            } else {
+                loader.setSource(next.url, {
+                    "component": root.component,
+                    "messageContext": root.messageContext,
+                    "formData": root.formData,
+                    "viewProvider": root.viewProvider
+                })
+            }
+        }
+
+        function push() {
+            if (!loader.item || !route)
+                return
+            if (route.kind === "host")
+                loader.item.componentProperties = (root.component && root.component.properties) || ({})
+            else
+                loader.item.component = root.component
+        }
+    }
+
+    onComponentChanged: _private.reload()
+    onViewProviderChanged: _private.reload()
+    onFormDataChanged: if (loader.item && _private.route && _private.route.kind === "builtin") loader.item.formData = root.formData
+    Component.onCompleted: _private.reload()
+
+    Loader {
+        id: loader
+        width: root.width
+        onStatusChanged: if (status === Loader.Error) console.warn("Unable to create the view of", root.definition)
+    }
+}

@@ -1,0 +1,176 @@
+#include "components/ComponentVariant.h"
+#include "components/ComponentViewProvider.h"
+#include "components/OrivexViewProviding.h"
+
+#include <QTest>
+
+using namespace Orivex;
+
+namespace {
+
+QString s(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+class HostHook : public OrivexViewProviding {
+public:
+    QStringList handled;
+    mutable QStringList asked;
+    mutable QVariantMap lastData;
+    bool canHandle(const QString& type) const override {
+        asked.append(type);
+        return handled.contains(type);
+    }
+    QUrl view(const QString& type, const QVariantMap& data) const override {
+        lastData = data;
+        return QUrl(s("qrc:/host/") + type.section(QLatin1Char('/'), -1) + s(".qml"));
+    }
+};
+
+QString describe(const ComponentViewRoute& route) {
+    switch (route.kind) {
+    case ComponentViewRoute::Kind::host:
+        return s("host:") + route.url.fileName();
+    case ComponentViewRoute::Kind::builtin:
+        return route.url.fileName();
+    case ComponentViewRoute::Kind::empty:
+        return s("empty");
+    }
+    return {};
+}
+
+} // namespace
+
+class ComponentViewProviderTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void routes_data();
+    void routes();
+    void hostHookFirst();
+    void selectSingleTextFlag_data();
+    void selectSingleTextFlag();
+    void builtinViewHandedIn();
+    void variantRoundTrip();
+};
+
+void ComponentViewProviderTest::routes_data() {
+    QTest::addColumn<QString>("definition");
+    QTest::addColumn<QString>("view");
+    const QList<QPair<const char*, const char*>> table{
+        {"marvane/chatResponseStatus", "ResponseStatusView.qml"},
+        {"marvane/chatResponseProcessing", "ResponseProcessingView.qml"},
+        {"marvane/chatResponseError", "ResponseErrorView.qml"},
+        {"marvane/list", "ComponentListView.qml"},
+        {"marvane/editText", "EditTextView.qml"},
+        {"marvane/inputNumber", "EditTextView.qml"},
+        {"marvane/datePicker", "DateTimeModalView.qml"},
+        {"marvane/timePicker", "DateTimeModalView.qml"},
+        {"marvane/dateTimePicker", "DateTimePickerView.qml"},
+        {"marvane/dateTimeStringPicker", "DateTimePickerView.qml"},
+        {"marvane/markdown", "MarkdownView.qml"},
+        {"marvane/recordInfo", "RecordInfoView.qml"},
+        {"marvane/recordLink", "RecordInfoView.qml"},
+        {"marvane/recordSelector", "RecordSelectorView.qml"},
+        {"marvane/email", "EmailDraftView.qml"},
+        {"marvane/richText", "RichTextView.qml"},
+        {"marvane/richLink", "RichLinkView.qml"},
+        {"marvane/attachment", "AttachmentView.qml"},
+        {"marvane/radioGroup", "RadioGroupView.qml"},
+        {"marvane/selectSingleText", "RadioGroupView.qml"},
+        {"marvane/selectSingleDateTime", "RadioGroupView.qml"},
+        {"marvane/checkBox", "CheckboxView.qml"},
+        {"marvane/chatReset", "ResponseProcessingView.qml"},
+        {"es_property_editors/outputObject", "empty"},
+        {"marvane/carousel", "CarouselView.qml"},
+        {"marvane/webLink", "WebLinkView.qml"},
+        {"marvane/button", "ButtonChoiceView.qml"},
+        {"marvane/form", "FormView.qml"},
+        {"marvane/formLink", "FormLinkView.qml"},
+        {"marvane/noSuchThing", "empty"},
+        {"marvane/RichText", "empty"},
+        {"", "empty"},
+    };
+    for (const auto& [definition, view] : table)
+        QTest::newRow(*definition ? definition : "(empty)") << s(definition) << s(view);
+}
+
+void ComponentViewProviderTest::routes() {
+    QFETCH(QString, definition);
+    QFETCH(QString, view);
+    // With no hook the table applies directly; a hook that declines changes nothing.
+    ComponentViewProvider plain;
+    QCOMPARE(describe(plain.route(definition, {})), view);
+    auto hook = std::make_shared<HostHook>();
+    ComponentViewProvider declining(OrivexViewProvider{hook, {}, {}, {}, {}, {}, {}, {}});
+    QCOMPARE(describe(declining.route(definition, {})), view);
+    QCOMPARE(hook->asked, QStringList{definition});
+}
+
+void ComponentViewProviderTest::hostHookFirst() {
+    auto hook = std::make_shared<HostHook>();
+    hook->handled = {s("marvane/richText"), s("marvane/unknownThing")};
+    ComponentViewProvider provider(OrivexViewProvider{hook, {}, {}, {}, {}, {}, {}, {}});
+    const QVariantMap properties{{s("value"), s("<b>x</b>")}};
+    QCOMPARE(describe(provider.route(s("marvane/richText"), properties)), s("host:richText.qml"));
+    QCOMPARE(hook->lastData, properties);
+    // The host may draw ids the kit does not know.
+    QCOMPARE(describe(provider.route(s("marvane/unknownThing"), {})), s("host:unknownThing.qml"));
+    QCOMPARE(describe(provider.route(s("marvane/markdown"), {})), s("MarkdownView.qml"));
+    const QVariantMap resolved =
+        provider.resolve({{s("definition"), s("marvane/richText")}, {s("properties"), properties}});
+    QCOMPARE(resolved.value(s("kind")).toString(), s("host"));
+}
+
+void ComponentViewProviderTest::selectSingleTextFlag_data() {
+    QTest::addColumn<int>("flag"); // -1 absent settings, 0 false, 1 true, 2 key missing
+    QTest::addColumn<QString>("view");
+    QTest::newRow("no settings") << -1 << s("RadioGroupView.qml");
+    QTest::newRow("false") << 0 << s("EmptyView.qml");
+    QTest::newRow("true") << 1 << s("RadioGroupView.qml");
+    QTest::newRow("missing key") << 2 << s("RadioGroupView.qml");
+}
+
+void ComponentViewProviderTest::selectSingleTextFlag() {
+    QFETCH(int, flag);
+    QFETCH(QString, view);
+    std::optional<OrivexFeatureFlagSettings> settings;
+    if (flag >= 0) {
+        QHash<QString, bool> internal;
+        if (flag < 2)
+            internal.insert(s("selectSingleTextTransform"), flag == 1);
+        settings = OrivexFeatureFlagSettings(false, false, false, false, false, false, internal);
+    }
+    ComponentViewProvider provider(OrivexViewProvider{{}, {}, {}, {}, settings, {}, {}, {}});
+    QCOMPARE(describe(provider.route(s("marvane/selectSingleText"), {})), view);
+    QCOMPARE(describe(provider.route(s("marvane/radioGroup"), {})), s("RadioGroupView.qml"));
+}
+
+void ComponentViewProviderTest::builtinViewHandedIn() {
+    ComponentViewProvider provider;
+    provider.setBuiltinView(s("marvane/chatResponseStatus"), QUrl(s("qrc:/Orivex/Messages/Status.qml")));
+    QCOMPARE(describe(provider.route(s("marvane/chatResponseStatus"), {})), s("Status.qml"));
+    QCOMPARE(describe(provider.route(s("marvane/chatResponseError"), {})), s("ResponseErrorView.qml"));
+}
+
+void ComponentViewProviderTest::variantRoundTrip() {
+    OrivexComponent child{QUuid::createUuid(), s("marvane/recordInfo"), {{s("recordIndex"), 0}}, {}};
+    OrivexComponent list{QUuid::createUuid(), s("marvane/list"), {{s("label"), s("L")}}, {child, child}};
+    const QVariantMap map = componentToVariant(list);
+    QCOMPARE(map.value(s("definition")).toString(), s("marvane/list"));
+    QCOMPARE(map.value(s("id")).toString(), list.id.toString(QUuid::WithoutBraces));
+    QCOMPARE(map.value(s("properties")).toMap(), list.properties);
+    QCOMPARE(map.value(s("subComponents")).toList().size(), 2);
+    QCOMPARE(map.value(s("subComponents")).toList().first().toMap().value(s("definition")).toString(),
+             s("marvane/recordInfo"));
+    const OrivexComponent back = componentFromVariant(map);
+    QCOMPARE(back.id, list.id);
+    QCOMPARE(back.subComponents.size(), 2);
+    QCOMPARE(back.subComponents.first().properties, child.properties);
+    // Ill-typed keys give empty fields.
+    const OrivexComponent odd = componentFromVariant({{s("definition"), 3}, {s("subComponents"), s("x")}});
+    QVERIFY(odd.definition.isEmpty());
+    QVERIFY(odd.subComponents.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(ComponentViewProviderTest)
+#include "tst_componentviewprovider.moc"
