@@ -1,0 +1,98 @@
+#pragma once
+
+#include "core/Action.h"
+#include "core/OrivexMessage.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+#include <optional>
+
+namespace Orivex {
+
+// Kinds and states the row views compare against.
+namespace MessageRow {
+Q_NAMESPACE
+QML_ELEMENT
+
+// How a row is drawn: a view of its own (status rows the chat screen adds), the
+// user's message, or an agent response.
+enum class Kind { CustomView, UserMessage, AgentResponse };
+Q_ENUM_NS(Kind)
+
+enum class ResponseState { Stopped, Starting, Ready, Processing, Error };
+Q_ENUM_NS(ResponseState)
+
+enum class FeedbackState { None, Positive, Negative };
+Q_ENUM_NS(FeedbackState)
+
+enum class ToastStyle { Info, InfoWithNoIcon, Error, Success, Warning };
+Q_ENUM_NS(ToastStyle)
+
+enum class NotificationStyle { GeneralMessage, SessionNotification };
+Q_ENUM_NS(NotificationStyle)
+
+enum class ButtonAlignment { Leading, Center, Trailing };
+Q_ENUM_NS(ButtonAlignment)
+
+enum class ButtonStyle { ButtonWithAccent1Background, ButtonWithSurface1Background };
+Q_ENUM_NS(ButtonStyle)
+
+enum class FormSubmissionState { NotSubmitted, Submitting, Success };
+Q_ENUM_NS(FormSubmissionState)
+} // namespace MessageRow
+
+// The wire spelling of a feedback state: "none", "positive", "negative".
+QString rawValue(MessageRow::FeedbackState state);
+
+struct ActionButtonConfiguration {
+    MessageRow::ButtonAlignment alignment = MessageRow::ButtonAlignment::Leading;
+    MessageRow::ButtonStyle buttonStyle = MessageRow::ButtonStyle::ButtonWithSurface1Background;
+    bool canShowCopyAction = true;
+
+    static ActionButtonConfiguration leading() { return {}; }
+    static ActionButtonConfiguration center() {
+        return {MessageRow::ButtonAlignment::Center, MessageRow::ButtonStyle::ButtonWithSurface1Background,
+                true};
+    }
+    bool operator==(const ActionButtonConfiguration&) const = default;
+};
+
+// Centred accent buttons without a copy control when the first component asks
+// for "actionButtonAlignment" "center"; the leading preset otherwise.
+ActionButtonConfiguration actionButtonConfiguration(const OrivexMessage& message);
+
+// The content of one chat-list row. `viewContent` is the list of component
+// values the row shows (see componentVariant()); a status row of the chat
+// screen puts its own view description there.
+struct ConversationMessage {
+    std::optional<QString> message;
+    std::optional<QVariantList> viewContent;
+    std::optional<QVariantMap> properties;
+    std::optional<QByteArray> attachmentData;
+    std::optional<bool> isResponse;
+    std::optional<bool> isWelcome;
+    std::optional<QList<Action>> buttonActions;
+    bool shouldShowChatStatus = false;
+    std::optional<QString> participantName;
+
+    // The property under `key` when present.
+    QVariant property(const QString& key) const { return properties ? properties->value(key) : QVariant(); }
+};
+
+// A component as the row's component chooser reads it: "id" (text without
+// braces), "definition", "properties" and "subComponents" (a list of the same,
+// at most `maxDepth` levels deep).
+QVariantMap componentVariant(const OrivexComponent& component, int maxDepth = 32);
+
+// A value's type checks used for message properties: a missing key or a value
+// of another type is absent.
+std::optional<QString> stringProperty(const QVariantMap& properties, const QString& key);
+std::optional<bool> boolProperty(const QVariantMap& properties, const QString& key);
+std::optional<qint64> int64Property(const QVariantMap& properties, const QString& key);
+
+} // namespace Orivex

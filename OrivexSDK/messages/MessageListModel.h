@@ -1,0 +1,135 @@
+#pragma once
+
+#include "core/OrivexEnums.h"
+#include "messages/MessageTransformer.h"
+
+#include <QAbstractListModel>
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+#include <memory>
+
+namespace Orivex {
+
+class OrivexConversation;
+
+// The chat list: one row per displayed conversation message plus the status
+// rows the chat screen adds. Fed by the conversation's change notices, it
+// keeps its own row list in step with them:
+//  - a message added is one beginInsertRows at its place in time;
+//  - a message changed in place (a streamed chunk) is one dataChanged of its
+//    row with the roles that changed; the row's view model is updated in
+//    place, no other row is touched;
+//  - a message whose row changes kind (user message, agent response, custom
+//    view) replaces that one row;
+//  - a message that takes another id keeps its row;
+//  - a reset of the conversation resets the model.
+// Each row's "viewModel" is the same ConversationUIMessageViewModel for as
+// long as its message is in the list. UI thread only.
+class MessageListModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the chat screen for its conversation")
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+
+public:
+    enum Role {
+        RowIdRole = Qt::UserRole + 1,
+        KindRole,
+        ViewModelRole,
+        IsResponseRole,
+        TextRole,
+        MessageStateRole,
+        IsStreamingRole,
+        IsFinishedRole,
+        TimestampRole,
+        ComponentCountRole,
+        ActionCountRole,
+        SelectedAgentNameRole,
+        ButtonAlignmentRole,
+        ButtonStyleRole,
+        CanShowCopyActionRole,
+        HasAttachmentRole,
+        ShouldShowChatStatusRole,
+        PropertiesRole,
+    };
+    Q_ENUM(Role)
+
+    // Builds its own transformer over `environment` (whose session should be
+    // `conversation`) and fills itself from the conversation's messages.
+    MessageListModel(std::shared_ptr<OrivexConversation> conversation, MessageRowEnvironment environment,
+                     std::shared_ptr<SavedFormDataStore> savedFormData = nullptr, QObject* parent = nullptr);
+    // Uses the given transformer (shared with the chat screen).
+    MessageListModel(std::shared_ptr<OrivexConversation> conversation,
+                     std::shared_ptr<MessageTransformer> transformer, QObject* parent = nullptr);
+    ~MessageListModel() override;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    int count() const { return int(m_rows.size()); }
+    const QList<ConversationUIMessage>& rows() const { return m_rows; }
+    const std::shared_ptr<MessageTransformer>& transformer() const { return m_transformer; }
+    const std::shared_ptr<OrivexConversation>& conversation() const { return m_conversation; }
+    // The row of a message or status row id; -1 when there is none.
+    Q_INVOKABLE int rowOf(const QString& id) const;
+    Q_INVOKABLE ConversationUIMessageViewModel* viewModelAt(int row) const;
+    ConversationUIMessageViewModel* viewModelForId(const QString& id) const;
+
+    // The participant name given to new agent rows.
+    void setParticipantName(std::optional<QString> name) { m_participantName = std::move(name); }
+    // A status row of the chat screen (a view of its own, no text, not a
+    // response), placed by its "participantData" "timestamp"; kept across
+    // republishes. Replaces a row with the same id.
+    void insertStatusRow(const QString& id, std::shared_ptr<ConversationUIMessageViewModel> viewModel);
+    void removeRow(const QString& id);
+    // Runs the full list operation over all messages and applies the result
+    // as the smallest change it can name (in-place changes, appended or
+    // removed rows; a reset only when rows moved).
+    void republish();
+    // Forgets saved pre-chat input (the conversation was reset, ended or closed).
+    Q_INVOKABLE void clearSavedFormData();
+
+    // The change notices, public so that a host (or a test) can feed a model
+    // from another source of the same notices.
+    void onMessageInserted(int index);
+    void onMessageChanged(int index, OrivexMessageChanges parts);
+    void onMessageIdReplaced(int index, const QString& oldId, const QString& newId);
+    void onMessagesReset();
+
+    // Work counters, for measurements.
+    struct Counters {
+        qint64 inserts = 0;
+        qint64 removes = 0;
+        qint64 dataChanged = 0;
+        qint64 resets = 0;
+        qint64 moves = 0;
+    };
+    const Counters& counters() const { return m_counters; }
+
+Q_SIGNALS:
+    void countChanged();
+
+private:
+    void connectConversation();
+    QList<OrivexMessage> messages() const;
+    const OrivexMessage* messageAt(int index) const;
+    void insertRow(const ConversationUIMessage& row);
+    void replaceRow(int row, const ConversationUIMessage& replacement);
+    int insertPosition(qint64 key) const;
+    void reindex() const;
+    static QList<int> changedRoles(OrivexMessageChanges parts);
+    void setRows(QList<ConversationUIMessage> rows);
+
+    std::shared_ptr<OrivexConversation> m_conversation;
+    std::shared_ptr<MessageTransformer> m_transformer;
+    QList<ConversationUIMessage> m_rows;
+    mutable QHash<QString, int> m_rowOf;
+    mutable bool m_indexDirty = true;
+    std::optional<QString> m_participantName;
+    Counters m_counters;
+};
+
+} // namespace Orivex

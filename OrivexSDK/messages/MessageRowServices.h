@@ -1,0 +1,97 @@
+#pragma once
+
+#include "core/Action.h"
+#include "core/OrivexFeatureFlagSettings.h"
+#include "core/OrivexInstrumentation.h"
+#include "data/OrivexDataProviding.h"
+#include "logging/Logger.h"
+#include "navigation/Navigation.h"
+#include "user/User.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+#include <functional>
+#include <memory>
+
+class QObject;
+
+namespace Orivex {
+
+class OrivexConversation;
+class OrivexImageProviding;
+class ConversationManaging;
+
+// The host's clipboard hook.
+class OrivexCopying {
+public:
+    virtual ~OrivexCopying();
+    virtual void copyToClipboard(const QString& text) = 0;
+};
+
+// The kit's own clipboard: the application's clipboard when there is a GUI
+// application; nothing otherwise.
+class DefaultOrivexCopier : public OrivexCopying {
+public:
+    void copyToClipboard(const QString& text) override;
+};
+
+using OrivexCopyingPtr = std::shared_ptr<OrivexCopying>;
+
+// The per-message read-back model as a row sees it.
+class ReadbackTextAppendable {
+public:
+    virtual ~ReadbackTextAppendable();
+    // Replaces the text held for the message.
+    virtual void setMessageText(const QString& text) = 0;
+    // Marks the message as complete, ready to be read back.
+    virtual void completeMessage() = 0;
+    // The object the row's form data hands to the views; may be null.
+    virtual QObject* appenderObject() { return nullptr; }
+};
+
+// Hands out the read-back model of a message id, the same one for the same id.
+class ReadbackTextAppenderFactory {
+public:
+    virtual ~ReadbackTextAppenderFactory();
+    virtual ReadbackTextAppendable* readbackViewModel(const QString& messageId) = 0;
+};
+
+using ReadbackTextAppenderFactoryPtr = std::shared_ptr<ReadbackTextAppenderFactory>;
+
+// What a row does with a tapped action button or a submitted form: sending a
+// reply or a cancellation, copying, opening the list sheet, navigating.
+// Installed on the row view models by their creator; a row without one only
+// copies (see ConversationUIMessageViewModel::handleButtonAction).
+class ConversationUIMessageViewModel;
+class ConversationButtonHandling {
+public:
+    virtual ~ConversationButtonHandling();
+    // Carries out one tapped action for the row. Runs on the UI thread; only
+    // the send itself may suspend. Answers whether the action succeeded.
+    virtual QCoro::Task<bool> handleButtonAction(ConversationUIMessageViewModel* row, Action action) = 0;
+    // Builds and sends the reply of the row's form (action type submit).
+    virtual QCoro::Task<bool> handleFormSubmission(ConversationUIMessageViewModel* row,
+                                                   QVariantMap properties, OrivexActionType actionType) = 0;
+};
+
+using ConversationButtonHandlingPtr = std::shared_ptr<ConversationButtonHandling>;
+
+// Everything a row view model shares with its siblings: the conversation and
+// the host's hooks. One per chat view, held by the message transformer.
+struct MessageRowEnvironment {
+    std::shared_ptr<OrivexConversation> session; // may be null (previews, tests)
+    std::optional<Kestrin::User> user;
+    std::shared_ptr<OrivexImageProviding> imageProvider;
+    OrivexDataProvidingPtr dataProvider;
+    OrivexFeatureFlagSettings flagProvider{false, false, false, false, false, false, {}};
+    Kestrin::NavigationPtr navigation;
+    OrivexInstrumentationHandlerPtr instrumentationHandler;
+    Kestrin::LoggerPtr logger;
+    OrivexCopyingPtr copier;
+    ReadbackTextAppenderFactoryPtr readbackTextAppenderFactory;
+    ConversationButtonHandlingPtr buttonHandler;
+};
+
+} // namespace Orivex
