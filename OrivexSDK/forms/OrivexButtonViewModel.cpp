@@ -1,0 +1,108 @@
+#include "forms/OrivexButtonViewModel.h"
+
+#include "core/OriVexLocalization.h"
+
+#include <QPointer>
+
+namespace Orivex {
+
+OrivexButtonViewModel::OrivexButtonViewModel(QUuid id, bool disabled, QString title, QString selectedTitle,
+                                             OrivexActionType actionType, bool isButtonTapped,
+                                             bool dragInProgress, ActionHandler action, QObject* parent)
+    : QObject(parent)
+    , m_id(id)
+    , m_disabled(disabled)
+    , m_title(std::move(title))
+    , m_selectedTitle(std::move(selectedTitle))
+    , m_actionType(actionType)
+    , m_isButtonTapped(isButtonTapped)
+    , m_dragInProgress(dragInProgress)
+    , m_action(std::move(action)) {}
+
+QString OrivexButtonViewModel::selectedTitleFor(const Action& action) {
+    switch (action.actionType) {
+    case OrivexActionType::submit:
+        return OriVexLocalization::localized(QStringLiteral("QX_SUBMITTED"));
+    case OrivexActionType::confirm:
+        return OriVexLocalization::localized(QStringLiteral("QX_CONFIRMED"));
+    case OrivexActionType::cancel:
+        return OriVexLocalization::localized(QStringLiteral("QX_CANCELED"));
+    default:
+        break;
+    }
+    return action.actionLabel;
+}
+
+OrivexButtonViewModel* OrivexButtonViewModel::fromAction(const Action& action, ActionHandler handler,
+                                                         QObject* parent) {
+    return new OrivexButtonViewModel(QUuid::createUuid(), false, action.actionLabel, selectedTitleFor(action),
+                                     action.actionType, false, false, std::move(handler), parent);
+}
+
+void OrivexButtonViewModel::setDisabled(bool value) {
+    if (m_disabled == value)
+        return;
+    m_disabled = value;
+    Q_EMIT disabledChanged();
+}
+
+void OrivexButtonViewModel::setTitle(const QString& value) {
+    if (m_title == value)
+        return;
+    m_title = value;
+    Q_EMIT titleChanged();
+    Q_EMIT shownTitleChanged();
+}
+
+void OrivexButtonViewModel::setSelectedTitle(const QString& value) {
+    if (m_selectedTitle == value)
+        return;
+    m_selectedTitle = value;
+    Q_EMIT selectedTitleChanged();
+    Q_EMIT shownTitleChanged();
+}
+
+void OrivexButtonViewModel::setActionType(OrivexActionType value) {
+    if (m_actionType == value)
+        return;
+    m_actionType = value;
+    Q_EMIT actionTypeChanged();
+}
+
+void OrivexButtonViewModel::setIsButtonTapped(bool value) {
+    if (m_isButtonTapped == value)
+        return;
+    m_isButtonTapped = value;
+    Q_EMIT isButtonTappedChanged();
+    Q_EMIT shownTitleChanged();
+}
+
+void OrivexButtonViewModel::setDragInProgress(bool value) {
+    if (m_dragInProgress == value)
+        return;
+    m_dragInProgress = value;
+    Q_EMIT dragInProgressChanged();
+}
+
+void OrivexButtonViewModel::setAction(ActionHandler action) {
+    m_action = std::move(action);
+    Q_EMIT actionChanged();
+}
+
+QString OrivexButtonViewModel::shownTitle() const {
+    return m_isButtonTapped && !m_selectedTitle.isEmpty() ? m_selectedTitle : m_title;
+}
+
+QCoro::Task<> OrivexButtonViewModel::tap() {
+    if (m_disabled)
+        co_return;
+    QPointer<OrivexButtonViewModel> self(this);
+    if (m_action) {
+        const ActionHandler action = m_action;
+        co_await action();
+    }
+    if (self)
+        self->setIsButtonTapped(true);
+}
+
+} // namespace Orivex

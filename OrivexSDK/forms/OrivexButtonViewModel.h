@@ -1,0 +1,89 @@
+#pragma once
+
+#include "core/Action.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QUuid>
+#include <QtQml/qqmlregistration.h>
+#include <functional>
+
+namespace Orivex {
+
+// The state of one action button under an agent message. Setters notify only
+// on a real change (setting `action` always counts as one). A tap runs
+// `action` and, once it has finished, marks the button tapped, after which it
+// shows `selectedTitle`. UI thread only.
+class OrivexButtonViewModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Created by the message view model")
+    Q_PROPERTY(QString id READ idText CONSTANT)
+    Q_PROPERTY(bool disabled READ disabled WRITE setDisabled NOTIFY disabledChanged)
+    Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY titleChanged)
+    Q_PROPERTY(QString selectedTitle READ selectedTitle WRITE setSelectedTitle NOTIFY selectedTitleChanged)
+    Q_PROPERTY(QString actionTypeName READ actionTypeName NOTIFY actionTypeChanged)
+    Q_PROPERTY(bool isButtonTapped READ isButtonTapped WRITE setIsButtonTapped NOTIFY isButtonTappedChanged)
+    Q_PROPERTY(bool dragInProgress READ dragInProgress WRITE setDragInProgress NOTIFY dragInProgressChanged)
+    Q_PROPERTY(QString shownTitle READ shownTitle NOTIFY shownTitleChanged)
+
+public:
+    using ActionHandler = std::function<QCoro::Task<>()>;
+
+    OrivexButtonViewModel(QUuid id, bool disabled, QString title, QString selectedTitle,
+                          OrivexActionType actionType, bool isButtonTapped, bool dragInProgress,
+                          ActionHandler action, QObject* parent = nullptr);
+
+    // A button for `action` (never a copy action, which gets none): a fresh
+    // id, the action's label as title, the localised "QX_SUBMITTED",
+    // "QX_CONFIRMED" or "QX_CANCELED" (else the label) as selected title.
+    static OrivexButtonViewModel* fromAction(const Action& action, ActionHandler handler,
+                                             QObject* parent = nullptr);
+    static QString selectedTitleFor(const Action& action);
+
+    const QUuid& id() const { return m_id; }
+    QString idText() const { return m_id.toString(QUuid::WithoutBraces); }
+    bool disabled() const { return m_disabled; }
+    void setDisabled(bool value);
+    const QString& title() const { return m_title; }
+    void setTitle(const QString& value);
+    const QString& selectedTitle() const { return m_selectedTitle; }
+    void setSelectedTitle(const QString& value);
+    OrivexActionType actionType() const { return m_actionType; }
+    void setActionType(OrivexActionType value);
+    QString actionTypeName() const { return rawValue(m_actionType); }
+    bool isButtonTapped() const { return m_isButtonTapped; }
+    void setIsButtonTapped(bool value);
+    bool dragInProgress() const { return m_dragInProgress; }
+    void setDragInProgress(bool value);
+    const ActionHandler& action() const { return m_action; }
+    void setAction(ActionHandler action);
+    // `selectedTitle` once tapped (when it is not empty), else `title`.
+    QString shownTitle() const;
+
+    // Runs the action (when enabled), then marks the button tapped.
+    QCoro::Task<> tap();
+    Q_INVOKABLE void tapButton() { tap(); }
+
+Q_SIGNALS:
+    void disabledChanged();
+    void titleChanged();
+    void selectedTitleChanged();
+    void actionTypeChanged();
+    void isButtonTappedChanged();
+    void dragInProgressChanged();
+    void actionChanged();
+    void shownTitleChanged();
+
+private:
+    QUuid m_id;
+    bool m_disabled;
+    QString m_title;
+    QString m_selectedTitle;
+    OrivexActionType m_actionType;
+    bool m_isButtonTapped;
+    bool m_dragInProgress;
+    ActionHandler m_action;
+};
+
+} // namespace Orivex
