@@ -301,7 +301,7 @@ ConversationService::buildManager(const QString& agentId, const std::optional<QS
         network, m_credentialProvider, QMap<QString, QString>(), logger);
     configuration.typeMapper =
         m_typeMapperFactory(typeMappingAPI, followUpActionsAPI, m_instrumentationHandler);
-    configuration.conversationMode = serviceAgent ? OrivexAPIMode::corvaLinkAPI : OrivexAPIMode::agentAPI;
+    configuration.conversationMode = serviceAgent ? OrivexAPIMode::CorvaLinkAPI : OrivexAPIMode::AgentAPI;
     configuration.messageStore = std::make_shared<InMemoryMessageStore>();
     configuration.logger = logger;
     configuration.featureFlags = m_configuration.orivexFeatureFlagSettings;

@@ -102,7 +102,7 @@ OrivexClient::startOrivexConversation(std::optional<QString> agentId, std::optio
     creation.conversationService = m_conversationService;
     creation.instrumentationHandler = m_configuration.instrumentationHandler;
     creation.logger = m_configuration.kestrinLogger;
-    creation.conversationMode = OrivexAPIMode::agentAPI;
+    creation.conversationMode = OrivexAPIMode::AgentAPI;
     return registerConversation(std::move(creation), false);
 }
 
@@ -117,7 +117,7 @@ OrivexClient::startOrivexConversationForESDeveloperName(const QString& esDevelop
     creation.conversationService = m_conversationService;
     creation.instrumentationHandler = m_configuration.instrumentationHandler;
     creation.logger = m_configuration.kestrinLogger;
-    creation.conversationMode = OrivexAPIMode::corvaLinkAPI;
+    creation.conversationMode = OrivexAPIMode::CorvaLinkAPI;
     return registerConversation(std::move(creation), true);
 }
 

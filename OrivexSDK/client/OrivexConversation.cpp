@@ -80,7 +80,7 @@ void OrivexConversation::setSessionState(OrivexConversationState state) {
         Q_EMIT conversationStateChanged(state);
     // Every write of `active` (a repeated one included) lets a waiting
     // utterance go; the drain runs as a task of its own, after the writer.
-    if (state == OrivexConversationState::active && m_drainsOnActive) {
+    if (state == OrivexConversationState::Active && m_drainsOnActive) {
         QMetaObject::invokeMethod(
             this, [weak = weak_from_this()] { drainDetached(weak); }, Qt::QueuedConnection);
     }
@@ -267,8 +267,8 @@ void OrivexConversation::attachManager(const std::shared_ptr<ConversationManagin
 void OrivexConversation::onManagerMessage(const OrivexMessage& message,
                                           std::optional<OrivexMessageChanges> changes) {
     applyAgentMessage(message, changes);
-    if (message.state.kind == OrivexMessageState::Kind::finished)
-        setSessionState(OrivexConversationState::active);
+    if (message.state.kind == OrivexMessageState::Kind::Finished)
+        setSessionState(OrivexConversationState::Active);
 }
 
 void OrivexConversation::applyAgentMessage(const OrivexMessage& message,
@@ -285,7 +285,7 @@ void OrivexConversation::applyAgentMessage(const OrivexMessage& message,
     }
     if (!m_chunkStartTime)
         m_chunkStartTime = std::round(static_cast<double>(QDateTime::currentMSecsSinceEpoch()));
-    if (!m_messages.isEmpty() && m_messages.last().state.kind == OrivexMessageState::Kind::progressIndicator)
+    if (!m_messages.isEmpty() && m_messages.last().state.kind == OrivexMessageState::Kind::ProgressIndicator)
         replaceMessage(m_messages.size() - 1, message);
     else
         appendMessage(message);
@@ -293,7 +293,7 @@ void OrivexConversation::applyAgentMessage(const OrivexMessage& message,
 
 void OrivexConversation::trackValidationFailureTiming(const OrivexMessage& updated,
                                                       const OrivexMessage& previous) {
-    if (updated.state.kind == OrivexMessageState::Kind::finished) {
+    if (updated.state.kind == OrivexMessageState::Kind::Finished) {
         m_chunkStartTime.reset();
         m_validationFailureChunkTime.reset();
     }

@@ -56,7 +56,7 @@ public:
         ConversationServicePtr conversationService;
         OrivexInstrumentationHandlerPtr instrumentationHandler;
         Kestrin::LoggerPtr logger;
-        OrivexAPIMode conversationMode = OrivexAPIMode::agentAPI;
+        OrivexAPIMode conversationMode = OrivexAPIMode::AgentAPI;
     };
 
     static std::shared_ptr<OrivexConversation> create(Creation creation);
@@ -261,7 +261,7 @@ private:
     static QCoro::Task<> drainDetached(std::weak_ptr<OrivexConversation> weak);
 
     std::optional<QString> m_agentId;
-    OrivexConversationState m_sessionState = OrivexConversationState::initializing;
+    OrivexConversationState m_sessionState = OrivexConversationState::Initializing;
     const QString m_agentName;
     const QString m_agentType;
     const std::optional<QString> m_esDeveloperName;

@@ -34,9 +34,9 @@ QCoro::Task<> OrivexConversation::sendUtterance(QString utterance,
         // Reopens a conversation that endConversation() ended: the manager
         // keeps its session; no new session is started.
         setHasEnded(false);
-        setSessionState(OrivexConversationState::active);
+        setSessionState(OrivexConversationState::Active);
     }
-    if (m_sessionState == OrivexConversationState::active)
+    if (m_sessionState == OrivexConversationState::Active)
         co_await processUtteranceQueue();
 }
 
@@ -45,11 +45,11 @@ QCoro::Task<> OrivexConversation::processUtteranceQueue() {
     for (;;) {
         if (m_isProcessingQueue)
             co_return;
-        if (m_utteranceQueue.isEmpty() || m_sessionState != OrivexConversationState::active)
+        if (m_utteranceQueue.isEmpty() || m_sessionState != OrivexConversationState::Active)
             co_return;
         // `sending` keeps every other drain out until this one is done.
         setProcessingQueue(true);
-        setSessionState(OrivexConversationState::sending);
+        setSessionState(OrivexConversationState::Sending);
         std::optional<OrivexUtterance> utterance = m_utteranceQueue.dequeue();
         if (!utterance) {
             setProcessingQueue(false);
@@ -67,15 +67,15 @@ QCoro::Task<> OrivexConversation::processUtteranceQueue() {
         // While the send was under way the answer may have finished (state
         // `active`), or a reset, end or close may have moved the state on;
         // only a state still `sending` belongs to this send.
-        if (sent && m_sessionState == OrivexConversationState::sending) {
-            setSessionState(m_isHumanAgentMode ? OrivexConversationState::active
-                                               : OrivexConversationState::receiving);
+        if (sent && m_sessionState == OrivexConversationState::Sending) {
+            setSessionState(m_isHumanAgentMode ? OrivexConversationState::Active
+                                               : OrivexConversationState::Receiving);
         }
         setProcessingQueue(false);
         // Active again with utterances waiting: the next one goes now. A
         // drain started by the state change meanwhile found this one busy
         // and left them.
-        if (m_sessionState != OrivexConversationState::active || m_utteranceQueue.isEmpty())
+        if (m_sessionState != OrivexConversationState::Active || m_utteranceQueue.isEmpty())
             co_return;
     }
 }
@@ -193,7 +193,7 @@ QCoro::Task<bool> OrivexConversation::sendRequest(OrivexService::AbstractRequest
         co_return true;
     log(LogLevel::error, Kestrin::describeException(failure));
     appendRequestErrorMessage(failure);
-    setSessionState(OrivexConversationState::active);
+    setSessionState(OrivexConversationState::Active);
     co_return false;
 }
 
@@ -243,10 +243,10 @@ QCoro::Task<> OrivexConversation::reset() {
     const std::shared_ptr<OrivexConversation> self = shared_from_this();
     clearMessages();
     m_utteranceQueue.clear();
-    setSessionState(OrivexConversationState::refreshing);
+    setSessionState(OrivexConversationState::Refreshing);
     const std::shared_ptr<ConversationManaging> manager = m_conversationManager;
     if (!manager) {
-        setSessionState(OrivexConversationState::error);
+        setSessionState(OrivexConversationState::Error);
         co_return;
     }
     QList<OrivexService::AbstractResponseMessage> messages;
@@ -260,12 +260,12 @@ QCoro::Task<> OrivexConversation::reset() {
     }
     Q_EMIT sessionIdChanged();
     if (!started || !manager->sessionId()) {
-        setSessionState(OrivexConversationState::error);
+        setSessionState(OrivexConversationState::Error);
         co_return;
     }
     appendWelcomeMessage(messages, true);
     m_orivexSessionId = manager->sessionId();
-    setSessionState(OrivexConversationState::active);
+    setSessionState(OrivexConversationState::Active);
 }
 
 QCoro::Task<> OrivexConversation::endConversation() {
@@ -275,7 +275,7 @@ QCoro::Task<> OrivexConversation::endConversation() {
         throw OrivexSessionError(OrivexSessionError::Case::conversationManagerNotAvailable);
     co_await manager->endSession();
     setHasEnded(true);
-    setSessionState(OrivexConversationState::ended);
+    setSessionState(OrivexConversationState::Ended);
 }
 
 QCoro::Task<> OrivexConversation::closeConversation() {
@@ -286,7 +286,7 @@ QCoro::Task<> OrivexConversation::closeConversation() {
     co_await manager->closeSession();
     Q_EMIT sessionIdChanged();
     setHasEnded(false);
-    setSessionState(OrivexConversationState::ended);
+    setSessionState(OrivexConversationState::Ended);
 }
 
 QString OrivexConversation::safeTranscriptFileName(const QString& fileName) {
@@ -334,7 +334,7 @@ QCoro::Task<TranscriptResponse> OrivexConversation::downloadTranscript() {
 QCoro::Task<bool> OrivexConversation::isTranscriptDownloadAllowed() {
     const std::shared_ptr<OrivexConversation> self = shared_from_this();
     const std::shared_ptr<ConversationManaging> manager = m_conversationManager;
-    if (m_conversationMode != OrivexAPIMode::corvaLinkAPI || !manager)
+    if (m_conversationMode != OrivexAPIMode::CorvaLinkAPI || !manager)
         co_return false;
     co_return co_await manager->isTranscriptDownloadAllowed();
 }

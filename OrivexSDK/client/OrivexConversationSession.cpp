@@ -12,7 +12,7 @@ using Kestrin::LogLevel;
 void OrivexConversation::observeSessionState() {
     m_drainsOnActive = true;
     // The current state counts as the first one observed.
-    if (m_sessionState == OrivexConversationState::active) {
+    if (m_sessionState == OrivexConversationState::Active) {
         QMetaObject::invokeMethod(
             this, [weak = weak_from_this()] { drainDetached(weak); }, Qt::QueuedConnection);
     }
@@ -153,7 +153,7 @@ QCoro::Task<> OrivexConversation::startSession() {
         co_await manager->startSession(m_orivexSessionId);
     Q_EMIT sessionIdChanged();
     appendWelcomeMessage(messages, true);
-    setSessionState(OrivexConversationState::active);
+    setSessionState(OrivexConversationState::Active);
 }
 
 void OrivexConversation::appendWelcomeMessage(const QList<OrivexService::AbstractResponseMessage>& messages,
@@ -205,7 +205,7 @@ QCoro::Task<> OrivexConversation::startServiceAgentSession() {
                             m_orivexSessionId.value_or(QStringLiteral("nil")));
     if (!messages.isEmpty())
         co_await processSessionHistory(messages, manager, isResuming);
-    setSessionState(OrivexConversationState::active);
+    setSessionState(OrivexConversationState::Active);
 }
 
 QCoro::Task<>
@@ -228,7 +228,7 @@ OrivexConversation::processSessionHistory(QList<OrivexService::AbstractResponseM
 
 void OrivexConversation::handleSessionError(std::exception_ptr error) {
     log(LogLevel::error, QStringLiteral("Error creating session: ") + Kestrin::describeException(error));
-    setSessionState(OrivexConversationState::error);
+    setSessionState(OrivexConversationState::Error);
 }
 
 } // namespace Orivex

@@ -10,16 +10,16 @@ namespace {
 using Entry = std::pair<OrivexActionType, QLatin1String>;
 
 constexpr std::array<Entry, 10> kActionTypes{{
-    {OrivexActionType::editFullRecord, QLatin1String("editFullRecord")},
-    {OrivexActionType::editRecord, QLatin1String("editRecord")},
-    {OrivexActionType::cancel, QLatin1String("cancel")},
-    {OrivexActionType::confirm, QLatin1String("confirm")},
-    {OrivexActionType::copy, QLatin1String("copy")},
-    {OrivexActionType::save, QLatin1String("save")},
-    {OrivexActionType::submit, QLatin1String("submit")},
-    {OrivexActionType::viewAll, QLatin1String("viewAll")},
-    {OrivexActionType::navigate, QLatin1String("navigate")},
-    {OrivexActionType::performQuickAction, QLatin1String("performQuickAction")},
+    {OrivexActionType::EditFullRecord, QLatin1String("editFullRecord")},
+    {OrivexActionType::EditRecord, QLatin1String("editRecord")},
+    {OrivexActionType::Cancel, QLatin1String("cancel")},
+    {OrivexActionType::Confirm, QLatin1String("confirm")},
+    {OrivexActionType::Copy, QLatin1String("copy")},
+    {OrivexActionType::Save, QLatin1String("save")},
+    {OrivexActionType::Submit, QLatin1String("submit")},
+    {OrivexActionType::ViewAll, QLatin1String("viewAll")},
+    {OrivexActionType::Navigate, QLatin1String("navigate")},
+    {OrivexActionType::PerformQuickAction, QLatin1String("performQuickAction")},
 }};
 
 } // namespace

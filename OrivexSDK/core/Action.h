@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/OrivexEnums.h"
+
 #include <QMetaType>
 #include <QString>
 #include <QUuid>
@@ -8,21 +10,6 @@
 
 namespace Orivex {
 
-// Raw values are the case names; two action types are equal when their raw
-// values are, which for an enum is plain equality.
-enum class OrivexActionType {
-    editFullRecord,
-    editRecord,
-    cancel,
-    confirm,
-    copy,
-    save,
-    submit,
-    viewAll,
-    navigate,
-    performQuickAction,
-};
-
 QString rawValue(OrivexActionType type);
 // Exact, case-sensitive match of a raw value; anything else is absent.
 std::optional<OrivexActionType> actionTypeFromRaw(const QString& raw);
@@ -30,7 +17,7 @@ std::optional<OrivexActionType> actionTypeFromRaw(const QString& raw);
 // One action offered with an agent response; identified by `id`.
 struct Action {
     QUuid id;
-    OrivexActionType actionType = OrivexActionType::navigate;
+    OrivexActionType actionType = OrivexActionType::Navigate;
     QString actionLabel;
     QVariantMap actionAttributes;
 

@@ -3,13 +3,20 @@
 #include <QFlags>
 #include <QObject>
 
-// The kit's enums that views read. They live in one meta-object namespace so
-// that QML reads each by name (see registerQmlTypes()); keys start with a
-// capital letter because QML cannot read lower-case keys. Wire and log
-// spellings are produced by the functions beside each enum's users, never
-// from these keys.
+// The kit's enums that views read, in one meta-object namespace so that QML
+// reads each by name: Orivex.<Enum>.<Key> after `import Orivex.Core` (see
+// registerOrivexCoreQmlTypes()). Keys start with a capital letter, because
+// QML cannot read lower-case keys; keys of different enums repeat, so QML
+// reads them scoped only. Wire and log spellings come from the functions
+// beside each enum's users (debugString, rawValue, ...), never from these
+// keys.
+//
+// The lower-case enumerators after the capitalised ones are aliases for code
+// written before the keys were capitalised; moc does not see them, so they
+// never reach QML or QMetaEnum. New code uses the capitalised keys.
 namespace Orivex {
 Q_NAMESPACE
+Q_CLASSINFO("RegisterEnumClassesUnscoped", "false")
 
 // The parts of one message a change touched. A list model maps each part to
 // the roles it shows.
@@ -24,6 +31,145 @@ enum class OrivexMessagePart {
 };
 Q_DECLARE_FLAGS(OrivexMessageChanges, OrivexMessagePart)
 Q_FLAG_NS(OrivexMessageChanges)
+
+// The kind of OrivexMessageState.
+enum class OrivexMessageStateKind {
+    ProgressIndicator,
+    StreamingText,
+    StreamingComponent,
+    Initializing,
+    Finished,
+#ifndef Q_MOC_RUN
+    progressIndicator = ProgressIndicator,
+    streamingText = StreamingText,
+    streamingComponent = StreamingComponent,
+    initializing = Initializing,
+    finished = Finished,
+#endif
+};
+Q_ENUM_NS(OrivexMessageStateKind)
+
+enum class OrivexConversationState {
+    Initializing,
+    Active,
+    Error,
+    Refreshing,
+    Sending,
+    Receiving,
+    Ended,
+#ifndef Q_MOC_RUN
+    initializing = Initializing,
+    active = Active,
+    error = Error,
+    refreshing = Refreshing,
+    sending = Sending,
+    receiving = Receiving,
+    ended = Ended,
+#endif
+};
+Q_ENUM_NS(OrivexConversationState)
+
+enum class OrivexAPIMode {
+    AgentAPI,
+    CorvaLinkAPI,
+#ifndef Q_MOC_RUN
+    agentAPI = AgentAPI,
+    corvaLinkAPI = CorvaLinkAPI,
+#endif
+};
+Q_ENUM_NS(OrivexAPIMode)
+
+// Raw values (rawValue()) are the lower-case case names.
+enum class OrivexActionType {
+    EditFullRecord,
+    EditRecord,
+    Cancel,
+    Confirm,
+    Copy,
+    Save,
+    Submit,
+    ViewAll,
+    Navigate,
+    PerformQuickAction,
+#ifndef Q_MOC_RUN
+    editFullRecord = EditFullRecord,
+    editRecord = EditRecord,
+    cancel = Cancel,
+    confirm = Confirm,
+    copy = Copy,
+    save = Save,
+    submit = Submit,
+    viewAll = ViewAll,
+    navigate = Navigate,
+    performQuickAction = PerformQuickAction,
+#endif
+};
+Q_ENUM_NS(OrivexActionType)
+
+// The conversation manager's turn status; drives its turn time-out. Log
+// spelling: streamingStatusName().
+enum class StreamingStatus {
+    Ready,
+    Processing,
+    Receiving,
+    Timeout,
+#ifndef Q_MOC_RUN
+    ready = Ready,
+    processing = Processing,
+    receiving = Receiving,
+    timeout = Timeout,
+#endif
+};
+Q_ENUM_NS(StreamingStatus)
+
+// Wire texts: feedbackTagValueStrings().
+enum class OrivexFeedbackTag {
+    Inaccurate,
+    Incomplete,
+    Biased,
+    Inappropriate,
+    Other,
+#ifndef Q_MOC_RUN
+    inaccurate = Inaccurate,
+    incomplete = Incomplete,
+    biased = Biased,
+    inappropriate = Inappropriate,
+    other = Other,
+#endif
+};
+Q_ENUM_NS(OrivexFeedbackTag)
+
+// The loading state of the record info, record link and e-mail view models.
+enum class OrivexLoadingState {
+    Loading,
+    Error,
+    Empty,
+    Complete,
+#ifndef Q_MOC_RUN
+    loading = Loading,
+    error = Error,
+    empty = Empty,
+    complete = Complete,
+#endif
+};
+Q_ENUM_NS(OrivexLoadingState)
+
+// What a record card offers to do with its record. Raw values: rawValue().
+enum class OrivexRecordOption {
+    View,
+    Edit,
+    EditFullRecord,
+#ifndef Q_MOC_RUN
+    view = View,
+    edit = Edit,
+    editFullRecord = EditFullRecord,
+#endif
+};
+Q_ENUM_NS(OrivexRecordOption)
+
+// Raw values: rawValue(OrivexAccessMode), the same as the keys.
+enum class OrivexAccessMode { Create, Edit, View };
+Q_ENUM_NS(OrivexAccessMode)
 
 } // namespace Orivex
 

@@ -10,21 +10,21 @@ qint64 nowMilliseconds() {
 
 OrivexMessageState OrivexMessageState::progressIndicator(QString text) {
     OrivexMessageState state;
-    state.kind = Kind::progressIndicator;
+    state.kind = Kind::ProgressIndicator;
     state.text = std::move(text);
     return state;
 }
 
 OrivexMessageState OrivexMessageState::streamingText(qint64 offset) {
     OrivexMessageState state;
-    state.kind = Kind::streamingText;
+    state.kind = Kind::StreamingText;
     state.offset = offset;
     return state;
 }
 
 OrivexMessageState OrivexMessageState::streamingComponent(qint64 offset) {
     OrivexMessageState state;
-    state.kind = Kind::streamingComponent;
+    state.kind = Kind::StreamingComponent;
     state.offset = offset;
     return state;
 }
@@ -35,7 +35,7 @@ OrivexMessageState OrivexMessageState::initializing() {
 
 OrivexMessageState OrivexMessageState::finished() {
     OrivexMessageState state;
-    state.kind = Kind::finished;
+    state.kind = Kind::Finished;
     return state;
 }
 
@@ -43,13 +43,13 @@ bool operator==(const OrivexMessageState& a, const OrivexMessageState& b) {
     if (a.kind != b.kind)
         return false;
     switch (a.kind) {
-    case OrivexMessageState::Kind::progressIndicator:
+    case OrivexMessageState::Kind::ProgressIndicator:
         return a.text == b.text;
-    case OrivexMessageState::Kind::streamingText:
-    case OrivexMessageState::Kind::streamingComponent:
+    case OrivexMessageState::Kind::StreamingText:
+    case OrivexMessageState::Kind::StreamingComponent:
         return a.offset == b.offset;
-    case OrivexMessageState::Kind::initializing:
-    case OrivexMessageState::Kind::finished:
+    case OrivexMessageState::Kind::Initializing:
+    case OrivexMessageState::Kind::Finished:
         return true;
     }
     return false;
@@ -57,15 +57,15 @@ bool operator==(const OrivexMessageState& a, const OrivexMessageState& b) {
 
 size_t qHash(const OrivexMessageState& state, size_t seed) noexcept {
     switch (state.kind) {
-    case OrivexMessageState::Kind::initializing:
+    case OrivexMessageState::Kind::Initializing:
         return qHashMulti(seed, 0);
-    case OrivexMessageState::Kind::progressIndicator:
+    case OrivexMessageState::Kind::ProgressIndicator:
         return qHashMulti(seed, 1, state.text);
-    case OrivexMessageState::Kind::streamingText:
+    case OrivexMessageState::Kind::StreamingText:
         return qHashMulti(seed, 2, state.offset);
-    case OrivexMessageState::Kind::streamingComponent:
+    case OrivexMessageState::Kind::StreamingComponent:
         return qHashMulti(seed, 3, state.offset);
-    case OrivexMessageState::Kind::finished:
+    case OrivexMessageState::Kind::Finished:
         return qHashMulti(seed, 4);
     }
     return seed;
@@ -73,15 +73,15 @@ size_t qHash(const OrivexMessageState& state, size_t seed) noexcept {
 
 QString debugString(const OrivexMessageState& state) {
     switch (state.kind) {
-    case OrivexMessageState::Kind::progressIndicator:
+    case OrivexMessageState::Kind::ProgressIndicator:
         return QStringLiteral("progressIndicator(%1)").arg(state.text);
-    case OrivexMessageState::Kind::streamingText:
+    case OrivexMessageState::Kind::StreamingText:
         return QStringLiteral("streamingText(%1)").arg(state.offset);
-    case OrivexMessageState::Kind::streamingComponent:
+    case OrivexMessageState::Kind::StreamingComponent:
         return QStringLiteral("streamingComponent(%1)").arg(state.offset);
-    case OrivexMessageState::Kind::initializing:
+    case OrivexMessageState::Kind::Initializing:
         return QStringLiteral("initializing");
-    case OrivexMessageState::Kind::finished:
+    case OrivexMessageState::Kind::Finished:
         return QStringLiteral("finished");
     }
     return {};
@@ -156,19 +156,19 @@ OrivexMessageChanges changedParts(const OrivexMessage& before, const OrivexMessa
 
 QString debugString(OrivexConversationState state) {
     switch (state) {
-    case OrivexConversationState::initializing:
+    case OrivexConversationState::Initializing:
         return QStringLiteral("initializing");
-    case OrivexConversationState::active:
+    case OrivexConversationState::Active:
         return QStringLiteral("active");
-    case OrivexConversationState::error:
+    case OrivexConversationState::Error:
         return QStringLiteral("error");
-    case OrivexConversationState::refreshing:
+    case OrivexConversationState::Refreshing:
         return QStringLiteral("refreshing");
-    case OrivexConversationState::sending:
+    case OrivexConversationState::Sending:
         return QStringLiteral("sending");
-    case OrivexConversationState::receiving:
+    case OrivexConversationState::Receiving:
         return QStringLiteral("receiving");
-    case OrivexConversationState::ended:
+    case OrivexConversationState::Ended:
         return QStringLiteral("ended");
     }
     return {};

@@ -25,9 +25,9 @@ qint64 nowMilliseconds();
 // kinds; the factories leave the other payload empty so that copies compare
 // and hash consistently.
 struct OrivexMessageState {
-    enum class Kind { progressIndicator, streamingText, streamingComponent, initializing, finished };
+    using Kind = OrivexMessageStateKind;
 
-    Kind kind = Kind::initializing;
+    Kind kind = Kind::Initializing;
     QString text;
     qint64 offset = 0;
 
@@ -37,7 +37,7 @@ struct OrivexMessageState {
     static OrivexMessageState initializing();
     static OrivexMessageState finished();
 
-    bool isStreaming() const { return kind == Kind::streamingText || kind == Kind::streamingComponent; }
+    bool isStreaming() const { return kind == Kind::StreamingText || kind == Kind::StreamingComponent; }
 
     // Same kind and equal payload of that kind; the unused payload is ignored.
     friend bool operator==(const OrivexMessageState& a, const OrivexMessageState& b);
@@ -90,12 +90,8 @@ struct OrivexMessage {
 // timestamp are not parts.
 OrivexMessageChanges changedParts(const OrivexMessage& before, const OrivexMessage& after);
 
-enum class OrivexConversationState { initializing, active, error, refreshing, sending, receiving, ended };
-
 QString debugString(OrivexConversationState state);
 QDebug operator<<(QDebug debug, OrivexConversationState state);
-
-enum class OrivexAPIMode { agentAPI, corvaLinkAPI };
 
 // Failures of a conversation's session start and end.
 class OrivexSessionError : public Kestrin::Error {

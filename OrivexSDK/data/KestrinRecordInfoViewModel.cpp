@@ -22,11 +22,11 @@ QJsonObject PageReference::toJson() const {
 
 QString rawValue(OrivexRecordOption option) {
     switch (option) {
-    case OrivexRecordOption::view:
+    case OrivexRecordOption::View:
         return u"View"_s;
-    case OrivexRecordOption::edit:
+    case OrivexRecordOption::Edit:
         return u"Edit"_s;
-    case OrivexRecordOption::editFullRecord:
+    case OrivexRecordOption::EditFullRecord:
         return u"EditFullRecord"_s;
     }
     return {};
@@ -41,7 +41,7 @@ std::optional<OrivexRecordOption> orivexRecordOption(const QString& raw) {
 }
 
 QList<OrivexRecordOption> allRecordOptions() {
-    return {OrivexRecordOption::view, OrivexRecordOption::edit, OrivexRecordOption::editFullRecord};
+    return {OrivexRecordOption::View, OrivexRecordOption::Edit, OrivexRecordOption::EditFullRecord};
 }
 
 QColor recordGlyphColor() {
@@ -51,10 +51,10 @@ QColor recordGlyphColor() {
 
 OrivexImage image(OrivexRecordOption option) {
     switch (option) {
-    case OrivexRecordOption::view:
+    case OrivexRecordOption::View:
         return OrivexBundleImage{u"record"_s};
-    case OrivexRecordOption::edit:
-    case OrivexRecordOption::editFullRecord:
+    case OrivexRecordOption::Edit:
+    case OrivexRecordOption::EditFullRecord:
         break;
     }
     return OrivexGlyphImage{u"utilityEdit"_s, recordGlyphColor(), 20};
@@ -65,10 +65,10 @@ void perform(OrivexRecordOption option, const RecordAttributeInfo& info) {
         return;
     auto record = std::make_shared<Kestrin::Record>(info.id, info.objectType);
     switch (option) {
-    case OrivexRecordOption::view:
+    case OrivexRecordOption::View:
         info.navigation->go(record);
         return;
-    case OrivexRecordOption::edit: {
+    case OrivexRecordOption::Edit: {
         const QVariantMap attributes{
             {u"recordId"_s, info.id},
             {u"objectApiName"_s, info.objectType},
@@ -78,7 +78,7 @@ void perform(OrivexRecordOption option, const RecordAttributeInfo& info) {
         info.navigation->go(std::make_shared<Kestrin::QuickAction>(u"Edit"_s, attributes, record));
         return;
     }
-    case OrivexRecordOption::editFullRecord: {
+    case OrivexRecordOption::EditFullRecord: {
         const PageReference reference{
             u"standard__recordPage"_s,
             QVariantMap{{u"recordId"_s, info.id},

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/OrivexEnums.h"
 #include "data/OrivexActionInfo.h"
 #include "data/RecordFieldDisplayValues.h"
 #include "navigation/Navigation.h"
@@ -41,9 +42,6 @@ struct RecordAttributeInfo {
     // under "draftFieldValues".
     std::optional<QVariantMap> state;
 };
-
-// What a record card offers to do with its record.
-enum class OrivexRecordOption { view, edit, editFullRecord };
 
 // "View", "Edit", "EditFullRecord".
 QString rawValue(OrivexRecordOption option);

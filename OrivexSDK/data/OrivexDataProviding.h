@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/OrivexEnums.h"
 #include "data/ObjectInfoModels.h"
 #include "data/RecordRepresentations.h"
 #include "foundation/KestrinError.h"
@@ -16,8 +17,6 @@
 namespace Orivex {
 
 enum class OrivexCachePolicy { staleWhileRevalidate, cacheAndNetwork, networkOnly, cacheOnly };
-
-enum class OrivexAccessMode { Create, Edit, View };
 
 QString rawValue(OrivexAccessMode mode);
 // Exact, case-sensitive match of "Create", "Edit" or "View".

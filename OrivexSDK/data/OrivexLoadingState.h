@@ -1,17 +1,4 @@
 #pragma once
 
-#include <QObject>
-
-namespace Orivex {
-
-namespace LoadingStateNS {
-Q_NAMESPACE
-
-// The loading state of the record info, record link and e-mail view models.
-enum class OrivexLoadingState { loading, error, empty, complete };
-Q_ENUM_NS(OrivexLoadingState)
-} // namespace LoadingStateNS
-
-using LoadingStateNS::OrivexLoadingState;
-
-} // namespace Orivex
+// OrivexLoadingState is one of the kit's QML-readable enums.
+#include "core/OrivexEnums.h"

@@ -115,7 +115,7 @@ QCoro::Task<> OrivexRecordFetcher::loadRecords() {
     if (!self)
         co_return;
     self->m_records = displays ? std::move(*displays) : self->placeholderRecords();
-    self->setState(State::ready);
+    self->setState(State::Ready);
 }
 
 QVariantList OrivexRecordFetcher::recordValues() const {

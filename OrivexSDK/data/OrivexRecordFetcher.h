@@ -31,7 +31,7 @@ class OrivexRecordFetcher : public QObject {
     Q_PROPERTY(QVariantList records READ recordValues NOTIFY stateChanged)
 
 public:
-    enum class State { loading, ready };
+    enum class State { Loading, Ready };
     Q_ENUM(State)
 
     // What a view shows of one record.
@@ -91,7 +91,7 @@ Q_SIGNALS:
 private:
     OrivexDataProvidingPtr m_dataProvider;
     Kestrin::LoggerPtr m_logger;
-    State m_state = State::loading;
+    State m_state = State::Loading;
     QList<RecordDisplay> m_records;
     QStringList m_recordIds;
 };

@@ -144,7 +144,7 @@ void OrivexRecordInfoViewModel::setRecordLinkViewModel(std::shared_ptr<OrivexRec
 void OrivexRecordInfoViewModel::load(std::optional<QString> recordId, QString objectType,
                                      std::optional<QVariantMap> draftFieldValues) {
     if (!m_dataProvider) {
-        setLoadingState(OrivexLoadingState::complete);
+        setLoadingState(OrivexLoadingState::Complete);
         return;
     }
     runLoad(QPointer<OrivexRecordInfoViewModel>(this), m_dataProvider, std::move(recordId),
@@ -182,7 +182,7 @@ QCoro::Task<> OrivexRecordInfoViewModel::runLoad(QPointer<OrivexRecordInfoViewMo
     if (!self)
         co_return;
     if (failed || !objectInfo) {
-        self->setLoadingState(OrivexLoadingState::error);
+        self->setLoadingState(OrivexLoadingState::Error);
         co_return;
     }
 
@@ -196,7 +196,7 @@ QCoro::Task<> OrivexRecordInfoViewModel::runLoad(QPointer<OrivexRecordInfoViewMo
     if (!self)
         co_return;
     if (!card) {
-        self->setLoadingState(OrivexLoadingState::error);
+        self->setLoadingState(OrivexLoadingState::Error);
         co_return;
     }
 
@@ -209,7 +209,7 @@ QCoro::Task<> OrivexRecordInfoViewModel::runLoad(QPointer<OrivexRecordInfoViewMo
     }
     self->m_kestrinRecordInfoViewModel = std::move(card);
     Q_EMIT self->kestrinRecordInfoViewModelChanged();
-    self->setLoadingState(OrivexLoadingState::complete);
+    self->setLoadingState(OrivexLoadingState::Complete);
 }
 
 QCoro::Task<KestrinRecordInfoViewModelPtr> OrivexRecordInfoViewModel::makeRecordInfoViewModel(

@@ -27,8 +27,7 @@ namespace Orivex {
 // Lives on the UI thread.
 class OrivexRecordInfoViewModel : public QObject {
     Q_OBJECT
-    Q_PROPERTY(
-        Orivex::LoadingStateNS::OrivexLoadingState loadingState READ loadingState NOTIFY loadingStateChanged)
+    Q_PROPERTY(Orivex::OrivexLoadingState loadingState READ loadingState NOTIFY loadingStateChanged)
     Q_PROPERTY(QObject* kestrinRecordInfoViewModel READ kestrinRecordInfoViewModelObject NOTIFY
                    kestrinRecordInfoViewModelChanged)
     Q_PROPERTY(QObject* recordLinkViewModel READ recordLinkViewModelObject NOTIFY recordLinkViewModelChanged)
@@ -125,7 +124,7 @@ private:
                                  QString objectType, std::optional<QVariantMap> draftFieldValues);
     void setLoadingState(OrivexLoadingState state);
 
-    OrivexLoadingState m_loadingState = OrivexLoadingState::loading;
+    OrivexLoadingState m_loadingState = OrivexLoadingState::Loading;
     KestrinRecordInfoViewModelPtr m_kestrinRecordInfoViewModel;
     std::shared_ptr<OrivexRecordLinkViewModel> m_recordLinkViewModel;
     std::optional<RecordAttributeInfo> m_recordInfoForReporting;

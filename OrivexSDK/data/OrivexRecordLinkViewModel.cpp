@@ -41,7 +41,7 @@ void OrivexRecordLinkViewModel::setLoadingState(OrivexLoadingState state) {
 
 void OrivexRecordLinkViewModel::startLookup() {
     if (!m_dataProvider || !m_recordId) {
-        setLoadingState(OrivexLoadingState::complete);
+        setLoadingState(OrivexLoadingState::Complete);
         return;
     }
     lookup(QPointer<OrivexRecordLinkViewModel>(this), *m_recordId, m_dataProvider);
@@ -58,7 +58,7 @@ QCoro::Task<> OrivexRecordLinkViewModel::lookup(QPointer<OrivexRecordLinkViewMod
     if (!self)
         co_return;
     if (!record) {
-        self->setLoadingState(OrivexLoadingState::error);
+        self->setLoadingState(OrivexLoadingState::Error);
         co_return;
     }
 
@@ -72,7 +72,7 @@ QCoro::Task<> OrivexRecordLinkViewModel::lookup(QPointer<OrivexRecordLinkViewMod
     if (!self)
         co_return;
     if (!descriptions) {
-        self->setLoadingState(OrivexLoadingState::error);
+        self->setLoadingState(OrivexLoadingState::Error);
         co_return;
     }
     std::optional<OrivexUIAPIObjectInfo> description;
@@ -155,7 +155,7 @@ void OrivexRecordLinkViewModel::applyLookup(const std::optional<OrivexUIAPIObjec
                                             const OrivexUIAPIRecord& record) {
     if (objectInfo)
         buildFields(record, *objectInfo);
-    setLoadingState(OrivexLoadingState::complete);
+    setLoadingState(OrivexLoadingState::Complete);
 }
 
 QVariantMap OrivexRecordLinkViewModel::fieldValues() const {

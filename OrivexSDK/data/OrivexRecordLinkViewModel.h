@@ -38,8 +38,7 @@ private:
 // construction; one per model, no retry. Lives on the UI thread.
 class OrivexRecordLinkViewModel : public QObject {
     Q_OBJECT
-    Q_PROPERTY(
-        Orivex::LoadingStateNS::OrivexLoadingState loadingState READ loadingState NOTIFY loadingStateChanged)
+    Q_PROPERTY(Orivex::OrivexLoadingState loadingState READ loadingState NOTIFY loadingStateChanged)
     // Field API name to a map with "label", "displayValue", "dataType",
     // "isReference" and "referenceObjectType" (empty when absent).
     Q_PROPERTY(QVariantMap fields READ fieldValues NOTIFY fieldsChanged)
@@ -84,7 +83,7 @@ private:
     static QCoro::Task<> lookup(QPointer<OrivexRecordLinkViewModel> self, QString recordId,
                                 OrivexDataProvidingPtr dataProvider);
 
-    OrivexLoadingState m_loadingState = OrivexLoadingState::loading;
+    OrivexLoadingState m_loadingState = OrivexLoadingState::Loading;
     FieldInfoMap m_fields;
     OrivexDataProvidingPtr m_dataProvider;
     std::optional<QString> m_recordId;

@@ -39,10 +39,10 @@ QVariantMap toVariantMap(const QMap<QString, QString>& map) {
 
 StreamingStatus statusFor(const QString& messageType) {
     if (messageType == QLatin1String("ProgressIndicator"))
-        return StreamingStatus::processing;
+        return StreamingStatus::Processing;
     if (messageType == QLatin1String("EndOfTurn"))
-        return StreamingStatus::ready;
-    return StreamingStatus::receiving;
+        return StreamingStatus::Ready;
+    return StreamingStatus::Receiving;
 }
 
 } // namespace
@@ -579,7 +579,7 @@ void ConversationManager::updateStatus(StreamingStatus status) {
 
 void ConversationManager::resetTimeoutTimer(StreamingStatus status) {
     m_timeoutTimer->stop();
-    if (status != StreamingStatus::processing && status != StreamingStatus::receiving)
+    if (status != StreamingStatus::Processing && status != StreamingStatus::Receiving)
         return;
     const int interval =
         OrivexDebugSettingsModel::current().mockQuickTimeout() ? kQuickTurnTimeoutMs : m_turnTimeoutMs;
@@ -597,7 +597,7 @@ void ConversationManager::handleTimeout() {
     log(LogLevel::warning,
         QStringLiteral("Streaming response timed out for session: ") + describeSessionId(m_sessionId));
     if (const auto callback = onStatusUpdates)
-        callback(StreamingStatus::timeout);
+        callback(StreamingStatus::Timeout);
     if (const OrivexServicingPtr service = orivexService())
         cancelDetached(service, m_logger);
 
@@ -710,7 +710,7 @@ QCoro::Task<> ConversationManager::updateRecommendedUtterances(std::optional<QSt
     };
 
     m_utterancesStore.setUtterances({});
-    if (m_conversationMode == OrivexAPIMode::corvaLinkAPI) {
+    if (m_conversationMode == OrivexAPIMode::CorvaLinkAPI) {
         loading(false);
         co_return;
     }

@@ -110,7 +110,7 @@ public:
         std::optional<QString> sessionId;
         std::shared_ptr<RecommendedUtterancesAPI> utterancesAPI;
         std::shared_ptr<TypeMapping> typeMapper;
-        OrivexAPIMode conversationMode = OrivexAPIMode::agentAPI;
+        OrivexAPIMode conversationMode = OrivexAPIMode::AgentAPI;
         std::shared_ptr<OrivexMessageStore> messageStore;
         Kestrin::LoggerPtr logger;
         OrivexFeatureFlagSettings featureFlags{false, false, false, false, false, false, {}};

@@ -4,13 +4,13 @@ namespace Orivex {
 
 QString streamingStatusName(StreamingStatus status) {
     switch (status) {
-    case StreamingStatus::ready:
+    case StreamingStatus::Ready:
         return QStringLiteral("ready");
-    case StreamingStatus::processing:
+    case StreamingStatus::Processing:
         return QStringLiteral("processing");
-    case StreamingStatus::receiving:
+    case StreamingStatus::Receiving:
         return QStringLiteral("receiving");
-    case StreamingStatus::timeout:
+    case StreamingStatus::Timeout:
         return QStringLiteral("timeout");
     }
     return QStringLiteral("ready");
@@ -20,19 +20,19 @@ QStringList feedbackTagValueStrings(const QSet<OrivexFeedbackTag>& tags) {
     QStringList values;
     for (OrivexFeedbackTag tag : tags) {
         switch (tag) {
-        case OrivexFeedbackTag::inaccurate:
+        case OrivexFeedbackTag::Inaccurate:
             values.append(QStringLiteral("inaccurate"));
             break;
-        case OrivexFeedbackTag::incomplete:
+        case OrivexFeedbackTag::Incomplete:
             values.append(QStringLiteral("incomplete"));
             break;
-        case OrivexFeedbackTag::biased:
+        case OrivexFeedbackTag::Biased:
             values.append(QStringLiteral("biased, toxic, or harmful"));
             break;
-        case OrivexFeedbackTag::inappropriate:
+        case OrivexFeedbackTag::Inappropriate:
             values.append(QStringLiteral("inappropriate tone or style"));
             break;
-        case OrivexFeedbackTag::other:
+        case OrivexFeedbackTag::Other:
             values.append(QStringLiteral("other"));
             break;
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "agentservice/RequestMessages.h"
+#include "core/OrivexEnums.h"
 
 #include <QByteArray>
 #include <QMetaType>
@@ -13,12 +14,7 @@
 // user's feedback on a response and a downloaded transcript.
 namespace Orivex {
 
-// The manager's turn status; drives its turn time-out.
-enum class StreamingStatus { ready, processing, receiving, timeout };
-
 QString streamingStatusName(StreamingStatus status);
-
-enum class OrivexFeedbackTag { inaccurate, incomplete, biased, inappropriate, other };
 
 inline size_t qHash(OrivexFeedbackTag tag, size_t seed = 0) noexcept {
     return ::qHash(static_cast<int>(tag), seed);

@@ -10,7 +10,7 @@ using namespace OrivexService;
 namespace {
 
 Action submitAction() {
-    return Action{QUuid::createUuid(), OrivexActionType::submit,
+    return Action{QUuid::createUuid(), OrivexActionType::Submit,
                   OriVexLocalization::lookup(QStringLiteral("QX_SUBMIT")),
                   QVariantMap{{QString(), QString()}}};
 }

@@ -108,7 +108,7 @@ QCoro::Task<OrivexMessage> TypeMapper::mapComponents(OrivexResponse response) {
         const bool anyPartial = std::any_of(representables->cbegin(), representables->cend(),
                                             [](const ComponentRespresentable& r) { return r.partial; });
         if (!anyPartial)
-            state->actions = {Action{QUuid::createUuid(), OrivexActionType::copy, cachedLookup("QX_COPY"),
+            state->actions = {Action{QUuid::createUuid(), OrivexActionType::Copy, cachedLookup("QX_COPY"),
                                      QVariantMap{{QStringLiteral("copyText"), *text}}}};
     }
 

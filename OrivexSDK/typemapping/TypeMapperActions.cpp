@@ -103,9 +103,9 @@ void TypeMapper::addActions(const QString& messageType, const QString& definitio
         if (definition == QLatin1String("marvane/list")) {
             const QVariant value = properties.value(QStringLiteral("value"));
             if (TypedValues::isList(value) && value.toList().size() > 3)
-                actions = {makeAction(OrivexActionType::viewAll, "QX_VIEW_ALL", emptyEntry())};
+                actions = {makeAction(OrivexActionType::ViewAll, "QX_VIEW_ALL", emptyEntry())};
         } else if (definition == QLatin1String("marvane/recordInfo")) {
-            actions = {makeAction(OrivexActionType::editRecord, "QX_ACTION_EDIT_RECORD", emptyEntry())};
+            actions = {makeAction(OrivexActionType::EditRecord, "QX_ACTION_EDIT_RECORD", emptyEntry())};
         } else if (definition == QLatin1String("marvane/email")) {
             if (const auto text = emailCopyText(textMap(properties.value(QStringLiteral("value")))))
                 appendCopyPiece(copyText, *text);
@@ -116,20 +116,20 @@ void TypeMapper::addActions(const QString& messageType, const QString& definitio
         }
         if (!copyText.isEmpty()) {
             actions.removeIf(
-                [](const Action& action) { return action.actionType == OrivexActionType::copy; });
-            actions.append(makeAction(OrivexActionType::copy, "QX_COPY",
+                [](const Action& action) { return action.actionType == OrivexActionType::Copy; });
+            actions.append(makeAction(OrivexActionType::Copy, "QX_COPY",
                                       QVariantMap{{QStringLiteral("copyText"), plainText(copyText)}}));
         }
     } else if (messageType == AbstractResponseMessage::rawValue(Types::Inquire)) {
-        actions = {makeAction(OrivexActionType::submit, "QX_SUBMIT", emptyEntry())};
+        actions = {makeAction(OrivexActionType::Submit, "QX_SUBMIT", emptyEntry())};
     } else if (messageType == AbstractResponseMessage::rawValue(Types::Confirm)) {
         if (definition == QLatin1String("marvane/recordInfo"))
-            actions = {makeAction(OrivexActionType::confirm, "QX_CONFIRM", {}),
-                       makeAction(OrivexActionType::editFullRecord, "QX_ACTION_EDIT_FULL_RECORD", {}),
-                       makeAction(OrivexActionType::cancel, "QX_CANCEL", {})};
+            actions = {makeAction(OrivexActionType::Confirm, "QX_CONFIRM", {}),
+                       makeAction(OrivexActionType::EditFullRecord, "QX_ACTION_EDIT_FULL_RECORD", {}),
+                       makeAction(OrivexActionType::Cancel, "QX_CANCEL", {})};
         else
-            actions = {makeAction(OrivexActionType::confirm, "QX_CONFIRM", {}),
-                       makeAction(OrivexActionType::cancel, "QX_CANCEL", {})};
+            actions = {makeAction(OrivexActionType::Confirm, "QX_CONFIRM", {}),
+                       makeAction(OrivexActionType::Cancel, "QX_CANCEL", {})};
     }
 }
 
@@ -149,7 +149,7 @@ QList<Action> TypeMapper::mapFollowUpActions(const std::optional<MarvaneFollowUp
                 const std::optional<QString>& label = config.metadata.label;
                 if (config.definition == QLatin1String("flarion/viewMoreRecordsAction") && listCount &&
                     *listCount >= 4) {
-                    result.append(Action{QUuid::createUuid(), OrivexActionType::viewAll,
+                    result.append(Action{QUuid::createUuid(), OrivexActionType::ViewAll,
                                          label.value_or(localized("QX_VIEW_ALL")), config.attributes});
                 }
                 if (config.definition == QLatin1String("flarion/componentAction") &&
@@ -169,12 +169,12 @@ QList<Action> TypeMapper::mapFollowUpActions(const std::optional<MarvaneFollowUp
                 if (navigationEnabled) {
                     if (config.definition == QLatin1String("flarion__navigationAction"))
                         result.append(
-                            Action{QUuid::createUuid(), OrivexActionType::navigate,
+                            Action{QUuid::createUuid(), OrivexActionType::Navigate,
                                    label.value_or(localized("QX_NAVIGATE")),
                                    resolveAttributes(config.attributes, propertyKey, value, schema)});
                     else if (config.definition == QLatin1String("flarion/marvaneQuickAction"))
                         result.append(
-                            Action{QUuid::createUuid(), OrivexActionType::performQuickAction,
+                            Action{QUuid::createUuid(), OrivexActionType::PerformQuickAction,
                                    label.value_or(localized("QX_ACTION_PERFORM_QUICK_ACTION")),
                                    resolveAttributes(config.attributes, propertyKey, value, schema)});
                 }
@@ -241,14 +241,14 @@ std::optional<QString> TypeMapper::lookupPath(const QStringList& path, const QVa
 QList<Action> TypeMapper::mergeFollowUpActions(const QList<Action>& current, const QList<Action>& followUp) {
     std::optional<Action> followUpCopy;
     for (const Action& action : followUp) {
-        if (action.actionType == OrivexActionType::copy) {
+        if (action.actionType == OrivexActionType::Copy) {
             followUpCopy = action;
             break;
         }
     }
     QList<Action> result;
     for (const Action& action : current) {
-        if (action.actionType == OrivexActionType::copy)
+        if (action.actionType == OrivexActionType::Copy)
             result.append(relabeledCopyAction(action, followUpCopy));
         else if (isActionTypeMissing(action, followUp))
             result.append(action);
@@ -257,7 +257,7 @@ QList<Action> TypeMapper::mergeFollowUpActions(const QList<Action>& current, con
 }
 
 Action TypeMapper::relabeledCopyAction(const Action& action, const std::optional<Action>& followUpCopy) {
-    if (action.actionType != OrivexActionType::copy || !followUpCopy)
+    if (action.actionType != OrivexActionType::Copy || !followUpCopy)
         return action;
     Action relabeled = action;
     relabeled.actionLabel = followUpCopy->actionLabel;

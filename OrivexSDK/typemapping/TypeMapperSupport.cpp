@@ -183,7 +183,7 @@ void TypeMapper::appendCopyAction(const QString& propertyPath, const std::option
                 copyText = entry.toString();
         }
     }
-    actions.append(Action{QUuid::createUuid(), OrivexActionType::copy,
+    actions.append(Action{QUuid::createUuid(), OrivexActionType::Copy,
                           label.value_or(OriVexLocalization::lookup(QStringLiteral("QX_COPY"))),
                           QVariantMap{{QStringLiteral("copyText"), copyText}}});
 }
@@ -191,14 +191,14 @@ void TypeMapper::appendCopyAction(const QString& propertyPath, const std::option
 QList<Action> TypeMapper::additionalActions(const QList<Action>& further, const QList<Action>& existing) {
     std::optional<QString> existingCopyLabel;
     for (const Action& action : existing) {
-        if (action.actionType == OrivexActionType::copy) {
+        if (action.actionType == OrivexActionType::Copy) {
             existingCopyLabel = action.actionLabel;
             break;
         }
     }
     QList<Action> result;
     for (Action action : further) {
-        if (action.actionType == OrivexActionType::copy) {
+        if (action.actionType == OrivexActionType::Copy) {
             if (existingCopyLabel)
                 action.actionLabel = *existingCopyLabel;
             result.append(std::move(action));

@@ -150,7 +150,7 @@ inline bool waitUntilIdle(const std::shared_ptr<OrivexConversation>& conversatio
                           const std::shared_ptr<InProcessOrivexService>& service, int timeoutMs = 5000) {
     return spinUntil(
         [&] {
-            return conversation->conversationState() == OrivexConversationState::active &&
+            return conversation->conversationState() == OrivexConversationState::Active &&
                    conversation->utteranceQueue().isEmpty() && !conversation->isProcessingQueue() &&
                    (!service || service->pendingEventCount() == 0);
         },

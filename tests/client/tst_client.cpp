@@ -72,7 +72,7 @@ void TestClient::employeeModeEndToEnd() {
     // Without an agent id the default agent of the provider is used.
     const auto conversation =
         std::dynamic_pointer_cast<OrivexConversation>(client->startOrivexConversation());
-    QVERIFY(waitForState(conversation, OrivexConversationState::active));
+    QVERIFY(waitForState(conversation, OrivexConversationState::Active));
     QCOMPARE(conversation->agentId().value_or(QString()), u"orivex-agent"_s);
     conversation->sendText(u"hi"_s);
     QVERIFY(spinUntil([&] { return conversation->messageCount() == 2; }));
@@ -93,7 +93,7 @@ void TestClient::serviceModeEndToEnd() {
     const auto conversation = std::dynamic_pointer_cast<OrivexConversation>(
         client->startOrivexConversationForESDeveloperName(u"Support"_s));
     QCOMPARE(conversation->agentName(), u"Support"_s);
-    QVERIFY(waitForState(conversation, OrivexConversationState::active));
+    QVERIFY(waitForState(conversation, OrivexConversationState::Active));
     QVERIFY(conversation->sessionId());
     QCOMPARE(conversation->orivexSessionId(), conversation->sessionId());
     const auto provider = kitProvider(*client);
@@ -112,7 +112,7 @@ void TestClient::serviceModeEndToEnd() {
     awaitTask(conversation->endConversation());
     QVERIFY(conversation->hasEnded());
     awaitTask(conversation->closeConversation());
-    QCOMPARE(conversation->conversationState(), OrivexConversationState::ended);
+    QCOMPARE(conversation->conversationState(), OrivexConversationState::Ended);
 }
 
 void TestClient::fullModeKeepsConfigurationAndFillsViewProvider() {
@@ -156,8 +156,8 @@ void TestClient::newestConversationWinsLookup() {
     QVERIFY(!h.client->getExistingOrivexConversation(u"nobody"_s));
 
     for (const auto& conversation : std::as_const(started))
-        QVERIFY(waitForState(conversation, OrivexConversationState::active));
-    QVERIFY(waitForState(other, OrivexConversationState::active));
+        QVERIFY(waitForState(conversation, OrivexConversationState::Active));
+    QVERIFY(waitForState(other, OrivexConversationState::Active));
     // All share the agent's one manager and session; the newest holds its callbacks.
     const QString session = started.first()->sessionId().value_or(QString());
     QCOMPARE(started.last()->conversationManager().get(), started.first()->conversationManager().get());
@@ -166,7 +166,7 @@ void TestClient::newestConversationWinsLookup() {
     QVERIFY(!h.client->getExistingOrivexConversation(u"orivex-agent"_s, u"no-such-session"_s));
     QCOMPARE(h.client->getExistingOrivexConversation(u"other-agent"_s).get(),
              static_cast<AgentConversation*>(other.get()));
-    QVERIFY(waitForState(service, OrivexConversationState::active));
+    QVERIFY(waitForState(service, OrivexConversationState::Active));
 
     awaitTask(started.last()->sendUtterance(u"ping"_s, std::nullopt));
     QVERIFY(spinUntil([&] { return started.last()->messageCount() == 2; }));
@@ -195,7 +195,7 @@ void TestClient::startFromAnotherThread() {
     QVERIFY(started);
     QCOMPARE(started->thread(), h.client->thread());
     const auto conversation = std::dynamic_pointer_cast<OrivexConversation>(started);
-    QVERIFY(waitForState(conversation, OrivexConversationState::active));
+    QVERIFY(waitForState(conversation, OrivexConversationState::Active));
     conversation->sendText(u"from afar"_s);
     QVERIFY(spinUntil([&] { return conversation->messageCount() == 2; }));
 }
@@ -216,7 +216,7 @@ void TestClient::delegatesMirrorToRegistry() {
     QCOMPARE(h.client->hiddenPreChatFieldDelegate().lock().get(), hidden.get());
     QCOMPARE(h.client->conversationService()->hiddenPreChatFieldDelegate().lock().get(), hidden.get());
     const auto conversation = h.startService(u"Support"_s);
-    QVERIFY(waitForState(conversation, OrivexConversationState::active));
+    QVERIFY(waitForState(conversation, OrivexConversationState::Active));
     QCOMPARE(h.service()->hiddenPreChatFieldDelegate().lock().get(), hidden.get());
 }
 
@@ -225,7 +225,7 @@ void TestClient::instrumentationCarriesBotContext() {
     const auto client = kitClient(OrivexMode::fullConfig(fullConfiguration(nullptr, handler)));
     const auto conversation =
         std::dynamic_pointer_cast<OrivexConversation>(client->startOrivexConversation(u"orivex-agent"_s));
-    QVERIFY(waitForState(conversation, OrivexConversationState::active));
+    QVERIFY(waitForState(conversation, OrivexConversationState::Active));
     setCurrentAgent(u"orivex-agent"_s, u"employee"_s);
 
     awaitTask(conversation->sendUtterance(u"time me"_s, std::nullopt));

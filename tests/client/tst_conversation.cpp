@@ -107,12 +107,12 @@ void TestConversation::employeeConversationStartsAndAnswers() {
     Recorder recorder(conversation.get());
 
     // Returned at once: nothing has started yet.
-    QCOMPARE(conversation->conversationState(), OrivexConversationState::initializing);
+    QCOMPARE(conversation->conversationState(), OrivexConversationState::Initializing);
     QVERIFY(!conversation->sessionId());
     QVERIFY(!conversation->contextVariables());
     QCOMPARE(conversation->messageCount(), 0);
 
-    QVERIFY(waitForState(conversation, OrivexConversationState::active));
+    QVERIFY(waitForState(conversation, OrivexConversationState::Active));
     const auto service = h.service();
     QCOMPARE(service->sessionStarts().size(), 1);
     QVERIFY(conversation->sessionId());
@@ -159,7 +159,7 @@ void TestConversation::defaultAgentResolution() {
     const auto conversation = h.start(std::nullopt);
 
     if (expected.isEmpty()) {
-        QVERIFY(waitForState(conversation, OrivexConversationState::error));
+        QVERIFY(waitForState(conversation, OrivexConversationState::Error));
         QVERIFY(!conversation->conversationManager());
         QVERIFY(h.logger->contains(u"Error creating session: "_s, Kestrin::LogLevel::error));
         const auto bootstrap = h.instrumentation->named(u"MarvaneBootstrap"_s);
@@ -167,7 +167,7 @@ void TestConversation::defaultAgentResolution() {
         QVERIFY(bootstrap.first().eventInfo.error);
         return;
     }
-    QVERIFY(waitForState(conversation, OrivexConversationState::active));
+    QVERIFY(waitForState(conversation, OrivexConversationState::Active));
     QCOMPARE(str(conversation->agentId()), expected);
     QCOMPARE(str(conversation->defaultAgentId()), expected);
     QCOMPARE(str(provider->services().last()->agentId()), expected);
@@ -192,7 +192,7 @@ void TestConversation::sessionStartFailureEndsInError() {
     });
     // Starting never throws at the host.
     const auto conversation = serviceAgent ? h.startService(u"Support"_s) : h.start();
-    QVERIFY(waitForState(conversation, OrivexConversationState::error));
+    QVERIFY(waitForState(conversation, OrivexConversationState::Error));
     QVERIFY(h.logger->contains(u"Error creating session: "_s, Kestrin::LogLevel::error));
     QCOMPARE(conversation->messageCount(), 0);
 
@@ -207,7 +207,7 @@ void TestConversation::utterancesLeaveOneAtATime() {
     ClientHarness h;
     h.provider->setServiceConfigurator([](InProcessOrivexService& service) { service.setEventDelay(5); });
     const auto conversation = h.start();
-    QVERIFY(waitForState(conversation, OrivexConversationState::active));
+    QVERIFY(waitForState(conversation, OrivexConversationState::Active));
     const auto service = h.service();
 
     // When each request reaches the service, every earlier utterance has its
@@ -242,7 +242,7 @@ void TestConversation::utteranceSentWhileInitializingWaits() {
     conversation->sendText(u"early"_s);
     // Queued, nothing shown until the session is active.
     QCOMPARE(conversation->messageCount(), 0);
-    QVERIFY(waitForState(conversation, OrivexConversationState::active));
+    QVERIFY(waitForState(conversation, OrivexConversationState::Active));
     QVERIFY(spinUntil([&] { return conversation->messageCount() == 2; }));
     QCOMPARE(texts(conversation->messages()), (QStringList{u"user:early"_s, u"agent:You said: early"_s}));
 }
@@ -250,7 +250,7 @@ void TestConversation::utteranceSentWhileInitializingWaits() {
 void TestConversation::sendFailureShowsErrorAndNextUtteranceGoes() {
     ClientHarness h;
     const auto conversation = h.start();
-    QVERIFY(waitForState(conversation, OrivexConversationState::active));
+    QVERIFY(waitForState(conversation, OrivexConversationState::Active));
     const auto service = h.service();
     service->failCall(u"sendMessage"_s, OrivexError(OrivexError::Kind::RequestFailed, u"gateway down"_s), 1);
 
@@ -275,7 +275,7 @@ void TestConversation::answerFinishedBeforeSendReturnedDoesNotStick() {
     auto provider = std::make_shared<AnswerFirstProvider>();
     ClientHarness h({}, provider);
     const auto conversation = h.start();
-    QVERIFY(waitForState(conversation, OrivexConversationState::active));
+    QVERIFY(waitForState(conversation, OrivexConversationState::Active));
     Recorder recorder(conversation.get());
     provider->answerShown = [&] {
         const QList<OrivexMessage> messages = conversation->messages();
@@ -291,14 +291,14 @@ void TestConversation::answerFinishedBeforeSendReturnedDoesNotStick() {
              (QStringList{u"user:one"_s, u"agent:You said: one"_s, u"user:two"_s, u"agent:You said: two"_s}));
     // The answer had finished by the time each send returned: the state went
     // back to active and never to receiving.
-    QVERIFY(!recorder.states.contains(OrivexConversationState::receiving));
-    QCOMPARE(conversation->conversationState(), OrivexConversationState::active);
+    QVERIFY(!recorder.states.contains(OrivexConversationState::Receiving));
+    QCOMPARE(conversation->conversationState(), OrivexConversationState::Active);
 }
 
 void TestConversation::humanAgentModeSendsWithoutWaiting() {
     ClientHarness h;
     const auto conversation = h.start();
-    QVERIFY(waitForState(conversation, OrivexConversationState::active));
+    QVERIFY(waitForState(conversation, OrivexConversationState::Active));
     Recorder recorder(conversation.get());
     QSignalSpy modeSpy(conversation.get(), &OrivexConversation::isHumanAgentModeChanged);
     const auto service = h.service();
@@ -316,7 +316,7 @@ void TestConversation::humanAgentModeSendsWithoutWaiting() {
     conversation->sendText(u"three"_s);
     QVERIFY(spinUntil([&] { return service->requests().size() == 3; }));
     QVERIFY(waitUntilIdle(conversation, service));
-    QVERIFY(!recorder.states.contains(OrivexConversationState::receiving));
+    QVERIFY(!recorder.states.contains(OrivexConversationState::Receiving));
 
     service->emitEvent(eventOf(participantJoined(ParticipantRole::chatbot)));
     QVERIFY(spinUntil([&] { return !conversation->isHumanAgentMode(); }));
@@ -337,7 +337,7 @@ void TestConversation::humanAgentModeSendsWithoutWaiting() {
 void TestConversation::endThenSendReopensAndHearsTheAnswer() {
     ClientHarness h;
     const auto conversation = h.start();
-    QVERIFY(waitForState(conversation, OrivexConversationState::active));
+    QVERIFY(waitForState(conversation, OrivexConversationState::Active));
     const auto service = h.service();
     // This service keeps answering after an end, as a platform session that
     // is reopened by the next message does.
@@ -346,7 +346,7 @@ void TestConversation::endThenSendReopensAndHearsTheAnswer() {
 
     awaitTask(conversation->endConversation());
     QVERIFY(conversation->hasEnded());
-    QCOMPARE(conversation->conversationState(), OrivexConversationState::ended);
+    QCOMPARE(conversation->conversationState(), OrivexConversationState::Ended);
     const auto manager = std::dynamic_pointer_cast<ConversationManager>(conversation->conversationManager());
     QVERIFY(!manager->hasEventSubscription());
 
@@ -364,12 +364,12 @@ void TestConversation::endThenSendReopensAndHearsTheAnswer() {
 void TestConversation::closeThenSendKeepsUtteranceQueued() {
     ClientHarness h;
     const auto conversation = h.start();
-    QVERIFY(waitForState(conversation, OrivexConversationState::active));
+    QVERIFY(waitForState(conversation, OrivexConversationState::Active));
     const auto service = h.service();
 
     awaitTask(conversation->endConversation());
     awaitTask(conversation->closeConversation());
-    QCOMPARE(conversation->conversationState(), OrivexConversationState::ended);
+    QCOMPARE(conversation->conversationState(), OrivexConversationState::Ended);
     QVERIFY(!conversation->hasEnded());
     QVERIFY(!conversation->sessionId());
 
@@ -386,7 +386,7 @@ void TestConversation::resetStartsNewSessionWithWelcome() {
         service.setSessionHistory({inform(u"Welcome back!"_s), inform(u"second"_s, u"i-2"_s)});
     });
     const auto conversation = h.start(u"orivex-agent"_s);
-    QVERIFY(waitForState(conversation, OrivexConversationState::active));
+    QVERIFY(waitForState(conversation, OrivexConversationState::Active));
     QCOMPARE(texts(conversation->messages()), (QStringList{u"agent:Welcome back!"_s}));
     QVERIFY(conversation->messages().first().isWelcomeMessage);
     const auto service = h.service();
@@ -400,7 +400,7 @@ void TestConversation::resetStartsNewSessionWithWelcome() {
     // Queue two utterances behind an answer that is still streaming.
     service->setEventDelay(60);
     conversation->sendText(u"two"_s);
-    QVERIFY(waitForState(conversation, OrivexConversationState::receiving));
+    QVERIFY(waitForState(conversation, OrivexConversationState::Receiving));
     conversation->sendText(u"three"_s);
     conversation->sendText(u"four"_s);
     processEventsFor(5);
@@ -425,13 +425,13 @@ void TestConversation::resetStartsNewSessionWithWelcome() {
 void TestConversation::resetFailureEndsInErrorWithoutThrowing() {
     ClientHarness h;
     const auto conversation = h.start();
-    QVERIFY(waitForState(conversation, OrivexConversationState::active));
+    QVERIFY(waitForState(conversation, OrivexConversationState::Active));
     awaitTask(conversation->sendUtterance(u"one"_s, std::nullopt));
     QVERIFY(waitUntilIdle(conversation, h.service()));
     h.service()->failCall(u"startSession"_s, OrivexError(OrivexError::Kind::RequestFailed));
 
     awaitTask(conversation->reset());
-    QCOMPARE(conversation->conversationState(), OrivexConversationState::error);
+    QCOMPARE(conversation->conversationState(), OrivexConversationState::Error);
     QCOMPARE(conversation->messageCount(), 0);
     QVERIFY(conversation->utteranceQueue().isEmpty());
 }
@@ -443,17 +443,17 @@ void TestConversation::endAndCloseWithoutManagerOrWithFailingManager() {
     QVERIFY_THROWS_EXCEPTION(OrivexSessionError, awaitTask(conversation->endConversation()));
     QVERIFY_THROWS_EXCEPTION(OrivexSessionError, awaitTask(conversation->closeConversation()));
 
-    QVERIFY(waitForState(conversation, OrivexConversationState::active));
+    QVERIFY(waitForState(conversation, OrivexConversationState::Active));
     h.service()->failCall(u"endSession"_s, OrivexError(OrivexError::Kind::RequestFailed, u"refused"_s));
     QVERIFY_THROWS_EXCEPTION(OrivexError, awaitTask(conversation->endConversation()));
-    QCOMPARE(conversation->conversationState(), OrivexConversationState::active);
+    QCOMPARE(conversation->conversationState(), OrivexConversationState::Active);
     QVERIFY(!conversation->hasEnded());
 }
 
 void TestConversation::transcriptDownload() {
     ClientHarness h;
     const auto employee = h.start();
-    QVERIFY(waitForState(employee, OrivexConversationState::active));
+    QVERIFY(waitForState(employee, OrivexConversationState::Active));
     // Created without a session id: the manager's session does not count.
     QVERIFY_THROWS_EXCEPTION(OrivexSDKError, awaitTask(employee->downloadTranscript()));
     QVERIFY(!awaitTask(employee->isTranscriptDownloadAllowed()));
@@ -462,7 +462,7 @@ void TestConversation::transcriptDownload() {
     QVERIFY(afterReset.data.startsWith("%PDF"));
 
     const auto service = h.startService(u"Support"_s);
-    QVERIFY(waitForState(service, OrivexConversationState::active));
+    QVERIFY(waitForState(service, OrivexConversationState::Active));
     h.service()->setTranscript(InProcessOrivexService::minimalTranscriptPdf());
     h.service()->setRemoteConfiguration(OlvoRemoteConfiguration{{true}});
     QVERIFY(awaitTask(service->isTranscriptDownloadAllowed()));
@@ -486,7 +486,7 @@ void TestConversation::transcriptFileNameCannotLeaveFolder() {
     // The service answers a resumed session under the id the host asked for.
     const QString hostile = u"../../evil/\n\u0001x"_s;
     const auto conversation = h.startService(u"Support"_s, hostile);
-    QVERIFY(waitForState(conversation, OrivexConversationState::active));
+    QVERIFY(waitForState(conversation, OrivexConversationState::Active));
     QCOMPARE(str(conversation->sessionId()), hostile);
     const TranscriptResponse transcript = awaitTask(conversation->downloadTranscript());
     QVERIFY(!transcript.filename.contains(u'/'));
@@ -523,7 +523,7 @@ void TestConversation::pushRegistration() {
     QVERIFY_THROWS_EXCEPTION(OrivexSDKError, awaitTask(conversation->deregisterPushNotifications()));
     QVERIFY(!h.logger->contains(u"push notifications"_s));
 
-    QVERIFY(waitForState(conversation, OrivexConversationState::active));
+    QVERIFY(waitForState(conversation, OrivexConversationState::Active));
     awaitTask(conversation->registerForPushNotifications(u"device-1"_s));
     QCOMPARE(h.service()->pushTokens(), QStringList{u"device-1"_s});
     QVERIFY(h.logger->contains(u"Successfully registered for push notifications"_s, Kestrin::LogLevel::info));
@@ -551,7 +551,7 @@ void TestConversation::serviceAgentResumesWithHistory() {
     const auto resumed = h.startService(u"Support"_s, u"S-1"_s);
     QCOMPARE(resumed->agentType(), u"service"_s);
     QVERIFY(!resumed->agentId());
-    QVERIFY(waitForState(resumed, OrivexConversationState::active));
+    QVERIFY(waitForState(resumed, OrivexConversationState::Active));
     QCOMPARE(str(resumed->orivexSessionId()), u"S-1"_s);
     QCOMPARE(str(h.service()->sessionStarts().first().sessionId), u"S-1"_s);
     QVERIFY(spinUntil([&] { return resumed->messageCount() == 2; }));
@@ -566,7 +566,7 @@ void TestConversation::deliveryStatusesIncludingFailure() {
     using Status = MessageDeliveryStatus::DeliveryStatus;
     ClientHarness h;
     const auto conversation = h.startService(u"Support"_s);
-    QVERIFY(waitForState(conversation, OrivexConversationState::active));
+    QVERIFY(waitForState(conversation, OrivexConversationState::Active));
     Recorder recorder(conversation.get());
     const auto service = h.service();
     service->setDefaultAnswer(
@@ -595,7 +595,7 @@ void TestConversation::deliveryStatusesIncludingFailure() {
 void TestConversation::agentMessagesReplaceProgressLineAndUpdateInPlace() {
     ClientHarness h;
     const auto conversation = h.start();
-    QVERIFY(waitForState(conversation, OrivexConversationState::active));
+    QVERIFY(waitForState(conversation, OrivexConversationState::Active));
 
     const auto message = [](const QString& id, const QString& text, OrivexMessageState state) {
         OrivexMessage m;
@@ -618,7 +618,7 @@ void TestConversation::agentMessagesReplaceProgressLineAndUpdateInPlace() {
 void TestConversation::validationFailureTimingReportedOncePerResponse() {
     ClientHarness h;
     const auto conversation = h.start();
-    QVERIFY(waitForState(conversation, OrivexConversationState::active));
+    QVERIFY(waitForState(conversation, OrivexConversationState::Active));
     const auto message = [](const QString& id, bool status, OrivexMessageState state) {
         OrivexMessage m;
         m.responseId = id;
@@ -658,7 +658,7 @@ void TestConversation::contextBeforeStartReachesFirstRequest() {
     conversation->setAdditionalContext({page});
     conversation->setAdditionalContext({record});
     QVERIFY(!conversation->contextVariables());
-    QVERIFY(waitForState(conversation, OrivexConversationState::active));
+    QVERIFY(waitForState(conversation, OrivexConversationState::Active));
     QCOMPARE(*conversation->contextVariables(), (QList<OrivexVariable>{page, record}));
 
     awaitTask(conversation->sendUtterance(u"where am I"_s, std::nullopt));
@@ -691,7 +691,7 @@ void TestConversation::applicationNameFromPendingContext() {
         {OrivexVariable(u"currentAppName"_s, u"Text"_s, value),
          OrivexVariable(u"currentAppName"_s, u"Text"_s, JSEncodableValue::string(u"Later"_s))});
     awaitTask(conversation->startEmployeeAgentSession());
-    QCOMPARE(conversation->conversationState(), OrivexConversationState::active);
+    QCOMPARE(conversation->conversationState(), OrivexConversationState::Active);
     QCOMPARE(provider->agentRequests().size(), 1);
     QCOMPARE(str(provider->agentRequests().first().appName), expected);
 }
@@ -736,7 +736,7 @@ void TestConversation::attachmentsShapeUserMessageAndInstrumentation() {
     QFETCH(QVariantMap, eventProperties);
     ClientHarness h;
     const auto conversation = h.start();
-    QVERIFY(waitForState(conversation, OrivexConversationState::active));
+    QVERIFY(waitForState(conversation, OrivexConversationState::Active));
 
     awaitTask(conversation->sendUtterance(u"see this"_s, attachment));
     const OrivexMessage user = conversation->messages().first();
@@ -778,7 +778,7 @@ void TestConversation::voiceRecommendationsAndInternalProtocol() {
     conversation->setOnUtterancesReceived([&](QStringList list) { early = list; });
     conversation->setSelectedAgentInfo(AgentInfo({}, u"x"_s, {}, u"X"_s));
 
-    QVERIFY(waitForState(conversation, OrivexConversationState::active));
+    QVERIFY(waitForState(conversation, OrivexConversationState::Active));
     QVERIFY(!conversation->onUtterancesReceived());
     QVERIFY(!conversation->selectedAgentInfo());
     conversation->updateRecommendedUtterances({u"ignored"_s});

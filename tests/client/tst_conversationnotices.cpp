@@ -211,7 +211,7 @@ struct Fixture {
     QAbstractItemModelTester tester{&model, QAbstractItemModelTester::FailureReportingMode::QtTest};
     Auditor auditor{conversation.get(), &model};
 
-    bool ready() { return waitForState(conversation, OrivexConversationState::active); }
+    bool ready() { return waitForState(conversation, OrivexConversationState::Active); }
     bool idle() { return waitUntilIdle(conversation, h.service()); }
 };
 
@@ -336,7 +336,7 @@ void TestConversationNotices::resetEmptiesTheModel() {
     QSignalSpy modelReset(&f.model, &QAbstractItemModel::modelReset);
 
     awaitTask(f.conversation->reset());
-    QVERIFY(waitForState(f.conversation, OrivexConversationState::active));
+    QVERIFY(waitForState(f.conversation, OrivexConversationState::Active));
     QCOMPARE(modelReset.size(), 1);
     QCOMPARE(f.conversation->rowOfMessage(answerId), -1);
 

@@ -164,9 +164,9 @@ void TestConversationService::oneManagerPerAgentKey() {
 
     const auto concrete = std::dynamic_pointer_cast<ConversationManager>(first);
     QVERIFY(concrete);
-    QCOMPARE(concrete->conversationMode(), OrivexAPIMode::agentAPI);
+    QCOMPARE(concrete->conversationMode(), OrivexAPIMode::AgentAPI);
     QCOMPARE(std::dynamic_pointer_cast<ConversationManager>(service)->conversationMode(),
-             OrivexAPIMode::corvaLinkAPI);
+             OrivexAPIMode::CorvaLinkAPI);
     QVERIFY(concrete->hasEventSubscription());
     QCOMPARE(concrete->instanceURL(), kInstanceURL);
 }

@@ -129,17 +129,17 @@ private Q_SLOTS:
     void actionTypeRawValues_data() {
         QTest::addColumn<OrivexActionType>("type");
         QTest::addColumn<QString>("raw");
-        QTest::newRow("editFullRecord") << OrivexActionType::editFullRecord << u"editFullRecord"_qs;
-        QTest::newRow("editRecord") << OrivexActionType::editRecord << u"editRecord"_qs;
-        QTest::newRow("cancel") << OrivexActionType::cancel << u"cancel"_qs;
-        QTest::newRow("confirm") << OrivexActionType::confirm << u"confirm"_qs;
-        QTest::newRow("copy") << OrivexActionType::copy << u"copy"_qs;
-        QTest::newRow("save") << OrivexActionType::save << u"save"_qs;
-        QTest::newRow("submit") << OrivexActionType::submit << u"submit"_qs;
-        QTest::newRow("viewAll") << OrivexActionType::viewAll << u"viewAll"_qs;
-        QTest::newRow("navigate") << OrivexActionType::navigate << u"navigate"_qs;
+        QTest::newRow("editFullRecord") << OrivexActionType::EditFullRecord << u"editFullRecord"_qs;
+        QTest::newRow("editRecord") << OrivexActionType::EditRecord << u"editRecord"_qs;
+        QTest::newRow("cancel") << OrivexActionType::Cancel << u"cancel"_qs;
+        QTest::newRow("confirm") << OrivexActionType::Confirm << u"confirm"_qs;
+        QTest::newRow("copy") << OrivexActionType::Copy << u"copy"_qs;
+        QTest::newRow("save") << OrivexActionType::Save << u"save"_qs;
+        QTest::newRow("submit") << OrivexActionType::Submit << u"submit"_qs;
+        QTest::newRow("viewAll") << OrivexActionType::ViewAll << u"viewAll"_qs;
+        QTest::newRow("navigate") << OrivexActionType::Navigate << u"navigate"_qs;
         QTest::newRow("performQuickAction")
-            << OrivexActionType::performQuickAction << u"performQuickAction"_qs;
+            << OrivexActionType::PerformQuickAction << u"performQuickAction"_qs;
     }
 
     void actionTypeRawValues() {
@@ -160,13 +160,13 @@ private Q_SLOTS:
         message.responseId = u"r1"_qs;
         message.state = OrivexMessageState::streamingText(4);
         message.components = {component(QStringLiteral("marvane/richText"))};
-        message.actions = {Action{QUuid::createUuid(), OrivexActionType::copy, u"Copy"_qs, {}}};
+        message.actions = {Action{QUuid::createUuid(), OrivexActionType::Copy, u"Copy"_qs, {}}};
         const QVariant variant = QVariant::fromValue(message);
         const auto back = variant.value<OrivexMessage>();
         QCOMPARE(back.responseId, u"r1"_qs);
         QCOMPARE(back.state, OrivexMessageState::streamingText(4));
         QCOMPARE(back.components.first().definition, u"marvane/richText"_qs);
-        QCOMPARE(back.actions.first().actionType, OrivexActionType::copy);
+        QCOMPARE(back.actions.first().actionType, OrivexActionType::Copy);
     }
 
     void newMessageDefaults() {

@@ -279,7 +279,7 @@ void TestCitations::loadingOpensSheetAndReportsEvenOnFailure() {
 
     QVERIFY(model->isSheetPresenting());
     QCOMPARE(sheetSpy.count(), 1);
-    QCOMPARE(model->state(), OrivexRecordFetcher::State::ready);
+    QCOMPARE(model->state(), OrivexRecordFetcher::State::Ready);
     QCOMPARE(model->records().size(), 1);
     QCOMPARE(model->records().first().name,
              std::optional<QString>(fail ? u"001xx000003DGb2AAG"_s : u"Acme Corporation"_s));

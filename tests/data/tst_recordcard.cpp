@@ -38,9 +38,9 @@ private Q_SLOTS:
 void TestRecordCard::optionsFromRawValues_data() {
     QTest::addColumn<QString>("raw");
     QTest::addColumn<int>("expected"); // -1 for none
-    QTest::newRow("View") << u"View"_s << int(OrivexRecordOption::view);
-    QTest::newRow("Edit") << u"Edit"_s << int(OrivexRecordOption::edit);
-    QTest::newRow("EditFullRecord") << u"EditFullRecord"_s << int(OrivexRecordOption::editFullRecord);
+    QTest::newRow("View") << u"View"_s << int(OrivexRecordOption::View);
+    QTest::newRow("Edit") << u"Edit"_s << int(OrivexRecordOption::Edit);
+    QTest::newRow("EditFullRecord") << u"EditFullRecord"_s << int(OrivexRecordOption::EditFullRecord);
     QTest::newRow("edit lower case") << u"edit"_s << -1;
     QTest::newRow("empty") << QString() << -1;
 }
@@ -55,13 +55,13 @@ void TestRecordCard::optionsFromRawValues() {
         QCOMPARE(rawValue(*option), raw);
     }
     QCOMPARE(allRecordOptions(),
-             (QList<OrivexRecordOption>{OrivexRecordOption::view, OrivexRecordOption::edit,
-                                        OrivexRecordOption::editFullRecord}));
+             (QList<OrivexRecordOption>{OrivexRecordOption::View, OrivexRecordOption::Edit,
+                                        OrivexRecordOption::EditFullRecord}));
 }
 
 void TestRecordCard::viewGoesToTheRecord() {
     auto navigation = std::make_shared<Kestrin::RecordingNavigation>();
-    perform(OrivexRecordOption::view, info(navigation));
+    perform(OrivexRecordOption::View, info(navigation));
     QCOMPARE(navigation->destinations.size(), 1);
     const auto* record = dynamic_cast<const Kestrin::Record*>(navigation->destinations[0].get());
     QVERIFY(record);
@@ -72,7 +72,7 @@ void TestRecordCard::viewGoesToTheRecord() {
 
 void TestRecordCard::editOpensTheEditQuickAction() {
     auto navigation = std::make_shared<Kestrin::RecordingNavigation>();
-    perform(OrivexRecordOption::edit, info(navigation, QVariantMap{{u"ignored"_s, 1}}));
+    perform(OrivexRecordOption::Edit, info(navigation, QVariantMap{{u"ignored"_s, 1}}));
     QCOMPARE(navigation->destinations.size(), 1);
     const auto* action = dynamic_cast<const Kestrin::QuickAction*>(navigation->destinations[0].get());
     QVERIFY(action);
@@ -97,7 +97,7 @@ void TestRecordCard::editFullRecordOpensTheRecordPageInEditMode() {
     const std::optional<QVariantMap> stateMap = state.isValid() ? std::optional(state.toMap()) : std::nullopt;
     auto navigation = std::make_shared<Kestrin::RecordingNavigation>();
 
-    perform(OrivexRecordOption::editFullRecord, info(navigation, stateMap));
+    perform(OrivexRecordOption::EditFullRecord, info(navigation, stateMap));
 
     QCOMPARE(navigation->destinations.size(), 1);
     const auto* record = dynamic_cast<const Kestrin::Record*>(navigation->destinations[0].get());
@@ -116,7 +116,7 @@ void TestRecordCard::editFullRecordOpensTheRecordPageInEditMode() {
 
 void TestRecordCard::editFullRecordWithUnencodableStateDoesNothing() {
     auto navigation = std::make_shared<Kestrin::RecordingNavigation>();
-    perform(OrivexRecordOption::editFullRecord,
+    perform(OrivexRecordOption::EditFullRecord,
             info(navigation, QVariantMap{{u"when"_s, QDateTime::currentDateTimeUtc()}}));
     QVERIFY(navigation->destinations.isEmpty());
 }
@@ -125,7 +125,7 @@ void TestRecordCard::optionsWithoutNavigationDoNothing() {
     for (OrivexRecordOption option : allRecordOptions())
         perform(option, info(nullptr));
     auto action =
-        recordOptionActionInfo(OrivexRecordOption::view, u"001"_s, u"Account"_s, u"Account"_s, nullptr);
+        recordOptionActionInfo(OrivexRecordOption::View, u"001"_s, u"Account"_s, u"Account"_s, nullptr);
     action->trigger();
 }
 
@@ -187,7 +187,7 @@ void TestRecordCard::iconResolvedHandlerSetsUrlElseImage() {
 void TestRecordCard::cardPublishesItsContents() {
     auto navigation = std::make_shared<Kestrin::RecordingNavigation>();
     RecordActionInfos actions;
-    actions.insert(0, {recordOptionActionInfo(OrivexRecordOption::view, u"001"_s, u"Account"_s, u"Account"_s,
+    actions.insert(0, {recordOptionActionInfo(OrivexRecordOption::View, u"001"_s, u"Account"_s, u"Account"_s,
                                               navigation)});
     actions.insert(1, {});
     KestrinRecordInfoViewModel card(

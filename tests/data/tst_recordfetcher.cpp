@@ -77,7 +77,7 @@ void TestRecordFetcher::buildsDisplaysMatchingObjectTypesIgnoringCase() {
     QSignalSpy stateSpy(f.fetcher.get(), &OrivexRecordFetcher::stateChanged);
     f.load();
 
-    QCOMPARE(f.fetcher->state(), OrivexRecordFetcher::State::ready);
+    QCOMPARE(f.fetcher->state(), OrivexRecordFetcher::State::Ready);
     QCOMPARE(stateSpy.count(), 1);
     const QList<RecordDisplay> records = f.fetcher->records();
     QCOMPARE(records.size(), 2);
@@ -171,7 +171,7 @@ void TestRecordFetcher::noRecordsMeansNoObjectInformationRequest() {
 
     f.load();
 
-    QCOMPARE(f.fetcher->state(), OrivexRecordFetcher::State::ready);
+    QCOMPARE(f.fetcher->state(), OrivexRecordFetcher::State::Ready);
     QVERIFY(f.fetcher->records().isEmpty());
     QCOMPARE(f.provider->callsOf(u"recordsForLayoutType"_s).size(), 1);
     QVERIFY(f.provider->callsOf(u"objectInfos"_s).isEmpty());
@@ -189,11 +189,11 @@ void TestRecordFetcher::nothingToFetchEndsReadyWithoutRequests() {
     QFETCH(bool, withProvider);
     QFETCH(QStringList, ids);
     Fixture f(ids, withProvider);
-    QCOMPARE(f.fetcher->state(), OrivexRecordFetcher::State::loading);
+    QCOMPARE(f.fetcher->state(), OrivexRecordFetcher::State::Loading);
 
     f.load();
 
-    QCOMPARE(f.fetcher->state(), OrivexRecordFetcher::State::ready);
+    QCOMPARE(f.fetcher->state(), OrivexRecordFetcher::State::Ready);
     QVERIFY(f.fetcher->records().isEmpty());
     QVERIFY(f.provider->calls.isEmpty());
     QVERIFY(f.logger->lines().isEmpty());
@@ -215,7 +215,7 @@ void TestRecordFetcher::failureShowsPlaceholdersAndLogs() {
 
     f.load();
 
-    QCOMPARE(f.fetcher->state(), OrivexRecordFetcher::State::ready);
+    QCOMPARE(f.fetcher->state(), OrivexRecordFetcher::State::Ready);
     QCOMPARE(f.fetcher->records(), f.fetcher->placeholderRecords());
     const QList<RecordDisplay> records = f.fetcher->records();
     QCOMPARE(records.size(), 2);
@@ -240,7 +240,7 @@ void TestRecordFetcher::everyFinishedLoadNotifies() {
     f.load();
 
     QCOMPARE(spy.count(), 2);
-    QCOMPARE(f.fetcher->state(), OrivexRecordFetcher::State::ready);
+    QCOMPARE(f.fetcher->state(), OrivexRecordFetcher::State::Ready);
     QVERIFY(f.fetcher->records().isEmpty());
 }
 

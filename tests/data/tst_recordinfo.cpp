@@ -55,7 +55,7 @@ struct Setup {
 };
 
 bool settle(const OrivexRecordInfoViewModel& model) {
-    return spinUntil([&] { return model.loadingState() != OrivexLoadingState::loading; });
+    return spinUntil([&] { return model.loadingState() != OrivexLoadingState::Loading; });
 }
 
 QStringList titles(const QList<OrivexActionInfoPtr>& actions) {
@@ -116,10 +116,10 @@ void TestRecordInfo::buildsTheCardFromDraftValues() {
             [&] { order.append(u"state"_s); });
 
     model->load(kAccountId, u"Account"_s, draft);
-    QCOMPARE(model->loadingState(), OrivexLoadingState::loading);
+    QCOMPARE(model->loadingState(), OrivexLoadingState::Loading);
     QVERIFY(settle(*model));
 
-    QCOMPARE(model->loadingState(), OrivexLoadingState::complete);
+    QCOMPARE(model->loadingState(), OrivexLoadingState::Complete);
     QCOMPARE(order, (QStringList{u"card"_s, u"state"_s}));
     const auto card = model->kestrinRecordInfoViewModel();
     QVERIFY(card);
@@ -204,7 +204,7 @@ void TestRecordInfo::withoutRecordIdNoOptionsReportOrNameFetch() {
     model->load(std::nullopt, u"Account"_s, draft);
     QVERIFY(settle(*model));
 
-    QCOMPARE(model->loadingState(), OrivexLoadingState::complete);
+    QCOMPARE(model->loadingState(), OrivexLoadingState::Complete);
     QVERIFY(s.wrapped->callsOf(u"record"_s).isEmpty());
     const auto card = model->kestrinRecordInfoViewModel();
     QVERIFY(!card->recordActionInfos().contains(0));
@@ -232,7 +232,7 @@ void TestRecordInfo::nameComesFromTheWrappedProvider() {
     model->load(kAccountId, u"Account"_s, draft);
     QVERIFY(settle(*model));
 
-    QCOMPARE(model->loadingState(), OrivexLoadingState::complete);
+    QCOMPARE(model->loadingState(), OrivexLoadingState::Complete);
     const auto stored = s.wrapped->callsOf(u"record"_s);
     QCOMPARE(stored.size(), 1);
     QCOMPARE(stored[0].fields, QStringList{u"Name"_s});
@@ -290,7 +290,7 @@ void TestRecordInfo::failedRequestsEndInTheErrorState() {
     model->load(kAccountId, u"Account"_s, draft);
     QVERIFY(settle(*model));
 
-    QCOMPARE(model->loadingState(), OrivexLoadingState::error);
+    QCOMPARE(model->loadingState(), OrivexLoadingState::Error);
     QVERIFY(!model->kestrinRecordInfoViewModel());
     QCOMPARE(cardSpy.count(), 0);
     QVERIFY(!model->recordInfoForReporting());
@@ -300,7 +300,7 @@ void TestRecordInfo::failedRequestsEndInTheErrorState() {
 void TestRecordInfo::withoutDataProviderCompletesWithoutCard() {
     OrivexRecordInfoViewModel model(nullptr, nullptr, nullptr, true, 0);
     model.load(kAccountId, u"Account"_s, QVariantMap{{u"Name"_s, u"Acme"_s}});
-    QCOMPARE(model.loadingState(), OrivexLoadingState::complete);
+    QCOMPARE(model.loadingState(), OrivexLoadingState::Complete);
     QVERIFY(!model.kestrinRecordInfoViewModel());
 }
 

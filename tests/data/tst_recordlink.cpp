@@ -15,7 +15,7 @@ const QString kContactId = u"003xx000004TmiQAAS"_s;
 const QString kAccountId = u"001xx000003DGb2AAG"_s;
 
 bool settle(const OrivexRecordLinkViewModel& model) {
-    return spinUntil([&] { return model.loadingState() != OrivexLoadingState::loading; });
+    return spinUntil([&] { return model.loadingState() != OrivexLoadingState::Loading; });
 }
 
 } // namespace
@@ -42,11 +42,11 @@ void TestRecordLink::buildsRowsOfNonNameNonReferenceFields() {
 
     OrivexRecordLinkViewModel model(kContactId, provider);
     QSignalSpy stateSpy(&model, &OrivexRecordLinkViewModel::loadingStateChanged);
-    QCOMPARE(model.loadingState(), OrivexLoadingState::loading);
+    QCOMPARE(model.loadingState(), OrivexLoadingState::Loading);
     QVERIFY(settle(model));
 
-    QCOMPARE(model.loadingState(), OrivexLoadingState::complete);
-    QCOMPARE(model.property("loadingState").value<OrivexLoadingState>(), OrivexLoadingState::complete);
+    QCOMPARE(model.loadingState(), OrivexLoadingState::Complete);
+    QCOMPARE(model.property("loadingState").value<OrivexLoadingState>(), OrivexLoadingState::Complete);
     QCOMPARE(stateSpy.count(), 1);
     const FieldInfoMap fields = model.fields();
     // FirstName and LastName are the name fields, AccountId is a reference,
@@ -110,7 +110,7 @@ void TestRecordLink::noDescriptionCompletesWithoutRows() {
     QSignalSpy fieldsSpy(&model, &OrivexRecordLinkViewModel::fieldsChanged);
     QVERIFY(settle(model));
 
-    QCOMPARE(model.loadingState(), OrivexLoadingState::complete);
+    QCOMPARE(model.loadingState(), OrivexLoadingState::Complete);
     QVERIFY(model.fields().isEmpty());
     QCOMPARE(fieldsSpy.count(), 0);
 }
@@ -136,7 +136,7 @@ void TestRecordLink::failuresEndInTheErrorState() {
     OrivexRecordLinkViewModel model(kAccountId, provider);
     QVERIFY(settle(model));
 
-    QCOMPARE(model.loadingState(), OrivexLoadingState::error);
+    QCOMPARE(model.loadingState(), OrivexLoadingState::Error);
     QVERIFY(model.fields().isEmpty());
 }
 
@@ -153,7 +153,7 @@ void TestRecordLink::nothingToLookUpCompletesAtOnce() {
     auto provider = std::make_shared<ScriptedDataProvider>();
     OrivexRecordLinkViewModel model(withId ? std::optional(kAccountId) : std::nullopt,
                                     withProvider ? provider : nullptr);
-    QCOMPARE(model.loadingState(), OrivexLoadingState::complete);
+    QCOMPARE(model.loadingState(), OrivexLoadingState::Complete);
     QVERIFY(provider->calls.isEmpty());
 }
 

@@ -219,7 +219,7 @@ void TestConversationManagerRequests::feedbackWithTagsAndText() {
     Harness h;
     h.start();
     FeedbackProperties properties{u"Not what I asked"_s,
-                                  {OrivexFeedbackTag::biased, OrivexFeedbackTag::other}};
+                                  {OrivexFeedbackTag::Biased, OrivexFeedbackTag::Other}};
     QVERIFY(awaitTask(
         h.manager->sendFeedback(OrivexFeedbackProperties{u"fb-2"_s, properties, FeedbackValue::bad})));
     const OrivexFeedback sent = h.service->feedback().first();
@@ -290,7 +290,7 @@ void TestConversationManagerRequests::recommendedUtterances() {
     Harness h([&](ConversationManager::Configuration& c) {
         c.utterancesAPI = api;
         c.featureFlags = flags(internalFlags);
-        c.conversationMode = serviceAgent ? OrivexAPIMode::corvaLinkAPI : OrivexAPIMode::agentAPI;
+        c.conversationMode = serviceAgent ? OrivexAPIMode::CorvaLinkAPI : OrivexAPIMode::AgentAPI;
     });
     h.start();
     if (stopRecPrompts)

@@ -20,7 +20,7 @@ OrivexMessage baseMessage() {
                                           {{u"value"_s, u"Hello"_s}},
                                           {}}};
     message.actions = {
-        Action{QUuid(u"{22222222-2222-2222-2222-222222222222}"_s), OrivexActionType::copy, u"Copy"_s, {}}};
+        Action{QUuid(u"{22222222-2222-2222-2222-222222222222}"_s), OrivexActionType::Copy, u"Copy"_s, {}}};
     message.timestamp = 1000;
     return message;
 }

@@ -28,7 +28,7 @@ void verifyChannelMessage(const OrivexMessage& message, const QString& responseI
 
 void verifySubmit(const QList<Action>& actions) {
     QCOMPARE(actions.size(), 1);
-    QCOMPARE(actions.first().actionType, OrivexActionType::submit);
+    QCOMPARE(actions.first().actionType, OrivexActionType::Submit);
     QCOMPARE(actions.first().actionLabel, OriVexLocalization::lookup(s("QX_SUBMIT")));
     QCOMPARE(actions.first().actionAttributes, (QVariantMap{{QString(), QString()}}));
 }

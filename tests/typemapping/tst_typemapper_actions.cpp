@@ -94,46 +94,46 @@ void TypeMapperActionsTest::addActions_data() {
     QTest::addColumn<QList<int>>("after");
     QTest::addColumn<QString>("copyAfter");
 
-    const QList<int> copyOnly{code(OrivexActionType::copy)};
+    const QList<int> copyOnly{code(OrivexActionType::Copy)};
     const QVariantList four{1, 2, 3, 4};
     QTest::newRow("list of 3") << s("Inform") << s("marvane/list") << QList<int>{}
                                << QVariantMap{{s("value"), QVariantList{1, 2, 3}}} << QString()
                                << QList<int>{} << QString();
     QTest::newRow("list of 4") << s("Inform") << s("marvane/list") << copyOnly
                                << QVariantMap{{s("value"), four}} << QString()
-                               << QList<int>{code(OrivexActionType::viewAll)} << QString();
+                               << QList<int>{code(OrivexActionType::ViewAll)} << QString();
     QTest::newRow("list of 4 with copy text")
         << s("Inform") << s("marvane/list") << QList<int>{} << QVariantMap{{s("value"), four}} << s("x")
-        << QList<int>{code(OrivexActionType::viewAll), code(OrivexActionType::copy)} << s("x");
+        << QList<int>{code(OrivexActionType::ViewAll), code(OrivexActionType::Copy)} << s("x");
     QTest::newRow("list value is a map")
         << s("Inform") << s("marvane/list") << QList<int>{}
         << QVariantMap{{s("value"), QVariantMap{{s("a"), 1}, {s("b"), 2}, {s("c"), 3}, {s("d"), 4}}}}
         << QString() << QList<int>{} << QString();
     QTest::newRow("recordInfo replaces viewAll")
-        << s("Inform") << s("marvane/recordInfo") << QList<int>{code(OrivexActionType::viewAll)}
-        << QVariantMap{} << QString() << QList<int>{code(OrivexActionType::editRecord)} << QString();
+        << s("Inform") << s("marvane/recordInfo") << QList<int>{code(OrivexActionType::ViewAll)}
+        << QVariantMap{} << QString() << QList<int>{code(OrivexActionType::EditRecord)} << QString();
     QTest::newRow("email without subject")
         << s("Inform") << s("marvane/email") << QList<int>{}
         << QVariantMap{{s("value"), QVariantMap{{s("body"), s("B")}}}} << s("prev")
-        << QList<int>{code(OrivexActionType::copy)} << s("prev");
+        << QList<int>{code(OrivexActionType::Copy)} << s("prev");
     QTest::newRow("rich text number") << s("Inform") << s("marvane/richText") << QList<int>{}
                                       << QVariantMap{{s("value"), 42}} << QString() << copyOnly << s("42");
     QTest::newRow("empty copy text keeps copy in place")
         << s("Inform") << s("marvane/other")
-        << QList<int>{code(OrivexActionType::copy), code(OrivexActionType::navigate)} << QVariantMap{}
-        << QString() << QList<int>{code(OrivexActionType::copy), code(OrivexActionType::navigate)}
+        << QList<int>{code(OrivexActionType::Copy), code(OrivexActionType::Navigate)} << QVariantMap{}
+        << QString() << QList<int>{code(OrivexActionType::Copy), code(OrivexActionType::Navigate)}
         << QString();
     QTest::newRow("inquire") << s("Inquire") << s("marvane/anything") << copyOnly << QVariantMap{}
-                             << s("keep") << QList<int>{code(OrivexActionType::submit)} << s("keep");
+                             << s("keep") << QList<int>{code(OrivexActionType::Submit)} << s("keep");
     QTest::newRow("confirm recordInfo")
         << s("Confirm") << s("marvane/recordInfo") << QList<int>{} << QVariantMap{} << QString()
-        << QList<int>{code(OrivexActionType::confirm), code(OrivexActionType::editFullRecord),
-                      code(OrivexActionType::cancel)}
+        << QList<int>{code(OrivexActionType::Confirm), code(OrivexActionType::EditFullRecord),
+                      code(OrivexActionType::Cancel)}
         << QString();
     QTest::newRow("confirm other") << s("Confirm") << s("marvane/richText") << QList<int>{}
                                    << QVariantMap{{s("value"), s("v")}} << QString()
-                                   << QList<int>{code(OrivexActionType::confirm),
-                                                 code(OrivexActionType::cancel)}
+                                   << QList<int>{code(OrivexActionType::Confirm),
+                                                 code(OrivexActionType::Cancel)}
                                    << QString();
     QTest::newRow("failure unchanged") << s("Failure") << s("marvane/richText") << copyOnly
                                        << QVariantMap{{s("value"), s("v")}} << s("c") << copyOnly << s("c");
@@ -155,23 +155,23 @@ void TypeMapperActionsTest::addActions() {
     QCOMPARE(typeCodes(actions), after);
     QCOMPARE(copyText, copyAfter);
     for (const Action& a : actions) {
-        if (a.actionType == OrivexActionType::confirm || a.actionType == OrivexActionType::cancel ||
-            a.actionType == OrivexActionType::editFullRecord)
+        if (a.actionType == OrivexActionType::Confirm || a.actionType == OrivexActionType::Cancel ||
+            a.actionType == OrivexActionType::EditFullRecord)
             QVERIFY(a.actionAttributes.isEmpty());
-        if (a.actionType == OrivexActionType::submit || a.actionType == OrivexActionType::viewAll)
+        if (a.actionType == OrivexActionType::Submit || a.actionType == OrivexActionType::ViewAll)
             QCOMPARE(a.actionAttributes, (QVariantMap{{QString(), QString()}}));
     }
 }
 
 void TypeMapperActionsTest::copyTextJoinsPieces() {
     const TypeMapper mapper(nullptr, nullptr, nullptr);
-    QList<Action> actions{action(OrivexActionType::copy, "entry")};
+    QList<Action> actions{action(OrivexActionType::Copy, "entry")};
     QString copyText;
     mapper.addActions(s("Inform"), s("marvane/richText"), actions, {{s("value"), s("<b>A</b>")}}, copyText);
     mapper.addActions(s("Inform"), s("marvane/richText"), actions, {{s("value"), s("B &amp; C")}}, copyText);
     QCOMPARE(copyText, s("<b>A</b>\nB &amp; C"));
     QCOMPARE(actions.size(), 1);
-    QCOMPARE(actions.last().actionType, OrivexActionType::copy);
+    QCOMPARE(actions.last().actionType, OrivexActionType::Copy);
     QCOMPARE(actions.last().actionLabel, text("QX_COPY"));
     QCOMPARE(actions.last().actionAttributes.value(s("copyText")).toString(), s("A\nB & C"));
 
@@ -209,8 +209,8 @@ void TypeMapperActionsTest::followUpKinds() {
 
     const QList<Action> three = mapperWithFollowUp()->mapFollowUpActions(response, 3, record, std::nullopt);
     QCOMPARE(typeCodes(three),
-             (QList<int>{code(OrivexActionType::navigate), code(OrivexActionType::performQuickAction),
-                         code(OrivexActionType::copy)}));
+             (QList<int>{code(OrivexActionType::Navigate), code(OrivexActionType::PerformQuickAction),
+                         code(OrivexActionType::Copy)}));
     QCOMPARE(three[0].actionLabel, s("Open"));
     QCOMPARE(three[0].actionAttributes.value(s("recordId")).toString(), s("001A"));
     QCOMPARE(three[1].actionLabel, text("QX_ACTION_PERFORM_QUICK_ACTION"));
@@ -220,18 +220,18 @@ void TypeMapperActionsTest::followUpKinds() {
     QCOMPARE(three[2].actionAttributes, (QVariantMap{{s("copyText"), QString()}}));
 
     const QList<Action> four = mapperWithFollowUp()->mapFollowUpActions(response, 4, record, std::nullopt);
-    QCOMPARE(four.first().actionType, OrivexActionType::viewAll);
+    QCOMPARE(four.first().actionType, OrivexActionType::ViewAll);
     QCOMPARE(four.first().actionLabel, text("QX_VIEW_ALL"));
     QCOMPARE(four.first().actionAttributes.value(s("filter")).toString(), s("{!$attrs.Name}"));
     QVERIFY(mapperWithFollowUp()
                 ->mapFollowUpActions(response, std::nullopt, record, std::nullopt)
                 .first()
-                .actionType != OrivexActionType::viewAll);
+                .actionType != OrivexActionType::ViewAll);
 
     const QList<Action> noNavigation =
         mapperWithFollowUp(false)->mapFollowUpActions(response, 4, record, std::nullopt);
     QCOMPARE(typeCodes(noNavigation),
-             (QList<int>{code(OrivexActionType::viewAll), code(OrivexActionType::copy)}));
+             (QList<int>{code(OrivexActionType::ViewAll), code(OrivexActionType::Copy)}));
 
     const auto underAccount = followUp(
         "$schema/properties/Account",
@@ -302,14 +302,14 @@ void TypeMapperActionsTest::templates() {
 }
 
 void TypeMapperActionsTest::mergeAndMissing() {
-    const QList<Action> current{action(OrivexActionType::copy, "Copy"),
-                                action(OrivexActionType::viewAll, "All"),
-                                action(OrivexActionType::navigate, "Old nav")};
-    const QList<Action> followUps{action(OrivexActionType::navigate, "New nav"),
-                                  action(OrivexActionType::copy, "Copy it"),
-                                  action(OrivexActionType::copy, "Second copy")};
+    const QList<Action> current{action(OrivexActionType::Copy, "Copy"),
+                                action(OrivexActionType::ViewAll, "All"),
+                                action(OrivexActionType::Navigate, "Old nav")};
+    const QList<Action> followUps{action(OrivexActionType::Navigate, "New nav"),
+                                  action(OrivexActionType::Copy, "Copy it"),
+                                  action(OrivexActionType::Copy, "Second copy")};
     const QList<Action> merged = TypeMapper::mergeFollowUpActions(current, followUps);
-    QCOMPARE(typeCodes(merged), (QList<int>{code(OrivexActionType::copy), code(OrivexActionType::viewAll)}));
+    QCOMPARE(typeCodes(merged), (QList<int>{code(OrivexActionType::Copy), code(OrivexActionType::ViewAll)}));
     QCOMPARE(merged[0].actionLabel, s("Copy it"));
     QCOMPARE(merged[0].id, current[0].id);
     QCOMPARE(merged[1].id, current[1].id);
@@ -319,13 +319,13 @@ void TypeMapperActionsTest::mergeAndMissing() {
 }
 
 void TypeMapperActionsTest::additionalActions() {
-    const QList<Action> existing{action(OrivexActionType::viewAll),
-                                 action(OrivexActionType::copy, "Existing copy")};
-    const QList<Action> further{action(OrivexActionType::viewAll), action(OrivexActionType::copy, "A"),
-                                action(OrivexActionType::navigate), action(OrivexActionType::copy, "B")};
+    const QList<Action> existing{action(OrivexActionType::ViewAll),
+                                 action(OrivexActionType::Copy, "Existing copy")};
+    const QList<Action> further{action(OrivexActionType::ViewAll), action(OrivexActionType::Copy, "A"),
+                                action(OrivexActionType::Navigate), action(OrivexActionType::Copy, "B")};
     const QList<Action> added = TypeMapper::additionalActions(further, existing);
-    QCOMPARE(typeCodes(added), (QList<int>{code(OrivexActionType::copy), code(OrivexActionType::navigate),
-                                           code(OrivexActionType::copy)}));
+    QCOMPARE(typeCodes(added), (QList<int>{code(OrivexActionType::Copy), code(OrivexActionType::Navigate),
+                                           code(OrivexActionType::Copy)}));
     QCOMPARE(added[0].actionLabel, s("Existing copy"));
     QCOMPARE(added[2].actionLabel, s("Existing copy"));
 }

@@ -310,7 +310,7 @@ void TypeMapperSchemaTest::renditionsEdgeCases() {
     auto api = std::make_shared<ScriptedTypeMappingAPI>();
     auto mapper = std::make_shared<RecordingMapper>(api, nullptr, nullptr);
     auto state = std::make_shared<TypeMapper::MappingState>();
-    state->actions = {Action{QUuid::createUuid(), OrivexActionType::copy, s("c"), {}}};
+    state->actions = {Action{QUuid::createUuid(), OrivexActionType::Copy, s("c"), {}}};
     const OrivexResponse response{s("e"), 0, s("t"), InformMessage{}, std::nullopt};
 
     QVERIFY(
@@ -388,7 +388,7 @@ void TypeMapperSchemaTest::renditionsInquiryFilter() {
     QCOMPARE(components[1].properties.value(s("property")).toString(), s("Amount"));
     QCOMPARE(components[1].properties.value(s("value")).toDouble(), 12.5);
     QCOMPARE(state->actions.size(), 1);
-    QCOMPARE(state->actions.first().actionType, OrivexActionType::submit);
+    QCOMPARE(state->actions.first().actionType, OrivexActionType::Submit);
 }
 
 QTEST_GUILESS_MAIN(TypeMapperSchemaTest)
