@@ -1,0 +1,215 @@
+#include "container/ChatRowListModel.h"
+
+#include <QVariantMap>
+
+using namespace Qt::StringLiterals;
+
+namespace Orivex {
+
+namespace {
+
+QVariantMap componentMap(const OrivexComponent& component, int depth) {
+    QVariantMap map{{u"id"_s, component.id.toString(QUuid::WithoutBraces)},
+                    {u"definition"_s, component.definition},
+                    {u"properties"_s, component.properties}};
+    // Component trees come from the service; the bound keeps a hostile
+    // nesting from recursing without end.
+    if (depth < 16) {
+        QVariantList children;
+        for (const OrivexComponent& child : component.subComponents)
+            children.append(componentMap(child, depth + 1));
+        map.insert(u"subComponents"_s, children);
+    }
+    return map;
+}
+
+bool sameComponents(const QList<OrivexComponent>& a, const QList<OrivexComponent>& b) {
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const OrivexComponent& x = a.at(i);
+        const OrivexComponent& y = b.at(i);
+        if (x.id != y.id || x.definition != y.definition || x.properties != y.properties ||
+            !sameComponents(x.subComponents, y.subComponents))
+            return false;
+    }
+    return true;
+}
+
+bool sameMessage(const std::optional<OrivexMessage>& a, const std::optional<OrivexMessage>& b) {
+    if (a.has_value() != b.has_value())
+        return false;
+    if (!a)
+        return true;
+    return a->responseId == b->responseId && a->message == b->message && a->state == b->state &&
+           a->isUserMessage == b->isUserMessage && a->isWelcomeMessage == b->isWelcomeMessage &&
+           a->shouldShowChatStatus == b->shouldShowChatStatus && a->timestamp == b->timestamp &&
+           a->properties == b->properties && a->actions.size() == b->actions.size() &&
+           sameComponents(a->components, b->components);
+}
+
+} // namespace
+
+bool ChatRow::isResponse() const {
+    if (kind == OrivexContainer::RowKind::Participant)
+        return false;
+    return !(message && message->isUserMessage);
+}
+
+QString ChatRow::text() const {
+    if (message)
+        return message->message.value_or(QString());
+    return {};
+}
+
+bool ChatRow::sameContent(const ChatRow& other) const {
+    return id == other.id && kind == other.kind && sameMessage(message, other.message) &&
+           participant == other.participant && joined == other.joined && agentLabel == other.agentLabel &&
+           chatStatusTitle == other.chatStatusTitle && deliveryStatus == other.deliveryStatus &&
+           formReadOnly == other.formReadOnly;
+}
+
+int ChatRowListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+QVariant ChatRowListModel::data(const QModelIndex& index, int role) const {
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const ChatRow& row = m_rows.at(index.row());
+    switch (role) {
+    case RowIdRole:
+        return row.id;
+    case KindRole:
+        return QVariant::fromValue(row.kind);
+    case Qt::DisplayRole:
+    case TextRole:
+        return row.text();
+    case IsUserRole:
+        return row.message ? row.message->isUserMessage : false;
+    case IsResponseRole:
+        return row.isResponse();
+    case IsWelcomeRole:
+        return row.message ? row.message->isWelcomeMessage : false;
+    case IsStreamingRole:
+        return row.message ? row.message->state.isStreaming() : false;
+    case IsFinishedRole:
+        return row.message ? row.message->state.kind == OrivexMessageState::Kind::finished : true;
+    case ProgressTextRole:
+        return row.message && row.message->state.kind == OrivexMessageState::Kind::progressIndicator
+                   ? row.message->state.text
+                   : QString();
+    case ComponentsRole: {
+        QVariantList list;
+        if (row.message) {
+            for (const OrivexComponent& component : row.message->components)
+                list.append(componentMap(component, 0));
+        }
+        return list;
+    }
+    case AgentLabelRole:
+        return row.agentLabel.value_or(QString());
+    case ParticipantNameRole:
+        return row.participant ? row.participant->participantName.value_or(QString()) : QString();
+    case ParticipantJoinedRole:
+        return row.joined;
+    case ChatStatusTitleRole:
+        return row.chatStatusTitle;
+    case DeliveryStatusRole:
+        return row.deliveryStatus;
+    case TimestampRole:
+        return row.message ? row.message->timestamp : row.createdAt;
+    case FormReadOnlyRole:
+        return row.formReadOnly;
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> ChatRowListModel::roleNames() const {
+    return {{RowIdRole, "rowId"},
+            {KindRole, "kind"},
+            {TextRole, "text"},
+            {IsUserRole, "isUser"},
+            {IsResponseRole, "isResponse"},
+            {IsWelcomeRole, "isWelcome"},
+            {IsStreamingRole, "isStreaming"},
+            {IsFinishedRole, "isFinished"},
+            {ProgressTextRole, "progressText"},
+            {ComponentsRole, "components"},
+            {AgentLabelRole, "agentLabel"},
+            {ParticipantNameRole, "participantName"},
+            {ParticipantJoinedRole, "participantJoined"},
+            {ChatStatusTitleRole, "chatStatusTitle"},
+            {DeliveryStatusRole, "deliveryStatus"},
+            {TimestampRole, "timestamp"},
+            {FormReadOnlyRole, "formReadOnly"}};
+}
+
+int ChatRowListModel::indexOfId(const QString& id) const {
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        if (m_rows.at(i).id == id)
+            return int(i);
+    }
+    return -1;
+}
+
+QString ChatRowListModel::idAt(int row) const {
+    return row >= 0 && row < m_rows.size() ? m_rows.at(row).id : QString();
+}
+
+void ChatRowListModel::setRows(QList<ChatRow> rows) {
+    const int before = count();
+    auto findFrom = [this](const QString& id, qsizetype from) -> qsizetype {
+        for (qsizetype j = from; j < m_rows.size(); ++j) {
+            if (m_rows.at(j).id == id)
+                return j;
+        }
+        return -1;
+    };
+    auto containsFrom = [&rows](const QString& id, qsizetype from) {
+        for (qsizetype j = from; j < rows.size(); ++j) {
+            if (rows.at(j).id == id)
+                return true;
+        }
+        return false;
+    };
+
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        ChatRow& wanted = rows[i];
+        if (i < m_rows.size() && m_rows.at(i).id == wanted.id) {
+            if (!m_rows.at(i).sameContent(wanted)) {
+                m_rows[i] = wanted;
+                const QModelIndex at = index(int(i));
+                Q_EMIT dataChanged(at, at);
+            }
+            continue;
+        }
+        const qsizetype found = findFrom(wanted.id, i + 1);
+        // The rows between were dropped (or moved down, when the new list
+        // still holds them later: they come back as inserts).
+        if (found > 0 && !containsFrom(m_rows.at(i).id, i + 1)) {
+            beginRemoveRows({}, int(i), int(found - 1));
+            m_rows.remove(i, found - i);
+            endRemoveRows();
+            if (!m_rows.at(i).sameContent(wanted)) {
+                m_rows[i] = wanted;
+                const QModelIndex at = index(int(i));
+                Q_EMIT dataChanged(at, at);
+            }
+            continue;
+        }
+        beginInsertRows({}, int(i), int(i));
+        m_rows.insert(i, wanted);
+        endInsertRows();
+    }
+    if (m_rows.size() > rows.size()) {
+        beginRemoveRows({}, int(rows.size()), int(m_rows.size() - 1));
+        m_rows.resize(rows.size());
+        endRemoveRows();
+    }
+    if (count() != before)
+        Q_EMIT countChanged();
+}
+
+} // namespace Orivex

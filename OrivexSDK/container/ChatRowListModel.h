@@ -1,0 +1,93 @@
+#pragma once
+
+#include "agentservice/OrivexService.h"
+#include "container/ContainerTypes.h"
+#include "core/OrivexMessage.h"
+
+#include <QAbstractListModel>
+#include <QList>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+#include <optional>
+
+namespace Orivex {
+
+// One row of the chat list: a conversation message or a row the container
+// makes itself (stand-by, participant, conversation ended).
+struct ChatRow {
+    QString id;
+    OrivexContainer::RowKind kind = OrivexContainer::RowKind::Message;
+    // Message and stand-by rows.
+    std::optional<OrivexMessage> message;
+    // Participant rows.
+    std::optional<OrivexService::ParticipantMessage> participant;
+    bool joined = false;
+    // The agent label shown beside answers.
+    std::optional<QString> agentLabel;
+    // Chat-status rows.
+    QString chatStatusTitle;
+    // Delivery line of the user's own messages ("Delivered 10:42").
+    QString deliveryStatus;
+    // Forms in older rows are locked once a newer row arrives.
+    bool formReadOnly = false;
+    // Time the row was made (participant rows), milliseconds since 1970.
+    qint64 createdAt = 0;
+
+    bool isResponse() const;
+    QString text() const;
+    bool sameContent(const ChatRow& other) const;
+};
+
+// The rows the chat list draws. Rows keep their identity by id: a new list
+// is applied as the inserts, removals and in-place changes that turn the old
+// list into it, so a streamed answer is a dataChanged of its one row and a
+// view never jumps.
+class ChatRowListModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("rows come from the chat view model")
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+
+public:
+    enum Role {
+        RowIdRole = Qt::UserRole + 1,
+        KindRole,
+        TextRole,
+        IsUserRole,
+        IsResponseRole,
+        IsWelcomeRole,
+        IsStreamingRole,
+        IsFinishedRole,
+        ProgressTextRole,
+        ComponentsRole,
+        AgentLabelRole,
+        ParticipantNameRole,
+        ParticipantJoinedRole,
+        ChatStatusTitleRole,
+        DeliveryStatusRole,
+        TimestampRole,
+        FormReadOnlyRole,
+    };
+    Q_ENUM(Role)
+
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    int count() const { return int(m_rows.size()); }
+    const QList<ChatRow>& rows() const { return m_rows; }
+    Q_INVOKABLE int indexOfId(const QString& id) const;
+    Q_INVOKABLE QString idAt(int row) const;
+
+    void setRows(QList<ChatRow> rows);
+
+Q_SIGNALS:
+    void countChanged();
+
+private:
+    QList<ChatRow> m_rows;
+};
+
+} // namespace Orivex

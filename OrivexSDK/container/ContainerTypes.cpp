@@ -1,0 +1,83 @@
+#include "container/ContainerTypes.h"
+
+using namespace Qt::StringLiterals;
+
+namespace Orivex {
+
+QString containerStateName(ContainerState state) {
+    switch (state) {
+    case ContainerState::Stopped:
+        return u"stopped"_s;
+    case ContainerState::Starting:
+        return u"starting"_s;
+    case ContainerState::Ready:
+        return u"ready"_s;
+    case ContainerState::Processing:
+        return u"processing"_s;
+    case ContainerState::Error:
+        return u"error"_s;
+    }
+    return {};
+}
+
+bool operator==(const OrivexResponseState& a, const OrivexResponseState& b) {
+    if (a.kind != b.kind)
+        return false;
+    switch (a.kind) {
+    case OrivexResponseState::Kind::Loading:
+        return a.hasText == b.hasText && (!a.hasText || a.text == b.text);
+    case OrivexResponseState::Kind::NewMessage:
+        return a.text == b.text && a.streaming == b.streaming;
+    case OrivexResponseState::Kind::NewMessageFade:
+        return a.text == b.text;
+    case OrivexResponseState::Kind::Neutral:
+    case OrivexResponseState::Kind::UnreadMessage:
+        return true;
+    }
+    return true;
+}
+
+QString debugString(const OrivexResponseState& state) {
+    switch (state.kind) {
+    case OrivexResponseState::Kind::Loading:
+        return state.hasText ? u"loading(%1)"_s.arg(state.text) : u"loading(nil)"_s;
+    case OrivexResponseState::Kind::NewMessage:
+        return u"newMessage(%1, %2)"_s.arg(state.text, state.streaming ? u"true"_s : u"false"_s);
+    case OrivexResponseState::Kind::NewMessageFade:
+        return u"newMessageFade(%1)"_s.arg(state.text);
+    case OrivexResponseState::Kind::Neutral:
+        return u"neutral"_s;
+    case OrivexResponseState::Kind::UnreadMessage:
+        return u"unreadMessage"_s;
+    }
+    return {};
+}
+
+void ContainerToastHandler::setToastPresented(bool value) {
+    if (m_presented == value)
+        return;
+    m_presented = value;
+    Q_EMIT toastPresentedChanged();
+}
+
+void ContainerToastHandler::setToastStyle(OrivexContainer::ToastStyle style) {
+    if (m_style == style)
+        return;
+    m_style = style;
+    Q_EMIT toastStyleChanged();
+}
+
+void ContainerToastHandler::setToastMessage(const QString& message) {
+    if (m_message == message)
+        return;
+    m_message = message;
+    Q_EMIT toastMessageChanged();
+}
+
+void ContainerToastHandler::show(OrivexContainer::ToastStyle style, const QString& message) {
+    setToastStyle(style);
+    setToastMessage(message);
+    setToastPresented(true);
+}
+
+} // namespace Orivex

@@ -1,0 +1,130 @@
+#pragma once
+
+#include "agentservice/OrivexService.h"
+
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+namespace Orivex {
+
+// Enumerations the chat screen's views compare against.
+namespace OrivexContainer {
+Q_NAMESPACE
+QML_ELEMENT
+
+// The chat screen's phase.
+enum class ContainerState { Stopped, Starting, Ready, Processing, Error };
+Q_ENUM_NS(ContainerState)
+
+// The indicator of the latest answer.
+enum class ResponseKind { Loading, NewMessage, NewMessageFade, Neutral, UnreadMessage };
+Q_ENUM_NS(ResponseKind)
+
+// What a chat row shows.
+enum class RowKind {
+    Message,           // a conversation message (the user's or the agent's)
+    Loading,           // the stand-by row while the agent has not answered
+    Participant,       // a human participant joined or left
+    ConversationEnded, // the chat-status notice at the end of an ended conversation
+};
+Q_ENUM_NS(RowKind)
+
+// The toast styles of the chat screen.
+enum class ToastStyle { Success, Error, Info };
+Q_ENUM_NS(ToastStyle)
+} // namespace OrivexContainer
+
+using ContainerState = OrivexContainer::ContainerState;
+
+// Log-line name of a state ("processing").
+QString containerStateName(ContainerState state);
+
+// The indicator of the latest answer: a case and its payload. `text` is the
+// progress text of `Loading` (absent when `hasText` is false) or the message
+// text of `NewMessage` and `NewMessageFade`; `streaming` belongs to
+// `NewMessage` only.
+struct OrivexResponseState {
+    using Kind = OrivexContainer::ResponseKind;
+    Kind kind = Kind::Neutral;
+    QString text;
+    bool hasText = false;
+    bool streaming = false;
+
+    static OrivexResponseState loading(std::optional<QString> text) {
+        return {Kind::Loading, text.value_or(QString()), text.has_value(), false};
+    }
+    static OrivexResponseState newMessage(QString text, bool streaming) {
+        return {Kind::NewMessage, std::move(text), true, streaming};
+    }
+    static OrivexResponseState newMessageFade(QString text) {
+        return {Kind::NewMessageFade, std::move(text), true, false};
+    }
+    static OrivexResponseState neutral() { return {}; }
+    static OrivexResponseState unreadMessage() { return {Kind::UnreadMessage, {}, false, false}; }
+
+    bool isLoading() const { return kind == Kind::Loading; }
+    // Same case and equal payload of that case.
+    friend bool operator==(const OrivexResponseState& a, const OrivexResponseState& b);
+};
+
+QString debugString(const OrivexResponseState& state);
+
+// Which service events the chat screen follows and how it shows them. Fixed
+// when the view model is made.
+struct ContainerEventSettings {
+    bool forwardParticipantEvents = false;
+    bool forwardEscalationEvents = false;
+    bool showSystemMessagesInline = true;
+    bool renderTypingIndicators = true;
+    bool handleConversationStateAutomatically = true;
+    // Milliseconds.
+    int temporaryMessageDuration = 3000;
+    int typingIndicatorTimeout = 10000;
+    bool showTimestamps = false;
+    bool showParticipantNames = true;
+};
+
+// The intervals of the view model's one-shot timers, in milliseconds.
+// Tests shorten them; the product uses the defaults.
+struct ContainerTimings {
+    int newMessageFade = 1000; // newMessage(finished) -> newMessageFade
+    int unreadMessage = 3000;  // newMessageFade -> unreadMessage
+    int queueStatus = 5000;    // an estimated-wait text is cleared after this
+};
+
+// The toast of one chat screen (or card). Whoever shows a toast sets the
+// style and the message and then sets `toastPresented`; the view clears it.
+class ContainerToastHandler : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(bool toastPresented READ toastPresented WRITE setToastPresented NOTIFY toastPresentedChanged)
+    Q_PROPERTY(Orivex::OrivexContainer::ToastStyle toastStyle READ toastStyle WRITE setToastStyle NOTIFY
+                   toastStyleChanged)
+    Q_PROPERTY(QString toastMessage READ toastMessage WRITE setToastMessage NOTIFY toastMessageChanged)
+
+public:
+    explicit ContainerToastHandler(QObject* parent = nullptr)
+        : QObject(parent) {}
+
+    bool toastPresented() const { return m_presented; }
+    void setToastPresented(bool value);
+    OrivexContainer::ToastStyle toastStyle() const { return m_style; }
+    void setToastStyle(OrivexContainer::ToastStyle style);
+    QString toastMessage() const { return m_message; }
+    void setToastMessage(const QString& message);
+
+    Q_INVOKABLE void show(Orivex::OrivexContainer::ToastStyle style, const QString& message);
+
+Q_SIGNALS:
+    void toastPresentedChanged();
+    void toastStyleChanged();
+    void toastMessageChanged();
+
+private:
+    bool m_presented = false;
+    OrivexContainer::ToastStyle m_style = OrivexContainer::ToastStyle::Success;
+    QString m_message;
+};
+
+} // namespace Orivex

@@ -1,0 +1,729 @@
+#include "container/ConversationUIContainerViewModel.h"
+
+#include "container/OrivexConversationOptionsViewModel.h"
+#include "core/OriVexLocalization.h"
+
+#include <QDateTime>
+
+using namespace Qt::StringLiterals;
+using namespace OrivexService;
+
+namespace Orivex {
+
+namespace {
+
+QString describe(std::exception_ptr error) {
+    EventInfo info;
+    info.error = std::move(error);
+    return info.errorDescription();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- creation
+
+ConversationUIContainerViewModel::ConversationUIContainerViewModel(Creation& creation, QObject* parent)
+    : QObject(parent)
+    , m_showTopBar(creation.showTopBar)
+    , m_delegate(std::move(creation.delegate))
+    , m_flagProvider(creation.flags)
+    , m_shouldBlockMicrophone(creation.flags.shouldBlockMicrophone)
+    , m_user(creation.user)
+    , m_navigation(std::move(creation.navigation))
+    , m_instrumentationHandler(std::move(creation.instrumentationHandler))
+    , m_logger(std::move(creation.logger))
+    , m_copier(std::move(creation.copier))
+    , m_imageProvider(std::move(creation.imageProvider))
+    , m_dataProvider(std::move(creation.dataProvider))
+    , m_themeManager(std::move(creation.themeManager))
+    , m_onAgentSwitch(std::move(creation.onAgentSwitch))
+    , m_eventSettings(creation.eventSettings)
+    , m_timings(creation.timings) {
+    m_displayModel = new ChatRowListModel(this);
+    m_currentSession = creation.conversation;
+    m_sessions.insert(m_currentSession->conversationId(), m_currentSession);
+    m_optionsViewModel = new OrivexConversationOptionsViewModel(this);
+}
+
+ConversationUIContainerViewModel* ConversationUIContainerViewModel::create(Creation creation,
+                                                                           QObject* parent) {
+    if (!creation.conversation)
+        return nullptr;
+    const ConversationServicePtr registry = creation.conversationService;
+    auto* self = new ConversationUIContainerViewModel(creation, parent);
+    const OrivexConversationPtr conversation = self->m_currentSession;
+    if (registry) {
+        QPointer<ConversationUIContainerViewModel> weak(self);
+        auto subscription =
+            registry->subscribeToFirstAgentList(self, [weak, conversation](const QList<AgentInfo>& agents) {
+                if (!weak)
+                    return;
+                weak->setAgents(agents);
+                weak->syncSessionAgentName(conversation);
+            });
+        self->m_agentInfosConnection = subscription.pending;
+        if (!subscription.agents.isEmpty()) {
+            self->setAgents(subscription.agents);
+            self->syncSessionAgentName(conversation);
+        }
+    }
+    QMetaObject::invokeMethod(
+        self, [self] { self->activateDefaultAgent(); }, Qt::QueuedConnection);
+    return self;
+}
+
+ConversationUIContainerViewModel::~ConversationUIContainerViewModel() {
+    for (QTimer* timer : std::as_const(m_typingIndicatorTimers))
+        timer->stop();
+    m_typingIndicatorTimers.clear();
+    QObject::disconnect(m_agentInfosConnection);
+    cancelSubscriptions();
+    if (m_currentSession) {
+        // The conversation outlives its views; its callbacks must not reach
+        // a view model that is gone.
+        m_currentSession->setOnUtterancesReceived({});
+        m_currentSession->setUtterancesLoading({});
+    }
+}
+
+void ConversationUIContainerViewModel::log(Kestrin::LogLevel level, const QString& text) const {
+    Kestrin::log(m_logger, level, text, "orivex.container");
+}
+
+QTimer* ConversationUIContainerViewModel::startOneShot(int interval, std::function<void()> work) {
+    auto* timer = new QTimer(this);
+    timer->setSingleShot(true);
+    timer->setInterval(std::max(0, interval));
+    connect(timer, &QTimer::timeout, this, [timer, work = std::move(work)] {
+        timer->deleteLater();
+        work();
+    });
+    timer->start();
+    return timer;
+}
+
+// ---------------------------------------------------------------- published values
+
+void ConversationUIContainerViewModel::setContainerState(ContainerState state) {
+    const bool changed = m_containerState != state;
+    m_containerState = state;
+    if (changed)
+        Q_EMIT containerStateChanged();
+    containerStateDidChange();
+}
+
+void ConversationUIContainerViewModel::containerStateDidChange() {
+    log(Kestrin::LogLevel::info, u"containerState = "_s + containerStateName(m_containerState) + u" \n"_s);
+    if (m_containerState == ContainerState::Error)
+        setResponseState(OrivexResponseState::neutral());
+}
+
+void ConversationUIContainerViewModel::setContainerOpen(bool open) {
+    const bool changed = m_containerOpen != open;
+    m_containerOpen = open;
+    if (changed)
+        Q_EMIT containerOpenChanged();
+    containerOpenDidChange();
+}
+
+void ConversationUIContainerViewModel::containerOpenDidChange() {
+    if (!m_containerOpen)
+        setRecommendedUtterances({});
+    if (m_responseState.kind == OrivexResponseState::Kind::UnreadMessage)
+        setResponseState(OrivexResponseState::neutral());
+}
+
+void ConversationUIContainerViewModel::setResponseState(OrivexResponseState state) {
+    const bool changed = !(m_responseState == state) || m_responseState.hasText != state.hasText;
+    m_responseState = std::move(state);
+    if (changed)
+        Q_EMIT responseStateChanged();
+    responseStateDidChange();
+}
+
+void ConversationUIContainerViewModel::responseStateDidChange() {
+    using Kind = OrivexResponseState::Kind;
+    QPointer<ConversationUIContainerViewModel> weak(this);
+    switch (m_responseState.kind) {
+    case Kind::NewMessage: {
+        if (m_responseState.streaming)
+            return;
+        const QString text = m_responseState.text;
+        m_newMessageTimer = startOneShot(m_timings.newMessageFade, [weak, text] {
+            if (weak)
+                weak->setResponseState(OrivexResponseState::newMessageFade(text));
+        });
+        return;
+    }
+    case Kind::NewMessageFade:
+        if (m_newMessageTimer) {
+            m_newMessageTimer->stop();
+            m_newMessageTimer->deleteLater();
+        }
+        m_unreadMessageTimer = startOneShot(m_timings.unreadMessage, [weak] {
+            if (weak && weak->m_responseState.kind == Kind::NewMessageFade)
+                weak->setResponseState(OrivexResponseState::unreadMessage());
+        });
+        return;
+    case Kind::Loading:
+    case Kind::Neutral:
+    case Kind::UnreadMessage:
+        for (QTimer* timer : {m_newMessageTimer.data(), m_unreadMessageTimer.data()}) {
+            if (timer) {
+                timer->stop();
+                timer->deleteLater();
+            }
+        }
+        m_newMessageTimer.clear();
+        m_unreadMessageTimer.clear();
+        return;
+    }
+}
+
+void ConversationUIContainerViewModel::setRecommendedUtterances(QStringList list) {
+    if (m_recommendedUtterances == list)
+        return;
+    m_recommendedUtterances = std::move(list);
+    Q_EMIT recommendedUtterancesChanged();
+}
+
+void ConversationUIContainerViewModel::setUtterancesLoading(bool loading) {
+    if (m_utterancesLoading == loading)
+        return;
+    m_utterancesLoading = loading;
+    Q_EMIT utterancesLoadingChanged();
+}
+
+void ConversationUIContainerViewModel::setHideInteractionContent(bool value) {
+    if (m_hideInteractionContent == value)
+        return;
+    m_hideInteractionContent = value;
+    Q_EMIT hideInteractionContentChanged();
+}
+
+void ConversationUIContainerViewModel::setIsChatResetting(bool value) {
+    if (m_isChatResetting == value)
+        return;
+    m_isChatResetting = value;
+    Q_EMIT isChatResettingChanged();
+}
+
+void ConversationUIContainerViewModel::setInputTextEmpty(bool empty) {
+    if (m_inputTextEmpty == empty)
+        return;
+    m_inputTextEmpty = empty;
+    Q_EMIT inputTextEmptyChanged();
+}
+
+void ConversationUIContainerViewModel::setIsTranscribing(bool value) {
+    if (m_isTranscribing == value)
+        return;
+    m_isTranscribing = value;
+    Q_EMIT isTranscribingChanged();
+}
+
+void ConversationUIContainerViewModel::setTranscript(const QString& transcript) {
+    if (m_transcript != transcript) {
+        m_transcript = transcript;
+        Q_EMIT transcriptChanged();
+    }
+    if (!m_transcript.isEmpty() && m_responseState.isLoading())
+        setTranscript(QString());
+}
+
+void ConversationUIContainerViewModel::setAlertPresenting(bool value) {
+    if (m_isAlertPresenting == value)
+        return;
+    m_isAlertPresenting = value;
+    Q_EMIT isAlertPresentingChanged();
+}
+
+void ConversationUIContainerViewModel::setFocused(bool value) {
+    if (m_isFocused == value)
+        return;
+    m_isFocused = value;
+    Q_EMIT isFocusedChanged();
+}
+
+void ConversationUIContainerViewModel::setShowConversationEndedMessage(bool value) {
+    const bool changed = m_showConversationEndedMessage != value;
+    m_showConversationEndedMessage = value;
+    if (changed)
+        Q_EMIT showConversationEndedMessageChanged();
+    updateDisplayMessages();
+}
+
+void ConversationUIContainerViewModel::setCurrentParticipant(std::optional<ParticipantRole> role,
+                                                             std::optional<QString> name) {
+    if (m_currentParticipantRole != role) {
+        m_currentParticipantRole = role;
+        Q_EMIT currentParticipantRoleChanged();
+    }
+    if (m_currentParticipantName != name) {
+        m_currentParticipantName = std::move(name);
+        Q_EMIT currentParticipantNameChanged();
+    }
+}
+
+void ConversationUIContainerViewModel::setQueueStatusMessage(std::optional<QString> message) {
+    if (m_queueStatusMessage == message)
+        return;
+    m_queueStatusMessage = std::move(message);
+    Q_EMIT queueStatusMessageChanged();
+}
+
+bool ConversationUIContainerViewModel::queueStatusTimerActive() const {
+    return m_queueStatusTimer && m_queueStatusTimer->isActive();
+}
+
+QStringList ConversationUIContainerViewModel::typingParticipants() const {
+    QStringList names;
+    for (auto it = m_activeTypingIndicators.cbegin(); it != m_activeTypingIndicators.cend(); ++it)
+        names.append(it->participantName.value_or(it.key()));
+    names.sort();
+    return names;
+}
+
+bool ConversationUIContainerViewModel::hasTypingTimer(const QString& participantId) const {
+    return m_typingIndicatorTimers.contains(participantId);
+}
+
+int ConversationUIContainerViewModel::typingTimerInterval(const QString& participantId) const {
+    QTimer* timer = m_typingIndicatorTimers.value(participantId);
+    return timer ? timer->interval() : -1;
+}
+
+QStringList ConversationUIContainerViewModel::temporarySystemMessageTexts() const {
+    QStringList texts;
+    for (const QString& id : m_temporarySystemMessages) {
+        auto it = m_storedSystemMessages.constFind(id);
+        if (it != m_storedSystemMessages.cend())
+            texts.append(it->message);
+    }
+    return texts;
+}
+
+QVariantList ConversationUIContainerViewModel::agentList() const {
+    QVariantList list;
+    for (const AgentInfo& agent : m_agents) {
+        list.append(QVariantMap{{u"agentId"_s, agent.agentId},
+                                {u"label"_s, agent.label},
+                                {u"description"_s, agent.description.value_or(QString())},
+                                {u"isDefault"_s, agent.isDefault.value_or(false)}});
+    }
+    return list;
+}
+
+// ---------------------------------------------------------------- session binding
+
+void ConversationUIContainerViewModel::cancelSubscriptions() {
+    for (const QMetaObject::Connection& connection : std::as_const(m_cancellableSubscriptions))
+        QObject::disconnect(connection);
+    m_cancellableSubscriptions.clear();
+}
+
+void ConversationUIContainerViewModel::subscribeToSession() {
+    OrivexConversation* session = m_currentSession.get();
+    m_cancellableSubscriptions.append(
+        connect(session, &AgentConversation::conversationStateChanged, this,
+                [this](OrivexConversationState state) { handleConversationState(state); }));
+    m_cancellableSubscriptions.append(connect(session, &OrivexConversation::messagesChanged, this, [this] {
+        handleSessionMessages(m_currentSession->messages());
+    }));
+    // A published value reaches a new subscriber at once.
+    handleConversationState(session->conversationState());
+    handleSessionMessages(session->messages());
+}
+
+void ConversationUIContainerViewModel::handleConversationState(OrivexConversationState state) {
+    switch (state) {
+    case OrivexConversationState::initializing:
+    case OrivexConversationState::refreshing:
+        setContainerState(ContainerState::Processing);
+        setShowConversationEndedMessage(false);
+        return;
+    case OrivexConversationState::active:
+        bindRecommendedUtteranceCallbacks();
+        setContainerState(m_containerState == ContainerState::Ready ? ContainerState::Ready
+                                                                    : ContainerState::Starting);
+        setShowConversationEndedMessage(m_currentSession->hasEnded());
+        return;
+    case OrivexConversationState::error:
+        setContainerState(ContainerState::Error);
+        setShowConversationEndedMessage(false);
+        return;
+    case OrivexConversationState::sending:
+    case OrivexConversationState::receiving:
+        return;
+    case OrivexConversationState::ended:
+        setShowConversationEndedMessage(true);
+        return;
+    }
+}
+
+void ConversationUIContainerViewModel::updateSession(OrivexConversationPtr session) {
+    if (!session)
+        return;
+    m_sessionMessages.clear();
+    m_uiConvertedMessages.clear();
+    setCurrentParticipant(std::nullopt, std::nullopt);
+    setShowConversationEndedMessage(false);
+    m_sessions.insert(session->conversationId(), session);
+    if (m_currentSession != session) {
+        m_currentSession = std::move(session);
+        Q_EMIT currentSessionChanged();
+    }
+    updateSelectedAgent(std::nullopt, m_currentSession->agentId());
+    cancelSubscriptions();
+    subscribeToSession();
+    subscribeToServiceEvents();
+    updateDisplayMessages();
+}
+
+void ConversationUIContainerViewModel::retry() {
+    setContainerState(ContainerState::Processing);
+    if (m_currentSession)
+        m_currentSession->resetConversation();
+}
+
+// ---------------------------------------------------------------- response state
+
+void ConversationUIContainerViewModel::updateResponseState(const QList<OrivexMessage>& messages) {
+    if (messages.isEmpty())
+        return;
+    const OrivexMessage& last = messages.constLast();
+    if (last.isWelcomeMessage)
+        setContainerState(ContainerState::Ready);
+    const QString text = last.message.value_or(QString());
+    switch (last.state.kind) {
+    case OrivexMessageState::Kind::progressIndicator:
+        setResponseState(OrivexResponseState::loading(last.state.text));
+        return;
+    case OrivexMessageState::Kind::streamingText:
+    case OrivexMessageState::Kind::streamingComponent:
+        setResponseState(OrivexResponseState::newMessage(text, true));
+        return;
+    case OrivexMessageState::Kind::finished:
+        setResponseState(OrivexResponseState::newMessage(text, false));
+        return;
+    case OrivexMessageState::Kind::initializing:
+        return;
+    }
+}
+
+OrivexMessage ConversationUIContainerViewModel::makeLoadingPlaceholderMessage() {
+    setResponseState(OrivexResponseState::loading(std::nullopt));
+    OrivexMessage message;
+    message.responseId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    message.message = QString();
+    message.state = OrivexMessageState::progressIndicator(QString());
+    message.isUserMessage = false;
+    message.isWelcomeMessage = false;
+    message.shouldShowChatStatus = false;
+    message.timestamp = QDateTime::currentMSecsSinceEpoch();
+    return message;
+}
+
+// ---------------------------------------------------------------- display list
+
+std::optional<QString> ConversationUIContainerViewModel::rowAgentLabel() const {
+    if (m_selectedAgent)
+        return m_selectedAgent->label;
+    if (auto agent = defaultAgent())
+        return agent->label;
+    return std::nullopt;
+}
+
+QList<ChatRow> ConversationUIContainerViewModel::transformMessages(const QList<OrivexMessage>& messages,
+                                                                   bool carrySynthesised) const {
+    QList<ChatRow> rows;
+    rows.reserve(messages.size() + 2);
+    const std::optional<QString> label = rowAgentLabel();
+    for (const OrivexMessage& message : messages) {
+        ChatRow row;
+        row.id = message.responseId;
+        const bool standBy = message.state.kind == OrivexMessageState::Kind::progressIndicator &&
+                             message.components.isEmpty() && message.message.value_or(QString()).isEmpty();
+        row.kind = standBy ? OrivexContainer::RowKind::Loading : OrivexContainer::RowKind::Message;
+        row.message = message;
+        if (!message.isUserMessage)
+            row.agentLabel = label;
+        row.deliveryStatus = m_deliveryStatus.value(message.responseId);
+        row.formReadOnly = m_formReadOnly.value(message.responseId, false);
+        rows.append(std::move(row));
+    }
+    // Rows that show a view and no response (participant rows) stay in
+    // the list after the message rows.
+    if (carrySynthesised) {
+        for (const ChatRow& row : m_uiConvertedMessages) {
+            if (row.kind == OrivexContainer::RowKind::Participant)
+                rows.append(row);
+        }
+    }
+    return rows;
+}
+
+void ConversationUIContainerViewModel::handleSessionMessages(const QList<OrivexMessage>& messages) {
+    m_sessionMessages = messages;
+    if (messages.isEmpty())
+        m_sessionMessages = {makeLoadingPlaceholderMessage()};
+    updateResponseState(messages);
+    if (!messages.isEmpty() && messages.constLast().isUserMessage) {
+        pruneMessageCache(messages);
+        if (!m_currentSession->isHumanAgentMode())
+            m_sessionMessages.append(makeLoadingPlaceholderMessage());
+    }
+    markLastFormReadOnly();
+    if (shouldShowWelcomeUtterances())
+        requestWelcomeUtterances();
+    m_uiConvertedMessages = transformMessages(m_sessionMessages, true);
+    updateDisplayMessages();
+}
+
+void ConversationUIContainerViewModel::updateDisplayMessages() {
+    QList<ChatRow> rows = m_uiConvertedMessages;
+    if (m_showConversationEndedMessage)
+        rows.append(makeConversationEndedMessage());
+    m_displayModel->setRows(std::move(rows));
+    Q_EMIT displayMessagesChanged();
+    setHideInteractionContent(false);
+}
+
+void ConversationUIContainerViewModel::pruneMessageCache(const QList<OrivexMessage>& keeping) {
+    QSet<QString> keep;
+    for (const OrivexMessage& message : keeping)
+        keep.insert(message.responseId);
+    for (auto it = m_conversations.cbegin(); it != m_conversations.cend(); ++it) {
+        if (m_selectedAgent && it.key() == m_selectedAgent->agentId)
+            continue;
+        for (const OrivexMessage& message : it.value())
+            keep.insert(message.responseId);
+    }
+    // Per-row state of messages that are gone for good.
+    for (auto it = m_deliveryStatus.begin(); it != m_deliveryStatus.end();)
+        it = keep.contains(it.key()) ? std::next(it) : m_deliveryStatus.erase(it);
+    for (auto it = m_formReadOnly.begin(); it != m_formReadOnly.end();)
+        it = keep.contains(it.key()) ? std::next(it) : m_formReadOnly.erase(it);
+}
+
+void ConversationUIContainerViewModel::markLastFormReadOnly() {
+    if (m_sessionMessages.size() == m_uiConvertedMessages.size() || m_uiConvertedMessages.isEmpty())
+        return;
+    const ChatRow& last = m_uiConvertedMessages.constLast();
+    if (!m_formReadOnly.value(last.id, false))
+        m_formReadOnly.insert(last.id, true);
+}
+
+bool ConversationUIContainerViewModel::shouldShowWelcomeUtterances() {
+    const auto variables = m_currentSession->contextVariables();
+    if (!variables)
+        return false;
+    if (!m_selectedAgent) {
+        const auto agent = defaultAgent();
+        updateSelectedAgent(agent ? agent->agentType : std::nullopt,
+                            agent ? std::optional<QString>(agent->agentId) : std::nullopt);
+    }
+    const std::optional<QString> old = m_currentPageContext;
+    for (const OrivexVariable& variable : *variables) {
+        if (variable.name != u"currentObjectApiName"_s)
+            continue;
+        m_currentPageContext = variable.value ? variable.value->stringValue() : std::nullopt;
+    }
+    const bool pageChanged = old != m_currentPageContext;
+    const bool welcomeLast = !m_sessionMessages.isEmpty() && m_sessionMessages.constLast().isWelcomeMessage;
+    if (!(pageChanged && welcomeLast) && !m_shouldClearContent)
+        return false;
+    const auto& flags = m_flagProvider.internalFlags();
+    const bool enabled = flags.value(u"useWelcomeUtterances"_s, false);
+    return enabled && m_selectedAgent && m_selectedAgent->stopWelcomePrompts.has_value() &&
+           !*m_selectedAgent->stopWelcomePrompts;
+}
+
+void ConversationUIContainerViewModel::requestWelcomeUtterances() {
+    if (m_welcomeFetchInFlight) {
+        m_welcomeFetchWanted = true;
+        return;
+    }
+    m_welcomeFetchInFlight = true;
+    runDetached(this, loadWelcomeUtterances(this), u"welcome utterances"_s);
+}
+
+QCoro::Task<>
+ConversationUIContainerViewModel::loadWelcomeUtterances(QPointer<ConversationUIContainerViewModel> self) {
+    for (;;) {
+        self->m_welcomeFetchWanted = false;
+        const OrivexConversationPtr session = self->m_currentSession;
+        const auto variables = session->contextVariables().value_or(QList<OrivexVariable>{});
+        std::optional<QList<OrivexQuickAction>> actions;
+        try {
+            actions = co_await session->welcomeRecommendedUtterances(variables);
+        } catch (...) {
+            if (self)
+                self->log(Kestrin::LogLevel::debug, u"Welcome utterances could not be fetched"_s);
+        }
+        if (!self)
+            co_return;
+        // A newer request (or another conversation) makes this result stale.
+        if (self->m_welcomeFetchWanted || session != self->m_currentSession)
+            continue;
+        self->m_welcomeFetchInFlight = false;
+        if (actions) {
+            self->m_shouldClearContent = false;
+            QStringList texts;
+            for (const OrivexQuickAction& action : *actions) {
+                if (action.userUtterance)
+                    texts.append(*action.userUtterance);
+            }
+            self->setRecommendedUtterances(texts);
+        }
+        co_return;
+    }
+}
+
+QCoro::Task<> ConversationUIContainerViewModel::runDetached(QPointer<ConversationUIContainerViewModel> self,
+                                                            QCoro::Task<> task, QString what) {
+    try {
+        co_await std::move(task);
+    } catch (...) {
+        if (self)
+            self->log(Kestrin::LogLevel::error, what + u" failed: "_s + describe(std::current_exception()));
+    }
+    if (self && what == u"welcome utterances"_s)
+        self->m_welcomeFetchInFlight = false;
+}
+
+void ConversationUIContainerViewModel::bindRecommendedUtteranceCallbacks() {
+    QPointer<ConversationUIContainerViewModel> weak(this);
+    m_currentSession->setOnUtterancesReceived([weak](QStringList list) {
+        if (!weak)
+            return;
+        QMetaObject::invokeMethod(
+            weak.data(),
+            [weak, list = std::move(list)] {
+                if (weak)
+                    weak->setRecommendedUtterances(list);
+            },
+            Qt::QueuedConnection);
+    });
+    m_currentSession->setUtterancesLoading([weak](bool loading) {
+        if (!weak)
+            return;
+        QMetaObject::invokeMethod(
+            weak.data(),
+            [weak, loading] {
+                if (weak)
+                    weak->setUtterancesLoading(loading);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+// ---------------------------------------------------------------- synthesised rows
+
+ChatRow ConversationUIContainerViewModel::makeLoadingMessage() const {
+    ChatRow row;
+    row.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    row.kind = OrivexContainer::RowKind::Loading;
+    row.agentLabel = rowAgentLabel();
+    row.createdAt = QDateTime::currentMSecsSinceEpoch();
+    return row;
+}
+
+ChatRow ConversationUIContainerViewModel::makeParticipantStatusMessage(const ParticipantMessage& participant,
+                                                                       bool joined) const {
+    ChatRow row;
+    row.id = participant.id;
+    row.kind = OrivexContainer::RowKind::Participant;
+    row.participant = participant;
+    row.joined = joined;
+    row.agentLabel = rowAgentLabel();
+    row.createdAt = QDateTime::currentMSecsSinceEpoch();
+    return row;
+}
+
+ChatRow ConversationUIContainerViewModel::makeConversationEndedMessage() const {
+    ChatRow row;
+    row.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    row.kind = OrivexContainer::RowKind::ConversationEnded;
+    row.agentLabel = rowAgentLabel();
+    row.chatStatusTitle = OriVexLocalization::localized(u"QX_CONVERSATION_ENDED_MESSAGE"_s);
+    row.createdAt = QDateTime::currentMSecsSinceEpoch();
+    return row;
+}
+
+// ---------------------------------------------------------------- user actions
+
+bool ConversationUIContainerViewModel::startTranscription() {
+    // Dictation belongs to the voice subsystem; until a transcriber is
+    // attached the container can only refuse.
+    if (m_shouldBlockMicrophone || m_isTranscribing)
+        return false;
+    return false;
+}
+
+QCoro::Task<> ConversationUIContainerViewModel::resetChat() {
+    QPointer<ConversationUIContainerViewModel> self(this);
+    pruneMessageCache({});
+    setCurrentParticipant(std::nullopt, std::nullopt);
+    setRecommendedUtterances({});
+    m_shouldClearContent = true;
+    const OrivexConversationPtr session = m_currentSession;
+    co_await session->closeConversation();
+    co_await session->reset();
+    Q_UNUSED(self);
+}
+
+void ConversationUIContainerViewModel::resetChatLater() {
+    if (m_isChatResetting)
+        return;
+    setIsChatResetting(true);
+    [](QPointer<ConversationUIContainerViewModel> self) -> QCoro::Task<> {
+        QString error;
+        try {
+            co_await self->resetChat();
+        } catch (...) {
+            error = describe(std::current_exception());
+        }
+        if (!self)
+            co_return;
+        if (!error.isEmpty())
+            self->log(Kestrin::LogLevel::error, u"Chat reset failed: "_s + error);
+        self->setIsChatResetting(false);
+        Q_EMIT self->chatResetFinished(error);
+    }(this);
+}
+
+QCoro::Task<> ConversationUIContainerViewModel::sendRecommendedUtterance(QString utterance) {
+    EventInfo info;
+    info.name = OrivexInstrumentationMarker::recommendedActionClick;
+    info.properties.insert(EventInfoProperty::buttonLabel, utterance);
+    dispatchInstrumentationEvent(m_instrumentationHandler,
+                                 OrivexInstrumentationEvent::userInteractionEvent(info));
+    co_await sendUtterance(std::move(utterance), std::nullopt);
+}
+
+QCoro::Task<> ConversationUIContainerViewModel::sendUtterance(QString utterance,
+                                                              std::optional<OrivexAttachment> attachment) {
+    QPointer<ConversationUIContainerViewModel> self(this);
+    const OrivexUIDelegatePtr delegate = m_delegate;
+    const OrivexConversationPtr session = m_currentSession;
+    OrivexUtterance chosen(std::move(utterance), std::move(attachment));
+    if (delegate)
+        chosen = co_await delegate->modifyUtteranceBeforeSending(chosen);
+    co_await session->sendUtterance(chosen.utterance, chosen.attachment);
+    if (delegate)
+        delegate->didSendUtterance(chosen);
+}
+
+void ConversationUIContainerViewModel::submitUtterance(const QString& utterance) {
+    const QString text = utterance.trimmed();
+    if (text.isEmpty())
+        return;
+    runDetached(this, sendUtterance(text, std::nullopt), u"send"_s);
+}
+
+void ConversationUIContainerViewModel::submitRecommendedUtterance(const QString& utterance) {
+    runDetached(this, sendRecommendedUtterance(utterance), u"send"_s);
+}
+
+} // namespace Orivex

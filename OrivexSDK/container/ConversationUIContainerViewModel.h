@@ -1,0 +1,406 @@
+#pragma once
+
+#include "client/ConversationService.h"
+#include "client/OrivexConversation.h"
+#include "client/OrivexHostHooks.h"
+#include "container/ChatRowListModel.h"
+#include "container/ContainerTypes.h"
+#include "container/OrivexConversationOptionsViewModel.h"
+#include "container/OrivexUIDelegate.h"
+#include "core/OrivexFeatureFlagSettings.h"
+#include "core/OrivexInstrumentation.h"
+#include "data/OrivexDataProviding.h"
+#include "logging/Logger.h"
+#include "navigation/Navigation.h"
+#include "user/User.h"
+
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QList>
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace Orivex {
+
+
+// The one view model behind a chat screen. It turns a conversation's state,
+// messages and service events into the screen's published state (phase,
+// answer indicator, chat rows, typing and participant state, queue status),
+// keeps the available agents and switches between their conversations, and
+// carries the user's actions to the conversation.
+//
+// Lives on the UI thread; every subscription and timer belongs to it and
+// ends with it. The first subscriptions start from activateDefaultAgent(),
+// which create() queues, so a new view model reads `Stopped` until the event
+// loop has run once.
+class ConversationUIContainerViewModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the client's chat-view factory")
+
+    Q_PROPERTY(Orivex::OrivexContainer::ContainerState containerState READ containerState WRITE
+                   setContainerState NOTIFY containerStateChanged)
+    Q_PROPERTY(
+        Orivex::OrivexContainer::ResponseKind responseKind READ responseKind NOTIFY responseStateChanged)
+    Q_PROPERTY(QString responseText READ responseText NOTIFY responseStateChanged)
+    Q_PROPERTY(bool responseStreaming READ responseStreaming NOTIFY responseStateChanged)
+    Q_PROPERTY(bool containerOpen READ containerOpen WRITE setContainerOpen NOTIFY containerOpenChanged)
+    Q_PROPERTY(bool showTopBar READ showTopBar CONSTANT)
+    Q_PROPERTY(Orivex::ChatRowListModel* displayMessages READ displayMessages CONSTANT)
+    Q_PROPERTY(
+        QStringList recommendedUtterances READ recommendedUtterances NOTIFY recommendedUtterancesChanged)
+    Q_PROPERTY(bool utterancesLoading READ utterancesLoading NOTIFY utterancesLoadingChanged)
+    Q_PROPERTY(bool hideInteractionContent READ hideInteractionContent NOTIFY hideInteractionContentChanged)
+    Q_PROPERTY(bool isChatResetting READ isChatResetting NOTIFY isChatResettingChanged)
+    Q_PROPERTY(bool inputTextEmpty READ inputTextEmpty WRITE setInputTextEmpty NOTIFY inputTextEmptyChanged)
+    Q_PROPERTY(bool isTranscribing READ isTranscribing WRITE setIsTranscribing NOTIFY isTranscribingChanged)
+    Q_PROPERTY(QString transcript READ transcript WRITE setTranscript NOTIFY transcriptChanged)
+    Q_PROPERTY(bool isAlertPresenting READ isAlertPresenting WRITE setAlertPresenting NOTIFY
+                   isAlertPresentingChanged)
+    Q_PROPERTY(bool isFocused READ isFocused WRITE setFocused NOTIFY isFocusedChanged)
+    Q_PROPERTY(QStringList typingParticipants READ typingParticipants NOTIFY activeTypingIndicatorsChanged)
+    Q_PROPERTY(QStringList temporarySystemMessageTexts READ temporarySystemMessageTexts NOTIFY
+                   temporarySystemMessagesChanged)
+    Q_PROPERTY(
+        QString currentParticipantName READ currentParticipantNameText NOTIFY currentParticipantNameChanged)
+    Q_PROPERTY(bool showConversationEndedMessage READ showConversationEndedMessage WRITE
+                   setShowConversationEndedMessage NOTIFY showConversationEndedMessageChanged)
+    Q_PROPERTY(QString queueStatusMessage READ queueStatusMessageText NOTIFY queueStatusMessageChanged)
+    Q_PROPERTY(QVariantList agents READ agentList NOTIFY agentsChanged)
+    Q_PROPERTY(QString selectedAgentId READ selectedAgentId NOTIFY selectedAgentChanged)
+    Q_PROPERTY(QString selectedAgentLabel READ selectedAgentLabel NOTIFY selectedAgentChanged)
+    Q_PROPERTY(bool multiAgent READ multiAgent CONSTANT)
+    Q_PROPERTY(QString activeFormTitle READ activeFormTitle NOTIFY activeFormTitleChanged)
+    Q_PROPERTY(QString lastAgentSwitchError READ lastAgentSwitchError NOTIFY agentSwitchFailed)
+    Q_PROPERTY(Orivex::OrivexConversationOptionsViewModel* optionsViewModel READ optionsViewModel CONSTANT)
+
+public:
+    // Creates the conversation of another agent (the client's agent switch).
+    using AgentSwitch = std::function<QCoro::Task<OrivexConversationPtr>(QString agentId)>;
+
+    struct Creation {
+        OrivexConversationPtr conversation;
+        OrivexUIDelegatePtr delegate;
+        bool showTopBar = true;
+        OrivexFeatureFlagSettings flags{false, false, false, false, false, false, {}};
+        Kestrin::User user;
+        Kestrin::NavigationPtr navigation;
+        OrivexInstrumentationHandlerPtr instrumentationHandler;
+        Kestrin::LoggerPtr logger;
+        OrivexCopyingPtr copier;
+        OrivexImageProvidingPtr imageProvider;
+        OrivexDataProvidingPtr dataProvider;
+        OrivexThemeManagingPtr themeManager;
+        // The registry whose agent list fills `agents`; may be null.
+        ConversationServicePtr conversationService;
+        AgentSwitch onAgentSwitch;
+        ContainerEventSettings eventSettings;
+        ContainerTimings timings;
+    };
+
+    // Makes the view model, reads the registry's agent list (or waits for
+    // its first publication) and queues activateDefaultAgent(). A null
+    // conversation makes nothing.
+    static ConversationUIContainerViewModel* create(Creation creation, QObject* parent = nullptr);
+    ~ConversationUIContainerViewModel() override;
+
+    // ---- published state
+
+    ContainerState containerState() const { return m_containerState; }
+    // Every assignment runs containerStateDidChange(), also without a change.
+    void setContainerState(ContainerState state);
+    const OrivexResponseState& responseState() const { return m_responseState; }
+    // Every assignment runs responseStateDidChange(), also without a change.
+    void setResponseState(OrivexResponseState state);
+    OrivexContainer::ResponseKind responseKind() const { return m_responseState.kind; }
+    QString responseText() const { return m_responseState.text; }
+    bool responseStreaming() const { return m_responseState.streaming; }
+    bool containerOpen() const { return m_containerOpen; }
+    void setContainerOpen(bool open);
+    bool showTopBar() const { return m_showTopBar; }
+    ChatRowListModel* displayMessages() const { return m_displayModel; }
+    const QList<ChatRow>& uiConvertedMessages() const { return m_uiConvertedMessages; }
+    const QList<OrivexMessage>& sessionMessages() const { return m_sessionMessages; }
+    QStringList recommendedUtterances() const { return m_recommendedUtterances; }
+    bool utterancesLoading() const { return m_utterancesLoading; }
+    bool hideInteractionContent() const { return m_hideInteractionContent; }
+    bool isChatResetting() const { return m_isChatResetting; }
+    bool inputTextEmpty() const { return m_inputTextEmpty; }
+    void setInputTextEmpty(bool empty);
+    bool isTranscribing() const { return m_isTranscribing; }
+    void setIsTranscribing(bool value);
+    QString transcript() const { return m_transcript; }
+    // A non-empty transcript is emptied again while an answer is loading.
+    void setTranscript(const QString& transcript);
+    bool isAlertPresenting() const { return m_isAlertPresenting; }
+    void setAlertPresenting(bool value);
+    bool isFocused() const { return m_isFocused; }
+    void setFocused(bool value);
+    const QHash<QString, OrivexService::TypingIndicatorMessage>& activeTypingIndicators() const {
+        return m_activeTypingIndicators;
+    }
+    QStringList typingParticipants() const;
+    bool hasTypingTimer(const QString& participantId) const;
+    int typingTimerInterval(const QString& participantId) const;
+    const QStringList& temporarySystemMessages() const { return m_temporarySystemMessages; }
+    QStringList temporarySystemMessageTexts() const;
+    const std::optional<OrivexService::EscalationStatusMessage>& currentEscalationStatus() const {
+        return m_currentEscalationStatus;
+    }
+    const QHash<QString, OrivexService::ParticipantMessage>& recentParticipantChanges() const {
+        return m_recentParticipantChanges;
+    }
+    const std::optional<OrivexService::ParticipantRole>& currentParticipantRole() const {
+        return m_currentParticipantRole;
+    }
+    const std::optional<QString>& currentParticipantName() const { return m_currentParticipantName; }
+    QString currentParticipantNameText() const { return m_currentParticipantName.value_or(QString()); }
+    bool showConversationEndedMessage() const { return m_showConversationEndedMessage; }
+    // Every assignment rebuilds the displayed rows.
+    void setShowConversationEndedMessage(bool value);
+    // The queue text with its emphasised part in <b>…</b> (the rest escaped).
+    const std::optional<QString>& queueStatusMessage() const { return m_queueStatusMessage; }
+    QString queueStatusMessageText() const { return m_queueStatusMessage.value_or(QString()); }
+    bool queueStatusTimerActive() const;
+    const QList<OrivexService::AgentInfo>& agents() const { return m_agents; }
+    QVariantList agentList() const;
+    const std::optional<OrivexService::AgentInfo>& selectedAgent() const { return m_selectedAgent; }
+    QString selectedAgentId() const { return m_selectedAgent ? m_selectedAgent->agentId : QString(); }
+    QString selectedAgentLabel() const { return m_selectedAgent ? m_selectedAgent->label : QString(); }
+    bool multiAgent() const { return m_flagProvider.multiAgent; }
+    QString activeFormTitle() const { return m_activeFormTitle.value_or(QString()); }
+    QString lastAgentSwitchError() const { return m_lastAgentSwitchError; }
+    OrivexConversationOptionsViewModel* optionsViewModel() const { return m_optionsViewModel; }
+
+    const OrivexConversationPtr& currentSession() const { return m_currentSession; }
+    const QHash<QUuid, OrivexConversationPtr>& sessions() const { return m_sessions; }
+    const QHash<QString, QList<OrivexMessage>>& conversations() const { return m_conversations; }
+    const std::optional<QString>& currentPageContext() const { return m_currentPageContext; }
+    bool shouldClearContent() const { return m_shouldClearContent; }
+    const OrivexFeatureFlagSettings& flagProvider() const { return m_flagProvider; }
+    const OrivexInstrumentationHandlerPtr& instrumentationHandler() const { return m_instrumentationHandler; }
+    const Kestrin::LoggerPtr& logger() const { return m_logger; }
+    const OrivexThemeManagingPtr& themeManager() const { return m_themeManager; }
+    const OrivexUIDelegatePtr& delegate() const { return m_delegate; }
+    const ContainerEventSettings& eventSettings() const { return m_eventSettings; }
+    const ContainerTimings& timings() const { return m_timings; }
+    void setTimings(ContainerTimings timings) { m_timings = timings; }
+    // The pending timers of the answer indicator (null when none).
+    QTimer* newMessageTimer() const { return m_newMessageTimer; }
+    QTimer* unreadMessageTimer() const { return m_unreadMessageTimer; }
+    // Welcome-utterance fetches running now (at most one).
+    int welcomeFetchesInFlight() const { return m_welcomeFetchInFlight ? 1 : 0; }
+    // Number of live subscriptions to the conversation shown.
+    int subscriptionCount() const { return int(m_cancellableSubscriptions.size()); }
+
+    // ---- session binding and agents
+
+    // The listed agent whose id is the conversation's own, else the first
+    // agent marked default, else the first agent; none without agents.
+    std::optional<OrivexService::AgentInfo> defaultAgent() const;
+    void syncSessionAgentName(const OrivexConversationPtr& session);
+    void activateDefaultAgent();
+    void updateSession(OrivexConversationPtr session);
+    void updateSelectedAgent(std::optional<QString> agentType, std::optional<QString> agentId);
+    // Shows agent `to`'s conversation, made through the client when the
+    // view model has none yet. A newer switch wins over a slower older one;
+    // a failed creation restores the chat that was shown and is reported
+    // through agentSwitchFailed() and the switch event's error.
+    void switchAgent(const QString& to, const QString& from);
+    Q_INVOKABLE void switchAgentTo(const QString& agentId);
+
+    // ---- display list
+
+    void handleConversationState(OrivexConversationState state);
+    void handleSessionMessages(const QList<OrivexMessage>& messages);
+    void updateDisplayMessages();
+    void pruneMessageCache(const QList<OrivexMessage>& keeping);
+    void markLastFormReadOnly();
+    bool shouldShowWelcomeUtterances();
+    // Starts a welcome-utterance fetch; while one runs, a new request waits
+    // for it and then fetches again, so the newest request's result wins.
+    void requestWelcomeUtterances();
+    void bindRecommendedUtteranceCallbacks();
+    void updateResponseState(const QList<OrivexMessage>& messages);
+    OrivexMessage makeLoadingPlaceholderMessage();
+
+    // ---- synthesised rows
+
+    ChatRow makeLoadingMessage() const;
+    ChatRow makeParticipantStatusMessage(const OrivexService::ParticipantMessage& participant,
+                                         bool joined) const;
+    ChatRow makeConversationEndedMessage() const;
+
+    // ---- service events
+
+    void handleServiceEvent(const OrivexService::OrivexEvent& event);
+    void handleTypingIndicator(const OrivexService::TypingIndicatorMessage& message);
+    void removeTypingIndicator(const QString& participantId);
+    void handleParticipantChange(const OrivexService::ParticipantMessage& message, bool joined);
+    void handleSystemStatus(const OrivexService::SystemStatusMessage& message);
+    void handleQueuePosition(std::optional<int> position);
+    void handleEstimatedWaitTime(std::optional<qint32> seconds);
+    static std::optional<QString> makeQueueStatusMessage(std::optional<int> position,
+                                                         std::optional<int> minutes);
+    static QString makeAttributedStatusText(const QString& text, const std::optional<QString>& bold);
+    void handleDeliveryStatus(const OrivexService::MessageDeliveryStatusEvent& event);
+
+    // ---- user actions
+
+    // Refused (false) while the microphone is blocked or dictation runs.
+    bool startTranscription();
+    QCoro::Task<> resetChat();
+    QCoro::Task<> sendRecommendedUtterance(QString utterance);
+    QCoro::Task<> sendUtterance(QString utterance, std::optional<OrivexService::OrivexAttachment> attachment);
+
+    // Fire-and-forget forms for the views.
+    Q_INVOKABLE void submitUtterance(const QString& utterance);
+    Q_INVOKABLE void submitRecommendedUtterance(const QString& utterance);
+    Q_INVOKABLE void resetChatLater();
+    // The retry of the initial-error screen.
+    Q_INVOKABLE void retry();
+
+Q_SIGNALS:
+    void containerStateChanged();
+    void responseStateChanged();
+    void containerOpenChanged();
+    void displayMessagesChanged();
+    void recommendedUtterancesChanged();
+    void utterancesLoadingChanged();
+    void hideInteractionContentChanged();
+    void isChatResettingChanged();
+    void inputTextEmptyChanged();
+    void isTranscribingChanged();
+    void transcriptChanged();
+    void isAlertPresentingChanged();
+    void isFocusedChanged();
+    void activeTypingIndicatorsChanged();
+    void temporarySystemMessagesChanged();
+    void currentEscalationStatusChanged();
+    void recentParticipantChangesChanged();
+    void currentParticipantRoleChanged();
+    void currentParticipantNameChanged();
+    void showConversationEndedMessageChanged();
+    void queueStatusMessageChanged();
+    void agentsChanged();
+    void selectedAgentChanged();
+    void activeFormTitleChanged();
+    void currentSessionChanged();
+    // A switch of agents could not make the new agent's conversation; the
+    // chat shown before is back.
+    void agentSwitchFailed(const QString& agentId, const QString& error);
+    // A chat reset finished (with an error text when it failed).
+    void chatResetFinished(const QString& error);
+
+private:
+    explicit ConversationUIContainerViewModel(Creation& creation, QObject* parent);
+
+    void subscribeToSession();
+    void subscribeToServiceEvents();
+    void cancelSubscriptions();
+    void containerStateDidChange();
+    void containerOpenDidChange();
+    void responseStateDidChange();
+    void setRecommendedUtterances(QStringList list);
+    void setUtterancesLoading(bool loading);
+    void setHideInteractionContent(bool value);
+    void setIsChatResetting(bool value);
+    void setCurrentParticipant(std::optional<OrivexService::ParticipantRole> role,
+                               std::optional<QString> name);
+    void setQueueStatusMessage(std::optional<QString> message);
+    void setSelectedAgent(std::optional<OrivexService::AgentInfo> agent);
+    void setAgents(QList<OrivexService::AgentInfo> agents);
+    void activateSession(const QString& agentId, double startTime);
+    QList<ChatRow> transformMessages(const QList<OrivexMessage>& messages, bool carrySynthesised) const;
+    std::optional<QString> rowAgentLabel() const;
+    void log(Kestrin::LogLevel level, const QString& text) const;
+    QTimer* startOneShot(int interval, std::function<void()> work);
+
+    static QCoro::Task<> loadWelcomeUtterances(QPointer<ConversationUIContainerViewModel> self);
+    static QCoro::Task<> createAgentConversation(QPointer<ConversationUIContainerViewModel> self,
+                                                 QString agentId, quint64 generation, double startTime);
+    static QCoro::Task<> runDetached(QPointer<ConversationUIContainerViewModel> self, QCoro::Task<> task,
+                                     QString what);
+
+    // Fixed at creation.
+    const bool m_showTopBar;
+    const OrivexUIDelegatePtr m_delegate;
+    const OrivexFeatureFlagSettings m_flagProvider;
+    const bool m_shouldBlockMicrophone;
+    const Kestrin::User m_user;
+    const Kestrin::NavigationPtr m_navigation;
+    const OrivexInstrumentationHandlerPtr m_instrumentationHandler;
+    const Kestrin::LoggerPtr m_logger;
+    const OrivexCopyingPtr m_copier;
+    const OrivexImageProvidingPtr m_imageProvider;
+    const OrivexDataProvidingPtr m_dataProvider;
+    const OrivexThemeManagingPtr m_themeManager;
+    const AgentSwitch m_onAgentSwitch;
+    const ContainerEventSettings m_eventSettings;
+    ContainerTimings m_timings;
+
+    // Conversations.
+    QHash<QUuid, OrivexConversationPtr> m_sessions;
+    OrivexConversationPtr m_currentSession;
+    QList<QMetaObject::Connection> m_cancellableSubscriptions;
+    QMetaObject::Connection m_agentInfosConnection;
+    QHash<QString, QList<OrivexMessage>> m_conversations;
+    QList<OrivexService::AgentInfo> m_agents;
+    std::optional<OrivexService::AgentInfo> m_selectedAgent;
+    quint64 m_switchGeneration = 0;
+    QString m_lastAgentSwitchError;
+
+    // Display.
+    std::optional<QString> m_currentPageContext;
+    bool m_shouldClearContent = false;
+    OrivexResponseState m_responseState;
+    bool m_containerOpen = false;
+    QList<OrivexMessage> m_sessionMessages;
+    QList<ChatRow> m_uiConvertedMessages;
+    ChatRowListModel* m_displayModel = nullptr;
+    QHash<QString, QString> m_deliveryStatus; // message id -> delivery line
+    QHash<QString, bool> m_formReadOnly;      // row id -> locked
+    QStringList m_recommendedUtterances;
+    bool m_utterancesLoading = false;
+    ContainerState m_containerState = ContainerState::Stopped;
+    bool m_hideInteractionContent = false;
+    bool m_isChatResetting = false;
+    bool m_inputTextEmpty = true;
+    bool m_isTranscribing = false;
+    QString m_transcript;
+    bool m_isAlertPresenting = false;
+    bool m_isFocused = false;
+    bool m_showConversationEndedMessage = false;
+    std::optional<QString> m_activeFormTitle;
+    bool m_welcomeFetchInFlight = false;
+    bool m_welcomeFetchWanted = false;
+
+    // Answer-indicator timers: the latest of each kind (earlier ones keep
+    // running until they fire).
+    QPointer<QTimer> m_newMessageTimer;
+    QPointer<QTimer> m_unreadMessageTimer;
+
+    // Service events.
+    QHash<QString, OrivexService::TypingIndicatorMessage> m_activeTypingIndicators;
+    QHash<QString, QTimer*> m_typingIndicatorTimers;
+    QPointer<QTimer> m_queueStatusTimer;
+    QStringList m_temporarySystemMessages;
+    QHash<QString, OrivexService::SystemStatusMessage> m_storedSystemMessages;
+    std::optional<OrivexService::EscalationStatusMessage> m_currentEscalationStatus;
+    QHash<QString, OrivexService::ParticipantMessage> m_recentParticipantChanges;
+    std::optional<OrivexService::ParticipantRole> m_currentParticipantRole;
+    std::optional<QString> m_currentParticipantName;
+    std::optional<QString> m_queueStatusMessage;
+
+    OrivexConversationOptionsViewModel* m_optionsViewModel = nullptr;
+};
+
+} // namespace Orivex

@@ -1,0 +1,222 @@
+#include "container/OrivexConversationOptionsViewModel.h"
+
+#include "container/ConversationUIContainerViewModel.h"
+
+#include <QCoro/QCoroTimer>
+#include <QDir>
+#include <QFile>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace Orivex {
+
+OrivexConversationOptionsViewModel::OrivexConversationOptionsViewModel(
+    ConversationUIContainerViewModel* container)
+    : QObject(container)
+    , m_instrumentationHandler(container->instrumentationHandler())
+    , m_container(container) {
+    QPointer<ConversationUIContainerViewModel> weak(container);
+    m_onChatReset = [weak](std::function<void()> completion) {
+        if (!weak) {
+            completion();
+            return;
+        }
+        auto connection = std::make_shared<QMetaObject::Connection>();
+        *connection = QObject::connect(weak.data(), &ConversationUIContainerViewModel::chatResetFinished,
+                                       weak.data(), [connection, completion](const QString&) {
+                                           QObject::disconnect(*connection);
+                                           completion();
+                                       });
+        weak->resetChatLater();
+        if (!weak->isChatResetting()) {
+            // The reset finished (or never started) before we listened.
+            QObject::disconnect(*connection);
+            completion();
+        }
+    };
+}
+
+OrivexConversationOptionsViewModel::OrivexConversationOptionsViewModel(
+    OrivexInstrumentationHandlerPtr handler, ChatReset onChatReset, OrivexConversationPtr session,
+    QObject* parent)
+    : QObject(parent)
+    , m_instrumentationHandler(std::move(handler))
+    , m_onChatReset(std::move(onChatReset))
+    , m_fixedSession(std::move(session)) {}
+
+OrivexConversationPtr OrivexConversationOptionsViewModel::session() const {
+    if (m_container)
+        return m_container->currentSession();
+    return m_fixedSession;
+}
+
+QString OrivexConversationOptionsViewModel::transcriptDataUrl() const {
+    if (!m_transcript || m_transcript->mimeType.isEmpty())
+        return {};
+    return u"data:"_s + m_transcript->mimeType + u";base64,"_s +
+           QString::fromLatin1(m_transcript->data.toBase64());
+}
+
+void OrivexConversationOptionsViewModel::setShowTranscriptSheet(bool show) {
+    if (m_showSheet == show)
+        return;
+    m_showSheet = show;
+    Q_EMIT showTranscriptSheetChanged();
+}
+
+void OrivexConversationOptionsViewModel::setTranscriptState(bool downloading, bool error,
+                                                            std::optional<TranscriptResponse> transcript) {
+    if (m_isDownloading == downloading && m_hasError == error && m_transcript == transcript)
+        return;
+    m_isDownloading = downloading;
+    m_hasError = error;
+    m_transcript = std::move(transcript);
+    Q_EMIT transcriptStateChanged();
+}
+
+void OrivexConversationOptionsViewModel::reportInteraction(const QString& name) {
+    EventInfo info;
+    info.name = name;
+    dispatchInstrumentationEvent(m_instrumentationHandler,
+                                 OrivexInstrumentationEvent::userInteractionEvent(info));
+}
+
+void OrivexConversationOptionsViewModel::confirmReset() {
+    reportInteraction(u"reset_confirm"_s);
+    const double start = instrumentationNow();
+    QPointer<OrivexConversationOptionsViewModel> weak(this);
+    if (!m_onChatReset) {
+        reportResetCompleted(start);
+        return;
+    }
+    m_onChatReset([weak, start] {
+        if (weak)
+            weak->reportResetCompleted(start);
+    });
+}
+
+void OrivexConversationOptionsViewModel::reportResetCompleted(double startTime) {
+    EventInfo info;
+    info.name = u"ResetChat"_s;
+    info.startTime = startTime;
+    info.endTime = instrumentationNow();
+    dispatchInstrumentationEvent(m_instrumentationHandler, OrivexInstrumentationEvent::resetChat(info));
+}
+
+void OrivexConversationOptionsViewModel::downloadTranscript() {
+    // A new download replaces (cancels) the one running.
+    const quint64 generation = ++m_generation;
+    performTranscriptDownload(this, generation);
+}
+
+void OrivexConversationOptionsViewModel::cancelTranscriptDownload() {
+    ++m_generation;
+    setTranscriptState(false, false, std::nullopt);
+}
+
+void OrivexConversationOptionsViewModel::dismissTranscriptError() {
+    setTranscriptState(m_isDownloading, false, m_transcript);
+    setShowTranscriptSheet(false);
+}
+
+bool OrivexConversationOptionsViewModel::isRetryable(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const OrivexSDKError& sdkError) {
+        if (sdkError.errorCase() != OrivexSDKError::Case::transcriptGenerationFailed)
+            return false;
+        const QString& text = sdkError.text();
+        return text.contains(u"429"_s) || text.contains(u"Too Many Requests"_s) ||
+               text.contains(u"error 5"_s);
+    } catch (...) {
+        return false;
+    }
+}
+
+QCoro::Task<> OrivexConversationOptionsViewModel::performTranscriptDownload(
+    QPointer<OrivexConversationOptionsViewModel> self, quint64 generation) {
+    // Yield once, so a second request in the same turn cancels this one
+    // before it asks the conversation.
+    {
+        QTimer turn;
+        turn.setSingleShot(true);
+        turn.start(0);
+        co_await turn;
+    }
+    if (!self || generation != self->m_generation)
+        co_return;
+    const OrivexConversationPtr session = self->session();
+    if (!session)
+        co_return;
+    self->m_attempts = 0;
+    self->setTranscriptState(true, false, std::nullopt);
+    self->setShowTranscriptSheet(true);
+    int retries = 0;
+    for (;;) {
+        std::optional<TranscriptResponse> response;
+        std::exception_ptr error;
+        ++self->m_attempts;
+        try {
+            response = co_await session->downloadTranscript();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        // A cancelled download publishes nothing: the canceller owns the
+        // published state now.
+        if (!self || generation != self->m_generation)
+            co_return;
+        if (response) {
+            self->setTranscriptState(false, false, std::move(response));
+            co_return;
+        }
+        if (isRetryable(error) && retries < 2) {
+            ++retries;
+            QTimer wait;
+            wait.setSingleShot(true);
+            wait.start(retries * self->m_retryDelay);
+            co_await wait;
+            if (!self || generation != self->m_generation)
+                co_return;
+            continue;
+        }
+        self->setTranscriptState(false, true, std::nullopt);
+        co_return;
+    }
+}
+
+void OrivexConversationOptionsViewModel::refreshTranscriptDownloadAllowed() {
+    [](QPointer<OrivexConversationOptionsViewModel> self) -> QCoro::Task<> {
+        const OrivexConversationPtr session = self->session();
+        if (!session)
+            co_return;
+        bool allowed = false;
+        try {
+            allowed = co_await session->isTranscriptDownloadAllowed();
+        } catch (...) {
+            allowed = false;
+        }
+        if (!self || self->m_downloadAllowed == allowed)
+            co_return;
+        self->m_downloadAllowed = allowed;
+        Q_EMIT self->transcriptDownloadAllowedChanged();
+    }(this);
+}
+
+QString OrivexConversationOptionsViewModel::saveTranscript(const QString& folder) {
+    if (!m_transcript)
+        return {};
+    const QDir dir(folder);
+    if (!dir.exists())
+        return {};
+    const QString path = dir.filePath(OrivexConversation::safeTranscriptFileName(m_transcript->filename));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return {};
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (file.write(m_transcript->data) != m_transcript->data.size())
+        return {};
+    return path;
+}
+
+} // namespace Orivex

@@ -1,0 +1,137 @@
+#pragma once
+
+// A chat view model on a client wired to the in-process agent service, with
+// short timer intervals and a scriptable agent switch.
+
+#include "client/ClientTestKit.h"
+#include "container/ConversationUIContainerViewModel.h"
+#include "core/OriVexLocalization.h"
+
+#include <QCoro/QCoroTimer>
+
+namespace ContainerTestKit {
+
+using namespace ClientTestKit;
+using namespace Orivex;
+using namespace OrivexService;
+using namespace Qt::StringLiterals;
+
+// How the scripted agent switch answers.
+struct SwitchScript {
+    int delayMs = 0;
+    bool fail = false;
+};
+
+inline QCoro::Task<OrivexConversationPtr> scriptedSwitch(OrivexClient* client, QString agentId,
+                                                         SwitchScript script) {
+    if (script.delayMs > 0) {
+        QTimer timer;
+        timer.setSingleShot(true);
+        timer.start(script.delayMs);
+        co_await timer;
+    }
+    if (script.fail)
+        throw OrivexSDKError::unableToStartASession();
+    const auto started = client->startOrivexConversation(agentId);
+    co_return client->registeredConversation(*started);
+}
+
+// Per agent id, how switching to it behaves.
+struct SwitchPlan {
+    QHash<QString, SwitchScript> scripts;
+    QStringList requested;
+};
+
+inline QList<AgentInfo> threeAgents() {
+    return {AgentInfo(u"employee"_s, u"agent-a"_s, u"First"_s, u"Alpha"_s, std::nullopt, false, false),
+            AgentInfo(u"employee"_s, u"agent-b"_s, u"Second"_s, u"Beta"_s, false, false, false),
+            AgentInfo(u"employee"_s, u"agent-c"_s, u"Third"_s, u"Gamma"_s, true, false, false)};
+}
+
+inline ContainerTimings fastTimings() {
+    ContainerTimings timings;
+    timings.newMessageFade = 30;
+    timings.unreadMessage = 60;
+    timings.queueStatus = 60;
+    return timings;
+}
+
+struct ViewModelOptions {
+    OrivexUIDelegatePtr delegate;
+    ContainerEventSettings events = [] {
+        ContainerEventSettings settings;
+        settings.temporaryMessageDuration = 60;
+        settings.typingIndicatorTimeout = 80;
+        return settings;
+    }();
+    bool showTopBar = true;
+    std::shared_ptr<SwitchPlan> plan = std::make_shared<SwitchPlan>();
+};
+
+inline ConversationUIContainerViewModel* makeViewModel(ClientHarness& h,
+                                                       const OrivexConversationPtr& conversation,
+                                                       ViewModelOptions options = {},
+                                                       QObject* parent = nullptr) {
+    ConversationUIContainerViewModel::Creation creation;
+    const OrivexConfiguration& configuration = h.client->orivexConfiguration();
+    creation.conversation = conversation;
+    creation.delegate = options.delegate;
+    creation.showTopBar = options.showTopBar;
+    creation.flags = configuration.orivexFeatureFlagSettings;
+    creation.user = configuration.user;
+    creation.instrumentationHandler = configuration.instrumentationHandler;
+    creation.logger = h.logger;
+    creation.conversationService = h.client->conversationService();
+    OrivexClient* client = h.client.get();
+    auto plan = options.plan;
+    creation.onAgentSwitch = [client, plan](QString agentId) {
+        plan->requested.append(agentId);
+        return scriptedSwitch(client, agentId, plan->scripts.value(agentId));
+    };
+    creation.eventSettings = options.events;
+    creation.timings = fastTimings();
+    return ConversationUIContainerViewModel::create(std::move(creation), parent);
+}
+
+inline OrivexMessage agentMessage(const QString& id, const QString& text, OrivexMessageState state) {
+    OrivexMessage message;
+    message.responseId = id;
+    message.message = text;
+    message.state = state;
+    message.timestamp = nowMilliseconds();
+    return message;
+}
+
+inline OrivexMessage userMessage(const QString& id, const QString& text) {
+    OrivexMessage message = agentMessage(id, text, OrivexMessageState::finished());
+    message.isUserMessage = true;
+    return message;
+}
+
+inline QList<OrivexContainer::RowKind> rowKinds(const ConversationUIContainerViewModel& vm) {
+    QList<OrivexContainer::RowKind> kinds;
+    for (const ChatRow& row : vm.displayMessages()->rows())
+        kinds.append(row.kind);
+    return kinds;
+}
+
+inline QStringList rowTexts(const ConversationUIContainerViewModel& vm) {
+    QStringList texts;
+    for (const ChatRow& row : vm.displayMessages()->rows()) {
+        if (row.kind == OrivexContainer::RowKind::Message)
+            texts.append((row.message->isUserMessage ? u"user:"_s : u"agent:"_s) + row.text());
+    }
+    return texts;
+}
+
+// Records every containerState the view model passes through.
+class StateLog : public QObject {
+public:
+    QList<ContainerState> states;
+    explicit StateLog(ConversationUIContainerViewModel* vm) {
+        connect(vm, &ConversationUIContainerViewModel::containerStateChanged, this,
+                [this, vm] { states.append(vm->containerState()); });
+    }
+};
+
+} // namespace ContainerTestKit

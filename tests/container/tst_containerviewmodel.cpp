@@ -1,0 +1,595 @@
+// The chat view model against the in-process agent service: phases, the
+// answer indicator and its timers, the chat rows, service events and the
+// user's actions.
+
+#include "ContainerTestKit.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace ContainerTestKit;
+
+class TestContainerViewModel : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void stoppedUntilTheEventLoopRuns();
+    void followsTheConversationFromInitializingToStarting();
+    void activeBeforeSubscribingStarts();
+    void welcomeMessageMakesReadyAndActiveKeepsIt();
+    void errorShowsTheErrorScreenAndResetsTheIndicator();
+    void endedAppendsTheEndedRowAndKeepsThePhase();
+    void sendingAndReceivingChangeNothing();
+    void emptyListShowsTheStandByRow();
+    void userMessageGetsAStandByRowUntilTheAnswer();
+    void sendRoundTripStreamsOneRowInPlace();
+    void finishedAnswerFadesThenTurnsUnread();
+    void progressDuringTheFadeStopsTheTimers();
+    void twoFinishedAnswersKeepTheFirstFadeText();
+    void openingTheChatClearsUnread();
+    void closingTheChatClearsSuggestions();
+    void transcriptStaysEmptyWhileLoading();
+    void participantJoinAndLeave();
+    void typingIndicatorsExpirePerParticipant();
+    void typingIgnoredOutsideHumanAgentMode();
+    void queueTexts_data();
+    void queueTexts();
+    void estimatedWaitIsClearedByItsTimer();
+    void agentJoinClearsTheQueueText();
+    void systemStatusIsShownForItsDuration();
+    void deliveryStatusForAnUnknownMessageLogs();
+    void deliveryStatusMarksTheRow();
+    void delegateRewritesTheUtterance();
+    void recommendedUtteranceReportsOneEvent();
+    void resetChatClearsAndStartsANewSession();
+    void updateSessionRebindsAndStopsTheOldUpdates();
+    void releasedViewModelStopsItsTimers();
+};
+
+void TestContainerViewModel::stoppedUntilTheEventLoopRuns() {
+    ClientHarness h;
+    auto conversation = h.start();
+    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
+    QCOMPARE(vm->containerState(), ContainerState::Stopped);
+    QCOMPARE(vm->displayMessages()->count(), 0);
+    QCOMPARE(vm->subscriptionCount(), 0);
+    QTRY_VERIFY(vm->subscriptionCount() > 0);
+}
+
+void TestContainerViewModel::followsTheConversationFromInitializingToStarting() {
+    ClientHarness h;
+    auto conversation = h.start();
+    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
+    QTRY_COMPARE(vm->containerState(), ContainerState::Starting);
+    QVERIFY(h.logger->contains(u"containerState = starting \n"_s, Kestrin::LogLevel::info));
+    // A session that starts again (reset, refresh) shows the processing screen.
+    vm->handleConversationState(OrivexConversationState::ended);
+    QVERIFY(vm->showConversationEndedMessage());
+    vm->handleConversationState(OrivexConversationState::refreshing);
+    QCOMPARE(vm->containerState(), ContainerState::Processing);
+    QVERIFY(!vm->showConversationEndedMessage());
+    QVERIFY(h.logger->contains(u"containerState = processing \n"_s, Kestrin::LogLevel::info));
+    vm->handleConversationState(OrivexConversationState::initializing);
+    QCOMPARE(vm->containerState(), ContainerState::Processing);
+    vm->handleConversationState(OrivexConversationState::active);
+    QCOMPARE(vm->containerState(), ContainerState::Starting);
+}
+
+void TestContainerViewModel::activeBeforeSubscribingStarts() {
+    ClientHarness h;
+    auto conversation = h.start();
+    QVERIFY(waitForState(conversation, OrivexConversationState::active));
+    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
+    StateLog log(vm.get());
+    QTRY_COMPARE(vm->containerState(), ContainerState::Starting);
+    QCOMPARE(log.states, QList<ContainerState>{ContainerState::Starting});
+}
+
+void TestContainerViewModel::welcomeMessageMakesReadyAndActiveKeepsIt() {
+    ClientHarness h;
+    auto conversation = h.start();
+    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
+    QTRY_COMPARE(vm->containerState(), ContainerState::Starting);
+    OrivexMessage welcome = agentMessage(u"w"_s, u"Hello there"_s, OrivexMessageState::finished());
+    welcome.isWelcomeMessage = true;
+    vm->handleSessionMessages({welcome});
+    QCOMPARE(vm->containerState(), ContainerState::Ready);
+    QCOMPARE(vm->responseState(), OrivexResponseState::newMessage(u"Hello there"_s, false));
+    vm->handleConversationState(OrivexConversationState::active);
+    vm->handleConversationState(OrivexConversationState::active);
+    QCOMPARE(vm->containerState(), ContainerState::Ready);
+}
+
+void TestContainerViewModel::errorShowsTheErrorScreenAndResetsTheIndicator() {
+    ClientHarness h;
+    auto conversation = h.start();
+    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
+    QTRY_COMPARE(vm->containerState(), ContainerState::Starting);
+    vm->setResponseState(OrivexResponseState::loading(u"Thinking"_s));
+    h.logger->clear();
+    vm->handleConversationState(OrivexConversationState::error);
+    vm->setContainerState(ContainerState::Error);
+    QCOMPARE(vm->containerState(), ContainerState::Error);
+    QCOMPARE(vm->responseState(), OrivexResponseState::neutral());
+    int lines = 0;
+    for (const auto& line : h.logger->lines())
+        lines += line.message == u"containerState = error \n"_s ? 1 : 0;
+    QCOMPARE(lines, 2);
+    // A later active state brings the chat back.
+    vm->handleConversationState(OrivexConversationState::active);
+    QCOMPARE(vm->containerState(), ContainerState::Starting);
+}
+
+void TestContainerViewModel::endedAppendsTheEndedRowAndKeepsThePhase() {
+    ClientHarness h;
+    auto conversation = h.start();
+    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
+    QTRY_COMPARE(vm->containerState(), ContainerState::Starting);
+    vm->handleConversationState(OrivexConversationState::ended);
+    QCOMPARE(vm->containerState(), ContainerState::Starting);
+    QVERIFY(vm->showConversationEndedMessage());
+    const ChatRow last = vm->displayMessages()->rows().constLast();
+    QCOMPARE(last.kind, OrivexContainer::RowKind::ConversationEnded);
+    QVERIFY(!last.chatStatusTitle.isEmpty());
+    QVERIFY(!last.message);
+    // Each rebuild makes a fresh ended row.
+    const QString firstId = last.id;
+    vm->updateDisplayMessages();
+    QVERIFY(vm->displayMessages()->rows().constLast().id != firstId);
+    // A later active state takes the flag from the conversation.
+    vm->handleConversationState(OrivexConversationState::active);
+    QCOMPARE(vm->showConversationEndedMessage(), conversation->hasEnded());
+}
+
+void TestContainerViewModel::sendingAndReceivingChangeNothing() {
+    ClientHarness h;
+    auto conversation = h.start();
+    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
+    QTRY_COMPARE(vm->containerState(), ContainerState::Starting);
+    QSignalSpy rows(vm.get(), &ConversationUIContainerViewModel::displayMessagesChanged);
+    QSignalSpy states(vm.get(), &ConversationUIContainerViewModel::containerStateChanged);
+    vm->handleConversationState(OrivexConversationState::sending);
+    vm->handleConversationState(OrivexConversationState::receiving);
+    QCOMPARE(rows.size(), 0);
+    QCOMPARE(states.size(), 0);
+}
+
+void TestContainerViewModel::emptyListShowsTheStandByRow() {
+    ClientHarness h;
+    auto conversation = h.start();
+    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
+    QTRY_VERIFY(vm->subscriptionCount() > 0);
+    vm->handleSessionMessages({});
+    QCOMPARE(vm->sessionMessages().size(), 1);
+    QCOMPARE(rowKinds(*vm), QList<OrivexContainer::RowKind>{OrivexContainer::RowKind::Loading});
+    QCOMPARE(vm->responseState(), OrivexResponseState::loading(std::nullopt));
+}
+
+void TestContainerViewModel::userMessageGetsAStandByRowUntilTheAnswer() {
+    ClientHarness h;
+    auto conversation = h.start();
+    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
+    QTRY_VERIFY(vm->subscriptionCount() > 0);
+    vm->handleSessionMessages({userMessage(u"u1"_s, u"Hi"_s)});
+    QCOMPARE(rowKinds(*vm), (QList<OrivexContainer::RowKind>{OrivexContainer::RowKind::Message,
+                                                             OrivexContainer::RowKind::Loading}));
+    QVERIFY(vm->responseState().isLoading());
+    // The answer replaces the stand-by row.
+    vm->handleSessionMessages(
+        {userMessage(u"u1"_s, u"Hi"_s), agentMessage(u"a1"_s, u"Hello"_s, OrivexMessageState::finished())});
+    QCOMPARE(rowTexts(*vm), (QStringList{u"user:Hi"_s, u"agent:Hello"_s}));
+    QCOMPARE(vm->displayMessages()->count(), 2);
+}
+
+void TestContainerViewModel::sendRoundTripStreamsOneRowInPlace() {
+    ClientHarness h;
+    auto conversation = h.start();
+    QVERIFY(waitForState(conversation, OrivexConversationState::active));
+    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
+    QTRY_VERIFY(vm->subscriptionCount() > 0);
+    QAbstractItemModelTester tester(vm->displayMessages(),
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
+    InProcessOrivexService::TextAnswerOptions options;
+    options.chunkLength = 4;
+    h.service()->queueAnswer(InProcessOrivexService::textAnswer(u"I can help with that."_s, options));
+    // An answer row that already shows text is never removed (no jump).
+    int answerRowsRemoved = 0;
+    int answerUpdates = 0;
+    ChatRowListModel* model = vm->displayMessages();
+    connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, vm.get(),
+            [&](const QModelIndex&, int first, int last) {
+                for (int row = first; row <= last; ++row) {
+                    const QModelIndex at = model->index(row);
+                    if (!at.data(ChatRowListModel::IsUserRole).toBool() &&
+                        !at.data(ChatRowListModel::TextRole).toString().isEmpty())
+                        ++answerRowsRemoved;
+                }
+            });
+    connect(model, &QAbstractItemModel::dataChanged, vm.get(), [&] { ++answerUpdates; });
+    vm->submitUtterance(u"  hello  "_s);
+    QVERIFY(waitUntilIdle(conversation, h.service()));
+    QTRY_COMPARE(rowTexts(*vm), (QStringList{u"user:hello"_s, u"agent:I can help with that."_s}));
+    QCOMPARE(answerRowsRemoved, 0);
+    QVERIFY(answerUpdates > 1);
+    QCOMPARE(h.service()->utterances().constLast().utterance, u"hello"_s);
+    QCOMPARE(vm->responseKind(), OrivexContainer::ResponseKind::NewMessage);
+}
+
+void TestContainerViewModel::finishedAnswerFadesThenTurnsUnread() {
+    ClientHarness h;
+    auto conversation = h.start();
+    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
+    QVERIFY(waitForState(conversation, OrivexConversationState::active));
+    QTRY_VERIFY(vm->subscriptionCount() > 0);
+    vm->updateResponseState({agentMessage(u"a"_s, u"Done"_s, OrivexMessageState::finished())});
+    QCOMPARE(vm->responseState(), OrivexResponseState::newMessage(u"Done"_s, false));
+    QVERIFY(vm->newMessageTimer());
+    QCOMPARE(vm->newMessageTimer()->interval(), fastTimings().newMessageFade);
+    QTRY_COMPARE(vm->responseState(), OrivexResponseState::newMessageFade(u"Done"_s));
+    QVERIFY(vm->unreadMessageTimer());
+    QCOMPARE(vm->unreadMessageTimer()->interval(), fastTimings().unreadMessage);
+    QTRY_COMPARE(vm->responseState(), OrivexResponseState::unreadMessage());
+    // Streaming keeps the indicator without timers.
+    vm->updateResponseState({agentMessage(u"b"_s, u"Part"_s, OrivexMessageState::streamingText(4))});
+    QCOMPARE(vm->responseState(), OrivexResponseState::newMessage(u"Part"_s, true));
+    // An initializing message changes nothing.
+    vm->updateResponseState({agentMessage(u"c"_s, u"x"_s, OrivexMessageState::initializing())});
+    QCOMPARE(vm->responseState(), OrivexResponseState::newMessage(u"Part"_s, true));
+}
+
+void TestContainerViewModel::progressDuringTheFadeStopsTheTimers() {
+    ClientHarness h;
+    auto conversation = h.start();
+    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
+    QVERIFY(waitForState(conversation, OrivexConversationState::active));
+    QTRY_VERIFY(vm->subscriptionCount() > 0);
+    ContainerTimings slowUnread = fastTimings();
+    slowUnread.unreadMessage = 200;
+    vm->setTimings(slowUnread);
+    vm->updateResponseState({agentMessage(u"a"_s, u"Done"_s, OrivexMessageState::finished())});
+    QTRY_COMPARE(vm->responseKind(), OrivexContainer::ResponseKind::NewMessageFade);
+    QPointer<QTimer> unread = vm->unreadMessageTimer();
+    QVERIFY(unread && unread->isActive());
+    vm->updateResponseState(
+        {agentMessage(u"p"_s, QString(), OrivexMessageState::progressIndicator(u"Thinking"_s))});
+    QCOMPARE(vm->responseState(), OrivexResponseState::loading(u"Thinking"_s));
+    QVERIFY(!unread || !unread->isActive());
+    QVERIFY(!vm->unreadMessageTimer());
+    QVERIFY(!vm->newMessageTimer());
+}
+
+void TestContainerViewModel::twoFinishedAnswersKeepTheFirstFadeText() {
+    ClientHarness h;
+    auto conversation = h.start();
+    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
+    QVERIFY(waitForState(conversation, OrivexConversationState::active));
+    QTRY_VERIFY(vm->subscriptionCount() > 0);
+    vm->updateResponseState({agentMessage(u"a"_s, u"First"_s, OrivexMessageState::finished())});
+    vm->updateResponseState({agentMessage(u"b"_s, u"Second"_s, OrivexMessageState::finished())});
+    QTRY_COMPARE(vm->responseKind(), OrivexContainer::ResponseKind::NewMessageFade);
+    QCOMPARE(vm->responseText(), u"First"_s);
+    QTRY_COMPARE(vm->responseState(), OrivexResponseState::unreadMessage());
+}
+
+void TestContainerViewModel::openingTheChatClearsUnread() {
+    ClientHarness h;
+    auto conversation = h.start();
+    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
+    QVERIFY(waitForState(conversation, OrivexConversationState::active));
+    QTRY_VERIFY(vm->subscriptionCount() > 0);
+    vm->setResponseState(OrivexResponseState::newMessageFade(u"x"_s));
+    vm->setContainerOpen(true);
+    QCOMPARE(vm->responseKind(), OrivexContainer::ResponseKind::NewMessageFade);
+    QTRY_COMPARE(vm->responseState(), OrivexResponseState::unreadMessage());
+    vm->setContainerOpen(true);
+    QCOMPARE(vm->responseState(), OrivexResponseState::neutral());
+}
+
+void TestContainerViewModel::closingTheChatClearsSuggestions() {
+    ClientHarness h;
+    auto conversation = h.start();
+    QVERIFY(waitForState(conversation, OrivexConversationState::active));
+    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
+    QTRY_VERIFY(vm->subscriptionCount() > 0);
+    // The conversation's recommendation callback reaches the chips.
+    conversation->onUtterancesReceived()(QStringList{u"Show my cases"_s});
+    QTRY_COMPARE(vm->recommendedUtterances(), QStringList{u"Show my cases"_s});
+    vm->setContainerOpen(false);
+    QVERIFY(vm->recommendedUtterances().isEmpty());
+}
+
+void TestContainerViewModel::transcriptStaysEmptyWhileLoading() {
+    ClientHarness h;
+    auto conversation = h.start();
+    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
+    vm->setResponseState(OrivexResponseState::loading(std::nullopt));
+    vm->setTranscript(u"dictated"_s);
+    QCOMPARE(vm->transcript(), QString());
+    vm->setResponseState(OrivexResponseState::neutral());
+    vm->setTranscript(u"dictated"_s);
+    QCOMPARE(vm->transcript(), u"dictated"_s);
+}
+
+void TestContainerViewModel::participantJoinAndLeave() {
+    ClientHarness h;
+    auto conversation = h.start();
+    QVERIFY(waitForState(conversation, OrivexConversationState::active));
+    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
+    QTRY_VERIFY(vm->subscriptionCount() > 0);
+    h.service()->emitEvent(eventOf(participantJoined(ParticipantRole::agent)));
+    QTRY_COMPARE(vm->currentParticipantName(), std::optional<QString>(u"Sam"_s));
+    QCOMPARE(vm->currentParticipantRole(), std::optional<ParticipantRole>(ParticipantRole::agent));
+    QVERIFY(rowKinds(*vm).contains(OrivexContainer::RowKind::Participant));
+    QVERIFY(h.logger->contains(u"Human agent joined with name: Sam"_s));
+    // A join without a name still logs, with "nil".
+    ParticipantMessage nameless;
+    nameless.id = u"p-2"_s;
+    nameless.participantRole = ParticipantRole::agent;
+    vm->handleParticipantChange(nameless, true);
+    QCOMPARE(vm->currentParticipantName(), std::nullopt);
+    QVERIFY(h.logger->contains(u"Human agent joined with name: nil"_s));
+    vm->handleParticipantChange(nameless, false);
+    QCOMPARE(vm->currentParticipantRole(), std::nullopt);
+    QVERIFY(h.logger->contains(u"Participant left, role and name reset to nil"_s));
+    // The same event id gives the same row id; participant rows survive a
+    // rebuild of the message rows.
+    QCOMPARE(vm->makeParticipantStatusMessage(nameless, true).id, nameless.id);
+    vm->handleSessionMessages(conversation->messages());
+    QVERIFY(rowKinds(*vm).contains(OrivexContainer::RowKind::Participant));
+}
+
+void TestContainerViewModel::typingIndicatorsExpirePerParticipant() {
+    ClientHarness h;
+    auto conversation = h.start();
+    QVERIFY(waitForState(conversation, OrivexConversationState::active));
+    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
+    QTRY_VERIFY(vm->subscriptionCount() > 0);
+    h.service()->emitEvent(eventOf(participantJoined(ParticipantRole::agent)));
+    QTRY_VERIFY(conversation->isHumanAgentMode());
+    TypingIndicatorMessage typing;
+    typing.participantId = u"p-1"_s;
+    typing.participantName = u"Sam"_s;
+    typing.isTyping = true;
+    vm->handleTypingIndicator(typing);
+    QCOMPARE(vm->typingParticipants(), QStringList{u"Sam"_s});
+    QCOMPARE(vm->typingTimerInterval(u"p-1"_s), 80);
+    TypingIndicatorMessage other = typing;
+    other.participantId = u"p-9"_s;
+    other.participantName = u"Kim"_s;
+    vm->handleTypingIndicator(other);
+    other.isTyping = false;
+    vm->handleTypingIndicator(other);
+    QVERIFY(!vm->hasTypingTimer(u"p-9"_s));
+    QTRY_VERIFY(vm->activeTypingIndicators().isEmpty());
+    QVERIFY(!vm->hasTypingTimer(u"p-1"_s));
+}
+
+void TestContainerViewModel::typingIgnoredOutsideHumanAgentMode() {
+    ClientHarness h;
+    auto conversation = h.start();
+    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
+    TypingIndicatorMessage typing;
+    typing.participantId = u"p-1"_s;
+    typing.isTyping = true;
+    vm->handleTypingIndicator(typing);
+    QVERIFY(vm->activeTypingIndicators().isEmpty());
+}
+
+void TestContainerViewModel::queueTexts_data() {
+    QTest::addColumn<int>("position");
+    QTest::addColumn<int>("seconds");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("bold");
+    QTest::newRow("wait of 60 s is under a minute")
+        << -1 << 60 << u"QX_SHOW_ESTIMATED_WAIT_TIME_LESS_THAN_MINUTE"_s << QString();
+    QTest::newRow("wait of 0 s") << -1 << 0 << u"QX_SHOW_ESTIMATED_WAIT_TIME_LESS_THAN_MINUTE"_s << QString();
+    QTest::newRow("wait of 61 s is two minutes") << -1 << 61 << u"QX_SHOW_ESTIMATED_WAIT_TIME"_s << u"2"_s;
+    QTest::newRow("position 1 is next") << 1 << -1 << u"QX_SHOW_QUEUE_POSITION"_s
+                                        << OriVexLocalization::localized(u"QX_SHOW_NEXT"_s).toLower();
+    QTest::newRow("position 4") << 4 << -1 << u"QX_SHOW_QUEUE_POSITION"_s << u"#4"_s;
+}
+
+void TestContainerViewModel::queueTexts() {
+    QFETCH(int, position);
+    QFETCH(int, seconds);
+    QFETCH(QString, key);
+    QFETCH(QString, bold);
+    ClientHarness h;
+    auto conversation = h.start();
+    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
+    if (position >= 0)
+        vm->handleQueuePosition(position);
+    else
+        vm->handleEstimatedWaitTime(seconds);
+    QVERIFY(vm->queueStatusMessage());
+    const QString text = *vm->queueStatusMessage();
+    if (bold.isEmpty()) {
+        QVERIFY(!text.contains(u"<b>"_s));
+        QCOMPARE(text, OriVexLocalization::localizedStringWithFormat(key, QVariantList{}).toHtmlEscaped());
+    } else {
+        QVERIFY2(text.contains(u"<b>"_s) && text.contains(bold), qPrintable(text));
+    }
+    QCOMPARE(vm->queueStatusTimerActive(), position < 0);
+    vm->handleQueuePosition(std::nullopt);
+    QVERIFY(!vm->queueStatusMessage());
+}
+
+void TestContainerViewModel::estimatedWaitIsClearedByItsTimer() {
+    ClientHarness h;
+    auto conversation = h.start();
+    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
+    RoutingResultMessage noEstimate;
+    noEstimate.isEWTAvailable = false;
+    noEstimate.estimatedWaitTimeInSeconds = 120;
+    vm->handleServiceEvent(eventOf(noEstimate));
+    QVERIFY(!vm->queueStatusMessage());
+    RoutingResultMessage routing;
+    routing.isEWTAvailable = true;
+    routing.estimatedWaitTimeInSeconds = 300;
+    vm->handleServiceEvent(eventOf(routing));
+    QVERIFY(vm->queueStatusMessage());
+    QVERIFY(vm->queueStatusTimerActive());
+    QTRY_VERIFY(!vm->queueStatusMessage());
+}
+
+void TestContainerViewModel::agentJoinClearsTheQueueText() {
+    ClientHarness h;
+    auto conversation = h.start();
+    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
+    vm->handleQueuePosition(3);
+    vm->handleServiceEvent(eventOf(participantJoined(ParticipantRole::chatbot)));
+    QVERIFY(vm->queueStatusMessage());
+    vm->handleServiceEvent(eventOf(participantJoined(ParticipantRole::agent)));
+    QVERIFY(!vm->queueStatusMessage());
+}
+
+void TestContainerViewModel::systemStatusIsShownForItsDuration() {
+    ClientHarness h;
+    auto conversation = h.start();
+    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
+    SystemStatusMessage status;
+    status.id = u"s-1"_s;
+    status.message = u"Reconnecting"_s;
+    vm->handleSystemStatus(status);
+    vm->handleSystemStatus(status);
+    QCOMPARE(vm->temporarySystemMessages(), (QStringList{u"s-1"_s, u"s-1"_s}));
+    QCOMPARE(vm->temporarySystemMessageTexts().first(), u"Reconnecting"_s);
+    QTRY_VERIFY(vm->temporarySystemMessages().isEmpty());
+}
+
+void TestContainerViewModel::deliveryStatusForAnUnknownMessageLogs() {
+    ClientHarness h;
+    auto conversation = h.start();
+    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
+    vm->handleDeliveryStatus(
+        MessageDeliveryStatusEvent(u"nope"_s, MessageDeliveryStatus::DeliveryStatus::read, 0));
+    QVERIFY(h.logger->contains(u"No message found for delivery status update, ID: nope"_s,
+                               Kestrin::LogLevel::warning));
+}
+
+void TestContainerViewModel::deliveryStatusMarksTheRow() {
+    ClientHarness h;
+    auto conversation = h.start();
+    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
+    QTRY_VERIFY(vm->subscriptionCount() > 0);
+    vm->handleSessionMessages(
+        {userMessage(u"u1"_s, u"Hi"_s), agentMessage(u"a1"_s, u"Hello"_s, OrivexMessageState::finished())});
+    using Status = MessageDeliveryStatus::DeliveryStatus;
+    vm->handleDeliveryStatus(MessageDeliveryStatusEvent(u"u1"_s, Status::read, nowMilliseconds()));
+    const QString read = vm->displayMessages()->rows().first().deliveryStatus;
+    QVERIFY(read.startsWith(OriVexLocalization::localized(u"QX_MESSAGE_READ"_s)));
+    // "Delivered" never replaces "read"; the line survives a rebuild.
+    vm->handleDeliveryStatus(MessageDeliveryStatusEvent(u"u1"_s, Status::delivered, nowMilliseconds()));
+    vm->handleSessionMessages(
+        {userMessage(u"u1"_s, u"Hi"_s), agentMessage(u"a1"_s, u"Hello"_s, OrivexMessageState::finished())});
+    QCOMPARE(vm->displayMessages()->rows().first().deliveryStatus, read);
+}
+
+class RewritingDelegate : public OrivexUIDelegate {
+public:
+    QList<OrivexUtterance> sent;
+    QCoro::Task<OrivexUtterance> modifyUtteranceBeforeSending(OrivexUtterance utterance) override {
+        co_return OrivexUtterance(utterance.utterance + u" (rewritten)"_s, utterance.attachment);
+    }
+    void didSendUtterance(const OrivexUtterance& utterance) override { sent.append(utterance); }
+};
+
+void TestContainerViewModel::delegateRewritesTheUtterance() {
+    ClientHarness h;
+    auto conversation = h.start();
+    QVERIFY(waitForState(conversation, OrivexConversationState::active));
+    auto delegate = std::make_shared<RewritingDelegate>();
+    ViewModelOptions options;
+    options.delegate = delegate;
+    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation, options));
+    awaitTask(vm->sendUtterance(u"hello"_s, std::nullopt));
+    QCOMPARE(delegate->sent.size(), 1);
+    QCOMPARE(delegate->sent.first().utterance, u"hello (rewritten)"_s);
+    QVERIFY(waitUntilIdle(conversation, h.service()));
+    QCOMPARE(h.service()->utterances().constLast().utterance, u"hello (rewritten)"_s);
+}
+
+void TestContainerViewModel::recommendedUtteranceReportsOneEvent() {
+    ClientHarness h;
+    auto conversation = h.start();
+    QVERIFY(waitForState(conversation, OrivexConversationState::active));
+    auto delegate = std::make_shared<RewritingDelegate>();
+    ViewModelOptions options;
+    options.delegate = delegate;
+    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation, options));
+    awaitTask(vm->sendRecommendedUtterance(u"Show my cases"_s));
+    const auto events = h.instrumentation->named(u"user_click_recommended"_s);
+    QCOMPARE(events.size(), 1);
+    QCOMPARE(events.first().kind, OrivexInstrumentationEvent::Kind::userInteractionEvent);
+    QCOMPARE(events.first().eventInfo.properties.value(u"buttonLabel"_s).toString(), u"Show my cases"_s);
+    QCOMPARE(delegate->sent.first().utterance, u"Show my cases (rewritten)"_s);
+}
+
+void TestContainerViewModel::resetChatClearsAndStartsANewSession() {
+    ClientHarness h;
+    auto conversation = h.start();
+    QVERIFY(waitForState(conversation, OrivexConversationState::active));
+    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
+    QTRY_VERIFY(vm->subscriptionCount() > 0);
+    h.service()->queueAnswer(InProcessOrivexService::textAnswer(u"Answer"_s));
+    vm->submitUtterance(u"question"_s);
+    QVERIFY(waitUntilIdle(conversation, h.service()));
+    QTRY_COMPARE(rowTexts(*vm).size(), 2);
+    vm->handleParticipantChange(ParticipantMessage{u"p"_s, {}, u"Sam"_s, ParticipantRole::agent, 0}, true);
+    QSignalSpy finished(vm.get(), &ConversationUIContainerViewModel::chatResetFinished);
+    vm->resetChatLater();
+    QVERIFY(vm->shouldClearContent());
+    QCOMPARE(vm->currentParticipantName(), std::nullopt);
+    QTRY_COMPARE(finished.size(), 1);
+    QCOMPARE(finished.first().first().toString(), QString());
+    QVERIFY(!vm->isChatResetting());
+    QVERIFY(waitForState(conversation, OrivexConversationState::active));
+    QTRY_VERIFY(rowTexts(*vm).isEmpty());
+}
+
+void TestContainerViewModel::updateSessionRebindsAndStopsTheOldUpdates() {
+    ClientHarness h;
+    auto first = h.start(u"orivex-agent"_s);
+    QVERIFY(waitForState(first, OrivexConversationState::active));
+    auto firstService = h.service();
+    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, first));
+    QTRY_VERIFY(vm->subscriptionCount() > 0);
+    auto second = h.start(u"other-agent"_s);
+    QVERIFY(waitForState(second, OrivexConversationState::active));
+    vm->updateSession(second);
+    vm->updateSession(second);
+    QCOMPARE(vm->sessions().size(), 2);
+    QCOMPARE(vm->currentSession(), second);
+    const int subscriptions = vm->subscriptionCount();
+    QSignalSpy rows(vm.get(), &ConversationUIContainerViewModel::displayMessagesChanged);
+    firstService->queueAnswer(InProcessOrivexService::textAnswer(u"old"_s));
+    first->sendText(u"to the old conversation"_s);
+    QVERIFY(waitUntilIdle(first, firstService));
+    QCOMPARE(rows.size(), 0);
+    QCOMPARE(vm->subscriptionCount(), subscriptions);
+}
+
+void TestContainerViewModel::releasedViewModelStopsItsTimers() {
+    ClientHarness h;
+    auto conversation = h.start();
+    QVERIFY(waitForState(conversation, OrivexConversationState::active));
+    auto* vm = makeViewModel(h, conversation);
+    QTRY_VERIFY(vm->subscriptionCount() > 0);
+    h.service()->emitEvent(eventOf(participantJoined(ParticipantRole::agent)));
+    QTRY_VERIFY(conversation->isHumanAgentMode());
+    TypingIndicatorMessage typing;
+    typing.participantId = u"p-1"_s;
+    typing.isTyping = true;
+    vm->handleTypingIndicator(typing);
+    vm->updateResponseState({agentMessage(u"a"_s, u"Done"_s, OrivexMessageState::finished())});
+    delete vm;
+    // Events and timers after the release find nothing to change.
+    h.service()->emitEvent(eventOf(participantJoined(ParticipantRole::agent)));
+    QVERIFY(!conversation->onUtterancesReceived());
+    QVERIFY(!conversation->utterancesLoading());
+    QVERIFY(waitUntilIdle(conversation, h.service()));
+}
+
+QTEST_GUILESS_MAIN(TestContainerViewModel)
+#include "tst_containerviewmodel.moc"
