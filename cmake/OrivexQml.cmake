@@ -129,8 +129,8 @@ function(orivex_add_qml_subsystem name)
     set_property(TARGET ${plugin} PROPERTY ORIVEX_PLUGIN_DEPS ${dep_plugins})
     set_property(GLOBAL PROPERTY ORIVEX_QML_PLUGIN_FOR_${ARG_URI} ${plugin})
 
-    # Not installed yet: a static QML module brings resource object libraries
-    # and a plugin target that an export set would have to carry too.
+    # Installed and exported with its plugin, resource objects and qmldir.
+    orivex_install_target(${target})
 endfunction()
 
 # Collects the plugins and everything they depend on, in dependency order.
