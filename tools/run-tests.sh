@@ -1,12 +1,20 @@
 #!/bin/sh
-# Builds the kit with warnings as errors and runs every test under CTest.
+# Builds the kit with warnings as errors and runs every test under CTest,
+# then checks the C++ files against .clang-format (tools/check-format.sh).
 # With ORIVEX_SANITIZE_RUN=1 it also runs the tests once under ASan/UBSan.
+#
+# The compiler cache (ccache, when installed) is keyed on paths relative to
+# the checkout (see cmake/Ccache.cmake), so a fresh clone reuses what any
+# earlier build on this machine compiled.
 set -eu
 cd "$(dirname "$0")/.."
 ./tools/install-deps.sh
 
 JOBS="${JOBS:-$(nproc)}"
 BUILD="${BUILD_DIR:-build/ci}"
+
+format_status=0
+./tools/check-format.sh || format_status=$?
 
 # Unoptimised and without debug info: the tests run in seconds, the build is
 # what takes the time.
@@ -22,4 +30,9 @@ if [ "${ORIVEX_SANITIZE_RUN:-0}" = "1" ]; then
     cmake --build "$SAN" --parallel "$JOBS"
     ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 QT_QPA_PLATFORM=offscreen \
         ctest --test-dir "$SAN" --output-on-failure --parallel "$JOBS"
+fi
+
+if [ "$format_status" -ne 0 ]; then
+    echo "run-tests: the tests ran, but the formatting check failed (see above)" >&2
+    exit "$format_status"
 fi
