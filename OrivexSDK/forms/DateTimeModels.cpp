@@ -240,17 +240,18 @@ namespace {
 
 FormDataEntries dateEntries(const std::optional<QString>& name, const std::optional<QString>& esType,
                             const std::optional<QString>& esProperty,
-                            const std::optional<QString>& definition, const std::optional<QDateTime>& value) {
+                            const std::optional<QString>& definition, const std::optional<QDateTime>& value,
+                            const QTimeZone& zone) {
     if (!name || !esType || !definition || !value)
         return {};
-    const QString text = formatPickerDate(*definition, *value);
+    const QString text = formatPickerDate(*definition, *value, zone);
     return {{*name, SourceTypeMessage(*esType, esProperty, JSEncodableValue::string(text))}};
 }
 
 } // namespace
 
 FormDataEntries OrivexDateTimeModalViewModel::formDataEntries() const {
-    return dateEntries(name, esType, esProperty, definition, value());
+    return dateEntries(name, esType, esProperty, definition, value(), timeZone());
 }
 
 void OrivexDateTimeModalViewModel::writeEntry(ChatMessageFormData* formData) const {
@@ -285,7 +286,7 @@ KestrinDateTimeCompositeViewModel::KestrinDateTimeCompositeViewModel(
 }
 
 FormDataEntries KestrinDateTimeCompositeViewModel::formDataEntries() const {
-    return dateEntries(m_name, m_esType, m_esProperty, m_definition, m_value);
+    return dateEntries(m_name, m_esType, m_esProperty, m_definition, m_value, m_timeZone);
 }
 
 void KestrinDateTimeCompositeViewModel::updateDate(const QDateTime& date) {

@@ -114,7 +114,8 @@ public:
     std::optional<QString> esProperty;
     std::optional<QString> definition;
 
-    // One entry (key `name`, the value formatted by `definition`) when name,
+    // One entry (key `name`, the value formatted by `definition` in
+    // `timeZone`, the device's zone as the view provider builds it) when name,
     // record type, component id and value are all present; else empty.
     FormDataEntries formDataEntries() const;
     // QML: merges formDataEntries() into the form data.

@@ -1,0 +1,135 @@
+#include "FormsTestKit.h"
+#include "core/OriVexLocalization.h"
+#include "forms/OrivexButtonViewModel.h"
+#include "forms/OrivexFeedbackViewModel.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace Orivex;
+
+class ActionsTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void actionTypeRawValues_data();
+    void actionTypeRawValues();
+    void buttonsFromActions();
+    void settersNotifyOnlyOnChange();
+    void tapRunsActionThenShowsSelectedTitle();
+    void disabledButtonIgnoresTap();
+    void feedbackTags();
+    void feedbackTextBlockFollowsOther();
+};
+
+void ActionsTest::actionTypeRawValues_data() {
+    QTest::addColumn<QString>("raw");
+    QTest::addColumn<bool>("known");
+    QTest::newRow("performQuickAction") << QStringLiteral("performQuickAction") << true;
+    QTest::newRow("viewAll") << QStringLiteral("viewAll") << true;
+    QTest::newRow("letter case") << QStringLiteral("Submit") << false;
+    QTest::newRow("spaces") << QStringLiteral(" submit ") << false;
+}
+
+void ActionsTest::actionTypeRawValues() {
+    QFETCH(QString, raw);
+    QFETCH(bool, known);
+    const std::optional<OrivexActionType> type = actionTypeFromRaw(raw);
+    QCOMPARE(type.has_value(), known);
+    if (type)
+        QCOMPARE(rawValue(*type), raw);
+}
+
+void ActionsTest::buttonsFromActions() {
+    const Action submit{QUuid::createUuid(), OrivexActionType::submit, QStringLiteral("Send"), {}};
+    const Action navigate{QUuid::createUuid(), OrivexActionType::navigate, QStringLiteral("Open"), {}};
+    const Action cancel{QUuid::createUuid(), OrivexActionType::cancel, QStringLiteral("Stop"), {}};
+    std::unique_ptr<OrivexButtonViewModel> a(OrivexButtonViewModel::fromAction(submit, {}));
+    std::unique_ptr<OrivexButtonViewModel> b(OrivexButtonViewModel::fromAction(submit, {}));
+    QVERIFY(a->id() != b->id());
+    QVERIFY(a->id() != submit.id);
+    QCOMPARE(a->title(), QStringLiteral("Send"));
+    QCOMPARE(a->selectedTitle(), OriVexLocalization::localized(QStringLiteral("QX_SUBMITTED")));
+    QCOMPARE(OrivexButtonViewModel::selectedTitleFor(navigate), QStringLiteral("Open"));
+    QCOMPARE(OrivexButtonViewModel::selectedTitleFor(cancel),
+             OriVexLocalization::localized(QStringLiteral("QX_CANCELED")));
+    QCOMPARE(a->actionTypeName(), QStringLiteral("submit"));
+    QVERIFY(!a->disabled() && !a->isButtonTapped() && !a->dragInProgress());
+}
+
+void ActionsTest::settersNotifyOnlyOnChange() {
+    OrivexButtonViewModel model(QUuid::createUuid(), false, QStringLiteral("T"), QStringLiteral("S"),
+                                OrivexActionType::confirm, false, false, {});
+    QSignalSpy disabled(&model, &OrivexButtonViewModel::disabledChanged);
+    QSignalSpy title(&model, &OrivexButtonViewModel::titleChanged);
+    QSignalSpy type(&model, &OrivexButtonViewModel::actionTypeChanged);
+    QSignalSpy action(&model, &OrivexButtonViewModel::actionChanged);
+    model.setDisabled(false);
+    model.setTitle(QStringLiteral("T"));
+    model.setActionType(OrivexActionType::confirm);
+    QCOMPARE(disabled.count() + title.count() + type.count(), 0);
+    model.setDisabled(true);
+    model.setTitle(QStringLiteral("U"));
+    model.setActionType(OrivexActionType::save);
+    QCOMPARE(disabled.count() + title.count() + type.count(), 3);
+    model.setAction({});
+    model.setAction({});
+    QCOMPARE(action.count(), 2);
+}
+
+void ActionsTest::tapRunsActionThenShowsSelectedTitle() {
+    SubmitGate gate;
+    OrivexButtonViewModel model(QUuid::createUuid(), false, QStringLiteral("Submit"),
+                                QStringLiteral("Submitted"), OrivexActionType::submit, false, false,
+                                [&gate]() { return gate.wait(); });
+    model.tapButton();
+    QCOMPARE(gate.started, 1);
+    QVERIFY(!model.isButtonTapped());
+    QCOMPARE(model.shownTitle(), QStringLiteral("Submit"));
+    gate.release();
+    QTRY_VERIFY(model.isButtonTapped());
+    QCOMPARE(model.shownTitle(), QStringLiteral("Submitted"));
+}
+
+void ActionsTest::disabledButtonIgnoresTap() {
+    int runs = 0;
+    OrivexButtonViewModel model(QUuid::createUuid(), true, QStringLiteral("Submit"),
+                                QStringLiteral("Submitted"), OrivexActionType::submit, false, false,
+                                [&]() -> QCoro::Task<> {
+                                    ++runs;
+                                    co_return;
+                                });
+    model.tapButton();
+    QCOMPARE(runs, 0);
+    QVERIFY(!model.isButtonTapped());
+}
+
+void ActionsTest::feedbackTags() {
+    QCOMPARE(allFeedbackTags().size(), 5);
+    QCOMPARE(feedbackTagText(OrivexFeedbackTag::biased), QStringLiteral("biased, toxic, or harmful"));
+    QCOMPARE(feedbackTagText(OrivexFeedbackTag::inappropriate),
+             QStringLiteral("inappropriate tone or style"));
+    QCOMPARE(localizedLabel(OrivexFeedbackTag::other),
+             OriVexLocalization::localized(QStringLiteral("QX_FEEDBACK_OTHER")));
+    OrivexFeedbackViewModel model;
+    QCOMPARE(model.tagText(4), QStringLiteral("other"));
+    QCOMPARE(model.tagText(5), QString());
+}
+
+void ActionsTest::feedbackTextBlockFollowsOther() {
+    OrivexFeedbackViewModel model;
+    QVERIFY(!model.showFeedbackText());
+    model.setTagAt(4, true);            // other
+    QVERIFY(!model.showFeedbackText()); // set on a later turn of the event loop
+    QTRY_VERIFY(model.showFeedbackText());
+    model.setFeedbackText(QStringLiteral("too long"));
+    model.setTagAt(0, true);
+    model.setTagAt(4, false);
+    QTRY_VERIFY(!model.showFeedbackText());
+    QCOMPARE(model.properties().feedbackText, QStringLiteral("too long"));
+    QCOMPARE(model.properties().selectedTags, QSet<OrivexFeedbackTag>{OrivexFeedbackTag::inaccurate});
+    QCOMPARE(model.selectedTagTexts(), QStringList{QStringLiteral("inaccurate")});
+}
+
+QTEST_GUILESS_MAIN(ActionsTest)
+#include "tst_actions.moc"
