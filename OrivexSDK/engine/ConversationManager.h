@@ -171,6 +171,9 @@ public:
     int turnTimeoutMs() const { return m_turnTimeoutMs; }
     void setTurnTimeoutMs(int milliseconds) { m_turnTimeoutMs = milliseconds; }
     bool isTurnTimerActive() const;
+    // The turn timer, for tests that read its armed interval or stop it to
+    // see the next status arm it again.
+    QTimer* turnTimer() const { return m_timeoutTimer; }
 
     // ---- event stream
     // Follows later changes of the debug switch mockChunkedResponse: each

@@ -397,14 +397,15 @@ void TestConversation::resetStartsNewSessionWithWelcome() {
     QCOMPARE(conversation->messageCount(), 3);
 
     Recorder recorder(conversation.get());
-    // Queue two utterances behind an answer that is still streaming.
-    service->setEventDelay(60);
+    // Queue two utterances behind an answer that is still streaming: its
+    // events are a second apart, far longer than queuing takes.
+    service->setEventDelay(1000);
     conversation->sendText(u"two"_s);
     QVERIFY(waitForState(conversation, OrivexConversationState::Receiving));
     conversation->sendText(u"three"_s);
     conversation->sendText(u"four"_s);
-    processEventsFor(5);
-    QCOMPARE(conversation->utteranceQueue().queue().size(), 2);
+    QVERIFY(spinUntil([&] { return conversation->utteranceQueue().queue().size() == 2; }));
+    QCOMPARE(conversation->conversationState(), OrivexConversationState::Receiving);
     service->setEventDelay(0);
 
     awaitTask(conversation->reset());

@@ -99,12 +99,17 @@ public:
         co_return QVariantMap{{u"answered"_s, true}};
     }
 
+    // Calls whose answer has been released to the caller; a test waits on it
+    // instead of sleeping.
+    int releasedCalls = 0;
+
 private:
-    static QCoro::Task<> later() {
+    QCoro::Task<> later() {
         QTimer timer;
         timer.setSingleShot(true);
         timer.start(0);
         co_await timer;
+        ++releasedCalls;
     }
     void failIfTold(const QString& operation) const {
         if (failing.contains(operation))

@@ -92,9 +92,8 @@ void TestCitations::citationsWithInlinePositionsComeFirst() {
     QCOMPARE(order, (QStringList{u"B"_s, u"D"_s, u"A"_s, u"C"_s}));
 
     model->assignCitationIndexes();
-    spin();
+    QTRY_COMPARE(model->citations().first().citationIndex, std::optional<int>(1));
     QCOMPARE(model->citations().first().id, u"B"_s);
-    QCOMPARE(model->citations().first().citationIndex, std::optional<int>(1));
 }
 
 void TestCitations::numbersCitationsAndPostsThem() {
@@ -106,7 +105,7 @@ void TestCitations::numbersCitationsAndPostsThem() {
 
     QCOMPARE(positions, (QMap<qint64, QList<int>>{{3, {1}}}));
     QVERIFY(!model->citations().first().citationIndex); // applied from the event loop, not during the call
-    QVERIFY(spy.wait(1000));
+    QVERIFY(spy.wait());
     QList<std::optional<int>> numbers;
     for (const auto& c : model->citations())
         numbers.append(c.citationIndex);
@@ -230,12 +229,14 @@ void TestCitations::opensCitationsFromTheEventLoop() {
 
     QVERIFY(!model->isSheetPresenting());
     QVERIFY(navigation->destinations.isEmpty());
-    spin();
     if (kind == u"none"_s) {
+        // Nothing to wait for: the posted open has run once the loop was
+        // given a turn.
+        spin();
         QVERIFY(navigation->destinations.isEmpty());
         return;
     }
-    QCOMPARE(navigation->destinations.size(), 1);
+    QTRY_COMPARE(navigation->destinations.size(), qsizetype(1));
     if (kind == u"record"_s) {
         const auto* record = dynamic_cast<const Kestrin::Record*>(navigation->destinations[0].get());
         QVERIFY(record);

@@ -480,7 +480,8 @@ void TestRecordInfo::modelDestroyedDuringLoadIsLeftAlone() {
     auto* model = new OrivexRecordInfoViewModel(s.wrapped, nullptr, s.navigation, true, 0);
     model->load(kAccountId, u"Account"_s, draft);
     delete model;
-    QTest::qWait(30);
+    // Every call the load made has been answered.
+    QTRY_COMPARE(s.wrapped->releasedCalls, int(s.wrapped->calls.size()));
     QCOMPARE(s.wrapped->callsOf(u"record"_s).size(), 1);
 }
 

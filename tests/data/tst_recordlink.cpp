@@ -196,7 +196,8 @@ void TestRecordLink::modelDestroyedDuringLookupIsLeftAlone() {
     provider->uiObjectInfos = {fixtureObjectInfo(u"Account"_s)};
     auto* model = new OrivexRecordLinkViewModel(kAccountId, provider);
     delete model;
-    QTest::qWait(30);
+    // Every call the load made has been answered.
+    QTRY_COMPARE(provider->releasedCalls, int(provider->calls.size()));
     QCOMPARE(provider->callsOf(u"recordsForLayoutType"_s).size(), 1);
     QVERIFY(provider->callsOf(u"objectInfos"_s).isEmpty());
 }

@@ -3,7 +3,6 @@
 #include "core/OriVexLocalization.h"
 #include "core/StreamingError.h"
 
-#include <QElapsedTimer>
 #include <QTest>
 
 using namespace ManagerTestKit;
@@ -760,12 +759,13 @@ void TestConversationManager::quickTimeOutSwitchShortensTheTurn() {
     Harness h;
     h.start();
     OrivexDebugSettingsModel::current().setMockQuickTimeout(true);
-    QElapsedTimer clock;
-    clock.start();
     h.service->emitEvent(streamEvent(ProgressIndicatorMessage{u"p"_s, u"Working"_s}));
-    QVERIFY(spinUntil([&] { return h.service->callCount(u"cancel"_s) == 1; }, 5000));
-    QVERIFY(clock.elapsed() >= 1900);
+    QVERIFY(h.settle());
+    QVERIFY(h.manager->isTurnTimerActive());
+    QCOMPARE(h.manager->turnTimer()->interval(), ConversationManager::kQuickTurnTimeoutMs);
     QCOMPARE(h.manager->turnTimeoutMs(), ConversationManager::kDefaultTurnTimeoutMs);
+    QVERIFY(spinUntil([&] { return h.service->callCount(u"cancel"_s) == 1; }, 60000));
+    QVERIFY(h.statuses.contains(StreamingStatus::timeout));
 }
 
 void TestConversationManager::turnTimeOutEndsTheTurnWithErrorMessage() {
@@ -779,7 +779,7 @@ void TestConversationManager::turnTimeOutEndsTheTurnWithErrorMessage() {
     QVERIFY(h.manager->isTurnTimerActive());
     QVERIFY(!h.manager->chunkStore().isEmpty());
 
-    QVERIFY(spinUntil([&] { return h.statuses.contains(StreamingStatus::timeout); }, 3000));
+    QVERIFY(spinUntil([&] { return h.statuses.contains(StreamingStatus::timeout); }, 60000));
     QCOMPARE(h.statuses.last(), StreamingStatus::timeout);
     QVERIFY(spinUntil([&] { return h.service->callCount(u"cancel"_s) == 1; }));
 
@@ -798,16 +798,21 @@ void TestConversationManager::statusChangesRestartTheTurnTimer() {
     Harness h;
     h.start();
     h.manager->setTurnTimeoutMs(400);
-    QElapsedTimer clock;
-    clock.start();
     h.service->emitEvent(streamEvent(TextChunkMessage{u"m"_s, u"a"_s, 1}, 1));
     QVERIFY(h.settle());
-    QTest::qWait(250);
+    QVERIFY(h.manager->isTurnTimerActive());
+    QCOMPARE(h.manager->turnTimer()->interval(), 400);
+
+    // Stopped here, the timer runs again only if the next status arms it
+    // anew, with the interval set now.
+    h.manager->turnTimer()->stop();
+    h.manager->setTurnTimeoutMs(500);
     h.service->emitEvent(streamEvent(TextChunkMessage{u"m"_s, u"b"_s, 2}, 2));
     QVERIFY(h.settle());
-    const qint64 rearmedAt = clock.elapsed();
-    QVERIFY(spinUntil([&] { return h.statuses.contains(StreamingStatus::timeout); }, 3000));
-    QVERIFY2(clock.elapsed() - rearmedAt >= 350, "the time-out counts from the latest status");
+    QVERIFY(h.manager->isTurnTimerActive());
+    QCOMPARE(h.manager->turnTimer()->interval(), 500);
+    QVERIFY(!h.statuses.contains(StreamingStatus::timeout));
+    QVERIFY(spinUntil([&] { return h.statuses.contains(StreamingStatus::timeout); }, 60000));
 }
 
 void TestConversationManager::readyStatusStopsTheTurnTimer() {
@@ -820,7 +825,7 @@ void TestConversationManager::readyStatusStopsTheTurnTimer() {
     h.service->emitEvent(streamEvent(EndOfTurnMessage{u"e"_s, {}}));
     QVERIFY(h.settle());
     QVERIFY(!h.manager->isTurnTimerActive());
-    QTest::qWait(200);
+    QCoreApplication::processEvents();
     QVERIFY(!h.statuses.contains(StreamingStatus::timeout));
     QCOMPARE(h.service->callCount(u"cancel"_s), 0);
 }
