@@ -17,12 +17,6 @@ namespace Orivex {
 
 using OrivexService::AgentInfo;
 
-namespace {
-
-constexpr const char* kCategory = "orivex.client";
-
-} // namespace
-
 QString ConversationServiceException::localizedDescription() const {
     switch (m_error) {
     case ConversationServiceError::NoAgentsConfigured:
@@ -144,7 +138,7 @@ QCoro::Task<> ConversationService::runAgentFetch(std::shared_ptr<ConversationSer
         Kestrin::log(self->m_configuration.kestrinLogger, Kestrin::LogLevel::error,
                      QStringLiteral("Reporting the agent fetch failed: ") +
                          Kestrin::describeException(std::current_exception()),
-                     kCategory);
+                     lcOrivexClient());
     }
     {
         QMutexLocker lock(&self->m_agentsLock);

@@ -8,12 +8,6 @@
 
 namespace Orivex {
 
-namespace {
-
-constexpr const char* kCategory = "orivex.client";
-
-} // namespace
-
 OrivexConversationManaging::~OrivexConversationManaging() = default;
 
 OrivexClient::OrivexClient(OrivexService::CredentialProviderPtr credentialProvider, OrivexMode mode,
@@ -49,7 +43,7 @@ QCoro::Task<> OrivexClient::prefetchAgents(ConversationServicePtr service) {
         Kestrin::log(service->orivexConfiguration().kestrinLogger, Kestrin::LogLevel::debug,
                      QStringLiteral("Agent prefetch failed: ") +
                          Kestrin::describeException(std::current_exception()),
-                     kCategory);
+                     lcOrivexClient());
     }
 }
 
@@ -67,7 +61,7 @@ QCoro::Task<> OrivexClient::startSessionDetached(std::shared_ptr<OrivexConversat
                      Kestrin::LogLevel::error,
                      QStringLiteral("Session start failed: ") +
                          Kestrin::describeException(std::current_exception()),
-                     kCategory);
+                     lcOrivexClient());
     }
 }
 

@@ -11,12 +11,6 @@ namespace Orivex {
 
 using OrivexService::OrivexEvent;
 
-namespace {
-
-constexpr const char* kCategory = "orivex.client";
-
-} // namespace
-
 AgentConversation::~AgentConversation() = default;
 OrivexConversationInternal::~OrivexConversationInternal() = default;
 
@@ -38,7 +32,7 @@ OrivexConversation::OrivexConversation(Creation creation)
 OrivexConversation::~OrivexConversation() = default;
 
 void OrivexConversation::log(Kestrin::LogLevel level, const QString& text) const {
-    Kestrin::log(m_logger, level, text, kCategory);
+    Kestrin::log(m_logger, level, text, lcOrivexClient());
 }
 
 template <typename Work>

@@ -21,8 +21,6 @@ namespace Orivex {
 
 namespace {
 
-constexpr const char* logCategory = "orivex.core";
-
 const QString& resourceDirectory() {
     static const QString directory = [] {
         initSimulatedResources();
@@ -180,7 +178,7 @@ QCoro::Task<bool> SimulatedOrivexService::tryReplay() {
         Kestrin::log(m_logger, Kestrin::LogLevel::warning,
                      QStringLiteral("Simulated replay failed, sending to the agent service: ") +
                          Kestrin::describeException(std::current_exception()),
-                     logCategory);
+                     lcOrivexCore());
     }
     co_return false;
 }

@@ -14,8 +14,6 @@
 namespace Orivex {
 
 namespace {
-
-const char* const kCategory = "orivex.data";
 constexpr double kTimeout = 60.0;
 
 const QString& dataPrefix() {
@@ -364,7 +362,7 @@ QCoro::Task<QByteArray> DefaultDataProvider::performRequest(Kestrin::NetworkRequ
         throw DefaultDataProviderException(DefaultDataProviderError::NoNetworkAPI);
     Kestrin::URLRequest baseRequest = request.baseRequest;
     if (!baseRequest.value("Authorization"))
-        applyCredentials(baseRequest, m_credentialProvider, instanceURLOf(network), {}, kCategory);
+        applyCredentials(baseRequest, m_credentialProvider, instanceURLOf(network), {}, lcOrivexData());
     Kestrin::NetworkRequest authorized(std::move(baseRequest));
     authorized.requiresAuthentication = request.requiresAuthentication;
     const Kestrin::NetworkResult result = co_await network->data(std::move(authorized));

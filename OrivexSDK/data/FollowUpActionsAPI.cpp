@@ -19,8 +19,6 @@ static void initDataResources() {
 namespace Orivex {
 
 namespace {
-
-const char* const kCategory = "orivex.data";
 const QString kTarget = QStringLiteral("FlarionMobileMarvane");
 
 QString firstDescriptor(const QList<DescriptorInfo>& infos) {
@@ -241,7 +239,7 @@ FollowUpActionsAPI::fetchFollowUpActions(QList<DescriptorInfo> descriptorInfos) 
     Kestrin::NetworkRequest request = createRequest(descriptorInfos);
     const QString first = firstDescriptor(descriptorInfos);
     Kestrin::log(m_logger, Kestrin::LogLevel::info,
-                 QStringLiteral("Follow up action request for: %1").arg(first), kCategory);
+                 QStringLiteral("Follow up action request for: %1").arg(first), lcOrivexData());
     const QByteArray body = co_await performRequest(std::move(request));
     MarvaneFollowUpActionsResponse response;
     try {
@@ -249,11 +247,11 @@ FollowUpActionsAPI::fetchFollowUpActions(QList<DescriptorInfo> descriptorInfos) 
     } catch (const Kestrin::Error& error) {
         Kestrin::log(self->m_logger, Kestrin::LogLevel::error,
                      QStringLiteral("Error decoding follow up action: %1").arg(error.localizedDescription()),
-                     kCategory);
+                     lcOrivexData());
         throw;
     }
     Kestrin::log(self->m_logger, Kestrin::LogLevel::info,
-                 QStringLiteral("Follow up action response received for: %1").arg(first), kCategory);
+                 QStringLiteral("Follow up action response received for: %1").arg(first), lcOrivexData());
     co_return response;
 }
 
@@ -266,7 +264,7 @@ Kestrin::NetworkRequest FollowUpActionsAPI::createRequest(const QList<Descriptor
     request.cachePolicy = Kestrin::URLRequest::CachePolicy::useProtocolCachePolicy;
     request.httpMethod = "POST";
     applyCredentials(request, m_credentialProvider, m_instanceURL ? m_instanceURL : instanceURLOf(m_network),
-                     m_logger, kCategory);
+                     m_logger, lcOrivexData());
 
     FollowUpActionsInput input;
     for (const DescriptorInfo& info : descriptorInfos)
@@ -280,7 +278,8 @@ QCoro::Task<QByteArray> FollowUpActionsAPI::performRequest(Kestrin::NetworkReque
     if (!m_network)
         throw FollowUpActionsAPIError(FollowUpActionsAPIError::Kind::NetworkAPIRequired);
     co_return co_await sendTracedRequest(m_network, std::move(request), m_logger,
-                                         QStringLiteral("Error retrieving follow up action: "), kCategory);
+                                         QStringLiteral("Error retrieving follow up action: "),
+                                         lcOrivexData());
 }
 
 const QStringList& FollowUpActionsAPI::mockNames() {
@@ -318,7 +317,7 @@ std::optional<MarvaneFollowUpActionsResponse> FollowUpActionsAPI::mockResponse(c
     try {
         return MarvaneFollowUpActionsResponse::decode(entry->toUtf8());
     } catch (const Kestrin::Error& error) {
-        Kestrin::log(m_logger, Kestrin::LogLevel::error, error.localizedDescription(), kCategory);
+        Kestrin::log(m_logger, Kestrin::LogLevel::error, error.localizedDescription(), lcOrivexData());
         return std::nullopt;
     }
 }

@@ -16,8 +16,6 @@ namespace Orivex {
 
 namespace {
 
-constexpr const char* kLogCategory = "orivex.data";
-
 using CitedReference = OrivexService::CitedReference;
 using CitedReferenceType = OrivexService::CitedReference::CitedReferenceType;
 
@@ -175,7 +173,7 @@ void OrivexCitationsViewModel::openCitationAt(int index) {
     if (index < 0 || index >= m_citations.size()) {
         Kestrin::log(logger(), Kestrin::LogLevel::warning,
                      u"Ignoring a request to open citation %1 of %2"_s.arg(index).arg(m_citations.size()),
-                     kLogCategory);
+                     lcOrivexData());
         return;
     }
     openCitation(m_citations.at(index));
@@ -282,7 +280,7 @@ void OrivexCitationsViewModel::startLoadingCitationRecords() {
                 Kestrin::log(self->logger(), Kestrin::LogLevel::error,
                              u"Unable to load the citation records: "_s +
                                  Kestrin::describeException(std::current_exception()),
-                             kLogCategory);
+                             lcOrivexData());
         }
     }(QPointer<OrivexCitationsViewModel>(this));
 }

@@ -3,7 +3,6 @@
 namespace Orivex {
 
 namespace {
-const char* const kCategory = "orivex.data";
 
 // User information in a URL is a credential and never reaches a log line.
 QString urlText(const QUrl& url) {
@@ -46,20 +45,20 @@ QCoro::Task<Kestrin::NetworkResult> OrivexNetworkImpl::data(Kestrin::NetworkRequ
     copy.url = resolvedURL(copy.url, baseURL);
 
     Kestrin::log(logger, Kestrin::LogLevel::info,
-                 QStringLiteral("Making network request: %1").arg(urlText(copy.url)), kCategory);
+                 QStringLiteral("Making network request: %1").arg(urlText(copy.url)), lcOrivexData());
     const QUrl sentTo = copy.url;
     try {
         Kestrin::NetworkResult result = co_await Kestrin::sendOnSharedSession(std::move(copy));
         Kestrin::log(logger, Kestrin::LogLevel::info,
                      QStringLiteral("Network request completed successfully for: %1 (HTTP %2)")
                          .arg(urlText(sentTo), QString::number(result.response.statusCode)),
-                     kCategory);
+                     lcOrivexData());
         co_return result;
     } catch (const Kestrin::Error& error) {
         Kestrin::log(logger, Kestrin::LogLevel::error,
                      QStringLiteral("Network request failed for: %1 with error: %2")
                          .arg(urlText(sentTo), error.localizedDescription()),
-                     kCategory);
+                     lcOrivexData());
         throw;
     }
 }

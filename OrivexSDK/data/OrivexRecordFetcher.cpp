@@ -9,12 +9,6 @@ using namespace Qt::StringLiterals;
 
 namespace Orivex {
 
-namespace {
-
-constexpr const char* kLogCategory = "orivex.data";
-
-} // namespace
-
 QString fullErrorDescription(const std::exception_ptr& error) {
     if (!error)
         return u"no error"_s;
@@ -110,7 +104,7 @@ QCoro::Task<> OrivexRecordFetcher::loadRecords() {
         Kestrin::log(logger, Kestrin::LogLevel::error,
                      u"Unable to fetch the records: "_s + Kestrin::describeException(error) +
                          u" \n error: "_s + fullErrorDescription(error),
-                     kLogCategory);
+                     lcOrivexData());
     }
     if (!self)
         co_return;

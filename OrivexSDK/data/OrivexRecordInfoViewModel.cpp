@@ -14,8 +14,6 @@ using namespace Qt::StringLiterals;
 namespace Orivex {
 
 namespace {
-
-constexpr const char* kLogCategory = "orivex.data";
 // Nested values are described only this deep; agent data cannot drive the
 // recursion without bound.
 constexpr int kMaxDescriptionDepth = 16;
@@ -92,7 +90,7 @@ FieldInfo rowWithMetadata(const QString& key, QString text, const OrivexObjectRe
 void logExtractionWarning(const Kestrin::LoggerPtr& logger, const QVariant& value, const QString& key) {
     Kestrin::log(logger, Kestrin::LogLevel::warning,
                  u"Unable to extract display value from "_s + describeValue(value) + u" for key "_s + key,
-                 kLogCategory);
+                 lcOrivexData());
 }
 
 // Detached: asks for the referenced object's description and hands its icon to
@@ -276,7 +274,8 @@ QCoro::Task<KestrinRecordInfoViewModelPtr> OrivexRecordInfoViewModel::makeRecord
                     objectType, *recordId, nameFields, OrivexCachePolicy::cacheAndNetwork, std::nullopt);
                 name = displayName(nameFields, stored.fields);
             } catch (...) {
-                Kestrin::log(logger, Kestrin::LogLevel::info, u"Unable to fetch Name field"_s, kLogCategory);
+                Kestrin::log(logger, Kestrin::LogLevel::info, u"Unable to fetch Name field"_s,
+                             lcOrivexData());
             }
         }
     }

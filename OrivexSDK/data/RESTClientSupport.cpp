@@ -54,7 +54,7 @@ std::optional<QUrl> instanceURLOf(const Kestrin::NetworkPtr& network) {
 
 bool applyCredentials(Kestrin::URLRequest& request, const OrivexService::CredentialProviderPtr& provider,
                       const std::optional<QUrl>& instanceBaseURL, const Kestrin::LoggerPtr& logger,
-                      const char* category) {
+                      const QLoggingCategory& category) {
     if (!provider)
         return false;
     const QUrl& url = request.url;
@@ -83,7 +83,7 @@ bool applyCredentials(Kestrin::URLRequest& request, const OrivexService::Credent
 }
 
 void debugPrintRequest(const Kestrin::LoggerPtr& logger, const Kestrin::URLRequest& request,
-                       const char* category) {
+                       const QLoggingCategory& category) {
     if (!logger || request.url.isEmpty())
         return;
     const auto body = utf8Text(request.httpBody);
@@ -96,7 +96,7 @@ void debugPrintRequest(const Kestrin::LoggerPtr& logger, const Kestrin::URLReque
 }
 
 void debugPrintResponse(const Kestrin::LoggerPtr& logger, const Kestrin::URLRequest& request,
-                        const Kestrin::NetworkResult& result, const char* category) {
+                        const Kestrin::NetworkResult& result, const QLoggingCategory& category) {
     if (!logger || request.url.isEmpty())
         return;
     const auto body = utf8Text(result.data);
@@ -109,7 +109,7 @@ void debugPrintResponse(const Kestrin::LoggerPtr& logger, const Kestrin::URLRequ
 }
 
 void debugPrintResponseError(const Kestrin::LoggerPtr& logger, const Kestrin::URLRequest& request,
-                             const std::exception_ptr& error, const char* category) {
+                             const std::exception_ptr& error, const QLoggingCategory& category) {
     if (!logger || request.url.isEmpty())
         return;
     Kestrin::log(logger, Kestrin::LogLevel::debug,
@@ -120,7 +120,7 @@ void debugPrintResponseError(const Kestrin::LoggerPtr& logger, const Kestrin::UR
 
 QCoro::Task<QByteArray> sendTracedRequest(Kestrin::NetworkPtr network, Kestrin::NetworkRequest request,
                                           Kestrin::LoggerPtr logger, QString failurePrefix,
-                                          const char* category) {
+                                          const QLoggingCategory& category) {
     const Kestrin::URLRequest sent = request.baseRequest;
     debugPrintRequest(logger, sent, category);
     Kestrin::NetworkResult result;

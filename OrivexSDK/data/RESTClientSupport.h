@@ -34,24 +34,27 @@ std::optional<QUrl> instanceURLOf(const Kestrin::NetworkPtr& network);
 // nothing and is no error.
 bool applyCredentials(Kestrin::URLRequest& request, const OrivexService::CredentialProviderPtr& provider,
                       const std::optional<QUrl>& instanceBaseURL, const Kestrin::LoggerPtr& logger = {},
-                      const char* category = "orivex.data");
+                      const QLoggingCategory& category = lcOrivexData());
 
 // Debug-level traces of a REST exchange through `logger` (nothing without
 // one). They name the URL, the HTTP status and the UTF-8 body, never headers.
 void debugPrintRequest(const Kestrin::LoggerPtr& logger, const Kestrin::URLRequest& request,
-                       const char* category = "orivex.data");
+                       const QLoggingCategory& category = lcOrivexData());
 void debugPrintResponse(const Kestrin::LoggerPtr& logger, const Kestrin::URLRequest& request,
-                        const Kestrin::NetworkResult& result, const char* category = "orivex.data");
+                        const Kestrin::NetworkResult& result,
+                        const QLoggingCategory& category = lcOrivexData());
 void debugPrintResponseError(const Kestrin::LoggerPtr& logger, const Kestrin::URLRequest& request,
-                             const std::exception_ptr& error, const char* category = "orivex.data");
+                             const std::exception_ptr& error,
+                             const QLoggingCategory& category = lcOrivexData());
 
 // Sends `request` on `network` between the debug traces above and answers the
 // body whatever the HTTP status. A transport failure is logged at level error
 // as `failurePrefix` followed by its description, then rethrown unchanged.
 // Everything it needs is passed in, so the client that called it may go away
-// while the request is in flight. `category` must be a string literal.
+// while the request is in flight. `category` is one of the kit's logging categories, which live as long as
+// the process.
 QCoro::Task<QByteArray> sendTracedRequest(Kestrin::NetworkPtr network, Kestrin::NetworkRequest request,
                                           Kestrin::LoggerPtr logger, QString failurePrefix,
-                                          const char* category);
+                                          const QLoggingCategory& category);
 
 } // namespace Orivex

@@ -8,7 +8,6 @@
 namespace Orivex {
 
 namespace {
-const char* const kCategory = "orivex.data";
 constexpr double kTimeout = 120.0;
 
 QString encoded(const QString& text) {
@@ -24,7 +23,7 @@ T decodeLogged(const QByteArray& body, const Kestrin::LoggerPtr& logger,
         Kestrin::log(
             logger, Kestrin::LogLevel::error,
             QStringLiteral("Error decoding Recommended Utterances: %1").arg(error.localizedDescription()),
-            kCategory);
+            lcOrivexData());
         throw;
     }
 }
@@ -84,7 +83,7 @@ RecommendedUtterancesAPI::makeRequest(const QString& path,
     request.cachePolicy = Kestrin::URLRequest::CachePolicy::useProtocolCachePolicy;
     request.timeoutInterval = kTimeout;
     request.setValue(QByteArrayLiteral("false"), QByteArrayLiteral("X-Grellin-Entity-Encoding"));
-    applyCredentials(request, credentialProvider, instanceURLOf(network), logger, kCategory);
+    applyCredentials(request, credentialProvider, instanceURLOf(network), logger, lcOrivexData());
     return Kestrin::NetworkRequest(request);
 }
 
@@ -129,7 +128,7 @@ QCoro::Task<QByteArray> RecommendedUtterancesAPI::performRequest(Kestrin::Networ
         throw RecommendedUtterancesAPIError(RecommendedUtterancesAPIError::Case::NetworkAPIRequired);
     co_return co_await sendTracedRequest(network, std::move(request), logger,
                                          QStringLiteral("Error retrieving Recommended Utterances: "),
-                                         kCategory);
+                                         lcOrivexData());
 }
 
 QCoro::Task<QStringList> RecommendedUtterancesAPI::recommendedUtterances(QString botID,

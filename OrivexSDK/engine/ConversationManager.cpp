@@ -28,8 +28,6 @@ namespace Orivex {
 
 namespace {
 
-constexpr const char* kCategory = "orivex.engine";
-
 QVariantMap toVariantMap(const QMap<QString, QString>& map) {
     QVariantMap result;
     for (auto it = map.cbegin(); it != map.cend(); ++it)
@@ -86,7 +84,7 @@ ConversationManager::~ConversationManager() {
 }
 
 void ConversationManager::log(LogLevel level, const QString& text) const {
-    Kestrin::log(m_logger, level, text, kCategory);
+    Kestrin::log(m_logger, level, text, lcOrivexEngine());
 }
 
 OrivexServicingPtr ConversationManager::orivexService() const {
@@ -620,7 +618,7 @@ QCoro::Task<> ConversationManager::cancelDetached(OrivexServicingPtr service, Ke
         Kestrin::log(logger, LogLevel::error,
                      QStringLiteral("Failed to cancel the streaming response: ") +
                          Kestrin::describeException(std::current_exception()),
-                     kCategory);
+                     lcOrivexEngine());
     }
 }
 

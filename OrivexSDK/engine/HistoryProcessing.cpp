@@ -6,10 +6,6 @@ namespace Orivex {
 
 using namespace OrivexService;
 
-namespace {
-const char* const kCategory = "orivex.engine";
-}
-
 QCoro::Task<> processSessionResponseMessages(QList<AbstractResponseMessage> messages,
                                              std::shared_ptr<TypeMapping> typeMapper,
                                              MessagingComponentTypeMapper messagingComponentTypeMapper,
@@ -18,9 +14,10 @@ QCoro::Task<> processSessionResponseMessages(QList<AbstractResponseMessage> mess
                                              HistoryMessageCallback onMessageReceived) {
     const qsizetype count = messages.size();
     Kestrin::log(logger, Kestrin::LogLevel::info,
-                 QStringLiteral("Processing %1 messages from session response").arg(count), kCategory);
+                 QStringLiteral("Processing %1 messages from session response").arg(count), lcOrivexEngine());
     if (count == 0) {
-        Kestrin::log(logger, Kestrin::LogLevel::info, QStringLiteral("No messages to process"), kCategory);
+        Kestrin::log(logger, Kestrin::LogLevel::info, QStringLiteral("No messages to process"),
+                     lcOrivexEngine());
         co_return;
     }
 
@@ -50,7 +47,7 @@ QCoro::Task<> processSessionResponseMessages(QList<AbstractResponseMessage> mess
             Kestrin::log(
                 logger, Kestrin::LogLevel::error,
                 QStringLiteral("Error processing message %1/%2: %3").arg(i + 1).arg(count).arg(failure),
-                kCategory);
+                lcOrivexEngine());
             continue;
         }
 
@@ -64,12 +61,12 @@ QCoro::Task<> processSessionResponseMessages(QList<AbstractResponseMessage> mess
         Kestrin::log(
             logger, Kestrin::LogLevel::debug,
             QStringLiteral("Processed message %1/%2: %3").arg(i + 1).arg(count).arg(serviceMessage.id()),
-            kCategory);
+            lcOrivexEngine());
     }
 
     Kestrin::log(logger, Kestrin::LogLevel::info,
                  QStringLiteral("Successfully processed %1 messages from session response").arg(count),
-                 kCategory);
+                 lcOrivexEngine());
 }
 
 } // namespace Orivex

@@ -43,7 +43,7 @@ MockTypeMappingAPI::cannedResponse(const QList<DescriptorInfo>& descriptorInfos)
     try {
         return std::make_shared<TypeMappingResponse>(TypeMappingResponse::decode(entry->toUtf8()));
     } catch (const Kestrin::Error& error) {
-        Kestrin::log(logger(), Kestrin::LogLevel::error, error.localizedDescription(), "orivex.typemapping");
+        Kestrin::log(logger(), Kestrin::LogLevel::error, error.localizedDescription(), lcOrivexTypeMapping());
         return nullptr;
     }
 }

@@ -12,8 +12,6 @@ using namespace OrivexService;
 
 namespace {
 
-const char* const kCategory = "orivex.typemapping";
-
 QString cachedLookup(const char* key) {
     return OriVexLocalization::lookup(QString::fromLatin1(key));
 }
@@ -22,7 +20,7 @@ QString cachedLookup(const char* key) {
 
 void TypeMapper::log(Kestrin::LogLevel level, const QString& text) const {
     if (m_typeMappingAPI)
-        Kestrin::log(m_typeMappingAPI->logger(), level, text, kCategory);
+        Kestrin::log(m_typeMappingAPI->logger(), level, text, lcOrivexTypeMapping());
 }
 
 QCoro::Task<std::optional<OrivexMessage>> TypeMapper::map(OrivexResponse response, QList<QVariant> unused) {

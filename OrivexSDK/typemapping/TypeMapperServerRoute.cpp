@@ -50,7 +50,7 @@ TypeMapper::fetchFollowUp(std::shared_ptr<FollowUpActionsAPI> api, DescriptorInf
         Kestrin::log(logger, Kestrin::LogLevel::error,
                      QStringLiteral("Follow-up actions request failed for ") + descriptorInfo.descriptor +
                          QStringLiteral(": ") + Kestrin::describeException(std::current_exception()),
-                     "orivex.typemapping");
+                     lcOrivexTypeMapping());
     }
     co_return std::nullopt;
 }

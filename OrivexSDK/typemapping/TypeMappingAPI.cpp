@@ -10,7 +10,6 @@
 namespace Orivex {
 
 namespace {
-const char* const kCategory = "orivex.typemapping";
 
 QString firstDescriptor(const QList<DescriptorInfo>& infos) {
     return infos.isEmpty() ? QStringLiteral("unknown") : infos.first().descriptor;
@@ -143,7 +142,7 @@ Kestrin::NetworkRequest TypeMappingAPI::createRequest(const QList<DescriptorInfo
     request.headers.append(
         {QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json; charset=utf-8")});
     applyCredentials(request, m_credentialProvider, m_instanceURL ? m_instanceURL : instanceURLOf(m_network),
-                     m_logger, kCategory);
+                     m_logger, lcOrivexTypeMapping());
     request.httpBody = TypeMappingInputRepresentation(descriptorInfos, true).toJsonBytes();
     return Kestrin::NetworkRequest(std::move(request));
 }
@@ -152,14 +151,14 @@ QCoro::Task<QByteArray> TypeMappingAPI::performRequest(Kestrin::NetworkRequest r
     if (!m_network)
         throw TypeMappingAPIError(TypeMappingAPIError::Kind::NetworkAPIRequired);
     co_return co_await sendTracedRequest(m_network, std::move(request), m_logger,
-                                         QStringLiteral("Error retrieving ES Type: "), kCategory);
+                                         QStringLiteral("Error retrieving ES Type: "), lcOrivexTypeMapping());
 }
 
 QCoro::Task<TypeMappingResponsePtr> TypeMappingAPI::requestTypes(QList<DescriptorInfo> descriptorInfos) {
     Kestrin::NetworkRequest request = createRequest(descriptorInfos);
     const QString first = firstDescriptor(descriptorInfos);
     Kestrin::log(m_logger, Kestrin::LogLevel::info, QStringLiteral("Request ES Type Info for: %1").arg(first),
-                 kCategory);
+                 lcOrivexTypeMapping());
     const QByteArray body = co_await performRequest(std::move(request));
     std::shared_ptr<TypeMappingResponse> response;
     try {
@@ -167,11 +166,11 @@ QCoro::Task<TypeMappingResponsePtr> TypeMappingAPI::requestTypes(QList<Descripto
     } catch (const Kestrin::Error& error) {
         Kestrin::log(m_logger, Kestrin::LogLevel::error,
                      QStringLiteral("Error decoding ES Type: %1").arg(error.localizedDescription()),
-                     kCategory);
+                     lcOrivexTypeMapping());
         throw;
     }
     Kestrin::log(m_logger, Kestrin::LogLevel::info,
-                 QStringLiteral("ES Type response received for: %1").arg(first), kCategory);
+                 QStringLiteral("ES Type response received for: %1").arg(first), lcOrivexTypeMapping());
     co_return response;
 }
 
