@@ -32,4 +32,106 @@ TestCase {
         compare(view.contentItem, null)
         compare(view.implicitHeight, 0)
     }
+
+    function richText(value, extra) {
+        const properties = Object.assign({ value: value }, extra || {})
+        return { id: "r", definition: "marvane/richText", properties: properties, subComponents: [] }
+    }
+
+    function findByName(item, name) {
+        if (!item)
+            return null
+        if (item.objectName === name)
+            return item
+        const children = item.children || []
+        for (let i = 0; i < children.length; ++i) {
+            const found = findByName(children[i], name)
+            if (found)
+                return found
+        }
+        return null
+    }
+
+    function flows(item, out) {
+        out = out || []
+        if (!item)
+            return out
+        if (item.objectName === "richTextFlow" && item.visible)
+            out.push(item)
+        const children = item.children || []
+        for (let i = 0; i < children.length; ++i)
+            flows(children[i], out)
+        return out
+    }
+
+    function test_richTextStreamsInPlace() {
+        const view = createTemporaryObject(viewComponent, testCase, { width: 360, component: richText("<p>Hello", { isPartialResult: true }) })
+        compare(view.routeKind, "builtin")
+        const content = view.contentItem
+        verify(content)
+        compare(content.objectName, "richTextView")
+        const firstFlow = flows(content)[0]
+        verify(firstFlow.text.indexOf("Hello") >= 0)
+        verify(firstFlow.text.indexOf("\u2726") >= 0)
+        // A longer streamed value: the same view and the same first row item.
+        view.component = richText("<p>Hello world</p><ul><li>one</li></ul>", { isPartialResult: true })
+        compare(view.contentItem, content)
+        const after = flows(content)
+        compare(after[0], firstFlow)
+        verify(firstFlow.text.indexOf("Hello world") >= 0)
+        compare(content.viewModel.count, 3)
+        // Finished: no sparkle.
+        view.component = richText("<p>Hello world</p><ul><li>one</li></ul>")
+        compare(flows(content)[0], firstFlow)
+        verify(firstFlow.text.indexOf("\u2726") < 0)
+        compare(content.viewModel.plainText, "Hello world\n\none")
+    }
+
+    function test_richTextIsEscaped() {
+        const view = createTemporaryObject(viewComponent, testCase, {
+            width: 360, component: richText("<p>&lt;img src='http://x.test/a.png'&gt; <script>x</script><img src='http://x.test/b.png'></p>")
+        })
+        const flow = flows(view.contentItem)[0]
+        verify(flow.text.indexOf("<img") < 0)
+        verify(flow.text.indexOf("&lt;img") >= 0)
+        verify(flow.text.indexOf("http://x.test/b.png") < 0)
+    }
+
+    function test_richTextWithoutValueShowsNothing() {
+        const view = createTemporaryObject(viewComponent, testCase, {
+            width: 360, component: { id: "n", definition: "marvane/richText", properties: { isContentSafe: false }, subComponents: [] }
+        })
+        compare(view.implicitHeight, 0)
+        compare(view.contentItem.viewModel.count, 0)
+    }
+
+    function test_toxicityNotice_data() {
+        return [ { tag: "unsafe", safe: false, shown: true }, { tag: "safe", safe: true, shown: false },
+                 { tag: "absent", safe: undefined, shown: false } ]
+    }
+
+    function test_toxicityNotice(data) {
+        const extra = data.safe === undefined ? {} : { isContentSafe: data.safe }
+        for (const definition of ["marvane/richText", "marvane/markdown"]) {
+            const view = createTemporaryObject(viewComponent, testCase, {
+                width: 360, component: { id: "t", definition: definition, properties: Object.assign({ value: "x" }, extra), subComponents: [] }
+            })
+            compare(findByName(view.contentItem, "toxicityNotice").visible, data.shown, definition)
+        }
+    }
+
+    function test_markdownHasNoRawHtmlOrRemoteImages() {
+        const view = createTemporaryObject(viewComponent, testCase, {
+            width: 360,
+            component: { id: "m", definition: "marvane/markdown", subComponents: [],
+                         properties: { value: "**bold** <b>raw</b>\n\n![x](https://x.test/t.png)", isPartialResult: true } }
+        })
+        const model = view.contentItem.viewModel
+        verify(model.text.endsWith(" ![image](sparkle_streaming)"))
+        verify(model.html.indexOf("x.test") < 0)
+        verify(model.html.indexOf("&lt;b&gt;raw") >= 0)
+        verify(model.html.indexOf("\u2726") >= 0)
+        // Without a navigator a link is dropped.
+        verify(!model.openLink("https://example.test"))
+    }
 }

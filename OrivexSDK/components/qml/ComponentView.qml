@@ -39,7 +39,7 @@ Item {
                 loader.source = ""
                 return
             }
-            if (next.url === loadedUrl && loader.item) {
+            if (next.url.toString() === loadedUrl.toString() && loader.item) {
                 _private.push()
                 return
             }

@@ -1,0 +1,103 @@
+#include "components/MarkdownViewModel.h"
+
+#include "components/ComponentLinks.h"
+#include "components/ComponentViewProvider.h"
+
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFragment>
+
+namespace Orivex {
+
+namespace {
+const QString sparkleName = QStringLiteral("sparkle_streaming");
+}
+
+QString markdownToSafeHtml(const QString& markdown, const QString& sparkleColor) {
+    QTextDocument document;
+    document.setMarkdown(markdown, QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub |
+                                                                   QTextDocument::MarkdownNoHTML));
+    // Every image goes: the sparkle becomes a glyph, anything else (a remote
+    // or local file) is dropped so nothing is ever fetched.
+    struct Found {
+        int position;
+        int length;
+        bool sparkle;
+    };
+    QList<Found> images;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (fragment.isValid() && fragment.charFormat().isImageFormat()) {
+                const QString name = fragment.charFormat().toImageFormat().name();
+                images.append({fragment.position(), fragment.length(), name == sparkleName});
+            }
+        }
+    }
+    for (auto it = images.crbegin(); it != images.crend(); ++it) {
+        QTextCursor cursor(&document);
+        cursor.setPosition(it->position);
+        cursor.setPosition(it->position + it->length, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+        if (it->sparkle) {
+            QTextCharFormat format;
+            format.setForeground(QColor(sparkleColor));
+            cursor.insertText(QString(QChar(0x2726)), format);
+        }
+    }
+    return document.toHtml();
+}
+
+void MarkdownViewModel::setValue(const QString& value) {
+    if (value == m_value)
+        return;
+    m_value = value;
+    update();
+}
+
+void MarkdownViewModel::setHasValue(bool hasValue) {
+    if (hasValue == m_hasValue)
+        return;
+    m_hasValue = hasValue;
+    update();
+}
+
+void MarkdownViewModel::setIsPartialResult(bool partial) {
+    if (partial == m_partial)
+        return;
+    m_partial = partial;
+    update();
+}
+
+void MarkdownViewModel::setSparkleColor(const QString& color) {
+    if (color == m_sparkleColor)
+        return;
+    m_sparkleColor = color;
+    update();
+}
+
+void MarkdownViewModel::setViewProvider(QObject* provider) {
+    if (provider == m_viewProvider)
+        return;
+    m_viewProvider = provider;
+    Q_EMIT changed();
+}
+
+QString MarkdownViewModel::text() const {
+    if (!m_hasValue)
+        return {};
+    return m_partial ? m_value + QStringLiteral(" ![image](sparkle_streaming)") : m_value;
+}
+
+void MarkdownViewModel::update() {
+    m_html = m_hasValue ? markdownToSafeHtml(text(), m_sparkleColor) : QString();
+    Q_EMIT changed();
+}
+
+bool MarkdownViewModel::openLink(const QString& url) const {
+    auto* provider = qobject_cast<ComponentViewProvider*>(m_viewProvider.data());
+    return openContentLink(QUrl(url), provider ? provider->provider().navigation : nullptr);
+}
+
+} // namespace Orivex

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+
+namespace Orivex {
+
+// Markdown through Qt's own importer with raw HTML switched off; images that
+// are not the kit's own (the streaming sparkle) are removed before anything
+// could fetch them. The result is Qt's HTML of that document, which the view
+// shows as rich text.
+QString markdownToSafeHtml(const QString& markdown, const QString& sparkleColor);
+
+class MarkdownViewModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString value READ value WRITE setValue NOTIFY changed)
+    Q_PROPERTY(bool hasValue READ hasValue WRITE setHasValue NOTIFY changed)
+    Q_PROPERTY(bool isPartialResult READ isPartialResult WRITE setIsPartialResult NOTIFY changed)
+    Q_PROPERTY(QString sparkleColor READ sparkleColor WRITE setSparkleColor NOTIFY changed)
+    Q_PROPERTY(QObject* viewProvider READ viewProvider WRITE setViewProvider NOTIFY changed)
+    // The Markdown that is rendered: the value, plus the sparkle while partial.
+    Q_PROPERTY(QString text READ text NOTIFY changed)
+    Q_PROPERTY(QString html READ html NOTIFY changed)
+public:
+    using QObject::QObject;
+
+    QString value() const { return m_value; }
+    void setValue(const QString& value);
+    bool hasValue() const { return m_hasValue; }
+    void setHasValue(bool hasValue);
+    bool isPartialResult() const { return m_partial; }
+    void setIsPartialResult(bool partial);
+    QString sparkleColor() const { return m_sparkleColor; }
+    void setSparkleColor(const QString& color);
+    QObject* viewProvider() const { return m_viewProvider; }
+    void setViewProvider(QObject* provider);
+    QString text() const;
+    QString html() const { return m_html; }
+
+    Q_INVOKABLE bool openLink(const QString& url) const;
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    void update();
+
+    QString m_value;
+    bool m_hasValue = true;
+    bool m_partial = false;
+    QString m_sparkleColor = QStringLiteral("#0176d3");
+    QPointer<QObject> m_viewProvider;
+    QString m_html;
+};
+
+} // namespace Orivex

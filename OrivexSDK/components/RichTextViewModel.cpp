@@ -1,0 +1,220 @@
+#include "components/RichTextViewModel.h"
+
+#include "components/ComponentLinks.h"
+#include "components/ComponentViewProvider.h"
+#include "typemapping/RichTextParser.h"
+
+namespace Orivex {
+
+namespace {
+
+constexpr int maximumTableDepth = 16;
+
+QString runHtml(const QString& text, const RichTextStyle& style) {
+    QString escaped = text.toHtmlEscaped();
+    escaped.replace(QLatin1Char('\n'), QStringLiteral("<br/>"));
+    QString css = QStringLiteral("font-size:%1px;").arg(style.fontSize, 0, 'f', 1);
+    css += style.bold ? QStringLiteral("font-weight:bold;") : QStringLiteral("font-weight:normal;");
+    if (style.italic)
+        css += QStringLiteral("font-style:italic;");
+    QString decorations;
+    if (style.underline)
+        decorations += QStringLiteral(" underline");
+    if (style.strike)
+        decorations += QStringLiteral(" line-through");
+    if (!decorations.isEmpty())
+        css += QStringLiteral("text-decoration:") + decorations.trimmed() + QLatin1Char(';');
+    QString body = escaped;
+    if (style.baselineOffset > 0)
+        body = QStringLiteral("<sup>") + body + QStringLiteral("</sup>");
+    else if (style.baselineOffset < 0)
+        body = QStringLiteral("<sub>") + body + QStringLiteral("</sub>");
+    QString html =
+        QStringLiteral("<span style=\"") + css + QStringLiteral("\">") + body + QStringLiteral("</span>");
+    if (!style.link.isEmpty())
+        html = QStringLiteral("<a href=\"") + style.link.toString(QUrl::FullyEncoded).toHtmlEscaped() +
+               QStringLiteral("\">") + html + QStringLiteral("</a>");
+    return html;
+}
+
+QString attributedHtml(const RichTextAttributedString& string) {
+    QString html;
+    for (const auto& run : string.runs())
+        html += runHtml(string.string().mid(run.start, run.length), run.style);
+    return html;
+}
+
+QString prefixOf(const RichTextChunk& chunk) {
+    if (chunk.sections.isEmpty() || !chunk.sections.first().listItem())
+        return {};
+    return QString(4 * chunk.sections.first().listItem()->indent, QLatin1Char(' ')) +
+           richTextListMarker(chunk.sections);
+}
+
+} // namespace
+
+QString richTextFlowHtml(const RichTextChunk& chunk, const QString& sparkleColor) {
+    QString html;
+    for (const RichTextSection& section : chunk.sections) {
+        if (const auto* text = section.text()) {
+            html += attributedHtml(text->text);
+        } else if (const auto* item = section.listItem()) {
+            html += attributedHtml(item->content);
+        } else if (const auto* image = section.image()) {
+            // Only the kit's own marker is drawn; an image the agent names is
+            // never fetched.
+            if (image->isSparkle)
+                html += QStringLiteral(" <span style=\"color:%1;\">\u2726</span>")
+                            .arg(sparkleColor.toHtmlEscaped());
+        } else if (const auto* table = section.table()) {
+            html += QStringLiteral("&lt;table with %1 rows&gt;").arg(table->table->rows.size());
+        }
+    }
+    return html;
+}
+
+RichTextViewModel::RichTextViewModel(QObject* parent)
+    : QAbstractListModel(parent) {}
+
+void RichTextViewModel::setValue(const QString& value) {
+    if (value == m_value)
+        return;
+    m_value = value;
+    reparse();
+}
+
+void RichTextViewModel::setHasValue(bool hasValue) {
+    if (hasValue == m_hasValue)
+        return;
+    m_hasValue = hasValue;
+    reparse();
+}
+
+void RichTextViewModel::setFontSize(double size) {
+    if (size == m_fontSize)
+        return;
+    m_fontSize = size;
+    reparse();
+}
+
+void RichTextViewModel::setIsPartial(bool partial) {
+    if (partial == m_isPartial)
+        return;
+    m_isPartial = partial;
+    reparse();
+}
+
+void RichTextViewModel::setSparkleColor(const QString& color) {
+    if (color == m_sparkleColor)
+        return;
+    m_sparkleColor = color;
+    reparse();
+}
+
+void RichTextViewModel::setViewProvider(QObject* provider) {
+    if (provider == m_viewProvider)
+        return;
+    m_viewProvider = provider;
+    Q_EMIT viewProviderChanged();
+}
+
+QString RichTextViewModel::plainText() const {
+    return richTextPlainText(m_chunks);
+}
+
+QVariantList RichTextViewModel::rowsOf(const QList<RichTextChunk>& chunks, const QString& sparkleColor,
+                                       int depth) {
+    QVariantList rows;
+    for (const RichTextChunk& chunk : chunks) {
+        QVariantMap row;
+        const auto* table = chunk.sections.isEmpty() ? nullptr : chunk.sections.first().table();
+        if (table && depth < maximumTableDepth) {
+            QVariantList tableRows;
+            for (const auto& tableRow : table->table->rows) {
+                QVariantList cells;
+                for (const auto& cell : tableRow.cells)
+                    cells.append(QVariant(rowsOf(cell.context->chunks, sparkleColor, depth + 1)));
+                tableRows.append(QVariant(cells));
+            }
+            row.insert(QStringLiteral("kind"), QStringLiteral("table"));
+            row.insert(QStringLiteral("rows"), tableRows);
+            row.insert(QStringLiteral("hasBorder"), table->table->hasBorder());
+            row.insert(QStringLiteral("html"), QString());
+            row.insert(QStringLiteral("prefix"), QString());
+        } else {
+            row.insert(QStringLiteral("kind"), QStringLiteral("flow"));
+            row.insert(QStringLiteral("html"), richTextFlowHtml(chunk, sparkleColor));
+            row.insert(QStringLiteral("prefix"), prefixOf(chunk));
+            row.insert(QStringLiteral("rows"), QVariantList());
+            row.insert(QStringLiteral("hasBorder"), false);
+        }
+        rows.append(row);
+    }
+    return rows;
+}
+
+void RichTextViewModel::reparse() {
+    if (m_hasValue) {
+        RichTextParser parser;
+        m_chunks = parser.parse(m_value, m_isPartial, m_fontSize);
+    } else {
+        m_chunks.clear();
+    }
+    const QVariantList next = rowsOf(m_chunks, m_sparkleColor, 0);
+    const qsizetype common = std::min(next.size(), m_rows.size());
+    for (qsizetype i = 0; i < common; ++i) {
+        if (m_rows.at(i) != next.at(i)) {
+            m_rows[i] = next.at(i);
+            Q_EMIT dataChanged(index(static_cast<int>(i)), index(static_cast<int>(i)));
+        }
+    }
+    if (next.size() > m_rows.size()) {
+        beginInsertRows({}, static_cast<int>(m_rows.size()), static_cast<int>(next.size() - 1));
+        for (qsizetype i = m_rows.size(); i < next.size(); ++i)
+            m_rows.append(next.at(i));
+        endInsertRows();
+    } else if (next.size() < m_rows.size()) {
+        beginRemoveRows({}, static_cast<int>(next.size()), static_cast<int>(m_rows.size() - 1));
+        m_rows.resize(next.size());
+        endRemoveRows();
+    }
+    Q_EMIT valueChanged();
+}
+
+int RichTextViewModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+}
+
+QVariant RichTextViewModel::data(const QModelIndex& index, int role) const {
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const QVariantMap row = m_rows.at(index.row()).toMap();
+    switch (role) {
+    case KindRole:
+        return row.value(QStringLiteral("kind"));
+    case HtmlRole:
+        return row.value(QStringLiteral("html"));
+    case PrefixRole:
+        return row.value(QStringLiteral("prefix"));
+    case RowsRole:
+        return row.value(QStringLiteral("rows"));
+    case HasBorderRole:
+        return row.value(QStringLiteral("hasBorder"));
+    }
+    return {};
+}
+
+QHash<int, QByteArray> RichTextViewModel::roleNames() const {
+    return {{KindRole, "kind"},
+            {HtmlRole, "html"},
+            {PrefixRole, "prefix"},
+            {RowsRole, "rows"},
+            {HasBorderRole, "hasBorder"}};
+}
+
+bool RichTextViewModel::openLink(const QString& url) const {
+    auto* provider = qobject_cast<ComponentViewProvider*>(m_viewProvider.data());
+    return openContentLink(QUrl(url), provider ? provider->provider().navigation : nullptr);
+}
+
+} // namespace Orivex

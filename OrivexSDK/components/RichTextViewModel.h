@@ -1,0 +1,80 @@
+#pragma once
+
+#include "typemapping/RichTextModel.h"
+
+#include <QAbstractListModel>
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+
+namespace Orivex {
+
+class ComponentViewProvider;
+
+// Escaped Qt rich text for one chunk's flow, made only from the parser's
+// model: every character escaped, links only as href attributes, images only
+// the kit's own streaming sparkle. Service markup never reaches the renderer.
+QString richTextFlowHtml(const RichTextChunk& chunk, const QString& sparkleColor);
+
+// One row per chunk of the parsed text, for the rich-text view. Rows are
+// updated in place when the text changes (a streamed answer): a row whose
+// content is unchanged is left alone, a changed one gets dataChanged, new
+// ones are inserted at the end and missing ones removed.
+class RichTextViewModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString value READ value WRITE setValue NOTIFY valueChanged)
+    Q_PROPERTY(bool hasValue READ hasValue WRITE setHasValue NOTIFY valueChanged)
+    Q_PROPERTY(double fontSize READ fontSize WRITE setFontSize NOTIFY valueChanged)
+    Q_PROPERTY(bool isPartial READ isPartial WRITE setIsPartial NOTIFY valueChanged)
+    Q_PROPERTY(QString sparkleColor READ sparkleColor WRITE setSparkleColor NOTIFY valueChanged)
+    Q_PROPERTY(QObject* viewProvider READ viewProvider WRITE setViewProvider NOTIFY viewProviderChanged)
+    Q_PROPERTY(QString plainText READ plainText NOTIFY valueChanged)
+    Q_PROPERTY(int count READ count NOTIFY valueChanged)
+public:
+    enum Role { KindRole = Qt::UserRole + 1, HtmlRole, PrefixRole, RowsRole, HasBorderRole };
+
+    explicit RichTextViewModel(QObject* parent = nullptr);
+
+    QString value() const { return m_value; }
+    void setValue(const QString& value);
+    bool hasValue() const { return m_hasValue; }
+    void setHasValue(bool hasValue);
+    double fontSize() const { return m_fontSize; }
+    void setFontSize(double size);
+    bool isPartial() const { return m_isPartial; }
+    void setIsPartial(bool partial);
+    QString sparkleColor() const { return m_sparkleColor; }
+    void setSparkleColor(const QString& color);
+    QObject* viewProvider() const { return m_viewProvider; }
+    void setViewProvider(QObject* provider);
+    QString plainText() const;
+    int count() const { return static_cast<int>(m_rows.size()); }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    // A tap on a link: through the destination factory to the navigator.
+    Q_INVOKABLE bool openLink(const QString& url) const;
+
+    // The rows of a chunk list as plain maps (table cells use this).
+    static QVariantList rowsOf(const QList<RichTextChunk>& chunks, const QString& sparkleColor, int depth);
+
+Q_SIGNALS:
+    void valueChanged();
+    void viewProviderChanged();
+
+private:
+    void reparse();
+
+    QString m_value;
+    bool m_hasValue = true;
+    double m_fontSize = 16.0;
+    bool m_isPartial = false;
+    QString m_sparkleColor = QStringLiteral("#0176d3");
+    QPointer<QObject> m_viewProvider;
+    QList<RichTextChunk> m_chunks;
+    QVariantList m_rows;
+};
+
+} // namespace Orivex

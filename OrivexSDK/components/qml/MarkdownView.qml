@@ -1,0 +1,48 @@
+import QtQuick
+import Orivex.Theme
+import Orivex.Components
+
+// "marvane/markdown": Markdown through Qt's importer without raw HTML or
+// remote images; the streaming sparkle ends a partial answer.
+ComponentViewBase {
+    id: root
+    objectName: "markdownView"
+
+    readonly property bool showToxicity: componentProperties.isContentSafe === false
+    readonly property alias viewModel: model
+
+    implicitWidth: 320
+    implicitHeight: column.implicitHeight
+
+    MarkdownViewModel {
+        id: model
+        value: typeof root.componentProperties.value === "string" ? root.componentProperties.value : ""
+        hasValue: typeof root.componentProperties.value === "string"
+        isPartialResult: root.componentProperties.isPartialResult === true
+        sparkleColor: Theme.palette.accent1
+        viewProvider: root.viewProvider
+    }
+
+    Column {
+        id: column
+        width: root.width
+        Text {
+            objectName: "marvane_markdown_content"
+            x: Theme.spacing3
+            width: parent.width - 2 * Theme.spacing3
+            topPadding: Theme.spacing3
+            bottomPadding: Theme.spacing3
+            text: model.html
+            textFormat: Text.RichText
+            wrapMode: Text.Wrap
+            color: Theme.palette.onSurface1
+            linkColor: Theme.palette.accent2
+            font: Theme.bodyScaleBaseRegular
+            onLinkActivated: link => model.openLink(link)
+        }
+        ToxicityNotice {
+            visible: root.showToxicity
+            width: parent.width
+        }
+    }
+}

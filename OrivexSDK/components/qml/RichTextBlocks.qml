@@ -1,0 +1,66 @@
+import QtQuick
+import Orivex.Theme
+
+// Lays out parsed rich-text rows (RichTextViewModel rows or a table cell's
+// rows): one row per chunk, a list prefix before list items, tables as grids.
+Column {
+    id: root
+    property var model: []
+    property color textColor: Theme.palette.onSurface1
+    property real baseFontSize: 16
+    signal linkActivated(string link)
+
+    spacing: 0
+
+    Repeater {
+        model: root.model
+        delegate: Item {
+            id: rowItem
+            // A row of the view model (roles) or of a cell's list (maps).
+            readonly property var row: model.modelData !== undefined ? model.modelData : model
+            width: root.width
+            implicitWidth: rowItem.row.kind === "table" ? tableLoader.implicitWidth : flowRow.implicitWidth
+            height: rowItem.row.kind === "table" ? tableLoader.implicitHeight : flowRow.implicitHeight
+
+            Row {
+                id: flowRow
+                visible: rowItem.row.kind !== "table"
+                width: parent.width
+                spacing: rowItem.row.prefix ? Theme.spacing1 : 0
+                Text {
+                    id: prefixText
+                    visible: rowItem.row.prefix !== ""
+                    text: rowItem.row.prefix
+                    textFormat: Text.PlainText
+                    color: root.textColor
+                    font.family: Theme.fontFamily
+                    font.pixelSize: root.baseFontSize
+                }
+                Text {
+                    objectName: "richTextFlow"
+                    width: flowRow.width - (prefixText.visible ? prefixText.implicitWidth + flowRow.spacing : 0)
+                    text: rowItem.row.html
+                    textFormat: Text.RichText
+                    wrapMode: Text.Wrap
+                    color: root.textColor
+                    linkColor: Theme.palette.accent2
+                    font.family: Theme.fontFamily
+                    font.pixelSize: root.baseFontSize
+                    onLinkActivated: link => root.linkActivated(link)
+                }
+            }
+            Loader {
+                id: tableLoader
+                active: rowItem.row.kind === "table"
+                width: parent.width
+                sourceComponent: RichTextTable {
+                    rows: rowItem.row.rows
+                    hasBorder: rowItem.row.hasBorder
+                    textColor: root.textColor
+                    baseFontSize: root.baseFontSize
+                    onLinkActivated: link => root.linkActivated(link)
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,73 @@
+import QtQuick
+import Orivex.Theme
+import Orivex.Components
+
+// "marvane/richText": the agent's text in the kit's HTML subset, drawn from
+// the parser's model. A streamed value updates the rows in place.
+ComponentViewBase {
+    id: root
+    objectName: "richTextView"
+
+    readonly property bool hasText: typeof componentProperties.value === "string"
+    readonly property bool showToxicity: componentProperties.isContentSafe === false
+    readonly property alias viewModel: model
+
+    implicitWidth: 320
+    implicitHeight: hasText ? content.implicitHeight : 0
+    visible: hasText
+
+    RichTextViewModel {
+        id: model
+        value: root.hasText ? root.componentProperties.value : ""
+        hasValue: root.hasText
+        fontSize: typeof root.componentProperties.fontSize === "number" ? root.componentProperties.fontSize : 16
+        isPartial: root.componentProperties.isPartialResult === true
+        sparkleColor: Theme.palette.accent1
+        viewProvider: root.viewProvider
+    }
+
+    QtObject {
+        id: _private
+        function readBack() {
+            if (!root.hasText || model.isPartial || !root.formData || !root.formData.readbackTextAppender)
+                return
+            const appender = root.formData.readbackTextAppender
+            if (appender.appendText)
+                appender.appendText(model.plainText, true)
+        }
+    }
+
+    Rectangle {
+        id: content
+        width: root.width
+        implicitHeight: column.implicitHeight
+        color: Theme.palette.surfaceContainer1
+
+        Column {
+            id: column
+            width: parent.width
+            RichTextBlocks {
+                objectName: "marvane_richtext_content"
+                x: Theme.spacing3
+                width: parent.width - 2 * Theme.spacing3
+                topPadding: Theme.spacing3
+                bottomPadding: Theme.spacing3
+                model: model
+                baseFontSize: model.fontSize
+                textColor: Theme.palette.onSurface1
+                onLinkActivated: link => model.openLink(link)
+                Accessible.name: model.plainText
+            }
+            ToxicityNotice {
+                visible: root.showToxicity
+                width: parent.width
+            }
+        }
+    }
+
+    Component.onCompleted: _private.readBack()
+    Connections {
+        target: model
+        function onIsPartialChanged() { _private.readBack() }
+    }
+}

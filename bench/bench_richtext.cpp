@@ -1,0 +1,98 @@
+// Rich-text parsing as an answer streams: the whole 200 KB answer, every
+// 64-byte prefix of it (each update parses the text so far again), and 1 MB
+// inputs that would be quadratic for a parser that searched ahead from every
+// "&" or "<".
+#include "typemapping/RichTextParser.h"
+#include "typemapping/RichTextPlainText.h"
+
+#include <benchmark/benchmark.h>
+
+using namespace Orivex;
+
+namespace {
+
+QString answer(qsizetype bytes) {
+    const QString block = QStringLiteral(
+        "<h2>Quarterly summary</h2><p>Revenue for <b>Acme &amp; Sons</b> grew by <i>12&nbsp;%</i> compared "
+        "with "
+        "the previous quarter; see <a href='https://example.test/report?q=1&amp;x=2'>the report</a>.</p>"
+        "<ol><li>Close the <u>open</u> opportunities</li><li>Review &lt;pipeline&gt; with the team</li>"
+        "<li>Plan <s>Q3</s> Q4 targets</li></ol><ul><li>North<ul><li>Oslo</li><li>Bergen</li></ul></li></ul>"
+        "<table style='border: 1px solid'><tr><td>Account</td><td>Amount</td></tr><tr><td>Acme</td>"
+        "<td>1&#44;200</td></tr><tr><td>Globex</td><td><b>980</b></td></tr></table>"
+        "<p>Numbers x<sup>2</sup> and H<sub>2</sub>O, <small>fine print</small>, a &quot;quote&quot; "
+        "and a comparison a < b.</p><br>\n");
+    QString text;
+    while (text.size() < bytes)
+        text += block;
+    return text.left(bytes);
+}
+
+const QString& streamedAnswer() {
+    static const QString text = answer(200 * 1024);
+    return text;
+}
+
+void BM_RichTextWhole(benchmark::State& state) {
+    const QString& text = streamedAnswer();
+    for (auto _ : state) {
+        RichTextParser parser;
+        benchmark::DoNotOptimize(parser.parse(text, false, 16.0));
+    }
+    state.SetBytesProcessed(state.iterations() * text.size());
+}
+BENCHMARK(BM_RichTextWhole)->Unit(benchmark::kMillisecond);
+
+void BM_RichTextEvery64BytePrefix(benchmark::State& state) {
+    const QString& text = streamedAnswer();
+    int64_t bytes = 0;
+    for (auto _ : state) {
+        for (qsizetype end = 64; end <= text.size(); end += 64) {
+            RichTextParser parser;
+            benchmark::DoNotOptimize(parser.parse(text.left(end), true, 16.0));
+            bytes += end;
+        }
+    }
+    state.SetBytesProcessed(bytes);
+    state.counters["updates"] = static_cast<double>(text.size() / 64);
+}
+BENCHMARK(BM_RichTextEvery64BytePrefix)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_RichTextPathological(benchmark::State& state, QString unit) {
+    QString text;
+    const qsizetype size = 1024 * 1024;
+    text.reserve(size);
+    while (text.size() < size)
+        text += unit;
+    for (auto _ : state) {
+        RichTextParser parser;
+        benchmark::DoNotOptimize(parser.parse(text, false, 16.0));
+    }
+    state.SetBytesProcessed(state.iterations() * text.size());
+}
+BENCHMARK_CAPTURE(BM_RichTextPathological, ampersands, QStringLiteral("&"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RichTextPathological, lessThans, QStringLiteral("<"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RichTextPathological, lessThanDigit, QStringLiteral("<1"))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RichTextPathological, unclosedTags, QStringLiteral("<b"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RichTextPathological, ampersandSemicolonFar, QStringLiteral("&amp"))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RichTextPathological, openTags, QStringLiteral("<b>x"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RichTextPathological, nestedTables, QStringLiteral("<table><tr><td>"))
+    ->Unit(benchmark::kMillisecond);
+
+void BM_CopyTextPathological(benchmark::State& state, QString unit) {
+    QString text;
+    while (text.size() < 1024 * 1024)
+        text += unit;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(richTextPlainText(text));
+    state.SetBytesProcessed(state.iterations() * text.size());
+}
+BENCHMARK_CAPTURE(BM_CopyTextPathological, ampersands, QStringLiteral("&"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CopyTextPathological, lessThanDigit, QStringLiteral("<1"))
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
