@@ -1,14 +1,16 @@
 #pragma once
 
-// Shared pieces of the client tests: a type mapping that turns each response
-// into one message keyed by its origin event id, an instrumentation recorder,
-// configurations, and a client wired to an in-process agent service.
+// Shared pieces of the client tests: the test kit's FakeTypeMapping as the
+// client's type mapper, configurations, and a client wired to an in-process
+// agent service with an instrumentation recorder.
 
 #include "agentservice/InProcessOrivexService.h"
 #include "client/OrivexClient.h"
 #include "core/OrivexDebugSettingsModel.h"
 #include "logging/Logger.h"
 #include "support/Await.h"
+#include "support/FakeTypeMapping.h"
+#include "support/RecordingInstrumentation.h"
 #include "typemapping/TypeMapping.h"
 
 #include <QCoro/QCoroTimer>
@@ -23,44 +25,12 @@ using namespace Orivex;
 using namespace OrivexService;
 using namespace Qt::StringLiterals;
 
-class EchoTypeMapping : public TypeMapping {
-public:
-    QCoro::Task<std::optional<OrivexMessage>> map(OrivexResponse response, QList<QVariant>) override {
-        OrivexMessage message;
-        message.responseId = response.originEventId;
-        message.message = response.message.message();
-        message.state = OrivexMessageState::initializing();
-        message.timestamp = nowMilliseconds();
-        if (message.message && !message.message->isEmpty())
-            message.components.append(OrivexComponent{
-                QUuid::createUuid(), u"marvane/richText"_s, QVariantMap{{u"value"_s, *message.message}}, {}});
-        co_return message;
-    }
-};
-
 inline ConversationService::TypeMapperFactory echoMapperFactory() {
     return [](std::shared_ptr<TypeMappingAPI>, std::shared_ptr<FollowUpActionsAPI>,
               OrivexInstrumentationHandlerPtr) -> std::shared_ptr<TypeMapping> {
-        return std::make_shared<EchoTypeMapping>();
+        return std::make_shared<FakeTypeMapping>();
     };
 }
-
-class RecordingInstrumentation : public OrivexInstrumentationHandling {
-public:
-    QList<OrivexInstrumentationEvent> events;
-    void handleInstrumentationEvent(const OrivexInstrumentationEvent& event) override {
-        events.append(event);
-    }
-
-    QList<OrivexInstrumentationEvent> named(const QString& name) const {
-        QList<OrivexInstrumentationEvent> result;
-        for (const auto& event : events) {
-            if (event.eventInfo.name == name)
-                result.append(event);
-        }
-        return result;
-    }
-};
 
 // The platform instance of the test configurations: a loopback port where
 // nothing listens, so a request the kit makes on its own (recommended
@@ -107,7 +77,8 @@ inline std::shared_ptr<CredentialProviderPtr::element_type> credentials() {
 struct ClientHarness {
     std::shared_ptr<InProcessServiceProvider> provider;
     std::shared_ptr<Kestrin::MemoryLogger> logger = std::make_shared<Kestrin::MemoryLogger>();
-    std::shared_ptr<RecordingInstrumentation> instrumentation = std::make_shared<RecordingInstrumentation>();
+    std::shared_ptr<RecordingInstrumentationHandler> instrumentation =
+        std::make_shared<RecordingInstrumentationHandler>();
     std::unique_ptr<OrivexClient> client;
 
     explicit ClientHarness(ConfigurationValues values = {},

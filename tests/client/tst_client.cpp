@@ -117,7 +117,7 @@ void TestClient::serviceModeEndToEnd() {
 
 void TestClient::fullModeKeepsConfigurationAndFillsViewProvider() {
     auto logger = std::make_shared<Kestrin::MemoryLogger>();
-    auto handler = std::make_shared<RecordingInstrumentation>();
+    auto handler = std::make_shared<RecordingInstrumentationHandler>();
     auto navigation = std::make_shared<Kestrin::RecordingNavigation>();
     OrivexConfiguration configuration = fullConfiguration(logger, handler);
     configuration.kestrinNavigation = navigation;
@@ -221,7 +221,7 @@ void TestClient::delegatesMirrorToRegistry() {
 }
 
 void TestClient::instrumentationCarriesBotContext() {
-    auto handler = std::make_shared<RecordingInstrumentation>();
+    auto handler = std::make_shared<RecordingInstrumentationHandler>();
     const auto client = kitClient(OrivexMode::fullConfig(fullConfiguration(nullptr, handler)));
     const auto conversation =
         std::dynamic_pointer_cast<OrivexConversation>(client->startOrivexConversation(u"orivex-agent"_s));

@@ -56,7 +56,7 @@ QString str(const std::optional<QString>& value) {
     return value.value_or(u"<none>"_s);
 }
 
-bool hasEvent(const RecordingInstrumentation& recorder, const QString& name) {
+bool hasEvent(const RecordingInstrumentationHandler& recorder, const QString& name) {
     return !recorder.named(name).isEmpty();
 }
 

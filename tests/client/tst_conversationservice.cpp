@@ -18,7 +18,8 @@ using InternalFlags = QHash<QString, bool>;
 
 struct Registry {
     std::shared_ptr<InProcessServiceProvider> provider = std::make_shared<InProcessServiceProvider>();
-    std::shared_ptr<RecordingInstrumentation> instrumentation = std::make_shared<RecordingInstrumentation>();
+    std::shared_ptr<RecordingInstrumentationHandler> instrumentation =
+        std::make_shared<RecordingInstrumentationHandler>();
     std::shared_ptr<FollowUpActionsAPI> lastFollowUpActions;
     ConversationServicePtr service;
 
@@ -28,7 +29,7 @@ struct Registry {
             [this](std::shared_ptr<TypeMappingAPI>, std::shared_ptr<FollowUpActionsAPI> followUp,
                    OrivexInstrumentationHandlerPtr) -> std::shared_ptr<TypeMapping> {
                 lastFollowUpActions = followUp;
-                return std::make_shared<EchoTypeMapping>();
+                return std::make_shared<FakeTypeMapping>();
             });
     }
 };

@@ -1,4 +1,5 @@
 #include "core/OrivexInstrumentation.h"
+#include "support/RecordingInstrumentation.h"
 
 #include <QTest>
 #include <QThread>
@@ -7,14 +8,6 @@
 using namespace Orivex;
 
 namespace {
-
-class RecordingHandler : public OrivexInstrumentationHandling {
-public:
-    void handleInstrumentationEvent(const OrivexInstrumentationEvent& event) override {
-        events.append(event);
-    }
-    QList<OrivexInstrumentationEvent> events;
-};
 
 OrivexComponent component(const QString& definition, const QVariant& esType = {},
                           QList<OrivexComponent> children = {}) {
@@ -46,7 +39,7 @@ private Q_SLOTS:
     void cleanup() { resetBotContextForTesting(); }
 
     void absentContextRemovesReporterKeys() {
-        auto handler = std::make_shared<RecordingHandler>();
+        auto handler = std::make_shared<RecordingInstrumentationHandler>();
         dispatchInstrumentationEvent(handler,
                                      OrivexInstrumentationEvent::initializeAgents(infoWithReporterContext()));
         QCOMPARE(handler->events.size(), 1);
@@ -71,7 +64,7 @@ private Q_SLOTS:
         QFETCH(int, kind);
         setCurrentAgent(u"bot-1"_qs, u"service"_qs);
         publishBotsSessionId(u"session-9"_qs);
-        auto handler = std::make_shared<RecordingHandler>();
+        auto handler = std::make_shared<RecordingInstrumentationHandler>();
         dispatchInstrumentationEvent(
             OrivexInstrumentationEvent{static_cast<OrivexInstrumentationEvent::Kind>(kind),
                                        infoWithReporterContext()},
@@ -86,7 +79,7 @@ private Q_SLOTS:
     }
 
     void sessionPublicationRules() {
-        auto handler = std::make_shared<RecordingHandler>();
+        auto handler = std::make_shared<RecordingInstrumentationHandler>();
         const auto sessionSeen = [&] {
             dispatchInstrumentationEvent(handler, OrivexInstrumentationEvent::perfEvent({}));
             return handler->events.last().eventInfo.properties.value(
@@ -115,7 +108,7 @@ private Q_SLOTS:
     }
 
     void errorTravelsWithTheEvent() {
-        auto handler = std::make_shared<RecordingHandler>();
+        auto handler = std::make_shared<RecordingInstrumentationHandler>();
         EventInfo info;
         info.name = QStringLiteral("MarvaneTypeMappingError");
         info.error = std::make_exception_ptr(OrivexSDKError::noActiveSession());

@@ -1,6 +1,7 @@
 #include "core/OrivexServiceInstrumentation.h"
 
 #include "agentservice/OrivexError.h"
+#include "support/RecordingInstrumentation.h"
 
 #include <QTest>
 
@@ -9,16 +10,9 @@ using Kind = OrivexInstrumentationEvent::Kind;
 
 namespace {
 
-class RecordingHandler : public OrivexInstrumentationHandling {
-public:
-    void handleInstrumentationEvent(const OrivexInstrumentationEvent& event) override {
-        events.append(event);
-    }
-    QList<OrivexInstrumentationEvent> events;
-};
-
 struct Fixture {
-    std::shared_ptr<RecordingHandler> handler = std::make_shared<RecordingHandler>();
+    std::shared_ptr<RecordingInstrumentationHandler> handler =
+        std::make_shared<RecordingInstrumentationHandler>();
     double now = 1000;
     OrivexServiceInstrumentation adapter{handler, [this] { return now; }};
 

@@ -120,10 +120,10 @@ private:
 // A UI-API record and object information from the shared record fixtures.
 inline Orivex::OrivexUIAPIRecord fixtureRecord(const QString& id) {
     return Orivex::OrivexUIAPIRecord::fromJson(
-        Orivex::parseJSON(readFixture(u"fixtures/records/Record_"_s + id + u".json"_s)));
+        Orivex::parseJSON(readKitResource(u"mockdata/Record_"_s + id + u".json"_s)));
 }
 
 inline Orivex::OrivexUIAPIObjectInfo fixtureObjectInfo(const QString& objectType) {
     return Orivex::OrivexUIAPIObjectInfo::fromJson(
-        Orivex::parseJSON(readFixture(u"fixtures/records/"_s + objectType + u"_Info.json"_s)));
+        Orivex::parseJSON(readKitResource(u"mockdata/"_s + objectType + u"_Info.json"_s)));
 }

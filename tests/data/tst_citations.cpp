@@ -2,6 +2,7 @@
 
 #include "data/OrivexCitationsViewModel.h"
 #include "support/Await.h"
+#include "support/RecordingInstrumentation.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -39,13 +40,6 @@ CitedReference link(const QString& id, QList<qint64> locations) {
 QString marker(int n) {
     return u"[[%1]](citation://%1)"_s.arg(n);
 }
-
-struct RecordingHandler : OrivexInstrumentationHandling {
-    QList<OrivexInstrumentationEvent> events;
-    void handleInstrumentationEvent(const OrivexInstrumentationEvent& event) override {
-        events.append(event);
-    }
-};
 
 std::unique_ptr<OrivexCitationsViewModel> makeModel(QList<CitedReference> citations,
                                                     Kestrin::NavigationPtr navigation = nullptr,
@@ -270,7 +264,7 @@ void TestCitations::loadingOpensSheetAndReportsEvenOnFailure() {
     provider->uiObjectInfos = {fixtureObjectInfo(u"Account"_s)};
     if (fail)
         provider->failing.insert(u"recordsForLayoutType"_s);
-    auto handler = std::make_shared<RecordingHandler>();
+    auto handler = std::make_shared<RecordingInstrumentationHandler>();
     auto logger = std::make_shared<Kestrin::MemoryLogger>();
     auto model = makeModel({citation(u"1"_s, Type::record, u"001xx000003DGb2AAG"_s)}, nullptr, provider,
                            handler, logger);

@@ -29,8 +29,7 @@ std::optional<QJsonObject> recordFixture(const QString& name) {
     static const QRegularExpression plain(QStringLiteral("\\A[A-Za-z0-9_]+\\z"));
     if (!plain.match(name).hasMatch())
         return std::nullopt;
-    QFile file(qEnvironmentVariable("ORIVEX_TEST_DATA") + QStringLiteral("/fixtures/records/") + name +
-               QStringLiteral(".json"));
+    QFile file(kitResourcePath(QStringLiteral("mockdata/") + name + QStringLiteral(".json")));
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     return QJsonDocument::fromJson(file.readAll()).object();

@@ -122,7 +122,7 @@ void TestDisplayValues::uiapiDisplayText() {
 
 void TestDisplayValues::uiapiRecordDisplayName() {
     const auto contact = OrivexUIAPIRecord::fromJson(
-        parseJSON(readFixture(QStringLiteral("fixtures/records/Record_003xx000004TmiQAAS.json"))));
+        parseJSON(readKitResource(QStringLiteral("mockdata/Record_003xx000004TmiQAAS.json"))));
     QCOMPARE(contact.displayName({QStringLiteral("FirstName"), QStringLiteral("LastName")}),
              std::optional<QString>(QStringLiteral("Jane Doe")));
     QCOMPARE(contact.displayName({QStringLiteral("Missing")}),

@@ -11,7 +11,7 @@ using namespace Orivex;
 
 namespace {
 QJsonObject fixture(const QString& name) {
-    return parseJSON(readFixture(QStringLiteral("fixtures/records/") + name)).toObject();
+    return parseJSON(readKitResource(QStringLiteral("mockdata/") + name)).toObject();
 }
 
 QJsonObject parsedObject(const QByteArray& text) {

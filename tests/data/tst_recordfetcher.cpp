@@ -263,8 +263,8 @@ void TestRecordFetcher::fetcherDestroyedDuringLoadIsLeftAlone() {
 void TestRecordFetcher::fetchesThroughDefaultDataProvider() {
     HttpTestServer server;
     const QJsonObject record =
-        parseJSON(readFixture(u"fixtures/records/Record_"_s + kOpportunityId + u".json"_s)).toObject();
-    const QJsonObject info = parseJSON(readFixture(u"fixtures/records/Opportunity_Info.json"_s)).toObject();
+        parseJSON(readKitResource(u"mockdata/Record_"_s + kOpportunityId + u".json"_s)).toObject();
+    const QJsonObject info = parseJSON(readKitResource(u"mockdata/Opportunity_Info.json"_s)).toObject();
     server.onPrefix("GET", u"/services/data/v57.0/ui-api/record-ui/"_s, [&](const HttpTestServer::Request&) {
         const QJsonObject body{{u"records"_s, QJsonObject{{kOpportunityId, record}}},
                                {u"objectInfos"_s, QJsonObject{{u"Opportunity"_s, info}}}};

@@ -380,7 +380,7 @@ void TestRecordModels::listDisplayColumnCoding() {
 
 void TestRecordModels::fixtureRecordsDecode() {
     const auto account = OrivexUIAPIRecord::fromJson(
-        parsed(readFixture(QStringLiteral("fixtures/records/Record_001xx000003DGb2AAG.json"))));
+        parsed(readKitResource(QStringLiteral("mockdata/Record_001xx000003DGb2AAG.json"))));
     QCOMPARE(account.apiName, QStringLiteral("Account"));
     QCOMPARE(account.fields.value(QStringLiteral("AnnualRevenue")).value,
              QVariant::fromValue<qint64>(12500000));
@@ -390,7 +390,7 @@ void TestRecordModels::fixtureRecordsDecode() {
     QCOMPARE(owner.value(QStringLiteral("apiName")), QVariant(QStringLiteral("User")));
 
     const auto deal = OrivexUIAPIRecord::fromJson(
-        parsed(readFixture(QStringLiteral("fixtures/records/Record_006xx000001a2b3AAA.json"))));
+        parsed(readKitResource(QStringLiteral("mockdata/Record_006xx000001a2b3AAA.json"))));
     QCOMPARE(deal.fields.value(QStringLiteral("Amount")).value, QVariant(140000.5));
 }
 

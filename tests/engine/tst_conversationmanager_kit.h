@@ -1,10 +1,9 @@
 #pragma once
 
-// Shared fixtures of the conversation-manager tests: a small type mapper that
-// resolves responses the way the real one is specified to (one message per
-// response, keyed by the response's origin event id, state initializing), and
-// a harness that wires a manager to an in-process agent service and records
-// every callback.
+// Shared fixtures of the conversation-manager tests: a harness that wires a
+// manager to an in-process agent service and the test kit's FakeTypeMapping
+// (one message per response, keyed by the response's origin event id, state
+// initializing) and records every callback.
 
 #include "agentservice/InProcessOrivexService.h"
 #include "core/OrivexDebugSettingsModel.h"
@@ -12,6 +11,7 @@
 #include "engine/ConversationManager.h"
 #include "logging/Logger.h"
 #include "support/Await.h"
+#include "support/FakeTypeMapping.h"
 #include "typemapping/TypeMapping.h"
 
 #include <QCoro/QCoroTimer>
@@ -25,68 +25,6 @@ using namespace Orivex;
 using namespace OrivexService;
 using namespace Qt::StringLiterals;
 using InternalFlags = QHash<QString, bool>;
-
-// Resolves a response into one message: its text, a "marvane/richText"
-// component when there is text, and one "test/value" component per typed
-// value (type, plain value, partial mark). Can be told to fail, to answer
-// nothing or to take its time for chosen responses.
-class TestTypeMapping : public TypeMapping {
-public:
-    std::function<bool(const OrivexResponse&)> failWhen;
-    std::function<bool(const OrivexResponse&)> answerNothingWhen;
-    std::function<int(const OrivexResponse&)> delayMsFor;
-
-    QList<OrivexResponse> responses; // in the order mapping started
-    QStringList trace;               // "start <type> <offset>" / "end <type> <offset>"
-
-    QCoro::Task<std::optional<OrivexMessage>> map(OrivexResponse response, QList<QVariant> unused) override {
-        Q_UNUSED(unused);
-        responses.append(response);
-        const QString tag = response.message.type() + u' ' + QString::number(response.offset);
-        trace.append(u"start "_s + tag);
-        if (delayMsFor) {
-            if (const int delay = delayMsFor(response); delay > 0) {
-                QTimer timer;
-                timer.setSingleShot(true);
-                timer.start(delay);
-                co_await timer;
-            }
-        }
-        trace.append(u"end "_s + tag);
-        if (failWhen && failWhen(response))
-            throw Kestrin::GenericError(u"mapping failed for "_s + tag);
-        if (answerNothingWhen && answerNothingWhen(response))
-            co_return std::nullopt;
-        co_return messageFor(response);
-    }
-
-    static OrivexMessage messageFor(const OrivexResponse& response) {
-        OrivexMessage message;
-        message.responseId = response.originEventId;
-        message.message = response.message.message();
-        message.state = OrivexMessageState::initializing();
-        message.timestamp = nowMilliseconds();
-        if (response.properties) {
-            for (auto it = response.properties->cbegin(); it != response.properties->cend(); ++it)
-                message.properties.insert(it.key(), it.value());
-        }
-        if (message.message && !message.message->isEmpty())
-            message.components.append(OrivexComponent{
-                QUuid::createUuid(), u"marvane/richText"_s, QVariantMap{{u"value"_s, *message.message}}, {}});
-        if (const InformMessage* inform = response.message.asInform(); inform && inform->result) {
-            for (const SourceTypeMessage& value : *inform->result) {
-                message.components.append(
-                    OrivexComponent{QUuid::createUuid(),
-                                    u"test/value"_s,
-                                    QVariantMap{{u"type"_s, value.type},
-                                                {u"value"_s, value.value.value()},
-                                                {u"partial"_s, value.partial.value_or(false)}},
-                                    {}});
-            }
-        }
-        return message;
-    }
-};
 
 struct Received {
     std::optional<OrivexMessage> message;
@@ -103,7 +41,7 @@ class Harness {
 public:
     std::shared_ptr<InProcessOrivexService> service = std::make_shared<InProcessOrivexService>(u"agent-1"_s);
     std::shared_ptr<InProcessOrivexService> simulated;
-    std::shared_ptr<TestTypeMapping> mapper = std::make_shared<TestTypeMapping>();
+    std::shared_ptr<FakeTypeMapping> mapper = std::make_shared<FakeTypeMapping>();
     std::shared_ptr<InMemoryMessageStore> store = std::make_shared<InMemoryMessageStore>();
     std::shared_ptr<Kestrin::MemoryLogger> logger = std::make_shared<Kestrin::MemoryLogger>();
 

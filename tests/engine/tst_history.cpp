@@ -1,5 +1,6 @@
 #include "engine/HistoryProcessing.h"
 #include "support/Await.h"
+#include "support/FakeTypeMapping.h"
 #include "typemapping/OrivexResponse.h"
 
 #include <QtTest>
@@ -11,29 +12,6 @@ namespace {
 QString s(const char* text) {
     return QString::fromUtf8(text);
 }
-
-// A scripted TypeMapping: answers a message per response in the given state,
-// throws for the ids it is told to fail, records what it was asked.
-class ScriptedTypeMapping : public TypeMapping {
-public:
-    QStringList failIds;
-    QStringList userIds;
-    OrivexMessageState state = OrivexMessageState::initializing();
-    QList<OrivexResponse> seen;
-
-    QCoro::Task<std::optional<OrivexMessage>> map(OrivexResponse response, QList<QVariant> unused) override {
-        Q_UNUSED(unused);
-        seen.append(response);
-        if (failIds.contains(response.message.id()))
-            throw Kestrin::GenericError(s("mapping failed for ") + response.message.id());
-        OrivexMessage message;
-        message.responseId = response.originEventId;
-        message.state = state;
-        message.message = response.message.message();
-        message.isUserMessage = userIds.contains(response.message.id());
-        co_return message;
-    }
-};
 
 struct Delivery {
     OrivexMessage message;
@@ -69,7 +47,7 @@ private Q_SLOTS:
 };
 
 void HistoryTest::emptyList() {
-    auto mapping = std::make_shared<ScriptedTypeMapping>();
+    auto mapping = std::make_shared<FakeTypeMapping>();
     auto logger = std::make_shared<Kestrin::MemoryLogger>();
     int calls = 0;
     awaitTask(processSessionResponseMessages({}, mapping, {}, {}, logger,
@@ -80,7 +58,7 @@ void HistoryTest::emptyList() {
 }
 
 void HistoryTest::threeMessagesDelivered() {
-    auto mapping = std::make_shared<ScriptedTypeMapping>();
+    auto mapping = std::make_shared<FakeTypeMapping>();
     mapping->state = OrivexMessageState::streamingText(12);
     auto logger = std::make_shared<Kestrin::MemoryLogger>();
     QList<Delivery> deliveries;
@@ -97,11 +75,11 @@ void HistoryTest::threeMessagesDelivered() {
         QCOMPARE(deliveries[i].isLast, i == 2);
         QCOMPARE(deliveries[i].message.isWelcomeMessage, i == 0);
     }
-    QCOMPARE(mapping->seen.size(), 3);
-    QCOMPARE(mapping->seen[1].originEventId, s("m2"));
-    QCOMPARE(mapping->seen[1].offset, 1);
-    QCOMPARE(mapping->seen[1].traceId, QString());
-    QVERIFY(!mapping->seen[1].properties.has_value());
+    QCOMPARE(mapping->responses.size(), 3);
+    QCOMPARE(mapping->responses[1].originEventId, s("m2"));
+    QCOMPARE(mapping->responses[1].offset, 1);
+    QCOMPARE(mapping->responses[1].traceId, QString());
+    QVERIFY(!mapping->responses[1].properties.has_value());
     QCOMPARE(messagesOf(*logger),
              (QStringList{s("Processing 3 messages from session response"), s("Processed message 1/3: m1"),
                           s("Processed message 2/3: m2"), s("Processed message 3/3: m3"),
@@ -111,7 +89,7 @@ void HistoryTest::threeMessagesDelivered() {
 }
 
 void HistoryTest::failureIsSkipped() {
-    auto mapping = std::make_shared<ScriptedTypeMapping>();
+    auto mapping = std::make_shared<FakeTypeMapping>();
     mapping->failIds = {s("m3")};
     auto logger = std::make_shared<Kestrin::MemoryLogger>();
     QStringList delivered;
@@ -128,7 +106,7 @@ void HistoryTest::failureIsSkipped() {
 }
 
 void HistoryTest::lastMessageFails() {
-    auto mapping = std::make_shared<ScriptedTypeMapping>();
+    auto mapping = std::make_shared<FakeTypeMapping>();
     mapping->failIds = {s("m2")};
     bool anyLast = false;
     int count = 0;
@@ -142,7 +120,7 @@ void HistoryTest::lastMessageFails() {
 }
 
 void HistoryTest::welcomeOnlyForFirstNonUserMessage() {
-    auto mapping = std::make_shared<ScriptedTypeMapping>();
+    auto mapping = std::make_shared<FakeTypeMapping>();
     mapping->userIds = {s("u1")};
     QList<OrivexMessage> delivered;
     auto collect = [&delivered](std::optional<OrivexMessage> message, bool) { delivered.append(*message); };
@@ -162,7 +140,7 @@ void HistoryTest::welcomeOnlyForFirstNonUserMessage() {
 }
 
 void HistoryTest::messagingChannelRoute() {
-    auto mapping = std::make_shared<ScriptedTypeMapping>();
+    auto mapping = std::make_shared<FakeTypeMapping>();
     InformMessage channel;
     channel.id = s("z1");
     channel.message = s("Your order");
@@ -179,8 +157,8 @@ void HistoryTest::messagingChannelRoute() {
         {channel, other}, mapping, {}, QMap<QString, QString>{{s("validationFailureChunk"), s("true")}}, {},
         [&delivered](std::optional<OrivexMessage> message, bool) { delivered.append(*message); }));
     QCOMPARE(delivered.size(), 2);
-    QCOMPARE(mapping->seen.size(), 1);
-    QCOMPARE(mapping->seen.first().message.id(), s("n1"));
+    QCOMPARE(mapping->responses.size(), 1);
+    QCOMPARE(mapping->responses.first().message.id(), s("n1"));
     const OrivexMessage& card = delivered.first();
     QCOMPARE(card.responseId, s("z1"));
     QVERIFY(card.isWelcomeMessage);
@@ -190,9 +168,9 @@ void HistoryTest::messagingChannelRoute() {
 }
 
 void HistoryTest::withoutCallbackStillMaps() {
-    auto mapping = std::make_shared<ScriptedTypeMapping>();
+    auto mapping = std::make_shared<FakeTypeMapping>();
     awaitTask(processSessionResponseMessages({informMessage("m1", "a")}, mapping, {}, {}, {}, {}));
-    QCOMPARE(mapping->seen.size(), 1);
+    QCOMPARE(mapping->responses.size(), 1);
 }
 
 QTEST_GUILESS_MAIN(HistoryTest)

@@ -116,3 +116,16 @@ QByteArray readFixture(const QString& relativePath) {
         qFatal("missing fixture %s", qPrintable(file.fileName()));
     return file.readAll();
 }
+
+QString kitResourcePath(const QString& relativePath) {
+    // ORIVEX_TEST_DATA is tests/<folder> of the source tree.
+    return qEnvironmentVariable("ORIVEX_TEST_DATA") + QStringLiteral("/../../OrivexSDK/resources/") +
+           relativePath;
+}
+
+QByteArray readKitResource(const QString& relativePath) {
+    QFile file(kitResourcePath(relativePath));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing kit resource %s", qPrintable(file.fileName()));
+    return file.readAll();
+}

@@ -62,3 +62,8 @@ private:
 
 // Reads a fixture file that lives beside the test (ORIVEX_TEST_DATA).
 QByteArray readFixture(const QString& relativePath);
+
+// The path of a file the kit ships in OrivexSDK/resources (mock data, mock
+// type definitions), so tests read the shipped file instead of a copy.
+QString kitResourcePath(const QString& relativePath);
+QByteArray readKitResource(const QString& relativePath);

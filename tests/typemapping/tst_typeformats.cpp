@@ -137,7 +137,7 @@ void TestTypeFormats::descriptorInfoCoding() {
 }
 
 void TestTypeFormats::decodesRealisticReply() {
-    const Response response = Response::decode(readFixture(QStringLiteral("fixtures/types_recordlist.json")));
+    const Response response = Response::decode(readKitResource(QStringLiteral("typemapping/ListText.json")));
     QCOMPARE(response.types.size(), 2);
     const Response::ESType& list = response.types.at(0);
     QCOMPARE(list.descriptor, QStringLiteral("c__OpportunityList"));
@@ -307,7 +307,7 @@ void TestTypeFormats::blockTreesKeepTheirDepthUpToTheBound() {
 }
 
 void TestTypeFormats::encodingRoundTrips() {
-    const Response original = Response::decode(readFixture(QStringLiteral("fixtures/types_recordlist.json")));
+    const Response original = Response::decode(readKitResource(QStringLiteral("typemapping/ListText.json")));
     const QJsonObject encoded = original.toJson();
     QCOMPARE(Response::fromJson(encoded), original);
     // Absent optionals are left out, never written as null.

@@ -1,9 +1,9 @@
-#include "TestInstrumentation.h"
 
 #include "agentservice/EventCoding.h"
 #include "core/OriVexLocalization.h"
 #include "core/OrivexDebugSettingsModel.h"
 #include "core/StreamingError.h"
+#include "support/RecordingInstrumentation.h"
 #include "typemapping/OrivexResponse.h"
 #include "typemapping/TypeMapper.h"
 

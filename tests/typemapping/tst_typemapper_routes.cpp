@@ -1,8 +1,8 @@
 #include "RoutePeer.h"
-#include "TestInstrumentation.h"
 
 #include "core/OriVexLocalization.h"
 #include "core/OrivexDebugSettingsModel.h"
+#include "support/RecordingInstrumentation.h"
 #include "typemapping/RichTextPlainText.h"
 
 #include <QtTest>

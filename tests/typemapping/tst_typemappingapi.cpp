@@ -70,9 +70,10 @@ template <typename E> bool isError(const std::exception_ptr& error) {
     }
 }
 
-HttpTestServer::Handler fixtureReply(const QString& fixture, int delayMs = 0) {
-    return [fixture, delayMs](const HttpTestServer::Request&) {
-        return HttpTestServer::Reply{200, readFixture(fixture), "application/json", delayMs};
+// Answers with a type-definition file the kit ships.
+HttpTestServer::Handler fixtureReply(const QString& resource, int delayMs = 0) {
+    return [resource, delayMs](const HttpTestServer::Request&) {
+        return HttpTestServer::Reply{200, readKitResource(resource), "application/json", delayMs};
     };
 }
 
@@ -106,7 +107,7 @@ private Q_SLOTS:
 
 void TestTypeMappingAPI::sendsTheRequestAndDecodesTheReply() {
     HttpTestServer server;
-    server.on("POST", kPath, fixtureReply(QStringLiteral("fixtures/types_richtext.json")));
+    server.on("POST", kPath, fixtureReply(QStringLiteral("typemapping/RichText.json")));
     auto logger = std::make_shared<Kestrin::MemoryLogger>();
     auto api = std::make_shared<TypeMappingAPI>(networkFor(server), bearer(), logger);
 
@@ -116,7 +117,7 @@ void TestTypeMappingAPI::sendsTheRequestAndDecodesTheReply() {
     const TypeMappingResponsePtr response = awaitTask(api->fetchTypeDefinitions(infos));
     QVERIFY(response);
     QCOMPARE(*response,
-             TypeMappingResponse::decode(readFixture(QStringLiteral("fixtures/types_richtext.json"))));
+             TypeMappingResponse::decode(readKitResource(QStringLiteral("typemapping/RichText.json"))));
 
     QCOMPARE(server.requests().size(), 1);
     const auto& seen = server.requests().first();
@@ -164,7 +165,7 @@ void TestTypeMappingAPI::emptyListStillSendsARequest() {
 
 void TestTypeMappingAPI::concurrentIdenticalCallsShareOneRequest() {
     HttpTestServer server;
-    server.on("POST", kPath, fixtureReply(QStringLiteral("fixtures/types_richtext.json"), 150));
+    server.on("POST", kPath, fixtureReply(QStringLiteral("typemapping/RichText.json"), 150));
     auto api = std::make_shared<TypeMappingAPI>(networkFor(server), bearer());
     const QList<DescriptorInfo> infos{info("flarion__richTextType")};
 
@@ -206,7 +207,7 @@ void TestTypeMappingAPI::concurrentFailuresAreSharedAndNotCached() {
 
 void TestTypeMappingAPI::differentKeysRunInParallel() {
     HttpTestServer server;
-    server.on("POST", kPath, fixtureReply(QStringLiteral("fixtures/types_richtext.json"), 300));
+    server.on("POST", kPath, fixtureReply(QStringLiteral("typemapping/RichText.json"), 300));
     auto api = std::make_shared<TypeMappingAPI>(networkFor(server), bearer());
     const QList<DescriptorInfo> ab{info("A"), info("B")};
     const QList<DescriptorInfo> ba{info("B"), info("A")};
@@ -228,7 +229,7 @@ void TestTypeMappingAPI::differentKeysRunInParallel() {
 
 void TestTypeMappingAPI::keyCoversEverythingThatShapesTheRequest() {
     HttpTestServer server;
-    server.on("POST", kPath, fixtureReply(QStringLiteral("fixtures/types_richtext.json")));
+    server.on("POST", kPath, fixtureReply(QStringLiteral("typemapping/RichText.json")));
     auto api = std::make_shared<TypeMappingAPI>(networkFor(server), bearer());
 
     const QList<QList<DescriptorInfo>> distinct{
@@ -255,7 +256,7 @@ void TestTypeMappingAPI::keyCoversEverythingThatShapesTheRequest() {
 
 void TestTypeMappingAPI::simulatedFailureBypassesTheCache() {
     HttpTestServer server;
-    server.on("POST", kPath, fixtureReply(QStringLiteral("fixtures/types_richtext.json")));
+    server.on("POST", kPath, fixtureReply(QStringLiteral("typemapping/RichText.json")));
     auto api = std::make_shared<TypeMappingAPI>(networkFor(server), bearer());
     const QList<DescriptorInfo> infos{info("flarion__richTextType")};
     const auto cached = awaitTask(api->fetchTypes(infos));
@@ -278,7 +279,7 @@ void TestTypeMappingAPI::simulatedFailureBypassesTheCache() {
 
 void TestTypeMappingAPI::credentialsStayOffUnsafeInstances() {
     HttpTestServer server;
-    server.on("POST", kPath, fixtureReply(QStringLiteral("fixtures/types_richtext.json")));
+    server.on("POST", kPath, fixtureReply(QStringLiteral("typemapping/RichText.json")));
     auto logger = std::make_shared<Kestrin::MemoryLogger>();
     // The configured instance is a plain-http remote host: the request still
     // goes out (the network routes it), but without credentials.
@@ -359,9 +360,9 @@ void TestTypeMappingAPI::mockAnswersFromCannedTexts() {
         networkFor(server), bearer(), nullptr, QStringLiteral("ListText"),
         QMap<QString, QString>{
             {QStringLiteral("RichText"),
-             QString::fromUtf8(readFixture(QStringLiteral("fixtures/types_richtext.json")))},
+             QString::fromUtf8(readKitResource(QStringLiteral("typemapping/RichText.json")))},
             {QStringLiteral("ListText"),
-             QString::fromUtf8(readFixture(QStringLiteral("fixtures/types_recordlist.json")))}});
+             QString::fromUtf8(readKitResource(QStringLiteral("typemapping/ListText.json")))}});
     const auto rich = awaitTask(api->fetchTypes({info("c__MyRICHTextAnswer")}));
     QCOMPARE(rich->types.first().descriptor, QStringLiteral("flarion__richTextType"));
     const auto list = awaitTask(api->fetchTypes({info("c__OpportunityList"), info("flarion__richTextType")}));
@@ -371,7 +372,7 @@ void TestTypeMappingAPI::mockAnswersFromCannedTexts() {
     QVERIFY(!api->cannedResponse({info("flarion__recordInfoType")}));
     api->mockResponses.insert(
         QStringLiteral("RecordInfo"),
-        QString::fromUtf8(readFixture(QStringLiteral("fixtures/types_recordlist.json"))));
+        QString::fromUtf8(readKitResource(QStringLiteral("typemapping/ListText.json"))));
     QVERIFY(api->cannedResponse({info("flarion__RecordInfoType")}));
     QCOMPARE(server.requests().size(), 0);
     QCOMPARE(api->cacheManager()->cachedCount(), 0);
@@ -379,7 +380,7 @@ void TestTypeMappingAPI::mockAnswersFromCannedTexts() {
 
 void TestTypeMappingAPI::mockWithoutAgentUsesServiceAndCache() {
     HttpTestServer server;
-    server.on("POST", kPath, fixtureReply(QStringLiteral("fixtures/types_recordlist.json")));
+    server.on("POST", kPath, fixtureReply(QStringLiteral("typemapping/ListText.json")));
     auto api = std::make_shared<MockTypeMappingAPI>(
         networkFor(server), bearer(), nullptr, std::nullopt,
         QMap<QString, QString>{{QStringLiteral("ListText"), QStringLiteral("{\"types\":[]}")}});
