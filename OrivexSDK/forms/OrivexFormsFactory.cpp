@@ -1,0 +1,147 @@
+#include "forms/OrivexFormsFactory.h"
+
+#include "agentservice/EventCoding.h"
+#include "core/OriVexLocalization.h"
+#include "forms/ChoiceModels.h"
+#include "forms/ComponentInputs.h"
+#include "forms/DateTimeModels.h"
+#include "forms/EditTextModels.h"
+#include "forms/OrivexFormViewModel.h"
+#include "logging/Logger.h"
+
+#include <QJsonObject>
+#include <QLoggingCategory>
+#include <QQmlEngine>
+
+namespace Orivex {
+
+using OrivexService::ZorbForm;
+using OrivexService::ZorbFormType;
+
+namespace {
+
+const QSet<QString>& dateDefinitions() {
+    static const QSet<QString> ids{QStringLiteral("marvane/datePicker"),
+                                   QStringLiteral("marvane/timePicker")};
+    return ids;
+}
+
+const QSet<QString>& dateTimeDefinitions() {
+    static const QSet<QString> ids{QStringLiteral("marvane/dateTimePicker"),
+                                   QStringLiteral("marvane/dateTimeStringPicker")};
+    return ids;
+}
+
+const QSet<QString>& radioDefinitions() {
+    static const QSet<QString> ids{QStringLiteral("marvane/radioGroup"),
+                                   QStringLiteral("marvane/selectSingleDateTime"),
+                                   QStringLiteral("marvane/selectSingleText")};
+    return ids;
+}
+
+QString initialText(const OrivexComponent& component) {
+    const QVariant replied = ComponentInputs::repliedValue(component);
+    if (replied.typeId() == QMetaType::QString)
+        return replied.toString();
+    return ComponentInputs::stringProperty(component.properties, QStringLiteral("value")).value_or(QString());
+}
+
+std::optional<ZorbForm> readForm(const QVariant& value) {
+    if (value.metaType() == QMetaType::fromType<ZorbForm>())
+        return value.value<ZorbForm>();
+    if (value.typeId() != QMetaType::QVariantMap)
+        return std::nullopt;
+    try {
+        return OrivexService::fromJson<ZorbForm>(QJsonObject::fromVariantMap(value.toMap()));
+    } catch (const Kestrin::Error& error) {
+        qCWarning(lcOrivexForms).noquote() << "Unable to create form:" << error.localizedDescription();
+        return std::nullopt;
+    }
+}
+
+QObject* owned(QObject* object, QObject* parent) {
+    if (object && !parent)
+        QQmlEngine::setObjectOwnership(object, QQmlEngine::JavaScriptOwnership);
+    return object;
+}
+
+} // namespace
+
+OrivexFormsFactory::OrivexFormsFactory(QObject* parent)
+    : QObject(parent) {}
+
+QObject* OrivexFormsFactory::inputModel(const OrivexComponent& component, int position, QObject* parent) {
+    using namespace ComponentInputs;
+    const QString& definition = component.definition;
+    const QVariantMap& properties = component.properties;
+    if (definition == QLatin1String("marvane/editText") || definition == QLatin1String("marvane/inputNumber"))
+        return OrivexEditTextViewModel::fromComponent(component, position, parent);
+    if (definition == QLatin1String("marvane/checkBox"))
+        return OrivexCheckboxViewModel::fromComponent(component, parent);
+    if (radioDefinitions().contains(definition))
+        return OrivexRadioGroupViewModel::fromComponent(component, position, parent);
+    if (definition == QLatin1String("marvane/button"))
+        return OrivexButtonChoiceViewModel::fromComponent(component, parent);
+    const std::optional<QString> label = stringProperty(properties, QStringLiteral("label"));
+    const std::optional<QString> name = stringProperty(properties, QStringLiteral("name"));
+    const std::optional<QString> esType = stringProperty(properties, QStringLiteral("esType"));
+    const std::optional<QString> esProperty = stringProperty(properties, QStringLiteral("property"));
+    if (dateDefinitions().contains(definition)) {
+        const bool date = definition == QLatin1String("marvane/datePicker");
+        auto* model =
+            new OrivexDateTimeModalViewModel(label, parsePickerDate(definition, initialText(component)),
+                                             date ? KestrinDateTimeModalViewModel::InputType::Date
+                                                  : KestrinDateTimeModalViewModel::InputType::Time,
+                                             QTimeZone::systemTimeZone(), parent);
+        model->name = name;
+        model->esType = esType;
+        model->esProperty = esProperty;
+        model->definition = definition;
+        return model;
+    }
+    if (dateTimeDefinitions().contains(definition)) {
+        const QString text = initialText(component);
+        const std::optional<QDateTime> value =
+            text.isEmpty() ? std::nullopt : parsePickerDate(definition, text);
+        const QTimeZone zone = QTimeZone::systemTimeZone();
+        auto* dateModel = new KestrinDateTimeModalViewModel(
+            std::nullopt, value, KestrinDateTimeModalViewModel::InputType::Date, zone);
+        auto* timeModel = new KestrinDateTimeModalViewModel(
+            std::nullopt, value, KestrinDateTimeModalViewModel::InputType::Time, zone);
+        return new KestrinDateTimeCompositeViewModel(value, label, zone, dateModel, timeModel, name, esType,
+                                                     esProperty, definition, {}, parent);
+    }
+    return nullptr;
+}
+
+QObject* OrivexFormsFactory::inputModel(const QString& definition, const QVariantMap& properties,
+                                        int position, QObject* parent) const {
+    return owned(inputModel(OrivexComponent{QUuid(), definition, properties, {}}, position, parent), parent);
+}
+
+OrivexFormViewModel* OrivexFormsFactory::formViewModel(const QVariantMap& properties, QObject* parent) const {
+    std::optional<ZorbForm> form = readForm(properties.value(QStringLiteral("form")));
+    const QVariant formId = properties.value(QStringLiteral("formId"));
+    if (!form || formId.typeId() != QMetaType::QString) {
+        qCWarning(lcOrivexForms) << "Unable to create form: missing form data or formId";
+        return nullptr;
+    }
+    if (form->type == ZorbFormType::preChat) {
+        form->title = OriVexLocalization::localized(QStringLiteral("QX_PRE_CHAT_FORM_TITLE"));
+        form->description = OriVexLocalization::localized(QStringLiteral("QX_PRE_CHAT_FORM_MESSAGE"));
+    }
+    auto* model = new OrivexFormViewModel(std::move(*form), formId.toString(), {}, {}, parent);
+    owned(model, parent);
+    return model;
+}
+
+QString OrivexFormsFactory::formLinkTitle(const QVariantMap& properties) const {
+    const std::optional<ZorbForm> form = readForm(properties.value(QStringLiteral("form")));
+    if (form && form->type == ZorbFormType::secure && form->secureFormMetadata)
+        return form->secureFormMetadata->formTitle.title;
+    if (form && form->title)
+        return *form->title;
+    return OriVexLocalization::localized(QStringLiteral("QX_SECURE_FORM_TITLE"));
+}
+
+} // namespace Orivex

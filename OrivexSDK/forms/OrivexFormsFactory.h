@@ -1,0 +1,54 @@
+#pragma once
+
+#include "core/OrivexMessage.h"
+
+#include <QObject>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+class QQmlEngine;
+class QJSEngine;
+
+namespace Orivex {
+
+class OrivexFormViewModel;
+
+// Builds the input models of a reply's components (and a messaging-channel
+// form's view model) from component properties, for C++ and QML callers.
+// Models made for QML are owned by the JavaScript engine unless a parent is
+// given.
+class OrivexFormsFactory : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    explicit OrivexFormsFactory(QObject* parent = nullptr);
+    static OrivexFormsFactory* create(QQmlEngine*, QJSEngine*) { return new OrivexFormsFactory; }
+
+    // The model of an input component by its id: OrivexEditTextViewModel
+    // ("marvane/editText", "marvane/inputNumber"), OrivexDateTimeModalViewModel
+    // ("marvane/datePicker", "marvane/timePicker"),
+    // KestrinDateTimeCompositeViewModel ("marvane/dateTimePicker",
+    // "marvane/dateTimeStringPicker"), OrivexCheckboxViewModel
+    // ("marvane/checkBox"), OrivexRadioGroupViewModel ("marvane/radioGroup",
+    // "marvane/selectSingleDateTime", "marvane/selectSingleText"),
+    // OrivexButtonChoiceViewModel ("marvane/button"); null for other ids.
+    // `position` is the component's index in its message (the key of an
+    // unnamed input).
+    static QObject* inputModel(const OrivexComponent& component, int position, QObject* parent = nullptr);
+    Q_INVOKABLE QObject* inputModel(const QString& definition, const QVariantMap& properties,
+                                    int position = 0, QObject* parent = nullptr) const;
+
+    // The form view model of a "marvane/form" or "marvane/formLink"
+    // component: its "form" (a ZorbForm value or its JSON map) and "formId";
+    // a pre-chat form gets the localised pre-chat title and description.
+    // Null when either is missing or unreadable (logged).
+    Q_INVOKABLE Orivex::OrivexFormViewModel* formViewModel(const QVariantMap& properties,
+                                                           QObject* parent = nullptr) const;
+    // The form link's title: the secure metadata's form title, else the
+    // form's title, else the localised "QX_SECURE_FORM_TITLE".
+    Q_INVOKABLE QString formLinkTitle(const QVariantMap& properties) const;
+};
+
+} // namespace Orivex

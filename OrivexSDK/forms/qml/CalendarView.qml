@@ -1,0 +1,186 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Orivex.Theme
+
+// A month calendar (and, with `showsTime`, hour and minute wheels) over a
+// pending date. Picking a day or turning a wheel updates `pending` and emits
+// `picked` with it.
+ColumnLayout {
+    id: root
+
+    property date pending: new Date()
+    property bool showsTime: false
+    property bool showsDate: true
+
+    signal picked(date picked)
+
+    QtObject {
+        id: _private
+        property int month: root.pending.getMonth()
+        property int year: root.pending.getFullYear()
+        function withDay(day) {
+            const d = new Date(root.pending)
+            d.setFullYear(day.getFullYear(), day.getMonth(), day.getDate())
+            return d
+        }
+        function withTime(hour, minute) {
+            const d = new Date(root.pending)
+            d.setHours(hour, minute, 0, 0)
+            return d
+        }
+        function step(months) {
+            let m = month + months
+            let y = year
+            while (m < 0) { m += 12; --y }
+            while (m > 11) { m -= 12; ++y }
+            month = m
+            year = y
+        }
+    }
+
+    onPendingChanged: {
+        _private.month = root.pending.getMonth()
+        _private.year = root.pending.getFullYear()
+    }
+
+    spacing: Theme.spacing2
+
+    RowLayout {
+        visible: root.showsDate
+        Layout.fillWidth: true
+        Text {
+            Layout.fillWidth: true
+            text: Qt.locale().standaloneMonthName(_private.month) + " " + _private.year
+            textFormat: Text.PlainText
+            color: Theme.palette.onSurface1
+            font: Theme.bodyScale2Semibold
+        }
+        Repeater {
+            model: [{ "icon": "utility/chevronleft", "step": -1, "name": "calendar_previous_month" },
+                    { "icon": "utility/chevronright", "step": 1, "name": "calendar_next_month" }]
+            delegate: Item {
+                required property var modelData
+                objectName: modelData.name
+                implicitWidth: 32
+                implicitHeight: 32
+                Accessible.role: Accessible.Button
+                Accessible.name: modelData.name
+                Icon {
+                    anchors.centerIn: parent
+                    name: parent.modelData.icon
+                    size: 16
+                    color: Theme.palette.accent1
+                }
+                TapHandler { onTapped: _private.step(parent.modelData.step) }
+            }
+        }
+    }
+
+    DayOfWeekRow {
+        visible: root.showsDate
+        Layout.fillWidth: true
+        locale: Qt.locale()
+        delegate: Text {
+            required property string shortName
+            text: shortName
+            horizontalAlignment: Text.AlignHCenter
+            color: Theme.palette.onSurface3
+            font: Theme.bodyScaleNeg1Regular
+        }
+    }
+
+    MonthGrid {
+        id: grid
+        visible: root.showsDate
+        Layout.fillWidth: true
+        month: _private.month
+        year: _private.year
+        locale: Qt.locale()
+        delegate: Item {
+            id: dayCell
+            required property var model
+            readonly property bool isPending: model.year === root.pending.getFullYear()
+                                              && model.month === root.pending.getMonth()
+                                              && model.day === root.pending.getDate()
+            objectName: "calendar_day_" + model.year + "_" + (model.month + 1) + "_" + model.day
+            implicitWidth: 36
+            implicitHeight: 36
+            opacity: model.month === grid.month ? 1 : 0.35
+            Rectangle {
+                anchors.centerIn: parent
+                width: 32
+                height: 32
+                radius: 16
+                color: dayCell.isPending ? Theme.palette.accent1 : "transparent"
+                border.width: dayCell.model.today && !dayCell.isPending ? 1 : 0
+                border.color: Theme.palette.accent1
+            }
+            Text {
+                anchors.centerIn: parent
+                text: dayCell.model.day
+                color: dayCell.isPending ? Theme.palette.onAccent1 : Theme.palette.onSurface1
+                font: Theme.bodyScale1Regular
+            }
+        }
+        onClicked: function (day) {
+            root.pending = _private.withDay(day)
+            root.picked(root.pending)
+        }
+    }
+
+    RowLayout {
+        visible: root.showsTime
+        Layout.alignment: Qt.AlignHCenter
+        spacing: Theme.spacing2
+        Tumbler {
+            id: hours
+            objectName: "calendar_hours"
+            model: 24
+            visibleItemCount: 3
+            currentIndex: root.pending.getHours()
+            Layout.preferredHeight: 120
+            delegate: Text {
+                required property int modelData
+                required property int index
+                text: String(modelData).padStart(2, "0")
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                opacity: 1.0 - Math.abs(Tumbler.displacement) / 2
+                color: Theme.palette.onSurface1
+                font: Theme.titlesScale3Regular
+            }
+            onMovingChanged: if (!moving && currentIndex !== root.pending.getHours()) {
+                root.pending = _private.withTime(currentIndex, root.pending.getMinutes())
+                root.picked(root.pending)
+            }
+        }
+        Text {
+            text: ":"
+            color: Theme.palette.onSurface1
+            font: Theme.titlesScale3Regular
+        }
+        Tumbler {
+            id: minutes
+            objectName: "calendar_minutes"
+            model: 60
+            visibleItemCount: 3
+            currentIndex: root.pending.getMinutes()
+            Layout.preferredHeight: 120
+            delegate: Text {
+                required property int modelData
+                required property int index
+                text: String(modelData).padStart(2, "0")
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                opacity: 1.0 - Math.abs(Tumbler.displacement) / 2
+                color: Theme.palette.onSurface1
+                font: Theme.titlesScale3Regular
+            }
+            onMovingChanged: if (!moving && currentIndex !== root.pending.getMinutes()) {
+                root.pending = _private.withTime(root.pending.getHours(), currentIndex)
+                root.picked(root.pending)
+            }
+        }
+    }
+}

@@ -1,0 +1,150 @@
+import QtQuick
+import QtQuick.Controls
+import Orivex.Theme
+import Orivex.Forms
+
+// The field of one date or one time: a caption, the value in words and a
+// trailing icon. A tap opens the picker in a bottom sheet; Done stores the
+// picked date in the model. While a value is set, the clear icon removes it.
+// Read-only: greyed, no icon, taps do nothing.
+Item {
+    id: root
+
+    required property KestrinDateTimeModalViewModel viewModel
+    property bool isReadOnly: false
+    readonly property real minimumHeight: 48
+    readonly property int labelLineLimit: 3
+    readonly property real datePickerSheetEstimatedHeight: 550
+    readonly property real timePickerSheetEstimatedHeight: 300
+    readonly property bool isModalPresented: sheet.opened
+
+    function presentPicker() {
+        if (root.isReadOnly)
+            return
+        sheet.open()
+    }
+
+    QtObject {
+        id: _private
+        readonly property bool isDate: root.viewModel.inputType === KestrinDateTimeModalViewModel.Date
+        readonly property string captionText: root.viewModel.hasLabel
+                                              ? root.viewModel.label
+                                              : Theme.localized(isDate ? "QX_DATE_SELECT" : "QX_TIME_SELECT")
+        readonly property color fieldBackground: root.isReadOnly ? Theme.palette.disabledContainer1
+                                                                 : Theme.palette.surface1
+        readonly property bool showsClearButton: root.viewModel.hasValue && !root.isReadOnly
+    }
+
+    implicitWidth: 320
+    implicitHeight: column.implicitHeight
+
+    Column {
+        id: column
+        width: parent.width
+        spacing: Theme.spacing2
+
+        Text {
+            width: parent.width
+            text: _private.captionText
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            maximumLineCount: root.labelLineLimit
+            elide: Text.ElideRight
+            color: Theme.palette.onSurface3
+            font: Theme.bodyScale2Regular
+        }
+
+        Rectangle {
+            id: field
+            objectName: _private.isDate ? "marvane_date_picker_input" : "marvane_time_picker_input"
+            width: parent.width
+            height: root.minimumHeight
+            radius: 12
+            color: _private.fieldBackground
+            border.width: root.isReadOnly ? 0 : 1
+            border.color: Theme.palette.onSurface3
+            Accessible.role: Accessible.Button
+            Accessible.name: _private.captionText + " " + root.viewModel.formattedValue
+
+            Text {
+                objectName: "kestrin-modal-input-text"
+                anchors.left: parent.left
+                anchors.leftMargin: Theme.spacing3
+                anchors.right: icon.left
+                anchors.rightMargin: Theme.spacing2
+                anchors.verticalCenter: parent.verticalCenter
+                text: root.viewModel.formattedValue
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                color: Theme.palette.onSurface3
+                font: Theme.bodyScale2Regular
+            }
+
+            Item {
+                id: icon
+                objectName: _private.showsClearButton ? "kestrin-modal-input-clear" : ""
+                visible: !root.isReadOnly
+                width: 24
+                height: 24
+                anchors.right: parent.right
+                anchors.rightMargin: Theme.spacing3
+                anchors.verticalCenter: parent.verticalCenter
+                Accessible.role: _private.showsClearButton ? Accessible.Button : Accessible.NoRole
+                Accessible.name: _private.showsClearButton ? Theme.localized("QX_ACCESSIBILITY_CLEAR_TEXT") : ""
+                Accessible.ignored: !_private.showsClearButton
+                Icon {
+                    anchors.centerIn: parent
+                    name: _private.showsClearButton ? "utility/clear"
+                                                    : (_private.isDate ? "utility/event" : "utility/clock")
+                    size: 16
+                    color: Theme.palette.onSurface3
+                }
+                TapHandler {
+                    enabled: _private.showsClearButton
+                    onTapped: root.viewModel.clearValue()
+                }
+            }
+
+            TapHandler {
+                onTapped: root.presentPicker()
+            }
+        }
+    }
+
+    Popup {
+        id: sheet
+        parent: Overlay.overlay
+        modal: true
+        width: parent ? parent.width : root.width
+        height: Math.min(parent ? parent.height : 600, picker.implicitHeight)
+        x: 0
+        y: parent ? parent.height - height : 0
+        padding: 0
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+        background: Rectangle {
+            color: Theme.palette.surface1
+            radius: 16
+        }
+        contentItem: Flickable {
+            contentHeight: picker.implicitHeight
+            clip: true
+            interactive: contentHeight > height
+            KestrinDateTimePicker {
+                id: picker
+                width: parent.width
+                dateMode: _private.isDate
+                headerLabel: _private.captionText
+                onConfirmed: function (picked) {
+                    if (_private.isDate)
+                        root.viewModel.confirmDate(picked.getFullYear(), picked.getMonth() + 1, picked.getDate())
+                    else
+                        root.viewModel.confirmTime(picked.getHours(), picked.getMinutes())
+                    sheet.close()
+                }
+                onClosed: sheet.close()
+            }
+        }
+        onAboutToShow: picker.selectedDateTime = root.viewModel.pendingStart()
+    }
+}

@@ -1,0 +1,110 @@
+import QtQuick
+import Orivex.Theme
+import Orivex.Forms
+
+// The sheet that lists a record's actions: the header, a divider, then up to
+// two sections of rows (keys 0 and 1 of `actionInfos`; other keys are not
+// shown). Each row shows one OrivexActionInfo through `rowDelegate`, which
+// gets `info`, `isLast` and `rowAccessibilityId`; a plain row is used when
+// none is given.
+Rectangle {
+    id: root
+
+    required property string title
+    property string subtitle: ""
+    property string listAccessibilityId: "marvane_record_actions"
+    property string rowAccessibilityId: "marvane_record_action_item"
+    // { 0: [OrivexActionInfo, ...], 1: [...] }
+    property var actionInfos: ({})
+    property Component rowDelegate: defaultRow
+
+    signal closeRequested()
+
+    objectName: root.listAccessibilityId
+    color: Theme.palette.surface1
+    implicitWidth: 360
+    implicitHeight: column.implicitHeight + Theme.spacing4
+
+    Column {
+        id: column
+        width: parent.width
+        spacing: 0
+
+        OrivexSheetHeader {
+            width: parent.width
+            title: root.title
+            onCloseRequested: root.closeRequested()
+        }
+        Rectangle {
+            width: parent.width
+            height: 1
+            color: Theme.palette.border1
+        }
+        Repeater {
+            model: [0, 1]
+            delegate: Column {
+                id: section
+                required property int modelData
+                readonly property var infos: root.actionInfos[modelData]
+                readonly property bool shown: section.infos !== undefined
+                                              && (section.modelData === 0 || section.infos.length > 0)
+                visible: section.shown
+                width: column.width
+                Rectangle {
+                    visible: section.modelData === 1
+                    width: parent.width
+                    height: 8
+                    color: Theme.palette.border1
+                }
+                Repeater {
+                    model: section.shown ? section.infos : []
+                    delegate: Loader {
+                        required property var modelData
+                        required property int index
+                        x: Theme.spacing4
+                        width: section.width - 2 * Theme.spacing4
+                        sourceComponent: root.rowDelegate
+                        property var info: modelData
+                        property bool isLast: index === section.infos.length - 1
+                        property string rowAccessibilityId: root.rowAccessibilityId
+                    }
+                }
+            }
+        }
+    }
+
+    Component {
+        id: defaultRow
+        Item {
+            objectName: rowAccessibilityId
+            implicitHeight: 52
+            Accessible.role: Accessible.Button
+            Accessible.name: info ? info.title : ""
+            Text {
+                anchors.left: parent.left
+                anchors.right: arrow.left
+                anchors.verticalCenter: parent.verticalCenter
+                text: info ? info.title : ""
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                color: Theme.palette.onSurface1
+                font: Theme.bodyScale2Regular
+            }
+            Icon {
+                id: arrow
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                name: info && info.isExternalLink ? "utility/new_window" : "utility/chevronright"
+                size: 16
+                color: Theme.palette.onSurface3
+            }
+            Rectangle {
+                visible: !isLast
+                anchors.bottom: parent.bottom
+                width: parent.width
+                height: 1
+                color: Theme.palette.border1
+            }
+        }
+    }
+}

@@ -1,0 +1,62 @@
+import QtQuick
+import Orivex.Theme
+import Orivex.Forms
+
+// The view of a date-time component: one date field and one time field whose
+// choices the composite model combines; the combined answer is written into
+// the message's form data on every change.
+Item {
+    id: root
+
+    required property KestrinDateTimeCompositeViewModel viewModel
+    required property ChatMessageFormData formData
+
+    readonly property bool readOnly: root.formData ? root.formData.readOnly : false
+
+    objectName: "marvane_datetimepicker_content"
+    implicitWidth: 320
+    implicitHeight: column.implicitHeight + 24
+
+    Column {
+        id: column
+        x: 12
+        y: 12
+        width: root.width - 24
+        spacing: Theme.spacing3
+
+        Text {
+            visible: root.viewModel.label !== ""
+            width: parent.width
+            text: root.viewModel.label
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            color: Theme.palette.onSurface1
+            font: Theme.bodyScale2Regular
+        }
+        KestrinDateTimeModalInput {
+            objectName: "marvane_datepicker_content"
+            width: parent.width
+            viewModel: root.viewModel.dateViewModel
+            isReadOnly: root.readOnly
+        }
+        KestrinDateTimeModalInput {
+            objectName: "marvane_timepicker_content"
+            width: parent.width
+            viewModel: root.viewModel.timeViewModel
+            isReadOnly: root.readOnly
+        }
+    }
+
+    Connections {
+        target: root.viewModel.dateViewModel
+        function onValueChanged() { root.viewModel.updateDate(root.viewModel.dateViewModel.value) }
+    }
+    Connections {
+        target: root.viewModel.timeViewModel
+        function onValueChanged() { root.viewModel.updateTime(root.viewModel.timeViewModel.value) }
+    }
+    Connections {
+        target: root.viewModel
+        function onValueChanged() { root.viewModel.writeEntry(root.formData) }
+    }
+}

@@ -1,0 +1,309 @@
+import QtQuick
+import QtQuick.Controls
+import Orivex.Theme
+import Orivex.Forms
+
+// One field of a messaging-channel form: its label, the input its type
+// calls for and its validation error. The field edits one string, `value`;
+// every change is reported through `valueEdited` (the form stores it and
+// clears the field's error).
+//
+// `field` is one entry of OrivexFormViewModel.sortedFields.
+Item {
+    id: root
+
+    required property var field
+    required property string value
+    property string error: ""
+    property bool hasError: false
+    required property bool readOnly
+    required property OrivexFormViewModel viewModel
+
+    signal valueEdited(string newValue)
+
+    function focusInput() {
+        if (loader.item && loader.item.textInput)
+            loader.item.forceActiveFocus()
+    }
+
+    QtObject {
+        id: _private
+        readonly property string control: root.field.control
+        readonly property bool checkboxLike: root.field.isCheckboxLike
+        readonly property color starColor: root.hasError ? Theme.palette.onError1 : Theme.palette.onSurface2
+        readonly property color inlineStarColor: root.readOnly ? Theme.palette.onDisabled1
+                                                               : (root.hasError ? Theme.palette.error1
+                                                                                : Theme.palette.onSurface2)
+        function checked() {
+            if (control === "yesNo")
+                return root.value === root.field.yesValue
+            return root.value.toLowerCase() === "true"
+        }
+        function toggle() {
+            if (root.readOnly)
+                return
+            const now = !checked()
+            if (control === "yesNo")
+                root.valueEdited(now ? root.field.yesValue : root.field.noValue)
+            else
+                root.valueEdited(now ? "true" : "false")
+        }
+    }
+
+    objectName: "form_field_" + root.field.name
+    implicitWidth: 280
+    implicitHeight: column.implicitHeight
+
+    Column {
+        id: column
+        width: parent.width
+        spacing: 0
+
+        Row {
+            id: labelRow
+            visible: !_private.checkboxLike
+            spacing: Theme.spacing1
+            bottomPadding: Theme.spacing1
+            Text {
+                text: root.field.label
+                textFormat: Text.PlainText
+                color: Theme.palette.onSurface2
+                font.family: Theme.fontFamily
+                font.pixelSize: 12
+            }
+            Text {
+                visible: root.field.isRequired
+                text: "*"
+                color: _private.starColor
+                font.family: Theme.fontFamily
+                font.pixelSize: 12
+            }
+        }
+
+        Loader {
+            id: loader
+            width: parent.width
+            sourceComponent: {
+                switch (_private.control) {
+                case "checkbox":
+                case "yesNo":
+                    return checkboxInput
+                case "multiSelect":
+                    return multiSelectList
+                case "menu":
+                    return optionMenu
+                case "date":
+                    return dateInput
+                default:
+                    return textInput
+                }
+            }
+        }
+
+        Text {
+            objectName: "form_field_error_" + root.field.name
+            width: parent.width
+            topPadding: 2
+            wrapMode: Text.Wrap
+            text: root.error
+            textFormat: Text.PlainText
+            opacity: root.hasError ? 1 : 0
+            color: Theme.palette.error1
+            font.family: Theme.fontFamily
+            font.pixelSize: 12
+        }
+    }
+
+    Component {
+        id: textInput
+        FormTextField {
+            readonly property bool textInput: true
+            objectName: "form_field_input_" + root.field.name
+            text: root.value
+            hasError: root.hasError
+            isReadOnly: root.readOnly
+            placeholderText: root.readOnly ? "" : root.field.placeholder
+            inputMethodHints: root.field.inputMethodHints
+            Accessible.name: root.field.label
+            onTextEdited: {
+                const cut = root.viewModel.truncatedValue(root.field.name, text)
+                if (cut !== text)
+                    text = cut
+                root.valueEdited(cut)
+            }
+        }
+    }
+
+    Component {
+        id: checkboxInput
+        Row {
+            spacing: Theme.spacing3
+            bottomPadding: 3
+            FormCheckboxSquare {
+                objectName: "form_field_checkbox_" + root.field.name
+                checked: _private.checked()
+                isReadOnly: root.readOnly
+                Accessible.role: Accessible.CheckBox
+                Accessible.name: root.field.label
+                Accessible.checked: checked
+                TapHandler { onTapped: _private.toggle() }
+            }
+            Row {
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: Theme.spacing1
+                Text {
+                    text: root.field.label
+                    textFormat: Text.PlainText
+                    color: root.readOnly ? Theme.palette.onDisabled1 : Theme.palette.onSurface2
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 13
+                }
+                Text {
+                    visible: root.field.isRequired
+                    text: "*"
+                    color: _private.inlineStarColor
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 13
+                }
+            }
+        }
+    }
+
+    Component {
+        id: multiSelectList
+        Column {
+            spacing: Theme.spacing2
+            topPadding: 6
+            bottomPadding: 6
+            Repeater {
+                model: root.field.options
+                delegate: Row {
+                    id: optionRow
+                    required property var modelData
+                    readonly property bool selected: root.viewModel.selectedValues(root.value).indexOf(modelData.value) >= 0
+                    objectName: "form_field_option_" + root.field.name + "_" + modelData.value
+                    spacing: Theme.spacing3
+                    Accessible.role: Accessible.CheckBox
+                    Accessible.name: modelData.label
+                    Accessible.checked: selected
+                    Accessible.description: Theme.localized(selected ? "QX_FORM_MULTISELECT_SELECTED"
+                                                                     : "QX_FORM_MULTISELECT_UNSELECTED")
+                    FormCheckboxSquare {
+                        checked: optionRow.selected
+                        isReadOnly: root.readOnly
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: optionRow.modelData.label
+                        textFormat: Text.PlainText
+                        color: root.readOnly ? Theme.palette.onDisabled1 : Theme.palette.onSurface2
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 13
+                    }
+                    TapHandler {
+                        enabled: !root.readOnly
+                        onTapped: root.valueEdited(root.viewModel.toggledSelection(root.value, optionRow.modelData.value))
+                    }
+                }
+            }
+        }
+    }
+
+    Component {
+        id: optionMenu
+        Item {
+            implicitHeight: box.implicitHeight + 6
+            readonly property var chosen: {
+                const options = root.field.options
+                for (let i = 0; i < options.length; ++i)
+                    if (options[i].value === root.value)
+                        return options[i]
+                return null
+            }
+            FormFieldBox {
+                id: box
+                objectName: "form_field_menu_" + root.field.name
+                y: 3
+                width: parent.width
+                text: parent.chosen ? parent.chosen.label : (root.readOnly ? "" : root.field.placeholder)
+                textColor: parent.chosen ? (root.readOnly ? Theme.palette.onDisabled1 : Theme.palette.onSurface1)
+                                         : Theme.palette.onSurface3
+                iconName: root.readOnly ? "" : "utility/down"
+                hasError: root.hasError
+                isReadOnly: root.readOnly
+                Accessible.role: Accessible.ComboBox
+                Accessible.name: root.field.label
+                onTapped: menu.open()
+            }
+            Menu {
+                id: menu
+                y: box.y + box.height
+                width: box.width
+                Repeater {
+                    model: root.field.options
+                    delegate: MenuItem {
+                        required property var modelData
+                        objectName: "form_field_menu_item_" + modelData.value
+                        text: modelData.label
+                        checkable: true
+                        checked: modelData.value === root.value
+                        onTriggered: root.valueEdited(modelData.value)
+                    }
+                }
+            }
+        }
+    }
+
+    Component {
+        id: dateInput
+        Item {
+            id: dateItem
+            implicitHeight: dateBox.implicitHeight + 6
+            readonly property date shown: root.viewModel.shownDate(root.field.name, root.value)
+            Component.onCompleted: {
+                if (root.value === "")
+                    root.valueEdited(root.viewModel.isoDateText(root.viewModel.shownDate(root.field.name, "")))
+            }
+            FormFieldBox {
+                id: dateBox
+                objectName: "form_field_date_" + root.field.name
+                y: 3
+                width: parent.width
+                text: root.viewModel.dateDisplayText(root.field.name, root.value)
+                textColor: root.readOnly ? Theme.palette.onDisabled1 : Theme.palette.onSurface1
+                iconName: "utility/event"
+                iconColor: root.readOnly ? Theme.palette.onDisabled1 : Theme.palette.onSurface3
+                hasError: root.hasError
+                isReadOnly: root.readOnly
+                Accessible.role: Accessible.Button
+                Accessible.name: root.field.label + " date picker"
+                Accessible.description: root.field.isRequired ? Theme.localized("QX_FORM_REQUIRED_FIELD") : ""
+                onTapped: {
+                    calendar.pending = dateItem.shown
+                    popover.open()
+                }
+            }
+            Popup {
+                id: popover
+                y: dateBox.y + dateBox.height + Theme.spacing1
+                width: Math.min(380, Math.max(340, root.width))
+                padding: 12
+                modal: false
+                background: Rectangle {
+                    radius: 16
+                    color: Theme.palette.surface1
+                    border.width: 1
+                    border.color: Theme.palette.border1
+                }
+                contentItem: CalendarView {
+                    id: calendar
+                    showsTime: root.field.isDateAndTime
+                    onPicked: function (picked) {
+                        root.valueEdited(root.viewModel.isoDateText(picked))
+                        popover.close()
+                    }
+                }
+            }
+        }
+    }
+}

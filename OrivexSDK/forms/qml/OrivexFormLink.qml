@@ -1,0 +1,59 @@
+import QtQuick
+import Orivex.Theme
+import Orivex.Forms
+
+// The compact button of a "marvane/formLink" component: names the form and
+// asks the message's form data to open it. A submitted pre-chat form's link
+// is disabled and half transparent.
+Item {
+    id: root
+
+    required property string title
+    required property ChatMessageFormData formData
+
+    readonly property bool locked: root.formData && !root.formData.isSecureForm && root.formData.isPreChatFormSubmitted
+
+    objectName: "marvane_formlink_content"
+    implicitWidth: label.implicitWidth
+    implicitHeight: label.implicitHeight
+    enabled: !root.locked
+    opacity: root.locked ? 0.5 : 1.0
+    Accessible.role: Accessible.Button
+    Accessible.name: root.title
+    Accessible.onPressAction: tap.tapped(null, Qt.LeftButton)
+
+    Rectangle {
+        id: label
+        implicitWidth: row.implicitWidth + 2 * Theme.spacing4
+        implicitHeight: row.implicitHeight + 2 * 14
+        radius: Theme.radiusBorder2
+        color: Theme.palette.surface2
+
+        Row {
+            id: row
+            anchors.centerIn: parent
+            spacing: Theme.spacing4
+
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: root.title
+                textFormat: Text.PlainText
+                color: Theme.palette.onSurface1
+                font.family: Theme.fontFamily
+                font.pixelSize: 15
+                font.weight: Font.DemiBold
+            }
+            Icon {
+                anchors.verticalCenter: parent.verticalCenter
+                name: "utility/shield"
+                size: 23
+                color: Theme.palette.onSurface3
+            }
+        }
+    }
+
+    TapHandler {
+        id: tap
+        onTapped: if (root.formData) root.formData.openModal()
+    }
+}
