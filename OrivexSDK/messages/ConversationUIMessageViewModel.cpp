@@ -416,16 +416,11 @@ QList<OrivexActionInfoPtr> ConversationUIMessageViewModel::makeFeedbackActionInf
 
 void ConversationUIMessageViewModel::refreshFeedbackActionIcons(MessageRow::FeedbackState state) {
     m_feedbackState = state;
-    const QString good = localizedText("QX_ACCESSIBILITY_RESPONSE_GOOD");
-    const QString bad = localizedText("QX_ACCESSIBILITY_RESPONSE_BAD");
-    for (const auto& info : std::as_const(m_feedbackActionInfos)) {
-        bool negative = false;
-        if (info->title() == good)
-            negative = false;
-        else if (info->title() == bad)
-            negative = true;
-        else
-            continue;
+    // The pair was made like, then dislike; the kind is told by position, not
+    // by the localised title, which may be looked up differently later.
+    for (qsizetype i = 0; i < m_feedbackActionInfos.size() && i < 2; ++i) {
+        const auto& info = m_feedbackActionInfos.at(i);
+        const bool negative = i == 1;
         const auto background = feedbackBackgroundColor(state, negative);
         info->setImageBackgroundColor(background ? std::optional<QColor>(QColor(*background)) : std::nullopt);
         info->setAccessibilityButtonLabel(feedbackAccessibilityLabel(state, negative));
@@ -506,8 +501,9 @@ QCoro::Task<> ConversationUIMessageViewModel::submitFeedback(MessageRow::Feedbac
     record.feedbackProperties = std::move(properties);
     record.feedbackValue = state == MessageRow::FeedbackState::Negative ? OrivexService::FeedbackValue::bad
                                                                         : OrivexService::FeedbackValue::good;
+    auto sender = m_environment.feedbackSender;
     const auto manager = m_environment.session ? m_environment.session->conversationManager() : nullptr;
-    if (!manager) {
+    if (!sender && !manager) {
         showToast(localizedText("QX_FEEDBACK_ERROR"), MessageRow::ToastStyle::Error);
         co_return;
     }
@@ -515,7 +511,8 @@ QCoro::Task<> ConversationUIMessageViewModel::submitFeedback(MessageRow::Feedbac
     setFeedbackInFlight(true);
     bool accepted = false;
     try {
-        accepted = co_await manager->sendFeedback(std::move(record));
+        accepted =
+            sender ? co_await sender(std::move(record)) : co_await manager->sendFeedback(std::move(record));
     } catch (const std::exception& error) {
         qCWarning(lcMessages) << "Sending feedback failed:" << error.what();
     }

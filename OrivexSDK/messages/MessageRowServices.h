@@ -4,6 +4,7 @@
 #include "core/OrivexFeatureFlagSettings.h"
 #include "core/OrivexInstrumentation.h"
 #include "data/OrivexDataProviding.h"
+#include "engine/ConversationManagerTypes.h"
 #include "logging/Logger.h"
 #include "navigation/Navigation.h"
 #include "user/User.h"
@@ -92,6 +93,9 @@ struct MessageRowEnvironment {
     OrivexCopyingPtr copier;
     ReadbackTextAppenderFactoryPtr readbackTextAppenderFactory;
     ConversationButtonHandlingPtr buttonHandler;
+    // Sends one rating and answers whether the service accepted it; without
+    // one, the conversation manager of `session` sends it.
+    std::function<QCoro::Task<bool>(OrivexFeedbackProperties)> feedbackSender;
 };
 
 } // namespace Orivex

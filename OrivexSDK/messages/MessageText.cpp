@@ -86,7 +86,9 @@ QString renderMarkdown(const QString& markdown, const QString& linkColor) {
             }
         }
     }
-    return document.toHtml();
+    // The view's font and colour apply: the document's own defaults go.
+    static const QRegularExpression bodyStyle(uR"(<body style="[^"]*">)"_s);
+    return document.toHtml().replace(bodyStyle, u"<body>"_s);
 }
 
 } // namespace Orivex::MessageText

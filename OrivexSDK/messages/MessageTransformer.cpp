@@ -156,7 +156,7 @@ void MessageTransformer::cacheMessage(const ConversationUIMessage& row, const QS
         // list: evicting those would rebuild their rows on the next pass.
         QList<std::pair<qint64, QString>> candidates;
         for (auto it = m_cache.cbegin(); it != m_cache.cend(); ++it) {
-            if (!m_liveIds.contains(it.key()))
+            if (!m_liveIds.contains(it.key()) && !m_passIds.contains(it.key()))
                 candidates.append({it->timestamp, it.key()});
         }
         std::sort(candidates.begin(), candidates.end());
@@ -218,19 +218,26 @@ ConversationUIMessage MessageTransformer::rowFor(const OrivexMessage& message,
 QList<ConversationUIMessage> MessageTransformer::transform(const QList<OrivexMessage>& messages,
                                                            const QList<ConversationUIMessage>& current,
                                                            const std::optional<QString>& participantName) {
+    // The rows shown now are live while they are looked up; afterwards the
+    // rows of these messages are.
     QHash<QString, const ConversationUIMessage*> byId;
+    QSet<QString> live;
     for (const auto& row : current) {
+        live.insert(row.id);
         if (!byId.contains(row.id))
             byId.insert(row.id, &row);
     }
-    QSet<QString> live;
-    for (const auto& message : messages)
-        live.insert(message.responseId);
     m_liveIds = live;
+    for (const auto& message : messages)
+        m_passIds.insert(message.responseId);
     QList<ConversationUIMessage> rows;
     rows.reserve(messages.size());
     for (const auto& message : messages)
         rows.append(rowFor(message, byId.value(message.responseId), participantName));
+    m_passIds.clear();
+    m_liveIds.clear();
+    for (const auto& message : messages)
+        m_liveIds.insert(message.responseId);
     return rows;
 }
 
@@ -239,15 +246,18 @@ MessageTransformer::transformApplyingFormUpdate(const QList<OrivexMessage>& mess
                                                 const QList<ConversationUIMessage>& current,
                                                 const std::optional<QString>& participantName) {
     applyFormUpdates(messages, current);
+    // The rows shown now are live while they are looked up; afterwards the
+    // rows of these messages are.
     QHash<QString, const ConversationUIMessage*> byId;
+    QSet<QString> live;
     for (const auto& row : current) {
+        live.insert(row.id);
         if (!byId.contains(row.id))
             byId.insert(row.id, &row);
     }
-    QSet<QString> live;
-    for (const auto& message : messages)
-        live.insert(message.responseId);
     m_liveIds = live;
+    for (const auto& message : messages)
+        m_passIds.insert(message.responseId);
 
     QList<ConversationUIMessage> rows;
     rows.reserve(messages.size());
@@ -256,6 +266,10 @@ MessageTransformer::transformApplyingFormUpdate(const QList<OrivexMessage>& mess
             continue;
         rows.append(rowFor(message, byId.value(message.responseId), participantName));
     }
+    m_passIds.clear();
+    m_liveIds.clear();
+    for (const auto& row : std::as_const(rows))
+        m_liveIds.insert(row.id);
     for (const auto& row : current) {
         if (isCarriedOverRow(row))
             rows.append(row);

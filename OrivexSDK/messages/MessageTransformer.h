@@ -203,6 +203,7 @@ private:
     bool m_isVoiceEnabled;
     QHash<QString, CacheEntry> m_cache;
     QSet<QString> m_liveIds;
+    QSet<QString> m_passIds;                      // messages of the list operation running now
     QHash<QString, QString> m_appliedFormUpdates; // update message id -> applied state key
     std::weak_ptr<FormSheetPresenter> m_formSheetPresenter;
     FormViewFactory m_formViewFactory;

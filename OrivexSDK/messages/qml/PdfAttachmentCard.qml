@@ -1,0 +1,48 @@
+import QtQuick
+import Orivex.Theme
+
+// A PDF attachment: the document glyph, its name and the "PDF" label on a
+// rounded card.
+Rectangle {
+    id: root
+
+    property string name: ""
+    signal tapped()
+
+    implicitHeight: visible ? 32 + 24 : 0
+    radius: 12
+    color: Theme.palette.surface2
+    border.color: Theme.palette.surface2
+    objectName: "pdfAttachmentCard"
+
+    Row {
+        x: 12
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 12
+        Icon {
+            anchors.verticalCenter: parent.verticalCenter
+            name: "doctype/pdf"
+            size: 32
+        }
+        Column {
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 4
+            Text {
+                width: root.width - 32 - 3 * 12
+                text: root.name
+                textFormat: Text.PlainText
+                elide: Text.ElideMiddle
+                maximumLineCount: 1
+                color: Theme.palette.onSurface2
+                font.pixelSize: 14
+            }
+            Text {
+                text: Theme.localized("QX_PDF_TITLE")
+                textFormat: Text.PlainText
+                color: Theme.palette.onSurface2
+                font.pixelSize: 12
+            }
+        }
+    }
+    TapHandler { onTapped: root.tapped() }
+}

@@ -1,0 +1,110 @@
+import QtQuick
+import Orivex.Theme
+import Orivex.Messages
+
+// Under the text: the reasoning explanation, the card of the message's
+// components, the toxicity notice and the citations card, each on the same
+// rounded card surface, each only when it has something to show.
+Column {
+    id: root
+
+    required property QtObject viewModel
+    property string rowId: ""
+
+    spacing: 0
+    objectName: "marvane_chat_response_content"
+
+    Rectangle {
+        width: root.width
+        visible: root.viewModel && root.viewModel.reasoningExplanation !== ""
+        height: visible ? explanation.implicitHeight + 24 : 0
+        radius: 12
+        color: Theme.palette.surfaceContainer1
+        objectName: "marvane_chat_response_explanation"
+        Text {
+            id: explanation
+            x: 12
+            y: 12
+            width: parent.width - 24
+            text: root.viewModel ? root.viewModel.reasoningExplanation : ""
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            color: Theme.palette.onSurface1
+            font: Theme.bodyScale1Regular
+        }
+    }
+    Item {
+        width: 1
+        height: root.viewModel && root.viewModel.reasoningExplanation !== "" ? 8 : 0
+    }
+
+    Rectangle {
+        width: root.width
+        visible: root.viewModel && root.viewModel.components.count > 0
+        height: visible ? components.implicitHeight : 0
+        radius: 12
+        clip: true
+        color: root.viewModel && root.viewModel.isThumbnailView ? "transparent" : Theme.palette.surfaceContainer1
+        objectName: "card_" + root.rowId
+        MessageComponents {
+            id: components
+            width: parent.width
+            viewModel: root.viewModel
+        }
+    }
+
+    Item {
+        width: 1
+        height: toxicity.visible ? 8 : 0
+    }
+    ToxicityNotice {
+        id: toxicity
+        width: root.width
+        visible: root.viewModel && root.viewModel.showToxicity
+    }
+
+    Item {
+        width: 1
+        height: citations.visible ? 8 : 0
+    }
+    Rectangle {
+        id: citations
+        width: root.width
+        visible: root.viewModel && root.viewModel.showsCitations
+        height: visible ? citationsColumn.implicitHeight + 24 : 0
+        radius: 12
+        color: Theme.palette.surfaceContainer1
+        objectName: "card_citations"
+        Column {
+            id: citationsColumn
+            x: 12
+            y: 12
+            width: parent.width - 24
+            spacing: Theme.spacing1
+            Text {
+                text: Theme.localized("QX_CITATIONS_TITLE")
+                textFormat: Text.PlainText
+                color: Theme.palette.onSurface2
+                font: Theme.bodyScale1Semibold
+            }
+            Repeater {
+                model: root.viewModel && root.viewModel.citationsViewModel ? root.viewModel.citationsViewModel.citations : []
+                delegate: Text {
+                    required property var modelData
+                    required property int index
+                    width: citationsColumn.width
+                    text: (modelData.citationIndex !== undefined && modelData.citationIndex !== null
+                           ? "[" + modelData.citationIndex + "] " : "")
+                          + (modelData.label !== "" ? modelData.label : modelData.value)
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    color: Theme.palette.accent1
+                    font: Theme.bodyScale1Regular
+                    TapHandler {
+                        onTapped: root.viewModel.citationsViewModel.openCitationAt(parent.index)
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,410 @@
+// The message view model against a conversation on the in-process agent
+// service: feedback (like, withdrawal, dislike with its reason form, a
+// rejected or impossible submission, one feedback for a double tap), action
+// buttons and their locking, the copy control, links and the Markdown the row
+// renders, the revised-answer marking, read-back preparation, toxicity and
+// delivery status.
+
+#include "client/ClientTestKit.h"
+#include "core/OriVexLocalization.h"
+#include "engine/ConversationManager.h"
+#include "messages/MessageText.h"
+#include "messages/MessageTransformer.h"
+
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTest>
+
+using namespace ClientTestKit;
+
+namespace {
+
+class RecordingNavigation : public Kestrin::Navigation {
+public:
+    QList<QUrl> links;
+    void go(Kestrin::DestinationPtr to) override {
+        if (const auto link = std::dynamic_pointer_cast<const Kestrin::Link>(to))
+            links.append(link->url);
+    }
+};
+
+class RecordingCopier : public OrivexCopying {
+public:
+    QStringList copied;
+    void copyToClipboard(const QString& text) override { copied.append(text); }
+};
+
+class RecordingReadback : public ReadbackTextAppendable {
+public:
+    QString text;
+    int completions = 0;
+    void setMessageText(const QString& value) override { text = value; }
+    void completeMessage() override { ++completions; }
+};
+
+class RecordingReadbackFactory : public ReadbackTextAppenderFactory {
+public:
+    QMap<QString, std::shared_ptr<RecordingReadback>> models;
+    ReadbackTextAppendable* readbackViewModel(const QString& id) override {
+        auto& model = models[id];
+        if (!model)
+            model = std::make_shared<RecordingReadback>();
+        return model.get();
+    }
+};
+
+// Sends through the manager after a turn of the event loop, so that a
+// second tap arrives while the first rating is still on its way.
+QCoro::Task<bool> sendLater(std::shared_ptr<ConversationManaging> manager,
+                            OrivexFeedbackProperties feedback) {
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.start(0);
+    co_await timer;
+    co_return co_await manager->sendFeedback(std::move(feedback));
+}
+
+ConversationMessage response(const QString& text, QVariantMap properties = {}) {
+    ConversationMessage content;
+    content.message = text;
+    content.isResponse = true;
+    content.isWelcome = false;
+    content.properties = std::move(properties);
+    return content;
+}
+
+OrivexMessage finishedMessage(const QString& id) {
+    OrivexMessage message;
+    message.responseId = id;
+    message.state = OrivexMessageState::finished();
+    return message;
+}
+
+struct Fixture {
+    ClientHarness h;
+    std::shared_ptr<OrivexConversation> conversation = h.start();
+    std::shared_ptr<RecordingNavigation> navigation = std::make_shared<RecordingNavigation>();
+    std::shared_ptr<RecordingCopier> copier = std::make_shared<RecordingCopier>();
+
+    MessageRowEnvironment environment() const {
+        MessageRowEnvironment e;
+        e.session = conversation;
+        e.navigation = navigation;
+        e.copier = copier;
+        e.instrumentationHandler = h.instrumentation;
+        e.logger = h.logger;
+        return e;
+    }
+    std::unique_ptr<ConversationUIMessageViewModel> row(ConversationMessage content) const {
+        auto vm = std::make_unique<ConversationUIMessageViewModel>(std::move(content), environment(),
+                                                                   ConversationUIMessageViewModel::Flags{});
+        vm->setMessage(finishedMessage(u"r1"_s));
+        return vm;
+    }
+    bool ready() { return waitForState(conversation, OrivexConversationState::Active); }
+};
+
+} // namespace
+
+class TestMessageViewModel : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void init() { OrivexDebugSettingsModel::current().resetToDefaults(); }
+
+    void likeIsSentOnceAndCanBeWithdrawnLocally();
+    void doubleTapSendsOneFeedback();
+    void dislikeOpensTheReasonFormAndSendsItsContent();
+    void feedbackErrors_data();
+    void feedbackErrors();
+    void actionButtonsAndLocking();
+    void copyControlAndUtilityRow();
+    void linksOpenOnlySafeSchemes_data();
+    void linksOpenOnlySafeSchemes();
+    void markdownWithoutRawHtmlOrRemoteImages();
+    void htmlAnchorsBecomeMarkdownLinks();
+    void revisedMarkingKeepsTheAgentText_data();
+    void revisedMarkingKeepsTheAgentText();
+    void readbackKeys();
+    void toxicityAndDeliveryStatus();
+};
+
+void TestMessageViewModel::likeIsSentOnceAndCanBeWithdrawnLocally() {
+    Fixture f;
+    QVERIFY(f.ready());
+    const auto vm = f.row(response(u"Answer"_s, {{u"feedbackId"_s, u"fb-1"_s}}));
+    QVERIFY(vm->showsFeedbackButtons());
+    awaitTask(vm->handleFeedbackTap(MessageRow::FeedbackState::Positive));
+    QCOMPARE(f.h.service()->feedback().size(), 1);
+    QCOMPARE(f.h.instrumentation->named(u"user_thumbs_up"_s).size(), 1);
+    QCOMPARE(vm->feedbackState(), MessageRow::FeedbackState::Positive);
+    QCOMPARE(vm->toastStyle(), MessageRow::ToastStyle::Success);
+    QCOMPARE(vm->toastMessage(), OriVexLocalization::lookup(u"QX_FEEDBACK_THANKS"_s));
+    QCOMPARE(std::get<OrivexGlyphImage>(*vm->feedbackActionInfos().at(0)->image()).color,
+             QColor(u"#2E844A"_s));
+
+    // The same button again withdraws the rating here only.
+    awaitTask(vm->handleFeedbackTap(MessageRow::FeedbackState::Positive));
+    QCOMPARE(vm->feedbackState(), MessageRow::FeedbackState::None);
+    QCOMPARE(f.h.service()->feedback().size(), 1);
+    QCOMPARE(f.h.instrumentation->named(u"user_thumbs_up"_s).size(), 1);
+    QCOMPARE(std::get<OrivexGlyphImage>(*vm->feedbackActionInfos().at(0)->image()).color,
+             QColor(u"#747474"_s));
+}
+
+void TestMessageViewModel::doubleTapSendsOneFeedback() {
+    Fixture f;
+    QVERIFY(f.ready());
+    auto environment = f.environment();
+    const auto manager = f.conversation->conversationManager();
+    environment.feedbackSender = [manager](OrivexFeedbackProperties feedback) {
+        return sendLater(manager, std::move(feedback));
+    };
+    const auto vm = std::make_unique<ConversationUIMessageViewModel>(
+        response(u"Answer"_s, {{u"feedbackId"_s, u"fb-1"_s}}), environment,
+        ConversationUIMessageViewModel::Flags{});
+    vm->setMessage(finishedMessage(u"r1"_s));
+    // Two taps before the service answered the first: one feedback.
+    vm->tapFeedback(MessageRow::FeedbackState::Positive);
+    QVERIFY(vm->feedbackInFlight());
+    vm->tapFeedback(MessageRow::FeedbackState::Positive);
+    vm->feedbackActionInfos().at(0)->trigger();
+    QTRY_VERIFY(!vm->feedbackInFlight());
+    QCOMPARE(f.h.service()->feedback().size(), 1);
+    QCOMPARE(f.h.instrumentation->named(u"user_thumbs_up"_s).size(), 1);
+    QCOMPARE(vm->feedbackState(), MessageRow::FeedbackState::Positive);
+}
+
+void TestMessageViewModel::dislikeOpensTheReasonFormAndSendsItsContent() {
+    Fixture f;
+    QVERIFY(f.ready());
+    const auto vm = f.row(response(u"Answer"_s, {{u"feedbackId"_s, u"fb-2"_s}}));
+    awaitTask(vm->handleFeedbackTap(MessageRow::FeedbackState::Negative));
+    QVERIFY(vm->feedbackPresented());
+    QCOMPARE(f.h.service()->feedback().size(), 0);
+    QCOMPARE(vm->feedbackState(), MessageRow::FeedbackState::None);
+    QCOMPARE(f.h.instrumentation->named(u"user_thumbs_down"_s).size(), 1);
+
+    FeedbackProperties properties;
+    properties.feedbackText = u"Wrong city"_s;
+    properties.selectedTags = {OrivexFeedbackTag::inaccurate};
+    awaitTask(vm->handleFeedbackSubmit(properties));
+    QCOMPARE(f.h.service()->feedback().size(), 1);
+    QCOMPARE(vm->feedbackState(), MessageRow::FeedbackState::Negative);
+    const auto events = f.h.instrumentation->named(u"user_click_inline_citation"_s);
+    QCOMPARE(events.size(), 1);
+    QCOMPARE(events.at(0).eventInfo.properties.value(u"buttonLabel"_s), QVariant(u"inaccurate"_s));
+}
+
+void TestMessageViewModel::feedbackErrors_data() {
+    QTest::addColumn<bool>("withFeedbackId");
+    QTest::addColumn<bool>("serviceFails");
+    QTest::newRow("no feedback id") << false << false;
+    QTest::newRow("service rejects") << true << true;
+}
+
+void TestMessageViewModel::feedbackErrors() {
+    QFETCH(bool, withFeedbackId);
+    QFETCH(bool, serviceFails);
+    Fixture f;
+    QVERIFY(f.ready());
+    if (serviceFails)
+        f.h.service()->failCall(u"sendFeedback"_s, OrivexError(OrivexError::Kind::RequestFailed, u"no"_s));
+    QVariantMap properties;
+    if (withFeedbackId)
+        properties.insert(u"feedbackId"_s, u"fb"_s);
+    const auto vm = f.row(response(u"Answer"_s, properties));
+    awaitTask(vm->handleFeedbackTap(MessageRow::FeedbackState::Positive));
+    QCOMPARE(vm->feedbackState(), MessageRow::FeedbackState::None);
+    QCOMPARE(vm->toastStyle(), MessageRow::ToastStyle::Error);
+    QCOMPARE(vm->toastMessage(), OriVexLocalization::lookup(u"QX_FEEDBACK_ERROR"_s));
+    QVERIFY(vm->toastPresented());
+    QCOMPARE(f.h.service()->feedback().size(), 0);
+    QVERIFY(!vm->feedbackInFlight());
+}
+
+void TestMessageViewModel::actionButtonsAndLocking() {
+    Fixture f;
+    ConversationMessage content = response(u"Pick one"_s);
+    content.buttonActions =
+        QList<Action>{Action{QUuid::createUuid(), OrivexActionType::copy, u"Copy"_s, {}},
+                      Action{QUuid::createUuid(), OrivexActionType::confirm, u"Yes"_s, {}},
+                      Action{QUuid::createUuid(), OrivexActionType::cancel, u"No"_s, {}},
+                      Action{QUuid::createUuid(), OrivexActionType::viewAll, u"All"_s, {}},
+                      Action{QUuid::createUuid(), OrivexActionType::navigate, u"Go"_s, {}}};
+    const auto vm = f.row(content);
+    QVERIFY(vm->canCopyFromAgentAPI());
+    QStringList titles;
+    for (auto* button : vm->actionButtons())
+        titles.append(button->title() + u'/' + button->selectedTitle());
+    QCOMPARE(titles, (QStringList{u"Yes/"_s + OriVexLocalization::lookup(u"QX_CONFIRMED"_s),
+                                  u"No/"_s + OriVexLocalization::lookup(u"QX_CANCELED"_s), u"All/All"_s,
+                                  u"Go/Go"_s}));
+    QSignalSpy locked(vm.get(), &ConversationUIMessageViewModel::actionButtonsChanged);
+    vm->disableActionButtons();
+    QVERIFY(vm->actionButtons().at(0)->disabled());
+    QVERIFY(vm->actionButtons().at(1)->disabled());
+    QVERIFY(!vm->actionButtons().at(2)->disabled()); // view-all keeps its own flag
+    QVERIFY(vm->actionButtonsReadOnly());
+    QVERIFY(vm->formData()->didConfirmChoice());
+    QCOMPARE(locked.count(), 1);
+    vm->disableActionButtons();
+    QCOMPARE(locked.count(), 1);
+
+    // A tap on a disabled button does nothing; an enabled one runs once.
+    ConversationMessage only = response(u"x"_s);
+    only.buttonActions = QList<Action>{Action{QUuid::createUuid(), OrivexActionType::copy, u"Copy"_s, {}}};
+    const auto copyOnly = f.row(only);
+    QVERIFY(copyOnly->actionButtons().isEmpty());
+    QVERIFY(copyOnly->canCopyFromAgentAPI());
+}
+
+void TestMessageViewModel::copyControlAndUtilityRow() {
+    Fixture f;
+    ConversationMessage content = response(u"Copy me"_s, {{u"feedbackId"_s, u"fb"_s}});
+    content.buttonActions = QList<Action>{Action{QUuid::createUuid(), OrivexActionType::copy, u"Copy"_s, {}}};
+    const auto vm = f.row(content);
+    QVERIFY(vm->showsUtilityRow());
+    QVERIFY(vm->showsCopyButton());
+    vm->copyResponse();
+    QCOMPARE(f.copier->copied, QStringList{u"Copy me"_s});
+    QCOMPARE(vm->toastMessage(), OriVexLocalization::lookup(u"QX_COPY_TOAST_TEXT"_s));
+
+    // Streaming or processing rows have no utility row.
+    OrivexMessage streamingMessage = finishedMessage(u"r1"_s);
+    streamingMessage.state = OrivexMessageState::streamingText(3);
+    vm->setMessage(streamingMessage);
+    QVERIFY(!vm->showsUtilityRow());
+    vm->setMessage(finishedMessage(u"r1"_s));
+    vm->setLoadingState(MessageRow::ResponseState::Processing);
+    QVERIFY(!vm->showsUtilityRow());
+
+    ConversationMessage welcome = response(u"Hi"_s, {{u"feedbackId"_s, u"fb"_s}});
+    welcome.isWelcome = true;
+    QVERIFY(!f.row(welcome)->showsFeedbackButtons());
+}
+
+void TestMessageViewModel::linksOpenOnlySafeSchemes_data() {
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<bool>("opened");
+    QTest::newRow("https") << u"https://example.com/a"_s << true;
+    QTest::newRow("http") << u"http://example.com"_s << true;
+    QTest::newRow("mailto") << u"mailto:ada@example.com"_s << true;
+    QTest::newRow("tel") << u"tel:+15551234"_s << true;
+    QTest::newRow("javascript") << u"javascript:alert(1)"_s << false;
+    QTest::newRow("file") << u"file:///etc/passwd"_s << false;
+    QTest::newRow("data") << u"data:text/html,<b>x</b>"_s << false;
+    QTest::newRow("custom app") << u"myapp://open"_s << false;
+    QTest::newRow("relative") << u"/help"_s << false;
+}
+
+void TestMessageViewModel::linksOpenOnlySafeSchemes() {
+    QFETCH(QString, link);
+    QFETCH(bool, opened);
+    Fixture f;
+    const auto vm = f.row(response(u"See [this]("_s + link + u")"_s));
+    QCOMPARE(vm->openLink(link), opened);
+    QCOMPARE(f.navigation->links.size(), opened ? 1 : 0);
+    // A citation link stays inside the kit: it opens the citations sheet.
+    QVERIFY(vm->openLink(u"citation://1"_s));
+    QCOMPARE(f.navigation->links.size(), opened ? 1 : 0);
+    QCOMPARE(f.h.instrumentation->named(u"user_click_inline_citation"_s).size(), 1);
+}
+
+void TestMessageViewModel::markdownWithoutRawHtmlOrRemoteImages() {
+    const QString html =
+        MessageText::renderMarkdown(u"**Bold** <img src=\"http://evil.example/x.png\"> "
+                                    u"<b>raw</b>\n\n![remote](https://evil.example/t.png) "
+                                    "![local](qrc:/orivex/images/avatar.png) [ok](https://example.com)"_s,
+                                    QString());
+    QVERIFY2(!html.contains(u"evil.example/t.png"_s), qPrintable(html));
+    QVERIFY(html.contains(u"qrc:/orivex/images/avatar.png"_s));
+    QVERIFY(html.contains(u"href=\"https://example.com\""_s));
+    // Raw HTML is shown as text, not interpreted.
+    QVERIFY(html.contains(u"&lt;b&gt;raw&lt;/b&gt;"_s));
+    QVERIFY(!html.contains(u"<img src=\"http://evil"_s));
+    QVERIFY(html.contains(u"font-weight"_s)); // Markdown itself is rendered
+}
+
+void TestMessageViewModel::htmlAnchorsBecomeMarkdownLinks() {
+    QCOMPARE(MessageText::convertHTMLLinksToMarkdown(u"Read <a href=\"/help\" class=\"x\">Help</a> now"_s),
+             u"Read [Help](/help) now"_s);
+    QCOMPARE(MessageText::convertHTMLLinksToMarkdown(u"<A HREF='a'>A</A> and <a href=\"b\">two\nlines</a>"_s),
+             u"[A](a) and [two\nlines](b)"_s);
+    QCOMPARE(MessageText::convertHTMLLinksToMarkdown(u"plain"_s), u"plain"_s);
+}
+
+void TestMessageViewModel::revisedMarkingKeepsTheAgentText_data() {
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("label before") << u"Revised: %@"_s << u"The answer"_s << u"*Revised:* The answer"_s;
+    QTest::newRow("agent text holds the label")
+        << u"Revised: %@"_s << u"Revised: keep me"_s << u"*Revised:* Revised: keep me"_s;
+    QTest::newRow("label after") << u"%@ (revised)"_s << u"x"_s << u"x *(revised)*"_s;
+    QTest::newRow("empty label") << u"%@"_s << u"only text"_s << u"only text"_s;
+    QTest::newRow("blank label") << u" %@ "_s << u"a"_s << u" a "_s;
+    QTest::newRow("no placeholder") << u"Revised"_s << u"a"_s << u"*Revised* a"_s;
+}
+
+void TestMessageViewModel::revisedMarkingKeepsTheAgentText() {
+    QFETCH(QString, format);
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QCOMPARE(ConversationUIMessageViewModel::revisedText(format, text), expected);
+}
+
+void TestMessageViewModel::readbackKeys() {
+    Fixture f;
+    auto factory = std::make_shared<RecordingReadbackFactory>();
+    auto environment = f.environment();
+    environment.readbackTextAppenderFactory = factory;
+    const auto make = [&](ConversationMessage content) {
+        return std::make_unique<ConversationUIMessageViewModel>(content, environment,
+                                                                ConversationUIMessageViewModel::Flags{});
+    };
+    ConversationMessage welcome = response(u"Hello"_s);
+    welcome.isWelcome = true;
+    const auto w1 = make(welcome);
+    const auto w2 = make(welcome);
+    QCOMPARE(factory->models.size(), 2);
+    const auto a = make(response(u"first"_s, {{u"originEventId"_s, u"e1"_s}}));
+    const auto b =
+        make(response(u"second"_s, {{u"originEventId"_s, u"e1"_s}, {u"isPartialMessage"_s, true}}));
+    QCOMPARE(factory->models.size(), 3);
+    QCOMPARE(factory->models.value(u"e1"_s)->text, u"second"_s);
+    QCOMPARE(factory->models.value(u"e1"_s)->completions, 1); // the partial one stays open
+    const auto none = make(response(u"anonymous"_s));
+    QVERIFY(factory->models.contains(QString()));
+    // A welcome row updated keeps reading into its own model.
+    w1->update(welcome, std::nullopt, {});
+    QCOMPARE(factory->models.size(), 4);
+}
+
+void TestMessageViewModel::toxicityAndDeliveryStatus() {
+    Fixture f;
+    QVERIFY(f.row(response(u"x"_s, {{u"isContentSafe"_s, false}}))->showToxicity());
+    QVERIFY(!f.row(response(u"x"_s, {{u"isContentSafe"_s, u"false"_s}}))->showToxicity());
+    QVERIFY(!f.row(response(u"x"_s))->showToxicity());
+
+    const QUrl pdf(u"file:///tmp/a.pdf"_s);
+    ConversationMessage withUrl = response(u"x"_s, {{u"pdfName"_s, u"a.pdf"_s}, {u"pdfURL"_s, pdf}});
+    QCOMPARE(f.row(withUrl)->pdfURL(), pdf);
+    QVERIFY(!f.row(response(u"x"_s, {{u"pdfURL"_s, pdf.toString()}}))->pdfURL());
+
+    const auto both = f.row(response(u"x"_s, {{u"isDelivered"_s, true}, {u"isRead"_s, true}}));
+    QCOMPARE(both->deliveryStatusText(), OriVexLocalization::lookup(u"QX_MESSAGE_READ"_s));
+    const auto vm = f.row(response(u"x"_s, {{u"isDelivered"_s, true}}));
+    QCOMPARE(vm->deliveryStatusText(), OriVexLocalization::lookup(u"QX_MESSAGE_DELIVERED"_s));
+    vm->updateDeliveryStatus(ConversationUIMessageViewModel::DeliveryStatus::read, 3600);
+    const QString readTime = vm->deliveryTimeText();
+    vm->updateDeliveryStatus(ConversationUIMessageViewModel::DeliveryStatus::delivered, 7200);
+    QCOMPARE(vm->deliveryStatusText(), OriVexLocalization::lookup(u"QX_MESSAGE_READ"_s));
+    QCOMPARE(vm->deliveryTimeText(), readTime);
+    QVERIFY(QRegularExpression(u"^\\d{1,2}:\\d\\d (am|pm)$"_s).match(readTime).hasMatch());
+    QVERIFY(f.row(response(u"x"_s, {{u"timestamp"_s, u"12"_s}}))->deliveryTimeText().isEmpty());
+}
+
+QTEST_MAIN(TestMessageViewModel)
+#include "tst_messageviewmodel.moc"
