@@ -81,7 +81,7 @@ QVariant ChatRowListModel::data(const QModelIndex& index, int role) const {
     case RowIdRole:
         return row.id;
     case KindRole:
-        return QVariant::fromValue(row.kind);
+        return int(row.kind);
     case Qt::DisplayRole:
     case TextRole:
         return row.text();

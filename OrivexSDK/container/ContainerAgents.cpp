@@ -101,6 +101,7 @@ void ConversationUIContainerViewModel::switchAgentTo(const QString& agentId) {
     const QString from = m_currentSession->agentId().value_or(selectedAgentId());
     if (agentId.isEmpty() || agentId == from)
         return;
+    setRecommendedUtterances({});
     switchAgent(agentId, from);
 }
 

@@ -24,14 +24,14 @@ Q_ENUM_NS(ResponseKind)
 // What a chat row shows.
 enum class RowKind {
     Message,           // a conversation message (the user's or the agent's)
-    Loading,           // the stand-by row while the agent has not answered
+    StandBy,           // the stand-by row while the agent has not answered
     Participant,       // a human participant joined or left
     ConversationEnded, // the chat-status notice at the end of an ended conversation
 };
 Q_ENUM_NS(RowKind)
 
 // The toast styles of the chat screen.
-enum class ToastStyle { Success, Error, Info };
+enum class ToastStyle { ToastSuccess, ToastError, ToastInfo };
 Q_ENUM_NS(ToastStyle)
 } // namespace OrivexContainer
 
@@ -123,7 +123,7 @@ Q_SIGNALS:
 
 private:
     bool m_presented = false;
-    OrivexContainer::ToastStyle m_style = OrivexContainer::ToastStyle::Success;
+    OrivexContainer::ToastStyle m_style = OrivexContainer::ToastStyle::ToastSuccess;
     QString m_message;
 };
 

@@ -50,6 +50,7 @@ ConversationUIContainerViewModel* ConversationUIContainerViewModel::create(Creat
     if (!creation.conversation)
         return nullptr;
     const ConversationServicePtr registry = creation.conversationService;
+    const bool activate = creation.activate;
     auto* self = new ConversationUIContainerViewModel(creation, parent);
     const OrivexConversationPtr conversation = self->m_currentSession;
     if (registry) {
@@ -67,8 +68,9 @@ ConversationUIContainerViewModel* ConversationUIContainerViewModel::create(Creat
             self->syncSessionAgentName(conversation);
         }
     }
-    QMetaObject::invokeMethod(
-        self, [self] { self->activateDefaultAgent(); }, Qt::QueuedConnection);
+    if (activate)
+        QMetaObject::invokeMethod(
+            self, [self] { self->activateDefaultAgent(); }, Qt::QueuedConnection);
     return self;
 }
 
@@ -444,7 +446,7 @@ QList<ChatRow> ConversationUIContainerViewModel::transformMessages(const QList<O
         row.id = message.responseId;
         const bool standBy = message.state.kind == OrivexMessageState::Kind::progressIndicator &&
                              message.components.isEmpty() && message.message.value_or(QString()).isEmpty();
-        row.kind = standBy ? OrivexContainer::RowKind::Loading : OrivexContainer::RowKind::Message;
+        row.kind = standBy ? OrivexContainer::RowKind::StandBy : OrivexContainer::RowKind::Message;
         row.message = message;
         if (!message.isUserMessage)
             row.agentLabel = label;
@@ -623,7 +625,7 @@ void ConversationUIContainerViewModel::bindRecommendedUtteranceCallbacks() {
 ChatRow ConversationUIContainerViewModel::makeLoadingMessage() const {
     ChatRow row;
     row.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    row.kind = OrivexContainer::RowKind::Loading;
+    row.kind = OrivexContainer::RowKind::StandBy;
     row.agentLabel = rowAgentLabel();
     row.createdAt = QDateTime::currentMSecsSinceEpoch();
     return row;
@@ -691,6 +693,11 @@ void ConversationUIContainerViewModel::resetChatLater() {
         self->setIsChatResetting(false);
         Q_EMIT self->chatResetFinished(error);
     }(this);
+}
+
+void ConversationUIContainerViewModel::endConversationLater() {
+    if (m_currentSession)
+        m_currentSession->endConversationLater();
 }
 
 QCoro::Task<> ConversationUIContainerViewModel::sendRecommendedUtterance(QString utterance) {

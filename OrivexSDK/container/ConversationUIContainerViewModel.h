@@ -30,7 +30,6 @@
 
 namespace Orivex {
 
-
 // The one view model behind a chat screen. It turns a conversation's state,
 // messages and service events into the screen's published state (phase,
 // answer indicator, chat rows, typing and participant state, queue status),
@@ -79,6 +78,7 @@ class ConversationUIContainerViewModel : public QObject {
     Q_PROPERTY(QString selectedAgentLabel READ selectedAgentLabel NOTIFY selectedAgentChanged)
     Q_PROPERTY(bool multiAgent READ multiAgent CONSTANT)
     Q_PROPERTY(QString activeFormTitle READ activeFormTitle NOTIFY activeFormTitleChanged)
+    Q_PROPERTY(QString escalationText READ escalationText NOTIFY currentEscalationStatusChanged)
     Q_PROPERTY(QString lastAgentSwitchError READ lastAgentSwitchError NOTIFY agentSwitchFailed)
     Q_PROPERTY(Orivex::OrivexConversationOptionsViewModel* optionsViewModel READ optionsViewModel CONSTANT)
 
@@ -104,6 +104,9 @@ public:
         AgentSwitch onAgentSwitch;
         ContainerEventSettings eventSettings;
         ContainerTimings timings;
+        // False keeps the view model unbound (`Stopped`) until
+        // activateDefaultAgent() is called.
+        bool activate = true;
     };
 
     // Makes the view model, reads the registry's agent list (or waits for
@@ -177,6 +180,9 @@ public:
     QString selectedAgentLabel() const { return m_selectedAgent ? m_selectedAgent->label : QString(); }
     bool multiAgent() const { return m_flagProvider.multiAgent; }
     QString activeFormTitle() const { return m_activeFormTitle.value_or(QString()); }
+    QString escalationText() const {
+        return m_currentEscalationStatus ? m_currentEscalationStatus->message.value_or(QString()) : QString();
+    }
     QString lastAgentSwitchError() const { return m_lastAgentSwitchError; }
     OrivexConversationOptionsViewModel* optionsViewModel() const { return m_optionsViewModel; }
 
@@ -265,6 +271,7 @@ public:
     Q_INVOKABLE void submitUtterance(const QString& utterance);
     Q_INVOKABLE void submitRecommendedUtterance(const QString& utterance);
     Q_INVOKABLE void resetChatLater();
+    Q_INVOKABLE void endConversationLater();
     // The retry of the initial-error screen.
     Q_INVOKABLE void retry();
 

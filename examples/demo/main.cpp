@@ -33,6 +33,18 @@
 #include <QTimer>
 #include <QUuid>
 
+#ifdef ORIVEX_DEMO_WINDOW
+#include "ui/OrivexViewFactories.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#endif
+
 #include <cerrno>
 #include <memory>
 #include <optional>
@@ -118,7 +130,32 @@ struct DemoOptions {
     bool verbose = false;
     double pace = 1.0;
     int timeoutSeconds = 30;
+    // The chat window (when the demo is built with the views).
+    bool console = false;
+    QString screenshotDir;
+    // The window stays open for the user to type; no scripted utterances.
+    bool keepOpen = false;
 };
+
+bool windowBuilt() {
+#ifdef ORIVEX_DEMO_WINDOW
+    return true;
+#else
+    return false;
+#endif
+}
+
+bool hasDisplay() {
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+bool argumentGiven(int argc, char** argv, const char* name) {
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], name) == 0)
+            return true;
+    }
+    return false;
+}
 
 const QStringList& defaultUtterances() {
     static const QStringList utterances{QStringLiteral("When is my next meeting with Acme Corporation?"),
@@ -162,7 +199,14 @@ std::variant<DemoOptions, int> parseOptions(const QCoreApplication& app) {
         QStringLiteral("seconds"), QStringLiteral("30"));
     const QCommandLineOption verbose(QStringLiteral("verbose"),
                                      QStringLiteral("Show the kit's log lines (on standard error)."));
-    parser.addOptions({employee, mock, say, interactive, pace, timeout, verbose});
+    const QCommandLineOption console(QStringLiteral("console"),
+                                     QStringLiteral("Print the conversation only; open no chat window."));
+    const QCommandLineOption screenshot(
+        QStringLiteral("screenshot"),
+        QStringLiteral("Run the chat window offscreen and save a picture of it after each answer into "
+                       "this folder (the default without a display, into a new temporary folder)."),
+        QStringLiteral("folder"));
+    parser.addOptions({employee, mock, say, interactive, pace, timeout, verbose, console, screenshot});
 
     if (!parser.parse(app.arguments())) {
         printError(parser.errorText());
@@ -207,8 +251,22 @@ std::variant<DemoOptions, int> parseOptions(const QCoreApplication& app) {
             return 2;
         }
     }
+    options.console = parser.isSet(console) || !windowBuilt();
+    options.screenshotDir = parser.value(screenshot);
+    if (parser.isSet(screenshot) && options.console) {
+        printError(QStringLiteral("--screenshot needs the chat window; it cannot go with --console."));
+        return 2;
+    }
+    const bool onScreen = !options.console && hasDisplay() && options.screenshotDir.isEmpty() &&
+                          qgetenv("QT_QPA_PLATFORM") != "offscreen";
+    // On screen the user types into the chat window; scripted utterances
+    // play only when asked for.
+    options.keepOpen = onScreen && options.utterances.isEmpty() && !parser.isSet(interactive);
     options.interactive =
-        parser.isSet(interactive) || (options.utterances.isEmpty() && ::isatty(STDIN_FILENO));
+        !options.keepOpen && (parser.isSet(interactive) ||
+                              (options.utterances.isEmpty() && options.console && ::isatty(STDIN_FILENO)));
+    if (options.keepOpen)
+        return options;
     if (options.utterances.isEmpty() && !options.interactive)
         options.utterances = defaultUtterances();
     return options;
@@ -226,6 +284,11 @@ QCoro::Task<> sendDetached(std::shared_ptr<AgentConversation> conversation, QStr
 // code. Lives on the main thread, like the client.
 class DemoHost : public QObject {
 public:
+    // Called after each finished answer with its number (from 1).
+    std::function<void(int)> onAnswer;
+    // Called instead of leaving the event loop when the run ends.
+    std::function<void(int)> onExit;
+
     DemoHost(DemoOptions options, std::shared_ptr<OrivexConversation> conversation)
         : m_options(std::move(options))
         , m_conversation(std::move(conversation)) {
@@ -266,6 +329,10 @@ public:
             return;
         for (const QString& utterance : std::as_const(m_options.utterances))
             send(utterance);
+        if (m_options.keepOpen) {
+            printLine(QStringLiteral("Type in the chat window; closing it ends the demo."));
+            return;
+        }
         if (m_options.interactive)
             startReadingInput();
         else
@@ -330,6 +397,8 @@ private:
         printLine(line);
         if (!message.isUserMessage && message.state.kind == OrivexMessageState::Kind::finished) {
             m_watchdog.start();
+            if (onAnswer)
+                onAnswer(++m_answers);
             if (message.definitions().contains(QStringLiteral("marvane/chatResponseError")))
                 m_sawErrorAnswer = true;
         }
@@ -393,6 +462,10 @@ private:
                           .arg(double(m_clock.elapsed()) / 1000.0, 0, 'f', 1));
         } else {
             printError(failure);
+        }
+        if (onExit) {
+            onExit(code);
+            return;
         }
         QMetaObject::invokeMethod(
             QCoreApplication::instance(), [code] { QCoreApplication::exit(code); }, Qt::QueuedConnection);
@@ -470,6 +543,7 @@ private:
     QPointer<QSocketNotifier> m_input;
     QByteArray m_pendingInput;
     qsizetype m_submitted = 0;
+    int m_answers = 0;
     bool m_inputClosed = false;
     bool m_simulatedServiceOn = false;
     bool m_sawErrorAnswer = false;
@@ -498,14 +572,102 @@ OrivexMode demoMode(bool employee, const QString& instanceURL) {
 
 } // namespace
 
+#ifdef ORIVEX_DEMO_WINDOW
+// The chat window of the demo: the client's chat view in a window of its
+// own, offscreen when there is no display. Saves a picture after each
+// answer when a picture folder is set.
+class DemoWindow {
+public:
+    DemoWindow(OrivexClient& client, const AgentConversation& conversation, QString pictureDir)
+        : m_pictureDir(std::move(pictureDir)) {
+        m_engine.addImportPath(QStringLiteral("qrc:/"));
+        m_chat = createOrivexChatView(client, conversation, m_engine, nullptr, true,
+                                      [] { QCoreApplication::quit(); });
+        m_window.setTitle(QStringLiteral("Orivex demo"));
+        m_window.resize(420, 780);
+        m_chat.item->setParentItem(m_window.contentItem());
+        auto fit = [this] {
+            if (m_chat.item)
+                m_chat.item->setSize(m_window.size());
+        };
+        QObject::connect(&m_window, &QWindow::widthChanged, m_chat.item, fit);
+        QObject::connect(&m_window, &QWindow::heightChanged, m_chat.item, fit);
+        fit();
+        m_window.show();
+    }
+
+    ~DemoWindow() { delete m_chat.item.data(); }
+
+    bool savesPictures() const { return !m_pictureDir.isEmpty(); }
+
+    // Saves a picture a little later, once the view has taken the change in.
+    void savePictureSoon(const QString& name, std::function<void()> then = {}) {
+        QTimer::singleShot(500, &m_window, [this, name, then = std::move(then)] {
+            savePicture(name);
+            if (then)
+                then();
+        });
+    }
+
+    void savePicture(const QString& name) {
+        if (!savesPictures())
+            return;
+        const QImage picture = m_window.grabWindow();
+        const QString path = QDir(m_pictureDir).filePath(name);
+        if (picture.isNull() || !picture.save(path))
+            printError(QStringLiteral("Could not save the picture ") + path);
+        else
+            printLine(QStringLiteral("picture: ") + path);
+    }
+
+private:
+    QString m_pictureDir;
+    QQmlEngine m_engine;
+    QQuickWindow m_window;
+    OrivexChatView m_chat;
+};
+#endif
+
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    const bool windowWanted = windowBuilt() && !argumentGiven(argc, argv, "--console") &&
+                              !argumentGiven(argc, argv, "--help") && !argumentGiven(argc, argv, "-h");
+    if (windowWanted && (!hasDisplay() || argumentGiven(argc, argv, "--screenshot"))) {
+        // No display (or pictures on purpose): the window renders offscreen.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
+            qputenv("QT_QUICK_BACKEND", "software");
+    }
+#ifdef ORIVEX_DEMO_WINDOW
+    std::unique_ptr<QCoreApplication> application = windowWanted
+                                                        ? std::make_unique<QGuiApplication>(argc, argv)
+                                                        : std::make_unique<QCoreApplication>(argc, argv);
+#else
+    auto application = std::make_unique<QCoreApplication>(argc, argv);
+#endif
+    QCoreApplication& app = *application;
     QCoreApplication::setApplicationName(QStringLiteral("orivex_demo"));
 
     const auto parsed = parseOptions(app);
     if (const int* code = std::get_if<int>(&parsed))
         return *code;
-    const DemoOptions options = std::get<DemoOptions>(parsed);
+    DemoOptions options = std::get<DemoOptions>(parsed);
+#ifdef ORIVEX_DEMO_WINDOW
+    const bool offscreen = !options.console && QGuiApplication::platformName() == QLatin1String("offscreen");
+    if (offscreen && options.screenshotDir.isEmpty()) {
+        options.screenshotDir =
+            QDir::temp().filePath(QStringLiteral("orivex-demo-") +
+                                  QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
+    }
+    if (!options.screenshotDir.isEmpty()) {
+        if (!QDir().mkpath(options.screenshotDir)) {
+            printError(QStringLiteral("Cannot create the picture folder ") + options.screenshotDir);
+            return 2;
+        }
+        options.screenshotDir = QDir(options.screenshotDir).absolutePath();
+        printLine(QStringLiteral("pictures: ") + options.screenshotDir);
+    }
+#endif
 
     if (!options.verbose)
         QLoggingCategory::setFilterRules(QStringLiteral("orivex*=false\nkestrin*=false"));
@@ -555,6 +717,28 @@ int main(int argc, char** argv) {
     int result = 0;
     {
         DemoHost host(options, conversation);
+#ifdef ORIVEX_DEMO_WINDOW
+        std::unique_ptr<DemoWindow> window;
+        if (!options.console) {
+            try {
+                window = std::make_unique<DemoWindow>(*client, *started, options.screenshotDir);
+            } catch (...) {
+                printError(QStringLiteral("The chat window could not be made: ") +
+                           Kestrin::describeException(std::current_exception()));
+                return 1;
+            }
+            DemoWindow* shown = window.get();
+            host.onAnswer = [shown](int number) {
+                shown->savePictureSoon(QStringLiteral("answer-%1.png").arg(number, 2, 10, QLatin1Char('0')));
+            };
+            if (shown->savesPictures()) {
+                host.onExit = [shown](int code) {
+                    shown->savePictureSoon(QStringLiteral("chat.png"),
+                                           [code] { QCoreApplication::exit(code); });
+                };
+            }
+        }
+#endif
         host.start();
         result = QCoreApplication::exec();
     }

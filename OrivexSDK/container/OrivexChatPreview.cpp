@@ -1,0 +1,226 @@
+#include "container/OrivexChatPreview.h"
+
+#include "agentservice/InProcessOrivexService.h"
+#include "agentservice/OrivexAuthCredentials.h"
+#include "client/OrivexClient.h"
+#include "typemapping/TypeMapping.h"
+
+#include <QTimer>
+#include <QUuid>
+
+using namespace Qt::StringLiterals;
+using namespace OrivexService;
+
+namespace Orivex {
+
+namespace {
+
+// Each response becomes one message with its text as a rich-text component.
+class PreviewTypeMapping : public TypeMapping {
+public:
+    QCoro::Task<std::optional<OrivexMessage>> map(OrivexResponse response, QList<QVariant>) override {
+        OrivexMessage message;
+        message.responseId = response.originEventId;
+        message.message = response.message.message();
+        message.state = OrivexMessageState::initializing();
+        message.timestamp = nowMilliseconds();
+        if (message.message && !message.message->isEmpty())
+            message.components.append(OrivexComponent{
+                QUuid::createUuid(), u"marvane/richText"_s, QVariantMap{{u"value"_s, *message.message}}, {}});
+        co_return message;
+    }
+};
+
+// A loopback port where nothing listens: the kit's own REST requests fail
+// at once and never leave the machine.
+const QString kPreviewInstance = u"http://127.0.0.1:9"_s;
+
+} // namespace
+
+struct OrivexChatPreview::Private {
+    std::shared_ptr<InProcessServiceProvider> provider;
+    std::unique_ptr<OrivexClient> client;
+    OrivexConversationPtr conversation;
+    int expectedAnswers = 0;
+    bool scriptSent = false;
+};
+
+OrivexChatPreview::OrivexChatPreview(QObject* parent)
+    : QObject(parent)
+    , d(std::make_unique<Private>()) {
+    // Properties set in QML arrive before the event loop runs again.
+    QTimer::singleShot(0, this, [this] { start(); });
+}
+
+OrivexChatPreview::~OrivexChatPreview() {
+    delete m_viewModel;
+    m_viewModel = nullptr;
+    d->conversation.reset();
+    d->client.reset();
+}
+
+void OrivexChatPreview::setScenario(const QString& scenario) {
+    if (m_scenario == scenario)
+        return;
+    m_scenario = scenario;
+    Q_EMIT scenarioChanged();
+}
+
+void OrivexChatPreview::setScript(const QStringList& script) {
+    if (m_script == script)
+        return;
+    m_script = script;
+    Q_EMIT scriptChanged();
+}
+
+void OrivexChatPreview::setAgents(const QVariantList& agents) {
+    if (m_agents == agents)
+        return;
+    m_agents = agents;
+    Q_EMIT agentsChanged();
+}
+
+void OrivexChatPreview::setSuggestions(const QStringList& suggestions) {
+    if (m_suggestions == suggestions)
+        return;
+    m_suggestions = suggestions;
+    Q_EMIT suggestionsChanged();
+}
+
+void OrivexChatPreview::setEnded(bool ended) {
+    if (m_ended == ended)
+        return;
+    m_ended = ended;
+    Q_EMIT endedChanged();
+}
+
+QStringList OrivexChatPreview::sentUtterances() const {
+    QStringList texts;
+    if (!d->provider)
+        return texts;
+    for (const auto& service : d->provider->services()) {
+        for (const OrivexUtterance& utterance : service->utterances())
+            texts.append(utterance.utterance);
+    }
+    return texts;
+}
+
+void OrivexChatPreview::queueAnswer(const QString& text) {
+    if (d->provider && d->provider->lastService())
+        d->provider->lastService()->queueAnswer(InProcessOrivexService::textAnswer(text));
+}
+
+void OrivexChatPreview::start() {
+    if (m_started)
+        return;
+    m_started = true;
+    d->provider = std::make_shared<InProcessServiceProvider>();
+    QList<AgentInfo> agents;
+    for (const QVariant& value : std::as_const(m_agents)) {
+        const QVariantMap map = value.toMap();
+        agents.append(AgentInfo(u"employee"_s, map.value(u"agentId"_s).toString(),
+                                map.value(u"description"_s).toString(), map.value(u"label"_s).toString(),
+                                map.value(u"isDefault"_s).toBool(), false, false));
+    }
+    if (!agents.isEmpty())
+        d->provider->setAgents(agents);
+    if (m_scenario == u"error"_s) {
+        d->provider->setServiceConfigurator([](InProcessOrivexService& service) {
+            service.failCall(u"startSession"_s, OrivexError(OrivexError::Kind::RequestFailed, u"offline"_s),
+                             100);
+        });
+    }
+
+    Kestrin::User user;
+    user.userId = u"005PREVIEW"_s;
+    user.org = Kestrin::Org{u"00DPREVIEW"_s, false};
+    user.username = u"preview@example.test"_s;
+    user.displayName = u"Preview"_s;
+    OrivexFeatureFlagSettings flags(false, false, agents.size() > 1, false, false, false, {});
+    OrivexConfiguration configuration(user, std::nullopt, nullptr, false, kPreviewInstance, nullptr, nullptr,
+                                      nullptr, flags, std::nullopt, nullptr, nullptr, nullptr, nullptr,
+                                      nullptr, nullptr, std::nullopt, false, std::nullopt);
+    OrivexClient::Options options;
+    options.serviceProvider = d->provider;
+    options.typeMapperFactory = [](std::shared_ptr<TypeMappingAPI>, std::shared_ptr<FollowUpActionsAPI>,
+                                   OrivexInstrumentationHandlerPtr) -> std::shared_ptr<TypeMapping> {
+        return std::make_shared<PreviewTypeMapping>();
+    };
+    auto credentials = std::make_shared<StaticCredentialProvider>(
+        QMap<QString, QString>{{u"Authorization"_s, u"Bearer p"_s}});
+    d->client = std::make_unique<OrivexClient>(credentials, OrivexMode::fullConfig(configuration), nullptr,
+                                               nullptr, std::move(options));
+    const std::optional<QString> agentId = agents.isEmpty() ? std::optional<QString>(u"preview-agent"_s)
+                                                            : std::optional<QString>(agents.first().agentId);
+    d->conversation = d->client->registeredConversation(*d->client->startOrivexConversation(agentId));
+
+    ConversationUIContainerViewModel::Creation creation;
+    creation.conversation = d->conversation;
+    creation.flags = flags;
+    creation.user = user;
+    creation.conversationService = d->client->conversationService();
+    creation.activate = m_scenario != u"loading"_s;
+    OrivexClient* client = d->client.get();
+    creation.onAgentSwitch = [client](QString id) -> QCoro::Task<OrivexConversationPtr> {
+        return [](OrivexClient* owner, QString agent) -> QCoro::Task<OrivexConversationPtr> {
+            co_return owner->registeredConversation(*owner->startOrivexConversation(agent));
+        }(client, std::move(id));
+    };
+    m_viewModel = ConversationUIContainerViewModel::create(std::move(creation));
+    Q_EMIT viewModelChanged();
+
+    if (m_scenario == u"loading"_s || m_scenario == u"error"_s) {
+        QTimer::singleShot(m_scenario == u"error"_s ? 200 : 0, this, [this] { setReady(); });
+        return;
+    }
+    OrivexConversation* conversation = d->conversation.get();
+    connect(conversation, &AgentConversation::conversationStateChanged, this, [this] { playNext(); });
+    connect(conversation, &OrivexConversation::messagesChanged, this, [this] { playNext(); });
+    connect(conversation, &OrivexConversation::messagesChanged, this,
+            &OrivexChatPreview::sentUtterancesChanged);
+    playNext();
+}
+
+void OrivexChatPreview::playNext() {
+    if (m_ready || !d->conversation)
+        return;
+    if (d->conversation->conversationState() != OrivexConversationState::active && !d->scriptSent)
+        return;
+    if (!d->scriptSent) {
+        d->scriptSent = true;
+        const auto service = d->provider->lastService();
+        for (qsizetype i = 0; i + 1 < m_script.size(); i += 2) {
+            InProcessOrivexService::TextAnswerOptions options;
+            options.progressText = std::nullopt;
+            options.chunkLength = 0;
+            service->queueAnswer(InProcessOrivexService::textAnswer(m_script.at(i + 1), options));
+            ++d->expectedAnswers;
+        }
+        for (qsizetype i = 0; i < m_script.size(); i += 2)
+            d->conversation->sendText(m_script.at(i));
+    }
+    int finished = 0;
+    for (const OrivexMessage& message : d->conversation->messages()) {
+        if (!message.isUserMessage && message.state.kind == OrivexMessageState::Kind::finished)
+            ++finished;
+    }
+    if (finished >= d->expectedAnswers &&
+        d->conversation->conversationState() == OrivexConversationState::active)
+        QTimer::singleShot(0, this, [this] { setReady(); });
+}
+
+void OrivexChatPreview::setReady() {
+    if (m_ready)
+        return;
+    if (m_viewModel && !m_suggestions.isEmpty() && d->conversation && d->conversation->onUtterancesReceived())
+        d->conversation->onUtterancesReceived()(m_suggestions);
+    if (m_viewModel && m_ended)
+        m_viewModel->setShowConversationEndedMessage(true);
+    // Let the suggestions' hop to the view model land first.
+    QTimer::singleShot(0, this, [this] {
+        m_ready = true;
+        Q_EMIT readyChanged();
+    });
+}
+
+} // namespace Orivex

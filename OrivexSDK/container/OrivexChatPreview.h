@@ -1,0 +1,84 @@
+#pragma once
+
+#include "container/ConversationUIContainerViewModel.h"
+
+#include <QObject>
+#include <QStringList>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+#include <memory>
+
+namespace Orivex {
+
+// A chat view model on a private client and an in-process agent service,
+// for previews of the chat screen (the gallery) and for view tests: it
+// plays a script of user questions and agent answers through the real
+// conversation, without any network.
+class OrivexChatPreview : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(Orivex::ConversationUIContainerViewModel* viewModel READ viewModel NOTIFY viewModelChanged)
+    Q_PROPERTY(bool ready READ ready NOTIFY readyChanged)
+    // "conversation" (the default), "empty", "loading" (never bound) or
+    // "error" (the session fails to start).
+    Q_PROPERTY(QString scenario READ scenario WRITE setScenario NOTIFY scenarioChanged)
+    // Alternating question, answer, question, answer ...
+    Q_PROPERTY(QStringList script READ script WRITE setScript NOTIFY scriptChanged)
+    // Agents offered by the selector: {agentId, label, description, isDefault}.
+    Q_PROPERTY(QVariantList agents READ agents WRITE setAgents NOTIFY agentsChanged)
+    Q_PROPERTY(QStringList suggestions READ suggestions WRITE setSuggestions NOTIFY suggestionsChanged)
+    Q_PROPERTY(bool ended READ ended WRITE setEnded NOTIFY endedChanged)
+    // Utterances the conversation received, in order.
+    Q_PROPERTY(QStringList sentUtterances READ sentUtterances NOTIFY sentUtterancesChanged)
+
+public:
+    explicit OrivexChatPreview(QObject* parent = nullptr);
+    ~OrivexChatPreview() override;
+
+    ConversationUIContainerViewModel* viewModel() const { return m_viewModel; }
+    bool ready() const { return m_ready; }
+    QString scenario() const { return m_scenario; }
+    void setScenario(const QString& scenario);
+    QStringList script() const { return m_script; }
+    void setScript(const QStringList& script);
+    QVariantList agents() const { return m_agents; }
+    void setAgents(const QVariantList& agents);
+    QStringList suggestions() const { return m_suggestions; }
+    void setSuggestions(const QStringList& suggestions);
+    bool ended() const { return m_ended; }
+    void setEnded(bool ended);
+    QStringList sentUtterances() const;
+
+    // Queues the answer the service gives to the next utterance.
+    Q_INVOKABLE void queueAnswer(const QString& text);
+    // Builds the client, the conversation and the view model (once).
+    Q_INVOKABLE void start();
+
+Q_SIGNALS:
+    void viewModelChanged();
+    void readyChanged();
+    void scenarioChanged();
+    void scriptChanged();
+    void agentsChanged();
+    void suggestionsChanged();
+    void endedChanged();
+    void sentUtterancesChanged();
+
+private:
+    struct Private;
+    void playNext();
+    void setReady();
+
+    std::unique_ptr<Private> d;
+    ConversationUIContainerViewModel* m_viewModel = nullptr;
+    QString m_scenario = QStringLiteral("conversation");
+    QStringList m_script;
+    QVariantList m_agents;
+    QStringList m_suggestions;
+    bool m_ended = false;
+    bool m_ready = false;
+    bool m_started = false;
+    int m_nextLine = 0;
+};
+
+} // namespace Orivex

@@ -1,0 +1,145 @@
+#include "container/OrivexResponseCardManager.h"
+
+#include "core/OriVexLocalization.h"
+
+using namespace Qt::StringLiterals;
+
+namespace Orivex {
+
+bool OrivexResponseCardManager::isAnswer(const OrivexMessage& message) {
+    if (message.isUserMessage || message.isWelcomeMessage)
+        return false;
+    const bool bareProgress = message.state.kind == OrivexMessageState::Kind::progressIndicator &&
+                              message.components.isEmpty() && message.message.value_or(QString()).isEmpty();
+    return !bareProgress;
+}
+
+int OrivexResponseCardManager::answerCount(const QList<OrivexMessage>& messages) {
+    int count = 0;
+    for (const OrivexMessage& message : messages)
+        count += isAnswer(message) ? 1 : 0;
+    return count;
+}
+
+OrivexResponseCard::OrivexResponseCard(int cardIndex, int answerIndex,
+                                       ConversationUIContainerViewModel* viewModel,
+                                       CardDisplayMode displayMode, int timeoutMs, QObject* parent)
+    : QObject(parent)
+    , m_cardIndex(cardIndex)
+    , m_answerIndex(answerIndex)
+    , m_viewModel(viewModel)
+    , m_displayMode(displayMode)
+    , m_isExpanded(displayMode == CardDisplayMode::Fixed) {
+    if (m_viewModel) {
+        connect(m_viewModel, &ConversationUIContainerViewModel::displayMessagesChanged, this, [this] {
+            Q_EMIT responseChanged();
+            check();
+        });
+    }
+    m_timeout.setSingleShot(true);
+    m_timeout.setInterval(timeoutMs);
+    connect(&m_timeout, &QTimer::timeout, this, [this] {
+        if (!m_isLoading)
+            return;
+        m_isLoading = false;
+        m_hasError = true;
+        m_errorMessage = OriVexLocalization::localized(u"QX_ERROR_STREAMING_TIMEOUT"_s);
+        Q_EMIT stateChanged();
+    });
+    m_timeout.start();
+    // The answer may be there already.
+    check();
+}
+
+std::optional<ChatRow> OrivexResponseCard::responseMessage() const {
+    if (!m_viewModel)
+        return std::nullopt;
+    int seen = 0;
+    for (const ChatRow& row : m_viewModel->uiConvertedMessages()) {
+        if (row.kind != OrivexContainer::RowKind::Message || !row.message ||
+            !OrivexResponseCardManager::isAnswer(*row.message))
+            continue;
+        if (seen == m_answerIndex)
+            return row;
+        ++seen;
+    }
+    return std::nullopt;
+}
+
+QString OrivexResponseCard::responseText() const {
+    const auto row = responseMessage();
+    if (!row)
+        return {};
+    if (!row->text().isEmpty())
+        return row->text();
+    QStringList parts;
+    for (const OrivexComponent& component : row->message->components) {
+        const QString value = component.properties.value(u"value"_s).toString();
+        if (!value.isEmpty())
+            parts.append(value);
+    }
+    return parts.join(u"\n\n"_s);
+}
+
+bool OrivexResponseCard::responseFinished() const {
+    const auto row = responseMessage();
+    return row && row->message->state.kind == OrivexMessageState::Kind::finished;
+}
+
+void OrivexResponseCard::setExpanded(bool expanded) {
+    if (m_isExpanded == expanded)
+        return;
+    m_isExpanded = expanded;
+    Q_EMIT isExpandedChanged();
+}
+
+void OrivexResponseCard::check() {
+    if (m_isLoading && responseMessage()) {
+        m_isLoading = false;
+        m_timeout.stop();
+        Q_EMIT stateChanged();
+    }
+}
+
+OrivexResponseCardManager::OrivexResponseCardManager(QObject* parent)
+    : QObject(parent) {}
+
+void OrivexResponseCardManager::setViewModel(ConversationUIContainerViewModel* viewModel) {
+    m_viewModel = viewModel;
+    m_answerBase =
+        viewModel && viewModel->currentSession() ? answerCount(viewModel->currentSession()->messages()) : 0;
+}
+
+OrivexResponseCard* OrivexResponseCardManager::cardAt(int index) const {
+    return index >= 0 && index < m_cards.size() ? m_cards.at(index) : nullptr;
+}
+
+QCoro::Task<OrivexResponseCard*>
+OrivexResponseCardManager::sendQueryAndCreateCard(QString query, CardDisplayMode displayMode) {
+    QPointer<OrivexResponseCardManager> self(this);
+    const QPointer<ConversationUIContainerViewModel> viewModel = m_viewModel;
+    if (!viewModel)
+        co_return nullptr;
+    const OrivexConversationPtr session = viewModel->currentSession();
+    co_await session->sendUtterance(std::move(query), std::nullopt);
+    if (!self || !self->m_viewModel)
+        co_return nullptr;
+    const int index = int(self->m_cards.size());
+    auto* card = new OrivexResponseCard(index, self->m_answerBase + index, self->m_viewModel, displayMode,
+                                        self->m_cardTimeout, self);
+    self->m_cards.append(card);
+    Q_EMIT self->cardsChanged();
+    co_return card;
+}
+
+void OrivexResponseCardManager::cleanup() {
+    // Cards the host still holds keep working; they stay children of the
+    // manager.
+    m_cards.clear();
+    m_answerBase = m_viewModel && m_viewModel->currentSession()
+                       ? answerCount(m_viewModel->currentSession()->messages())
+                       : 0;
+    Q_EMIT cardsChanged();
+}
+
+} // namespace Orivex

@@ -1,0 +1,191 @@
+import QtQuick
+import QtQuick.Controls
+import Orivex.Theme
+import Orivex.Container
+
+// The chat: the message list, the status rows (typing, queue, system
+// messages), the suggested utterances and the input area.
+//
+// Scrolling: the list follows new content only while the reader is at the
+// bottom; a reader who scrolled up stays where they are and gets a button
+// back to the newest message. A streaming answer grows in its own row.
+Item {
+    id: root
+
+    required property ConversationUIContainerViewModel viewModel
+    property ContainerToastHandler toastHandler: null
+    property Component inputComponent: null
+    readonly property alias list: messageList
+    readonly property bool followsNewest: _private.followBottom
+
+    QtObject {
+        id: _private
+        property bool followBottom: true
+        readonly property bool showSuggestions: root.viewModel.inputTextEmpty
+                                                && root.viewModel.recommendedUtterances.length > 0
+        function keepAtBottom() {
+            if (followBottom)
+                messageList.positionViewAtEnd()
+        }
+    }
+
+    ListView {
+        id: messageList
+        objectName: "orivex_message_list"
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: bottomStack.top
+        clip: true
+        model: root.viewModel.displayMessages
+        spacing: 0
+        topMargin: Theme.spacing2
+        bottomMargin: Theme.spacing2
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
+
+        header: Rectangle {
+            visible: root.viewModel.escalationText !== ""
+            width: messageList.width
+            height: visible ? escalation.implicitHeight + 2 * Theme.spacing2 : 0
+            color: Theme.palette.infoContainer1
+            Text {
+                id: escalation
+                anchors.centerIn: parent
+                width: parent.width - 2 * Theme.spacing3
+                text: root.viewModel.escalationText
+                font: Theme.bodyScaleNeg1Regular
+                color: Theme.palette.onSurface1
+                wrapMode: Text.WordWrap
+                textFormat: Text.PlainText
+            }
+        }
+
+        delegate: ChatMessageRow {
+            width: messageList.width
+        }
+
+        // A reader who moves the list decides whether it follows: only
+        // a list left at its end keeps following.
+        onMovementEnded: _private.followBottom = messageList.atYEnd
+        onFlickEnded: _private.followBottom = messageList.atYEnd
+        onDraggingChanged: if (dragging) _private.followBottom = false
+        onContentHeightChanged: Qt.callLater(_private.keepAtBottom)
+        onCountChanged: Qt.callLater(_private.keepAtBottom)
+        onHeightChanged: Qt.callLater(_private.keepAtBottom)
+    }
+
+    Rectangle {
+        id: jumpButton
+        objectName: "orivex_jump_to_newest"
+        Accessible.name: "jump_to_newest"
+        Accessible.role: Accessible.Button
+        visible: !_private.followBottom && messageList.count > 0 && !messageList.atYEnd
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: bottomStack.top
+        anchors.bottomMargin: Theme.spacing3
+        width: Theme.sizing9
+        height: Theme.sizing9
+        radius: width / 2
+        color: Theme.palette.surface1
+        border.width: Theme.border1
+        border.color: Theme.palette.border2
+        Icon {
+            anchors.centerIn: parent
+            name: "utility/jump_to_bottom"
+            size: Theme.iconSmall
+            color: Theme.palette.onSurface2
+        }
+        MouseArea {
+            anchors.fill: parent
+            onClicked: {
+                _private.followBottom = true
+                messageList.positionViewAtEnd()
+            }
+        }
+    }
+
+    Column {
+        id: bottomStack
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        spacing: 0
+
+        Column {
+            objectName: "orivex_status_rows"
+            x: Theme.spacing3
+            width: parent.width - 2 * Theme.spacing3
+            spacing: Theme.spacing2
+
+            Text {
+                objectName: "orivex_typing_row"
+                visible: root.viewModel.typingParticipants.length > 0
+                width: parent.width
+                text: root.viewModel.typingParticipants.length === 1
+                      ? Theme.localizedWithFormat("QX_IS_TYPING", [root.viewModel.typingParticipants[0]])
+                      : Theme.localized("QX_SOMEONE_IS_TYPING")
+                font: Theme.bodyScaleNeg1Regular
+                color: Theme.palette.onSurface3
+                textFormat: Text.PlainText
+            }
+            Rectangle {
+                objectName: "orivex_queue_status"
+                visible: root.viewModel.queueStatusMessage !== ""
+                x: -Theme.spacing3
+                width: parent.width + 2 * Theme.spacing3
+                height: visible ? queueText.implicitHeight + 2 * Theme.spacing3 : 0
+                color: Theme.palette.surfaceContainer2
+                Text {
+                    id: queueText
+                    anchors.centerIn: parent
+                    width: parent.width - 2 * Theme.spacing4
+                    horizontalAlignment: Text.AlignHCenter
+                    // The view model escapes everything but the emphasis.
+                    textFormat: Text.StyledText
+                    text: root.viewModel.queueStatusMessage
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 16
+                    color: Theme.palette.onSurface1
+                    wrapMode: Text.WordWrap
+                }
+            }
+            Repeater {
+                model: root.viewModel.temporarySystemMessageTexts
+                delegate: Text {
+                    required property string modelData
+                    objectName: "orivex_system_message"
+                    width: parent.width
+                    horizontalAlignment: Text.AlignHCenter
+                    text: modelData
+                    font: Theme.bodyScaleNeg1Regular
+                    color: Theme.palette.onSurface3
+                    wrapMode: Text.WordWrap
+                    textFormat: Text.PlainText
+                }
+            }
+        }
+
+        RecommendedUtterances {
+            width: parent.width
+            visible: _private.showSuggestions
+            utterances: root.viewModel.recommendedUtterances
+            onChosen: (utterance) => root.viewModel.submitRecommendedUtterance(utterance)
+        }
+
+        Loader {
+            id: inputLoader
+            objectName: "orivex_input_area"
+            width: parent.width
+            active: !root.viewModel.hideInteractionContent
+            sourceComponent: root.inputComponent ? root.inputComponent : placeholderInput
+        }
+    }
+
+    Component {
+        id: placeholderInput
+        PlaceholderInputBar {
+            viewModel: root.viewModel
+        }
+    }
+}

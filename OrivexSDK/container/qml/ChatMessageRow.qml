@@ -1,0 +1,226 @@
+import QtQuick
+import Orivex.Theme
+import Orivex.Container
+
+// One chat row: the user's bubble, the agent's answer, the stand-by dots, a
+// participant notice or the conversation-ended notice. Text from the agent
+// and the user is shown as plain text.
+Item {
+    id: root
+
+    required property string rowId
+    required property int kind
+    required property string text
+    required property bool isUser
+    required property bool isStreaming
+    required property string progressText
+    required property var components
+    required property string agentLabel
+    required property string participantName
+    required property bool participantJoined
+    required property string chatStatusTitle
+    required property string deliveryStatus
+
+    QtObject {
+        id: _private
+        readonly property real margin: Theme.spacing3
+        readonly property real maxBubble: Math.min(root.width * 0.78, 560)
+        // The answer's text, else the text values of its components.
+        readonly property string shownText: {
+            if (root.text !== "")
+                return root.text
+            let parts = []
+            for (let i = 0; i < root.components.length; ++i) {
+                const value = root.components[i].properties["value"]
+                if (typeof value === "string" && value !== "")
+                    parts.push(value)
+            }
+            return parts.join("\n\n")
+        }
+    }
+
+    objectName: "orivex_row_" + root.rowId
+    implicitHeight: content.height + 2 * Theme.spacing2
+    height: implicitHeight
+
+    Item {
+        id: content
+        x: _private.margin
+        y: Theme.spacing2
+        width: root.width - 2 * _private.margin
+        height: loader.item ? loader.item.height : 0
+
+        Loader {
+            id: loader
+            width: parent.width
+            sourceComponent: root.kind === OrivexContainer.StandBy ? standBy
+                           : root.kind === OrivexContainer.Participant ? participant
+                           : root.kind === OrivexContainer.ConversationEnded ? ended
+                           : root.isUser ? userBubble : answer
+        }
+    }
+
+    Component {
+        id: userBubble
+        Item {
+            width: parent ? parent.width : 0
+            height: bubble.height + (delivery.visible ? delivery.height + Theme.spacing1 : 0)
+            Rectangle {
+                id: bubble
+                objectName: "orivex_user_bubble"
+                anchors.right: parent.right
+                width: Math.min(userText.implicitWidth, _private.maxBubble - 2 * Theme.spacing4) + 2 * Theme.spacing4
+                height: userText.height + 2 * Theme.spacing3
+                radius: Theme.radiusBorder4
+                color: Theme.palette.accent1
+                Text {
+                    id: userText
+                    x: Theme.spacing4
+                    y: Theme.spacing3
+                    width: Math.min(implicitWidth, _private.maxBubble - 2 * Theme.spacing4)
+                    text: root.text
+                    wrapMode: Text.Wrap
+                    font: Theme.bodyScale1Regular
+                    color: Theme.palette.onAccent1
+                    textFormat: Text.PlainText
+                }
+            }
+            Text {
+                id: delivery
+                anchors.right: parent.right
+                anchors.top: bubble.bottom
+                anchors.topMargin: Theme.spacing1
+                visible: root.deliveryStatus !== ""
+                text: root.deliveryStatus
+                font: Theme.bodyScaleNeg2Regular
+                color: Theme.palette.onSurface3
+                textFormat: Text.PlainText
+            }
+        }
+    }
+
+    Component {
+        id: answer
+        Column {
+            width: parent ? parent.width : 0
+            spacing: Theme.spacing1
+            Row {
+                spacing: Theme.spacing2
+                Rectangle {
+                    width: Theme.sizing7
+                    height: Theme.sizing7
+                    radius: width / 2
+                    color: Theme.palette.accentContainer1
+                    Icon {
+                        anchors.centerIn: parent
+                        name: "utility/magicwand"
+                        size: Theme.iconXSmall
+                        color: Theme.palette.accent1
+                    }
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: root.agentLabel !== "" ? root.agentLabel : Theme.localized("QX_ORIVEX")
+                    font: Theme.bodyScaleNeg1Semibold
+                    color: Theme.palette.onSurface2
+                    textFormat: Text.PlainText
+                }
+            }
+            Rectangle {
+                objectName: "orivex_answer_bubble"
+                width: Math.min(answerText.implicitWidth, _private.maxBubble - 2 * Theme.spacing4) + 2 * Theme.spacing4
+                height: answerText.height + 2 * Theme.spacing3
+                radius: Theme.radiusBorder4
+                color: Theme.palette.surfaceContainer2
+                Text {
+                    id: answerText
+                    x: Theme.spacing4
+                    y: Theme.spacing3
+                    width: Math.min(implicitWidth, _private.maxBubble - 2 * Theme.spacing4)
+                    text: _private.shownText !== "" ? _private.shownText : root.progressText
+                    wrapMode: Text.Wrap
+                    font: Theme.bodyScale1Regular
+                    color: Theme.palette.onSurface1
+                    textFormat: Text.PlainText
+                }
+            }
+        }
+    }
+
+    Component {
+        id: standBy
+        Rectangle {
+            objectName: "orivex_standby_row"
+            width: dots.width + 2 * Theme.spacing4
+            height: Theme.sizing9
+            radius: Theme.radiusBorder4
+            color: Theme.palette.surfaceContainer2
+            Row {
+                id: dots
+                anchors.centerIn: parent
+                spacing: Theme.spacing1
+                Repeater {
+                    model: 3
+                    delegate: Rectangle {
+                        required property int index
+                        width: Theme.spacing2
+                        height: Theme.spacing2
+                        radius: width / 2
+                        color: Theme.palette.onSurface3
+                        SequentialAnimation on opacity {
+                            loops: Animation.Infinite
+                            PauseAnimation { duration: index * 150 }
+                            NumberAnimation { from: 0.3; to: 1; duration: 300 }
+                            NumberAnimation { from: 1; to: 0.3; duration: 300 }
+                            PauseAnimation { duration: (2 - index) * 150 }
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    Component {
+        id: participant
+        Text {
+            objectName: "orivex_participant_row"
+            width: parent ? parent.width : 0
+            horizontalAlignment: Text.AlignHCenter
+            text: (root.participantName !== "" ? root.participantName : "•")
+                  + (root.participantJoined ? " ＋" : " −")
+            font: Theme.bodyScaleNeg1Regular
+            color: Theme.palette.onSurface3
+            textFormat: Text.PlainText
+        }
+    }
+
+    Component {
+        id: ended
+        Item {
+            width: parent ? parent.width : 0
+            height: notice.height
+            Rectangle {
+                id: notice
+                objectName: "orivex_conversation_ended_row"
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: Math.min(endedText.implicitWidth + 2 * Theme.spacing4, parent.width)
+                height: endedText.height + 2 * Theme.spacing2
+                radius: height / 2
+                color: Theme.palette.surfaceContainer1
+                border.width: Theme.border1
+                border.color: Theme.palette.border1
+                Text {
+                    id: endedText
+                    anchors.centerIn: parent
+                    width: Math.min(implicitWidth, notice.parent.width - 2 * Theme.spacing4)
+                    text: root.chatStatusTitle
+                    font: Theme.bodyScaleNeg1Regular
+                    color: Theme.palette.onSurface2
+                    wrapMode: Text.WordWrap
+                    horizontalAlignment: Text.AlignHCenter
+                    textFormat: Text.PlainText
+                }
+            }
+        }
+    }
+}

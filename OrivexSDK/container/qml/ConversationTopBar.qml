@@ -1,0 +1,147 @@
+import QtQuick
+import QtQuick.Layouts
+import Orivex.Theme
+import Orivex.Container
+
+// The chat's top bar: close button, title or agent selector, options menu.
+Rectangle {
+    id: root
+
+    required property ConversationUIContainerViewModel viewModel
+    // A fixed title (form or host title); empty: the agent or kit name.
+    property string title: ""
+
+    signal closeRequested()
+    signal developerSettingsRequested()
+
+    QtObject {
+        id: _private
+        readonly property bool loading: root.viewModel.responseKind === OrivexContainer.Loading
+        readonly property int agentCount: root.viewModel.agents.length
+        readonly property bool showSelector: root.title === "" && root.viewModel.multiAgent
+        readonly property string name: {
+            if (root.title !== "")
+                return root.title
+            if (root.viewModel.selectedAgentLabel !== "")
+                return root.viewModel.selectedAgentLabel
+            return Theme.localized("QX_ORIVEX")
+        }
+        property int titleTaps: 0
+    }
+
+    implicitHeight: Theme.sizing10 + Theme.spacing2
+    color: Theme.palette.surface1
+
+    Rectangle {
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        height: Theme.border1
+        color: Theme.palette.border1
+    }
+
+    Item {
+        id: closeButton
+        objectName: "marvane_close"
+        Accessible.name: Theme.localized("QX_CLOSE")
+        Accessible.role: Accessible.Button
+        anchors.left: parent.left
+        anchors.leftMargin: Theme.spacing2
+        anchors.verticalCenter: parent.verticalCenter
+        width: Theme.sizing9
+        height: Theme.sizing9
+
+        Icon {
+            anchors.centerIn: parent
+            name: "utility/close"
+            size: 20
+            color: Theme.palette.onSurface3
+        }
+        MouseArea {
+            anchors.fill: parent
+            onClicked: root.closeRequested()
+        }
+    }
+
+    Row {
+        id: titleRow
+        objectName: "orivex_agent_selector"
+        Accessible.name: _private.name
+        Accessible.role: Accessible.Button
+        anchors.centerIn: parent
+        spacing: 4
+
+        Text {
+            objectName: "orivex_agent_title"
+            anchors.verticalCenter: parent.verticalCenter
+            text: _private.name
+            font.family: Theme.fontFamily
+            font.pixelSize: 20
+            color: Theme.palette.onSurface1
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            width: Math.min(implicitWidth, root.width - 2 * (Theme.sizing9 + Theme.spacing4) - 20)
+        }
+        Icon {
+            objectName: "agent_selector_arrow"
+            anchors.verticalCenter: parent.verticalCenter
+            visible: _private.showSelector && _private.agentCount >= 2
+            name: "utility/down"
+            size: 16
+            color: Theme.palette.onSurface3
+        }
+    }
+
+    MouseArea {
+        anchors.fill: titleRow
+        onClicked: {
+            if (_private.showSelector && _private.agentCount >= 2 && !_private.loading)
+                agentSelector.open()
+        }
+        // Five quick taps on the title open the developer settings.
+        onDoubleClicked: {
+            _private.titleTaps += 2
+            if (_private.titleTaps >= 4) {
+                _private.titleTaps = 0
+                root.developerSettingsRequested()
+            }
+        }
+    }
+
+    Item {
+        id: optionsButton
+        objectName: "orivex_options_button"
+        Accessible.name: Theme.localized("QX_SHOW_CONVERSATION_OPTIONS")
+        Accessible.role: Accessible.Button
+        anchors.right: parent.right
+        anchors.rightMargin: Theme.spacing2
+        anchors.verticalCenter: parent.verticalCenter
+        width: Theme.sizing9
+        height: Theme.sizing9
+        visible: root.viewModel.activeFormTitle === ""
+
+        Icon {
+            anchors.centerIn: parent
+            name: "utility/threedots_vertical"
+            size: 20
+            color: Theme.palette.onSurface3
+        }
+        MouseArea {
+            anchors.fill: parent
+            onClicked: optionsMenu.open()
+        }
+    }
+
+    ConversationOptionsMenu {
+        id: optionsMenu
+        parent: root.Window.window ? root.Window.window.contentItem : root
+        viewModel: root.viewModel
+        disableChatReset: _private.loading
+    }
+
+    AgentSelectorSheet {
+        id: agentSelector
+        parent: root.Window.window ? root.Window.window.contentItem : root
+        viewModel: root.viewModel
+    }
+}

@@ -1,0 +1,95 @@
+import QtQuick
+import QtQuick.Layouts
+import Orivex.Theme
+import Orivex.Container
+
+// The chat screen: the top bar, then the loading screen, the initial-error
+// screen or the chat column, with the toast above everything. Tells the view
+// model when it is on screen.
+Rectangle {
+    id: root
+
+    required property ConversationUIContainerViewModel viewModel
+    // Top-bar title when no form title is set (empty: none).
+    property string alternateTitle: ""
+    // The input area below the list; the kit's placeholder bar by default.
+    property Component inputComponent: null
+    // Whether the developer settings can be opened (the debug switch).
+    property bool enableDebugSettings: false
+
+    // The host's request to close the chat screen.
+    signal closeRequested()
+
+    objectName: "marvaneContainer"
+    Accessible.name: "marvaneContainer"
+    color: Theme.palette.surface1
+    implicitWidth: 390
+    implicitHeight: 720
+
+    QtObject {
+        id: _private
+        readonly property int state: root.viewModel.containerState
+    }
+
+    ContainerToastHandler {
+        id: _toast
+    }
+
+    Component.onCompleted: root.viewModel.containerOpen = true
+    Component.onDestruction: root.viewModel.containerOpen = false
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        ConversationTopBar {
+            Layout.fillWidth: true
+            visible: root.viewModel.showTopBar
+            viewModel: root.viewModel
+            title: root.viewModel.activeFormTitle !== "" ? root.viewModel.activeFormTitle : root.alternateTitle
+            onCloseRequested: root.closeRequested()
+            onDeveloperSettingsRequested: if (root.enableDebugSettings) developerSettings.open()
+        }
+
+        Loader {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            sourceComponent: _private.state === OrivexContainer.Stopped ? loadingScreen
+                           : _private.state === OrivexContainer.Error ? errorScreen : chat
+        }
+    }
+
+    Component {
+        id: loadingScreen
+        ContainerLoadingScreen {}
+    }
+
+    Component {
+        id: errorScreen
+        ContainerErrorScreen {
+            onRetry: root.viewModel.retry()
+        }
+    }
+
+    Component {
+        id: chat
+        ChatColumn {
+            viewModel: root.viewModel
+            toastHandler: _toast
+            inputComponent: root.inputComponent
+        }
+    }
+
+    ContainerToast {
+        anchors.top: parent.top
+        anchors.topMargin: Theme.spacing9 * 2
+        anchors.horizontalCenter: parent.horizontalCenter
+        handler: _toast
+    }
+
+    DeveloperSettingsScreen {
+        id: developerSettings
+        width: root.width
+        height: root.height
+    }
+}

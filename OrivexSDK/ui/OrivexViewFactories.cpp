@@ -1,0 +1,152 @@
+#include "ui/OrivexViewFactories.h"
+
+#include "container/OrivexResponseCardManager.h"
+#include "ui/CallbackRelay.h"
+
+#include <QQmlComponent>
+#include <QUrl>
+
+using namespace Qt::StringLiterals;
+
+namespace Orivex {
+
+namespace {
+
+QCoro::Task<OrivexConversationPtr> startAgentConversation(QPointer<OrivexClient> client, QString agentId) {
+    if (!client)
+        throw OrivexSDKError::unableToStartASession();
+    const auto started = client->startOrivexConversation(agentId);
+    OrivexConversationPtr conversation = client->registeredConversation(*started);
+    if (!conversation)
+        throw OrivexSDKError::invalidConversation();
+    co_return conversation;
+}
+
+QQuickItem* createItem(QQmlEngine& engine, const QString& url, const QVariantMap& properties) {
+    QQmlComponent component(&engine, QUrl(url));
+    if (component.isError()) {
+        qWarning("Unable to create %s: %s", qPrintable(url), qPrintable(component.errorString()));
+        return nullptr;
+    }
+    QObject* object = component.createWithInitialProperties(properties);
+    auto* item = qobject_cast<QQuickItem*>(object);
+    if (!item) {
+        if (component.isError())
+            qWarning("Unable to create %s: %s", qPrintable(url), qPrintable(component.errorString()));
+        delete object;
+        return nullptr;
+    }
+    QQmlEngine::setObjectOwnership(item, QQmlEngine::CppOwnership);
+    return item;
+}
+
+} // namespace
+
+ConversationUIContainerViewModel* createChatViewModel(OrivexClient& client,
+                                                      const AgentConversation& conversation,
+                                                      OrivexUIDelegatePtr delegate, bool showTopBar,
+                                                      QObject* parent) {
+    OrivexConversationPtr registered = client.registeredConversation(conversation);
+    if (!registered)
+        throw OrivexSDKError::invalidConversation();
+    const OrivexConfiguration& configuration = client.orivexConfiguration();
+    ConversationUIContainerViewModel::Creation creation;
+    creation.conversation = std::move(registered);
+    creation.delegate = std::move(delegate);
+    creation.showTopBar = showTopBar;
+    creation.flags = configuration.orivexFeatureFlagSettings;
+    creation.user = configuration.user;
+    creation.navigation = configuration.kestrinNavigation;
+    creation.instrumentationHandler = configuration.instrumentationHandler;
+    creation.logger = configuration.kestrinLogger;
+    creation.copier = configuration.orivexCopier;
+    creation.imageProvider = configuration.imageProvider;
+    creation.dataProvider = configuration.dataProvider;
+    creation.themeManager = configuration.themeManager;
+    creation.conversationService = client.conversationService();
+    QPointer<OrivexClient> weakClient(&client);
+    creation.onAgentSwitch = [weakClient](QString agentId) {
+        return startAgentConversation(weakClient, std::move(agentId));
+    };
+    return ConversationUIContainerViewModel::create(std::move(creation), parent);
+}
+
+OrivexChatView createOrivexChatView(OrivexClient& client, const AgentConversation& conversation,
+                                    QQmlEngine& engine, OrivexUIDelegatePtr delegate, bool showTopBar,
+                                    std::function<void()> onContainerClose) {
+    ConversationUIContainerViewModel* viewModel =
+        createChatViewModel(client, conversation, std::move(delegate), showTopBar);
+    QQmlEngine::setObjectOwnership(viewModel, QQmlEngine::CppOwnership);
+    QQuickItem* item =
+        createItem(engine, u"qrc:/Orivex/Container/ConversationUIContainer.qml"_s,
+                   {{u"viewModel"_s, QVariant::fromValue(viewModel)},
+                    {u"enableDebugSettings"_s, client.orivexConfiguration().enableDebugSettings}});
+    if (!item) {
+        delete viewModel;
+        throw OrivexSDKError::missingSessionOrViewModel();
+    }
+    // The view model belongs to the view the host got.
+    viewModel->setParent(item);
+    if (onContainerClose) {
+        QObject::connect(item, SIGNAL(closeRequested()), new CallbackRelay(item, std::move(onContainerClose)),
+                         SLOT(run()));
+    }
+    return {item, viewModel};
+}
+
+QQuickItem* createOrivexCard(const OrivexChatView& chatView, QQmlEngine& engine,
+                             std::function<void()> launchChatView) {
+    if (!chatView.viewModel)
+        throw OrivexSDKError::missingSessionOrViewModel();
+    QQuickItem* item = createItem(engine, u"qrc:/Orivex/Container/OrivexCard.qml"_s,
+                                  {{u"viewModel"_s, QVariant::fromValue(chatView.viewModel.data())}});
+    if (!item)
+        throw OrivexSDKError::missingSessionOrViewModel();
+    if (launchChatView)
+        QObject::connect(item, SIGNAL(launchChatView()), new CallbackRelay(item, std::move(launchChatView)),
+                         SLOT(run()));
+    return item;
+}
+
+std::unique_ptr<OrivexResponseCardManager> createResponseCardManager(OrivexClient& client,
+                                                                     const AgentConversation& conversation) {
+    auto manager = std::make_unique<OrivexResponseCardManager>();
+    manager->setViewModel(createChatViewModel(client, conversation, nullptr, false, manager.get()));
+    return manager;
+}
+
+QQuickItem* createOrivexLauncher(const OrivexChatView& chatView, QQmlEngine& engine,
+                                 std::function<void()> launchChatView) {
+    if (!chatView.viewModel)
+        throw OrivexSDKError::missingSessionOrViewModel();
+    QQmlComponent probe(&engine, QUrl(u"qrc:/Orivex/Messages/OrivexLauncher.qml"_s));
+    if (probe.isError())
+        throw OrivexSDKError::featureDisabled();
+    QQuickItem* item = createItem(engine, u"qrc:/Orivex/Messages/OrivexLauncher.qml"_s,
+                                  {{u"viewModel"_s, QVariant::fromValue(chatView.viewModel.data())}});
+    if (!item)
+        throw OrivexSDKError::featureDisabled();
+    if (launchChatView)
+        QObject::connect(item, SIGNAL(launchChatView()), new CallbackRelay(item, std::move(launchChatView)),
+                         SLOT(run()));
+    return item;
+}
+
+QQuickItem* createOrivexVoiceView(OrivexClient& client, const AgentConversation& conversation,
+                                  QQmlEngine& engine, std::function<void()> onContainerClose) {
+    OrivexConversationPtr registered = client.registeredConversation(conversation);
+    if (!registered)
+        throw OrivexSDKError::invalidConversation();
+    QQmlComponent probe(&engine, QUrl(u"qrc:/Orivex/Voice/OrivexVoiceView.qml"_s));
+    if (probe.isError())
+        throw OrivexSDKError::featureDisabled();
+    QQuickItem* item = createItem(engine, u"qrc:/Orivex/Voice/OrivexVoiceView.qml"_s, {});
+    if (!item)
+        throw OrivexSDKError::featureDisabled();
+    if (onContainerClose)
+        QObject::connect(item, SIGNAL(closeRequested()), new CallbackRelay(item, std::move(onContainerClose)),
+                         SLOT(run()));
+    return item;
+}
+
+} // namespace Orivex

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "client/OrivexClient.h"
+#include "container/ConversationUIContainerViewModel.h"
+#include "container/OrivexUIDelegate.h"
+
+#include <QPointer>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <functional>
+#include <memory>
+
+namespace Orivex {
+
+class OrivexResponseCardManager;
+
+// A chat screen made by createOrivexChatView(): the root item
+// (ConversationUIContainer) and the view model it owns. The item is parented
+// to nothing; the host places it in a window or item of its own.
+struct OrivexChatView {
+    QPointer<QQuickItem> item;
+    QPointer<ConversationUIContainerViewModel> viewModel;
+};
+
+// The client's view factories. They look the conversation up in the client
+// (a conversation the client does not hold fails with
+// OrivexSDKError::invalidConversation) and build their view with `engine`,
+// which must have the kit's QML modules imported (qrc:/ in its import path).
+
+// The chat screen for `conversation`. `onContainerClose` runs when the user
+// closes it from the top bar. Throws OrivexSDKError (invalidConversation) or,
+// when the QML cannot be built, OrivexSDKError (missingSessionOrViewModel).
+OrivexChatView createOrivexChatView(OrivexClient& client, const AgentConversation& conversation,
+                                    QQmlEngine& engine, OrivexUIDelegatePtr delegate = {},
+                                    bool showTopBar = true, std::function<void()> onContainerClose = {});
+
+// A small card that follows the chat of `chatView` (the same view model) and
+// asks the host to open the chat through `launchChatView`.
+QQuickItem* createOrivexCard(const OrivexChatView& chatView, QQmlEngine& engine,
+                             std::function<void()> launchChatView = {});
+
+// A response-card manager with a chat view model of its own (no delegate, no
+// top bar) for `conversation`; owned by the caller.
+std::unique_ptr<OrivexResponseCardManager> createResponseCardManager(OrivexClient& client,
+                                                                     const AgentConversation& conversation);
+
+// The launcher and the voice view wrap views of the message-row and voice
+// modules; until those modules are linked they fail with
+// OrivexSDKError (featureDisabled).
+QQuickItem* createOrivexLauncher(const OrivexChatView& chatView, QQmlEngine& engine,
+                                 std::function<void()> launchChatView = {});
+QQuickItem* createOrivexVoiceView(OrivexClient& client, const AgentConversation& conversation,
+                                  QQmlEngine& engine, std::function<void()> onContainerClose = {});
+
+// The view model the chat-view factory makes, without a view (tests, hosts
+// with views of their own).
+ConversationUIContainerViewModel* createChatViewModel(OrivexClient& client,
+                                                      const AgentConversation& conversation,
+                                                      OrivexUIDelegatePtr delegate, bool showTopBar,
+                                                      QObject* parent = nullptr);
+
+} // namespace Orivex
