@@ -1,5 +1,6 @@
 #include "client/OrivexConfiguration.h"
 
+#include "client/DefaultImageProvider.h"
 #include "data/DefaultDataProvider.h"
 #include "data/JSONDecoding.h"
 #include "data/OrivexNetworkImpl.h"
@@ -65,9 +66,8 @@ OrivexService::AuthorizationMethod OrivexConfiguration::effectiveAuthorizationMe
     return authorizationMethod.value_or(OrivexService::AuthorizationMethod::unverified());
 }
 
-// The image provider of the built configurations stays absent until the
-// theme subsystem supplies DefaultImageProvider; hosts that need images pass
-// a full configuration with their own provider.
+// The built configurations load images through DefaultImageProvider on their
+// network: credentials (employee mode) only to the platform instance.
 OrivexConfiguration OrivexConfiguration::forServiceAgent(const ServiceAgentConfiguration& configuration,
                                                          OrivexThemeManagingPtr themeManager) {
     Kestrin::User serviceUser;
@@ -77,8 +77,9 @@ OrivexConfiguration OrivexConfiguration::forServiceAgent(const ServiceAgentConfi
     serviceUser.displayName = QStringLiteral("Service User");
 
     const auto network = makeNetwork(nullptr, configuration.serviceApiURL);
+    auto imageProvider = std::make_shared<DefaultImageProvider>(network);
     return OrivexConfiguration(std::move(serviceUser), std::nullopt, nullptr, false,
-                               configuration.serviceApiURL, nullptr, nullptr, nullptr,
+                               configuration.serviceApiURL, nullptr, std::move(imageProvider), nullptr,
                                builtFlags(configuration.serviceUISettings.internalFlags()), std::nullopt,
                                network, nullptr, std::make_shared<OrivexLogger>(), nullptr, nullptr,
                                std::move(themeManager), configuration.serviceApiURL,
@@ -90,9 +91,11 @@ OrivexConfiguration::forEmployeeAgent(const EmployeeAgentConfiguration& configur
                                       OrivexService::CredentialProviderPtr credentialProvider,
                                       OrivexThemeManagingPtr themeManager) {
     const auto network = makeNetwork(nullptr, configuration.forceConfigEndpoint);
+    auto imageProvider = std::make_shared<DefaultImageProvider>(network, credentialProvider);
     auto dataProvider = std::make_shared<DefaultDataProvider>(network, std::move(credentialProvider));
     return OrivexConfiguration(configuration.user, std::nullopt, nullptr, false,
-                               configuration.forceConfigEndpoint, std::move(dataProvider), nullptr, nullptr,
+                               configuration.forceConfigEndpoint, std::move(dataProvider),
+                               std::move(imageProvider), nullptr,
                                builtFlags({}), std::nullopt, network, nullptr,
                                std::make_shared<OrivexLogger>(), nullptr, nullptr, std::move(themeManager),
                                std::nullopt, false, std::nullopt);

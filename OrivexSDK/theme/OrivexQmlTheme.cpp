@@ -82,6 +82,10 @@ OrivexPalette OrivexQmlTheme::darkPalette() const {
     return OrivexPalette::from(OrivexNimbralDarkColors(), OrivexTheme::ColorScheme::dark);
 }
 
+OrivexPalette OrivexQmlTheme::basePalette() const {
+    return OrivexPalette::from(KestrinNimbralColors(), OrivexTheme::ColorScheme::light);
+}
+
 bool OrivexQmlTheme::isDark() const {
     return m_manager->colorScheme() == OrivexTheme::ColorScheme::dark;
 }

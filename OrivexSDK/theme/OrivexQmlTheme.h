@@ -32,9 +32,13 @@ class OrivexQmlTheme : public QObject {
     Q_PROPERTY(Orivex::OrivexPalette palette READ palette NOTIFY paletteChanged)
     Q_PROPERTY(Orivex::OrivexPalette lightPalette READ lightPalette CONSTANT)
     Q_PROPERTY(Orivex::OrivexPalette darkPalette READ darkPalette CONSTANT)
+    // The palette of the cards' own base theme (always its light scheme).
+    Q_PROPERTY(Orivex::OrivexPalette basePalette READ basePalette CONSTANT)
     Q_PROPERTY(bool dark READ isDark WRITE setDark NOTIFY paletteChanged)
     Q_PROPERTY(bool followsSystem READ followsSystem NOTIFY paletteChanged)
     Q_PROPERTY(QString fontFamily READ fontFamily CONSTANT)
+    // The platform glass design does not exist here.
+    Q_PROPERTY(bool isGlassEnabled READ isGlassEnabled CONSTANT)
     Q_PROPERTY(QString utilityIconFontFamily READ utilityIconFontFamily CONSTANT)
     Q_PROPERTY(QString standardIconFontFamily READ standardIconFontFamily CONSTANT)
     Q_PROPERTY(QString customIconFontFamily READ customIconFontFamily CONSTANT)
@@ -102,12 +106,14 @@ public:
     OrivexPalette palette() const { return m_palette; }
     OrivexPalette lightPalette() const;
     OrivexPalette darkPalette() const;
+    OrivexPalette basePalette() const;
     bool isDark() const;
     // Writes the scheme into the current manager.
     void setDark(bool dark);
     bool followsSystem() const;
 
     QString fontFamily() const;
+    bool isGlassEnabled() const { return false; }
     QString utilityIconFontFamily() const;
     QString standardIconFontFamily() const;
     QString customIconFontFamily() const;

@@ -4,6 +4,7 @@
 // pictures in a window. --check fails (exit 1) when a picture is missing or
 // of a single colour. --page <substring> renders only matching pages.
 
+#include "theme/IconLoader.h"
 #include "theme/OrivexQmlTheme.h"
 
 #include <QCommandLineParser>
@@ -114,6 +115,21 @@ QImage render(QQuickView& view, const Page& page, bool dark, QString* error) {
     return image;
 }
 
+// Serves the gallery's fixture images (qrc:/gallery/fixtures/...) as the
+// kit's image provider would serve remote ones; anything else fails.
+class FixtureImageProvider : public Orivex::OrivexImageProviding {
+public:
+    QCoro::Task<QImage> fetchImageBy(QString iconUrl) override {
+        const QUrl url(iconUrl);
+        QImage image;
+        if (url.scheme() == QLatin1String("qrc"))
+            image.load(u':' + url.path());
+        if (image.isNull())
+            throw Kestrin::GenericError(QStringLiteral("no fixture image %1").arg(iconUrl));
+        co_return image;
+    }
+};
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -145,6 +161,8 @@ int main(int argc, char* argv[]) {
 
     QQuickView view;
     view.engine()->addImportPath(QStringLiteral("qrc:/"));
+    auto* imageSource = new Orivex::OrivexImageSource(std::make_shared<FixtureImageProvider>(), &app);
+    view.rootContext()->setContextProperty(QStringLiteral("galleryImageSource"), imageSource);
     view.setResizeMode(QQuickView::SizeViewToRootObject);
     view.setFlags(Qt::FramelessWindowHint);
     view.show();

@@ -1,0 +1,116 @@
+#include "theme/IconLoader.h"
+
+#include <QPainter>
+
+namespace Orivex {
+
+IconLoader::IconLoader(QObject* parent)
+    : QObject(parent) {}
+
+IconLoader::~IconLoader() {
+    *m_alive = false;
+}
+
+void IconLoader::setUrl(const QUrl& url) {
+    if (url == m_url)
+        return;
+    m_url = url;
+    Q_EMIT urlChanged();
+    if (m_complete)
+        load();
+}
+
+void IconLoader::setSource(OrivexImageSource* source) {
+    if (source == m_source)
+        return;
+    m_source = source;
+    m_provider = source ? source->provider() : nullptr;
+    Q_EMIT sourceChanged();
+    if (m_complete)
+        load();
+}
+
+void IconLoader::setImageProvider(std::shared_ptr<OrivexImageProviding> provider) {
+    m_provider = std::move(provider);
+}
+
+void IconLoader::componentComplete() {
+    m_complete = true;
+    load();
+}
+
+void IconLoader::load() {
+    m_complete = true;
+    const quint64 generation = ++m_generation;
+    if (!m_provider || m_url.isEmpty()) {
+        finish(generation, Phase::Failure, QImage());
+        return;
+    }
+    fetch(m_provider, m_url, generation);
+}
+
+QCoro::Task<> IconLoader::fetch(std::shared_ptr<OrivexImageProviding> provider, QUrl url,
+                                quint64 generation) {
+    const auto alive = m_alive;
+    ++m_loading;
+    if (m_loading == 1)
+        Q_EMIT loadingChanged();
+    QImage image;
+    bool ok = false;
+    try {
+        image = co_await provider->fetchImageBy(url.toString(QUrl::FullyEncoded));
+        ok = !image.isNull();
+    } catch (...) {
+        ok = false;
+    }
+    if (!*alive)
+        co_return;
+    --m_loading;
+    if (m_loading == 0)
+        Q_EMIT loadingChanged();
+    finish(generation, ok ? Phase::Success : Phase::Failure, ok ? image : QImage());
+}
+
+void IconLoader::finish(quint64 generation, Phase phase, QImage image) {
+    if (generation != m_generation)
+        return;
+    m_phase = phase;
+    m_image = std::move(image);
+    Q_EMIT phaseChanged();
+}
+
+ImageView::ImageView(QQuickItem* parent)
+    : QQuickPaintedItem(parent) {
+    setAntialiasing(true);
+}
+
+void ImageView::setImage(const QImage& image) {
+    m_image = image;
+    setImplicitSize(image.width() / image.devicePixelRatio(), image.height() / image.devicePixelRatio());
+    Q_EMIT imageChanged();
+    update();
+}
+
+void ImageView::setCrop(bool crop) {
+    if (crop == m_crop)
+        return;
+    m_crop = crop;
+    Q_EMIT cropChanged();
+    update();
+}
+
+void ImageView::paint(QPainter* painter) {
+    if (m_image.isNull() || width() <= 0 || height() <= 0)
+        return;
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    const QSizeF source = m_image.size();
+    const QRectF bounds(0, 0, width(), height());
+    QSizeF scaled =
+        source.scaled(bounds.size(), m_crop ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio);
+    QRectF target(QPointF(0, 0), scaled);
+    target.moveCenter(bounds.center());
+    painter->setClipRect(bounds);
+    painter->drawImage(target, m_image);
+}
+
+} // namespace Orivex

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+
+namespace Orivex {
+
+enum class TypingIndicatorAnimation : std::uint8_t { dots, pulse, wave, none };
+enum class SystemMessageStyle : std::uint8_t { subtle, prominent, minimal, badge };
+
+inline constexpr TypingIndicatorAnimation kAllTypingIndicatorAnimations[] = {
+    TypingIndicatorAnimation::dots, TypingIndicatorAnimation::pulse, TypingIndicatorAnimation::wave,
+    TypingIndicatorAnimation::none};
+inline constexpr SystemMessageStyle kAllSystemMessageStyles[] = {
+    SystemMessageStyle::subtle, SystemMessageStyle::prominent, SystemMessageStyle::minimal,
+    SystemMessageStyle::badge};
+
+// How the chat screen presents service system events. Durations are seconds,
+// stored as given (no clamping).
+struct SystemEventUIPreferences {
+    TypingIndicatorAnimation typingIndicatorAnimation;
+    double temporaryMessageDuration;
+    double typingIndicatorTimeout;
+    bool showTimestamps;
+    bool showParticipantNames;
+    SystemMessageStyle systemMessageStyle;
+
+    // The chat screen's own values: dots, 3 s, 10 s, no timestamps, names, subtle.
+    static SystemEventUIPreferences chatDefaults() {
+        return {TypingIndicatorAnimation::dots, 3.0, 10.0, false, true, SystemMessageStyle::subtle};
+    }
+};
+
+// Which service system events the chat screen follows. The container takes
+// system events when any of the first three is set and typing (status)
+// events when renderTypingIndicators is set; handleConversationStateAutomatically
+// is carried for the host.
+struct SystemEventConfiguration {
+    bool forwardParticipantEvents;
+    bool forwardEscalationEvents;
+    bool showSystemMessagesInline;
+    bool renderTypingIndicators;
+    bool handleConversationStateAutomatically;
+
+    static SystemEventConfiguration defaultConfiguration() { return {false, false, true, true, true}; }
+    static SystemEventConfiguration consumerControlled() { return {true, true, false, false, true}; }
+    static SystemEventConfiguration sdkControlled() { return {false, false, true, true, true}; }
+
+    bool wantsSystemEvents() const {
+        return forwardParticipantEvents || forwardEscalationEvents || showSystemMessagesInline;
+    }
+    bool wantsStatusEvents() const { return renderTypingIndicators; }
+};
+
+} // namespace Orivex

@@ -1,0 +1,77 @@
+import QtQuick
+import QtQuick.Controls
+import Orivex.Theme
+
+// A bottom sheet whose height follows its content during one presentation:
+// the estimate only grows (a later, smaller measurement never shrinks it), a
+// measurement of 0 counts as `minHeight`, and the sheet is never lower than
+// `minHeight`. Each close resets the estimate and emits `dismissed`.
+Item {
+    id: root
+
+    property bool isPresented: false
+    property real minHeight: 0
+    default property alias content: holder.data
+
+    readonly property real detentHeight: root.minHeight <= _private.estimate ? _private.estimate : root.minHeight
+    readonly property real currentEstimate: _private.estimate
+    readonly property alias popup: popup
+
+    signal dismissed()
+
+    // Feeds one measured content height (what the content reports).
+    function reportHeight(h) {
+        const n = h > 0 ? h : root.minHeight
+        if (_private.estimate === 0 || n > _private.estimate)
+            _private.estimate = n
+    }
+
+    QtObject {
+        id: _private
+        property real estimate: 0
+    }
+
+    onIsPresentedChanged: {
+        if (!isPresented) {
+            _private.estimate = 0
+            root.dismissed()
+        }
+    }
+
+    Popup {
+        id: popup
+        objectName: "dynamicHeightSheet"
+        parent: Overlay.overlay
+        visible: root.isPresented
+        modal: true
+        padding: 0
+        width: parent ? parent.width : 0
+        height: root.detentHeight
+        x: 0
+        y: parent ? parent.height - height : 0
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+        onClosed: root.isPresented = false
+        background: Rectangle {
+            color: Theme.palette.surface1
+            radius: Theme.radiusBorder4
+            Rectangle {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                height: parent.radius
+                color: parent.color
+            }
+        }
+        contentItem: Item {
+            clip: true
+            Item {
+                id: holder
+                objectName: "dynamicHeightSheetContent"
+                width: parent.width
+                implicitHeight: childrenRect.height
+                onImplicitHeightChanged: if (popup.visible) root.reportHeight(implicitHeight)
+            }
+        }
+        onOpened: root.reportHeight(holder.implicitHeight)
+    }
+}

@@ -1,0 +1,40 @@
+import QtQuick
+import Orivex.Theme
+
+// A plain text block stretched to the available width, leading-aligned and
+// wrapping. `lineSpacing` adds space between lines; undefined leaves the
+// font's own spacing (0 is applied).
+Rectangle {
+    id: root
+
+    property string text: ""
+    property font font: Theme.bodyScale1Regular
+    property var lineSpacing: undefined
+    property color foregroundColor: Theme.palette.onSurface1
+    property color backgroundColor: "transparent"
+
+    objectName: "kestrinTextView"
+    color: root.backgroundColor
+    width: parent ? parent.width : implicitWidth
+    implicitWidth: label.implicitWidth
+    implicitHeight: label.implicitHeight
+
+    FontMetrics {
+        id: metrics
+        font: root.font
+    }
+
+    Text {
+        id: label
+        objectName: "kestrinTextViewText"
+        width: root.width
+        text: root.text
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        horizontalAlignment: Text.AlignLeft
+        font: root.font
+        color: root.foregroundColor
+        lineHeightMode: root.lineSpacing === undefined ? Text.ProportionalHeight : Text.FixedHeight
+        lineHeight: root.lineSpacing === undefined ? 1.0 : metrics.height + root.lineSpacing
+    }
+}

@@ -1,0 +1,44 @@
+import QtQuick
+import Orivex.Theme
+
+// A remote image loaded through an image provider (`imageSource`, from a
+// view model). While it loads, and when it fails, `placeholder` shows. A
+// new `url` loads the new image.
+Item {
+    id: root
+
+    property url url
+    property OrivexImageSource imageSource: null
+    property bool crop: false
+    property Component placeholder: Rectangle {
+        color: Theme.palette.surfaceContainer2
+        radius: Theme.radiusBorder1
+    }
+    readonly property int phase: loader.phase
+    readonly property bool loaded: loader.phase === IconLoader.Success
+
+    objectName: "orivexAsyncImage"
+    implicitWidth: Theme.sizing10
+    implicitHeight: Theme.sizing10
+
+    IconLoader {
+        id: loader
+        url: root.url
+        source: root.imageSource
+    }
+
+    ImageView {
+        objectName: "asyncImageView"
+        anchors.fill: parent
+        visible: root.loaded
+        image: loader.image
+        crop: root.crop
+    }
+
+    Loader {
+        objectName: "asyncImagePlaceholder"
+        anchors.fill: parent
+        active: !root.loaded
+        sourceComponent: root.placeholder
+    }
+}

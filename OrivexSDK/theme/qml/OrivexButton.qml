@@ -1,0 +1,123 @@
+import QtQuick
+import Orivex.Theme
+
+// The pill-shaped action button under a chat message. `viewModel` is the
+// message's button model (properties disabled, isButtonTapped,
+// dragInProgress). A tap runs `action`; when it returns a promise (an object
+// with then()) or an object with a `finished` signal, the button waits for
+// it, and only then marks the model tapped (the caption switches to
+// `selectedTitle`). A tap while an action is still running is ignored.
+Item {
+    id: root
+
+    enum ButtonStyle { ButtonWithAccent1Background, ButtonWithSurface1Background }
+
+    required property string title
+    property string selectedTitle: ""
+    required property QtObject viewModel
+    property int buttonStyle: OrivexButton.ButtonWithSurface1Background
+    // function () -> nothing | promise | object with a `finished` signal
+    property var action: null
+
+    readonly property bool running: _private.running
+    readonly property string caption: root.viewModel && root.viewModel.isButtonTapped && root.selectedTitle !== ""
+                                      ? root.selectedTitle : root.title
+    readonly property bool disabled: root.viewModel ? root.viewModel.disabled : false
+
+    signal actionFinished()
+
+    QtObject {
+        id: _private
+        property bool running: false
+        readonly property bool accent: root.buttonStyle === OrivexButton.ButtonWithAccent1Background
+        // Fixed greys of a disabled button, outside the palette.
+        readonly property color disabledBackground: Theme.dark ? Theme.hex("#B9B9B9") : Theme.hex("#DADADA")
+        readonly property color background: root.disabled ? disabledBackground
+                                                          : (accent ? Theme.palette.accent1 : Theme.palette.surface1)
+        readonly property color foreground: root.disabled ? Theme.palette.onDisabled1
+                                                          : (accent ? Theme.palette.onAccent1 : Theme.palette.accent1)
+
+        function setDrag(value) {
+            if (root.viewModel && root.viewModel.dragInProgress !== value)
+                root.viewModel.dragInProgress = value
+        }
+
+        function complete() {
+            running = false
+            if (root.viewModel && !root.viewModel.isButtonTapped)
+                root.viewModel.isButtonTapped = true
+            root.actionFinished()
+        }
+
+        function tap() {
+            if (running || root.disabled)
+                return
+            if (typeof root.action !== "function") {
+                complete()
+                return
+            }
+            running = true
+            let result
+            try {
+                result = root.action()
+            } catch (e) {
+                console.warn("Action button:", e)
+                complete()
+                return
+            }
+            if (result && typeof result.then === "function") {
+                result.then(complete, complete)
+            } else if (result && result.finished !== undefined && typeof result.finished.connect === "function") {
+                result.finished.connect(complete)
+            } else {
+                complete()
+            }
+        }
+    }
+
+    objectName: "orivexActionButton"
+    implicitWidth: label.implicitWidth + 32
+    implicitHeight: 44
+    opacity: root.disabled ? 1.0 : (root.viewModel && root.viewModel.dragInProgress ? 0.5 : 1.0)
+                                    * (mouseArea.pressed ? 0.6 : 1.0)
+
+    Accessible.role: Accessible.Button
+    Accessible.name: root.caption
+    Accessible.onPressAction: _private.tap()
+
+    Rectangle {
+        objectName: "actionButtonBackground"
+        anchors.fill: parent
+        radius: height / 2
+        color: _private.background
+        border.width: root.disabled ? 0 : 1
+        border.color: Theme.palette.surfaceContainer3
+    }
+
+    Text {
+        id: label
+        objectName: "actionButtonLabel"
+        anchors.centerIn: parent
+        topPadding: 13
+        bottomPadding: 13
+        leftPadding: 16
+        rightPadding: 16
+        text: root.caption
+        textFormat: Text.PlainText
+        font.family: Theme.fontFamily
+        font.pixelSize: 14
+        font.weight: Font.Medium
+        color: _private.foreground
+    }
+
+    MouseArea {
+        id: mouseArea
+        objectName: "actionButtonMouseArea"
+        anchors.fill: parent
+        enabled: !root.disabled
+        onPressed: _private.setDrag(true)
+        onReleased: _private.setDrag(false)
+        onCanceled: _private.setDrag(false)
+        onClicked: _private.tap()
+    }
+}

@@ -1,0 +1,135 @@
+import QtQuick
+import Orivex.Theme
+
+// The kit's themed push button: a pill with an optional leading icon, a
+// label and an optional trailing down arrow. Disabled through `enabled`
+// (also inherited from a disabled parent), which recolours it.
+Item {
+    id: root
+
+    enum Style { Brand, Outline, Base, Destructive, DestructiveOutline, Success }
+    enum Size { Normal, Small }
+
+    // Shown verbatim; empty means no text.
+    property string label: ""
+    // Icon name ("utility/add"); empty means no icon.
+    property string icon: ""
+    property int size: SharedUIButton.Normal
+    property bool fillsContainerWidth: false
+    property int style: SharedUIButton.Brand
+    property bool withArrow: false
+    readonly property bool pressed: mouseArea.pressed
+
+    // The colours to draw with; the cards pass Theme.basePalette.
+    property var palette: Theme.palette
+
+    signal clicked()
+
+    QtObject {
+        id: _private
+        readonly property var p: root.palette
+        readonly property bool small: root.size === SharedUIButton.Small
+        readonly property real spacing: small ? Theme.spacing1 : Theme.spacing2
+        readonly property real padding: small ? Theme.spacing2 : Theme.spacing4
+        readonly property font font: small ? Theme.bodyScaleBaseSemibold : Theme.bodyScale2Semibold
+        readonly property var colors: {
+            const on = root.enabled
+            switch (root.style) {
+            case SharedUIButton.Outline:
+                return on ? [p.surfaceContainer1, p.accent2, p.border2]
+                          : [p.disabledContainer1, p.onDisabled1, p.borderDisabled1]
+            case SharedUIButton.Base:
+                return on ? [p.surfaceContainer1, p.accent2, "transparent"]
+                          : [p.disabledContainer1, p.onDisabled1, "transparent"]
+            case SharedUIButton.Destructive:
+                return on ? [p.errorContainer1, p.onError1, p.borderError1]
+                          : [p.disabledContainer2, p.onDisabled2, "transparent"]
+            case SharedUIButton.DestructiveOutline:
+                return on ? [p.surfaceContainer1, p.onError1, p.borderError1]
+                          : [p.disabledContainer1, p.onDisabled1, p.borderDisabled1]
+            case SharedUIButton.Success:
+                return on ? [p.successContainer1, p.onSuccess1, p.borderSuccess1]
+                          : [p.disabledContainer2, p.onDisabled2, "transparent"]
+            default:
+                return on ? [p.accent1, p.onAccent1, "transparent"]
+                          : [p.disabledContainer2, p.onDisabled2, "transparent"]
+            }
+        }
+        readonly property color background: colors[0]
+        readonly property color foreground: colors[1]
+        readonly property color border: colors[2]
+    }
+
+    readonly property color backgroundColor: _private.background
+    readonly property color foregroundColor: _private.foreground
+    readonly property color borderColor: _private.border
+
+    objectName: "button"
+    implicitWidth: content.implicitWidth + 2 * _private.padding
+    implicitHeight: Math.max(content.implicitHeight, Theme.iconXxSmall) + 2 * _private.padding
+    width: root.fillsContainerWidth && parent ? parent.width : implicitWidth
+    opacity: mouseArea.pressed ? 0.7 : 1.0
+
+    Accessible.role: Accessible.Button
+    Accessible.name: root.label
+    Accessible.onPressAction: if (root.enabled) root.clicked()
+
+    Rectangle {
+        id: background
+        objectName: "buttonBackground"
+        anchors.fill: parent
+        radius: Math.min(Theme.radiusBorderCircle, height / 2)
+        color: _private.background
+        border.width: Theme.border1
+        border.color: _private.border
+    }
+
+    Row {
+        id: content
+        anchors.centerIn: parent
+        spacing: _private.spacing
+
+        SharedUIUtilityIcon {
+            objectName: "buttonIcon"
+            visible: root.icon !== ""
+            name: root.icon !== "" ? root.icon : "utility/add"
+            iconSize: Theme.iconXxSmall
+            hasTint: true
+            tint: _private.foreground
+            anchors.verticalCenter: parent.verticalCenter
+        }
+        Text {
+            objectName: "buttonLabel"
+            visible: root.label !== ""
+            text: root.label
+            textFormat: Text.PlainText
+            font: _private.font
+            color: _private.foreground
+            rightPadding: root.withArrow ? Theme.spacing2 : 0
+            anchors.verticalCenter: parent.verticalCenter
+        }
+        Item {
+            visible: root.withArrow
+            implicitWidth: arrow.implicitWidth + Theme.spacing2
+            implicitHeight: arrow.implicitHeight
+            anchors.verticalCenter: parent.verticalCenter
+            SharedUIUtilityIcon {
+                id: arrow
+                objectName: "buttonArrow"
+                x: Theme.spacing2
+                name: "utility/down"
+                iconSize: Theme.iconXxSmall
+                hasTint: true
+                tint: _private.foreground
+            }
+        }
+    }
+
+    MouseArea {
+        id: mouseArea
+        objectName: "buttonMouseArea"
+        anchors.fill: parent
+        enabled: root.enabled
+        onClicked: root.clicked()
+    }
+}

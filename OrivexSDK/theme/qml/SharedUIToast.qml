@@ -1,0 +1,137 @@
+import QtQuick
+import Orivex.Theme
+
+// The kit's toast: a tinted, rounded banner with a status icon, the message
+// (optionally followed by a tappable action text) and a close glyph. It has
+// no timer of its own: the presenter owns `isPresented`; the close glyph
+// clears it and then emits `closed`.
+Item {
+    id: root
+
+    property int toastStyle: ToastStyle.Info
+    // Shown verbatim (already localised by the caller).
+    property string message: ""
+    // The action text after the message; empty means no action.
+    property string actionMessage: ""
+    property bool isPresented: true
+
+    // The colours to draw with; the cards pass Theme.basePalette.
+    property var palette: Theme.palette
+
+    signal actionTriggered()
+    signal closed()
+
+    QtObject {
+        id: _private
+        readonly property var p: root.palette
+        readonly property var looks: [
+            { icon: "utility/info", fg: p.info1, bg: p.infoContainer1 },
+            { icon: "", fg: p.info1, bg: p.infoContainer1 },
+            { icon: "utility/error", fg: p.onError1, bg: p.errorContainer1 },
+            { icon: "utility/success", fg: p.onSuccess1, bg: p.successContainer1 },
+            { icon: "utility/warning", fg: p.feedbackWarning1, bg: p.feedbackWarningContainer1 }
+        ]
+        readonly property var look: looks[Math.max(0, Math.min(looks.length - 1, root.toastStyle))]
+
+        function escaped(text) {
+            return text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;")
+                       .replace(/"/g, "&quot;").replace(/\n/g, "<br>")
+        }
+    }
+
+    readonly property color foregroundColor: _private.look.fg
+    readonly property color containerColor: _private.look.bg
+
+    objectName: "sharedUIToast"
+    implicitWidth: 343
+    implicitHeight: row.implicitHeight + 2 * Theme.spacing3
+    Accessible.role: Accessible.AlertMessage
+    Accessible.name: root.message + root.actionMessage
+
+    // Soft shadow (black at 0.2, radius about 5) under the banner.
+    Repeater {
+        model: 3
+        Rectangle {
+            required property int index
+            anchors.fill: parent
+            anchors.margins: -(index + 1) * 1.5
+            radius: Theme.radiusBorder2 + (index + 1) * 1.5
+            color: "transparent"
+            border.width: 1.5
+            border.color: Qt.rgba(0, 0, 0, 0.07 - index * 0.02)
+        }
+    }
+
+    Rectangle {
+        objectName: "toastBackground"
+        anchors.fill: parent
+        radius: Theme.radiusBorder2
+        color: _private.look.bg
+    }
+
+    Row {
+        id: row
+        x: Theme.spacing4
+        y: Theme.spacing3
+        width: root.width - 2 * Theme.spacing4
+        spacing: Theme.spacing4
+
+        SharedUIUtilityIcon {
+            id: statusIcon
+            objectName: "toastIcon"
+            visible: _private.look.icon !== ""
+            name: _private.look.icon !== "" ? _private.look.icon : "utility/info"
+            iconSize: Theme.iconSmall
+            hasTint: true
+            tint: _private.look.fg
+            anchors.verticalCenter: parent.verticalCenter
+        }
+
+        Text {
+            id: messageText
+            objectName: "toastMessage"
+            width: row.width - closeGlyph.width - row.spacing - (statusIcon.visible ? statusIcon.width + row.spacing : 0)
+            anchors.verticalCenter: parent.verticalCenter
+            wrapMode: Text.Wrap
+            font: Theme.bodyScale1Regular
+            color: _private.look.fg
+            // The action text is appended in bold through escaped markup the
+            // toast builds itself; a plain message stays plain text.
+            textFormat: root.actionMessage === "" ? Text.PlainText : Text.StyledText
+            text: root.actionMessage === "" ? root.message
+                                            : _private.escaped(root.message) + "<b>" + _private.escaped(root.actionMessage) + "</b>"
+
+            MouseArea {
+                objectName: "toastAction"
+                anchors.fill: parent
+                enabled: root.actionMessage !== ""
+                onClicked: root.actionTriggered()
+            }
+        }
+
+        Item {
+            id: closeGlyph
+            objectName: "toastClose"
+            width: Theme.sizing7
+            height: Theme.sizing7
+            anchors.verticalCenter: parent.verticalCenter
+            Accessible.role: Accessible.Button
+            Accessible.name: Theme.localized("QX_CLOSE")
+
+            Icon {
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                name: "utility/close"
+                size: Theme.iconXSmall
+                color: _private.look.fg
+            }
+            MouseArea {
+                anchors.fill: parent
+                onClicked: {
+                    root.isPresented = false
+                    root.closed()
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,231 @@
+#include "client/DefaultImageProvider.h"
+#include "data/OrivexNetworkImpl.h"
+#include "support/Await.h"
+#include "support/HttpTestServer.h"
+#include "theme/IconLoader.h"
+
+#include <QBuffer>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace Orivex;
+
+namespace {
+
+QByteArray pngBytes(QColor colour = Qt::red, QSize size = QSize(8, 6)) {
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+std::shared_ptr<OrivexService::StaticCredentialProvider> credentials() {
+    return std::make_shared<OrivexService::StaticCredentialProvider>(
+        QMap<QString, QString>{{u"Authorization"_qs, u"Bearer secret-token"_qs}});
+}
+
+HttpTestServer::Reply png(QByteArray body) {
+    HttpTestServer::Reply reply;
+    reply.body = std::move(body);
+    reply.contentType = QByteArrayLiteral("image/png");
+    return reply;
+}
+
+DefaultImageProviderErrorCode failureOf(QCoro::Task<QImage> task) {
+    try {
+        awaitTask(std::move(task));
+    } catch (const DefaultImageProviderError& error) {
+        return error.errorCode();
+    }
+    qFatal("the fetch did not fail");
+}
+
+// Answers from a table; counts calls; an entry may hold its answer back
+// until released.
+class ScriptedProvider : public OrivexImageProviding {
+public:
+    QHash<QString, QImage> images;
+    QStringList calls;
+    QCoro::Task<QImage> fetchImageBy(QString iconUrl) override {
+        calls.append(iconUrl);
+        if (!images.contains(iconUrl))
+            throw Kestrin::GenericError(u"no image"_qs);
+        co_return images.value(iconUrl);
+    }
+};
+
+} // namespace
+
+class TestImageProvider : public QObject {
+    Q_OBJECT
+
+    HttpTestServer m_server;
+    Kestrin::NetworkPtr m_network = std::make_shared<Kestrin::SessionNetwork>();
+
+private Q_SLOTS:
+    void init() { m_server.clearRequests(); }
+
+    // The instance itself (loopback stands in for https) gets the credentials.
+    void instanceImageCarriesCredentials() {
+        m_server.on("GET", u"/img/logo.png"_qs, png(pngBytes()));
+        DefaultImageProvider provider(m_network, credentials(), m_server.baseUrl());
+        const QImage image =
+            awaitTask(provider.fetchImageBy(m_server.baseUrl().toString() + u"/img/logo.png"_qs));
+        QCOMPARE(image.size(), QSize(8, 6));
+        QCOMPARE(m_server.requests().size(), 1);
+        QCOMPARE(m_server.requests().first().method, QByteArray("GET"));
+        QCOMPARE(m_server.requests().first().header("authorization"), QByteArray("Bearer secret-token"));
+    }
+
+    // An image URL from a message (another origin) is fetched without them.
+    void otherOriginGetsNoCredentials() {
+        m_server.on("GET", u"/img/other.png"_qs, png(pngBytes(Qt::blue)));
+        const QUrl instance(u"https://acme.example.com"_qs);
+        DefaultImageProvider provider(m_network, credentials(), instance);
+        const QImage image =
+            awaitTask(provider.fetchImageBy(m_server.baseUrl().toString() + u"/img/other.png"_qs));
+        QVERIFY(!image.isNull());
+        QCOMPARE(m_server.requests().size(), 1);
+        QVERIFY(!m_server.requests().first().hasHeader("authorization"));
+    }
+
+    void credentialRules_data() {
+        QTest::addColumn<QString>("instance");
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("credentials");
+        QTest::newRow("same https origin")
+            << u"https://acme.example.com"_qs << u"https://acme.example.com/a.png"_qs << true;
+        QTest::newRow("http to the instance host")
+            << u"https://acme.example.com"_qs << u"http://acme.example.com/a.png"_qs << false;
+        QTest::newRow("other port") << u"https://acme.example.com"_qs
+                                    << u"https://acme.example.com:8443/a.png"_qs << false;
+        QTest::newRow("other host") << u"https://acme.example.com"_qs << u"https://cdn.example.net/a.png"_qs
+                                    << false;
+        QTest::newRow("plain http instance")
+            << u"http://acme.example.com"_qs << u"http://acme.example.com/a.png"_qs << false;
+        QTest::newRow("loopback http instance")
+            << u"http://127.0.0.1:8080"_qs << u"http://127.0.0.1:8080/a.png"_qs << true;
+        QTest::newRow("relative path") << u"https://acme.example.com"_qs << u"/img/a.png"_qs << true;
+    }
+
+    void credentialRules() {
+        QFETCH(QString, instance);
+        QFETCH(QString, url);
+        QFETCH(bool, credentials);
+        DefaultImageProvider provider(m_network, ::credentials(), QUrl(instance));
+        QCOMPARE(provider.mayCarryCredentials(QUrl(url)), credentials);
+    }
+
+    void failures_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("code");
+        QTest::newRow("404 with an image body")
+            << u"/missing.png"_qs << int(DefaultImageProviderErrorCode::badStatus);
+        QTest::newRow("html is not an image")
+            << u"/page.html"_qs << int(DefaultImageProviderErrorCode::invalidImageData);
+        QTest::newRow("oversized body") << u"/huge.png"_qs << int(DefaultImageProviderErrorCode::tooLarge);
+    }
+
+    void failures() {
+        QFETCH(QString, path);
+        QFETCH(int, code);
+        m_server.on("GET", u"/missing.png"_qs, [](const HttpTestServer::Request&) {
+            HttpTestServer::Reply reply = png(pngBytes());
+            reply.status = 404;
+            return reply;
+        });
+        HttpTestServer::Reply html;
+        html.body = QByteArrayLiteral("<html><body>Not here</body></html>");
+        html.contentType = QByteArrayLiteral("text/html");
+        m_server.on("GET", u"/page.html"_qs, html);
+        m_server.on("GET", u"/huge.png"_qs, png(pngBytes(Qt::green, QSize(400, 400))));
+        DefaultImageProvider provider(m_network, credentials(), m_server.baseUrl(), 1024);
+        QCOMPARE(int(failureOf(provider.fetchImageBy(m_server.baseUrl().toString() + path))), code);
+    }
+
+    void refusedBeforeAnyRequest_data() {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<int>("code");
+        QTest::newRow("file scheme") << u"file:///etc/passwd"_qs
+                                     << int(DefaultImageProviderErrorCode::unsupportedScheme);
+        QTest::newRow("data scheme") << u"data:image/png;base64,AAAA"_qs
+                                     << int(DefaultImageProviderErrorCode::unsupportedScheme);
+        QTest::newRow("ftp scheme") << u"ftp://127.0.0.1/a.png"_qs
+                                    << int(DefaultImageProviderErrorCode::unsupportedScheme);
+        QTest::newRow("unescaped spaces")
+            << u"https://exa mple.com/a b.png"_qs << int(DefaultImageProviderErrorCode::unableToConvertUrl);
+        QTest::newRow("empty") << QString() << int(DefaultImageProviderErrorCode::unableToConvertUrl);
+    }
+
+    void refusedBeforeAnyRequest() {
+        QFETCH(QString, url);
+        QFETCH(int, code);
+        DefaultImageProvider provider(m_network, credentials(), m_server.baseUrl());
+        QCOMPARE(int(failureOf(provider.fetchImageBy(url))), code);
+        QVERIFY(m_server.requests().isEmpty());
+    }
+
+    // The kit's own network resolves relative paths against the instance and
+    // the provider takes the instance from it.
+    void relativePathThroughTheKitsNetwork() {
+        m_server.on("GET", u"/icons/a.png"_qs, png(pngBytes()));
+        auto network = std::make_shared<OrivexNetworkImpl>();
+        network->baseURL = m_server.baseUrl().toString();
+        DefaultImageProvider provider(network, credentials());
+        const QImage image = awaitTask(provider.fetchImageBy(u"/icons/a.png"_qs));
+        QVERIFY(!image.isNull());
+        QCOMPARE(m_server.requests().size(), 1);
+        QCOMPARE(m_server.requests().first().header("authorization"), QByteArray("Bearer secret-token"));
+    }
+
+    void loaderWithoutProviderFails() {
+        IconLoader loader;
+        loader.setUrl(QUrl(u"https://example.com/a.png"_qs));
+        QCOMPARE(loader.phase(), IconLoader::Phase::Empty);
+        loader.componentComplete();
+        QCOMPARE(loader.phase(), IconLoader::Phase::Failure);
+    }
+
+    // A new URL loads the new image; a failed reload replaces the old image.
+    void loaderReloadsWhenTheUrlChanges() {
+        auto provider = std::make_shared<ScriptedProvider>();
+        provider->images.insert(u"https://example.com/a.png"_qs, QImage::fromData(pngBytes(Qt::red)));
+        provider->images.insert(u"https://example.com/b.png"_qs,
+                                QImage::fromData(pngBytes(Qt::blue, QSize(3, 3))));
+        IconLoader loader;
+        loader.setImageProvider(provider);
+        QSignalSpy phases(&loader, &IconLoader::phaseChanged);
+        loader.setUrl(QUrl(u"https://example.com/a.png"_qs));
+        loader.componentComplete();
+        QTRY_COMPARE(loader.phase(), IconLoader::Phase::Success);
+        QCOMPARE(loader.image().size(), QSize(8, 6));
+
+        loader.setUrl(QUrl(u"https://example.com/b.png"_qs));
+        QTRY_COMPARE(loader.image().size(), QSize(3, 3));
+        QCOMPARE(provider->calls,
+                 (QStringList{u"https://example.com/a.png"_qs, u"https://example.com/b.png"_qs}));
+
+        loader.setUrl(QUrl(u"https://example.com/c.png"_qs));
+        QTRY_COMPARE(loader.phase(), IconLoader::Phase::Failure);
+        QVERIFY(loader.image().isNull());
+    }
+
+    // The loader end to end against the real server through the provider.
+    void loaderThroughTheDefaultProvider() {
+        m_server.on("GET", u"/img/ok.png"_qs, png(pngBytes()));
+        IconLoader loader;
+        loader.setImageProvider(
+            std::make_shared<DefaultImageProvider>(m_network, credentials(), m_server.baseUrl()));
+        loader.setUrl(QUrl(m_server.baseUrl().toString() + u"/img/ok.png"_qs));
+        loader.componentComplete();
+        QTRY_COMPARE(loader.phase(), IconLoader::Phase::Success);
+        loader.setUrl(QUrl(m_server.baseUrl().toString() + u"/img/gone.png"_qs));
+        QTRY_COMPARE(loader.phase(), IconLoader::Phase::Failure);
+    }
+};
+
+QTEST_MAIN(TestImageProvider)
+#include "tst_imageprovider.moc"
