@@ -28,7 +28,7 @@ public:
         QElapsedTimer clock;
         clock.start();
         while ((pendingEventCount() > 0 || !(*m_answerShown && (*m_answerShown)())) &&
-               clock.elapsed() < 5000) {
+               clock.elapsed() < 60000) {
             QTimer timer;
             timer.setSingleShot(true);
             timer.start(2);

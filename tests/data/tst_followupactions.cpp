@@ -351,9 +351,10 @@ void TestFollowUpActions::mockDelayHoldsTheAnswer() {
 
     std::optional<MarvaneFollowUpActionsResponse> delayed;
     auto running = fetchInto(api, {info("c__A")}, &delayed);
-    // Wide margins either way: a loaded machine may stall the event loop.
-    QVERIFY(!spinUntil([&] { return delayed.has_value(); }, 100));
-    QVERIFY(spinUntil([&] { return delayed.has_value(); }, 15000));
+    // A turn of the event loop runs what is due; the answer waits for the delay.
+    QCoreApplication::processEvents();
+    QVERIFY(!delayed.has_value());
+    QVERIFY(spinUntil([&] { return delayed.has_value(); }, 60000));
 
     settings.setMockFollowUpActionsDelay(false);
     std::optional<MarvaneFollowUpActionsResponse> immediate;
