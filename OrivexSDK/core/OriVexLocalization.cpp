@@ -1,5 +1,7 @@
 #include "core/OriVexLocalization.h"
 
+#include "core/OrivexMessage.h"
+
 #include <QDir>
 #include <QHash>
 #include <QLocale>
@@ -187,6 +189,11 @@ QString OriVexLocalization::format(const QString& format, const QVariantList& ar
         }
     }
     return out;
+}
+
+bool isPartialResult(const OrivexComponent& component) {
+    const auto it = component.properties.constFind(QStringLiteral("isPartialResult"));
+    return it != component.properties.constEnd() && it->typeId() == QMetaType::Bool && it->toBool();
 }
 
 } // namespace Orivex

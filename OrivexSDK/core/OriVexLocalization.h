@@ -7,6 +7,8 @@
 
 namespace Orivex {
 
+struct OrivexComponent;
+
 // The kit's user-visible texts, looked up by key ("QX_SUBMIT") as qtTrId
 // does. The tables are Linguist files (OrivexSDK/resources/translations/
 // orivex_<language>.ts, English is the source language) compiled to .qm with
@@ -44,5 +46,9 @@ public:
     // The table chosen for the given preferred languages.
     static QString chooseLanguage(const QStringList& preferredLanguages);
 };
+
+// True only when the component's properties hold "isPartialResult" as the
+// Boolean true; a missing key or a value of another type gives false.
+bool isPartialResult(const OrivexComponent& component);
 
 } // namespace Orivex

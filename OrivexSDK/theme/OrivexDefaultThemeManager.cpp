@@ -1,5 +1,7 @@
 #include "theme/OrivexDefaultThemeManager.h"
 
+#include "theme/OrivexBundleFinder.h"
+
 #include <QImage>
 
 namespace Orivex {
@@ -166,7 +168,7 @@ QImage OrivexAvatarCustomizable::avatarImage(AvatarType lightKey, AvatarType dar
 }
 
 QImage OrivexAvatarCustomizable::agentAvatarImage(OrivexTheme::ColorScheme scheme) const {
-    static const QImage builtIn(QStringLiteral(":/orivex/images/avatar.png"));
+    static const QImage builtIn = OrivexBundleFinder::image(QStringLiteral("avatar"));
     return avatarImage(AvatarType::aiAgentLightMode, AvatarType::aiAgentDarkMode, scheme, builtIn);
 }
 

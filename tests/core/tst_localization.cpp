@@ -1,4 +1,5 @@
 #include "core/OriVexLocalization.h"
+#include "core/OrivexMessage.h"
 
 #include <QDirIterator>
 #include <QRegularExpression>
@@ -93,6 +94,24 @@ private Q_SLOTS:
         QFETCH(QVariantList, arguments);
         QFETCH(QString, expected);
         QCOMPARE(OriVexLocalization::format(format, arguments), expected);
+    }
+
+    void partialResultFlag_data() {
+        QTest::addColumn<QVariantMap>("properties");
+        QTest::addColumn<bool>("partial");
+        QTest::newRow("empty") << QVariantMap{} << false;
+        QTest::newRow("true") << QVariantMap{{u"isPartialResult"_qs, true}} << true;
+        QTest::newRow("false") << QVariantMap{{u"isPartialResult"_qs, false}} << false;
+        QTest::newRow("text true") << QVariantMap{{u"isPartialResult"_qs, u"true"_qs}} << false;
+        QTest::newRow("number 1") << QVariantMap{{u"isPartialResult"_qs, 1}} << false;
+    }
+
+    void partialResultFlag() {
+        QFETCH(QVariantMap, properties);
+        QFETCH(bool, partial);
+        OrivexComponent component;
+        component.properties = properties;
+        QCOMPARE(isPartialResult(component), partial);
     }
 
     // Every key the kit's code asks for must exist in the English table; the

@@ -1,4 +1,5 @@
 #include "client/DefaultImageProvider.h"
+#include "client/OrivexConfiguration.h"
 #include "data/OrivexNetworkImpl.h"
 #include "support/Await.h"
 #include "support/HttpTestServer.h"
@@ -179,6 +180,28 @@ private Q_SLOTS:
         QVERIFY(!image.isNull());
         QCOMPARE(m_server.requests().size(), 1);
         QCOMPARE(m_server.requests().first().header("authorization"), QByteArray("Bearer secret-token"));
+    }
+
+    // Both built configurations load images; the employee one sends the
+    // user's credentials to the instance it was configured with.
+    void buildersInstallTheDefaultImageProvider() {
+        m_server.on("GET", u"/org/logo.png"_qs, png(pngBytes()));
+        ServiceAgentConfiguration service;
+        service.serviceApiURL = m_server.baseUrl().toString();
+        const auto serviceConfig = OrivexConfiguration::forServiceAgent(service, nullptr);
+        QVERIFY(std::dynamic_pointer_cast<DefaultImageProvider>(serviceConfig.imageProvider));
+
+        EmployeeAgentConfiguration employee;
+        employee.forceConfigEndpoint = m_server.baseUrl().toString();
+        const auto employeeConfig = OrivexConfiguration::forEmployeeAgent(employee, credentials(), nullptr);
+        auto provider = std::dynamic_pointer_cast<DefaultImageProvider>(employeeConfig.imageProvider);
+        QVERIFY(provider);
+        const QImage image =
+            awaitTask(provider->fetchImageBy(m_server.baseUrl().toString() + u"/org/logo.png"_qs));
+        QVERIFY(!image.isNull());
+        QCOMPARE(m_server.requests().size(), 1);
+        QCOMPARE(m_server.requests().first().header("authorization"), QByteArray("Bearer secret-token"));
+        QVERIFY(!provider->mayCarryCredentials(QUrl(u"https://elsewhere.example.com/a.png"_qs)));
     }
 
     void loaderWithoutProviderFails() {
