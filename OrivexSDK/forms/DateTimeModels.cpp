@@ -180,6 +180,13 @@ QString mediumDateText(const QDate& date, const QLocale& locale) {
     return locale.toString(date, pattern);
 }
 
+QString shortTimeText(const QTime& time, const QLocale& locale) {
+    static const QRegularExpression seconds(QStringLiteral("[:.]s{1,2}"));
+    QString pattern = locale.timeFormat(QLocale::ShortFormat);
+    pattern.remove(seconds);
+    return locale.toString(time, pattern);
+}
+
 // --- KestrinDateTimeModalViewModel ------------------------------------------
 
 KestrinDateTimeModalViewModel::KestrinDateTimeModalViewModel(std::optional<QString> label,
@@ -216,7 +223,7 @@ QString KestrinDateTimeModalViewModel::formattedValue(const QLocale& locale) con
     const QDateTime shown = m_value->toTimeZone(m_timeZone);
     if (m_inputType == InputType::Date)
         return longDateText(shown.date(), locale);
-    return locale.toString(shown.time(), QLocale::ShortFormat);
+    return shortTimeText(shown.time(), locale);
 }
 
 QDateTime KestrinDateTimeModalViewModel::pendingStart() const {

@@ -40,6 +40,8 @@ std::optional<QDateTime> parseInternetDateTime(const QString& text);
 // 2026"), the medium date ("Mar 4, 2026").
 QString longDateText(const QDate& date, const QLocale& locale);
 QString mediumDateText(const QDate& date, const QLocale& locale);
+// The locale's short time without seconds ("9:30 AM", "09:30").
+QString shortTimeText(const QTime& time, const QLocale& locale);
 
 // --- one date or time field ------------------------------------------------------
 

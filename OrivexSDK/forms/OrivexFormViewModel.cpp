@@ -339,7 +339,7 @@ QString OrivexFormViewModel::dateDisplayText(const QString& name, const QString&
         return QLocale::system().toString(shown, *field->dateFormat);
     const QString date = mediumDateText(shown.date(), QLocale::system());
     if (field && field->isDateAndTime.value_or(false))
-        return date + QStringLiteral(", ") + QLocale::system().toString(shown.time(), QLocale::ShortFormat);
+        return date + QStringLiteral(", ") + shortTimeText(shown.time(), QLocale::system());
     return date;
 }
 

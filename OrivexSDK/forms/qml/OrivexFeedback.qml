@@ -88,8 +88,13 @@ Rectangle {
                                     viewModel: KestrinCheckboxViewModel {
                                         value: root.viewModel.tagLabel(tagRow.index)
                                         showBorder: false
-                                        isChecked: root.viewModel.isTagSelected(tagRow.index)
+                                        isChecked: {
+                                            root.viewModel.selectedTagTexts
+                                            return root.viewModel.isTagSelected(tagRow.index)
+                                        }
                                         onInputStored: function (checked) {
+                                            if (root.viewModel.isTagSelected(tagRow.index) === checked)
+                                                return
                                             root.viewModel.setTagAt(tagRow.index, checked)
                                             root.forceActiveFocus()
                                         }

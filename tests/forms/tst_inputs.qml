@@ -1,0 +1,186 @@
+import QtQuick
+import QtTest
+import Orivex.Theme
+import Orivex.Forms
+
+// The inline inputs write their answers into the message's form data; the
+// feedback form hands over its tags and text; the form link opens its form.
+Item {
+    id: host
+    width: 420
+    height: 800
+
+    Component {
+        id: numberInput
+        OrivexInputNumber {
+            width: host.width
+            formData: ChatMessageFormData {}
+            viewModel: OrivexFormsFactory.inputModel("marvane/inputNumber",
+                                                     { "label": "Quantity", "esType": "Order", "property": "Qty" }, 0)
+        }
+    }
+    Component {
+        id: buttonChoice
+        OrivexButtonChoice {
+            screenWidth: 375
+            formData: ChatMessageFormData {}
+            viewModel: OrivexFormsFactory.inputModel("marvane/button",
+                                                     { "value": [ { "id": "yes", "data": { "title": "Yes" } },
+                                                                  { "id": "no", "data": { "title": "No" } } ],
+                                                       "name": "choice", "esType": "Case", "property": "Answer" }, 0)
+        }
+    }
+    Component {
+        id: radioGroup
+        OrivexRadioGroup {
+            width: host.width
+            formData: ChatMessageFormData {}
+            viewModel: OrivexFormsFactory.inputModel("marvane/radioGroup",
+                                                     { "value": [ { "id": "a", "data": { "title": "Alpha" } },
+                                                                  { "id": "b", "data": { "title": "Beta" } } ],
+                                                       "esType": "Case", "property": "Pick" }, 4)
+        }
+    }
+    Component {
+        id: checkbox
+        OrivexCheckbox {
+            width: host.width
+            formData: ChatMessageFormData {}
+            viewModel: OrivexFormsFactory.inputModel("marvane/checkBox",
+                                                     { "label": "Urgent", "name": "urgent", "esType": "Case",
+                                                       "property": "Urgent" }, 0)
+        }
+    }
+    Component {
+        id: feedback
+        OrivexFeedback { width: host.width }
+    }
+    Component {
+        id: formLink
+        OrivexFormLink {
+            title: "Secure details"
+            formData: ChatMessageFormData {}
+        }
+    }
+
+    TestCase {
+        name: "Inputs"
+        when: windowShown
+        visible: true
+
+        function findByName(item, name) {
+            if (!item)
+                return null
+            if (item.objectName === name)
+                return item
+            for (let i = 0; i < item.children.length; ++i) {
+                const found = findByName(item.children[i], name)
+                if (found)
+                    return found
+            }
+            return null
+        }
+
+        function test_numberInputRefusesNonNumericText() {
+            const view = createTemporaryObject(numberInput, host)
+            const input = findByName(view, "edit_text_input")
+            mouseClick(input)
+            for (const key of ["1", "2", ".", "5", "a", ".", "+"])
+                keyClick(key)
+            compare(input.text, "12.5")
+            compare(view.viewModel.value, "12.5")
+            const keys = Object.keys(view.formData.data)
+            compare(keys.length, 1)
+            verify(keys[0].startsWith("marvane/inputNumber"))
+
+            mouseClick(findByName(view, "edit_text_clear"))
+            compare(input.text, "")
+            verify(!findByName(view, "edit_text_clear").visible)
+
+            view.formData.readOnly = true
+            verify(!input.enabled)
+        }
+
+        function test_buttonChoiceSendsOnceAndShowsConfirmedChoice() {
+            const view = createTemporaryObject(buttonChoice, host)
+            view.formData.readOnly = false
+            const yes = findByName(view, "button_choice_0")
+            mouseClick(yes)
+            compare(view.viewModel.selectedItemId, "yes")
+            verify(view.formData.data["choice"] !== undefined)
+
+            // The message locks after its answer: only the chosen pill stays.
+            view.formData.readOnly = true
+            view.formData.didConfirmChoice = true
+            verify(view.confirmedLayout)
+            verify(findByName(view, "button_choice_confirmed").visible)
+            verify(!findByName(view, "button_choice_1"))
+            mouseClick(findByName(view, "button_choice_confirmed"))
+            compare(view.viewModel.selectedItemId, "yes")
+        }
+
+        function test_radioGroupSelectsAndStopsWhenConfirmed() {
+            const view = createTemporaryObject(radioGroup, host)
+            mouseClick(findByName(view, "radio_option_1"))
+            compare(view.viewModel.selectedListItemId, "b")
+            const keys = Object.keys(view.formData.data)
+            compare(keys, ["marvane/radioGroup#4"])
+            view.formData.didConfirmChoice = true
+            mouseClick(findByName(view, "radio_option_0"))
+            compare(view.viewModel.selectedListItemId, "b")
+        }
+
+        function test_checkboxWritesWhenShownAndOnTap() {
+            const view = createTemporaryObject(checkbox, host)
+            verify(view.formData.data["urgent"] !== undefined)
+            verify(!view.viewModel.isChecked)
+            mouseClick(findByName(view, "kestrin_checkbox_box"))
+            verify(view.viewModel.isChecked)
+            view.formData.readOnly = true
+            mouseClick(findByName(view, "kestrin_checkbox_box"))
+            verify(view.viewModel.isChecked)
+        }
+
+        function test_feedbackSendsTagsAndText() {
+            const form = createTemporaryObject(feedback, host)
+            const spy = createTemporaryObject(signalSpyComponent, host, { target: form, signalName: "submitted" })
+            const closed = createTemporaryObject(signalSpyComponent, host, { target: form, signalName: "closeRequested" })
+            verify(!findByName(form, "feedback_more").visible)
+            mouseClick(findByName(findByName(form, "feedback_tag_inaccurate"), "kestrin_checkbox_box"))
+            mouseClick(findByName(findByName(form, "feedback_tag_other"), "kestrin_checkbox_box"))
+            tryVerify(() => findByName(form, "feedback_more").visible)
+            const text = findByName(form, "feedback_text")
+            mouseClick(text)
+            for (const key of "Wrong")
+                keyClick(key)
+            mouseClick(findByName(form, "feedback_submit"))
+            compare(spy.count, 1)
+            compare(closed.count, 1)
+            const sent = spy.signalArguments[0][0]
+            compare(sent.feedbackText, "Wrong")
+            compare(sent.selectedTags, ["inaccurate", "other"])
+        }
+
+        function test_feedbackWithNothingChosenStillSubmits() {
+            const form = createTemporaryObject(feedback, host)
+            const spy = createTemporaryObject(signalSpyComponent, host, { target: form, signalName: "submitted" })
+            mouseClick(findByName(form, "feedback_submit"))
+            compare(spy.count, 1)
+            compare(spy.signalArguments[0][0].feedbackText, "")
+            compare(spy.signalArguments[0][0].selectedTags.length, 0)
+        }
+
+        function test_formLinkLocksAfterPreChatSubmission() {
+            const link = createTemporaryObject(formLink, host)
+            verify(link.enabled)
+            compare(link.opacity, 1.0)
+            link.formData.isPreChatFormSubmitted = true
+            verify(!link.enabled)
+            compare(link.opacity, 0.5)
+            link.formData.isSecureForm = true
+            verify(link.enabled)
+        }
+
+        property Component signalSpyComponent: SignalSpy {}
+    }
+}
