@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <algorithm>
 
 namespace Orivex::ComponentInputs {
 
@@ -72,7 +73,9 @@ QString entryKey(const OrivexComponent& component, int position) {
     const std::optional<QString> name = stringProperty(component.properties, QStringLiteral("name"));
     if (name && !name->isEmpty())
         return *name;
-    return component.definition + QLatin1Char('#') + QString::number(position);
+    if (position < 0 && !component.id.isNull())
+        return component.definition + QLatin1Char('#') + component.id.toString(QUuid::WithoutBraces);
+    return component.definition + QLatin1Char('#') + QString::number(std::max(position, 0));
 }
 
 QString describe(const QVariant& element) {

@@ -23,8 +23,9 @@ std::optional<bool> boolProperty(const QVariantMap& properties, const QString& k
 // The key under which an input component writes its answer into the
 // message's form data: its "name" when that is a non-empty text, else its
 // component id and its position among the message's components
-// ("marvane/editText#2"). Stable across rebuilds of the same reply, and
-// distinct for two unnamed inputs of one reply.
+// ("marvane/editText#2"); with a negative position, its component id and its
+// UUID. Stable across rebuilds of the same reply, and distinct for two
+// unnamed inputs of one reply.
 QString entryKey(const OrivexComponent& component, int position);
 
 // The text form of a malformed option element: a string is its own text;

@@ -119,6 +119,15 @@ QObject* OrivexFormsFactory::inputModel(const QString& definition, const QVarian
     return owned(inputModel(OrivexComponent{QUuid(), definition, properties, {}}, position, parent), parent);
 }
 
+QObject* OrivexFormsFactory::inputModelForComponent(const QVariantMap& component, int position,
+                                                    QObject* parent) const {
+    OrivexComponent value;
+    value.id = QUuid::fromString(component.value(QStringLiteral("id")).toString());
+    value.definition = component.value(QStringLiteral("definition")).toString();
+    value.properties = component.value(QStringLiteral("properties")).toMap();
+    return owned(inputModel(value, position, parent), parent);
+}
+
 OrivexFormViewModel* OrivexFormsFactory::formViewModel(const QVariantMap& properties, QObject* parent) const {
     std::optional<ZorbForm> form = readForm(properties.value(QStringLiteral("form")));
     const QVariant formId = properties.value(QStringLiteral("formId"));

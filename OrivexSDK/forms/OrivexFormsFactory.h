@@ -39,6 +39,12 @@ public:
     static QObject* inputModel(const OrivexComponent& component, int position, QObject* parent = nullptr);
     Q_INVOKABLE QObject* inputModel(const QString& definition, const QVariantMap& properties,
                                     int position = 0, QObject* parent = nullptr) const;
+    // The same from a component map as the component views get it ("id",
+    // "definition", "properties"). Pass the component's index in its message
+    // as `position`; without one (-1) unnamed inputs are keyed by their
+    // component id.
+    Q_INVOKABLE QObject* inputModelForComponent(const QVariantMap& component, int position = -1,
+                                                QObject* parent = nullptr) const;
 
     // The form view model of a "marvane/form" or "marvane/formLink"
     // component: its "form" (a ZorbForm value or its JSON map) and "formId";

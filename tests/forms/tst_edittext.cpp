@@ -155,6 +155,14 @@ void EditTextTest::twoUnnamedInputsKeepBothAnswers() {
         OrivexEditTextViewModel::fromComponent(component(QStringLiteral("marvane/editText"), props), 0));
     QCOMPARE(rebuilt->name, first->name);
 
+    // Without a position the component's id keys it, also stable per component.
+    const OrivexComponent byId = component(QStringLiteral("marvane/editText"), props);
+    std::unique_ptr<OrivexEditTextViewModel> idKeyed(OrivexEditTextViewModel::fromComponent(byId, -1));
+    std::unique_ptr<OrivexEditTextViewModel> idKeyedAgain(OrivexEditTextViewModel::fromComponent(byId, -1));
+    QCOMPARE(idKeyed->name, std::optional<QString>(QStringLiteral("marvane/editText#") +
+                                                   byId.id.toString(QUuid::WithoutBraces)));
+    QCOMPARE(idKeyedAgain->name, idKeyed->name);
+
     QVariantMap named = props;
     named.insert(QStringLiteral("name"), QStringLiteral("subject"));
     std::unique_ptr<OrivexEditTextViewModel> withName(

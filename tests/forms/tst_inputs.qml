@@ -181,6 +181,17 @@ Item {
             verify(link.enabled)
         }
 
+        function test_componentMapsBuildTheirModels() {
+            const map = { "id": "6f1c2f7e-8d1e-4c55-9a53-0d6a1c9b2e11", "definition": "marvane/editText",
+                          "properties": { "label": "Subject", "esType": "Case" } }
+            const byId = OrivexFormsFactory.inputModelForComponent(map)
+            compare(byId.name, "marvane/editText#6f1c2f7e-8d1e-4c55-9a53-0d6a1c9b2e11")
+            compare(OrivexFormsFactory.inputModelForComponent(map, 2).name, "marvane/editText#2")
+            verify(OrivexFormsFactory.inputModel("marvane/richText", {}) === null)
+            verify(OrivexFormsFactory.formViewModel({ "formId": "f" }) === null)
+            compare(OrivexFormsFactory.formLinkTitle({}), Theme.localized("QX_SECURE_FORM_TITLE"))
+        }
+
         property Component signalSpyComponent: SignalSpy {}
     }
 }
