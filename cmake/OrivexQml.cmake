@@ -98,10 +98,9 @@ function(orivex_add_qml_subsystem name)
         list(APPEND rel_res ${f})
     endforeach()
 
-    set(dep_args)
-    if(imports)
-        set(dep_args DEPENDENCIES ${imports})
-    endif()
+    # QtQuick lets the QML tooling resolve the value types (color, font)
+    # and base items the kit's C++ types use.
+    set(dep_args DEPENDENCIES QtQuick ${imports})
     string(REPLACE "." "/" uri_path "${ARG_URI}")
     qt_add_qml_module(${target}
         URI ${ARG_URI}
