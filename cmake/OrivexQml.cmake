@@ -37,7 +37,13 @@
 #    Theme.bodyScale1Regular ... Theme.displayScale8Light); colours come from
 #    the value-type palette Theme.palette (Theme.palette.surface1,
 #    .accent1, ... .contrastTertiary), swapped whole when Theme.dark flips.
-#    Texts: Theme.tr("QX_KEY") (the kit's localised text by key).
+#    Texts: Theme.localized("QX_KEY") (the kit's localised text by key).
+#    Shared views of Orivex.Theme (see examples/gallery/README.md): Icon,
+#    SharedUIUtilityIcon, SharedUIButton, OrivexMoreButton, OrivexButton
+#    (action button), SharedUIToast + ToastStyle + ToastPresenter,
+#    CompatibleSheet, DynamicHeightSheet, OrivexModal, WrapLayout,
+#    KestrinTextView, OrivexAsyncImage (+ IconLoader, ImageView,
+#    OrivexImageSource).
 #
 #  * The gallery (examples/gallery): every pages/<subsystem>/<Page>.qml is an
 #    Item that shows one view with fixture data; its implicit size is the
