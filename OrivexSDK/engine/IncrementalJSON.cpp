@@ -346,15 +346,19 @@ std::optional<QJsonValue> IncrementalJSON::numberValue(qsizetype length) const {
     }
     double number = 0;
     const auto [end, error] = std::from_chars(text, text + length, number);
-    if (error == std::errc() && end == text + length && number != 0 && std::isfinite(number))
-        return QJsonValue(number);
-    // Zero, underflow and overflow are left to Qt's own reading, which the
-    // JSON reader uses: a non-zero number that rounds to zero or to infinity
-    // is not a number there.
-    bool ok = false;
-    number = QByteArrayView(text, length).toDouble(&ok);
-    if (!ok || !std::isfinite(number))
-        return std::nullopt;
+    if (error != std::errc() || end != text + length || number == 0 || !std::isfinite(number)) {
+        // Zero, underflow and overflow are left to Qt's own reading, which the
+        // JSON reader uses: a non-zero number that rounds to zero or to
+        // infinity is not a number there.
+        bool ok = false;
+        number = QByteArrayView(text, length).toDouble(&ok);
+        if (!ok || !std::isfinite(number))
+            return std::nullopt;
+    }
+    // Like the JSON reader, keep an integral value that fits as an integer.
+    constexpr double twoTo63 = 9223372036854775808.0;
+    if (number >= -twoTo63 && number < twoTo63 && std::trunc(number) == number)
+        return QJsonValue(qint64(number));
     return QJsonValue(number);
 }
 

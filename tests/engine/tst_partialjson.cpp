@@ -210,6 +210,8 @@ void TestPartialJSON::repairsCutText_data() {
     QTest::newRow("leading zero") << u"[01]"_s << absent;
     QTest::newRow("dot without digits then closer") << u"[1.]"_s << absent;
     QTest::newRow("big integer becomes a double") << u"123456789012345678901"_s << u"123456789012345680000"_s;
+    QTest::newRow("integral doubles read as integers, as Qt's reader does")
+        << u"[1e2,9.1e17,1.0,1e19]"_s << u"[100,910000000000000000,1,1e+19]"_s;
     QTest::newRow("negative zero") << u"[-0]"_s << u"[0]"_s;
     QTest::newRow("number above a double's range") << u"[1,1e400]"_s << absent;
     QTest::newRow("number that rounds to zero") << u"[1e-400"_s << absent;
