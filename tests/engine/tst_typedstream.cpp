@@ -1,0 +1,127 @@
+// A large typed value streamed in small chunks through the conversation
+// manager, from the in-process agent service to the manager's callbacks.
+#include "engine/PartialJSON.h"
+#include "tst_conversationmanager_kit.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtTest>
+
+using namespace ManagerTestKit;
+
+namespace {
+
+const QString kType = u"flarion__recordListType"_s;
+
+// About 40 KB of records with every kind of scalar, escapes and non-ASCII
+// text, so that chunks cut literals, numbers, escapes and surrogate pairs.
+QJsonObject recordList() {
+    QJsonArray records;
+    for (int i = 0; i < 320; ++i) {
+        records.append(QJsonObject{{u"id"_s, u"001xx%1"_s.arg(i, 6, 10, QChar(u'0'))},
+                                   {u"name"_s, u"Account \"%1\" Zürich 😀"_s.arg(i)},
+                                   {u"partner"_s, i % 2 == 0},
+                                   {u"owner"_s, QJsonValue::Null},
+                                   {u"amount"_s, i * 1234.25},
+                                   {u"tags"_s, QJsonArray{u"tier-%1"_s.arg(i % 3), u"note\n{not, json}"_s}}});
+    }
+    return QJsonObject{{u"records"_s, records}, {u"totalSize"_s, 320}, {u"done"_s, true}};
+}
+
+const OrivexComponent* valueComponent(const OrivexMessage& message) {
+    return componentNamed(message, u"test/value"_s);
+}
+
+} // namespace
+
+class TestTypedStream : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void largeValueShowsAtEveryChunk();
+};
+
+// Every chunk yields an update that carries the value of all the typed text so
+// far; a chunk that cuts a literal keeps the value shown before; the final
+// inform carries the whole value.
+void TestTypedStream::largeValueShowsAtEveryChunk() {
+    const QJsonObject value = recordList();
+    const QString json = QString::fromUtf8(QJsonDocument(value).toJson(QJsonDocument::Compact));
+    QVERIFY(json.size() > 32 * 1024);
+
+    constexpr qsizetype kChunk = 16;
+    QList<AbstractResponseMessage> messages;
+    QStringList pieces;
+    for (qsizetype at = 0; at < json.size(); at += kChunk) {
+        pieces.append(json.mid(at, kChunk));
+        FlarionChunkMessage chunk;
+        chunk.id = u"answer-1"_s;
+        chunk.flarionType = kType;
+        chunk.value = JSEncodableValue::string(pieces.last());
+        chunk.offset = pieces.size();
+        messages.append(chunk);
+    }
+    InformMessage inform;
+    inform.id = u"answer-1"_s;
+    inform.message = u"Here are the accounts."_s;
+    inform.result =
+        QList<SourceTypeMessage>{SourceTypeMessage(kType, std::nullopt, JSEncodableValue(value), false)};
+    messages.append(inform);
+    messages.append(EndOfTurnMessage{u"end-1"_s, std::nullopt});
+
+    Harness h;
+    h.start();
+    h.service->queueAnswer(InProcessOrivexService::messagesAnswer(messages));
+    h.sendText(u"Show my accounts"_s);
+    QVERIFY(h.settle(120'000));
+
+    // One delivery per chunk, then the final inform, all of one message.
+    QCOMPARE(h.delivered.size(), pieces.size() + 1);
+    QCOMPARE(h.received.size(), 2); // the first chunk's message, and none with the end of the turn
+    QVERIFY(h.received.first().message.has_value());
+    const QString responseId = h.delivered.first().responseId;
+
+    QString prefix;
+    std::optional<QJsonValue> shown;
+    int cutsWithoutValue = 0;
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        prefix += pieces.at(i);
+        const OrivexMessage& message = h.delivered.at(i);
+        QCOMPARE(message.responseId, responseId);
+        QCOMPARE(message.state, OrivexMessageState::streamingComponent(i));
+
+        const std::optional<QJsonValue> sofar = parsePartialJSON(prefix);
+        if (sofar)
+            shown = sofar;
+        else
+            ++cutsWithoutValue;
+        const OrivexComponent* component = valueComponent(message);
+        if (!shown) {
+            QVERIFY2(!component, qPrintable(u"a value before any was readable, chunk %1"_s.arg(i)));
+            continue;
+        }
+        QVERIFY2(component, qPrintable(u"no value at chunk %1 of %2"_s.arg(i).arg(pieces.size())));
+        QCOMPARE(component->properties.value(u"type"_s).toString(), kType);
+        QVERIFY(component->properties.value(u"partial"_s).toBool());
+        if (component->properties.value(u"value"_s) != JSEncodableValue(*shown).value())
+            QFAIL(qPrintable(
+                u"chunk %1 shows another value than the text so far: %2"_s.arg(i).arg(prefix.right(40))));
+    }
+    // The chunks do cut literals, so the kept value was needed.
+    QVERIFY(cutsWithoutValue > 0);
+
+    const OrivexMessage& final = h.delivered.last();
+    QCOMPARE(final.responseId, responseId);
+    QCOMPARE(final.state, OrivexMessageState::finished());
+    const OrivexComponent* component = valueComponent(final);
+    QVERIFY(component);
+    QVERIFY(!component->properties.value(u"partial"_s).toBool());
+    QCOMPARE(component->properties.value(u"value"_s), JSEncodableValue(value).value());
+    const std::optional<OrivexMessage> stored = h.stored(responseId);
+    QVERIFY(stored);
+    QCOMPARE(stored->state, OrivexMessageState::finished());
+    QVERIFY(h.manager->chunkStore().isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestTypedStream)
+#include "tst_typedstream.moc"
