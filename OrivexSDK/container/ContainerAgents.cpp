@@ -159,17 +159,20 @@ void ConversationUIContainerViewModel::activateSession(const QString& agentId, d
 
     // A new conversation is made for the agent. The chat keeps showing (and
     // following) the current one until it is there, so a failure leaves a
-    // working chat behind.
-    finishSelection();
+    // working chat behind; the selector shows the chosen agent at once, but
+    // the current conversation keeps its own agent's info.
+    // What a failure restores: the agent of the conversation still shown.
+    const std::optional<AgentInfo> previousAgent = agentWithId(m_agents, m_currentSession->agentId());
+    setSelectedAgent(agentWithId(m_agents, agentId));
     QPointer<ConversationUIContainerViewModel> self(this);
-    createAgentConversation(self, agentId, generation, startTime);
+    createAgentConversation(self, agentId, generation, startTime, previousAgent);
     Q_UNUSED(report);
 }
 
 QCoro::Task<> ConversationUIContainerViewModel::createAgentConversation(
-    QPointer<ConversationUIContainerViewModel> self, QString agentId, quint64 generation, double startTime) {
+    QPointer<ConversationUIContainerViewModel> self, QString agentId, quint64 generation, double startTime,
+    std::optional<AgentInfo> previousAgent) {
     const OrivexConversationPtr previous = self->m_currentSession;
-    const std::optional<AgentInfo> previousAgent = self->m_selectedAgent;
     const std::optional<QString> previousType = previousAgent ? previousAgent->agentType : std::nullopt;
     const AgentSwitch onAgentSwitch = self->m_onAgentSwitch;
     OrivexConversationPtr created;
@@ -221,7 +224,9 @@ QCoro::Task<> ConversationUIContainerViewModel::createAgentConversation(
     self->m_sessions.insert(created->conversationId(), created);
     self->m_currentSession = created;
     Q_EMIT self->currentSessionChanged();
+    self->setSelectedAgent(agentWithId(self->m_agents, agentId));
     created->setSelectedAgentInfo(self->m_selectedAgent);
+    setCurrentAgent(agentId, self->m_selectedAgent ? self->m_selectedAgent->agentType : std::nullopt);
     if (self->m_delegate)
         self->m_delegate->userDidSwitchAgents(created);
     self->subscribeToSession();

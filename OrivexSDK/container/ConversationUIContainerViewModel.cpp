@@ -345,6 +345,10 @@ void ConversationUIContainerViewModel::handleConversationState(OrivexConversatio
         setShowConversationEndedMessage(false);
         return;
     case OrivexConversationState::active:
+        // A conversation made by a switch gets its manager only when its
+        // session starts; the selected agent is handed on once it has one.
+        if (m_selectedAgent && !m_currentSession->selectedAgentInfo())
+            m_currentSession->setSelectedAgentInfo(m_selectedAgent);
         bindRecommendedUtteranceCallbacks();
         setContainerState(m_containerState == ContainerState::Ready ? ContainerState::Ready
                                                                     : ContainerState::Starting);

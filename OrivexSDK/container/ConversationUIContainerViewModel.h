@@ -333,7 +333,8 @@ private:
 
     static QCoro::Task<> loadWelcomeUtterances(QPointer<ConversationUIContainerViewModel> self);
     static QCoro::Task<> createAgentConversation(QPointer<ConversationUIContainerViewModel> self,
-                                                 QString agentId, quint64 generation, double startTime);
+                                                 QString agentId, quint64 generation, double startTime,
+                                                 std::optional<OrivexService::AgentInfo> previousAgent);
     static QCoro::Task<> runDetached(QPointer<ConversationUIContainerViewModel> self, QCoro::Task<> task,
                                      QString what);
 

@@ -22,17 +22,26 @@ OrivexConversationOptionsViewModel::OrivexConversationOptionsViewModel(
             completion();
             return;
         }
+        // The completion runs once: when the reset finishes, or at once
+        // when no reset started (one was already running).
+        auto done = std::make_shared<bool>(false);
+        auto finish = [done, completion] {
+            if (*done)
+                return;
+            *done = true;
+            completion();
+        };
         auto connection = std::make_shared<QMetaObject::Connection>();
         *connection = QObject::connect(weak.data(), &ConversationUIContainerViewModel::chatResetFinished,
-                                       weak.data(), [connection, completion](const QString&) {
+                                       weak.data(), [connection, finish](const QString&) {
                                            QObject::disconnect(*connection);
-                                           completion();
+                                           finish();
                                        });
+        const bool wasResetting = weak->isChatResetting();
         weak->resetChatLater();
-        if (!weak->isChatResetting()) {
-            // The reset finished (or never started) before we listened.
+        if (wasResetting || !weak->isChatResetting()) {
             QObject::disconnect(*connection);
-            completion();
+            finish();
         }
     };
 }

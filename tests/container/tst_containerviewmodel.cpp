@@ -162,7 +162,7 @@ void TestContainerViewModel::emptyListShowsTheStandByRow() {
     QTRY_VERIFY(vm->subscriptionCount() > 0);
     vm->handleSessionMessages({});
     QCOMPARE(vm->sessionMessages().size(), 1);
-    QCOMPARE(rowKinds(*vm), QList<OrivexContainer::RowKind>{OrivexContainer::RowKind::Loading});
+    QCOMPARE(rowKinds(*vm), QList<OrivexContainer::RowKind>{OrivexContainer::RowKind::StandBy});
     QCOMPARE(vm->responseState(), OrivexResponseState::loading(std::nullopt));
 }
 
@@ -173,7 +173,7 @@ void TestContainerViewModel::userMessageGetsAStandByRowUntilTheAnswer() {
     QTRY_VERIFY(vm->subscriptionCount() > 0);
     vm->handleSessionMessages({userMessage(u"u1"_s, u"Hi"_s)});
     QCOMPARE(rowKinds(*vm), (QList<OrivexContainer::RowKind>{OrivexContainer::RowKind::Message,
-                                                             OrivexContainer::RowKind::Loading}));
+                                                             OrivexContainer::RowKind::StandBy}));
     QVERIFY(vm->responseState().isLoading());
     // The answer replaces the stand-by row.
     vm->handleSessionMessages(
