@@ -236,6 +236,27 @@ private Q_SLOTS:
         QVERIFY(loader.image().isNull());
     }
 
+    // A slow answer for a URL that is no longer current does not overwrite
+    // the image of the current one.
+    void staleAnswerIsDropped() {
+        HttpTestServer::Reply slow = png(pngBytes(Qt::red, QSize(5, 5)));
+        slow.delayMs = 300;
+        m_server.on("GET", u"/img/slow.png"_qs, slow);
+        m_server.on("GET", u"/img/fast.png"_qs, png(pngBytes(Qt::blue, QSize(7, 7))));
+        IconLoader loader;
+        loader.setImageProvider(
+            std::make_shared<DefaultImageProvider>(m_network, nullptr, m_server.baseUrl()));
+        loader.setUrl(QUrl(m_server.baseUrl().toString() + u"/img/slow.png"_qs));
+        loader.componentComplete();
+        QVERIFY(loader.loading());
+        loader.setUrl(QUrl(m_server.baseUrl().toString() + u"/img/fast.png"_qs));
+        QTRY_COMPARE(loader.image().size(), QSize(7, 7));
+        QTRY_VERIFY(!loader.loading());
+        QCOMPARE(m_server.requests().size(), 2);
+        QCOMPARE(loader.phase(), IconLoader::Phase::Success);
+        QCOMPARE(loader.image().size(), QSize(7, 7));
+    }
+
     // The loader end to end against the real server through the provider.
     void loaderThroughTheDefaultProvider() {
         m_server.on("GET", u"/img/ok.png"_qs, png(pngBytes()));
