@@ -45,8 +45,8 @@ Item {
                 width: column.width
                 height: Math.max(44, header.implicitHeight + 2 * Theme.spacing3)
                 radius: 12
-                color: option.chosen ? Theme.palette.accentContainer1 : Theme.palette.surface1
-                border.width: 1
+                color: Theme.palette.surface1
+                border.width: option.chosen ? 2 : 1
                 border.color: option.chosen ? Theme.palette.accent1 : Theme.palette.border1
                 opacity: root.locked && !option.chosen ? 0.6 : 1.0
                 Accessible.role: Accessible.RadioButton
