@@ -99,6 +99,55 @@ void ImageView::setCrop(bool crop) {
     update();
 }
 
+QPainterPath roundedCornerPath(const QRectF& rect, qreal radius, int corners) {
+    const qreal r = qBound<qreal>(0, radius, qMin(rect.width(), rect.height()) / 2);
+    const auto round = [&](int corner) { return r > 0 && (corners & corner) != 0; };
+    QPainterPath path;
+    const qreal d = 2 * r;
+    if (round(TopLeft)) {
+        path.moveTo(rect.left(), rect.top() + r);
+        path.arcTo(QRectF(rect.left(), rect.top(), d, d), 180, -90);
+    } else {
+        path.moveTo(rect.topLeft());
+    }
+    if (round(TopRight)) {
+        path.lineTo(rect.right() - r, rect.top());
+        path.arcTo(QRectF(rect.right() - d, rect.top(), d, d), 90, -90);
+    } else {
+        path.lineTo(rect.topRight());
+    }
+    if (round(BottomRight)) {
+        path.lineTo(rect.right(), rect.bottom() - r);
+        path.arcTo(QRectF(rect.right() - d, rect.bottom() - d, d, d), 0, -90);
+    } else {
+        path.lineTo(rect.bottomRight());
+    }
+    if (round(BottomLeft)) {
+        path.lineTo(rect.left() + r, rect.bottom());
+        path.arcTo(QRectF(rect.left(), rect.bottom() - d, d, d), 270, -90);
+    } else {
+        path.lineTo(rect.bottomLeft());
+    }
+    path.closeSubpath();
+    return path;
+}
+
+void ImageView::setRadius(qreal radius) {
+    if (qFuzzyCompare(radius, m_radius))
+        return;
+    m_radius = radius;
+    Q_EMIT clipChanged();
+    update();
+}
+
+void ImageView::setCorners(int corners) {
+    if (corners == m_corners)
+        return;
+    m_corners = corners;
+    Q_EMIT clipChanged();
+    update();
+}
+
 void ImageView::paint(QPainter* painter) {
     if (m_image.isNull() || width() <= 0 || height() <= 0)
         return;
@@ -109,7 +158,10 @@ void ImageView::paint(QPainter* painter) {
         source.scaled(bounds.size(), m_crop ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio);
     QRectF target(QPointF(0, 0), scaled);
     target.moveCenter(bounds.center());
-    painter->setClipRect(bounds);
+    if (m_radius > 0)
+        painter->setClipPath(roundedCornerPath(bounds, m_radius, m_corners));
+    else
+        painter->setClipRect(bounds);
     painter->drawImage(target, m_image);
 }
 

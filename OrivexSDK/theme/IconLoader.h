@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QObject>
+#include <QPainterPath>
 #include <QPointer>
 #include <QQmlParserStatus>
 #include <QQuickPaintedItem>
@@ -88,29 +89,50 @@ private:
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
+// Corners to round, as bits.
+enum RoundedCorners : int { TopLeft = 1, TopRight = 2, BottomLeft = 4, BottomRight = 8, AllCorners = 15 };
+
+// A rectangle with only the chosen corners rounded by `radius` (clamped to
+// half the shorter side); the other corners stay square.
+QPainterPath roundedCornerPath(const QRectF& rect, qreal radius, int corners);
+
 // Draws a QImage scaled into the item (keeping its aspect ratio, or cropped
-// to fill); its implicit size is the image's size.
+// to fill), clipped to a rectangle whose `corners` are rounded by `radius`;
+// its implicit size is the image's size.
 class ImageView : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QImage image READ image WRITE setImage NOTIFY imageChanged)
     Q_PROPERTY(bool crop READ crop WRITE setCrop NOTIFY cropChanged)
+    Q_PROPERTY(qreal radius READ radius WRITE setRadius NOTIFY clipChanged)
+    // Bits of ImageView.TopLeft, TopRight, BottomLeft, BottomRight.
+    Q_PROPERTY(int corners READ corners WRITE setCorners NOTIFY clipChanged)
 
 public:
+    enum Corner { TopLeft = 1, TopRight = 2, BottomLeft = 4, BottomRight = 8, AllCorners = 15 };
+    Q_ENUM(Corner)
+
     explicit ImageView(QQuickItem* parent = nullptr);
     QImage image() const { return m_image; }
     void setImage(const QImage& image);
     bool crop() const { return m_crop; }
     void setCrop(bool crop);
+    qreal radius() const { return m_radius; }
+    void setRadius(qreal radius);
+    int corners() const { return m_corners; }
+    void setCorners(int corners);
     void paint(QPainter* painter) override;
 
 Q_SIGNALS:
     void imageChanged();
     void cropChanged();
+    void clipChanged();
 
 private:
     QImage m_image;
     bool m_crop = false;
+    qreal m_radius = 0;
+    int m_corners = AllCorners;
 };
 
 } // namespace Orivex

@@ -1,3 +1,4 @@
+#include "theme/IconLoader.h"
 #include "theme/WrapLayout.h"
 
 #include <QtTest>
@@ -75,6 +76,21 @@ private Q_SLOTS:
         layout.forceLayout();
         QCOMPARE(layout.rowCount(), 1);
         QCOMPARE(children.at(2)->position(), QPointF(58, 0));
+    }
+
+    // Image views clip with rounded chosen corners; the others stay square.
+    void roundedCorners() {
+        const QRectF rect(0, 0, 100, 60);
+        const auto top = roundedCornerPath(rect, 12, TopLeft | TopRight);
+        QVERIFY(!top.contains(QPointF(1, 1)));     // cut away by the top-left arc
+        QVERIFY(!top.contains(QPointF(99, 1)));    // and by the top-right arc
+        QVERIFY(top.contains(QPointF(12, 1)));     // where the arc ends
+        QVERIFY(top.contains(QPointF(0.5, 59.5))); // square bottom corners
+        QVERIFY(top.contains(QPointF(99.5, 59.5)));
+        const auto all = roundedCornerPath(rect, 12, AllCorners);
+        QVERIFY(!all.contains(QPointF(1, 59)));
+        QVERIFY(!all.contains(QPointF(99, 59)));
+        QCOMPARE(roundedCornerPath(rect, 0, TopLeft).boundingRect(), rect);
     }
 };
 

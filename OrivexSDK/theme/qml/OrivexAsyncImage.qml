@@ -10,6 +10,9 @@ Item {
     property url url
     property OrivexImageSource imageSource: null
     property bool crop: false
+    // Rounds the chosen corners of the image (ImageView.TopLeft | ...).
+    property real radius: 0
+    property int corners: ImageView.AllCorners
     property Component placeholder: Rectangle {
         color: Theme.palette.surfaceContainer2
         radius: Theme.radiusBorder1
@@ -33,6 +36,8 @@ Item {
         visible: root.loaded
         image: loader.image
         crop: root.crop
+        radius: root.radius
+        corners: root.corners
     }
 
     Loader {

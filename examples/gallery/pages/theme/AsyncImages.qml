@@ -24,6 +24,8 @@ Rectangle {
             id: cropped
             width: 96; height: 96
             crop: true
+            radius: Theme.radiusBorder4
+            corners: ImageView.TopLeft | ImageView.TopRight
             url: "qrc:/gallery/fixtures/landscape.png"
             imageSource: galleryImageSource
         }
