@@ -282,8 +282,16 @@ QCoro::Task<> ConversationManager::handleEvent(OrivexEvent event) {
     std::optional<OrivexMessage> produced;
     const AbstractResponseMessage& message = event.message;
     switch (message.kind()) {
-    case Types::TextChunk:
     case Types::FlarionChunk:
+        if (typedChunkQueuedAfter(event)) {
+            // The stream runs ahead of the mapping: this chunk is stored, and
+            // the newest queued chunk of the answer maps and delivers its value.
+            m_chunkStore.append(response);
+            co_return;
+        }
+        produced = co_await chunkPath(event, response);
+        break;
+    case Types::TextChunk:
         produced = co_await chunkPath(event, response);
         break;
     case Types::ValidationFailureChunk:
@@ -364,6 +372,17 @@ QCoro::Task<std::optional<OrivexMessage>> ConversationManager::mapResponse(Orive
     if (!mapper)
         throw Kestrin::GenericError(QStringLiteral("No type mapper to resolve the response"));
     co_return co_await mapper->map(std::move(response), {});
+}
+
+bool ConversationManager::typedChunkQueuedAfter(const OrivexEvent& event) const {
+    for (const StreamItem& item : m_pendingStream) {
+        const auto* queued = std::get_if<OrivexEvent>(&item);
+        if (!queued || !isChunkMessage(queued->message, m_featureFlags))
+            return false;
+        if (queued->message.kind() == Types::FlarionChunk && queued->originEventId == event.originEventId)
+            return true;
+    }
+    return false;
 }
 
 QCoro::Task<std::optional<OrivexMessage>> ConversationManager::chunkPath(OrivexEvent event,

@@ -258,6 +258,9 @@ private:
     QCoro::Task<std::optional<OrivexMessage>> mapResponse(OrivexResponse response);
     QCoro::Task<std::optional<OrivexMessage>> chunkPath(OrivexService::OrivexEvent event,
                                                         OrivexResponse response);
+    // Whether a later typed-value chunk of the answer `event` belongs to is
+    // already queued, with no event between that would empty the chunk store.
+    bool typedChunkQueuedAfter(const OrivexService::OrivexEvent& event) const;
     QCoro::Task<> deliver(std::optional<OrivexMessage> message, QString messageType, bool turnEnds);
     void endTurnState();
 

@@ -29,6 +29,26 @@ QJsonObject recordList() {
     return QJsonObject{{u"records"_s, records}, {u"totalSize"_s, 320}, {u"done"_s, true}};
 }
 
+const QString kOrigin = u"answer-origin"_s;
+
+FlarionChunkMessage typedChunk(const QString& piece, qint64 offset) {
+    FlarionChunkMessage chunk;
+    chunk.id = u"answer-1"_s;
+    chunk.flarionType = kType;
+    chunk.value = JSEncodableValue::string(piece);
+    chunk.offset = offset;
+    return chunk;
+}
+
+InformMessage finalInform(const QJsonObject& value) {
+    InformMessage inform;
+    inform.id = u"answer-1"_s;
+    inform.message = u"Here are the accounts."_s;
+    inform.result =
+        QList<SourceTypeMessage>{SourceTypeMessage(kType, std::nullopt, JSEncodableValue(value), false)};
+    return inform;
+}
+
 const OrivexComponent* valueComponent(const OrivexMessage& message) {
     return componentNamed(message, u"test/value"_s);
 }
@@ -39,6 +59,7 @@ class TestTypedStream : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void largeValueShowsAtEveryChunk();
+    void chunksQueuedBehindTheMappingAreMappedOnce();
 };
 
 // Every chunk yields an update that carries the value of all the typed text so
@@ -50,34 +71,26 @@ void TestTypedStream::largeValueShowsAtEveryChunk() {
     QVERIFY(json.size() > 32 * 1024);
 
     constexpr qsizetype kChunk = 16;
-    QList<AbstractResponseMessage> messages;
     QStringList pieces;
-    for (qsizetype at = 0; at < json.size(); at += kChunk) {
+    for (qsizetype at = 0; at < json.size(); at += kChunk)
         pieces.append(json.mid(at, kChunk));
-        FlarionChunkMessage chunk;
-        chunk.id = u"answer-1"_s;
-        chunk.flarionType = kType;
-        chunk.value = JSEncodableValue::string(pieces.last());
-        chunk.offset = pieces.size();
-        messages.append(chunk);
-    }
-    InformMessage inform;
-    inform.id = u"answer-1"_s;
-    inform.message = u"Here are the accounts."_s;
-    inform.result =
-        QList<SourceTypeMessage>{SourceTypeMessage(kType, std::nullopt, JSEncodableValue(value), false)};
-    messages.append(inform);
-    messages.append(EndOfTurnMessage{u"end-1"_s, std::nullopt});
 
     Harness h;
     h.start();
-    h.service->queueAnswer(InProcessOrivexService::messagesAnswer(messages));
-    h.sendText(u"Show my accounts"_s);
-    QVERIFY(h.settle(120'000));
+    // Each chunk arrives once the one before it is handled, as a stream
+    // slower than the mapping delivers them.
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        h.service->emitEvent(streamEvent(typedChunk(pieces.at(i), i), i, kOrigin));
+        QVERIFY(h.settle());
+    }
+    h.service->emitEvent(streamEvent(finalInform(value), pieces.size(), kOrigin));
+    h.service->emitEvent(streamEvent(EndOfTurnMessage{u"end-1"_s, std::nullopt}, pieces.size() + 1, kOrigin));
+    QVERIFY(h.settle());
 
     // One delivery per chunk, then the final inform, all of one message.
     QCOMPARE(h.delivered.size(), pieces.size() + 1);
     QCOMPARE(h.received.size(), 2); // the first chunk's message, and none with the end of the turn
+    QCOMPARE(h.mapper->responses.size(), pieces.size() + 1);
     QVERIFY(h.received.first().message.has_value());
     const QString responseId = h.delivered.first().responseId;
 
@@ -120,6 +133,59 @@ void TestTypedStream::largeValueShowsAtEveryChunk() {
     const std::optional<OrivexMessage> stored = h.stored(responseId);
     QVERIFY(stored);
     QCOMPARE(stored->state, OrivexMessageState::finished());
+    QVERIFY(h.manager->chunkStore().isEmpty());
+}
+
+// Chunks that queue up while the manager is busy are all stored; only the
+// newest one of the answer is mapped and delivered, with the value of all of
+// them, and the final inform still carries the whole value.
+void TestTypedStream::chunksQueuedBehindTheMappingAreMappedOnce() {
+    const QJsonObject value = recordList();
+    const QString json = QString::fromUtf8(QJsonDocument(value).toJson(QJsonDocument::Compact));
+    const QString firstPart = json.left(json.size() / 2);
+    const QString secondPart = json.mid(firstPart.size(), 1000);
+
+    Harness h;
+    h.start();
+    h.service->emitEvent(streamEvent(typedChunk(firstPart, 0), 0, kOrigin));
+    QVERIFY(h.settle());
+    QCOMPARE(h.delivered.size(), 1);
+
+    // A burst: all queued before the manager handles the first of them; a
+    // text chunk between them empties nothing.
+    qint64 offset = 1;
+    for (qsizetype at = 0; at < secondPart.size(); at += 10, ++offset) {
+        h.service->emitEvent(streamEvent(typedChunk(secondPart.mid(at, 10), offset), offset, kOrigin));
+        if (offset == 50)
+            h.service->emitEvent(streamEvent(TextChunkMessage{u"answer-1"_s, u"Here"_s, 0}, 0, kOrigin));
+    }
+    const qint64 lastOffset = offset - 1;
+    QVERIFY(h.settle());
+
+    QCOMPARE(h.manager->chunkStore().chunks().size(), 1 + 100 + 1);
+    // The text chunk is mapped on its own; of the typed chunks only the last.
+    QCOMPARE(h.mapper->responses.size(), 1 + 1 + 1);
+    QCOMPARE(h.delivered.size(), 3);
+    const OrivexMessage& newest = h.delivered.last();
+    QCOMPARE(newest.state, OrivexMessageState::streamingComponent(lastOffset));
+    QCOMPARE(textOf(newest), u"Here"_s);
+    const OrivexComponent* component = valueComponent(newest);
+    QVERIFY(component);
+    QCOMPARE(component->properties.value(u"value"_s),
+             JSEncodableValue(*parsePartialJSON(firstPart + secondPart)).value());
+
+    // A typed chunk of another answer, or a non-chunk event, ends the run:
+    // the chunk before it is mapped.
+    h.service->emitEvent(
+        streamEvent(typedChunk(json.mid(firstPart.size() + secondPart.size(), 10), 200), 200, kOrigin));
+    h.service->emitEvent(streamEvent(finalInform(value), 201, kOrigin));
+    h.service->emitEvent(streamEvent(EndOfTurnMessage{u"end-1"_s, std::nullopt}, 202, kOrigin));
+    QVERIFY(h.settle());
+    QCOMPARE(h.mapper->responses.size(), 3 + 1 + 1);
+    QCOMPARE(h.delivered.at(h.delivered.size() - 2).state, OrivexMessageState::streamingComponent(200));
+    const OrivexMessage& final = h.delivered.last();
+    QCOMPARE(final.state, OrivexMessageState::finished());
+    QCOMPARE(valueComponent(final)->properties.value(u"value"_s), JSEncodableValue(value).value());
     QVERIFY(h.manager->chunkStore().isEmpty());
 }
 
