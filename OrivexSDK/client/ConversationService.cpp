@@ -1,6 +1,7 @@
 #include "client/ConversationService.h"
 
 #include "core/OrivexMessageStore.h"
+#include "core/QmlOwnership.h"
 #include "core/SimulatedOrivexService.h"
 #include "data/FollowUpActionsAPI.h"
 #include "data/RecommendedUtterancesAPI.h"
@@ -55,6 +56,7 @@ ConversationService::ConversationService(OrivexService::CredentialProviderPtr cr
     , m_instrumentationHandler(m_configuration.instrumentationHandler)
     , m_typeMapperFactory(typeMapperFactory ? std::move(typeMapperFactory) : defaultTypeMapperFactory())
     , m_agentInfos(m_configuration.availableAgents) {
+    keepCppOwnership(this);
     if (serviceProvider) {
         m_provider = std::move(serviceProvider);
     } else {

@@ -1,5 +1,7 @@
 #include "client/OrivexClient.h"
 
+#include "core/QmlOwnership.h"
+
 #include <QMetaObject>
 #include <QReadLocker>
 #include <QThread>
@@ -16,6 +18,7 @@ OrivexClient::OrivexClient(OrivexService::CredentialProviderPtr credentialProvid
     : QObject(parent)
     , m_configuration(mode.resolve(credentialProvider, themeManager))
     , m_voiceDelegate(std::make_shared<OrivexVoice>()) {
+    keepCppOwnership(this);
     m_conversationService = ConversationService::create(std::move(credentialProvider), m_configuration,
                                                         std::move(options.serviceProvider), m_voiceDelegate,
                                                         std::move(options.typeMapperFactory));

@@ -1,5 +1,6 @@
 #include "client/OrivexConversation.h"
 
+#include "core/QmlOwnership.h"
 #include "engine/ConversationManager.h"
 
 #include <QMetaObject>
@@ -27,7 +28,9 @@ OrivexConversation::OrivexConversation(Creation creation)
     , m_orivexSessionId(std::move(creation.orivexSessionId))
     , m_instrumentationHandler(std::move(creation.instrumentationHandler))
     , m_logger(std::move(creation.logger))
-    , m_conversationMode(creation.conversationMode) {}
+    , m_conversationMode(creation.conversationMode) {
+    keepCppOwnership(this);
+}
 
 OrivexConversation::~OrivexConversation() = default;
 

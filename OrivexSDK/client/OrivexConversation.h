@@ -24,6 +24,14 @@ class ConversationManaging;
 // client, which starts its session at once; held by std::shared_ptr (the
 // client's table, the host, the views).
 //
+// QML: the conversation is C++-owned from its construction
+// (keepCppOwnership), so a QML engine that reaches it, even as the return
+// value of an invokable method, never deletes it; its garbage collector only
+// drops its wrapper. The last std::shared_ptr decides its lifetime: whoever
+// hands it to QML keeps a std::shared_ptr for as long as QML may use it (QML
+// sees null once it is gone). A list model reads it by row (messageAt) and
+// follows the change signals below.
+//
 // Sending: utterances are queued and leave one at a time, only while the
 // conversation is `active`. Outside human-agent mode the next one leaves when
 // the agent's answer to the previous one has finished; in human-agent mode

@@ -1,12 +1,16 @@
 #include "client/OrivexVoice.h"
 
+#include "core/QmlOwnership.h"
+
 #include <QMetaObject>
 #include <QThread>
 
 namespace Orivex {
 
 OrivexVoice::OrivexVoice(QObject* parent)
-    : QObject(parent) {}
+    : QObject(parent) {
+    keepCppOwnership(this);
+}
 
 template <typename Emit> void OrivexVoice::post(Emit emitSignal) {
     if (QThread::currentThread() == thread()) {

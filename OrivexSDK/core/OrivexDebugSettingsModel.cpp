@@ -1,5 +1,7 @@
 #include "core/OrivexDebugSettingsModel.h"
 
+#include "core/QmlOwnership.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QMutexLocker>
@@ -46,7 +48,9 @@ OrivexDebugSettingsModel::OrivexDebugSettingsModel(QObject* parent)
     , m_mockQuickTimeout(false)
     , m_readback(false)
     , m_enableResponseSerialization(false)
-    , m_documentsDirectoryPath(defaultDocumentsDirectoryPath()) {}
+    , m_documentsDirectoryPath(defaultDocumentsDirectoryPath()) {
+    keepCppOwnership(this);
+}
 
 void OrivexDebugSettingsModel::resetToDefaults() {
     setStreamedMockName(QStringLiteral("Message"));

@@ -1,5 +1,6 @@
 #include "data/KestrinRecordInfoViewModel.h"
 
+#include "core/QmlOwnership.h"
 #include "data/DestinationFactory.h"
 #include "data/OrivexRecordLinkViewModel.h"
 #include "data/UntypedJSON.h"
@@ -127,7 +128,9 @@ KestrinRecordInfoViewModel::KestrinRecordInfoViewModel(std::optional<QString> id
     , m_iconUrl(std::move(iconUrl))
     , m_iconColor(std::move(iconColor))
     , m_fallbackImage(std::move(fallbackImage))
-    , m_recordActionInfos(std::move(recordActionInfos)) {}
+    , m_recordActionInfos(std::move(recordActionInfos)) {
+    keepCppOwnership(this);
+}
 
 void KestrinRecordInfoViewModel::setRecordActionInfos(RecordActionInfos actionInfos) {
     m_recordActionInfos = std::move(actionInfos);

@@ -1,5 +1,7 @@
 #include "data/OrivexActionInfo.h"
 
+#include "core/QmlOwnership.h"
+
 #include <QPointer>
 
 namespace Orivex {
@@ -20,7 +22,9 @@ OrivexActionInfo::OrivexActionInfo(QUuid id, QString title, std::optional<QStrin
     , m_isExternalLink(isExternalLink)
     , m_actionName(std::move(actionName))
     , m_accessibilityButtonLabel(std::move(accessibilityButtonLabel))
-    , m_action(std::move(action)) {}
+    , m_action(std::move(action)) {
+    keepCppOwnership(this);
+}
 
 void OrivexActionInfo::setImage(std::optional<OrivexImage> image) {
     m_image = std::move(image);

@@ -1,5 +1,6 @@
 #include "data/OrivexCitationsViewModel.h"
 
+#include "core/QmlOwnership.h"
 #include "data/DestinationFactory.h"
 
 #include <QCoreApplication>
@@ -112,6 +113,7 @@ OrivexCitationsViewModel::OrivexCitationsViewModel(QList<CitedReference> citatio
     , m_navigation(std::move(navigation))
     , m_instrumentationHandler(std::move(instrumentationHandler))
     , m_imageProvider(std::move(imageProvider)) {
+    keepCppOwnership(this);
     std::stable_sort(m_citations.begin(), m_citations.end(),
                      [](const CitedReference& a, const CitedReference& b) {
                          return hasInlinePositions(a) && !hasInlinePositions(b);

@@ -1,5 +1,6 @@
 #include "data/OrivexRecordFetcher.h"
 
+#include "core/QmlOwnership.h"
 #include "data/HexColor.h"
 
 #include <QPointer>
@@ -27,7 +28,9 @@ OrivexRecordFetcher::OrivexRecordFetcher(OrivexDataProvidingPtr dataProvider, Ke
                                          QObject* parent)
     : QObject(parent)
     , m_dataProvider(std::move(dataProvider))
-    , m_logger(std::move(logger)) {}
+    , m_logger(std::move(logger)) {
+    keepCppOwnership(this);
+}
 
 void OrivexRecordFetcher::setState(State state) {
     m_state = state;

@@ -1,5 +1,6 @@
 #include "data/OrivexRecordInfoViewModel.h"
 
+#include "core/QmlOwnership.h"
 #include "data/DestinationFactory.h"
 #include "data/HexColor.h"
 #include "data/RecordInfoDataProvider.h"
@@ -125,7 +126,9 @@ OrivexRecordInfoViewModel::OrivexRecordInfoViewModel(OrivexDataProvidingPtr data
     , m_logger(std::move(logger))
     , m_navigation(std::move(navigation))
     , m_listCount(listCount)
-    , m_showTitle(showTitle) {}
+    , m_showTitle(showTitle) {
+    keepCppOwnership(this);
+}
 
 void OrivexRecordInfoViewModel::setLoadingState(OrivexLoadingState state) {
     if (m_loadingState == state)

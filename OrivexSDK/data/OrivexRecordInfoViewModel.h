@@ -28,9 +28,11 @@ namespace Orivex {
 class OrivexRecordInfoViewModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(Orivex::OrivexLoadingState loadingState READ loadingState NOTIFY loadingStateChanged)
-    Q_PROPERTY(QObject* kestrinRecordInfoViewModel READ kestrinRecordInfoViewModelObject NOTIFY
-                   kestrinRecordInfoViewModelChanged)
-    Q_PROPERTY(QObject* recordLinkViewModel READ recordLinkViewModelObject NOTIFY recordLinkViewModelChanged)
+    // The card, absent until loaded.
+    Q_PROPERTY(Orivex::KestrinRecordInfoViewModel* kestrinRecordInfoViewModel READ
+                   kestrinRecordInfoViewModelObject NOTIFY kestrinRecordInfoViewModelChanged)
+    Q_PROPERTY(Orivex::OrivexRecordLinkViewModel* recordLinkViewModel READ recordLinkViewModelObject NOTIFY
+                   recordLinkViewModelChanged)
     Q_PROPERTY(bool showTitle READ showTitle CONSTANT)
     Q_PROPERTY(int listCount READ listCount CONSTANT)
 
@@ -110,8 +112,10 @@ public:
     // open only with the schemes http, https, mailto and tel.
     virtual bool canOpenURL(const QUrl& url) const;
 
-    QObject* kestrinRecordInfoViewModelObject() const { return m_kestrinRecordInfoViewModel.get(); }
-    QObject* recordLinkViewModelObject() const { return m_recordLinkViewModel.get(); }
+    KestrinRecordInfoViewModel* kestrinRecordInfoViewModelObject() const {
+        return m_kestrinRecordInfoViewModel.get();
+    }
+    OrivexRecordLinkViewModel* recordLinkViewModelObject() const { return m_recordLinkViewModel.get(); }
 
 Q_SIGNALS:
     void loadingStateChanged();

@@ -1,5 +1,7 @@
 #include "data/OrivexRecordLinkViewModel.h"
 
+#include "core/QmlOwnership.h"
+
 #include <QPointer>
 
 using namespace Qt::StringLiterals;
@@ -29,6 +31,7 @@ OrivexRecordLinkViewModel::OrivexRecordLinkViewModel(std::optional<QString> reco
     : QObject(parent)
     , m_dataProvider(std::move(dataProvider))
     , m_recordId(std::move(recordId)) {
+    keepCppOwnership(this);
     startLookup();
 }
 
