@@ -1,5 +1,6 @@
 #include "client/OrivexClient.h"
 
+#include "client/OrivexQmlTypes.h"
 #include "core/QmlOwnership.h"
 
 #include <QMetaObject>
@@ -19,6 +20,9 @@ OrivexClient::OrivexClient(OrivexService::CredentialProviderPtr credentialProvid
     , m_configuration(mode.resolve(credentialProvider, themeManager))
     , m_voiceDelegate(std::make_shared<OrivexVoice>()) {
     keepCppOwnership(this);
+    // A host that loads QML after making its client finds "Orivex.Core"
+    // registered.
+    registerOrivexCoreQmlTypes();
     m_conversationService = ConversationService::create(std::move(credentialProvider), m_configuration,
                                                         std::move(options.serviceProvider), m_voiceDelegate,
                                                         std::move(options.typeMapperFactory));

@@ -12,6 +12,7 @@
 #include "data/OrivexRecordLinkViewModel.h"
 
 #include <QtQml/qqml.h>
+#include <mutex>
 
 namespace Orivex {
 
@@ -22,14 +23,7 @@ template <typename T> void registerUncreatable(const char* name) {
                                   QStringLiteral("%1 objects are made by the kit").arg(QLatin1String(name)));
 }
 
-} // namespace
-
-void registerOrivexCoreQmlTypes() {
-    static bool registered = false;
-    if (registered)
-        return;
-    registered = true;
-
+void registerOnce() {
     qmlRegisterModule(kOrivexCoreQmlUri, 1, 0);
     qmlRegisterUncreatableMetaObject(Orivex::staticMetaObject, kOrivexCoreQmlUri, 1, 0, "Orivex",
                                      QStringLiteral("Orivex holds enums only"));
@@ -43,6 +37,13 @@ void registerOrivexCoreQmlTypes() {
     registerUncreatable<KestrinRecordInfoViewModel>("KestrinRecordInfoViewModel");
     registerUncreatable<OrivexRecordLinkViewModel>("OrivexRecordLinkViewModel");
     registerUncreatable<OrivexActionInfo>("OrivexActionInfo");
+}
+
+} // namespace
+
+void registerOrivexCoreQmlTypes() {
+    static std::once_flag once;
+    std::call_once(once, registerOnce);
 }
 
 } // namespace Orivex

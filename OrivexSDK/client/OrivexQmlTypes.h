@@ -18,10 +18,10 @@ inline constexpr const char* kOrivexCoreQmlUri = "Orivex.Core";
 //    OrivexRecordInfoViewModel, KestrinRecordInfoViewModel,
 //    OrivexRecordLinkViewModel, OrivexActionInfo), uncreatable from QML: C++
 //    makes them and hands them over as typed properties.
-// Call it once before the first QML that imports the module is loaded (the
+// Call it before the first QML that imports the module is loaded (the
 // host's main, a view library's setup, a Qt Quick Test runner's
-// qmlEngineAvailable); later calls do nothing. Call on the thread that
-// loads QML.
+// qmlEngineAvailable); OrivexClient's constructor calls it too. Later calls
+// do nothing. Call on the thread that loads QML.
 void registerOrivexCoreQmlTypes();
 
 } // namespace Orivex
