@@ -110,6 +110,7 @@ Column {
                     textFormat: Text.PlainText
                     topPadding: 4
                     font.pixelSize: 14
+                    font.family: Theme.bodyScale2Regular.family
                     color: Theme.palette.onSurface2
                 }
             }

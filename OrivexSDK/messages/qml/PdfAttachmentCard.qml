@@ -19,10 +19,20 @@ Rectangle {
         x: 12
         anchors.verticalCenter: parent.verticalCenter
         spacing: 12
-        Icon {
+        Rectangle {
             anchors.verticalCenter: parent.verticalCenter
-            name: "doctype/pdf"
-            size: 32
+            width: 32
+            height: 32
+            radius: 4
+            color: Theme.palette.error1
+            Text {
+                anchors.centerIn: parent
+                text: "PDF"
+                color: Theme.palette.onError1
+                font.family: Theme.bodyScaleNeg1Bold.family
+                font.pixelSize: 10
+                font.bold: true
+            }
         }
         Column {
             anchors.verticalCenter: parent.verticalCenter
@@ -35,12 +45,14 @@ Rectangle {
                 maximumLineCount: 1
                 color: Theme.palette.onSurface2
                 font.pixelSize: 14
+                font.family: Theme.bodyScale2Regular.family
             }
             Text {
                 text: Theme.localized("QX_PDF_TITLE")
                 textFormat: Text.PlainText
                 color: Theme.palette.onSurface2
                 font.pixelSize: 12
+                font.family: Theme.bodyScale2Regular.family
             }
         }
     }

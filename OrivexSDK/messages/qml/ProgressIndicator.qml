@@ -24,6 +24,7 @@ Row {
                 text: "\u2726"
                 color: Theme.palette.accent1
                 font.pixelSize: star.modelData + 2
+                font.family: Theme.bodyScale2Regular.family
 
                 SequentialAnimation on scale {
                     running: root.visible

@@ -20,6 +20,7 @@ Rectangle {
         text: "\u2726"
         color: Theme.palette.accent1
         font.pixelSize: 18
+        font.family: Theme.bodyScale2Regular.family
     }
     Icon {
         anchors.centerIn: parent

@@ -27,6 +27,7 @@ Item {
         text: root.status
         wrapMode: Text.Wrap
         font.pixelSize: 16
+        font.family: Theme.bodyScale2Regular.family
     }
 
     Column {
@@ -45,6 +46,7 @@ Item {
             elide: Text.ElideRight
             color: Theme.palette.onSurface1
             font.pixelSize: 16
+            font.family: Theme.bodyScale2Regular.family
         }
         ProgressIndicator {}
     }
@@ -63,6 +65,7 @@ Item {
                 textFormat: Text.PlainText
                 color: Theme.palette.onSurface1
                 font.pixelSize: 16
+                font.family: Theme.bodyScale2Regular.family
             }
         }
         ProgressIndicator {

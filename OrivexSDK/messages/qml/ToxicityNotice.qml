@@ -38,6 +38,7 @@ Rectangle {
             wrapMode: Text.Wrap
             color: Theme.palette.onSurface1
             font.pixelSize: 16
+            font.family: Theme.bodyScale2Regular.family
         }
         Text {
             id: more
@@ -45,6 +46,7 @@ Rectangle {
             text: "\u2026"
             color: Theme.palette.onSurface3
             font.pixelSize: 16
+            font.family: Theme.bodyScale2Regular.family
             font.weight: Font.Medium
             Accessible.ignored: true
         }
@@ -84,6 +86,7 @@ Rectangle {
                 wrapMode: Text.Wrap
                 color: Theme.palette.onSurface1
                 font.pixelSize: 16
+                font.family: Theme.bodyScale2Regular.family
             }
         }
     }

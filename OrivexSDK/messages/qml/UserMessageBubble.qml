@@ -45,7 +45,7 @@ Column {
         width: Math.min(label.implicitWidth, root.width * 0.75) + 2 * Theme.spacing3
         height: visible ? label.implicitHeight + 2 * Theme.spacing2 + 2 : 0
         radius: Theme.radiusBorder4
-        color: Theme.palette.accent2
+        color: Theme.palette.accent1
         objectName: root.viewModel && root.viewModel.hasPDFAttachment ? "orivex_pdf_user_message_text"
                     : image.visible ? "orivex_image_user_message" : "orivex_end_user_message"
         Accessible.name: label.text

@@ -1,0 +1,205 @@
+#include "messages/MessageRowPreview.h"
+
+#include <QFile>
+#include <QPointer>
+#include <QQmlEngine>
+
+namespace Orivex {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class PreviewCopier : public OrivexCopying {
+public:
+    explicit PreviewCopier(MessageRowPreview* preview)
+        : m_preview(preview) {}
+    void copyToClipboard(const QString& text) override {
+        if (m_preview)
+            m_preview->recordCopy(text);
+    }
+
+private:
+    QPointer<MessageRowPreview> m_preview;
+};
+
+// Records the tapped action; a reply (confirm, submit, cancel) locks the row
+// as the conversation's button handling does once the reply was sent.
+class PreviewButtons : public ConversationButtonHandling {
+public:
+    explicit PreviewButtons(MessageRowPreview* preview)
+        : m_preview(preview) {}
+    QCoro::Task<bool> handleButtonAction(ConversationUIMessageViewModel* row, Action action) override {
+        if (m_preview)
+            m_preview->recordAction(rawValue(action.actionType) + u':' + action.actionLabel);
+        switch (action.actionType) {
+        case OrivexActionType::confirm:
+        case OrivexActionType::submit:
+        case OrivexActionType::cancel:
+            row->disableActionButtons();
+            break;
+        case OrivexActionType::copy:
+            row->copyResponse();
+            break;
+        default:
+            break;
+        }
+        co_return true;
+    }
+    QCoro::Task<bool> handleFormSubmission(ConversationUIMessageViewModel*, QVariantMap,
+                                           OrivexActionType actionType) override {
+        if (m_preview)
+            m_preview->recordAction(u"form:"_s + rawValue(actionType));
+        co_return true;
+    }
+
+private:
+    QPointer<MessageRowPreview> m_preview;
+};
+
+QCoro::Task<bool> acceptFeedback(QPointer<MessageRowPreview> preview) {
+    if (preview)
+        preview->recordFeedback();
+    co_return true;
+}
+
+} // namespace
+
+MessageRowPreview::MessageRowPreview(QObject* parent)
+    : QObject(parent) {}
+
+MessageRowPreview::~MessageRowPreview() = default;
+
+void MessageRowPreview::componentComplete() {
+    MessageRowEnvironment environment;
+    if (m_withCopier)
+        environment.copier = std::make_shared<PreviewCopier>(this);
+    environment.buttonHandler = std::make_shared<PreviewButtons>(this);
+    environment.feedbackSender = [self = QPointer(this)](OrivexFeedbackProperties) {
+        return acceptFeedback(self);
+    };
+    m_transformer = std::make_unique<MessageTransformer>(environment);
+    rebuild();
+}
+
+OrivexMessage MessageRowPreview::makeMessage() const {
+    OrivexMessage message;
+    message.responseId = m_messageId;
+    if (m_hasText)
+        message.message = m_text;
+    message.isUserMessage = m_isUser;
+    message.isWelcomeMessage = m_isWelcome;
+    message.timestamp = 1'765'000'000'000;
+    message.properties = m_properties;
+    if (m_state == u"streaming"_s) {
+        message.state = OrivexMessageState::streamingText(m_text.size());
+        message.properties.insert(u"offset"_s, qint64(m_text.size()));
+    } else if (m_state == u"processing"_s) {
+        message.state = OrivexMessageState::progressIndicator(m_statusText);
+    } else if (m_state == u"initializing"_s) {
+        message.state = OrivexMessageState::initializing();
+    } else {
+        message.state = OrivexMessageState::finished();
+    }
+    for (qsizetype i = 0; i < m_components.size(); ++i) {
+        const QVariantMap map = m_components.at(i).toMap();
+        // The same component keeps its id across rebuilds, as a stream does.
+        const QUuid id = i < m_componentIds.size() ? m_componentIds.at(i) : QUuid::createUuid();
+        message.components.append(OrivexComponent{
+            id, map.value(u"definition"_s).toString(), map.value(u"properties"_s).toMap(), {}});
+    }
+    for (const auto& value : m_actions) {
+        const QVariantMap map = value.toMap();
+        const auto type = actionTypeFromRaw(map.value(u"type"_s).toString());
+        if (type)
+            message.actions.append(Action{QUuid::createUuid(), *type, map.value(u"label"_s).toString(), {}});
+    }
+    QList<OrivexService::CitedReference> citations;
+    for (qsizetype i = 0; i < m_citations.size(); ++i) {
+        const QVariantMap map = m_citations.at(i).toMap();
+        OrivexService::CitedReference reference;
+        reference.id = u"citation-"_s + QString::number(i);
+        reference.type = map.value(u"type"_s).toString() == u"record"_s
+                             ? OrivexService::CitedReference::CitedReferenceType::record
+                             : OrivexService::CitedReference::CitedReferenceType::link;
+        reference.value = map.value(u"value"_s).toString();
+        if (map.contains(u"label"_s))
+            reference.label = map.value(u"label"_s).toString();
+        if (map.contains(u"inline"_s)) {
+            QList<OrivexService::InlineReferenceMetadata> locations;
+            for (const auto& location : map.value(u"inline"_s).toList())
+                locations.append(OrivexService::InlineReferenceMetadata{location.toLongLong()});
+            reference.inlineMetadata = locations;
+        }
+        citations.append(reference);
+    }
+    if (!citations.isEmpty())
+        message.properties.insert(u"citations"_s, QVariant::fromValue(citations));
+    if (!m_imageAttachment.isEmpty() || !m_pdfName.isEmpty()) {
+        QVariantMap attachment;
+        QByteArray bytes;
+        if (!m_imageAttachment.isEmpty()) {
+            QFile file(m_imageAttachment.startsWith(u"qrc:"_s) ? m_imageAttachment.mid(3)
+                                                               : m_imageAttachment);
+            if (file.open(QIODevice::ReadOnly))
+                bytes = file.readAll();
+            attachment.insert(u"imageAttachment"_s, bytes);
+        } else {
+            attachment.insert(u"pdfAttachment"_s, QByteArray("%PDF-1.4"));
+            attachment.insert(u"pdfName"_s, m_pdfName);
+            attachment.insert(u"pdfURL"_s, QUrl(u"file:///tmp/"_s + m_pdfName));
+        }
+        message.components.append(
+            OrivexComponent{QUuid::createUuid(), u"marvane/attachment"_s, attachment, {}});
+    }
+    return message;
+}
+
+void MessageRowPreview::rebuild() {
+    if (!m_transformer)
+        return;
+    OrivexMessage message = makeMessage();
+    m_componentIds.clear();
+    for (const auto& component : message.components)
+        m_componentIds.append(component.id);
+    const QList<ConversationUIMessage> current =
+        m_row.viewModel ? QList<ConversationUIMessage>{m_row} : QList<ConversationUIMessage>{};
+    const auto rows = m_transformer->transform({message}, current, std::nullopt);
+    m_row = rows.value(0);
+    if (m_row.viewModel)
+        QQmlEngine::setObjectOwnership(m_row.viewModel.get(), QQmlEngine::CppOwnership);
+    Q_EMIT rowChanged();
+}
+
+ConversationUIMessageViewModel* MessageRowPreview::viewModel() const {
+    return m_row.viewModel.get();
+}
+
+int MessageRowPreview::kind() const {
+    return int(m_row.kind());
+}
+
+int MessageRowPreview::buttonAlignment() const {
+    return int(m_row.actionButtonConfiguration.alignment);
+}
+
+int MessageRowPreview::buttonStyle() const {
+    return int(m_row.actionButtonConfiguration.buttonStyle);
+}
+
+void MessageRowPreview::recordCopy(const QString& text) {
+    m_copied.append(text);
+    Q_EMIT recorded();
+}
+
+void MessageRowPreview::recordAction(const QString& action) {
+    m_tapped.append(action);
+    Q_EMIT recorded();
+}
+
+void MessageRowPreview::recordFeedback() {
+    ++m_feedbackSent;
+    Q_EMIT recorded();
+}
+
+} // namespace Orivex

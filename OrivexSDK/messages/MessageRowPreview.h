@@ -1,0 +1,106 @@
+#pragma once
+
+#include "messages/MessageTransformer.h"
+
+#include <QObject>
+#include <QQmlParserStatus>
+#include <QStringList>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+namespace Orivex {
+
+// One chat row made from a message described in QML, through the real
+// message transformer, with recording stand-ins for the conversation: copies
+// are kept in `copiedTexts`, tapped actions in `tappedActions` (a confirm,
+// submit or cancel locks the row as a sent reply would), ratings are
+// accepted and counted. For the gallery and for view tests; no service.
+class MessageRowPreview : public QObject, public QQmlParserStatus {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
+    // "finished", "streaming", "processing" or "initializing".
+    Q_PROPERTY(QString state MEMBER m_state)
+    Q_PROPERTY(QString text MEMBER m_text)
+    Q_PROPERTY(bool hasText MEMBER m_hasText)
+    Q_PROPERTY(bool isUser MEMBER m_isUser)
+    Q_PROPERTY(bool isWelcome MEMBER m_isWelcome)
+    Q_PROPERTY(QString statusText MEMBER m_statusText)
+    // Component maps {"definition", "properties"}.
+    Q_PROPERTY(QVariantList components MEMBER m_components)
+    // Action maps {"type" (raw action type), "label"}.
+    Q_PROPERTY(QVariantList actions MEMBER m_actions)
+    Q_PROPERTY(QVariantMap properties MEMBER m_properties)
+    // Citation maps {"value", "label", "type" ("link" or "record"), "inline"
+    // (list of UTF-16 offsets)}.
+    Q_PROPERTY(QVariantList citations MEMBER m_citations)
+    // A file whose bytes become the message's image attachment.
+    Q_PROPERTY(QString imageAttachment MEMBER m_imageAttachment)
+    Q_PROPERTY(QString pdfName MEMBER m_pdfName)
+    Q_PROPERTY(bool withCopier MEMBER m_withCopier)
+
+    Q_PROPERTY(ConversationUIMessageViewModel* viewModel READ viewModel NOTIFY rowChanged)
+    Q_PROPERTY(int kind READ kind NOTIFY rowChanged)
+    Q_PROPERTY(int buttonAlignment READ buttonAlignment NOTIFY rowChanged)
+    Q_PROPERTY(int buttonStyle READ buttonStyle NOTIFY rowChanged)
+    Q_PROPERTY(QString rowId READ rowId NOTIFY rowChanged)
+    Q_PROPERTY(QStringList copiedTexts READ copiedTexts NOTIFY recorded)
+    Q_PROPERTY(QStringList tappedActions READ tappedActions NOTIFY recorded)
+    Q_PROPERTY(int feedbackSent READ feedbackSent NOTIFY recorded)
+
+public:
+    explicit MessageRowPreview(QObject* parent = nullptr);
+    ~MessageRowPreview() override;
+
+    void classBegin() override {}
+    void componentComplete() override;
+
+    ConversationUIMessageViewModel* viewModel() const;
+    int kind() const;
+    int buttonAlignment() const;
+    int buttonStyle() const;
+    QString rowId() const { return m_row.id; }
+    const QStringList& copiedTexts() const { return m_copied; }
+    const QStringList& tappedActions() const { return m_tapped; }
+    int feedbackSent() const { return m_feedbackSent; }
+
+    // Builds the row again from the current description (a streamed update
+    // of the same message keeps its view model).
+    Q_INVOKABLE void rebuild();
+
+    void recordCopy(const QString& text);
+    void recordAction(const QString& action);
+    void recordFeedback();
+
+Q_SIGNALS:
+    void rowChanged();
+    void recorded();
+
+private:
+    OrivexMessage makeMessage() const;
+
+    QString m_state = QStringLiteral("finished");
+    QString m_text;
+    bool m_hasText = true;
+    bool m_isUser = false;
+    bool m_isWelcome = false;
+    QString m_statusText;
+    QVariantList m_components;
+    QVariantList m_actions;
+    QVariantMap m_properties;
+    QVariantList m_citations;
+    QString m_imageAttachment;
+    QString m_pdfName;
+    bool m_withCopier = true;
+    QString m_messageId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QList<QUuid> m_componentIds;
+
+    std::unique_ptr<MessageTransformer> m_transformer;
+    ConversationUIMessage m_row;
+    QStringList m_copied;
+    QStringList m_tapped;
+    int m_feedbackSent = 0;
+};
+
+} // namespace Orivex

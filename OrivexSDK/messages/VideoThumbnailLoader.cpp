@@ -1,0 +1,137 @@
+#include "messages/VideoThumbnailLoader.h"
+
+#include <QCoro/QCoroFuture>
+#include <QCoro/QCoroNetworkReply>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QPromise>
+#include <QTemporaryFile>
+#include <QThreadPool>
+
+namespace Orivex {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString dataKey(const QByteArray& data) {
+    return u"data:"_s +
+           QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex());
+}
+
+QSize twice(QSize size) {
+    return QSize(size.width() * 2, size.height() * 2);
+}
+
+// The extension of a given file name, letters and digits only.
+QString safeSuffix(const std::optional<QString>& fileName) {
+    if (!fileName || fileName->isEmpty())
+        return u"mp4"_s;
+    QString suffix = QFileInfo(*fileName).suffix();
+    suffix.removeIf([](QChar c) { return !c.isLetterOrNumber(); });
+    return suffix.isEmpty() ? u"mp4"_s : suffix.left(8);
+}
+
+} // namespace
+
+VideoThumbnailLoader::VideoThumbnailLoader(QObject* parent)
+    : QObject(parent)
+    , m_extractor(&VideoThumbnailLoader::defaultFrameExtractor) {}
+
+VideoThumbnailLoader::~VideoThumbnailLoader() = default;
+
+QImage VideoThumbnailLoader::defaultFrameExtractor(const QUrl& location, QSize maxSize) {
+    if (!location.isLocalFile())
+        return {};
+    QImageReader reader(location.toLocalFile());
+    const QSize size = reader.size();
+    if (size.isValid() && (size.width() > maxSize.width() || size.height() > maxSize.height()))
+        reader.setScaledSize(size.scaled(maxSize, Qt::KeepAspectRatio));
+    return reader.read();
+}
+
+QCoro::Task<QImage> VideoThumbnailLoader::extract(QUrl location, QSize maxSize) {
+    ++m_extractions;
+    const FrameExtractor extractor = m_extractor;
+    auto promise = std::make_shared<QPromise<QImage>>();
+    QFuture<QImage> future = promise->future();
+    QThreadPool::globalInstance()->start([promise, extractor, location, maxSize] {
+        promise->start();
+        promise->addResult(extractor(location, maxSize));
+        promise->finish();
+    });
+    co_return co_await future;
+}
+
+QCoro::Task<QImage> VideoThumbnailLoader::extractFromBytes(QByteArray data, std::optional<QString> fileName,
+                                                           QSize maxSize) {
+    // A name of our own in the temporary directory, owner-only; the given
+    // name never becomes a path.
+    QTemporaryFile file(QDir::tempPath() + u"/orivex-video-XXXXXX."_s + safeSuffix(fileName));
+    file.setAutoRemove(true);
+    if (!file.open() || file.write(data) != data.size() || !file.flush())
+        co_return QImage();
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const QString path = file.fileName();
+    file.close();
+    QPointer<VideoThumbnailLoader> self(this);
+    m_pendingFiles.append(path);
+    const QImage image = co_await extract(QUrl::fromLocalFile(path), maxSize);
+    if (self)
+        self->m_pendingFiles.removeOne(path);
+    co_return image;
+}
+
+QCoro::Task<QImage> VideoThumbnailLoader::thumbnailForData(QByteArray data, std::optional<QString> fileName,
+                                                           QSize thumbnailSize) {
+    const QString key = dataKey(data);
+    if (const auto it = m_cache.constFind(key); it != m_cache.constEnd())
+        co_return *it;
+    QPointer<VideoThumbnailLoader> self(this);
+    const QImage image =
+        co_await extractFromBytes(std::move(data), std::move(fileName), twice(thumbnailSize));
+    if (self && !image.isNull())
+        self->m_cache.insert(key, image);
+    co_return image;
+}
+
+QCoro::Task<QImage> VideoThumbnailLoader::thumbnailForUrl(std::optional<QUrl> url, QSize thumbnailSize) {
+    if (!url || !url->isValid())
+        co_return QImage();
+    const QString key = url->toString();
+    if (const auto it = m_cache.constFind(key); it != m_cache.constEnd())
+        co_return *it;
+    QPointer<VideoThumbnailLoader> self(this);
+    QImage image;
+    if (url->isLocalFile()) {
+        image = co_await extract(*url, twice(thumbnailSize));
+    } else {
+        const QString scheme = url->scheme().toLower();
+        if (!m_network || (scheme != u"http"_s && scheme != u"https"_s))
+            co_return QImage();
+        QNetworkRequest request(*url);
+        request.setTransferTimeout(60'000);
+        ++m_downloads;
+        std::unique_ptr<QNetworkReply> reply(m_network->get(request));
+        co_await reply.get();
+        if (!self)
+            co_return QImage();
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (reply->error() == QNetworkReply::NoError && status >= 200 && status < 300)
+            image = co_await extractFromBytes(reply->readAll(), url->fileName(), twice(thumbnailSize));
+        else
+            image = co_await extract(*url, twice(thumbnailSize));
+    }
+    if (self && !image.isNull())
+        self->m_cache.insert(key, image);
+    co_return image;
+}
+
+} // namespace Orivex

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QImage>
+#include <QObject>
+#include <QSize>
+#include <QString>
+#include <QUrl>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QNetworkAccessManager;
+
+namespace Orivex {
+
+// The still frame that stands for a video attachment. A source is either the
+// video's bytes or a URL. Sound forms of the loader:
+//  - a download counts only with an HTTP status of 2xx; any other answer is a
+//    failed download (then the frame is taken from the URL itself);
+//  - the frame is taken on the thread pool, never on the UI thread;
+//  - one frame per source is kept (by a digest of the bytes, or by the URL);
+//  - bytes are written to a file of the loader's own, with a name it
+//    generates, created owner-only in the temporary directory, and removed
+//    after the extraction; the given file name only supplies the extension.
+// UI thread only (the extraction itself runs elsewhere).
+class VideoThumbnailLoader : public QObject {
+    Q_OBJECT
+
+public:
+    // Takes the first frame of the video at a local path or URL, scaled to
+    // fit `maxSize`; a null image when it cannot. Runs on a pool thread.
+    using FrameExtractor = std::function<QImage(const QUrl& location, QSize maxSize)>;
+
+    explicit VideoThumbnailLoader(QObject* parent = nullptr);
+    ~VideoThumbnailLoader() override;
+
+    // Without a network manager, URL sources other than local files are not
+    // loaded at all.
+    void setNetworkAccessManager(QNetworkAccessManager* manager) { m_network = manager; }
+    // The default reads the first frame of formats Qt's image readers know;
+    // the media library installs one that decodes video.
+    void setFrameExtractor(FrameExtractor extractor) { m_extractor = std::move(extractor); }
+
+    QCoro::Task<QImage> thumbnailForData(QByteArray data, std::optional<QString> fileName,
+                                         QSize thumbnailSize);
+    QCoro::Task<QImage> thumbnailForUrl(std::optional<QUrl> url, QSize thumbnailSize);
+
+    // Frames kept, and downloads and extractions made (for tests).
+    qsizetype cachedCount() const { return m_cache.size(); }
+    int downloads() const { return m_downloads; }
+    int extractions() const { return m_extractions; }
+    // The files written for extraction that still exist (none once every
+    // load has finished).
+    QStringList pendingFiles() const { return m_pendingFiles; }
+
+    static QImage defaultFrameExtractor(const QUrl& location, QSize maxSize);
+
+private:
+    QCoro::Task<QImage> extract(QUrl location, QSize maxSize);
+    QCoro::Task<QImage> extractFromBytes(QByteArray data, std::optional<QString> fileName, QSize maxSize);
+
+    QNetworkAccessManager* m_network = nullptr;
+    FrameExtractor m_extractor;
+    QHash<QString, QImage> m_cache;
+    QStringList m_pendingFiles;
+    int m_downloads = 0;
+    int m_extractions = 0;
+};
+
+} // namespace Orivex

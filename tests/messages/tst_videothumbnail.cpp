@@ -1,0 +1,144 @@
+// The video thumbnail loader: a download counts only with a 2xx status, the
+// frame is taken off the UI thread, one frame is kept per source, and the
+// bytes go to a file of the loader's own that is removed afterwards. The
+// stand-in extractor reads an image (the kit's decoder is installed by the
+// media library); what matters here is what reaches it.
+
+#include "messages/VideoThumbnailLoader.h"
+#include "support/Await.h"
+#include "support/HttpTestServer.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QImageWriter>
+#include <QNetworkAccessManager>
+#include <QTest>
+#include <QThread>
+
+using namespace Orivex;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray pngBytes(QColor color) {
+    QImage image(40, 20, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+struct ExtractorLog {
+    QList<QUrl> locations;
+    QList<bool> onUiThread;
+    QStringList names;
+    QList<QFileDevice::Permissions> permissions;
+};
+
+VideoThumbnailLoader::FrameExtractor recordingExtractor(std::shared_ptr<ExtractorLog> log,
+                                                        QThread* uiThread) {
+    return [log, uiThread](const QUrl& location, QSize maxSize) {
+        // Runs on a pool thread; the log is read only after the load.
+        log->locations.append(location);
+        log->onUiThread.append(QThread::currentThread() == uiThread);
+        if (location.isLocalFile()) {
+            log->names.append(QFileInfo(location.toLocalFile()).fileName());
+            log->permissions.append(QFile(location.toLocalFile()).permissions());
+        }
+        return VideoThumbnailLoader::defaultFrameExtractor(location, maxSize);
+    };
+}
+
+} // namespace
+
+class TestVideoThumbnail : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void bytesGoThroughAFileOfOurOwnOffTheUiThread();
+    void downloadNeedsASuccessStatus_data();
+    void downloadNeedsASuccessStatus();
+    void noNetworkOrNoUrlLoadsNothing();
+};
+
+void TestVideoThumbnail::bytesGoThroughAFileOfOurOwnOffTheUiThread() {
+    auto log = std::make_shared<ExtractorLog>();
+    VideoThumbnailLoader loader;
+    loader.setFrameExtractor(recordingExtractor(log, QThread::currentThread()));
+    const QByteArray bytes = pngBytes(Qt::red);
+    const QImage image =
+        awaitTask(loader.thumbnailForData(bytes, u"../../etc/evil name.png"_s, QSize(10, 10)));
+    QVERIFY(!image.isNull());
+    QVERIFY(image.width() <= 20 && image.height() <= 20); // twice the tile size at most
+    QCOMPARE(log->onUiThread, QList<bool>{false});
+    QCOMPARE(log->locations.size(), 1);
+    const QString path = log->locations.first().toLocalFile();
+    QCOMPARE(QFileInfo(path).absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
+    QVERIFY(log->names.first().startsWith(u"orivex-video-"_s));
+    QVERIFY(log->names.first().endsWith(u".png"_s));
+    QVERIFY(!(log->permissions.first() & (QFileDevice::ReadOther | QFileDevice::ReadGroup)));
+    QVERIFY(!QFile::exists(path));
+    QVERIFY(loader.pendingFiles().isEmpty());
+
+    // The same bytes again: the kept frame, no second extraction.
+    QCOMPARE(awaitTask(loader.thumbnailForData(bytes, std::nullopt, QSize(10, 10))), image);
+    QCOMPARE(loader.extractions(), 1);
+
+    // Bytes that are no video leave no frame and no file; two loads of
+    // other bytes never share a file.
+    const QImage none = awaitTask(loader.thumbnailForData("not a video", std::nullopt, QSize(10, 10)));
+    QVERIFY(none.isNull());
+    awaitTask(loader.thumbnailForData(pngBytes(Qt::blue), std::nullopt, QSize(10, 10)));
+    QCOMPARE(log->names.size(), 3);
+    QCOMPARE(QSet<QString>(log->names.cbegin(), log->names.cend()).size(), 3);
+    QVERIFY(log->names.at(1).endsWith(u".mp4"_s));
+}
+
+void TestVideoThumbnail::downloadNeedsASuccessStatus_data() {
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("bodyUsed");
+    QTest::newRow("ok") << 200 << true;
+    QTest::newRow("not found page") << 404 << false;
+    QTest::newRow("server error") << 500 << false;
+}
+
+void TestVideoThumbnail::downloadNeedsASuccessStatus() {
+    QFETCH(int, status);
+    QFETCH(bool, bodyUsed);
+    HttpTestServer server;
+    // An error page that happens to be an image must not become the frame.
+    server.on("GET", u"/clip.mp4"_s, HttpTestServer::Reply{status, pngBytes(Qt::green), "video/mp4", 0});
+    QNetworkAccessManager network;
+    auto log = std::make_shared<ExtractorLog>();
+    VideoThumbnailLoader loader;
+    loader.setNetworkAccessManager(&network);
+    loader.setFrameExtractor(recordingExtractor(log, QThread::currentThread()));
+    QUrl url = server.baseUrl();
+    url.setPath(u"/clip.mp4"_s);
+
+    const QImage image = awaitTask(loader.thumbnailForUrl(url, QSize(10, 10)));
+    QCOMPARE(loader.downloads(), 1);
+    QCOMPARE(!image.isNull(), bodyUsed);
+    QCOMPARE(log->locations.size(), 1);
+    // A failed download falls back to the URL itself, never to the body.
+    QCOMPARE(log->locations.first().isLocalFile(), bodyUsed);
+    if (bodyUsed) {
+        QCOMPARE(awaitTask(loader.thumbnailForUrl(url, QSize(10, 10))), image);
+        QCOMPARE(loader.downloads(), 1);
+        QCOMPARE(server.requests().size(), 1);
+    }
+}
+
+void TestVideoThumbnail::noNetworkOrNoUrlLoadsNothing() {
+    VideoThumbnailLoader loader;
+    QVERIFY(awaitTask(loader.thumbnailForUrl(std::nullopt, QSize(10, 10))).isNull());
+    QVERIFY(awaitTask(loader.thumbnailForUrl(QUrl(u"https://127.0.0.1:9/x.mp4"_s), QSize(10, 10))).isNull());
+    QCOMPARE(loader.downloads(), 0);
+    QCOMPARE(loader.extractions(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestVideoThumbnail)
+#include "tst_videothumbnail.moc"
