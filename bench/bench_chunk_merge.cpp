@@ -1,20 +1,39 @@
-// Time per streamed chunk through the conversation manager's event handling:
-// the chunk store's incremental merge, the partial-JSON repair of typed
-// values, the message-store decision and the callbacks. The type mapper is a
-// trivial one so that only the engine's own work is measured.
+// Time per streamed chunk of a typed value, split into its parts, and the
+// whole of it through the conversation manager's event handling.
 //
-// Arguments: chunk size in bytes, messages already in the conversation's
-// store, and the repair policy (0: the default, which repairs large values
-// only after they grew by an eighth; 1: repair at every chunk).
+//  - Repair/<position>: the incremental partial-JSON reader alone: append a
+//    16-character chunk of a record list and answer its value.
+//  - MergeAndRepair/<position>: ChunkStore::append and merged() for the chunk
+//    (the repair included, and the conversion to the service's value).
+//  - Mapping/<position>: the type mapper (FullTypeMapper, type definitions in
+//    its cache, no network) resolving the merged response at that position.
+//  - Manager/<position>: one chunk event through ConversationManager with a
+//    pass-through type mapper: merge, repair, the message-store decision and
+//    the callbacks; less MergeAndRepair this is the delivery.
+//  Positions: 10 KB, 100 KB and 1 MB into the stream; one iteration is one
+//  chunk, 256 of them, so the window stays 4 KB behind the position.
+//
+//  - TypedValue1MB/<chunk>/<stored>: a whole 1 MB typed value streamed through
+//    the manager, beside TextAnswer20KB, with that many older messages in the
+//    store.
 
 #include "agentservice/InProcessOrivexService.h"
+#include "agentservice/OrivexAuthCredentials.h"
 #include "core/OrivexMessageStore.h"
+#include "engine/ChunkStore.h"
 #include "engine/ConversationManager.h"
+#include "engine/IncrementalJSON.h"
+#include "typemapping/FullTypeMapper.h"
 #include "typemapping/TypeMapping.h"
+#include "typemapping/TypeMappingAPI.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QString>
 #include <benchmark/benchmark.h>
 #include <optional>
@@ -23,6 +42,10 @@ using namespace Orivex;
 using namespace OrivexService;
 
 namespace {
+
+constexpr qsizetype kChunk = 16;
+constexpr int kWindow = 256;
+const QString kListType = QStringLiteral("ns__AccountList");
 
 class PassThroughMapping : public TypeMapping {
 public:
@@ -42,20 +65,134 @@ public:
     }
 };
 
-QString typedValueText(qsizetype size) {
-    QString text = QStringLiteral("{\"records\":[");
-    for (int i = 0; text.size() < size; ++i)
-        text += QStringLiteral("{\"id\":\"%1\",\"name\":\"Account number %1\",\"amount\":%1.5},").arg(i);
-    text.chop(1);
-    text += QStringLiteral("]}");
+// A list of account records in the shape the record-list type definition
+// describes, about `size` characters of JSON.
+QString recordListText(qsizetype size) {
+    QString text = QStringLiteral("[");
+    for (int i = 0; text.size() < size; ++i) {
+        if (i > 0)
+            text += u',';
+        text += QStringLiteral(R"({"id":"001xx%1AA","title":"Account %1","kObjectInfo":{"apiName":"Account",)"
+                               R"("label":"Account"},"data":{"Name":"Account %1","Industry":"Manufacturing",)"
+                               R"("AnnualRevenue":%2,"Phone":"+1 415 555 %3","Partner":%4}})")
+                    .arg(i, 8, 10, QLatin1Char('0'))
+                    .arg(1000000 + i * 250)
+                    .arg(i % 10000, 4, 10, QLatin1Char('0'))
+                    .arg(i % 2 ? QStringLiteral("true") : QStringLiteral("false"));
+    }
+    text += u']';
     return text;
 }
 
-QString answerText(qsizetype size) {
-    QString text;
-    while (text.size() < size)
-        text += QStringLiteral("The quarterly numbers look steady across every region we track. ");
-    return text.left(size);
+const QString& streamText() {
+    static const QString text = recordListText(1024 * 1024 + 64 * 1024);
+    return text;
+}
+
+OrivexResponse typedChunk(const QString& piece, qint64 offset) {
+    return OrivexResponse{
+        QStringLiteral("origin"), offset, QStringLiteral("trace"),
+        AbstractResponseMessage(FlarionChunkMessage{QStringLiteral("msg"), kListType,
+                                                    JSEncodableValue::string(piece), offset, std::nullopt}),
+        QMap<QString, QString>{}};
+}
+
+OrivexResponse baseResponse() {
+    InformMessage inform;
+    inform.id = QStringLiteral("msg");
+    inform.feedbackId = QString();
+    inform.result = QList<SourceTypeMessage>();
+    return OrivexResponse{QStringLiteral("origin"), 0, QStringLiteral("trace"),
+                          AbstractResponseMessage(inform), QMap<QString, QString>{}};
+}
+
+void Repair(benchmark::State& state) {
+    const QString& text = streamText();
+    qsizetype at = state.range(0);
+    IncrementalJSON reader(JSEncodableValue::maxDepth);
+    reader.append(QStringView(text).left(at));
+    std::optional<QJsonValue> shown = reader.value();
+    for (auto _ : state) {
+        reader.append(QStringView(text).mid(at, kChunk));
+        at += kChunk;
+        if (std::optional<QJsonValue> value = reader.value())
+            shown = std::move(value);
+    }
+    benchmark::DoNotOptimize(shown);
+}
+
+void MergeAndRepair(benchmark::State& state) {
+    const QString& text = streamText();
+    qsizetype at = state.range(0);
+    ChunkStore store;
+    store.append(typedChunk(text.left(at), 0));
+    const OrivexResponse base = baseResponse();
+    OrivexResponse shown = store.merged(base);
+    qint64 offset = 1;
+    for (auto _ : state) {
+        store.append(typedChunk(text.mid(at, kChunk), offset++));
+        at += kChunk;
+        shown = store.merged(base);
+    }
+    benchmark::DoNotOptimize(shown);
+}
+
+QByteArray typeMappingFixture(const QString& name) {
+    const QDir dir(QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() +
+                   QStringLiteral("/../tests/typemapping/fixtures"));
+    QFile file(dir.filePath(name));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing fixture %s", qPrintable(name));
+    return file.readAll();
+}
+
+// Answers type-definition requests from fixtures in process.
+class FixtureNetwork : public Kestrin::Network {
+public:
+    QMap<QString, QByteArray> bodies;
+
+    QCoro::Task<Kestrin::NetworkResult> data(Kestrin::NetworkRequest request) override {
+        const QJsonObject body = QJsonDocument::fromJson(request.baseRequest.httpBody).object();
+        const QString descriptor = body.value(QStringLiteral("typeConfigs"))
+                                       .toArray()
+                                       .first()
+                                       .toObject()
+                                       .value(QStringLiteral("descriptor"))
+                                       .toString();
+        if (!bodies.contains(descriptor))
+            throw Kestrin::GenericError(QStringLiteral("offline"), -1009);
+        Kestrin::NetworkResult result;
+        result.data = bodies.value(descriptor);
+        result.response.statusCode = 200;
+        co_return result;
+    }
+};
+
+void Mapping(benchmark::State& state) {
+    auto network = std::make_shared<FixtureNetwork>();
+    network->bodies.insert(QStringLiteral("propertyType/ns__AccountList"),
+                           typeMappingFixture(QStringLiteral("typedefs_records.json")));
+    network->bodies.insert(QStringLiteral("propertyType/flarion__recordInfoType"),
+                           typeMappingFixture(QStringLiteral("typedefs_recordinfo_item.json")));
+    auto credentials = std::make_shared<StaticCredentialProvider>(QMap<QString, QString>{});
+    auto api = std::make_shared<TypeMappingAPI>(network, credentials, nullptr, nullptr,
+                                                QUrl(QStringLiteral("https://platform.example")));
+    auto mapper = std::make_shared<FullTypeMapper>(api, nullptr, nullptr);
+
+    ChunkStore store;
+    store.append(typedChunk(streamText().left(state.range(0)), 0));
+    const OrivexResponse merged = store.merged(baseResponse());
+    const std::optional<OrivexMessage> warm = QCoro::waitFor(mapper->map(merged, {}));
+    if (!warm || warm->components.isEmpty() ||
+        warm->components.first().definition == QLatin1String("marvane/chatResponseError")) {
+        state.SkipWithError("mapping failed");
+        return;
+    }
+    for (auto _ : state) {
+        std::optional<OrivexMessage> message = QCoro::waitFor(mapper->map(merged, {}));
+        benchmark::DoNotOptimize(message);
+    }
+    state.counters["components"] = double(warm->components.size());
 }
 
 struct Setup {
@@ -65,8 +202,7 @@ struct Setup {
     std::shared_ptr<ConversationManager> manager;
     qint64 deliveries = 0;
 
-    Setup(int storedMessages, int policy) {
-        Q_UNUSED(policy);
+    explicit Setup(int storedMessages) {
         for (int i = 0; i < storedMessages; ++i) {
             OrivexMessage old;
             old.responseId = QStringLiteral("old-%1").arg(i);
@@ -93,20 +229,50 @@ struct Setup {
     }
 };
 
+OrivexEvent chunkEvent(const QString& origin, const QString& piece, qint64 offset) {
+    return OrivexEvent(
+        0, origin, origin, offset,
+        AbstractResponseMessage(FlarionChunkMessage{QStringLiteral("msg"), kListType,
+                                                    JSEncodableValue::string(piece), offset, std::nullopt}));
+}
+
+void Manager(benchmark::State& state) {
+    const QString& text = streamText();
+    qsizetype at = state.range(0);
+    Setup setup(0);
+    const QString origin = QStringLiteral("origin");
+    setup.handle(chunkEvent(origin, text.left(at), 0));
+    qint64 offset = 1;
+    for (auto _ : state) {
+        setup.handle(chunkEvent(origin, text.mid(at, kChunk), offset++));
+        at += kChunk;
+        if ((offset & 63) == 0)
+            QCoreApplication::processEvents();
+    }
+    benchmark::DoNotOptimize(setup.deliveries);
+    QCoreApplication::processEvents();
+}
+
+QString answerText(qsizetype size) {
+    QString text;
+    while (text.size() < size)
+        text += QStringLiteral("The quarterly numbers look steady across every region we track. ");
+    return text.left(size);
+}
+
 template <typename MakeMessage>
 void streamThroughManager(benchmark::State& state, const QString& text, MakeMessage makeMessage) {
     const qsizetype chunkSize = state.range(0);
     const int storedMessages = static_cast<int>(state.range(1));
-    const int policy = static_cast<int>(state.range(2));
     QList<QString> pieces;
     for (qsizetype i = 0; i < text.size(); i += chunkSize)
         pieces.append(text.mid(i, chunkSize));
 
-    int repairs = 0;
+    int kept = 0;
     std::optional<Setup> current;
     for (auto _ : state) {
         state.PauseTiming();
-        Setup& setup = current.emplace(storedMessages, policy);
+        Setup& setup = current.emplace(storedMessages);
         const QString origin = QUuid::createUuid().toString(QUuid::WithoutBraces);
         state.ResumeTiming();
 
@@ -122,7 +288,7 @@ void streamThroughManager(benchmark::State& state, const QString& text, MakeMess
         QCoreApplication::processEvents();
 
         state.PauseTiming();
-        repairs = setup.manager->chunkStore().keptValueCount();
+        kept = setup.manager->chunkStore().keptValueCount();
         benchmark::DoNotOptimize(setup.deliveries);
         // Built and torn down outside the measured time.
         current.reset();
@@ -130,22 +296,21 @@ void streamThroughManager(benchmark::State& state, const QString& text, MakeMess
         state.ResumeTiming();
     }
     state.counters["chunks"] = static_cast<double>(pieces.size());
-    state.counters["repairs"] = repairs;
+    state.counters["kept_value"] = kept;
     state.counters["per_chunk"] =
         benchmark::Counter(static_cast<double>(pieces.size()),
                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-void BM_TypedValue1MB(benchmark::State& state) {
-    static const QString text = typedValueText(1024 * 1024);
+void TypedValue1MB(benchmark::State& state) {
+    static const QString text = recordListText(1024 * 1024);
     streamThroughManager(state, text, [](const QString& piece, qint64 offset) {
-        return AbstractResponseMessage(
-            FlarionChunkMessage{QStringLiteral("msg"), QStringLiteral("flarion__recordType"),
-                                JSEncodableValue::string(piece), offset, std::nullopt});
+        return AbstractResponseMessage(FlarionChunkMessage{
+            QStringLiteral("msg"), kListType, JSEncodableValue::string(piece), offset, std::nullopt});
     });
 }
 
-void BM_TextAnswer20KB(benchmark::State& state) {
+void TextAnswer20KB(benchmark::State& state) {
     static const QString text = answerText(20 * 1024);
     streamThroughManager(state, text, [](const QString& piece, qint64 offset) {
         return AbstractResponseMessage(TextChunkMessage{QStringLiteral("msg"), piece, offset});
@@ -154,20 +319,36 @@ void BM_TextAnswer20KB(benchmark::State& state) {
 
 } // namespace
 
-// {chunk size, stored messages, policy}
-BENCHMARK(BM_TypedValue1MB)
-    ->Args({16, 0, 0})
-    ->Args({16, 1000, 0})
-    ->Args({1024, 0, 0})
-    ->Args({1024, 1000, 0})
-    ->Args({1024, 0, 1})
+BENCHMARK(Repair)
+    ->Arg(10 * 1024)
+    ->Arg(100 * 1024)
+    ->Arg(1024 * 1024)
+    ->Iterations(kWindow)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(MergeAndRepair)
+    ->Arg(10 * 1024)
+    ->Arg(100 * 1024)
+    ->Arg(1024 * 1024)
+    ->Iterations(kWindow)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(Mapping)->Arg(10 * 1024)->Arg(100 * 1024)->Arg(1024 * 1024)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Manager)
+    ->Arg(10 * 1024)
+    ->Arg(100 * 1024)
+    ->Arg(1024 * 1024)
+    ->Iterations(kWindow)
+    ->Unit(benchmark::kMicrosecond);
+// {chunk size, stored messages}
+BENCHMARK(TypedValue1MB)
+    ->Args({16, 0})
+    ->Args({16, 1000})
+    ->Args({1024, 0})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
-BENCHMARK(BM_TextAnswer20KB)
-    ->Args({16, 0, 0})
-    ->Args({16, 1000, 0})
-    ->Args({1024, 0, 0})
-    ->Args({1024, 1000, 0})
+BENCHMARK(TextAnswer20KB)
+    ->Args({16, 0})
+    ->Args({16, 1000})
+    ->Args({1024, 0})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 

@@ -1,7 +1,21 @@
-// Throughput of the partial-JSON repair on cut-off typed values, in the shape
-// the conversation manager feeds it while a value streams in.
+// The partial-JSON repair on the typed values the conversation manager reads
+// while they stream in.
+//
+//  - Stateless/<doc>: parsePartialJSON of a whole ~1 MB document, beside
+//    QJsonDocument/<doc>, Qt's reader of the same text already in UTF-8, in MB/s
+//    of that UTF-8 text.
+//  - StatelessPrefixes16/<doc>: parsePartialJSON of every 16-character prefix of
+//    the first 64 KB of the document; MB/s counts every prefix read.
+//  - Stream16/incremental and Stream16/stateless: the 1 MB record list streamed
+//    in 16-character chunks, its value answered after every chunk, by the
+//    incremental reader and by the stateless repair of the whole text so far.
+//  - ChunkAt/<position>: the incremental reader's time per 16-character chunk
+//    (append and answer) 10 KB, 100 KB and 1 MB into the record list stream,
+//    beside the stateless repair at the same place.
+#include "engine/IncrementalJSON.h"
 #include "engine/PartialJSON.h"
 
+#include <QJsonDocument>
 #include <QString>
 #include <benchmark/benchmark.h>
 
@@ -9,16 +23,20 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A record list of 50 accounts with nested field maps, escapes and non-ASCII text.
-QString recordList() {
+constexpr qsizetype kMB = 1024 * 1024;
+constexpr qsizetype kChunk = 16;
+
+// Account records with nested field maps, escapes and non-ASCII text, in a
+// list wrapped in an object, until the text reaches `size` characters.
+QString recordList(qsizetype size) {
     static const QString names[] = {u"Ørsted Wind Power A/S"_s, u"Müller & Söhne \\\"Feinmechanik\\\" GmbH"_s,
                                     u"東京エレクトロン株式会社"_s, u"Path C:\\\\Data\\\\Reports"_s,
                                     u"Café \\u00e9t\\u00e9 🚀 Ltd"_s};
     QString json = uR"({"type":"flarion__recordListType","objectApiName":"Account","records":[)"_s;
-    for (int i = 0; i < 50; ++i) {
+    for (int i = 0; json.size() < size; ++i) {
         if (i > 0)
             json += u',';
-        json += uR"({"id":"001xx000003DGb%1AAG","fields":{)"_s.arg(i, 3, 10, QChar(u'0'));
+        json += uR"({"id":"001xx000003DGb%1AAG","fields":{)"_s.arg(i, 6, 10, QChar(u'0'));
         json += uR"("Name":{"value":"%1 #%2","displayValue":null},)"_s.arg(names[i % 5]).arg(i);
         json += uR"("AnnualRevenue":{"value":%1,"displayValue":"$%2"},)"_s.arg(i * 1234.5, 0, 'f', 2)
                     .arg(i * 1234);
@@ -30,98 +48,207 @@ QString recordList() {
         json +=
             uR"("tags":["customer","tier-%1","note: {not, json}"],"score":%2})"_s.arg(i % 3).arg(-i * 0.25);
     }
-    json += uR"(],"totalSize":50,"done":true})"_s;
+    json += uR"(],"done":true})"_s;
     return json;
 }
 
-// Objects nested a dozen levels deep, each level with a few scalar members.
-QString nestedObjects() {
-    QString json;
-    for (int round = 0; round < 40; ++round) {
-        json += round == 0 ? u"["_s : u","_s;
-        for (int depth = 0; depth < 12; ++depth)
-            json += uR"({"level":%1,"label":"niveau %1 – ü","flags":[true,false,null],"child":)"_s.arg(depth);
+// Objects and arrays nested 48 levels deep, each level with a few scalar
+// members, repeated in a list until the text reaches `size` characters.
+QString deepNesting(qsizetype size) {
+    QString json = u"["_s;
+    for (int round = 0; json.size() < size; ++round) {
+        if (round > 0)
+            json += u',';
+        for (int depth = 0; depth < 48; ++depth)
+            json += depth % 2
+                        ? uR"([%1,"niveau ü",[true,false,null],)"_s.arg(depth)
+                        : uR"({"level":%1,"label":"niveau %1","flags":[true,null],"child":)"_s.arg(depth);
         json += u"{}"_s;
-        json += QString(u'}').repeated(12);
+        for (int depth = 47; depth >= 0; --depth)
+            json += depth % 2 ? u']' : u'}';
     }
     json += u']';
     return json;
 }
 
 // Strings dense with escapes, escaped surrogate pairs and raw non-ASCII.
-QString escapedStrings() {
+QString escapeDense(qsizetype size) {
     QString json = u"["_s;
-    for (int i = 0; i < 400; ++i) {
+    for (int i = 0; json.size() < size; ++i) {
         if (i > 0)
             json += u',';
-        json += uR"("line %1\n\t\"quoted\" \\path\\ \u00e9\u4e2d\ud83d\ude00 raw ✓ 𝄞 é")"_s.arg(i);
+        json += uR"("line %1\n\t\"quoted\" \\path\\ \u00e9\u4e2d\ud83d\ude00 raw ✓ 𝄞 é\/\b\f\r")"_s.arg(i);
     }
     json += u']';
     return json;
 }
 
-qint64 utf8Size(QStringView text) {
-    return text.toUtf8().size();
+// One long string value of Markdown, as a model writes an answer.
+QString markdownString(qsizetype size) {
+    QString json = uR"({"type":"flarion__richTextType","value":")"_s;
+    for (int i = 0; json.size() < size; ++i) {
+        json += uR"(## Section %1\n\nThe *quarterly* numbers look steady across every region we track; )"
+                uR"(see `table_%1` and [the report](https://example.com/r/%1).\n\n)"
+                uR"(- Zürich: **+4.2%** over plan\n- Tokyo: _flat_\n\n> A \"quoted\" remark.\n\n)"_s.arg(i);
+    }
+    json += uR"("})"_s;
+    return json;
 }
 
-// The prefix of `document` holding about `percent` of it, moved forward to the
-// first cut that yields a value (a cut inside a literal yields none).
-QStringView prefixOf(const QString& document, int percent) {
-    qsizetype cut = document.size() * percent / 100;
-    while (cut < document.size() && !Orivex::parsePartialJSON(QStringView(document).left(cut)))
-        ++cut;
-    return QStringView(document).left(cut);
+const QString& document(int which, qsizetype size) {
+    static QMap<std::pair<int, qsizetype>, QString> cache;
+    auto it = cache.find({which, size});
+    if (it == cache.end()) {
+        QString text;
+        switch (which) {
+        case 0:
+            text = recordList(size);
+            break;
+        case 1:
+            text = deepNesting(size);
+            break;
+        case 2:
+            text = escapeDense(size);
+            break;
+        default:
+            text = markdownString(size);
+            break;
+        }
+        it = cache.insert({which, size}, text);
+    }
+    return *it;
 }
 
-void runPrefix(benchmark::State& state, const QString& document) {
-    const QStringView prefix = prefixOf(document, int(state.range(0)));
-    if (!Orivex::parsePartialJSON(prefix)) {
-        state.SkipWithError("prefix yields no value");
+const char* const kNames[] = {"records", "nested", "escapes", "markdown"};
+
+void Stateless(benchmark::State& state) {
+    const QString& text = document(int(state.range(0)), kMB);
+    if (!Orivex::parsePartialJSON(text)) {
+        state.SkipWithError("no value");
         return;
     }
     for (auto _ : state) {
-        auto value = Orivex::parsePartialJSON(prefix);
+        auto value = Orivex::parsePartialJSON(text);
         benchmark::DoNotOptimize(value);
     }
-    state.SetBytesProcessed(state.iterations() * utf8Size(prefix));
+    state.SetLabel(kNames[state.range(0)]);
+    state.SetBytesProcessed(state.iterations() * text.toUtf8().size());
 }
 
-void BM_RecordListPrefix(benchmark::State& state) {
-    static const QString document = recordList();
-    runPrefix(state, document);
-}
-BENCHMARK(BM_RecordListPrefix)->Arg(10)->Arg(50)->Arg(90)->Arg(100);
-
-void BM_NestedObjectsPrefix(benchmark::State& state) {
-    static const QString document = nestedObjects();
-    runPrefix(state, document);
-}
-BENCHMARK(BM_NestedObjectsPrefix)->Arg(50)->Arg(100);
-
-void BM_EscapedStringsPrefix(benchmark::State& state) {
-    static const QString document = escapedStrings();
-    runPrefix(state, document);
-}
-BENCHMARK(BM_EscapedStringsPrefix)->Arg(50)->Arg(100);
-
-// What one streamed record list costs the manager: every chunk event repairs
-// the whole text received so far. Bytes are the sum of all repaired prefixes.
-void BM_RecordListStreamedInChunks(benchmark::State& state) {
-    static const QString document = recordList();
-    const qsizetype chunk = state.range(0);
-    qint64 bytesPerStream = 0;
-    for (qsizetype end = chunk; end < document.size() + chunk; end += chunk)
-        bytesPerStream += utf8Size(QStringView(document).left(std::min(end, document.size())));
+void QJsonDocumentReader(benchmark::State& state) {
+    const QByteArray utf8 = document(int(state.range(0)), kMB).toUtf8();
+    if (QJsonDocument::fromJson(utf8).isNull()) {
+        state.SkipWithError("not JSON");
+        return;
+    }
     for (auto _ : state) {
-        for (qsizetype end = chunk; end < document.size() + chunk; end += chunk) {
-            auto value = Orivex::parsePartialJSON(QStringView(document).left(std::min(end, document.size())));
+        QJsonDocument value = QJsonDocument::fromJson(utf8);
+        benchmark::DoNotOptimize(value);
+    }
+    state.SetLabel(kNames[state.range(0)]);
+    state.SetBytesProcessed(state.iterations() * utf8.size());
+}
+
+void StatelessPrefixes16(benchmark::State& state) {
+    const QString text = document(int(state.range(0)), kMB).left(64 * 1024);
+    qint64 bytes = 0;
+    for (qsizetype end = kChunk; end < text.size() + kChunk; end += kChunk)
+        bytes += QStringView(text).left(std::min(end, text.size())).toUtf8().size();
+    for (auto _ : state) {
+        for (qsizetype end = kChunk; end < text.size() + kChunk; end += kChunk) {
+            auto value = Orivex::parsePartialJSON(QStringView(text).left(std::min(end, text.size())));
             benchmark::DoNotOptimize(value);
         }
     }
-    state.SetBytesProcessed(state.iterations() * bytesPerStream);
+    state.SetLabel(kNames[state.range(0)]);
+    state.SetBytesProcessed(state.iterations() * bytes);
 }
-BENCHMARK(BM_RecordListStreamedInChunks)->Arg(256)->Arg(1024)->Unit(benchmark::kMillisecond);
+
+// The stream as the chunk store reads it: the last answer stays alive (it is
+// shown) while the next chunk is read.
+void Stream16Incremental(benchmark::State& state) {
+    const QString& text = document(0, kMB);
+    qint64 chunks = 0;
+    for (auto _ : state) {
+        Orivex::IncrementalJSON reader;
+        std::optional<QJsonValue> shown;
+        chunks = 0;
+        for (qsizetype at = 0; at < text.size(); at += kChunk, ++chunks) {
+            reader.append(QStringView(text).mid(at, kChunk));
+            if (std::optional<QJsonValue> value = reader.value())
+                shown = std::move(value);
+        }
+        benchmark::DoNotOptimize(shown);
+    }
+    state.counters["chunks"] = double(chunks);
+    state.counters["per_chunk"] = benchmark::Counter(
+        double(chunks), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void Stream16Stateless(benchmark::State& state) {
+    const QString& text = document(0, kMB);
+    qint64 chunks = 0;
+    for (auto _ : state) {
+        std::optional<QJsonValue> shown;
+        chunks = 0;
+        for (qsizetype at = 0; at < text.size(); at += kChunk, ++chunks) {
+            if (auto value =
+                    Orivex::parsePartialJSON(QStringView(text).left(std::min(at + kChunk, text.size()))))
+                shown = std::move(value);
+        }
+        benchmark::DoNotOptimize(shown);
+    }
+    state.counters["chunks"] = double(chunks);
+    state.counters["per_chunk"] = benchmark::Counter(
+        double(chunks), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// One iteration is one chunk; a fixed iteration count keeps the window small
+// (256 chunks, 4 KB) behind the position.
+void ChunkAtIncremental(benchmark::State& state) {
+    const QString& text = document(0, 2 * kMB);
+    const qsizetype position = state.range(0);
+    Orivex::IncrementalJSON reader;
+    reader.append(QStringView(text).left(position));
+    std::optional<QJsonValue> shown = reader.value();
+    qsizetype at = position;
+    for (auto _ : state) {
+        reader.append(QStringView(text).mid(at, kChunk));
+        at += kChunk;
+        if (std::optional<QJsonValue> value = reader.value())
+            shown = std::move(value);
+    }
+    benchmark::DoNotOptimize(shown);
+}
+
+void ChunkAtStateless(benchmark::State& state) {
+    const QString& text = document(0, 2 * kMB);
+    qsizetype at = state.range(0);
+    for (auto _ : state) {
+        at += kChunk;
+        auto value = Orivex::parsePartialJSON(QStringView(text).left(at));
+        benchmark::DoNotOptimize(value);
+    }
+}
 
 } // namespace
+
+BENCHMARK(Stateless)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(QJsonDocumentReader)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(StatelessPrefixes16)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(ChunkAtIncremental)
+    ->Arg(10 * 1024)
+    ->Arg(100 * 1024)
+    ->Arg(kMB)
+    ->Iterations(256)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(ChunkAtStateless)
+    ->Arg(10 * 1024)
+    ->Arg(100 * 1024)
+    ->Arg(kMB)
+    ->Iterations(64)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(Stream16Incremental)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(Stream16Stateless)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 BENCHMARK_MAIN();
