@@ -151,8 +151,8 @@ public:
     // still being sent is ignored: a submitter calls tryBeginSubmission() and
     // goes on only when it answers true, and calls endSubmission() when done.
     bool submissionRunning() const { return m_submissionRunning; }
-    bool tryBeginSubmission();
-    void endSubmission();
+    Q_INVOKABLE bool tryBeginSubmission();
+    Q_INVOKABLE void endSubmission();
 
     // --- server form results -----------------------------------------------
     // Applies one form result that arrived as message properties

@@ -63,6 +63,25 @@ Item {
         }
     }
 
+    Component {
+        id: row
+        Rectangle { implicitHeight: 40; color: "white" }
+    }
+    Component {
+        id: list
+        OrivexList {
+            width: host.width
+            formData: ChatMessageFormData {}
+        }
+    }
+    Component {
+        id: actionList
+        OrivexActionList {
+            width: host.width
+            title: "Acme"
+        }
+    }
+
     TestCase {
         name: "Inputs"
         when: windowShown
@@ -190,6 +209,37 @@ Item {
             verify(OrivexFormsFactory.inputModel("marvane/richText", {}) === null)
             verify(OrivexFormsFactory.formViewModel({ "formId": "f" }) === null)
             compare(OrivexFormsFactory.formLinkTitle({}), Theme.localized("QX_SECURE_FORM_TITLE"))
+        }
+
+        function countNamed(item, name) {
+            if (!item)
+                return 0
+            let n = item.objectName === name && item.visible ? 1 : 0
+            for (let i = 0; i < item.children.length; ++i)
+                n += countNamed(item.children[i], name)
+            return n
+        }
+
+        function test_listShowsThreeRowsAndOffersAllInTheSheet() {
+            const view = createTemporaryObject(list, host, { components: [row, row, row, row, row] })
+            compare(countNamed(view, "record_list_divider"), 2)
+            verify(view.formData.contentForSheet !== null)
+            const sheet = createTemporaryObject(view.formData.contentForSheet, host)
+            verify(sheet)
+            compare(countNamed(sheet, "record_list_divider"), 4)
+
+            const single = createTemporaryObject(list, host, { components: [row] })
+            compare(countNamed(single, "record_list_divider"), 0)
+        }
+
+        function test_actionListSections() {
+            const sheet = createTemporaryObject(actionList, host, {
+                actionInfos: { 0: [ { "title": "Edit" }, { "title": "Delete" } ], 1: [], 7: [ { "title": "Never" } ] }
+            })
+            compare(countNamed(sheet, "marvane_record_action_item"), 2)
+            const closed = createTemporaryObject(signalSpyComponent, host, { target: sheet, signalName: "closeRequested" })
+            mouseClick(findByName(sheet, "marvane_close_half_sheet"))
+            compare(closed.count, 1)
         }
 
         property Component signalSpyComponent: SignalSpy {}

@@ -142,6 +142,18 @@ Item {
             tryVerify(() => !form.viewModel.submitting)
         }
 
+        function test_tapsWhileAnAnswerIsSentAreIgnored() {
+            const form = makeForm()
+            verify(form.formData.tryBeginSubmission())
+            verify(findByName(form, "submitButton_busy").visible)
+            mouseClick(findByName(form, "submitButton"))
+            compare(Object.keys(form.viewModel.fieldErrors).length, 0)
+            verify(!form.formData.isPreChatFormSubmitted)
+            form.formData.endSubmission()
+            mouseClick(findByName(form, "submitButton"))
+            tryVerify(() => Object.keys(form.viewModel.fieldErrors).length === 1)
+        }
+
         function test_readOnlyFormIsLocked() {
             const form = makeForm()
             form.formData.readOnly = true

@@ -50,7 +50,7 @@ Item {
                 objectName: "button_choice_" + index
                 item: modelData
                 isSelected: root.viewModel.selectedItemId === modelData.id
-                isDisabled: root.formData ? root.formData.readOnly : true
+                isDisabled: root.formData ? root.formData.readOnly || root.formData.submissionRunning : true
                 uniformWidth: _private.uniformWidth
                 onTapped: root.viewModel.tapItem(modelData.id, root.formData)
             }

@@ -36,6 +36,8 @@ Item {
         readonly property real sidePadding: 70
         readonly property bool readOnly: root.formData.readOnly
         readonly property bool hasServerErrors: root.formData.serverErrors.length > 0
+        // An answer of this message is being sent: further taps are ignored.
+        readonly property bool busy: root.formData.submissionRunning
 
         function rowFor(identifier) {
             for (let i = 0; i < fields.count; ++i) {
@@ -261,14 +263,23 @@ Item {
                     border.width: 1
                     border.color: _private.readOnly ? Theme.palette.onDisabled1 : "transparent"
                     enabled: !_private.readOnly
-                    opacity: tap.pressed ? 0.6 : 1.0
+                    opacity: tap.pressed || _private.busy ? 0.6 : 1.0
                     Accessible.role: Accessible.Button
                     Accessible.name: submitLabel.text
                     Accessible.onPressAction: _private.submit()
 
+                    Spinner {
+                        objectName: "submitButton_busy"
+                        anchors.centerIn: parent
+                        width: 20
+                        height: 20
+                        running: _private.busy
+                        color: Theme.palette.surface1
+                    }
                     Text {
                         id: submitLabel
                         anchors.centerIn: parent
+                        opacity: _private.busy ? 0 : 1
                         text: Theme.localized(_private.readOnly ? "QX_SUBMITTED" : "QX_SUBMIT")
                         textFormat: Text.PlainText
                         color: _private.readOnly ? Theme.palette.onDisabled1 : Theme.palette.surface1

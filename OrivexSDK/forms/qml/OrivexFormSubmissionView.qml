@@ -19,13 +19,13 @@ Rectangle {
     implicitWidth: 360
     implicitHeight: 480
 
-    BusyIndicator {
+    Spinner {
         objectName: "form_submission_progress"
         anchors.centerIn: parent
         width: 52
         height: 52
         running: root.state === OrivexFormSubmissionView.Loading
-        visible: running
+        color: Theme.palette.accent1
     }
 
     Column {

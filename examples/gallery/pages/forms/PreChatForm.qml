@@ -2,11 +2,11 @@ import QtQuick
 import Orivex.Theme
 import Orivex.Forms
 
-// A pre-chat form empty, after a submit with a validation error, and a secure
-// form while it is being sent.
+// A pre-chat form empty, after a submit with a validation error and while its
+// answer is being sent, and a secure form waiting for the server.
 Rectangle {
     id: page
-    implicitWidth: 3 * 380 + 4 * Theme.spacing4
+    implicitWidth: 4 * 380 + 5 * Theme.spacing4
     implicitHeight: 700
     color: Theme.palette.surface2
 
@@ -52,6 +52,21 @@ Rectangle {
                 formData.setValue("LastName", "Lovelace")
                 formData.setValue("Email", "ada.lovelace")
                 viewModel.submit(formData)
+            }
+        }
+
+        OrivexForm {
+            width: 380
+            height: page.height - 2 * Theme.spacing4
+            formData: ChatMessageFormData {}
+            viewModel: OrivexFormsFactory.formViewModel(page.fixture("preChat", false), null)
+            Component.onCompleted: {
+                formData.setValue("FirstName", "Ada")
+                formData.setValue("LastName", "Lovelace")
+                formData.setValue("Email", "ada@example.com")
+                formData.setValue("Phone", "555 0100")
+                // An answer of the message is on its way.
+                formData.tryBeginSubmission()
             }
         }
 
