@@ -323,6 +323,17 @@ void TestConversationNotices::userMessageTakesTheServiceId() {
     QCOMPARE(f.conversation->rowOfMessage(u"server-7"_s), 0);
     QCOMPARE(f.conversation->rowOfMessage(localId), -1);
     QCOMPARE(f.model.data(f.model.index(0), IdRole).toString(), u"server-7"_s);
+
+    // Two rows briefly share an id: the id reads as the first of them, and
+    // as the other once the first lets go of it.
+    const QString answerId = f.conversation->messageAt(1).responseId;
+    f.conversation->updateLatestUserMessageResponseId(answerId);
+    QCOMPARE(f.conversation->rowOfMessage(answerId), 0);
+    QCOMPARE(f.conversation->rowOfMessage(u"server-7"_s), -1);
+    f.conversation->updateLatestUserMessageResponseId(u"server-8"_s);
+    QCOMPARE(f.conversation->rowOfMessage(answerId), 1);
+    QCOMPARE(f.conversation->rowOfMessage(u"server-8"_s), 0);
+    QCOMPARE(replaced.size(), 3);
     QVERIFY2(f.auditor.mismatches.isEmpty(), qPrintable(f.auditor.mismatches.join(u'\n')));
 }
 
