@@ -113,6 +113,7 @@ void DateTimeTest::parses() {
 }
 
 void DateTimeTest::internetDateTime() {
+    QLocale::setDefault(QLocale(QStringLiteral("fa_IR")));
     const QDateTime instant = local(2026, 3, 4, 10, 30, 15, 500);
     QCOMPARE(internetDateTimeText(instant), QStringLiteral("2026-03-04T09:30:15Z"));
     QCOMPARE(parseInternetDateTime(QStringLiteral("2026-03-04T09:30:15Z"))->toMSecsSinceEpoch(),

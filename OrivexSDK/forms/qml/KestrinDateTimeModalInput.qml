@@ -61,8 +61,8 @@ Item {
             height: root.minimumHeight
             radius: 12
             color: _private.fieldBackground
-            border.width: root.isReadOnly ? 0 : 1
-            border.color: Theme.palette.onSurface3
+            border.width: sheet.opened ? 2 : (root.isReadOnly ? 0 : 1)
+            border.color: sheet.opened ? Theme.palette.accent1 : Theme.palette.onSurface3
             Accessible.role: Accessible.Button
             Accessible.name: _private.captionText + " " + root.viewModel.formattedValue
 
