@@ -20,7 +20,12 @@ TestCase {
 
     // A pending action the test settles by hand.
     component PendingAction: QtObject {
+        property bool done: false
         signal finished()
+        function settle() {
+            done = true
+            finished()
+        }
     }
 
     Component {
@@ -163,12 +168,24 @@ TestCase {
         verify(!model.isButtonTapped)
         compare(button.caption, "Submit")
 
-        pending.finished()
+        pending.settle()
         verify(!button.running)
         verify(model.isButtonTapped)
         compare(button.caption, "Submitted")
         mouseClick(button)
         compare(calls, 2)
+    }
+
+    // An action whose pending object is already done completes at once.
+    function test_alreadyDoneActionCompletes() {
+        const model = createTemporaryObject(buttonModel, testCase)
+        const pending = createTemporaryObject(pendingAction, testCase, { done: true })
+        const button = createTemporaryObject(actionButton, testCase, {
+            title: "Submit", viewModel: model, action: function () { return pending }
+        })
+        mouseClick(button)
+        verify(!button.running)
+        verify(model.isButtonTapped)
     }
 
     function test_promiseActionWaitsForSettlement() {

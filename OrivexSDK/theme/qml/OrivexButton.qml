@@ -6,7 +6,9 @@ import Orivex.Theme
 // dragInProgress). A tap runs `action`; when it returns a promise (an object
 // with then()) or an object with a `finished` signal, the button waits for
 // it, and only then marks the model tapped (the caption switches to
-// `selectedTitle`). A tap while an action is still running is ignored.
+// `selectedTitle`). A tap while an action is still running is ignored. A
+// C++ view model returns an OrivexPendingAction (OrivexPendingAction::run on
+// its coroutine) from the Q_INVOKABLE the action calls.
 Item {
     id: root
 
@@ -16,7 +18,7 @@ Item {
     property string selectedTitle: ""
     required property QtObject viewModel
     property int buttonStyle: OrivexButton.ButtonWithSurface1Background
-    // function () -> nothing | promise | object with a `finished` signal
+    // function () -> nothing | promise | object with `done` and a `finished` signal
     property var action: null
 
     readonly property bool running: _private.running
@@ -67,7 +69,8 @@ Item {
             }
             if (result && typeof result.then === "function") {
                 result.then(complete, complete)
-            } else if (result && result.finished !== undefined && typeof result.finished.connect === "function") {
+            } else if (result && result.done === false && result.finished !== undefined
+                       && typeof result.finished.connect === "function") {
                 result.finished.connect(complete)
             } else {
                 complete()
