@@ -699,6 +699,24 @@ void ConversationUIContainerViewModel::resetChatLater() {
     }(this);
 }
 
+QString ConversationUIContainerViewModel::latestResponseText() const {
+    for (auto it = m_uiConvertedMessages.crbegin(); it != m_uiConvertedMessages.crend(); ++it) {
+        if (it->kind != OrivexContainer::RowKind::Message || !it->message || it->message->isUserMessage ||
+            it->message->isWelcomeMessage)
+            continue;
+        if (!it->text().isEmpty())
+            return it->text();
+        QStringList parts;
+        for (const OrivexComponent& component : it->message->components) {
+            const QString value = component.properties.value(u"value"_s).toString();
+            if (!value.isEmpty())
+                parts.append(value);
+        }
+        return parts.join(u"\n\n"_s);
+    }
+    return {};
+}
+
 void ConversationUIContainerViewModel::endConversationLater() {
     if (m_currentSession)
         m_currentSession->endConversationLater();

@@ -79,6 +79,8 @@ class ConversationUIContainerViewModel : public QObject {
     Q_PROPERTY(bool multiAgent READ multiAgent CONSTANT)
     Q_PROPERTY(QString activeFormTitle READ activeFormTitle NOTIFY activeFormTitleChanged)
     Q_PROPERTY(QString escalationText READ escalationText NOTIFY currentEscalationStatusChanged)
+    // The text of the latest agent answer shown (empty while none is there).
+    Q_PROPERTY(QString latestResponseText READ latestResponseText NOTIFY displayMessagesChanged)
     Q_PROPERTY(QString lastAgentSwitchError READ lastAgentSwitchError NOTIFY agentSwitchFailed)
     Q_PROPERTY(Orivex::OrivexConversationOptionsViewModel* optionsViewModel READ optionsViewModel CONSTANT)
 
@@ -180,6 +182,7 @@ public:
     QString selectedAgentLabel() const { return m_selectedAgent ? m_selectedAgent->label : QString(); }
     bool multiAgent() const { return m_flagProvider.multiAgent; }
     QString activeFormTitle() const { return m_activeFormTitle.value_or(QString()); }
+    QString latestResponseText() const;
     QString escalationText() const {
         return m_currentEscalationStatus ? m_currentEscalationStatus->message.value_or(QString()) : QString();
     }

@@ -5,6 +5,7 @@
 #include "client/OrivexClient.h"
 #include "typemapping/TypeMapping.h"
 
+#include <QCoro/QCoroTimer>
 #include <QTimer>
 #include <QUuid>
 
@@ -92,6 +93,35 @@ void OrivexChatPreview::setEnded(bool ended) {
         return;
     m_ended = ended;
     Q_EMIT endedChanged();
+}
+
+void OrivexChatPreview::setCardScript(const QStringList& script) {
+    if (m_cardScript == script)
+        return;
+    m_cardScript = script;
+    Q_EMIT cardScriptChanged();
+}
+
+QCoro::Task<> OrivexChatPreview::askCards(QPointer<OrivexChatPreview> self) {
+    for (qsizetype i = 0; self && i + 1 < self->m_cardScript.size(); i += 2) {
+        self->d->provider->lastService()->queueAnswer(
+            InProcessOrivexService::textAnswer(self->m_cardScript.at(i + 1)));
+        OrivexResponseCard* card = co_await self->m_cardManager->sendQueryAndCreateCard(
+            self->m_cardScript.at(i), i == 0 ? CardDisplayMode::Collapsible : CardDisplayMode::Fixed);
+        if (!self)
+            co_return;
+        if (card && card->isLoading()) {
+            QTimer wait;
+            wait.setSingleShot(true);
+            wait.start(50);
+            while (self && card->isLoading()) {
+                wait.start(50);
+                co_await wait;
+            }
+        }
+    }
+    if (self)
+        self->setReady();
 }
 
 QStringList OrivexChatPreview::sentUtterances() const {
@@ -198,6 +228,20 @@ void OrivexChatPreview::playNext() {
         }
         for (qsizetype i = 0; i < m_script.size(); i += 2)
             d->conversation->sendText(m_script.at(i));
+    }
+    if (!m_cardScript.isEmpty()) {
+        if (!m_cardManager && d->conversation->conversationState() == OrivexConversationState::active) {
+            m_cardManager = new OrivexResponseCardManager(this);
+            ConversationUIContainerViewModel::Creation creation;
+            creation.conversation = d->conversation;
+            creation.showTopBar = false;
+            creation.conversationService = d->client->conversationService();
+            m_cardManager->setViewModel(
+                ConversationUIContainerViewModel::create(std::move(creation), m_cardManager));
+            Q_EMIT cardManagerChanged();
+            askCards(this);
+        }
+        return;
     }
     int finished = 0;
     for (const OrivexMessage& message : d->conversation->messages()) {

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "container/ConversationUIContainerViewModel.h"
+#include "container/OrivexResponseCardManager.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -28,6 +30,10 @@ class OrivexChatPreview : public QObject {
     Q_PROPERTY(QVariantList agents READ agents WRITE setAgents NOTIFY agentsChanged)
     Q_PROPERTY(QStringList suggestions READ suggestions WRITE setSuggestions NOTIFY suggestionsChanged)
     Q_PROPERTY(bool ended READ ended WRITE setEnded NOTIFY endedChanged)
+    // Questions and answers asked through a response-card manager instead
+    // of the chat (alternating, like `script`).
+    Q_PROPERTY(QStringList cardScript READ cardScript WRITE setCardScript NOTIFY cardScriptChanged)
+    Q_PROPERTY(Orivex::OrivexResponseCardManager* cardManager READ cardManager NOTIFY cardManagerChanged)
     // Utterances the conversation received, in order.
     Q_PROPERTY(QStringList sentUtterances READ sentUtterances NOTIFY sentUtterancesChanged)
 
@@ -48,6 +54,9 @@ public:
     bool ended() const { return m_ended; }
     void setEnded(bool ended);
     QStringList sentUtterances() const;
+    QStringList cardScript() const { return m_cardScript; }
+    void setCardScript(const QStringList& script);
+    OrivexResponseCardManager* cardManager() const { return m_cardManager; }
 
     // Queues the answer the service gives to the next utterance.
     Q_INVOKABLE void queueAnswer(const QString& text);
@@ -63,11 +72,14 @@ Q_SIGNALS:
     void suggestionsChanged();
     void endedChanged();
     void sentUtterancesChanged();
+    void cardScriptChanged();
+    void cardManagerChanged();
 
 private:
     struct Private;
     void playNext();
     void setReady();
+    static QCoro::Task<> askCards(QPointer<OrivexChatPreview> self);
 
     std::unique_ptr<Private> d;
     ConversationUIContainerViewModel* m_viewModel = nullptr;
@@ -75,6 +87,8 @@ private:
     QStringList m_script;
     QVariantList m_agents;
     QStringList m_suggestions;
+    QStringList m_cardScript;
+    OrivexResponseCardManager* m_cardManager = nullptr;
     bool m_ended = false;
     bool m_ready = false;
     bool m_started = false;

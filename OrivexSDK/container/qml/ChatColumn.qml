@@ -39,8 +39,6 @@ Item {
         clip: true
         model: root.viewModel.displayMessages
         spacing: 0
-        topMargin: Theme.spacing2
-        bottomMargin: Theme.spacing2
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {}
 

@@ -110,7 +110,9 @@ Item {
                     width: Theme.sizing7
                     height: Theme.sizing7
                     radius: width / 2
-                    color: Theme.palette.accentContainer1
+                    color: Theme.palette.surfaceContainer2
+                    border.width: Theme.border1
+                    border.color: Theme.palette.border1
                     Icon {
                         anchors.centerIn: parent
                         name: "utility/magicwand"

@@ -33,7 +33,7 @@ Item {
             Accessible.name: Theme.localized("QX_REFRESH")
             anchors.horizontalCenter: parent.horizontalCenter
             label: Theme.localized("QX_REFRESH")
-            style: SharedUIButton.Outline
+            style: SharedUIButton.Brand
             onClicked: root.retry()
         }
     }

@@ -98,7 +98,7 @@ Item {
                 SharedUIButton {
                     objectName: dialog.objectName + "_cancel"
                     label: Theme.localized("QX_CANCEL")
-                    style: SharedUIButton.Outline
+                    style: SharedUIButton.Brand
                     size: SharedUIButton.Small
                     onClicked: { dialog.close(); dialog.cancelled() }
                 }
@@ -119,6 +119,7 @@ Item {
         x: root.width - width - Theme.spacing2
         y: Theme.sizing10
         width: 240
+        height: menuColumn.implicitHeight
         padding: 0
         background: Rectangle {
             color: Theme.palette.surface1
@@ -127,6 +128,8 @@ Item {
             border.color: Theme.palette.border1
         }
         contentItem: Column {
+            id: menuColumn
+            width: menu.availableWidth
             MenuEntry {
                 objectName: "orivex_options_clear_chat"
                 label: Theme.localized("QX_CLEAR_CHAT")
@@ -219,7 +222,7 @@ Item {
                 SharedUIButton {
                     anchors.horizontalCenter: parent.horizontalCenter
                     label: Theme.localized(root.options.hasTranscriptError ? "QX_GOT_IT" : "QX_DONE")
-                    style: SharedUIButton.Outline
+                    style: SharedUIButton.Brand
                     onClicked: {
                         if (root.options.hasTranscriptError)
                             root.options.dismissTranscriptError()

@@ -14,6 +14,9 @@ Rectangle {
     signal closeRequested()
     signal developerSettingsRequested()
 
+    function openOptions() { optionsMenu.open() }
+    function openAgentSelector() { agentSelector.open() }
+
     QtObject {
         id: _private
         readonly property bool loading: root.viewModel.responseKind === OrivexContainer.Loading

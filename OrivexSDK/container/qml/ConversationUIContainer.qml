@@ -20,6 +20,9 @@ Rectangle {
     // The host's request to close the chat screen.
     signal closeRequested()
 
+    function openOptions() { topBar.openOptions() }
+    function openAgentSelector() { topBar.openAgentSelector() }
+
     objectName: "marvaneContainer"
     Accessible.name: "marvaneContainer"
     color: Theme.palette.surface1
@@ -43,6 +46,7 @@ Rectangle {
         spacing: 0
 
         ConversationTopBar {
+            id: topBar
             Layout.fillWidth: true
             visible: root.viewModel.showTopBar
             viewModel: root.viewModel

@@ -1,0 +1,23 @@
+import QtQuick
+import Orivex.Theme
+import Orivex.Container
+
+// The chat screen whose session could not start.
+Item {
+    implicitWidth: 400
+    implicitHeight: 520
+    readonly property bool ready: preview.ready && preview.viewModel.containerState === OrivexContainer.Error
+
+    OrivexChatPreview {
+        id: preview
+        scenario: "error"
+    }
+
+    Loader {
+        anchors.fill: parent
+        active: preview.viewModel !== null
+        sourceComponent: ConversationUIContainer {
+            viewModel: preview.viewModel
+        }
+    }
+}

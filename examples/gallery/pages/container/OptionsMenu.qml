@@ -1,0 +1,28 @@
+import QtQuick
+import Orivex.Theme
+import Orivex.Container
+
+// The chat screen with the conversation options open.
+Item {
+    implicitWidth: 400
+    implicitHeight: 560
+    property bool ready: false
+
+    OrivexChatPreview {
+        id: preview
+        script: ["Summarise case 00042", "The customer was charged twice in March; a refund is pending approval."]
+        ended: true
+        onReadyChanged: if (ready) Qt.callLater(() => { chat.item.openOptions(); page.ready = true })
+    }
+
+    id: page
+
+    Loader {
+        id: chat
+        anchors.fill: parent
+        active: preview.viewModel !== null
+        sourceComponent: ConversationUIContainer {
+            viewModel: preview.viewModel
+        }
+    }
+}

@@ -1,0 +1,124 @@
+import QtQuick
+import QtTest
+import Orivex.Container
+
+// The chat screen on a preview conversation: sending, the options menu and
+// the rules of following new messages.
+Item {
+    id: window
+    width: 400
+    height: 640
+    visible: true
+
+    OrivexChatPreview {
+        id: preview
+        script: [
+            "When is my next meeting?", "Thursday at 10:00 in the Harbor View room.",
+            "Who is coming?", "Ana, Ben and Chloe from Acme.",
+            "Draft an agenda", "1. Welcome\n2. Roadmap\n3. Pricing\n4. Next steps",
+            "Any open cases?", "Two: a billing question and a login problem.",
+            "Summarise the billing one", "The customer was charged twice in March; a refund is pending."
+        ]
+    }
+
+    Loader {
+        id: loader
+        anchors.fill: parent
+        active: preview.viewModel !== null
+        sourceComponent: Component {
+            ConversationUIContainer {
+                viewModel: preview.viewModel
+            }
+        }
+    }
+
+    TestCase {
+        id: testCase
+        name: "ChatView"
+        when: windowShown && preview.ready
+        visible: true
+
+        function container() { return loader.item }
+        function list() { return findChild(container(), "orivex_message_list") }
+
+        function sendThroughInput(text, answer) {
+            preview.queueAnswer(answer)
+            const field = findChild(container(), "orivex_input_field")
+            verify(field)
+            mouseClick(field)
+            field.text = text
+            const send = findChild(container(), "orivex_send_button")
+            verify(send)
+            mouseClick(send)
+            tryVerify(() => preview.sentUtterances.indexOf(text) >= 0, 5000)
+            compare(field.text, "")
+        }
+
+        function test_1_sendShowsTheQuestionAndTheAnswer() {
+            const before = preview.viewModel.displayMessages.count
+            sendThroughInput("Thanks, book a room", "Room booked for Thursday.")
+            tryVerify(() => preview.viewModel.displayMessages.count === before + 2, 5000)
+            tryVerify(() => findChild(container(), "orivex_row_" +
+                                      preview.viewModel.displayMessages.idAt(before + 1)) !== null, 5000)
+            compare(preview.viewModel.containerOpen, true)
+        }
+
+        function test_2_emptySendSendsNothing() {
+            const sent = preview.sentUtterances.length
+            const send = findChild(container(), "orivex_send_button")
+            mouseClick(send)
+            wait(0)
+            compare(preview.sentUtterances.length, sent)
+        }
+
+        function test_3_optionsMenuOpensAndTheResetAskedFirst() {
+            const button = findChild(container(), "orivex_options_button")
+            verify(button)
+            mouseClick(button)
+            const menu = findChild(container(), "orivex_options_menu")
+            verify(menu)
+            tryCompare(menu, "opened", true)
+            const clear = findChild(container(), "orivex_options_clear_chat")
+            verify(clear.visible)
+            mouseClick(clear)
+            tryCompare(menu, "opened", false)
+            const alert = findChild(container(), "orivex_reset_alert")
+            tryCompare(alert, "opened", true)
+            const cancel = findChild(container(), "orivex_reset_alert_cancel")
+            mouseClick(cancel)
+            tryCompare(alert, "opened", false)
+            // Cancelled: the chat is untouched.
+            verify(preview.viewModel.displayMessages.count > 0)
+        }
+
+        function test_4_followsNewMessagesOnlyAtTheBottom() {
+            const view = list()
+            verify(view)
+            tryVerify(() => view.contentHeight > view.height, 5000)
+            tryCompare(view, "atYEnd", true)
+            compare(container().children.length > 0, true)
+
+            // The reader scrolls up: a new answer does not pull them down.
+            mouseDrag(view, view.width / 2, view.height / 4, 0, view.height / 2)
+            tryCompare(view, "moving", false)
+            verify(!view.atYEnd)
+            const chat = findChild(container(), "orivex_jump_to_newest")
+            tryCompare(chat, "visible", true)
+            const readingAt = view.contentY
+            sendThroughInput("One more thing", "Sure, what is it?")
+            tryVerify(() => preview.viewModel.responseKind !== 0 /* Loading */, 5000)
+            wait(100)
+            compare(view.contentY, readingAt)
+            verify(!view.atYEnd)
+
+            // The way back to the newest message; from there it follows again.
+            mouseClick(chat)
+            tryCompare(view, "atYEnd", true)
+            tryCompare(chat, "visible", false)
+            sendThroughInput("And the pricing?", "Pricing is on slide 3.")
+            tryVerify(() => preview.viewModel.displayMessages.count > 0 && view.atYEnd, 5000)
+            wait(100)
+            verify(view.atYEnd)
+        }
+    }
+}
