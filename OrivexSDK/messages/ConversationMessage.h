@@ -30,7 +30,8 @@ Q_ENUM_NS(ResponseState)
 enum class FeedbackState { None, Positive, Negative };
 Q_ENUM_NS(FeedbackState)
 
-enum class ToastStyle { Info, InfoWithNoIcon, Error, Success, Warning };
+// Keys carry the enum's name: QML reads the keys of this namespace unscoped.
+enum class ToastStyle { ToastInfo, ToastInfoWithNoIcon, ToastError, ToastSuccess, ToastWarning };
 Q_ENUM_NS(ToastStyle)
 
 enum class NotificationStyle { GeneralMessage, SessionNotification };
@@ -42,8 +43,6 @@ Q_ENUM_NS(ButtonAlignment)
 enum class ButtonStyle { ButtonWithAccent1Background, ButtonWithSurface1Background };
 Q_ENUM_NS(ButtonStyle)
 
-enum class FormSubmissionState { NotSubmitted, Submitting, Success };
-Q_ENUM_NS(FormSubmissionState)
 } // namespace MessageRow
 
 // The wire spelling of a feedback state: "none", "positive", "negative".

@@ -236,6 +236,10 @@ QString ConversationUIMessageViewModel::displayHtml() const {
     return MessageText::renderMarkdown(displayMarkdown(), QString());
 }
 
+QString ConversationUIMessageViewModel::displayHtmlWithLinkColor(const QString& linkColor) const {
+    return MessageText::renderMarkdown(displayMarkdown(), linkColor);
+}
+
 QString ConversationUIMessageViewModel::participantNameText() const {
     return m_messageContent ? m_messageContent->participantName.value_or(QString()) : QString();
 }
@@ -493,7 +497,7 @@ QCoro::Task<> ConversationUIMessageViewModel::submitFeedback(MessageRow::Feedbac
                                 ? stringProperty(*m_messageContent->properties, u"feedbackId"_s)
                                 : std::nullopt;
     if (!feedbackId) {
-        showToast(localizedText("QX_FEEDBACK_ERROR"), MessageRow::ToastStyle::Error);
+        showToast(localizedText("QX_FEEDBACK_ERROR"), MessageRow::ToastStyle::ToastError);
         co_return;
     }
     OrivexFeedbackProperties record;
@@ -504,7 +508,7 @@ QCoro::Task<> ConversationUIMessageViewModel::submitFeedback(MessageRow::Feedbac
     auto sender = m_environment.feedbackSender;
     const auto manager = m_environment.session ? m_environment.session->conversationManager() : nullptr;
     if (!sender && !manager) {
-        showToast(localizedText("QX_FEEDBACK_ERROR"), MessageRow::ToastStyle::Error);
+        showToast(localizedText("QX_FEEDBACK_ERROR"), MessageRow::ToastStyle::ToastError);
         co_return;
     }
     QPointer<ConversationUIMessageViewModel> self(this);
@@ -521,9 +525,9 @@ QCoro::Task<> ConversationUIMessageViewModel::submitFeedback(MessageRow::Feedbac
     setFeedbackInFlight(false);
     if (accepted) {
         refreshFeedbackActionIcons(state);
-        showToast(localizedText("QX_FEEDBACK_THANKS"), MessageRow::ToastStyle::Success);
+        showToast(localizedText("QX_FEEDBACK_THANKS"), MessageRow::ToastStyle::ToastSuccess);
     } else {
-        showToast(localizedText("QX_FEEDBACK_ERROR"), MessageRow::ToastStyle::Error);
+        showToast(localizedText("QX_FEEDBACK_ERROR"), MessageRow::ToastStyle::ToastError);
     }
 }
 
@@ -592,7 +596,7 @@ void ConversationUIMessageViewModel::copyResponse() {
     if (!copier)
         return;
     copier->copyToClipboard(*m_text);
-    showToast(localizedText("QX_COPY_TOAST_TEXT"), MessageRow::ToastStyle::Success);
+    showToast(localizedText("QX_COPY_TOAST_TEXT"), MessageRow::ToastStyle::ToastSuccess);
 }
 
 // ---- links ---------------------------------------------------------------

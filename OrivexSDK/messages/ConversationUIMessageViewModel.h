@@ -135,6 +135,8 @@ public:
     // inline citation links inserted (unless switched off), then rendered
     // from Markdown without raw HTML and without remote images.
     QString displayHtml() const;
+    // displayHtml() with the links in `linkColor` (the view's link colour).
+    Q_INVOKABLE QString displayHtmlWithLinkColor(const QString& linkColor) const;
     // The Markdown the row renders (see displayHtml()).
     QString displayMarkdown() const;
     QString participantNameText() const;
@@ -334,7 +336,7 @@ private:
     bool m_feedbackInFlight = false;
     bool m_sheetPresented = false;
     bool m_toastPresented = false;
-    MessageRow::ToastStyle m_toastStyle = MessageRow::ToastStyle::Success;
+    MessageRow::ToastStyle m_toastStyle = MessageRow::ToastStyle::ToastSuccess;
     QString m_toastMessage;
     std::optional<double> m_perfStartTime;
     std::optional<QString> m_deliveryTime;

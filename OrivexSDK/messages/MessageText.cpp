@@ -86,9 +86,14 @@ QString renderMarkdown(const QString& markdown, const QString& linkColor) {
             }
         }
     }
-    // The view's font and colour apply: the document's own defaults go.
+    // The view's font, text colour and link colour apply: the document's own
+    // defaults go (Markdown sets no colours of its own).
     static const QRegularExpression bodyStyle(uR"(<body style="[^"]*">)"_s);
-    return document.toHtml().replace(bodyStyle, u"<body>"_s);
+    static const QRegularExpression colour(uR"( ?color:#[0-9a-fA-F]{6};)"_s);
+    QString html = document.toHtml().replace(bodyStyle, u"<body>"_s);
+    if (linkColor.isEmpty())
+        html.replace(colour, QString());
+    return html;
 }
 
 } // namespace Orivex::MessageText

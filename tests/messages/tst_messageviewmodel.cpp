@@ -139,7 +139,7 @@ void TestMessageViewModel::likeIsSentOnceAndCanBeWithdrawnLocally() {
     QCOMPARE(f.h.service()->feedback().size(), 1);
     QCOMPARE(f.h.instrumentation->named(u"user_thumbs_up"_s).size(), 1);
     QCOMPARE(vm->feedbackState(), MessageRow::FeedbackState::Positive);
-    QCOMPARE(vm->toastStyle(), MessageRow::ToastStyle::Success);
+    QCOMPARE(vm->toastStyle(), MessageRow::ToastStyle::ToastSuccess);
     QCOMPARE(vm->toastMessage(), OriVexLocalization::lookup(u"QX_FEEDBACK_THANKS"_s));
     QCOMPARE(std::get<OrivexGlyphImage>(*vm->feedbackActionInfos().at(0)->image()).color,
              QColor(u"#2E844A"_s));
@@ -217,7 +217,7 @@ void TestMessageViewModel::feedbackErrors() {
     const auto vm = f.row(response(u"Answer"_s, properties));
     awaitTask(vm->handleFeedbackTap(MessageRow::FeedbackState::Positive));
     QCOMPARE(vm->feedbackState(), MessageRow::FeedbackState::None);
-    QCOMPARE(vm->toastStyle(), MessageRow::ToastStyle::Error);
+    QCOMPARE(vm->toastStyle(), MessageRow::ToastStyle::ToastError);
     QCOMPARE(vm->toastMessage(), OriVexLocalization::lookup(u"QX_FEEDBACK_ERROR"_s));
     QVERIFY(vm->toastPresented());
     QCOMPARE(f.h.service()->feedback().size(), 0);

@@ -13,7 +13,8 @@ Text {
 
     readonly property bool hasCitationLinks: root.viewModel && root.viewModel.displayHtml.indexOf("citation://") >= 0
 
-    text: root.viewModel ? root.viewModel.displayHtml : ""
+    // displayHtml is read so that the text follows every change of the row.
+    text: root.viewModel ? (root.viewModel.displayHtml, root.viewModel.displayHtmlWithLinkColor(root.linkColor)) : ""
     textFormat: Text.RichText
     wrapMode: Text.Wrap
     color: Theme.palette.onSurface1
