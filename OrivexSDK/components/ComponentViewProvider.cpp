@@ -1,7 +1,14 @@
 #include "components/ComponentViewProvider.h"
 
 #include "components/OrivexViewProviding.h"
+#include "components/RecordInfoModel.h"
+#include "components/RecordSelectorModel.h"
+
+#include "core/OrivexDebugSettingsModel.h"
+#include "data/MockDataProvider.h"
+#include "data/RecordInfoDataProvider.h"
 #include "typemapping/ComponentDefinition.h"
+#include <QQmlEngine>
 
 namespace Orivex {
 
@@ -24,6 +31,14 @@ ComponentViewProvider::ComponentViewProvider(QObject* parent)
 ComponentViewProvider::ComponentViewProvider(OrivexViewProvider provider, QObject* parent)
     : QObject(parent)
     , m_provider(std::move(provider)) {}
+
+void ComponentViewProvider::setMockData(bool mock) {
+    if (mock == m_mockData)
+        return;
+    m_mockData = mock;
+    m_provider.dataProvider = mock ? std::make_shared<MockDataProvider>() : nullptr;
+    Q_EMIT mockDataChanged();
+}
 
 void ComponentViewProvider::setBuiltinView(const QString& definition, const QUrl& url) {
     m_builtinOverrides.insert(definition, url);
@@ -117,6 +132,25 @@ ComponentViewRoute ComponentViewProvider::route(const QString& definition,
     return result;
 }
 
+OrivexDataProvidingPtr ComponentViewProvider::effectiveDataProvider(const QVariantMap& recordMap) const {
+    if (OrivexDebugSettingsModel::current().mockDataProvider())
+        return std::make_shared<MockDataProvider>();
+    QVariantMap draft;
+    const QVariant data = recordMap.value(QStringLiteral("data"));
+    const QVariant value = recordMap.value(QStringLiteral("value"));
+    if (data.typeId() == QMetaType::QVariantMap) {
+        draft = data.toMap();
+    } else if (value.typeId() == QMetaType::QVariantList && !value.toList().isEmpty()) {
+        const QVariant first = value.toList().first();
+        if (first.typeId() == QMetaType::QVariantMap &&
+            first.toMap().value(QStringLiteral("data")).typeId() == QMetaType::QVariantMap)
+            draft = first.toMap().value(QStringLiteral("data")).toMap();
+    }
+    if (!m_provider.dataProvider)
+        return nullptr;
+    return std::make_shared<RecordInfoDataProvider>(m_provider.dataProvider, draft);
+}
+
 QVariantMap ComponentViewProvider::routeToVariant(const ComponentViewRoute& route) {
     static const QString kinds[] = {QStringLiteral("host"), QStringLiteral("builtin"),
                                     QStringLiteral("empty")};
@@ -135,6 +169,25 @@ QVariantMap ComponentRouting::resolve(const QVariantMap& component, QObject* pro
     return ComponentViewProvider::routeToVariant(ComponentViewProvider::builtinRoute(
         textProperty(component, QStringLiteral("definition")),
         component.value(QStringLiteral("properties")).toMap(), std::nullopt));
+}
+
+QObject* ComponentRouting::makeRecordInfo(const QVariantMap& component, QObject* provider) const {
+    auto* model = RecordInfoModel::fromComponent(textProperty(component, QStringLiteral("definition")),
+                                                 component.value(QStringLiteral("properties")).toMap(),
+                                                 qobject_cast<ComponentViewProvider*>(provider));
+    QQmlEngine::setObjectOwnership(model, QQmlEngine::JavaScriptOwnership);
+    return model;
+}
+
+QObject* ComponentRouting::makeRecordSelector(const QVariantMap& component, QObject* provider) const {
+    const QVariantMap properties = component.value(QStringLiteral("properties")).toMap();
+    auto* typed = qobject_cast<ComponentViewProvider*>(provider);
+    const ComponentViewProvider fallback;
+    const ComponentViewProvider& effective = typed ? *typed : fallback;
+    auto* model = RecordSelectorModel::fromProperties(properties, effective.effectiveDataProvider(properties),
+                                                      effective.provider().logger);
+    QQmlEngine::setObjectOwnership(model, QQmlEngine::JavaScriptOwnership);
+    return model;
 }
 
 } // namespace Orivex

@@ -27,8 +27,13 @@ struct ComponentViewRoute {
 class ComponentViewProvider : public QObject {
     Q_OBJECT
     QML_ELEMENT
+    // Serves records from the kit's mock data files (demos and the gallery).
+    Q_PROPERTY(bool mockData READ mockData WRITE setMockData NOTIFY mockDataChanged)
 public:
     explicit ComponentViewProvider(QObject* parent = nullptr);
+
+    bool mockData() const { return m_mockData; }
+    void setMockData(bool mock);
     ComponentViewProvider(OrivexViewProvider provider, QObject* parent = nullptr);
 
     const OrivexViewProvider& provider() const { return m_provider; }
@@ -47,7 +52,17 @@ public:
                                            const std::optional<OrivexFeatureFlagSettings>& flags);
     static QVariantMap routeToVariant(const ComponentViewRoute& route);
 
+    // The data provider of the record, selector and e-mail views: a mock
+    // provider when the debug switch is on; none without a configured
+    // provider; else the configured one with the draft field values of
+    // `recordMap` ("data", else the "data" of the first map of a "value" list).
+    OrivexDataProvidingPtr effectiveDataProvider(const QVariantMap& recordMap) const;
+
+Q_SIGNALS:
+    void mockDataChanged();
+
 private:
+    bool m_mockData = false;
     OrivexViewProvider m_provider;
     QHash<QString, QUrl> m_builtinOverrides;
 };
@@ -60,6 +75,10 @@ class ComponentRouting : public QObject {
 public:
     using QObject::QObject;
     Q_INVOKABLE QVariantMap resolve(const QVariantMap& component, QObject* provider) const;
+    // The models of the record card and the record selector, owned by the
+    // calling view (JavaScript ownership).
+    Q_INVOKABLE QObject* makeRecordInfo(const QVariantMap& component, QObject* provider) const;
+    Q_INVOKABLE QObject* makeRecordSelector(const QVariantMap& component, QObject* provider) const;
 };
 
 } // namespace Orivex

@@ -10,10 +10,24 @@ namespace {
 
 constexpr int maximumTableDepth = 16;
 
+QString runHtml(const QString& text, const RichTextStyle& style);
+
+// A run's leading spaces go outside its link and decorations.
+QString runHtmlSplit(const QString& text, const RichTextStyle& style) {
+    qsizetype spaces = 0;
+    while (spaces < text.size() && text.at(spaces) == QLatin1Char(' '))
+        ++spaces;
+    if (spaces == 0 || spaces == text.size() || (style.link.isEmpty() && !style.underline && !style.strike))
+        return runHtml(text, style);
+    RichTextStyle plain;
+    plain.fontSize = style.fontSize;
+    return runHtml(text.left(spaces), plain) + runHtml(text.mid(spaces), style);
+}
+
 QString runHtml(const QString& text, const RichTextStyle& style) {
     QString escaped = text.toHtmlEscaped();
     escaped.replace(QLatin1Char('\n'), QStringLiteral("<br/>"));
-    QString css = QStringLiteral("font-size:%1px;").arg(style.fontSize, 0, 'f', 1);
+    QString css = QStringLiteral("font-size:%1px;").arg(qRound(style.fontSize));
     css += style.bold ? QStringLiteral("font-weight:bold;") : QStringLiteral("font-weight:normal;");
     if (style.italic)
         css += QStringLiteral("font-style:italic;");
@@ -37,10 +51,23 @@ QString runHtml(const QString& text, const RichTextStyle& style) {
     return html;
 }
 
-QString attributedHtml(const RichTextAttributedString& string) {
+// `skipLeadingBreaks`: line breaks at the very start of a row are not drawn
+// (the rows themselves stand one below the other).
+QString attributedHtml(const RichTextAttributedString& string, bool& skipLeadingBreaks) {
     QString html;
-    for (const auto& run : string.runs())
-        html += runHtml(string.string().mid(run.start, run.length), run.style);
+    for (const auto& run : string.runs()) {
+        QString text = string.string().mid(run.start, run.length);
+        if (skipLeadingBreaks) {
+            qsizetype start = 0;
+            while (start < text.size() && text.at(start) == QLatin1Char('\n'))
+                ++start;
+            text = text.mid(start);
+            if (text.isEmpty())
+                continue;
+            skipLeadingBreaks = false;
+        }
+        html += runHtmlSplit(text, run.style);
+    }
     return html;
 }
 
@@ -55,14 +82,16 @@ QString prefixOf(const RichTextChunk& chunk) {
 
 QString richTextFlowHtml(const RichTextChunk& chunk, const QString& sparkleColor) {
     QString html;
+    bool skipLeadingBreaks = true;
     for (const RichTextSection& section : chunk.sections) {
         if (const auto* text = section.text()) {
-            html += attributedHtml(text->text);
+            html += attributedHtml(text->text, skipLeadingBreaks);
         } else if (const auto* item = section.listItem()) {
-            html += attributedHtml(item->content);
+            html += attributedHtml(item->content, skipLeadingBreaks);
         } else if (const auto* image = section.image()) {
             // Only the kit's own marker is drawn; an image the agent names is
             // never fetched.
+            skipLeadingBreaks = false;
             if (image->isSparkle)
                 html += QStringLiteral(" <span style=\"color:%1;\">\u2726</span>")
                             .arg(sparkleColor.toHtmlEscaped());

@@ -36,7 +36,7 @@ ComponentViewBase {
             textFormat: Text.RichText
             wrapMode: Text.Wrap
             color: Theme.palette.onSurface1
-            linkColor: Theme.palette.accent2
+            linkColor: Theme.palette.accent1
             font: Theme.bodyScaleBaseRegular
             onLinkActivated: link => model.openLink(link)
         }

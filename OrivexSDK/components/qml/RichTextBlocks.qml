@@ -10,7 +10,7 @@ Column {
     property real baseFontSize: 16
     signal linkActivated(string link)
 
-    spacing: 0
+    spacing: Theme.spacing1
 
     Repeater {
         model: root.model
@@ -19,8 +19,10 @@ Column {
             // A row of the view model (roles) or of a cell's list (maps).
             readonly property var row: model.modelData !== undefined ? model.modelData : model
             width: root.width
+            // A row with nothing to draw (an emptied list item) takes no room.
+            visible: rowItem.row.kind === "table" || rowItem.row.html !== ""
             implicitWidth: rowItem.row.kind === "table" ? tableLoader.implicitWidth : flowRow.implicitWidth
-            height: rowItem.row.kind === "table" ? tableLoader.implicitHeight : flowRow.implicitHeight
+            height: !visible ? 0 : rowItem.row.kind === "table" ? tableLoader.implicitHeight : flowRow.implicitHeight
 
             Row {
                 id: flowRow
@@ -43,7 +45,7 @@ Column {
                     textFormat: Text.RichText
                     wrapMode: Text.Wrap
                     color: root.textColor
-                    linkColor: Theme.palette.accent2
+                    linkColor: Theme.palette.accent1
                     font.family: Theme.fontFamily
                     font.pixelSize: root.baseFontSize
                     onLinkActivated: link => root.linkActivated(link)

@@ -1,0 +1,187 @@
+#include "components/EmailDraftModel.h"
+
+#include "components/ComponentLinks.h"
+#include "components/ComponentViewProvider.h"
+#include "core/OriVexLocalization.h"
+#include "typemapping/RichTextPlainText.h"
+
+#include <QPointer>
+#include <QQmlEngine>
+
+namespace Orivex {
+
+namespace {
+
+std::optional<QString> textOf(const QVariant& value) {
+    if (value.typeId() == QMetaType::QString)
+        return value.toString();
+    return std::nullopt;
+}
+
+const QString& addressLabel() {
+    static const QString label = OriVexLocalization::localized(QStringLiteral("QX_EMAIL_ADDRESS"));
+    return label;
+}
+
+const QString& subjectLabel() {
+    static const QString label = OriVexLocalization::localized(QStringLiteral("QX_EMAIL_SUBJECT"));
+    return label;
+}
+
+std::optional<QString> fieldText(const OrivexRecordRepresentation& record, const QString& field) {
+    const QVariant entry = record.fields.value(field);
+    if (entry.typeId() != QMetaType::QVariantMap)
+        return std::nullopt;
+    return textOf(entry.toMap().value(QStringLiteral("value")));
+}
+
+} // namespace
+
+EmailDraftModel::EmailDraftModel(Inputs inputs, OrivexDataProvidingPtr dataProvider,
+                                 Kestrin::NavigationPtr navigation, QObject* parent)
+    : QObject(parent)
+    , m_body(std::move(inputs.body))
+    , m_subject(std::move(inputs.subject))
+    , m_showToxicity(inputs.showToxicity)
+    , m_navigation(std::move(navigation))
+    , m_recipientId(std::move(inputs.recipientId))
+    , m_dataProvider(std::move(dataProvider))
+    , m_isPartial(inputs.isPartial)
+    , m_toField(std::move(inputs.toField)) {
+    if (m_isPartial)
+        m_loadingState = OrivexLoadingState::Complete;
+    m_prefix = m_recipientId ? m_recipientId->left(3) : QString();
+    if (!m_toField || m_toField->isEmpty())
+        fetchRecipient();
+    else
+        m_loadingState = OrivexLoadingState::Complete;
+}
+
+std::optional<EmailDraftModel::Inputs> EmailDraftModel::inputsFromProperties(const QVariantMap& properties) {
+    Inputs inputs;
+    inputs.body = textOf(properties.value(QStringLiteral("body")));
+    inputs.subject = textOf(properties.value(QStringLiteral("subject")));
+    inputs.recipientId = textOf(properties.value(QStringLiteral("recipientId")));
+    inputs.toField = textOf(properties.value(QStringLiteral("toField")));
+    const QVariant partial = properties.value(QStringLiteral("isPartialResult"));
+    inputs.isPartial = partial.typeId() == QMetaType::Bool && partial.toBool();
+    const QVariant safe = properties.value(QStringLiteral("isContentSafe"));
+    inputs.showToxicity = safe.typeId() == QMetaType::Bool && !safe.toBool();
+    const QVariant value = properties.value(QStringLiteral("value"));
+    if ((!inputs.body || !inputs.subject) && value.typeId() == QMetaType::QVariantMap) {
+        const QVariantMap map = value.toMap();
+        if (!inputs.body)
+            inputs.body = textOf(map.value(QStringLiteral("body")));
+        if (!inputs.subject)
+            inputs.subject = textOf(map.value(QStringLiteral("subject")));
+        if (!inputs.recipientId)
+            inputs.recipientId = textOf(map.value(QStringLiteral("recipientId")));
+        if (!inputs.toField)
+            inputs.toField = textOf(map.value(QStringLiteral("toField")));
+    }
+    if (!inputs.isPartial && (!inputs.body || !inputs.subject))
+        return std::nullopt;
+    return inputs;
+}
+
+void EmailDraftModel::fetchRecipient() {
+    static const QHash<QString, QString> supportedObjects{{QStringLiteral("003"), QStringLiteral("Contact")},
+                                                          {QStringLiteral("00Q"), QStringLiteral("Lead")},
+                                                          {QStringLiteral("005"), QStringLiteral("User")}};
+    if (!m_dataProvider || !m_recipientId) {
+        m_loadingState = OrivexLoadingState::Complete;
+        return;
+    }
+    const auto it = supportedObjects.constFind(m_prefix);
+    if (it == supportedObjects.cend()) {
+        m_loadingState = OrivexLoadingState::Error;
+        return;
+    }
+    runFetch(this, m_dataProvider, it.value(), *m_recipientId);
+}
+
+namespace {
+const QStringList& recipientFields() {
+    static const QStringList fields{QStringLiteral("Email"), QStringLiteral("Name")};
+    return fields;
+}
+} // namespace
+
+void EmailDraftModel::applyRecipient(const std::optional<OrivexRecordRepresentation>& record) {
+    if (record) {
+        m_recipientName = fieldText(*record, QStringLiteral("Name"));
+        m_emailAddress = fieldText(*record, QStringLiteral("Email"));
+        m_loadingState = OrivexLoadingState::Complete;
+    } else {
+        m_loadingState = OrivexLoadingState::Error;
+    }
+    Q_EMIT changed();
+}
+
+QCoro::Task<> EmailDraftModel::runFetch(QPointer<EmailDraftModel> self, OrivexDataProvidingPtr provider,
+                                        QString objectType, QString recordId) {
+    std::optional<OrivexRecordRepresentation> record;
+    try {
+        record = co_await provider->record(objectType, recordId, recipientFields(),
+                                           OrivexCachePolicy::cacheAndNetwork, std::nullopt);
+    } catch (...) {
+    }
+    if (self)
+        self->applyRecipient(record);
+}
+
+std::optional<QString> EmailDraftModel::formattedRecipient() const {
+    if (m_recipientName && m_emailAddress)
+        return addressLabel() + QLatin1Char(' ') + *m_recipientName + QStringLiteral(" (") + *m_emailAddress +
+               QLatin1Char(')');
+    if (m_emailAddress)
+        return addressLabel() + QStringLiteral(" (") + *m_emailAddress + QLatin1Char(')');
+    if (m_toField) {
+        QString text = *m_toField;
+        return text.replace(QStringLiteral("ToAddress:"), addressLabel());
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> EmailDraftModel::formattedSubject() const {
+    if (!m_subject)
+        return std::nullopt;
+    return subjectLabel() + QLatin1Char(' ') + *m_subject;
+}
+
+QString EmailDraftModel::copyText() const {
+    const QString tail =
+        formattedSubject().value_or(QString()) + QLatin1Char('\n') + m_body.value_or(QString());
+    if (const auto recipient = formattedRecipient())
+        return *recipient + QLatin1Char('\n') + tail;
+    return tail;
+}
+
+QString EmailDraftModel::readbackText() const {
+    // The lines as text, the body through the kit's rich-text parser.
+    QStringList lines;
+    if (const auto recipient = formattedRecipient())
+        lines.append(*recipient);
+    lines.append(formattedSubject().value_or(QString()));
+    lines.append(richTextPlainText(m_body.value_or(QString())));
+    return lines.join(QLatin1Char('\n'));
+}
+
+bool EmailDraftModel::handleLink(const QString& url) const {
+    return openContentLink(QUrl(url), m_navigation);
+}
+
+QObject* EmailDraftModels::make(const QVariantMap& properties, QObject* viewProvider) const {
+    const auto inputs = EmailDraftModel::inputsFromProperties(properties);
+    if (!inputs)
+        return nullptr;
+    auto* provider = qobject_cast<ComponentViewProvider*>(viewProvider);
+    const ComponentViewProvider fallback;
+    const ComponentViewProvider& effective = provider ? *provider : fallback;
+    auto* model = new EmailDraftModel(*inputs, effective.effectiveDataProvider(properties),
+                                      effective.provider().navigation);
+    QQmlEngine::setObjectOwnership(model, QQmlEngine::JavaScriptOwnership);
+    return model;
+}
+
+} // namespace Orivex

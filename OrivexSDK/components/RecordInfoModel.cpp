@@ -1,0 +1,249 @@
+#include "components/RecordInfoModel.h"
+
+#include "components/ComponentViewProvider.h"
+#include "data/KestrinRecordInfoViewModel.h"
+#include "data/OrivexRecordLinkViewModel.h"
+#include "forms/ChatMessageFormData.h"
+#include "typemapping/HTMLEntities.h"
+
+#include <QLoggingCategory>
+
+#include <cmath>
+
+namespace Orivex {
+
+namespace {
+Q_LOGGING_CATEGORY(recordLog, "orivex.components")
+
+std::optional<int> intOf(const QVariant& value) {
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return value.toInt();
+    case QMetaType::Double: {
+        const double number = value.toDouble();
+        if (number == std::floor(number) && std::abs(number) < 1e9)
+            return static_cast<int>(number);
+        return std::nullopt;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<bool> boolOf(const QVariant& value) {
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool();
+    return std::nullopt;
+}
+
+QVariantMap recordMapOf(const QVariantMap& properties) {
+    const QVariant value = properties.value(QStringLiteral("value"));
+    return value.typeId() == QMetaType::QVariantMap ? value.toMap() : properties;
+}
+
+void invokeAppendText(QObject* appender, const QString& text, bool complete) {
+    QMetaObject::invokeMethod(appender, "appendText", Q_ARG(QString, text), Q_ARG(bool, complete));
+}
+
+void invokeAppendRecordText(QObject* appender, const QString& text, int index, int total) {
+    QMetaObject::invokeMethod(appender, "appendRecordText", Q_ARG(QString, text), Q_ARG(int, index),
+                              Q_ARG(int, total));
+}
+} // namespace
+
+ReadbackInfo ReadbackInfo::fromProperties(const QVariantMap& properties) {
+    return {intOf(properties.value(QStringLiteral("recordIndex"))),
+            boolOf(properties.value(QStringLiteral("firstInList"))),
+            boolOf(properties.value(QStringLiteral("viewAll"))),
+            intOf(properties.value(QStringLiteral("listCount")))};
+}
+
+RecordInfoModel::RecordInfoModel(std::shared_ptr<OrivexRecordInfoViewModel> viewModel,
+                                 ReadbackInfo readbackInfo, QObject* parent)
+    : QObject(parent)
+    , m_viewModel(std::move(viewModel))
+    , m_readbackInfo(readbackInfo) {
+    if (m_viewModel) {
+        connect(m_viewModel.get(), &OrivexRecordInfoViewModel::loadingStateChanged, this,
+                &RecordInfoModel::changed);
+        connect(m_viewModel.get(), &OrivexRecordInfoViewModel::kestrinRecordInfoViewModelChanged, this,
+                &RecordInfoModel::changed);
+    }
+}
+
+RecordInfoModel* RecordInfoModel::fromComponent(const QString& definition, const QVariantMap& properties,
+                                                const ComponentViewProvider* provider, QObject* parent) {
+    OrivexViewProvider fields = provider ? provider->provider() : OrivexViewProvider{};
+    auto log = [&](const QString& message) {
+        if (fields.logger)
+            fields.logger->log(message, Kestrin::LogLevel::error, "orivex.components");
+        else
+            qCWarning(recordLog).noquote() << message;
+    };
+    const QVariantMap recordMap = recordMapOf(properties);
+    const ComponentViewProvider fallback;
+    const ComponentViewProvider& effective = provider ? *provider : fallback;
+    if (definition == QLatin1String("marvane/recordLink")) {
+        const ReadbackInfo info = ReadbackInfo::fromProperties(properties);
+        const auto id = properties.value(QStringLiteral("value")).typeId() == QMetaType::QString
+                            ? std::optional<QString>(properties.value(QStringLiteral("value")).toString())
+                            : std::nullopt;
+        auto dataProvider = effective.effectiveDataProvider(recordMap);
+        auto viewModel = std::make_shared<OrivexRecordInfoViewModel>(
+            dataProvider, fields.logger, fields.navigation,
+            boolOf(properties.value(QStringLiteral("firstInList"))).value_or(true),
+            info.listCount.value_or(0));
+        auto link = std::make_shared<OrivexRecordLinkViewModel>(id, dataProvider);
+        viewModel->setRecordLinkViewModel(link);
+        auto* model = new RecordInfoModel(viewModel, info, parent);
+        if (!id || !fields.dataProvider) {
+            viewModel->load(id, QString(), std::nullopt);
+        } else {
+            // Loads the card once the object type is known (empty on failure);
+            // the card shows loading until then.
+            QPointer<OrivexRecordInfoViewModel> target = viewModel.get();
+            auto keep = viewModel;
+            OrivexRecordLinkViewModel::loadObjectType(
+                *id, fields.dataProvider,
+                [target, keep, id](OrivexRecordLinkViewModel::ObjectTypeResult result) {
+                    if (!target)
+                        return;
+                    const QString* type = std::get_if<QString>(&result);
+                    target->load(id, type ? *type : QString(), std::nullopt);
+                });
+        }
+        return model;
+    }
+    const QVariant objectInfo = recordMap.value(QStringLiteral("kObjectInfo"));
+    if (recordMap.isEmpty() || objectInfo.typeId() != QMetaType::QVariantMap) {
+        log(QStringLiteral("Unable to create record info view: missing kObjectInfo"));
+        return new RecordInfoModel(nullptr, {}, parent);
+    }
+    const QVariant apiName = objectInfo.toMap().value(QStringLiteral("apiName"));
+    if (apiName.typeId() != QMetaType::QString) {
+        log(QStringLiteral("Unable to create record info view: missing apiName"));
+        return new RecordInfoModel(nullptr, {}, parent);
+    }
+    const QVariant idValue = recordMap.value(QStringLiteral("id"));
+    const auto id =
+        idValue.typeId() == QMetaType::QString ? std::optional<QString>(idValue.toString()) : std::nullopt;
+    const QVariant data = recordMap.value(QStringLiteral("data"));
+    const auto draft =
+        data.typeId() == QMetaType::QVariantMap ? std::optional<QVariantMap>(data.toMap()) : std::nullopt;
+    const ReadbackInfo info = ReadbackInfo::fromProperties(recordMap);
+    auto viewModel = std::make_shared<OrivexRecordInfoViewModel>(
+        effective.effectiveDataProvider(recordMap), fields.logger, fields.navigation,
+        boolOf(recordMap.value(QStringLiteral("firstInList"))).value_or(true), info.listCount.value_or(0));
+    viewModel->load(id, apiName.toString(), draft);
+    return new RecordInfoModel(viewModel, info, parent);
+}
+
+OrivexLoadingState RecordInfoModel::loadingState() const {
+    return m_viewModel ? m_viewModel->loadingState() : OrivexLoadingState::Error;
+}
+
+bool RecordInfoModel::hasRecord() const {
+    return m_viewModel && m_viewModel->loadingState() == OrivexLoadingState::Complete &&
+           m_viewModel->kestrinRecordInfoViewModel();
+}
+
+bool RecordInfoModel::showTitle() const {
+    return m_viewModel ? m_viewModel->showTitle() : false;
+}
+
+QString RecordInfoModel::title() const {
+    return hasRecord() ? m_viewModel->kestrinRecordInfoViewModel()->title() : QString();
+}
+
+QString RecordInfoModel::recordTitle() const {
+    if (!hasRecord())
+        return {};
+    const QString title = m_viewModel->kestrinRecordInfoViewModel()->recordTitle();
+    try {
+        return HTMLEntities::decode(title);
+    } catch (const HTMLEntitiesError&) {
+        return title;
+    }
+}
+
+QString RecordInfoModel::objectLabel() const {
+    return hasRecord() ? m_viewModel->kestrinRecordInfoViewModel()->objectLabelText() : QString();
+}
+
+QString RecordInfoModel::objectType() const {
+    return hasRecord() ? m_viewModel->kestrinRecordInfoViewModel()->objectType() : QString();
+}
+
+QVariantList RecordInfoModel::fields() const {
+    QVariantList rows;
+    if (!hasRecord())
+        return rows;
+    QVariantMap values = m_viewModel->kestrinRecordInfoViewModel()->fieldValues();
+    if (m_viewModel->recordLinkViewModel() && values.isEmpty())
+        values = m_viewModel->recordLinkViewModel()->fieldValues();
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        const QVariantMap field = it.value().toMap();
+        rows.append(QVariantMap{{QStringLiteral("label"), field.value(QStringLiteral("label"))},
+                                {QStringLiteral("value"), field.value(QStringLiteral("displayValue"))}});
+    }
+    return rows;
+}
+
+QString RecordInfoModel::readbackText() const {
+    if (!hasRecord())
+        return {};
+    QStringList parts{m_viewModel->kestrinRecordInfoViewModel()->recordTitle()};
+    for (const QVariant& row : fields()) {
+        const QVariantMap field = row.toMap();
+        parts.append(field.value(QStringLiteral("label")).toString() + QStringLiteral(": ") +
+                     field.value(QStringLiteral("value")).toString());
+    }
+    return parts.join(QStringLiteral(". ")) + QStringLiteral(". ");
+}
+
+void RecordInfoModel::reportRecord(QObject* appender, const QString& heading, const QString& text,
+                                   bool withHeading) {
+    if (!m_readbackInfo.index) {
+        if (withHeading)
+            invokeAppendText(appender, heading, false);
+        invokeAppendRecordText(appender, text, 0, 1);
+        return;
+    }
+    if (withHeading && m_readbackInfo.isFirstRecord.value_or(false))
+        invokeAppendText(appender, heading, false);
+    const int total = m_readbackInfo.listCount.value_or(0);
+    invokeAppendRecordText(appender, text, *m_readbackInfo.index,
+                           m_readbackInfo.isViewAll.value_or(false) ? total : std::min(total, 3));
+}
+
+void RecordInfoModel::cardAppeared(QObject* object) {
+    auto* formData = qobject_cast<ChatMessageFormData*>(object);
+    if (!formData || !hasRecord())
+        return;
+    if (m_initialAppear) {
+        m_initialAppear = false;
+        if (QObject* appender = formData->readbackTextAppender())
+            reportRecord(appender, title() + QStringLiteral(". "), readbackText(), true);
+    }
+    if (const auto& info = m_viewModel->recordInfoForReporting())
+        formData->setValue(QStringLiteral("recordAttributeInfo"),
+                           QVariantMap{{QStringLiteral("id"), info->id},
+                                       {QStringLiteral("objectType"), info->objectType},
+                                       {QStringLiteral("label"), info->label}});
+    if (const auto& title = m_viewModel->modalTitle())
+        formData->setValue(QStringLiteral("orivexModalTitle"), *title);
+}
+
+void RecordInfoModel::failureShown(QObject* object) {
+    auto* formData = qobject_cast<ChatMessageFormData*>(object);
+    if (!formData || m_reportedFailure || loadingState() == OrivexLoadingState::Loading || hasRecord())
+        return;
+    m_reportedFailure = true;
+    if (QObject* appender = formData->readbackTextAppender())
+        reportRecord(appender, QString(), QString(), false);
+}
+
+} // namespace Orivex

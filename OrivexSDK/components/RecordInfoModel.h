@@ -1,0 +1,86 @@
+#pragma once
+
+#include "core/OrivexEnums.h"
+#include "data/OrivexRecordInfoViewModel.h"
+
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+
+namespace Orivex {
+
+class ComponentViewProvider;
+
+// Where a record card stands among the records of one answer.
+struct ReadbackInfo {
+    std::optional<int> index;
+    std::optional<bool> isFirstRecord;
+    std::optional<bool> isViewAll;
+    std::optional<int> listCount;
+
+    static ReadbackInfo fromProperties(const QVariantMap& properties);
+};
+
+// The record card's model for "marvane/recordInfo" and "marvane/recordLink":
+// builds and starts the record-info view model as the builders do, and hands
+// the record to the message's read-back. A record that fails to load or
+// finds nothing still reports (an empty text at its index), so a list's
+// read-back always completes.
+class RecordInfoModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by ComponentRouting.makeRecordInfo")
+    Q_PROPERTY(Orivex::OrivexLoadingState loadingState READ loadingState NOTIFY changed)
+    Q_PROPERTY(bool hasRecord READ hasRecord NOTIFY changed)
+    Q_PROPERTY(bool showTitle READ showTitle CONSTANT)
+    Q_PROPERTY(QString title READ title NOTIFY changed)
+    // The record's name, entities decoded for display.
+    Q_PROPERTY(QString recordTitle READ recordTitle NOTIFY changed)
+    Q_PROPERTY(QString objectLabel READ objectLabel NOTIFY changed)
+    Q_PROPERTY(QString objectType READ objectType NOTIFY changed)
+    // {"label", "value"} per field, in the record's order.
+    Q_PROPERTY(QVariantList fields READ fields NOTIFY changed)
+    Q_PROPERTY(QString readbackText READ readbackText NOTIFY changed)
+    Q_PROPERTY(bool valid READ valid CONSTANT)
+public:
+    // Null view model: the component could not be read (the card shows
+    // nothing).
+    RecordInfoModel(std::shared_ptr<OrivexRecordInfoViewModel> viewModel, ReadbackInfo readbackInfo,
+                    QObject* parent = nullptr);
+
+    // The record-info builder ("kObjectInfo" with a text "apiName" in the
+    // record map) or the record-link builder.
+    static RecordInfoModel* fromComponent(const QString& definition, const QVariantMap& properties,
+                                          const ComponentViewProvider* provider, QObject* parent = nullptr);
+
+    OrivexLoadingState loadingState() const;
+    bool hasRecord() const;
+    bool showTitle() const;
+    QString title() const;
+    QString recordTitle() const;
+    QString objectLabel() const;
+    QString objectType() const;
+    QVariantList fields() const;
+    QString readbackText() const;
+    bool valid() const { return m_viewModel != nullptr; }
+    const ReadbackInfo& readbackInfo() const { return m_readbackInfo; }
+    OrivexRecordInfoViewModel* viewModel() const { return m_viewModel.get(); }
+
+    // The card appeared: the first time, the read-back; every time, the two
+    // form-data facts.
+    Q_INVOKABLE void cardAppeared(QObject* formData);
+    // The load ended without a card: the record's empty read-back piece.
+    Q_INVOKABLE void failureShown(QObject* formData);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    void reportRecord(QObject* appender, const QString& heading, const QString& text, bool withHeading);
+
+    std::shared_ptr<OrivexRecordInfoViewModel> m_viewModel;
+    ReadbackInfo m_readbackInfo;
+    bool m_initialAppear = true;
+    bool m_reportedFailure = false;
+};
+
+} // namespace Orivex

@@ -1,0 +1,7 @@
+import QtQuick
+
+// "marvane/button".
+InputComponentView {
+    objectName: "buttonChoiceView"
+    formsView: "OrivexButtonChoice.qml"
+}

@@ -1,0 +1,7 @@
+import QtQuick
+
+// "marvane/checkBox".
+InputComponentView {
+    objectName: "checkboxView"
+    formsView: "OrivexCheckbox.qml"
+}

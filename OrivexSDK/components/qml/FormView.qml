@@ -1,0 +1,19 @@
+import QtQuick
+import Orivex.Forms
+
+// "marvane/form": the messaging-channel form; an unreadable form shows nothing.
+ComponentViewBase {
+    id: root
+    objectName: "formView"
+    property QtObject formModel: null
+    implicitWidth: loader.item ? loader.item.implicitWidth : 0
+    implicitHeight: loader.item ? loader.item.implicitHeight : 0
+    ChatMessageFormData { id: ownFormData }
+    Loader { id: loader; width: root.width }
+    Component.onCompleted: {
+        formModel = OrivexFormsFactory.formViewModel(componentProperties)
+        if (formModel)
+            loader.setSource("qrc:/Orivex/Forms/OrivexForm.qml",
+                             { "viewModel": formModel, "formData": root.formData ? root.formData : ownFormData })
+    }
+}

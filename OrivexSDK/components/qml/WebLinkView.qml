@@ -1,0 +1,83 @@
+import QtQuick
+import Orivex.Theme
+import Orivex.Components
+
+// "marvane/webLink": a compact card, title and host with the site's favicon
+// (or a globe), at most seven tenths of the row's width; a tap opens it.
+ComponentViewBase {
+    id: root
+    objectName: "webLinkView"
+    property LinkModel link: null
+    implicitWidth: 320
+    implicitHeight: link ? card.height : 0
+    Component.onCompleted: link = LinkModels.make(component.definition, componentProperties, viewProvider)
+
+    Rectangle {
+        id: card
+        visible: root.link !== null
+        width: root.width * 0.7
+        height: row.implicitHeight + 2 * Theme.spacing2
+        radius: 10
+        color: Theme.palette.surfaceContainer2
+        Accessible.role: Accessible.Link
+        Accessible.name: root.link ? root.link.title : ""
+
+        Row {
+            id: row
+            x: Theme.spacing3
+            y: Theme.spacing2
+            spacing: 15
+            Column {
+                width: card.width - 2 * Theme.spacing3 - 29 - row.spacing
+                spacing: Theme.spacing1
+                anchors.verticalCenter: parent.verticalCenter
+                Text {
+                    width: parent.width
+                    text: root.link ? root.link.title : ""
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    color: Theme.palette.onSurface1
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 13
+                    font.bold: true
+                }
+                Text {
+                    width: parent.width
+                    text: root.link ? root.link.hostText : ""
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    color: Theme.palette.onSurface1
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 10
+                }
+            }
+            Item {
+                width: 29
+                height: 29
+                anchors.verticalCenter: parent.verticalCenter
+                Image {
+                    id: favicon
+                    anchors.fill: parent
+                    source: root.link ? root.link.faviconUrl : ""
+                    fillMode: Image.PreserveAspectFit
+                    asynchronous: true
+                    visible: status === Image.Ready
+                }
+                Icon {
+                    anchors.centerIn: parent
+                    visible: favicon.status !== Image.Ready
+                    name: "utility/link"
+                    size: 24
+                    color: Theme.palette.onSurface3
+                }
+            }
+        }
+        MouseArea {
+            objectName: "webLinkTap"
+            anchors.fill: parent
+            onClicked: root.link.open(root.viewProvider)
+        }
+    }
+}

@@ -1,0 +1,141 @@
+#include "components/ComponentLinks.h"
+#include "components/ComponentViewProvider.h"
+#include "components/LinkModel.h"
+
+#include <QTest>
+
+using namespace Orivex;
+
+namespace {
+QString s(const char* text) {
+    return QString::fromUtf8(text);
+}
+} // namespace
+
+class LinksTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void fromProperties_data();
+    void fromProperties();
+    void imageUrls_data();
+    void imageUrls();
+    void cardWithoutNavigatorOpensOnlyAllowedSchemes_data();
+    void cardWithoutNavigatorOpensOnlyAllowedSchemes();
+    void cardWithNavigator();
+    void contentLinks();
+
+private:
+    QList<QUrl> m_opened;
+};
+
+void LinksTest::init() {
+    m_opened.clear();
+    setSystemUrlOpener([this](const QUrl& url) {
+        m_opened.append(url);
+        return true;
+    });
+}
+
+void LinksTest::fromProperties_data() {
+    QTest::addColumn<QVariantMap>("properties");
+    QTest::addColumn<QString>("host"); // "-" for no model
+    QTest::newRow("empty") << QVariantMap{} << s("-");
+    QTest::newRow("no url") << QVariantMap{{s("title"), s("T")}} << s("-");
+    QTest::newRow("url not text") << QVariantMap{{s("title"), s("T")}, {s("url"), 3}} << s("-");
+    QTest::newRow("title not text") << QVariantMap{{s("title"), 1}, {s("url"), s("https://a.test")}}
+                                    << s("-");
+    QTest::newRow("bad url") << QVariantMap{{s("title"), s("T")}, {s("url"), s("http://[::1")}} << s("-");
+    QTest::newRow("host") << QVariantMap{{s("title"), s("T")}, {s("url"), s("https://www.a.test/x?y=1")}}
+                          << s("www.a.test");
+    QTest::newRow("no host shows whole url")
+        << QVariantMap{{s("title"), s("T")}, {s("url"), s("mailto:me@a.test")}} << s("mailto:me@a.test");
+}
+
+void LinksTest::fromProperties() {
+    QFETCH(QVariantMap, properties);
+    QFETCH(QString, host);
+    std::unique_ptr<LinkModel> model(LinkModel::fromProperties(properties));
+    if (host == s("-")) {
+        QVERIFY(!model);
+        return;
+    }
+    QVERIFY(model);
+    QCOMPARE(model->hostText(), host);
+}
+
+void LinksTest::imageUrls_data() {
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("imageUrl");
+    QTest::addColumn<QString>("favicon");
+    QTest::newRow("page below root") << s("https://a.test/docs/page") << s("https://a.test/i.png")
+                                     << s("https://a.test/docs/page/favicon.ico");
+    QTest::newRow("user info removed") << s("https://user:secret@a.test/") << s("https://u:p@a.test/i.png")
+                                       << s("https://a.test/favicon.ico");
+    QTest::newRow("other schemes not fetched")
+        << s("file:///etc/passwd") << s("file:///etc/i.png") << QString();
+    QTest::newRow("javascript not fetched")
+        << s("javascript:alert(1)") << s("data:image/png;base64,AA==") << QString();
+}
+
+void LinksTest::imageUrls() {
+    QFETCH(QString, url);
+    QFETCH(QString, imageUrl);
+    QFETCH(QString, favicon);
+    std::unique_ptr<LinkModel> model(
+        LinkModel::fromProperties({{s("title"), s("T")}, {s("url"), url}, {s("imageUrl"), imageUrl}}));
+    QVERIFY(model);
+    QCOMPARE(model->faviconUrl().toString(), favicon);
+    const QUrl image = model->imageUrl();
+    QVERIFY(image.userInfo().isEmpty());
+    if (favicon.isEmpty())
+        QVERIFY(image.isEmpty());
+}
+
+void LinksTest::cardWithoutNavigatorOpensOnlyAllowedSchemes_data() {
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("opened");
+    QTest::newRow("https") << s("https://a.test") << true;
+    QTest::newRow("http") << s("http://a.test") << true;
+    QTest::newRow("mailto") << s("mailto:me@a.test") << true;
+    QTest::newRow("tel") << s("tel:+4712345678") << true;
+    QTest::newRow("file") << s("file:///etc/passwd") << false;
+    QTest::newRow("javascript") << s("javascript:alert(1)") << false;
+    QTest::newRow("custom app scheme") << s("someapp://do/thing") << false;
+}
+
+void LinksTest::cardWithoutNavigatorOpensOnlyAllowedSchemes() {
+    QFETCH(QString, url);
+    QFETCH(bool, opened);
+    std::unique_ptr<LinkModel> model(LinkModel::fromProperties({{s("title"), s("T")}, {s("url"), url}}));
+    QVERIFY(model);
+    ComponentViewProvider provider;
+    QCOMPARE(model->open(&provider), opened);
+    QCOMPARE(m_opened.size(), opened ? 1 : 0);
+}
+
+void LinksTest::cardWithNavigator() {
+    auto navigation = std::make_shared<Kestrin::RecordingNavigation>();
+    ComponentViewProvider provider(OrivexViewProvider{{}, {}, {}, {}, {}, {}, navigation, {}});
+    std::unique_ptr<LinkModel> model(
+        LinkModel::fromProperties({{s("title"), s("T")}, {s("url"), s("someapp://do/thing")}}));
+    QVERIFY(model->open(&provider));
+    QCOMPARE(navigation->destinations.size(), 1);
+    auto link = std::dynamic_pointer_cast<const Kestrin::Link>(navigation->destinations.first());
+    QVERIFY(link);
+    QCOMPARE(link->url, QUrl(s("someapp://do/thing")));
+    QVERIFY(m_opened.isEmpty());
+}
+
+void LinksTest::contentLinks() {
+    // Without a navigator a link in content is dropped, never opened.
+    QVERIFY(!openContentLink(QUrl(s("https://a.test")), nullptr));
+    QVERIFY(m_opened.isEmpty());
+    auto navigation = std::make_shared<Kestrin::RecordingNavigation>();
+    QVERIFY(openContentLink(QUrl(s("https://a.test/page")), navigation));
+    QCOMPARE(navigation->destinations.size(), 1);
+    QVERIFY(m_opened.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(LinksTest)
+#include "tst_links.moc"
