@@ -64,16 +64,14 @@ template <typename Predicate> bool spinUntil(Predicate done, int ms) {
 }
 
 // Lets the scene settle: a page may say `property bool ready` (false while
-// it loads fixtures); otherwise a few frames are enough.
+// it loads fixtures); pending events (layout, loaders) run before the grab,
+// which renders the scene itself.
 void settle(QQuickView& view) {
     QQuickItem* root = view.rootObject();
     const bool hasReady = root && root->property("ready").isValid();
     spinUntil([&] { return !hasReady || root->property("ready").toBool(); }, 5000);
-    int frames = 0;
-    const auto connection = QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] { ++frames; });
-    view.update();
-    spinUntil([&] { return frames >= 2; }, 2000);
-    QObject::disconnect(connection);
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
 bool isBlank(const QImage& image) {
