@@ -3,6 +3,7 @@
 #include "client/OrivexConversation.h"
 #include "core/OriVexLocalization.h"
 #include "engine/ConversationManager.h"
+#include "logging/Logger.h"
 #include "messages/MessageText.h"
 
 #include <QDateTime>
@@ -15,8 +16,6 @@
 namespace Orivex {
 
 using namespace Qt::StringLiterals;
-
-Q_LOGGING_CATEGORY(lcMessages, "orivex.messages")
 
 namespace {
 
@@ -49,7 +48,7 @@ QCoro::Task<> runFormSubmission(QPointer<ConversationUIMessageViewModel> self, Q
         try {
             co_await handler->handleFormSubmission(self.data(), properties, OrivexActionType::submit);
         } catch (const std::exception& error) {
-            qCWarning(lcMessages) << "Form submission failed:" << error.what();
+            qCWarning(lcOrivexMessages) << "Form submission failed:" << error.what();
         }
     }
     if (!self)
@@ -362,7 +361,7 @@ QCoro::Task<bool> ConversationUIMessageViewModel::handleButtonAction(Action acti
         copyResponse();
         co_return true;
     }
-    qCInfo(lcMessages) << "No button handling for the action" << rawValue(action.actionType);
+    qCInfo(lcOrivexMessages) << "No button handling for the action" << rawValue(action.actionType);
     co_return false;
 }
 
@@ -518,7 +517,7 @@ QCoro::Task<> ConversationUIMessageViewModel::submitFeedback(MessageRow::Feedbac
         accepted =
             sender ? co_await sender(std::move(record)) : co_await manager->sendFeedback(std::move(record));
     } catch (const std::exception& error) {
-        qCWarning(lcMessages) << "Sending feedback failed:" << error.what();
+        qCWarning(lcOrivexMessages) << "Sending feedback failed:" << error.what();
     }
     if (!self)
         co_return;
@@ -610,7 +609,7 @@ bool ConversationUIMessageViewModel::openLink(const QString& link) {
         return true;
     }
     if (!MessageText::isAllowedExternalLink(url)) {
-        qCWarning(lcMessages) << "Ignoring a link with the scheme" << url.scheme();
+        qCWarning(lcOrivexMessages) << "Ignoring a link with the scheme" << url.scheme();
         Kestrin::log(m_environment.logger, Kestrin::LogLevel::warning,
                      u"Ignoring a link with an unsupported scheme: "_s + url.scheme(), "orivex.messages");
         return false;

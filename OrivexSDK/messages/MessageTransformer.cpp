@@ -11,8 +11,6 @@ namespace Orivex {
 
 using namespace Qt::StringLiterals;
 
-Q_DECLARE_LOGGING_CATEGORY(lcMessages)
-
 namespace {
 
 constexpr qint64 kCacheLifetimeMs = 1800 * 1000;
