@@ -1,7 +1,13 @@
 #include "container/ConversationUIContainerViewModel.h"
 
 #include "container/OrivexConversationOptionsViewModel.h"
+#include "container/OrivexOnboardingViewModel.h"
 #include "core/OriVexLocalization.h"
+#include "core/OrivexDebugSettingsModel.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QQmlEngine>
 
 #include <QDateTime>
 
@@ -697,6 +703,21 @@ void ConversationUIContainerViewModel::resetChatLater() {
         self->setIsChatResetting(false);
         Q_EMIT self->chatResetFinished(error);
     }(this);
+}
+
+QObject* ConversationUIContainerViewModel::debugSettings() const {
+    QObject* model = &OrivexDebugSettingsModel::current();
+    QQmlEngine::setObjectOwnership(model, QQmlEngine::CppOwnership);
+    return model;
+}
+
+void ConversationUIContainerViewModel::copyToClipboard(const QString& text) {
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        app->clipboard()->setText(text);
+}
+
+void ConversationUIContainerViewModel::resetOnboardingContent() {
+    OrivexOnboardingViewModel::resetOnboardingContent();
 }
 
 QString ConversationUIContainerViewModel::latestResponseText() const {

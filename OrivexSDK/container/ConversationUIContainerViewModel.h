@@ -83,6 +83,8 @@ class ConversationUIContainerViewModel : public QObject {
     Q_PROPERTY(QString latestResponseText READ latestResponseText NOTIFY displayMessagesChanged)
     Q_PROPERTY(QString lastAgentSwitchError READ lastAgentSwitchError NOTIFY agentSwitchFailed)
     Q_PROPERTY(Orivex::OrivexConversationOptionsViewModel* optionsViewModel READ optionsViewModel CONSTANT)
+    // The process-wide debug switches the developer settings edit.
+    Q_PROPERTY(QObject* debugSettings READ debugSettings CONSTANT)
 
 public:
     // Creates the conversation of another agent (the client's agent switch).
@@ -188,6 +190,10 @@ public:
     }
     QString lastAgentSwitchError() const { return m_lastAgentSwitchError; }
     OrivexConversationOptionsViewModel* optionsViewModel() const { return m_optionsViewModel; }
+    QObject* debugSettings() const;
+    // Puts `text` on the clipboard (the developer settings' copy button).
+    Q_INVOKABLE static void copyToClipboard(const QString& text);
+    Q_INVOKABLE static void resetOnboardingContent();
 
     const OrivexConversationPtr& currentSession() const { return m_currentSession; }
     const QHash<QUuid, OrivexConversationPtr>& sessions() const { return m_sessions; }

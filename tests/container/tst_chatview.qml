@@ -91,6 +91,23 @@ Item {
             verify(preview.viewModel.displayMessages.count > 0)
         }
 
+        function test_5_developerSettingsWriteThroughToTheModel() {
+            container().enableDebugSettings = true
+            container().openDeveloperSettings()
+            const settings = findChild(container(), "orivex_developer_settings")
+            tryCompare(settings, "opened", true)
+            const showErrors = findChild(container(), "debug_showErrors")
+            verify(showErrors)
+            const before = preview.viewModel.debugSettings.showErrors
+            mouseClick(showErrors)
+            tryCompare(preview.viewModel.debugSettings, "showErrors", !before)
+            mouseClick(showErrors)
+            tryCompare(preview.viewModel.debugSettings, "showErrors", before)
+            mouseClick(findChild(container(), "orivex_developer_settings_ok"))
+            tryCompare(settings, "opened", false)
+            container().enableDebugSettings = false
+        }
+
         function test_4_followsNewMessagesOnlyAtTheBottom() {
             const view = list()
             verify(view)

@@ -15,6 +15,10 @@ Item {
     required property ConversationUIContainerViewModel viewModel
     property ContainerToastHandler toastHandler: null
     property Component inputComponent: null
+    // Three quick taps on the list open the developer settings.
+    property bool enableDebugSettings: false
+
+    signal developerSettingsRequested()
     readonly property alias list: messageList
     readonly property bool followsNewest: _private.followBottom
 
@@ -61,6 +65,11 @@ Item {
 
         delegate: ChatMessageRow {
             width: messageList.width
+        }
+
+        TapHandler {
+            enabled: root.enableDebugSettings
+            onTapped: if (tapCount === 3) root.developerSettingsRequested()
         }
 
         // A reader who moves the list decides whether it follows: only

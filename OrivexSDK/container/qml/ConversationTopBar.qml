@@ -12,7 +12,6 @@ Rectangle {
     property string title: ""
 
     signal closeRequested()
-    signal developerSettingsRequested()
 
     function openOptions() { optionsMenu.open() }
     function openAgentSelector() { agentSelector.open() }
@@ -29,7 +28,6 @@ Rectangle {
                 return root.viewModel.selectedAgentLabel
             return Theme.localized("QX_ORIVEX")
         }
-        property int titleTaps: 0
     }
 
     implicitHeight: Theme.sizing10 + Theme.spacing2
@@ -100,14 +98,6 @@ Rectangle {
         onClicked: {
             if (_private.showSelector && _private.agentCount >= 2 && !_private.loading)
                 agentSelector.open()
-        }
-        // Five quick taps on the title open the developer settings.
-        onDoubleClicked: {
-            _private.titleTaps += 2
-            if (_private.titleTaps >= 4) {
-                _private.titleTaps = 0
-                root.developerSettingsRequested()
-            }
         }
     }
 

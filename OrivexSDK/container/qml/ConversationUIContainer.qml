@@ -22,6 +22,7 @@ Rectangle {
 
     function openOptions() { topBar.openOptions() }
     function openAgentSelector() { topBar.openAgentSelector() }
+    function openDeveloperSettings() { developerSettings.open() }
 
     objectName: "marvaneContainer"
     Accessible.name: "marvaneContainer"
@@ -52,7 +53,6 @@ Rectangle {
             viewModel: root.viewModel
             title: root.viewModel.activeFormTitle !== "" ? root.viewModel.activeFormTitle : root.alternateTitle
             onCloseRequested: root.closeRequested()
-            onDeveloperSettingsRequested: if (root.enableDebugSettings) developerSettings.open()
         }
 
         Loader {
@@ -79,6 +79,8 @@ Rectangle {
         id: chat
         ChatColumn {
             viewModel: root.viewModel
+            enableDebugSettings: root.enableDebugSettings
+            onDeveloperSettingsRequested: developerSettings.open()
             toastHandler: _toast
             inputComponent: root.inputComponent
         }
@@ -93,6 +95,7 @@ Rectangle {
 
     DeveloperSettingsScreen {
         id: developerSettings
+        viewModel: root.viewModel
         width: root.width
         height: root.height
     }

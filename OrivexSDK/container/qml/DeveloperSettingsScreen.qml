@@ -1,39 +1,164 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Layouts
 import Orivex.Theme
+import Orivex.Container
 
-// The developer settings: the debug switches of the process, shown over the
-// chat when the host allows it.
+// The developer settings: the process-wide debug switches, in five
+// sections. Every control writes through to the shared model at once; "OK"
+// only closes the sheet. Plain developer chrome, not localised.
 Popup {
     id: root
 
+    required property ConversationUIContainerViewModel viewModel
+    readonly property QtObject settings: root.viewModel.debugSettings
+
+    QtObject {
+        id: _private
+        readonly property var mockResponses: ["Message", "FlarionChunk", "ValidationFailureChunk", "Find_Flights",
+                                              "MarkdownStreaming", "DraftOrReviseEmail"]
+        readonly property var followUpResponses: ["Copy", "Navigate", "GetTopAmountOpportunities", "ViewMore",
+                                                  "NavigateHome", "GetRecentlyUpdatedAccounts",
+                                                  "FindAccountsCreatedByMe"]
+        readonly property var mockTypes: ["Checkbox", "Confirm", "DatePicker", "DateTimePicker",
+            "DateTimeStringPicker", "EditText", "Email", "EmailNew", "EmailRichTextTable", "Errors",
+            "IdentifyRecordByName", "InputNumber", "InvalidESType", "SimpleCitation", "InlineCitation",
+            "SelectSingleText", "UnknownList", "UnknownNestedList", "UnknownObjectWithBinary", "ListText",
+            "Markdown", "MarkdownESType", "MultiRichText", "MultiTextInput", "QueryRecordResponse", "RadioGroup",
+            "RecordIdList", "RecordInfo", "RecordInfoEnriched", "RecordInfoTruncate", "RecordLink",
+            "RecordSummary", "RichText", "RichTextTable", "RichTextNestedTable", "TimePicker", "Welcome",
+            "RecordTypeProperty", "OvraClass", "Flights", "Bikes"]
+    }
+
+    component Header: Text {
+        Layout.topMargin: Theme.spacing4
+        font: Theme.bodyScaleNeg1Semibold
+        color: Theme.palette.onSurface3
+        textFormat: Text.PlainText
+    }
+    component Toggle: Switch {
+        id: toggle
+        property string key
+        Layout.fillWidth: true
+        objectName: "debug_" + key
+        Accessible.name: text
+        checked: root.settings[key]
+        onToggled: root.settings[key] = checked
+        contentItem: Text {
+            leftPadding: toggle.indicator.width + toggle.spacing
+            text: toggle.text
+            font: Theme.bodyScaleBaseRegular
+            color: Theme.palette.onSurface1
+            verticalAlignment: Text.AlignVCenter
+            textFormat: Text.PlainText
+        }
+    }
+    component Picker: RowLayout {
+        id: picker
+        property string key
+        property string label
+        property var options
+        Layout.fillWidth: true
+        Text {
+            Layout.fillWidth: true
+            text: picker.label
+            font: Theme.bodyScaleBaseRegular
+            color: picker.enabled ? Theme.palette.onSurface1 : Theme.palette.onDisabled1
+            textFormat: Text.PlainText
+        }
+        ComboBox {
+            objectName: "debug_" + picker.key
+            Accessible.name: picker.label
+            model: picker.options
+            currentIndex: Math.max(0, picker.options.indexOf(root.settings[picker.key]))
+            onActivated: (index) => root.settings[picker.key] = picker.options[index]
+        }
+    }
+
     objectName: "orivex_developer_settings"
     modal: true
-    padding: Theme.spacing6
+    padding: 0
     background: Rectangle { color: Theme.palette.surface1 }
 
-    contentItem: Column {
-        spacing: Theme.spacing4
+    contentItem: ColumnLayout {
+        spacing: 0
         Item {
-            width: parent.width
-            height: Theme.sizing9
+            Layout.fillWidth: true
+            Layout.preferredHeight: Theme.sizing10
             Text {
-                anchors.verticalCenter: parent.verticalCenter
+                anchors.centerIn: parent
                 text: "Developer Settings"
-                font: Theme.titlesScale3Semibold
+                font: Theme.bodyScale1Semibold
                 color: Theme.palette.onSurface1
                 textFormat: Text.PlainText
             }
-            Icon {
-                objectName: "orivex_developer_settings_close"
+            Text {
+                objectName: "orivex_developer_settings_ok"
+                Accessible.name: "OK"
+                Accessible.role: Accessible.Button
                 anchors.right: parent.right
+                anchors.rightMargin: Theme.spacing4
                 anchors.verticalCenter: parent.verticalCenter
-                name: "utility/close"
-                size: 20
-                color: Theme.palette.onSurface3
+                text: "OK"
+                font: Theme.bodyScale1Semibold
+                color: Theme.palette.accent1
+                textFormat: Text.PlainText
                 MouseArea {
                     anchors.fill: parent
                     onClicked: root.close()
+                }
+            }
+        }
+        Flickable {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            contentHeight: form.implicitHeight + 2 * Theme.spacing4
+            clip: true
+            ScrollBar.vertical: ScrollBar {}
+            ColumnLayout {
+                id: form
+                x: Theme.spacing4
+                y: Theme.spacing2
+                width: parent.width - 2 * Theme.spacing4
+                spacing: Theme.spacing1
+
+                Header { text: "Agent API" }
+                Toggle { id: mockStreaming; key: "mockChunkedResponse"; text: "Mock Streaming Response" }
+                Picker { key: "streamedMockName"; label: "Mocked Response"; options: _private.mockResponses
+                         enabled: mockStreaming.checked }
+                Toggle { key: "mockDataProvider"; text: "Data Provider" }
+                Toggle { key: "mockAllResponsesAreToxic"; text: "All Responses are Toxic" }
+                Toggle { key: "mockAllResponsesHaveCitations"; text: "All Responses have Citations" }
+                Toggle { key: "mockQuickTimeout"; text: "Quick Timeout" }
+
+                Header { text: "Follow Up Actions" }
+                Toggle { id: mockFollowUps; key: "mockFollowUpActions"; text: "FollowUpActions API" }
+                Picker { key: "mockFollowUpActionsName"; label: "FollowUpActions Response"
+                         options: _private.followUpResponses; enabled: mockFollowUps.checked }
+                Toggle { key: "simulateFollowUpActionsAPIFailure"; text: "FollowUpActions API Failure" }
+
+                Header { text: "Types" }
+                Toggle { id: mockTypes; key: "mockTypeMapping"; text: "TypeMapping API" }
+                Picker { key: "mockTypeName"; label: "Mocked Type"; options: _private.mockTypes
+                         enabled: mockTypes.checked }
+                Toggle { key: "simulateTypeMappingAPIFailure"; text: "Type Mapping Failure" }
+
+                Header { text: "Misc" }
+                Toggle { key: "showErrors"; text: "Show Errors" }
+                Button {
+                    objectName: "debug_reset_onboarding"
+                    text: "Reset Onboarding Content"
+                    flat: true
+                    onClicked: root.viewModel.resetOnboardingContent()
+                }
+
+                Header { text: "Response Serialization" }
+                Toggle { key: "enableResponseSerialization"; text: "Enable Response Serialization" }
+                Button {
+                    objectName: "debug_copy_documents"
+                    text: "Copy Documents Folder"
+                    flat: true
+                    onClicked: root.viewModel.copyToClipboard(root.settings.documentsDirectoryPath)
                 }
             }
         }
