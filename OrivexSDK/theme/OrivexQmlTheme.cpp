@@ -162,6 +162,22 @@ QString OrivexQmlTheme::iconGlyph(const QString& name) const {
     return quorGlyph(static_cast<int>(type));
 }
 
+QString OrivexQmlTheme::glyphAt(int index) const {
+    return quorGlyph(index);
+}
+
+QColor OrivexQmlTheme::standardIconBackground(int icon) const {
+    return QuorIconStandard::defaultBackground(icon);
+}
+
+QColor OrivexQmlTheme::customIconBackground(int icon) const {
+    return QuorIconCustom::defaultBackground(icon);
+}
+
+QColor OrivexQmlTheme::defaultIconColor() const {
+    return quorDefaultIconColor();
+}
+
 QString OrivexQmlTheme::iconFontFamily(const QString&) const {
     return QuorFont::utilityFontName();
 }

@@ -180,6 +180,13 @@ public:
     Q_INVOKABLE QString iconGlyph(const QString& name) const;
     // The font family drawing that name's glyph (utility, standard, custom).
     Q_INVOKABLE QString iconFontFamily(const QString& name) const;
+    // Glyph `index` of a design-system icon font (U+EA01 + index).
+    Q_INVOKABLE QString glyphAt(int index) const;
+    // Default backgrounds of the numbered standard and custom icons.
+    Q_INVOKABLE QColor standardIconBackground(int icon) const;
+    Q_INVOKABLE QColor customIconBackground(int icon) const;
+    // The utility icon colour used when none is given.
+    Q_INVOKABLE QColor defaultIconColor() const;
 
     // Scheme of a host palette: dark when its window colour is dark.
     static bool paletteIsDark(const QPalette& palette);

@@ -40,6 +40,33 @@ TestCase {
         }
     }
 
+    Component {
+        id: quorIconComponent
+        QuorIcon {}
+    }
+
+    function test_quorIconDefaults() {
+        const standard = createTemporaryObject(quorIconComponent, testCase,
+                                               { font: QuorIcon.Standard, icon: 28, size: 20 })
+        const background = findChild(standard, "quorIconBackground")
+        verify(background.visible)
+        compare(background.radius, 2)
+        compare(background.color.toString(), Theme.standardIconBackground(28).toString())
+        compare(findChild(standard, "quorIconGlyph").color, Qt.color("white"))
+        compare(findChild(standard, "quorIconGlyph").text, String.fromCharCode(0xEA1D))
+
+        const utility = createTemporaryObject(quorIconComponent, testCase, { icon: 228, size: 16 })
+        verify(!findChild(utility, "quorIconBackground").visible)
+        compare(findChild(utility, "quorIconGlyph").color.toString(), Theme.defaultIconColor().toString())
+        compare(findChild(utility, "quorIconGlyph").text, String.fromCharCode(0xEAE5))
+
+        const given = createTemporaryObject(quorIconComponent, testCase, {
+            font: QuorIcon.Custom, icon: 65, foregroundColor: "black", backgroundColor: "yellow"
+        })
+        compare(findChild(given, "quorIconBackground").color, Qt.color("yellow"))
+        compare(findChild(given, "quorIconGlyph").color, Qt.color("black"))
+    }
+
     function backgroundOf(icon) {
         return icon.children[0]
     }

@@ -48,5 +48,20 @@ Rectangle {
             Icon { name: "utility/chat"; size: Theme.iconLarge; color: Theme.palette.accent1 }
             Icon { name: "doctype/file"; size: Theme.iconLarge }
         }
+
+        // Numbered glyphs drawn as images: standard 28 and custom 65 with
+        // their default colours, standard 98 with given colours, utility glyphs.
+        Row {
+            spacing: Theme.spacing3
+            QuorIcon { font: QuorIcon.Standard; icon: 28; size: 20 }
+            QuorIcon { font: QuorIcon.Custom; icon: 65; size: 20 }
+            QuorIcon { font: QuorIcon.Standard; icon: 98; size: 32; foregroundColor: "white"; backgroundColor: Theme.palette.accent1 }
+            QuorIcon { font: QuorIcon.Standard; icon: 0; size: 32 }
+            QuorIcon { font: QuorIcon.Custom; icon: 0; size: 32 }
+            QuorIcon { font: QuorIcon.Utility; icon: 188; size: 24 }
+            QuorIcon { font: QuorIcon.Utility; icon: 98; size: 24 }
+            QuorIcon { font: QuorIcon.Utility; icon: 53; size: 24 }
+            QuorIcon { font: QuorIcon.Utility; icon: 116; size: 24; foregroundColor: Theme.palette.accent1 }
+        }
     }
 }
