@@ -52,6 +52,17 @@
 
 find_package(Qt6 6.4 REQUIRED COMPONENTS Qml Quick QuickControls2 QuickTest)
 
+# Ahead-of-time compilation of the QML files (qmlcachegen) is for optimised
+# builds: Qt 6.4 writes its C++ in a different order from run to run, so the
+# compiler cache never reuses it, and in a debug build it is most of the
+# compile time. Without it the engine compiles the QML when it loads it.
+if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+    set(_orivex_qml_aot_default OFF)
+else()
+    set(_orivex_qml_aot_default ON)
+endif()
+option(ORIVEX_QML_AOT "Compile the QML modules ahead of time with qmlcachegen" ${_orivex_qml_aot_default})
+
 set(ORIVEX_QML_SOURCE_DIR ${CMAKE_CURRENT_LIST_DIR})
 
 function(_orivex_plugin_class_of uri out)
@@ -108,6 +119,10 @@ function(orivex_add_qml_subsystem name)
     # and base items the kit's C++ types use.
     set(dep_args DEPENDENCIES QtQuick ${imports})
     string(REPLACE "." "/" uri_path "${ARG_URI}")
+    set(cachegen_args)
+    if(NOT ORIVEX_QML_AOT)
+        set(cachegen_args NO_CACHEGEN)
+    endif()
     qt_add_qml_module(${target}
         URI ${ARG_URI}
         OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/qml/${uri_path}
@@ -116,6 +131,7 @@ function(orivex_add_qml_subsystem name)
         QML_FILES ${rel_qml}
         RESOURCES ${rel_res}
         ${dep_args}
+        ${cachegen_args}
         NO_PLUGIN_OPTIONAL)
 
     # Bookkeeping for the runners and the gallery: the plugin class name and
