@@ -4,6 +4,7 @@
 #include "core/OriVexLocalization.h"
 #include "engine/ConversationManager.h"
 #include "logging/Logger.h"
+#include "messages/ConversationButtonHandler.h"
 #include "messages/MessageText.h"
 
 #include <QDateTime>
@@ -43,15 +44,17 @@ QCoro::Task<> runButtonAction(QPointer<ConversationUIMessageViewModel> self, Act
 QCoro::Task<> runFormSubmission(QPointer<ConversationUIMessageViewModel> self, QVariantMap properties) {
     if (!self)
         co_return;
-    const auto handler = self->environment().buttonHandler;
-    if (handler) {
-        try {
-            co_await handler->handleFormSubmission(self.data(), properties, OrivexActionType::submit);
-        } catch (const std::exception& error) {
-            qCWarning(lcOrivexMessages) << "Form submission failed:" << error.what();
-        }
+    auto handler = self->environment().buttonHandler;
+    if (!handler)
+        handler = ConversationButtonHandler::shared();
+    bool accepted = false;
+    try {
+        accepted = co_await handler->handleFormSubmission(self.data(), properties, OrivexActionType::submit);
+    } catch (const std::exception& error) {
+        qCWarning(lcOrivexMessages) << "Form submission failed:" << error.what();
     }
-    if (!self)
+    // A form whose answer did not reach the service stays open for another try.
+    if (!self || !accepted)
         co_return;
     if (!self->formData()->isSecureForm() && !self->formData()->isPreChatFormSubmitted())
         self->disableActionButtons();
@@ -355,14 +358,9 @@ void ConversationUIMessageViewModel::disableActionButtons() {
 }
 
 QCoro::Task<bool> ConversationUIMessageViewModel::handleButtonAction(Action action) {
-    if (const auto handler = m_environment.buttonHandler)
-        co_return co_await handler->handleButtonAction(this, std::move(action));
-    if (action.actionType == OrivexActionType::copy) {
-        copyResponse();
-        co_return true;
-    }
-    qCInfo(lcOrivexMessages) << "No button handling for the action" << rawValue(action.actionType);
-    co_return false;
+    const auto handler =
+        m_environment.buttonHandler ? m_environment.buttonHandler : ConversationButtonHandler::shared();
+    co_return co_await handler->handleButtonAction(this, std::move(action));
 }
 
 bool ConversationUIMessageViewModel::showsCitations() const {

@@ -194,8 +194,9 @@ public:
     // Locks the row once it was answered: every button but copy and view-all
     // disabled, the form data read-only and confirmed, the message finished.
     Q_INVOKABLE void disableActionButtons();
-    // Carries out one tapped action through the environment's button handler;
-    // without a handler only copy works. Answers whether it succeeded.
+    // Carries out one tapped action through the environment's button handler,
+    // the kit's ConversationButtonHandler when there is none. Answers whether
+    // it succeeded.
     virtual QCoro::Task<bool> handleButtonAction(Action action);
     ChatMessageFormData* formData() const { return m_formData; }
     OrivexCitationsViewModel* citationsViewModel() const { return m_citationsViewModel; }
