@@ -3,6 +3,7 @@
 #include "components/ComponentLinks.h"
 #include "components/ComponentViewProvider.h"
 
+#include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -14,8 +15,12 @@ namespace {
 const QString sparkleName = QStringLiteral("sparkle_streaming");
 }
 
-QString markdownToSafeHtml(const QString& markdown, const QString& sparkleColor) {
+QString markdownToSafeHtml(const QString& markdown, const QString& sparkleColor, const QString& fontFamily,
+                           int pixelSize, const QString& linkColor) {
     QTextDocument document;
+    QFont font(fontFamily);
+    font.setPixelSize(pixelSize);
+    document.setDefaultFont(font);
     document.setMarkdown(markdown, QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub |
                                                                    QTextDocument::MarkdownNoHTML));
     // Every image goes: the sparkle becomes a glyph, anything else (a remote
@@ -26,14 +31,30 @@ QString markdownToSafeHtml(const QString& markdown, const QString& sparkleColor)
         bool sparkle;
     };
     QList<Found> images;
+    struct Anchor {
+        int position;
+        int length;
+    };
+    QList<Anchor> anchors;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
+            if (fragment.isValid() && fragment.charFormat().isAnchor())
+                anchors.append({fragment.position(), fragment.length()});
             if (fragment.isValid() && fragment.charFormat().isImageFormat()) {
                 const QString name = fragment.charFormat().toImageFormat().name();
                 images.append({fragment.position(), fragment.length(), name == sparkleName});
             }
         }
+    }
+    // Links take the view's link colour.
+    for (const Anchor& anchor : anchors) {
+        QTextCursor cursor(&document);
+        cursor.setPosition(anchor.position);
+        cursor.setPosition(anchor.position + anchor.length, QTextCursor::KeepAnchor);
+        QTextCharFormat format = cursor.charFormat();
+        format.clearForeground();
+        cursor.setCharFormat(format);
     }
     for (auto it = images.crbegin(); it != images.crend(); ++it) {
         QTextCursor cursor(&document);
@@ -46,7 +67,13 @@ QString markdownToSafeHtml(const QString& markdown, const QString& sparkleColor)
             cursor.insertText(QString(QChar(0x2726)), format);
         }
     }
-    return document.toHtml();
+    QString html = document.toHtml();
+    // The importer colours links with the application palette; the view's
+    // own link colour applies instead.
+    static const QRegularExpression anchorOpen(QStringLiteral("(<a [^>]*>)"));
+    html.replace(anchorOpen, QStringLiteral("\\1<span style=\"color:") + linkColor + QStringLiteral(";\">"));
+    html.replace(QStringLiteral("</a>"), QStringLiteral("</span></a>"));
+    return html;
 }
 
 void MarkdownViewModel::setValue(const QString& value) {
@@ -77,6 +104,13 @@ void MarkdownViewModel::setSparkleColor(const QString& color) {
     update();
 }
 
+void MarkdownViewModel::setFontFamily(const QString& family) {
+    if (family == m_fontFamily)
+        return;
+    m_fontFamily = family;
+    update();
+}
+
 void MarkdownViewModel::setViewProvider(QObject* provider) {
     if (provider == m_viewProvider)
         return;
@@ -91,7 +125,8 @@ QString MarkdownViewModel::text() const {
 }
 
 void MarkdownViewModel::update() {
-    m_html = m_hasValue ? markdownToSafeHtml(text(), m_sparkleColor) : QString();
+    m_html =
+        m_hasValue ? markdownToSafeHtml(text(), m_sparkleColor, m_fontFamily, 16, m_sparkleColor) : QString();
     Q_EMIT changed();
 }
 

@@ -10,7 +10,9 @@ namespace Orivex {
 // are not the kit's own (the streaming sparkle) are removed before anything
 // could fetch them. The result is Qt's HTML of that document, which the view
 // shows as rich text.
-QString markdownToSafeHtml(const QString& markdown, const QString& sparkleColor);
+QString markdownToSafeHtml(const QString& markdown, const QString& sparkleColor,
+                           const QString& fontFamily = QString(), int pixelSize = 16,
+                           const QString& linkColor = QStringLiteral("#0176d3"));
 
 class MarkdownViewModel : public QObject {
     Q_OBJECT
@@ -19,6 +21,7 @@ class MarkdownViewModel : public QObject {
     Q_PROPERTY(bool hasValue READ hasValue WRITE setHasValue NOTIFY changed)
     Q_PROPERTY(bool isPartialResult READ isPartialResult WRITE setIsPartialResult NOTIFY changed)
     Q_PROPERTY(QString sparkleColor READ sparkleColor WRITE setSparkleColor NOTIFY changed)
+    Q_PROPERTY(QString fontFamily READ fontFamily WRITE setFontFamily NOTIFY changed)
     Q_PROPERTY(QObject* viewProvider READ viewProvider WRITE setViewProvider NOTIFY changed)
     // The Markdown that is rendered: the value, plus the sparkle while partial.
     Q_PROPERTY(QString text READ text NOTIFY changed)
@@ -34,6 +37,8 @@ public:
     void setIsPartialResult(bool partial);
     QString sparkleColor() const { return m_sparkleColor; }
     void setSparkleColor(const QString& color);
+    QString fontFamily() const { return m_fontFamily; }
+    void setFontFamily(const QString& family);
     QObject* viewProvider() const { return m_viewProvider; }
     void setViewProvider(QObject* provider);
     QString text() const;
@@ -51,6 +56,7 @@ private:
     bool m_hasValue = true;
     bool m_partial = false;
     QString m_sparkleColor = QStringLiteral("#0176d3");
+    QString m_fontFamily;
     QPointer<QObject> m_viewProvider;
     QString m_html;
 };

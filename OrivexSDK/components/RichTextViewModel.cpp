@@ -10,21 +10,21 @@ namespace {
 
 constexpr int maximumTableDepth = 16;
 
-QString runHtml(const QString& text, const RichTextStyle& style);
+QString runHtml(const QString& text, const RichTextStyle& style, const QString& linkColor);
 
 // A run's leading spaces go outside its link and decorations.
-QString runHtmlSplit(const QString& text, const RichTextStyle& style) {
+QString runHtmlSplit(const QString& text, const RichTextStyle& style, const QString& linkColor) {
     qsizetype spaces = 0;
     while (spaces < text.size() && text.at(spaces) == QLatin1Char(' '))
         ++spaces;
     if (spaces == 0 || spaces == text.size() || (style.link.isEmpty() && !style.underline && !style.strike))
-        return runHtml(text, style);
+        return runHtml(text, style, linkColor);
     RichTextStyle plain;
     plain.fontSize = style.fontSize;
-    return runHtml(text.left(spaces), plain) + runHtml(text.mid(spaces), style);
+    return runHtml(text.left(spaces), plain, linkColor) + runHtml(text.mid(spaces), style, linkColor);
 }
 
-QString runHtml(const QString& text, const RichTextStyle& style) {
+QString runHtml(const QString& text, const RichTextStyle& style, const QString& linkColor) {
     QString escaped = text.toHtmlEscaped();
     escaped.replace(QLatin1Char('\n'), QStringLiteral("<br/>"));
     QString css = QStringLiteral("font-size:%1px;").arg(qRound(style.fontSize));
@@ -47,13 +47,15 @@ QString runHtml(const QString& text, const RichTextStyle& style) {
         QStringLiteral("<span style=\"") + css + QStringLiteral("\">") + body + QStringLiteral("</span>");
     if (!style.link.isEmpty())
         html = QStringLiteral("<a href=\"") + style.link.toString(QUrl::FullyEncoded).toHtmlEscaped() +
-               QStringLiteral("\">") + html + QStringLiteral("</a>");
+               QStringLiteral("\"><span style=\"color:") + linkColor.toHtmlEscaped() +
+               QStringLiteral(";\">") + html + QStringLiteral("</span></a>");
     return html;
 }
 
 // `skipLeadingBreaks`: line breaks at the very start of a row are not drawn
 // (the rows themselves stand one below the other).
-QString attributedHtml(const RichTextAttributedString& string, bool& skipLeadingBreaks) {
+QString attributedHtml(const RichTextAttributedString& string, bool& skipLeadingBreaks,
+                       const QString& linkColor) {
     QString html;
     for (const auto& run : string.runs()) {
         QString text = string.string().mid(run.start, run.length);
@@ -66,7 +68,7 @@ QString attributedHtml(const RichTextAttributedString& string, bool& skipLeading
                 continue;
             skipLeadingBreaks = false;
         }
-        html += runHtmlSplit(text, run.style);
+        html += runHtmlSplit(text, run.style, linkColor);
     }
     return html;
 }
@@ -85,9 +87,9 @@ QString richTextFlowHtml(const RichTextChunk& chunk, const QString& sparkleColor
     bool skipLeadingBreaks = true;
     for (const RichTextSection& section : chunk.sections) {
         if (const auto* text = section.text()) {
-            html += attributedHtml(text->text, skipLeadingBreaks);
+            html += attributedHtml(text->text, skipLeadingBreaks, sparkleColor);
         } else if (const auto* item = section.listItem()) {
-            html += attributedHtml(item->content, skipLeadingBreaks);
+            html += attributedHtml(item->content, skipLeadingBreaks, sparkleColor);
         } else if (const auto* image = section.image()) {
             // Only the kit's own marker is drawn; an image the agent names is
             // never fetched.

@@ -20,6 +20,7 @@ ComponentViewBase {
         hasValue: typeof root.componentProperties.value === "string"
         isPartialResult: root.componentProperties.isPartialResult === true
         sparkleColor: Theme.palette.accent1
+        fontFamily: Theme.fontFamily
         viewProvider: root.viewProvider
     }
 
