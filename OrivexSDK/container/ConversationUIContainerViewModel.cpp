@@ -332,6 +332,7 @@ void ConversationUIContainerViewModel::cancelSubscriptions() {
 
 void ConversationUIContainerViewModel::subscribeToSession() {
     OrivexConversation* session = m_currentSession.get();
+    rebuildMessageRows();
     m_cancellableSubscriptions.append(
         connect(session, &AgentConversation::conversationStateChanged, this,
                 [this](OrivexConversationState state) { handleConversationState(state); }));

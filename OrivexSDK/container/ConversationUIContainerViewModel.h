@@ -14,6 +14,7 @@
 #include "navigation/Navigation.h"
 #include "user/User.h"
 
+#include <QAbstractListModel>
 #include <QCoro/QCoroTask>
 #include <QHash>
 #include <QList>
@@ -83,6 +84,9 @@ class ConversationUIContainerViewModel : public QObject {
     Q_PROPERTY(QString latestResponseText READ latestResponseText NOTIFY displayMessagesChanged)
     Q_PROPERTY(QString lastAgentSwitchError READ lastAgentSwitchError NOTIFY agentSwitchFailed)
     Q_PROPERTY(Orivex::OrivexConversationOptionsViewModel* optionsViewModel READ optionsViewModel CONSTANT)
+    // The message rows' own list (the message module's model with one row
+    // view model per message) when that module is linked; null otherwise.
+    Q_PROPERTY(QAbstractListModel* messageRows READ messageRows NOTIFY messageRowsChanged)
     // The process-wide debug switches the developer settings edit.
     Q_PROPERTY(QObject* debugSettings READ debugSettings CONSTANT)
 
@@ -191,6 +195,11 @@ public:
     QString lastAgentSwitchError() const { return m_lastAgentSwitchError; }
     OrivexConversationOptionsViewModel* optionsViewModel() const { return m_optionsViewModel; }
     QObject* debugSettings() const;
+    QAbstractListModel* messageRows() const { return m_messageRows; }
+    // The message module's row view model and row kind for a message id
+    // (null and -1 without the module or the row).
+    Q_INVOKABLE QObject* rowViewModel(const QString& id) const;
+    Q_INVOKABLE int rowKind(const QString& id) const;
     // Puts `text` on the clipboard (the developer settings' copy button).
     Q_INVOKABLE static void copyToClipboard(const QString& text);
     Q_INVOKABLE static void resetOnboardingContent();
@@ -310,6 +319,7 @@ Q_SIGNALS:
     void selectedAgentChanged();
     void activeFormTitleChanged();
     void currentSessionChanged();
+    void messageRowsChanged();
     // A switch of agents could not make the new agent's conversation; the
     // chat shown before is back.
     void agentSwitchFailed(const QString& agentId, const QString& error);
@@ -339,6 +349,8 @@ private:
     std::optional<QString> rowAgentLabel() const;
     void log(Kestrin::LogLevel level, const QString& text) const;
     QTimer* startOneShot(int interval, std::function<void()> work);
+    // Makes the message module's list for the conversation shown.
+    void rebuildMessageRows();
 
     static QCoro::Task<> loadWelcomeUtterances(QPointer<ConversationUIContainerViewModel> self);
     static QCoro::Task<> createAgentConversation(QPointer<ConversationUIContainerViewModel> self,
@@ -418,6 +430,8 @@ private:
     std::optional<QString> m_queueStatusMessage;
 
     OrivexConversationOptionsViewModel* m_optionsViewModel = nullptr;
+    QPointer<QAbstractListModel> m_messageRows;
+    OrivexConversation* m_messageRowsSession = nullptr;
 };
 
 } // namespace Orivex

@@ -21,15 +21,26 @@ Item {
     signal developerSettingsRequested()
     readonly property alias list: messageList
     readonly property bool followsNewest: _private.followBottom
+    readonly property bool showsNewest: messageList.atYEnd
 
     QtObject {
         id: _private
         property bool followBottom: true
         readonly property bool showSuggestions: root.viewModel.inputTextEmpty
                                                 && root.viewModel.recommendedUtterances.length > 0
+        property int settleRounds: 0
+        // Rows measure themselves after they are made, so one jump to the
+        // end can land short of it; a few more rounds reach it.
         function keepAtBottom() {
-            if (followBottom)
-                messageList.positionViewAtEnd()
+            if (!followBottom)
+                return
+            messageList.positionViewAtEnd()
+            if (!messageList.atYEnd && settleRounds < 5) {
+                ++settleRounds
+                Qt.callLater(keepAtBottom)
+            } else {
+                settleRounds = 0
+            }
         }
     }
 
@@ -65,6 +76,7 @@ Item {
 
         delegate: ChatMessageRow {
             width: messageList.width
+            containerViewModel: root.viewModel
         }
 
         TapHandler {
@@ -80,6 +92,7 @@ Item {
         onContentHeightChanged: Qt.callLater(_private.keepAtBottom)
         onCountChanged: Qt.callLater(_private.keepAtBottom)
         onHeightChanged: Qt.callLater(_private.keepAtBottom)
+        onContentYChanged: if (_private.followBottom && !moving && !atYEnd) Qt.callLater(_private.keepAtBottom)
     }
 
     Rectangle {

@@ -20,9 +20,21 @@ Item {
     required property bool participantJoined
     required property string chatStatusTitle
     required property string deliveryStatus
+    // The chat's view model: message rows are drawn by the message module's
+    // row view when it is linked (its row view model is then found by id).
+    property ConversationUIContainerViewModel containerViewModel: null
 
     QtObject {
         id: _private
+        readonly property QtObject rowViewModel: {
+            // Re-read when the row or the message rows change.
+            root.text; root.isStreaming
+            const vm = root.containerViewModel
+            if (!vm || !vm.messageRows || root.kind !== OrivexContainer.Message)
+                return null
+            vm.messageRows.count
+            return vm.rowViewModel(root.rowId)
+        }
         readonly property real margin: Theme.spacing3
         readonly property real maxBubble: Math.min(root.width * 0.78, 560)
         // The answer's text, else the text values of its components.
@@ -56,7 +68,22 @@ Item {
             sourceComponent: root.kind === OrivexContainer.StandBy ? standBy
                            : root.kind === OrivexContainer.Participant ? participant
                            : root.kind === OrivexContainer.ConversationEnded ? ended
+                           : _private.rowViewModel ? messageRow
                            : root.isUser ? userBubble : answer
+        }
+    }
+
+    Component {
+        id: messageRow
+        Loader {
+            width: parent ? parent.width : 0
+            height: item ? item.implicitHeight : 0
+            Component.onCompleted: setSource("qrc:/Orivex/Messages/ChatListRow.qml", {
+                viewModel: _private.rowViewModel,
+                kind: root.containerViewModel.rowKind(root.rowId),
+                rowId: root.rowId,
+                selectedAgentName: root.agentLabel
+            })
         }
     }
 

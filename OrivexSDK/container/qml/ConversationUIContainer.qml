@@ -17,6 +17,10 @@ Rectangle {
     // Whether the developer settings can be opened (the debug switch).
     property bool enableDebugSettings: false
 
+    // The list shows its newest row (false while the chat is not shown).
+    readonly property bool showsNewest: content.item && content.item.showsNewest !== undefined
+                                        ? content.item.showsNewest : false
+
     // The host's request to close the chat screen.
     signal closeRequested()
 
@@ -56,6 +60,7 @@ Rectangle {
         }
 
         Loader {
+            id: content
             Layout.fillWidth: true
             Layout.fillHeight: true
             sourceComponent: _private.state === OrivexContainer.Stopped ? loadingScreen

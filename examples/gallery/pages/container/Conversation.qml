@@ -6,8 +6,8 @@ import Orivex.Container
 Item {
     id: page
     implicitWidth: 400
-    implicitHeight: 720
-    readonly property bool ready: preview.ready
+    implicitHeight: 940
+    readonly property bool ready: preview.ready && chat.item !== null && chat.item.showsNewest
 
     OrivexChatPreview {
         id: preview
@@ -24,6 +24,7 @@ Item {
     }
 
     Loader {
+        id: chat
         anchors.fill: parent
         active: preview.viewModel !== null
         sourceComponent: ConversationUIContainer {
