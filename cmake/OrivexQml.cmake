@@ -198,8 +198,9 @@ function(orivex_add_quick_test_folder dir)
     set(ORIVEX_QUICK_TEST_NAME ${target})
     set(main ${CMAKE_CURRENT_BINARY_DIR}/${target}_main.cpp)
     configure_file(${ORIVEX_QML_SOURCE_DIR}/OrivexQuickTestMain.cpp.in ${main} @ONLY)
+    # The test folder comes with -input, not as a compiled-in path, so the
+    # runner's object is the same in every checkout (and cached across them).
     add_executable(${target} ${main})
-    target_compile_definitions(${target} PRIVATE QUICK_TEST_SOURCE_DIR="${src}")
     target_link_libraries(${target} PRIVATE orivex_settings Qt6::QuickTest Qt6::Quick Qt6::Qml
         ${ARG_LIBS} ${plugins})
     set_target_properties(${target} PROPERTIES AUTOMOC ON)
