@@ -3,6 +3,7 @@
 
 #include "ContainerTestKit.h"
 #include "container/OrivexResponseCardManager.h"
+#include "support/HttpTestServer.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -26,6 +27,7 @@ private Q_SLOTS:
     void transcriptNotRetriedForOtherFailures();
     void cancelledDownloadPublishesNothing();
     void welcomeFetchesRunOneAtATime();
+    void staleWelcomeResultNeverWins();
 };
 
 namespace {
@@ -235,6 +237,57 @@ void TestContainerCards::welcomeFetchesRunOneAtATime() {
     vm->requestWelcomeUtterances();
     QVERIFY(vm->welcomeFetchesInFlight() <= 1);
     QTRY_COMPARE(vm->welcomeFetchesInFlight(), 0);
+}
+
+void TestContainerCards::staleWelcomeResultNeverWins() {
+    // The platform peer answers the first welcome request slowly and with
+    // what was right then, the second at once with the newer answer.
+    HttpTestServer server;
+    int served = 0;
+    server.on("GET", u"/services/data/v62.0/connect/recommended-actions"_s,
+              [&served](const HttpTestServer::Request&) {
+                  ++served;
+                  const QByteArray text = served == 1 ? "Old page" : "New page";
+                  HttpTestServer::Reply reply;
+                  reply.body =
+                      "{\"isSuccess\":true,\"marvaneQuickActions\":[{\"userUtterance\":\"" + text + "\"}]}";
+                  reply.delayMs = served == 1 ? 300 : 0;
+                  return reply;
+              });
+    auto provider = std::make_shared<InProcessServiceProvider>();
+    OrivexClient::Options clientOptions;
+    clientOptions.serviceProvider = provider;
+    clientOptions.typeMapperFactory = echoMapperFactory();
+    auto logger = std::make_shared<Kestrin::MemoryLogger>();
+    OrivexConfiguration configuration(employee(), std::nullopt, nullptr, false, server.baseUrl().toString(),
+                                      nullptr, nullptr, nullptr, flags(), std::nullopt, nullptr, nullptr,
+                                      logger, nullptr, nullptr, nullptr, std::nullopt, false, std::nullopt);
+    auto client = std::make_unique<OrivexClient>(credentials(), OrivexMode::fullConfig(configuration),
+                                                 nullptr, nullptr, std::move(clientOptions));
+    auto conversation = client->registeredConversation(*client->startOrivexConversation(u"orivex-agent"_s));
+    QVERIFY(waitForState(conversation, OrivexConversationState::active));
+    ConversationUIContainerViewModel::Creation creation;
+    creation.conversation = conversation;
+    creation.conversationService = client->conversationService();
+    std::unique_ptr<ConversationUIContainerViewModel> vm(
+        ConversationUIContainerViewModel::create(std::move(creation)));
+    QTRY_VERIFY(vm->subscriptionCount() > 0);
+    const int before = served;
+
+    vm->requestWelcomeUtterances();
+    QTRY_COMPARE(served, before + 1);
+    // A newer request while the first is on the wire waits for it.
+    vm->requestWelcomeUtterances();
+    QCOMPARE(vm->welcomeFetchesInFlight(), 1);
+    QTRY_COMPARE(vm->recommendedUtterances(), QStringList{u"New page"_s});
+    QCOMPARE(served, before + 2);
+    // Nothing older lands afterwards (a second fetch running beside the
+    // first would be overwritten by the slow first answer here).
+    QVERIFY(!QTest::qWaitFor([&] { return vm->recommendedUtterances() != QStringList{u"New page"_s}; }, 400));
+    QCOMPARE(vm->welcomeFetchesInFlight(), 0);
+    vm.reset();
+    conversation.reset();
+    client.reset();
 }
 
 QTEST_GUILESS_MAIN(TestContainerCards)
