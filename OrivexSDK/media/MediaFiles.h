@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <QUrl>
+#include <optional>
+
+namespace Orivex::MediaFiles {
+
+// The kit's own folder for media it writes (clips, videos, PDFs shown from
+// bytes): a private directory created owner-only on first use and removed
+// with its contents when the process ends. Empty when it cannot be created.
+QString privateDirectory();
+
+// A file name the kit generates itself: a fresh UUID plus the extension of
+// `suggestedName` when that extension is 1 to 8 ASCII letters or digits
+// (lower-cased), else `fallbackExtension`. Nothing else of the suggested name
+// is used, so no directory part, dot-name or odd character reaches the disk.
+QString generatedFileName(const std::optional<QString>& suggestedName, const QString& fallbackExtension);
+
+// Writes `bytes` owner-only to a new file named by generatedFileName() in the
+// private directory; returns its path, or nothing when writing failed.
+std::optional<QString> writePrivateFile(const QByteArray& bytes, const std::optional<QString>& suggestedName,
+                                        const QString& fallbackExtension);
+
+// Removes a file only when it lies directly in the private directory.
+bool removePrivateFile(const QString& path);
+
+// A GET with a 60 s timeout through a fresh OrivexNetworkImpl whose base URL
+// is the URL itself. Yields the body only for a 2xx status with a non-empty
+// body; a transport error, another status or an empty body yields nothing.
+QCoro::Task<std::optional<QByteArray>> download(QUrl url);
+
+} // namespace Orivex::MediaFiles

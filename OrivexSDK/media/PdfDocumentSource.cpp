@@ -1,0 +1,129 @@
+#include "PdfDocumentSource.h"
+
+#include "MediaFiles.h"
+
+#include <QCoro/QCoroTask>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QPointer>
+#include <functional>
+
+namespace Orivex {
+
+PdfDocumentSource::PdfDocumentSource(QObject* parent)
+    : QObject(parent) {}
+
+PdfDocumentSource::~PdfDocumentSource() {
+    if (!m_written.isEmpty())
+        MediaFiles::removePrivateFile(m_written);
+}
+
+void PdfDocumentSource::setData(const QByteArray& bytes) {
+    m_data = bytes;
+    Q_EMIT inputChanged();
+    resolve();
+}
+
+void PdfDocumentSource::setUrl(const QUrl& url) {
+    m_url = url;
+    Q_EMIT inputChanged();
+    resolve();
+}
+
+QString PdfDocumentSource::localPath(const QUrl& url) {
+    if (url.isLocalFile())
+        return url.toLocalFile();
+    if (url.scheme() == QLatin1String("qrc"))
+        return QLatin1Char(':') + url.path();
+    return {};
+}
+
+namespace {
+QCoro::Task<> fetch(QPointer<PdfDocumentSource> source, QUrl url,
+                    std::function<void(std::optional<QByteArray>)> done) {
+    std::optional<QByteArray> bytes = co_await MediaFiles::download(url);
+    if (source)
+        done(std::move(bytes));
+}
+} // namespace
+
+void PdfDocumentSource::resolve() {
+    const int generation = ++m_generation;
+    m_localSource = QUrl();
+    m_failed = false;
+    if (!m_data.isEmpty()) {
+        finish(m_data);
+        return;
+    }
+    if (m_url.isEmpty()) {
+        Q_EMIT localSourceChanged();
+        return;
+    }
+    if (!localPath(m_url).isEmpty()) {
+        m_localSource = m_url;
+        Q_EMIT localSourceChanged();
+        return;
+    }
+    if (m_url.scheme() != QLatin1String("http") && m_url.scheme() != QLatin1String("https")) {
+        m_failed = true;
+        Q_EMIT localSourceChanged();
+        return;
+    }
+    Q_EMIT localSourceChanged();
+    fetch(this, m_url, [this, generation](std::optional<QByteArray> bytes) {
+        if (generation == m_generation)
+            finish(std::move(bytes));
+    });
+}
+
+void PdfDocumentSource::finish(std::optional<QByteArray> bytes) {
+    if (!m_written.isEmpty()) {
+        MediaFiles::removePrivateFile(m_written);
+        m_written.clear();
+    }
+    const std::optional<QString> path =
+        bytes ? MediaFiles::writePrivateFile(*bytes, std::nullopt, QStringLiteral("pdf")) : std::nullopt;
+    if (path) {
+        m_written = *path;
+        m_localSource = QUrl::fromLocalFile(*path);
+    } else {
+        m_failed = true;
+    }
+    Q_EMIT localSourceChanged();
+}
+
+PdfThumbnail::PdfThumbnail(QQuickItem* parent)
+    : QQuickPaintedItem(parent) {
+    setFillColor(Qt::white);
+}
+
+void PdfThumbnail::setSource(const QUrl& source) {
+    if (source == m_source)
+        return;
+    m_source = source;
+    m_page = QImage();
+    m_pageCount = 0;
+    const QString path = PdfDocumentSource::localPath(source);
+    if (!path.isEmpty()) {
+        QPdfDocument document;
+        if (document.load(path) == QPdfDocument::Error::None && document.pageCount() > 0) {
+            m_pageCount = document.pageCount();
+            const QSizeF points = document.pagePointSize(0);
+            const qreal scale = 600.0 / std::max<qreal>(1, std::max(points.width(), points.height()));
+            m_page = document.render(0, (points * scale).toSize());
+        }
+    }
+    Q_EMIT sourceChanged();
+    update();
+}
+
+void PdfThumbnail::paint(QPainter* painter) {
+    if (m_page.isNull())
+        return;
+    const QSizeF fitted = QSizeF(m_page.size()).scaled(size(), Qt::KeepAspectRatio);
+    const QRectF target(QPointF((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    painter->drawImage(target, m_page);
+}
+
+} // namespace Orivex

@@ -1,0 +1,237 @@
+#include "media/AudioAttachmentModel.h"
+#include "media/AudioDuration.h"
+#include "media/AudioPlayerManager.h"
+#include "support/Await.h"
+#include "support/HttpTestServer.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QtEndian>
+
+using namespace Orivex;
+using namespace Qt::StringLiterals;
+
+namespace {
+// A silent 16 kHz mono 16-bit WAVE clip of the given length.
+QByteArray wavClip(double seconds) {
+    const quint32 rate = 16000;
+    const quint32 dataSize = quint32(seconds * rate) * 2;
+    QByteArray out;
+    auto u32 = [&](quint32 v) {
+        char b[4];
+        qToLittleEndian(v, b);
+        out.append(b, 4);
+    };
+    auto u16 = [&](quint16 v) {
+        char b[2];
+        qToLittleEndian(v, b);
+        out.append(b, 2);
+    };
+    out.append("RIFF");
+    u32(36 + dataSize);
+    out.append("WAVEfmt ");
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(rate);
+    u32(rate * 2);
+    u16(2);
+    u16(16);
+    out.append("data");
+    u32(dataSize);
+    out.append(QByteArray(int(dataSize), '\0'));
+    return out;
+}
+QCoro::Task<> collect(AudioPlayerManager* manager, QUrl url, QString id, std::optional<QByteArray>* out,
+                      bool* done) {
+    *out = co_await manager->downloadAudio(url, id);
+    *done = true;
+}
+} // namespace
+
+class TestAudioCache : public QObject {
+    Q_OBJECT
+    HttpTestServer server;
+    AudioPlayerManager* manager = AudioPlayerManager::shared();
+
+    QUrl url(const QString& path) const { return QUrl(server.baseUrl().toString() + path); }
+
+private Q_SLOTS:
+    void init() {
+        manager->clearCache();
+        server.clearRequests();
+    }
+
+    void formatTime_data() {
+        QTest::addColumn<double>("seconds");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("zero") << 0.0 << u"0:00"_s;
+        QTest::newRow("0.9") << 0.9 << u"0:00"_s;
+        QTest::newRow("59.99") << 59.99 << u"0:59"_s;
+        QTest::newRow("60") << 60.0 << u"1:00"_s;
+        QTest::newRow("65.7") << 65.7 << u"1:05"_s;
+        QTest::newRow("754") << 754.0 << u"12:34"_s;
+        QTest::newRow("3600") << 3600.0 << u"60:00"_s;
+        QTest::newRow("negative") << -1.0 << u"0:00"_s;
+        QTest::newRow("infinity") << qInf() << u"0:00"_s;
+        QTest::newRow("nan") << qQNaN() << u"0:00"_s;
+    }
+    void formatTime() {
+        QFETCH(double, seconds);
+        QFETCH(QString, text);
+        QCOMPARE(AudioDuration::formatTime(seconds), text);
+    }
+
+    void wavDurationFromHeader() {
+        QCOMPARE(AudioDuration::wavDuration(wavClip(1.5)).value_or(-1), 1.5);
+        QVERIFY(!AudioDuration::wavDuration("not audio at all").has_value());
+        QVERIFY(!AudioDuration::wavDuration(QByteArray()).has_value());
+    }
+
+    void downloadCachesAndSecondCallUsesTheCache() {
+        const QByteArray clip = wavClip(0.5);
+        server.on("GET", u"/clip.wav"_s, HttpTestServer::Reply{200, clip, "audio/wav"});
+        const int before = manager->networkRequestCount();
+        const auto first = awaitTask(manager->downloadAudio(url(u"/clip.wav"_s), u"a"_s));
+        QCOMPARE(first.value_or(QByteArray()), clip);
+        QSignalSpy downloads(manager, &AudioPlayerManager::downloadsChanged);
+        const auto second = awaitTask(manager->downloadAudio(url(u"/clip.wav"_s), u"a"_s));
+        QCOMPARE(second.value_or(QByteArray()), clip);
+        QCOMPARE(downloads.count(), 0); // a cache hit touches no download state
+        QCOMPARE(manager->networkRequestCount() - before, 1);
+        QCOMPARE(server.requests().size(), 1);
+        QCOMPARE(server.requests().first().method, QByteArray("GET"));
+    }
+
+    // Two clips asking for one URL at once share one request; each id is
+    // reported as downloading until that request ends.
+    void concurrentDownloadsShareOneRequest() {
+        const QByteArray clip = wavClip(0.25);
+        server.on("GET", u"/slow.wav"_s, HttpTestServer::Reply{200, clip, "audio/wav", 300});
+        server.on("GET", u"/other.wav"_s, HttpTestServer::Reply{200, wavClip(0.1), "audio/wav", 0});
+        std::optional<QByteArray> a, b;
+        bool aDone = false, bDone = false;
+        collect(manager, url(u"/slow.wav"_s), u"tile-a"_s, &a, &aDone);
+        collect(manager, url(u"/slow.wav"_s), u"tile-b"_s, &b, &bDone);
+        QVERIFY(manager->isDownloading(u"tile-a"_s));
+        QVERIFY(manager->isDownloading(u"tile-b"_s));
+        QVERIFY(!manager->isDownloading(u"tile-c"_s));
+        // A different URL ending first clears nothing of the slow one.
+        const auto other = awaitTask(manager->downloadAudio(url(u"/other.wav"_s), u"tile-c"_s));
+        QVERIFY(other.has_value());
+        QVERIFY(manager->isDownloading(u"tile-a"_s));
+        QVERIFY(manager->isDownloading(u"tile-b"_s));
+        QVERIFY(spinUntil([&] { return aDone && bDone; }));
+        QCOMPARE(a.value_or(QByteArray()), clip);
+        QCOMPARE(b.value_or(QByteArray()), clip);
+        QVERIFY(!manager->isDownloading(u"tile-a"_s));
+        QVERIFY(!manager->isDownloadingAny());
+        int slowRequests = 0;
+        for (const auto& request : server.requests())
+            slowRequests += request.path == u"/slow.wav"_s;
+        QCOMPARE(slowRequests, 1);
+    }
+
+    void failuresAreNeverCached_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("404 error page") << 404 << QByteArray("<html>not found</html>");
+        QTest::newRow("500") << 500 << QByteArray("boom");
+        QTest::newRow("200 empty body") << 200 << QByteArray();
+    }
+    void failuresAreNeverCached() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        const QString path = u"/fail-%1-%2.wav"_s.arg(status).arg(body.size());
+        server.on("GET", path, HttpTestServer::Reply{status, body, "text/html"});
+        const auto result = awaitTask(manager->downloadAudio(url(path), u"f"_s));
+        QVERIFY(!result.has_value());
+        QVERIFY(!manager->cachedAudioData(url(path)).has_value());
+        QVERIFY(!manager->isDownloading(u"f"_s));
+        // A later call goes to the network again.
+        const auto again = awaitTask(manager->downloadAudio(url(path), u"f"_s));
+        QVERIFY(!again.has_value());
+        QCOMPARE(server.requests().size(), 2);
+    }
+
+    void unreachableServerFails() {
+        const auto result = awaitTask(manager->downloadAudio(QUrl(u"http://127.0.0.1:9/x.wav"_s), u"x"_s));
+        QVERIFY(!result.has_value());
+        QVERIFY(!manager->isDownloadingAny());
+    }
+
+    // The tile: loading while its download runs, failure state and alert on
+    // a failed download, retry on tap, duration after success.
+    void tileDownloadsOnAppearAndRetriesAfterFailure() {
+        int calls = 0;
+        const QByteArray clip = wavClip(65.2);
+        server.on("GET", u"/tile.wav"_s, [&](const HttpTestServer::Request&) {
+            ++calls;
+            return calls == 1 ? HttpTestServer::Reply{503, "busy", "text/plain"}
+                              : HttpTestServer::Reply{200, clip, "audio/wav"};
+        });
+        AudioAttachmentModel tile;
+        tile.setAudioURL(url(u"/tile.wav"_s));
+        QCOMPARE(tile.displayName(), u"tile.wav"_s);
+        QCOMPARE(tile.statusText(), u"Audio"_s);
+        tile.appear();
+        QVERIFY(tile.loading());
+        QCOMPARE(tile.statusText(), u"Loading..."_s);
+        tile.handlePlayPause(); // ignored while loading
+        QTRY_VERIFY(tile.hasDownloadFailed());
+        QVERIFY(tile.showErrorAlert());
+        QCOMPARE(tile.statusText(), u"Download failed"_s);
+        QCOMPARE(tile.buttonAccessibilityLabel(), u"Retry download"_s);
+        QCOMPARE(calls, 1);
+        tile.setShowErrorAlert(false);
+        tile.handlePlayPause(); // retry
+        QVERIFY(tile.loading());
+        QTRY_VERIFY(!tile.loading());
+        QVERIFY(!tile.hasDownloadFailed());
+        QTRY_COMPARE(tile.statusText(), u"1:05"_s);
+        QCOMPARE(calls, 2);
+        QCOMPARE(tile.playbackProgress(), 0.0);
+        QVERIFY(!tile.showsProgressBar());
+
+        // A second tile of the same URL finds the clip in the cache.
+        AudioAttachmentModel twin;
+        twin.setAudioURL(url(u"/tile.wav"_s));
+        QCOMPARE(twin.audioId(), tile.audioId());
+        twin.appear();
+        QVERIFY(!twin.loading());
+        QTRY_COMPARE(twin.statusText(), u"1:05"_s);
+        QCOMPARE(calls, 2);
+    }
+
+    void dataUrlTileNeverDownloads() {
+        AudioAttachmentModel tile;
+        tile.setAudioURL(QUrl(u"data:audio/wav;base64,AAAA"_s));
+        tile.appear();
+        tile.handlePlayPause();
+        QVERIFY(!tile.loading());
+        QCOMPARE(tile.statusText(), u"Audio"_s);
+    }
+
+    void idsFollowBytesAndName() {
+        AudioAttachmentModel a, b, c;
+        a.setAudioData("bytes");
+        a.setFileName(u"one"_s);
+        b.setAudioData("bytes");
+        b.setFileName(u"one"_s);
+        c.setAudioData("bytes");
+        c.setFileName(u"two"_s);
+        QCOMPARE(a.audioId(), b.audioId());
+        QVERIFY(a.audioId() != c.audioId());
+    }
+
+    void pauseWithNothingLoadedOnlyClearsPlaying() {
+        manager->stop();
+        manager->pause();
+        QVERIFY(!manager->isPlaying());
+        QVERIFY(!manager->hasLoadedClip());
+        QCOMPARE(manager->progressIntervalMs(), 100);
+    }
+};
+
+QTEST_MAIN(TestAudioCache)
+#include "tst_audiocache.moc"
