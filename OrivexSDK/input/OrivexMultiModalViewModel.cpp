@@ -1,0 +1,530 @@
+#include "OrivexMultiModalViewModel.h"
+
+#include "MimeType.h"
+#include "core/OriVexLocalization.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFutureWatcher>
+#include <QStandardPaths>
+#include <QUuid>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace Orivex {
+
+namespace {
+
+constexpr double kTargetSizeMB = 0.5;
+constexpr int kDeduplicationLimit = 15;
+
+bool resolveUploadFlag(bool flag, std::optional<OrivexService::ParticipantRole> role) {
+    if (!role)
+        return flag;
+    return *role == OrivexService::ParticipantRole::agent;
+}
+
+bool resolveAudioUploadFlag(bool flag, std::optional<OrivexService::ParticipantRole> role) {
+    if (!flag || !role)
+        return false;
+    return *role == OrivexService::ParticipantRole::agent;
+}
+
+QString sizeInMB(qint64 bytes) {
+    return formatLogDouble(double(bytes) / 1000000.0);
+}
+
+struct CopyResult {
+    QString copyPath;
+    QByteArray data;
+    QString error;
+};
+
+// Runs on the thread pool: reads the picked file and writes an owner-only
+// copy under a generated name in `directory`.
+CopyResult copyPickedFile(const QString& sourcePath, const QString& directory, const QString& suffix) {
+    CopyResult result;
+    QFile source(sourcePath);
+    if (!source.open(QIODevice::ReadOnly)) {
+        result.error = source.errorString();
+        return result;
+    }
+    result.data = source.readAll();
+    if (source.error() != QFileDevice::NoError) {
+        result.error = source.errorString();
+        return result;
+    }
+    if (!QDir().mkpath(directory)) {
+        result.error = QStringLiteral("cannot create %1").arg(directory);
+        return result;
+    }
+    QFile::setPermissions(directory,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString name = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + suffix;
+    QFile copy(QDir(directory).filePath(name));
+    if (!copy.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                   QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        result.error = copy.errorString();
+        return result;
+    }
+    if (copy.write(result.data) != result.data.size() || !copy.flush()) {
+        result.error = copy.errorString();
+        copy.close();
+        copy.remove();
+        return result;
+    }
+    copy.close();
+    result.copyPath = copy.fileName();
+    return result;
+}
+
+} // namespace
+
+OrivexMultiModalViewModel::OrivexMultiModalViewModel(QObject* parent)
+    : OrivexMultiModalViewModel(OrivexFeatureFlagSettings(false, false, false, false, false, false, {}),
+                                std::nullopt, nullptr, parent) {}
+
+OrivexMultiModalViewModel::OrivexMultiModalViewModel(
+    const OrivexFeatureFlagSettings& flagProvider, std::optional<OrivexService::ParticipantRole> initialRole,
+    Kestrin::LoggerPtr logger, QObject* parent)
+    : QObject(parent)
+    , m_flagProvider(flagProvider)
+    , m_deduplicationManager(std::make_shared<ImageDeduplicationManager>(kDeduplicationLimit, logger))
+    , m_imageConverter(std::make_shared<ImageConverterCompressor>(
+          flagProvider.internalFlag(QStringLiteral("compressImage")).value_or(false), m_deduplicationManager,
+          logger))
+    , m_logger(std::move(logger))
+    , m_attachmentDirectory(QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation))
+                                .filePath(QStringLiteral("orivex-attachments"))) {
+    const auto internal = [&](const char* key) {
+        return flagProvider.internalFlag(QString::fromLatin1(key)).value_or(false);
+    };
+    m_isMultiModalEnabled = resolveUploadFlag(flagProvider.enableMultiModalInput, initialRole);
+    m_isPDFFileUploadEnabled = resolveUploadFlag(flagProvider.enablePDFFileUpload, initialRole);
+    m_isVideoUploadEnabled = resolveUploadFlag(internal("enableVideoUpload"), initialRole);
+    m_isAudioUploadEnabled = resolveAudioUploadFlag(internal("enableAudioUpload"), initialRole);
+}
+
+OrivexMultiModalViewModel::~OrivexMultiModalViewModel() {
+    // Deletes the copies; results still in flight find no receiver and their
+    // copies are removed by the watcher's cleanup below.
+    for (const QString& path : std::as_const(m_ownCopies))
+        QFile::remove(path);
+    m_ownCopies.clear();
+}
+
+void OrivexMultiModalViewModel::log(Kestrin::LogLevel level, const QString& message) const {
+    Kestrin::log(m_logger, level, message, lcOrivexInput());
+}
+
+void OrivexMultiModalViewModel::emitPreparing() {
+    m_lastPreparing = isPreparingAttachment();
+    Q_EMIT preparingChanged();
+}
+
+void OrivexMultiModalViewModel::updateFeatureFlags(std::optional<OrivexService::ParticipantRole> role) {
+    if (!m_flagProvider)
+        return;
+    const auto& flags = *m_flagProvider;
+    const auto internal = [&](const char* key) {
+        return flags.internalFlag(QString::fromLatin1(key)).value_or(false);
+    };
+    const QString roleText = role ? OrivexService::participantRoleRawValue(*role) : QStringLiteral("nil");
+    bool changed = false;
+    const auto apply = [&](bool& field, bool value, const char* label) {
+        if (field == value)
+            return;
+        field = value;
+        changed = true;
+        log(Kestrin::LogLevel::info,
+            QStringLiteral("%1%2 - Participant role: %3")
+                .arg(QString::fromLatin1(label),
+                     value ? QStringLiteral("enabled") : QStringLiteral("disabled"), roleText));
+    };
+    apply(m_isMultiModalEnabled, resolveUploadFlag(flags.enableMultiModalInput, role), "MultiModal input ");
+    apply(m_isPDFFileUploadEnabled, resolveUploadFlag(flags.enablePDFFileUpload, role), "PDF upload ");
+    apply(m_isAudioUploadEnabled, resolveAudioUploadFlag(internal("enableAudioUpload"), role),
+          "Audio upload ");
+    apply(m_isVideoUploadEnabled, resolveUploadFlag(internal("enableVideoUpload"), role), "Video upload ");
+    if (changed)
+        Q_EMIT switchesChanged();
+    if (!role || *role != OrivexService::ParticipantRole::agent)
+        clearAttachments();
+}
+
+void OrivexMultiModalViewModel::setMultiModalEnabled(bool on) {
+    if (std::exchange(m_isMultiModalEnabled, on) != on)
+        Q_EMIT switchesChanged();
+}
+void OrivexMultiModalViewModel::setVideoUploadEnabled(bool on) {
+    if (std::exchange(m_isVideoUploadEnabled, on) != on)
+        Q_EMIT switchesChanged();
+}
+void OrivexMultiModalViewModel::setPDFFileUploadEnabled(bool on) {
+    if (std::exchange(m_isPDFFileUploadEnabled, on) != on)
+        Q_EMIT switchesChanged();
+}
+void OrivexMultiModalViewModel::setAudioUploadEnabled(bool on) {
+    if (std::exchange(m_isAudioUploadEnabled, on) != on)
+        Q_EMIT switchesChanged();
+}
+
+bool OrivexMultiModalViewModel::isPreparingAttachment() const {
+    return (m_previewImage && !m_imageData) || (hasPreviewPDF() && !m_pdfData) ||
+           (m_previewAudioName && !m_audioData);
+}
+
+bool OrivexMultiModalViewModel::hasAttachments() const {
+    return m_previewImage || m_videoData || hasPreviewPDF() || m_previewAudioName;
+}
+
+void OrivexMultiModalViewModel::handleImageSelection(const MediaResult& result) {
+    if (std::holds_alternative<PhotoCompletionError>(result)) {
+        log(Kestrin::LogLevel::info, QStringLiteral("MM - Image could not be attached"));
+        return;
+    }
+    const auto& media = std::get<MediaData>(result);
+    if (media.data.isEmpty())
+        return;
+    const QByteArray bytes = media.data.first();
+    const QString hash = sha256Hash(bytes);
+    log(Kestrin::LogLevel::info, QStringLiteral("Processing image - Hash: %1..., Original Size: %2 bytes")
+                                     .arg(hash.left(8))
+                                     .arg(bytes.size()));
+
+    // A new pick owns the slot: the earlier bytes never ride along with it.
+    const quint64 ticket = ++m_imageTicket;
+    m_imageData.reset();
+    QImage decoded;
+    if (decoded.loadFromData(bytes))
+        m_previewImage = decoded;
+    else
+        m_previewImage.reset();
+    Q_EMIT imageChanged();
+    emitPreparing();
+    if (!m_previewImage) {
+        log(Kestrin::LogLevel::info, QStringLiteral("MM - Image could not be attached"));
+        return;
+    }
+
+    // The image and bytes are captured here, on the UI thread; the worker
+    // never touches the model.
+    auto converter = m_imageConverter;
+    auto* watcher = new QFutureWatcher<std::optional<QByteArray>>(this);
+    connect(watcher, &QFutureWatcher<std::optional<QByteArray>>::finished, this, [this, watcher, ticket] {
+        watcher->deleteLater();
+        const auto data = watcher->result();
+        if (ticket == m_imageTicket && data) {
+            m_imageData = data;
+            Q_EMIT imageChanged();
+            emitPreparing();
+        } else if (ticket == m_imageTicket && !data) {
+            // Nothing could be encoded: the preview goes, nothing is sent.
+            m_previewImage.reset();
+            Q_EMIT imageChanged();
+            emitPreparing();
+        }
+        Q_EMIT preparationFinished();
+    });
+    watcher->setFuture(QtConcurrent::run([converter, image = decoded, bytes]() {
+        return converter->processImage(image, bytes, kTargetSizeMB);
+    }));
+}
+
+void OrivexMultiModalViewModel::handleVideoSelection(const MediaResult& result) {
+    if (std::holds_alternative<PhotoCompletionError>(result)) {
+        log(Kestrin::LogLevel::info, QStringLiteral("MM - Image could not be attached"));
+        return;
+    }
+    const auto& media = std::get<MediaData>(result);
+    if (media.data.isEmpty())
+        return;
+    m_videoData = VideoData{media.data.first(), media.fileName, media.mimeType};
+    Q_EMIT videoChanged();
+    emitPreparing();
+}
+
+void OrivexMultiModalViewModel::handleFileSelection(const FileResult& result) {
+    if (const auto* error = std::get_if<FileSelectionError>(&result)) {
+        log(Kestrin::LogLevel::info,
+            QStringLiteral("MM - File could not be attached: ") + error->localizedDescription);
+        return;
+    }
+    const auto& urls = std::get<QList<QUrl>>(result);
+    if (urls.isEmpty())
+        return;
+    const QString ext = QFileInfo(urls.first().path()).suffix().toLower();
+    if (MimeType::audioExtensions().contains(ext))
+        handleAudioSelection(result);
+    else
+        handlePDFSelection(result);
+}
+
+void OrivexMultiModalViewModel::handlePDFSelection(const FileResult& result) {
+    handleDocument(FileKind::pdf, result);
+}
+
+void OrivexMultiModalViewModel::handleAudioSelection(const FileResult& result) {
+    handleDocument(FileKind::audio, result);
+}
+
+void OrivexMultiModalViewModel::handleDocument(FileKind kind, const FileResult& result) {
+    const bool pdf = kind == FileKind::pdf;
+    if (const auto* error = std::get_if<FileSelectionError>(&result)) {
+        log(Kestrin::LogLevel::info, (pdf ? QStringLiteral("MM - PDF could not be attached: ")
+                                          : QStringLiteral("MM - Audio could not be attached: ")) +
+                                         error->localizedDescription);
+        return;
+    }
+    const auto& urls = std::get<QList<QUrl>>(result);
+    if (urls.isEmpty())
+        return;
+    const QUrl url = urls.first();
+    if (!url.isLocalFile()) {
+        log(Kestrin::LogLevel::error,
+            pdf ? QStringLiteral("MM - Unable to access security-scoped PDF resource")
+                : QStringLiteral("MM - Unable to access security-scoped audio resource"));
+        return;
+    }
+    const QFileInfo info(url.toLocalFile());
+    quint64 ticket = 0;
+    if (pdf) {
+        deleteOwnCopy(m_previewPDFURL);
+        ticket = ++m_pdfTicket;
+        m_previewPDFURL = url;
+        m_previewPDFName = info.fileName();
+        m_pdfData.reset();
+        m_isPDFLargerThanLimit = isFileTooLarge(url);
+        Q_EMIT pdfChanged();
+        if (m_isPDFLargerThanLimit) {
+            showToast(OriVexLocalization::localized(QStringLiteral("QX_ERROR_FILE_TOO_LARGE")),
+                      ToastStyle::Style::Error);
+            removePDF();
+            return;
+        }
+    } else {
+        deleteOwnCopy(m_previewAudioURL);
+        ticket = ++m_audioTicket;
+        m_previewAudioURL = url;
+        m_previewAudioName = info.fileName();
+        m_audioMimeType = MimeType::mimeTypeForAudioExtension(info.suffix());
+        m_audioData.reset();
+        Q_EMIT audioChanged();
+        if (isAudioFileTooLarge(url)) {
+            showToast(OriVexLocalization::localized(QStringLiteral("QX_ERROR_FILE_TOO_LARGE")),
+                      ToastStyle::Style::Error);
+            removeAudio();
+            return;
+        }
+    }
+    emitPreparing();
+
+    const QString suffix = pdf ? QStringLiteral(".pdf") : QStringLiteral(".") + info.suffix();
+    auto* watcher = new QFutureWatcher<CopyResult>(this);
+    connect(watcher, &QFutureWatcher<CopyResult>::finished, this, [this, watcher, kind, ticket] {
+        watcher->deleteLater();
+        const CopyResult r = watcher->result();
+        applyCopy(kind, ticket, r.copyPath, r.data, r.error);
+    });
+    // Copies finished after the model is gone are removed by the watcher's
+    // owner going away first; see the destructor.
+    connect(this, &QObject::destroyed, watcher, [watcher] {
+        watcher->waitForFinished();
+        const CopyResult r = watcher->result();
+        if (!r.copyPath.isEmpty())
+            QFile::remove(r.copyPath);
+    });
+    watcher->setFuture(
+        QtConcurrent::run(copyPickedFile, info.absoluteFilePath(), m_attachmentDirectory, suffix));
+}
+
+void OrivexMultiModalViewModel::applyCopy(FileKind kind, quint64 ticket, QString copyPath, QByteArray data,
+                                          QString error) {
+    const bool pdf = kind == FileKind::pdf;
+    const bool current = pdf ? ticket == m_pdfTicket : ticket == m_audioTicket;
+    if (!current) {
+        // The slot moved on (removed, cleared or picked again): the copy is stale.
+        if (!copyPath.isEmpty())
+            QFile::remove(copyPath);
+        Q_EMIT preparationFinished();
+        return;
+    }
+    if (!error.isEmpty()) {
+        log(Kestrin::LogLevel::error, (pdf ? QStringLiteral("MM - PDF data could not be read: ")
+                                           : QStringLiteral("MM - Audio data could not be read: ")) +
+                                          error);
+        pdf ? removePDF() : removeAudio();
+        Q_EMIT preparationFinished();
+        return;
+    }
+    m_ownCopies.insert(copyPath);
+    if (pdf) {
+        m_previewPDFURL = QUrl::fromLocalFile(copyPath);
+        m_pdfData = data;
+        log(Kestrin::LogLevel::info,
+            QStringLiteral("PDF attached with size: %1 MB").arg(sizeInMB(data.size())));
+        Q_EMIT pdfChanged();
+    } else {
+        m_previewAudioURL = QUrl::fromLocalFile(copyPath);
+        m_audioData = data;
+        log(Kestrin::LogLevel::info,
+            QStringLiteral("Audio attached with size: %1 MB").arg(sizeInMB(data.size())));
+        Q_EMIT audioChanged();
+    }
+    emitPreparing();
+    Q_EMIT preparationFinished();
+}
+
+bool OrivexMultiModalViewModel::isFileTooLarge(const QUrl& url) const {
+    const QFileInfo info(url.toLocalFile());
+    if (!info.exists()) {
+        log(Kestrin::LogLevel::info, QStringLiteral("Error getting file size: no such file"));
+        return false;
+    }
+    return double(info.size()) / 1048576.0 > 5.0;
+}
+
+bool OrivexMultiModalViewModel::isAudioFileTooLarge(const QUrl& url) const {
+    const QFileInfo info(url.toLocalFile());
+    if (!info.exists()) {
+        log(Kestrin::LogLevel::info, QStringLiteral("Error getting audio file size: no such file"));
+        return false;
+    }
+    return double(info.size()) / 1048576.0 > 5.0;
+}
+
+void OrivexMultiModalViewModel::deleteOwnCopy(const std::optional<QUrl>& url) {
+    if (!url || !url->isLocalFile())
+        return;
+    const QString path = url->toLocalFile();
+    if (m_ownCopies.remove(path))
+        QFile::remove(path);
+}
+
+void OrivexMultiModalViewModel::removeImage() {
+    ++m_imageTicket;
+    m_previewImage.reset();
+    m_imageData.reset();
+    Q_EMIT imageChanged();
+    emitPreparing();
+}
+
+void OrivexMultiModalViewModel::removeVideo() {
+    m_videoData.reset();
+    Q_EMIT videoChanged();
+    emitPreparing();
+}
+
+void OrivexMultiModalViewModel::removePDF() {
+    ++m_pdfTicket;
+    deleteOwnCopy(m_previewPDFURL);
+    m_previewPDFURL.reset();
+    m_previewPDFName.reset();
+    m_pdfData.reset();
+    m_isPDFLargerThanLimit = false;
+    Q_EMIT pdfChanged();
+    emitPreparing();
+}
+
+void OrivexMultiModalViewModel::removeAudio() {
+    ++m_audioTicket;
+    deleteOwnCopy(m_previewAudioURL);
+    m_previewAudioURL.reset();
+    m_previewAudioName.reset();
+    m_audioData.reset();
+    m_audioMimeType.reset();
+    Q_EMIT audioChanged();
+    emitPreparing();
+}
+
+void OrivexMultiModalViewModel::clearAttachments() {
+    removeImage();
+    removeVideo();
+    removePDF();
+    removeAudio();
+}
+
+QVariantMap OrivexMultiModalViewModel::submit(const QString& text) {
+    if (isPreparingAttachment())
+        log(Kestrin::LogLevel::warning,
+            QStringLiteral("MM - Sent while an attachment was still being prepared; "
+                           "it is not sent"));
+    QVariantMap input;
+    input.insert(QStringLiteral("textSubmit"), text);
+    if (m_imageData) {
+        log(Kestrin::LogLevel::info,
+            QStringLiteral("Updated Image size after compression to send over the network ---> %1 MB")
+                .arg(sizeInMB(m_imageData->size())));
+        input.insert(QStringLiteral("image"), *m_imageData);
+    }
+    if (m_videoData) {
+        log(Kestrin::LogLevel::info, QStringLiteral("Updated video size to send over the network ---> %1 MB")
+                                         .arg(sizeInMB(m_videoData->data ? m_videoData->data->size() : 0)));
+        if (m_videoData->data)
+            input.insert(QStringLiteral("video"), *m_videoData->data);
+        if (m_videoData->fileName)
+            input.insert(QStringLiteral("fileName"), *m_videoData->fileName);
+        if (m_videoData->mimeType)
+            input.insert(QStringLiteral("mimeType"), *m_videoData->mimeType);
+    }
+    if (m_previewPDFURL && m_pdfData) {
+        log(Kestrin::LogLevel::info,
+            QStringLiteral("PDF size to send over the network ---> %1 MB").arg(sizeInMB(m_pdfData->size())));
+        input.insert(QStringLiteral("pdf"), *m_pdfData);
+        input.insert(QStringLiteral("pdfURL"), *m_previewPDFURL);
+        if (m_previewPDFName)
+            input.insert(QStringLiteral("pdfName"), *m_previewPDFName);
+    }
+    if (m_previewAudioURL && m_audioData) {
+        log(Kestrin::LogLevel::info, QStringLiteral("Audio size to send over the network ---> %1 MB")
+                                         .arg(sizeInMB(m_audioData->size())));
+        input.insert(QStringLiteral("audio"), *m_audioData);
+        input.insert(QStringLiteral("audioURL"), *m_previewAudioURL);
+        if (m_previewAudioName)
+            input.insert(QStringLiteral("audioName"), *m_previewAudioName);
+        if (m_audioMimeType)
+            input.insert(QStringLiteral("audioMimeType"), *m_audioMimeType);
+    }
+    clearAttachments();
+    return input;
+}
+
+void OrivexMultiModalViewModel::showToast(const QString& message, ToastStyle::Style style) {
+    m_toastMessage = message;
+    m_toastStyle = style;
+    m_toastPresented = true;
+    Q_EMIT toastChanged();
+}
+
+void OrivexMultiModalViewModel::setToastPresented(bool presented) {
+    if (std::exchange(m_toastPresented, presented) != presented)
+        Q_EMIT toastChanged();
+}
+
+void OrivexMultiModalViewModel::pickImageFile(const QUrl& url) {
+    QFile file(url.toLocalFile());
+    if (!url.isLocalFile() || !file.open(QIODevice::ReadOnly)) {
+        // An unreadable image is a success with no data, as the photo picker reports it.
+        handleImageSelection(MediaData{});
+        return;
+    }
+    handleImageSelection(MediaData{{file.readAll()}, std::nullopt, std::nullopt});
+}
+
+void OrivexMultiModalViewModel::pickVideoFile(const QUrl& url) {
+    QFile file(url.toLocalFile());
+    if (!url.isLocalFile() || !file.open(QIODevice::ReadOnly)) {
+        handleVideoSelection(MediaData{});
+        return;
+    }
+    const QString suffix = QFileInfo(file.fileName()).suffix();
+    const QString name = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".") +
+                         (suffix.isEmpty() ? QStringLiteral("mp4") : suffix);
+    handleVideoSelection(MediaData{{file.readAll()}, name, QStringLiteral("video/mp4")});
+}
+
+void OrivexMultiModalViewModel::pickDocument(const QUrl& url) {
+    handleFileSelection(url.isEmpty() ? QList<QUrl>{} : QList<QUrl>{url});
+}
+
+} // namespace Orivex

@@ -1,0 +1,312 @@
+// Test tables and checks use plain string literals.
+#undef QT_NO_CAST_FROM_ASCII
+#include "InputTestKit.h"
+#include "input/OrivexMultiModalViewModel.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Orivex;
+using OrivexService::ParticipantRole;
+
+Q_DECLARE_METATYPE(std::optional<OrivexService::ParticipantRole>)
+
+namespace {
+
+OrivexFeatureFlagSettings flags(bool multiModal, bool pdf, bool video, bool audio, bool compress = true) {
+    return OrivexFeatureFlagSettings(multiModal, pdf, false, false, false, false,
+                                     {{QStringLiteral("enableVideoUpload"), video},
+                                      {QStringLiteral("enableAudioUpload"), audio},
+                                      {QStringLiteral("compressImage"), compress}});
+}
+
+QString writeFile(const QString& path, qint64 size, char fill = 'x') {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return {};
+    f.write(QByteArray(size, fill));
+    return path;
+}
+
+} // namespace
+
+class RoleSource : public QObject {
+    Q_OBJECT
+public:
+    std::optional<ParticipantRole> role;
+    std::optional<ParticipantRole> currentParticipantRole() const { return role; }
+Q_SIGNALS:
+    void currentParticipantRoleChanged();
+};
+
+class TestMultiModalViewModel : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_userDir;    // the user's own files
+    QTemporaryDir m_copiesRoot; // the kit's copy directory lives below it
+
+    std::unique_ptr<OrivexMultiModalViewModel>
+    makeModel(std::shared_ptr<Kestrin::MemoryLogger> logger = nullptr) {
+        auto model = std::make_unique<OrivexMultiModalViewModel>(flags(true, true, true, true),
+                                                                 ParticipantRole::agent, std::move(logger));
+        model->setAttachmentDirectory(m_copiesRoot.filePath("copies"));
+        return model;
+    }
+    QStringList copies() const { return QDir(m_copiesRoot.filePath("copies")).entryList(QDir::Files); }
+
+private Q_SLOTS:
+    void switchesFollowRole_data() {
+        QTest::addColumn<std::optional<ParticipantRole>>("role");
+        QTest::addColumn<bool>("flag");
+        QTest::addColumn<bool>("upload");
+        QTest::addColumn<bool>("audio");
+        const std::optional<ParticipantRole> none;
+        QTest::newRow("none off") << none << false << false << false;
+        QTest::newRow("none on") << none << true << true << false;
+        QTest::newRow("agent off") << std::optional(ParticipantRole::agent) << false << true << false;
+        QTest::newRow("agent on") << std::optional(ParticipantRole::agent) << true << true << true;
+        QTest::newRow("chatbot on") << std::optional(ParticipantRole::chatbot) << true << false << false;
+        QTest::newRow("endUser off") << std::optional(ParticipantRole::endUser) << false << false << false;
+    }
+    void switchesFollowRole() {
+        QFETCH(std::optional<ParticipantRole>, role);
+        QFETCH(bool, flag);
+        QFETCH(bool, upload);
+        QFETCH(bool, audio);
+        OrivexMultiModalViewModel created(flags(flag, flag, flag, flag), role, nullptr);
+        QCOMPARE(created.isMultiModalEnabled(), upload);
+        QCOMPARE(created.isPDFFileUploadEnabled(), upload);
+        QCOMPARE(created.isVideoUploadEnabled(), upload);
+        QCOMPARE(created.isAudioUploadEnabled(), audio);
+
+        OrivexMultiModalViewModel updated(flags(flag, flag, flag, flag), ParticipantRole::system, nullptr);
+        updated.updateFeatureFlags(role);
+        QCOMPARE(updated.isMultiModalEnabled(), upload);
+        QCOMPARE(updated.isPDFFileUploadEnabled(), upload);
+        QCOMPARE(updated.isVideoUploadEnabled(), upload);
+        QCOMPARE(updated.isAudioUploadEnabled(), audio);
+    }
+
+    void roleChangeLogsAndClears() {
+        auto logger = std::make_shared<Kestrin::MemoryLogger>();
+        OrivexMultiModalViewModel model(flags(false, true, false, false), ParticipantRole::chatbot, logger);
+        model.handleVideoSelection(MediaData{{"video"}, "a.mp4", "video/mp4"});
+        model.updateFeatureFlags(ParticipantRole::agent);
+        QVERIFY(model.hasPreviewVideo()); // a human agent keeps the pending attachments
+        QVERIFY(logger->contains("MultiModal input enabled - Participant role: agent"));
+        model.updateFeatureFlags(std::nullopt);
+        QVERIFY(logger->contains("MultiModal input disabled - Participant role: nil"));
+        QVERIFY(!logger->contains("PDF upload disabled"));
+        QVERIFY(!model.hasPreviewVideo());
+    }
+
+    void photoIsCompressedOffThreadThenReady() {
+        auto model = makeModel();
+        QSignalSpy finished(model.get(), &OrivexMultiModalViewModel::preparationFinished);
+        const QImage photo = makePhoto(4032, 3024, 2);
+        model->handleImageSelection(MediaData{{encodeJpeg(photo)}, std::nullopt, std::nullopt});
+        QVERIFY(model->hasPreviewImage());
+        QCOMPARE(model->previewImage().size(), QSize(4032, 3024));
+        QVERIFY(!model->imageReady());
+        QVERIFY(model->isPreparingAttachment());
+        QTRY_COMPARE(finished.count(), 1);
+        QVERIFY(model->imageReady());
+        QVERIFY(!model->isPreparingAttachment());
+        QVERIFY(model->imageData()->size() <= 524288);
+        const QVariantMap input = model->submit("look");
+        QCOMPARE(input.value("textSubmit").toString(), QStringLiteral("look"));
+        QVERIFY(!input.value("image").toByteArray().isEmpty());
+        QVERIFY(!model->hasPreviewImage());
+    }
+
+    // A result for a slot that changed meanwhile never lands.
+    void lateCompressionIsDropped() {
+        auto model = makeModel();
+        QSignalSpy finished(model.get(), &OrivexMultiModalViewModel::preparationFinished);
+        model->handleImageSelection(MediaData{{encodeJpeg(makePhoto(3000, 2000, 3))}, {}, {}});
+        model->removeImage();
+        QTRY_COMPARE(finished.count(), 1);
+        QVERIFY(!model->hasPreviewImage());
+        QVERIFY(!model->imageReady());
+        QCOMPARE(model->submit("x").size(), 1);
+
+        // Two picks: only the second one's bytes are kept.
+        const QImage second = makePhoto(320, 200, 4, 0);
+        model->handleImageSelection(MediaData{{encodeJpeg(makePhoto(3000, 2000, 5))}, {}, {}});
+        model->handleImageSelection(MediaData{{encodeJpeg(second)}, {}, {}});
+        QTRY_COMPARE(finished.count(), 3);
+        QVERIFY(model->imageReady());
+        QImage decoded;
+        QVERIFY(decoded.loadFromData(*model->imageData()));
+        QCOMPARE(decoded.size(), QSize(320, 200));
+    }
+
+    void undecodablePhotoDropsEarlierBytes() {
+        auto model = makeModel();
+        QSignalSpy finished(model.get(), &OrivexMultiModalViewModel::preparationFinished);
+        model->handleImageSelection(MediaData{{encodeJpeg(makePhoto(200, 100, 6))}, {}, {}});
+        QTRY_COMPARE(finished.count(), 1);
+        QVERIFY(model->imageReady());
+        model->handleImageSelection(MediaData{{"not an image"}, {}, {}});
+        QVERIFY(!model->hasPreviewImage());
+        QVERIFY(!model->imageReady());
+        QVERIFY(!model->submit("x").contains("image"));
+    }
+
+    void pickerErrorsAndEmptyResultsChangeNothing() {
+        auto logger = std::make_shared<Kestrin::MemoryLogger>();
+        auto model = makeModel(logger);
+        model->handleImageSelection(PhotoCompletionError::selectionCancelled);
+        model->handleImageSelection(MediaData{});
+        model->handleVideoSelection(MediaData{});
+        model->handleFileSelection(QList<QUrl>{});
+        model->handleFileSelection(FileSelectionError{"denied"});
+        QVERIFY(!model->hasAttachments());
+        QVERIFY(logger->contains("MM - Image could not be attached"));
+        QVERIFY(logger->contains("MM - File could not be attached: denied"));
+    }
+
+    void pdfIsCopiedAndOnlyTheCopyIsDeleted() {
+        auto model = makeModel();
+        QSignalSpy finished(model.get(), &OrivexMultiModalViewModel::preparationFinished);
+        // The user's file lies in the system's temporary directory too.
+        const QString picked = writeFile(m_userDir.filePath("Report.pdf"), 1000);
+        model->handleFileSelection(QList<QUrl>{QUrl::fromLocalFile(picked)});
+        QCOMPARE(model->previewPDFName(), QStringLiteral("Report.pdf"));
+        QVERIFY(model->hasPreviewPDF());
+        QVERIFY(model->isPreparingAttachment());
+        QTRY_COMPARE(finished.count(), 1);
+        QVERIFY(model->pdfReady());
+        const QString copy = model->previewPDFURL().toLocalFile();
+        QVERIFY(copy != picked);
+        QVERIFY(copy.endsWith(".pdf"));
+        QVERIFY(QFile::exists(copy));
+        QCOMPARE(QFile::permissions(copy) & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
+                 QFileDevice::Permissions());
+        model->removePDF();
+        QVERIFY(!QFile::exists(copy));
+        QVERIFY(QFile::exists(picked));
+
+        // Removed while the copy runs: the user's file stays, the late copy goes.
+        model->handleFileSelection(QList<QUrl>{QUrl::fromLocalFile(picked)});
+        model->removePDF();
+        QVERIFY(QFile::exists(picked));
+        QTRY_COMPARE(finished.count(), 2);
+        QVERIFY(!model->hasPreviewPDF());
+        QVERIFY(copies().isEmpty());
+    }
+
+    void sizeLimit_data() {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("at limit") << qint64(5242880) << true;
+        QTest::newRow("one over") << qint64(5242881) << false;
+    }
+    void sizeLimit() {
+        QFETCH(qint64, size);
+        QFETCH(bool, accepted);
+        auto model = makeModel();
+        QSignalSpy finished(model.get(), &OrivexMultiModalViewModel::preparationFinished);
+        for (const QString& name : {QStringLiteral("big.pdf"), QStringLiteral("big.wav")}) {
+            const QString path = writeFile(m_userDir.filePath(name), size);
+            model->handleFileSelection(QList<QUrl>{QUrl::fromLocalFile(path)});
+        }
+        QCOMPARE(model->toastPresented(), !accepted);
+        QCOMPARE(model->hasPreviewPDF(), accepted);
+        QCOMPARE(model->hasPreviewAudio(), accepted);
+        QVERIFY(!model->isPDFLargerThanLimit());
+        if (accepted) {
+            QTRY_COMPARE(finished.count(), 2);
+            QVERIFY(model->pdfReady() && model->audioReady());
+        } else {
+            QCOMPARE(model->toastStyle(), ToastStyle::Style::Error);
+            QVERIFY(QFile::exists(m_userDir.filePath("big.pdf")));
+        }
+    }
+
+    void audioKeepsPickedExtensionAndMimeType() {
+        auto model = makeModel();
+        QSignalSpy finished(model.get(), &OrivexMultiModalViewModel::preparationFinished);
+        const QString picked = writeFile(m_userDir.filePath("Song.MP3"), 300);
+        model->handleFileSelection(QList<QUrl>{QUrl::fromLocalFile(picked)});
+        QCOMPARE(model->previewAudioName(), QStringLiteral("Song.MP3"));
+        QCOMPARE(model->audioMimeType(), QStringLiteral("audio/mpeg"));
+        QTRY_COMPARE(finished.count(), 1);
+        const QString copy = model->previewAudioURL().toLocalFile();
+        QVERIFY(copy.endsWith(".MP3"));
+        QCOMPARE(QFileInfo(copy).completeBaseName().size(), 36);
+    }
+
+    void unreadableFileEmptiesSlot() {
+        auto logger = std::make_shared<Kestrin::MemoryLogger>();
+        auto model = makeModel(logger);
+        QSignalSpy finished(model.get(), &OrivexMultiModalViewModel::preparationFinished);
+        model->handleFileSelection(QList<QUrl>{QUrl::fromLocalFile(m_userDir.filePath("missing.pdf"))});
+        QTRY_COMPARE(finished.count(), 1);
+        QVERIFY(!model->hasPreviewPDF());
+        QVERIFY(logger->contains("MM - PDF data could not be read: ", Kestrin::LogLevel::error));
+    }
+
+    void submitCarriesEveryReadyAttachment() {
+        auto model = makeModel();
+        QSignalSpy finished(model.get(), &OrivexMultiModalViewModel::preparationFinished);
+        model->handleImageSelection(MediaData{{encodeJpeg(makePhoto(300, 200, 8))}, {}, {}});
+        model->handleVideoSelection(MediaData{{"vid"}, "clip.mov", "video/quicktime"});
+        model->handleFileSelection(
+            QList<QUrl>{QUrl::fromLocalFile(writeFile(m_userDir.filePath("a.pdf"), 10, 'p'))});
+        model->handleFileSelection(
+            QList<QUrl>{QUrl::fromLocalFile(writeFile(m_userDir.filePath("b.ogg"), 20, 'a'))});
+        QTRY_COMPARE(finished.count(), 3);
+        QVERIFY(!model->isPreparingAttachment());
+        const QString pdfCopy = model->previewPDFURL().toLocalFile();
+        const QVariantMap input = model->submit("");
+        QCOMPARE(input.value("textSubmit").toString(), QString());
+        QVERIFY(!input.value("image").toByteArray().isEmpty());
+        QCOMPARE(input.value("video").toByteArray(), QByteArray("vid"));
+        QCOMPARE(input.value("fileName").toString(), QStringLiteral("clip.mov"));
+        QCOMPARE(input.value("mimeType").toString(), QStringLiteral("video/quicktime"));
+        QCOMPARE(input.value("pdf").toByteArray(), QByteArray(10, 'p'));
+        QCOMPARE(input.value("pdfURL").toUrl().toLocalFile(), pdfCopy);
+        QCOMPARE(input.value("pdfName").toString(), QStringLiteral("a.pdf"));
+        QCOMPARE(input.value("audio").toByteArray(), QByteArray(20, 'a'));
+        QCOMPARE(input.value("audioName").toString(), QStringLiteral("b.ogg"));
+        QCOMPARE(input.value("audioMimeType").toString(), QStringLiteral("audio/ogg"));
+        QVERIFY(!model->hasAttachments());
+        QVERIFY(copies().isEmpty());
+        QVERIFY(QFile::exists(m_userDir.filePath("a.pdf")));
+    }
+
+    void releasedModelDeletesItsCopies() {
+        auto model = makeModel();
+        QSignalSpy finished(model.get(), &OrivexMultiModalViewModel::preparationFinished);
+        model->handleFileSelection(
+            QList<QUrl>{QUrl::fromLocalFile(writeFile(m_userDir.filePath("c.pdf"), 10))});
+        QTRY_COMPARE(finished.count(), 1);
+        QCOMPARE(copies().size(), 1);
+        // A second pick still copying when the model goes.
+        model->handleFileSelection(
+            QList<QUrl>{QUrl::fromLocalFile(writeFile(m_userDir.filePath("d.wav"), 10))});
+        model.reset();
+        QVERIFY(copies().isEmpty());
+        QVERIFY(QFile::exists(m_userDir.filePath("c.pdf")));
+    }
+
+    void roleIsFollowedOnALaterTurn() {
+        RoleSource source;
+        source.role = ParticipantRole::chatbot;
+        OrivexMultiModalViewModel model(flags(true, true, true, true), std::nullopt, nullptr);
+        model.observeParticipantRole(&source);
+        QVERIFY(model.isMultiModalEnabled()); // not inside the call
+        QTRY_VERIFY(!model.isMultiModalEnabled());
+        source.role = ParticipantRole::agent;
+        Q_EMIT source.currentParticipantRoleChanged();
+        QVERIFY(!model.isMultiModalEnabled());
+        QTRY_VERIFY(model.isMultiModalEnabled());
+    }
+};
+
+QTEST_MAIN(TestMultiModalViewModel)
+#include "tst_multimodalviewmodel.moc"
