@@ -44,13 +44,19 @@ QVariantMap recordMapOf(const QVariantMap& properties) {
     return value.typeId() == QMetaType::QVariantMap ? value.toMap() : properties;
 }
 
+// The collector is any object with appendText(text, isComplete) and
+// appendRecordText(text, recordIndex, totalRecords): typed C++ methods, or
+// functions of a QML object (QVariant arguments).
 void invokeAppendText(QObject* appender, const QString& text, bool complete) {
-    QMetaObject::invokeMethod(appender, "appendText", Q_ARG(QString, text), Q_ARG(bool, complete));
+    if (!QMetaObject::invokeMethod(appender, "appendText", Q_ARG(QString, text), Q_ARG(bool, complete)))
+        QMetaObject::invokeMethod(appender, "appendText", Q_ARG(QVariant, text), Q_ARG(QVariant, complete));
 }
 
 void invokeAppendRecordText(QObject* appender, const QString& text, int index, int total) {
-    QMetaObject::invokeMethod(appender, "appendRecordText", Q_ARG(QString, text), Q_ARG(int, index),
-                              Q_ARG(int, total));
+    if (!QMetaObject::invokeMethod(appender, "appendRecordText", Q_ARG(QString, text), Q_ARG(int, index),
+                                   Q_ARG(int, total)))
+        QMetaObject::invokeMethod(appender, "appendRecordText", Q_ARG(QVariant, text), Q_ARG(QVariant, index),
+                                  Q_ARG(QVariant, total));
 }
 } // namespace
 

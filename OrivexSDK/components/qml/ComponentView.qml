@@ -30,8 +30,12 @@ Item {
         id: _private
         property var route: null
         property url loadedUrl
+        // Loading waits until every initial property is in place.
+        property bool completed: false
 
         function reload() {
+            if (!completed)
+                return
             const next = ComponentRouting.resolve(root.component || ({}), root.viewProvider)
             route = next
             if (next.kind === "empty" || !next.url || next.url.toString() === "") {
@@ -72,7 +76,10 @@ Item {
     onComponentChanged: _private.reload()
     onViewProviderChanged: _private.reload()
     onFormDataChanged: if (loader.item && _private.route && _private.route.kind === "builtin") loader.item.formData = root.formData
-    Component.onCompleted: _private.reload()
+    Component.onCompleted: {
+        _private.completed = true
+        _private.reload()
+    }
 
     Loader {
         id: loader

@@ -27,9 +27,10 @@ ComponentViewBase {
         function report() {
             if (!root.model || !root.model.valid)
                 return
+            // The model itself ignores a failure report while still loading.
             if (root.model.hasRecord)
                 root.model.cardAppeared(root.formData)
-            else if (root.failed)
+            else
                 root.model.failureShown(root.formData)
         }
     }
