@@ -20,7 +20,7 @@ namespace {
 
 struct TableState {
     QMutex mutex;
-    QString path = QStringLiteral(":/typemapping/entities.json");
+    QString path = QStringLiteral(":/richtext/entities.json");
     std::atomic<const HTMLEntities::Table*> table{nullptr};
     // Tables stay alive for the process: a reader may still hold one after a
     // test has pointed the loader elsewhere.

@@ -476,7 +476,7 @@ void RichTextTest::unreadableEntityTable() {
     HTMLEntities::setResourcePathForTesting(path);
     QCOMPARE(HTMLEntities::decode(s("a &amp; b")), s("a &amp; b"));
 
-    HTMLEntities::setResourcePathForTesting(s(":/typemapping/entities.json"));
+    HTMLEntities::setResourcePathForTesting(s(":/richtext/entities.json"));
     QCOMPARE(HTMLEntities::decode(s("a &amp; b")), s("a & b"));
     const auto table = HTMLEntities::loadEntities();
     QVERIFY(table);
