@@ -258,6 +258,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Orivex::IncrementalJSON reader;
     const int maxDepth = reader.maxDepth();
     qsizetype at = 0;
+    // The answer before, kept while the next pieces are read: later appends
+    // reuse the member lists it shares and must not change it.
+    std::optional<QJsonValue> previous;
+    QString previousRendered = render(previous);
     while (at < text.size()) {
         const qsizetype piece = input.remaining_bytes() > 0
                                     ? input.ConsumeIntegralInRange<qsizetype>(0, 1 + text.size() / 4)
@@ -272,6 +276,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             fail("incremental and stateless answers differ", text, at, actual, expected);
         if (actual && !validUtf16(*actual))
             fail("invalid UTF-16 in the answer", text, at, actual, expected);
+        if (render(previous) != previousRendered)
+            fail("a kept answer changed", text, at, previous, actual);
+        previous = actual;
+        previousRendered = render(previous);
     }
 
     if (generator.strict && mode != 0) {

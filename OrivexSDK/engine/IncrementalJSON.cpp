@@ -35,6 +35,7 @@ void IncrementalJSON::reset() noexcept {
     m_failed = false;
     m_length = 0;
     m_levels.clear();
+    m_lastBuffer = 1;
     m_top = Top::Empty;
     m_topValue = QJsonValue();
     m_token = Token::None;
@@ -440,7 +441,20 @@ bool IncrementalJSON::close(bool isObject) {
     case Slot::ArrayInValue:
         return false;
     }
-    QJsonValue closed = isObject ? QJsonValue(std::move(level.object)) : QJsonValue(std::move(level.array));
+    // The buffer the latest answer did not use; the parent's matching buffer
+    // lets go of it first, so that it is not copied when brought up to date.
+    const int which = 1 - m_lastBuffer;
+    if (m_levels.size() > 1)
+        retract(m_levels[m_levels.size() - 2], m_levels[m_levels.size() - 2].buffers[which]);
+    Buffer& buffer = level.buffers[which];
+    retract(level, buffer);
+    if (buffer.garbage > 0) {
+        // A complete value is kept for the rest of the stream: without text
+        // left behind by answers.
+        buffer = Buffer();
+    }
+    sync(level, buffer);
+    QJsonValue closed = isObject ? QJsonValue(std::move(buffer.object)) : QJsonValue(std::move(buffer.array));
     m_levels.pop_back();
     valueCompleted(std::move(closed));
     return true;
@@ -524,13 +538,69 @@ void IncrementalJSON::valueCompleted(QJsonValue value) {
     }
     Level& level = m_levels.back();
     if (level.isObject) {
-        level.object.insert(level.key, value);
+        level.memberChars += level.key.size();
         level.slot = Slot::ObjectNext;
     } else {
-        level.array.append(value);
         level.slot = Slot::ArrayNext;
     }
+    if (value.isString())
+        level.memberChars += value.toString().size();
+    level.members.push_back(Member{level.isObject ? level.key : QString(), std::move(value)});
     level.hasMembers = true;
+}
+
+void IncrementalJSON::retract(const Level& level, Buffer& buffer) {
+    if (!buffer.provisional)
+        return;
+    buffer.provisional = false;
+    buffer.garbage += buffer.provisionalChars + 1;
+    if (!level.isObject) {
+        buffer.array.removeLast();
+        return;
+    }
+    if (buffer.displaced) {
+        if (buffer.displaced->isString())
+            buffer.garbage += buffer.displaced->toString().size();
+        buffer.object.insert(buffer.provisionalKey, *buffer.displaced);
+        buffer.displaced.reset();
+    } else {
+        buffer.object.remove(buffer.provisionalKey);
+    }
+}
+
+void IncrementalJSON::sync(const Level& level, Buffer& buffer) {
+    // Rebuilt once the text left behind outweighs the live members, so the
+    // rebuild costs no more than the answers that left it.
+    if (buffer.garbage > 1024 + level.memberChars + qsizetype(level.members.size())) {
+        buffer.array = QJsonArray();
+        buffer.object = QJsonObject();
+        buffer.synced = 0;
+        buffer.garbage = 0;
+    }
+    const qsizetype count = qsizetype(level.members.size());
+    for (qsizetype i = buffer.synced; i < count; ++i) {
+        const Member& member = level.members[size_t(i)];
+        if (level.isObject)
+            buffer.object.insert(member.key, member.value);
+        else
+            buffer.array.append(member.value);
+    }
+    buffer.synced = count;
+}
+
+void IncrementalJSON::addProvisional(const Level& level, Buffer& buffer, const QJsonValue& child) {
+    buffer.provisionalChars = child.isString() ? child.toString().size() : 0;
+    if (!level.isObject) {
+        buffer.array.append(child);
+    } else {
+        buffer.provisionalKey = level.key;
+        buffer.provisionalChars += level.key.size();
+        const auto found = buffer.object.constFind(level.key);
+        if (found != buffer.object.constEnd())
+            buffer.displaced = found.value();
+        buffer.object.insert(level.key, child);
+    }
+    buffer.provisional = true;
 }
 
 std::optional<QJsonValue> IncrementalJSON::value() const noexcept {
@@ -567,27 +637,27 @@ std::optional<QJsonValue> IncrementalJSON::value() const noexcept {
             return partial;
         }
 
-        // Rebuild the open path from the inside out. Complete members are
-        // shared with the levels; only each open container's member list is
-        // copied, to add the partial member.
+        // The buffers the answer before last used: from the outside in, each
+        // lets go of its open member (so the inner buffer it held is no
+        // longer shared) and takes the members completed since.
+        const int which = 1 - m_lastBuffer;
+        m_lastBuffer = which;
+        for (Level& level : m_levels) {
+            retract(level, level.buffers[which]);
+            sync(level, level.buffers[which]);
+        }
+        // Then from the inside out, each adds its open member.
         QJsonValue child;
         bool haveChild = partial.has_value();
         if (haveChild)
             child = std::move(*partial);
         for (auto level = m_levels.rbegin(); level != m_levels.rend(); ++level) {
+            Buffer& buffer = level->buffers[which];
             const bool childShows =
                 haveChild && (level->slot == Slot::ObjectInValue || level->slot == Slot::ArrayInValue);
-            if (level->isObject) {
-                QJsonObject object = level->object;
-                if (childShows)
-                    object.insert(level->key, child);
-                child = QJsonValue(std::move(object));
-            } else {
-                QJsonArray array = level->array;
-                if (childShows)
-                    array.append(child);
-                child = QJsonValue(std::move(array));
-            }
+            if (childShows)
+                addProvisional(*level, buffer, child);
+            child = level->isObject ? QJsonValue(buffer.object) : QJsonValue(buffer.array);
             haveChild = true;
         }
         return child;

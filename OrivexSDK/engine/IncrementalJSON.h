@@ -21,10 +21,15 @@ namespace Orivex {
 // halves of a surrogate pair.
 //
 // Cost: an append reads only the appended text. Members that are complete are
-// built once and kept; value() shares them (Qt's JSON containers are
-// implicitly shared) and rebuilds only the path of still-open containers and
-// the scalar or string being read, so an answer costs a shallow copy of each
-// open container's member list (one reference per member), not a parse.
+// built once and kept. Each open container keeps two member lists and the
+// answers use them in turn: an answer adds the open member (the container or
+// scalar being read) to one list, and the next answer takes that member out of
+// the other list, brings it up to date and adds its own. So an answer costs
+// the open path and the members completed since the answer before last, not a
+// copy of every member, as long as whoever holds answers lets go of one
+// before the answer after next is asked for (holding only the latest answer is
+// enough). A list still held is copied by Qt instead, which is correct but
+// costs a reference per member.
 //
 // Once the text can no longer be the start of a JSON document (hasFailed()),
 // later appends are not read and every answer is absent, as it is for the
@@ -65,13 +70,36 @@ private:
         ArrayNext, // after an element: "," or "]"
     };
 
+    // A complete member, in the order read; an array's have no key.
+    struct Member {
+        QString key;
+        QJsonValue value;
+    };
+
+    // One of a container's two member lists: the first `synced` complete
+    // members, then possibly the open member an answer added.
+    struct Buffer {
+        QJsonArray array;
+        QJsonObject object;
+        qsizetype synced = 0;
+        bool provisional = false;
+        QString provisionalKey;
+        // The complete member the open one replaced under the same key.
+        std::optional<QJsonValue> displaced;
+        qsizetype provisionalChars = 0;
+        // Qt keeps the text of removed strings and keys in the container
+        // until it is rebuilt: code units left behind so far.
+        qsizetype garbage = 0;
+    };
+
     struct Level {
         bool isObject = false;
         bool hasMembers = false;
         Slot slot = Slot::ObjectOpen;
-        QJsonArray array;   // complete elements of an array
-        QJsonObject object; // complete members of an object
-        QString key;        // key of the member being read
+        QString key;                 // key of the member being read
+        std::vector<Member> members; // complete members
+        qsizetype memberChars = 0;   // code units of their keys and strings
+        Buffer buffers[2];
     };
 
     enum class Token : quint8 { None, String, Number, Literal };
@@ -102,11 +130,17 @@ private:
     void appendCodeUnit(char16_t unit);
     void flushPendingHigh();
     std::optional<QJsonValue> numberValue(qsizetype length) const;
+    static void retract(const Level& level, Buffer& buffer);
+    static void sync(const Level& level, Buffer& buffer);
+    static void addProvisional(const Level& level, Buffer& buffer, const QJsonValue& child);
 
     int m_maxDepth;
     bool m_failed = false;
     qsizetype m_length = 0;
-    std::vector<Level> m_levels;
+    // value() updates the levels' buffers; the answers it gave share them.
+    mutable std::vector<Level> m_levels;
+    // The buffer of each level the latest answer used.
+    mutable int m_lastBuffer = 1;
     Top m_top = Top::Empty;
     QJsonValue m_topValue;
 

@@ -82,6 +82,9 @@ void TestIncrementalJSON::agreesWithStatelessOnEveryPrefix_data() {
          u"[0,-0,7,-12,1.5,-0.25,1e3,2E-2,-3.5e+10,123456789012345678901,0.000001,1e308,-1e-300]"_s},
         {"literals", uR"([true,false,null,{"t":true,"f":false,"n":null},[null]])"_s},
         {"duplicate keys", uR"({"a":1,"b":[1],"a":{"c":"d"},"b":"x"})"_s},
+        {"duplicate keys with long strings",
+         uR"({"s":"%1","a":[{"s":"%1","s":"%2"}],"s":"%2","a":"%1"})"_s.arg(QString(1500, u'x'),
+                                                                            QString(900, u'y'))},
         {"whitespace", u" {\n \"a\" : [ 1 , 2 ] ,\r\n\t\"b\" : { } } \n"_s},
         {"top-level number", u"-12.5e+3"_s},
         {"top-level string", uR"("esc \"q\" \\ \u00e9 \uD83D\uDE00 raw 😀 end")"_s},
@@ -116,6 +119,25 @@ void TestIncrementalJSON::agreesWithStatelessOnEveryPrefix() {
             QFAIL(qPrintable(u"after %1 characters: %2 instead of %3"_s.arg(prefix.size())
                                  .arg(render(actual), render(expected))));
     }
+
+    // Answers share the reader's member lists, which later appends reuse: an
+    // answer that is kept must not change, whether it was asked for once or
+    // twice after a piece.
+    IncrementalJSON keeping;
+    QList<std::pair<qsizetype, std::optional<QJsonValue>>> kept;
+    for (qsizetype start = 0; start < document.size(); start += chunkSize) {
+        keeping.append(QStringView(document).mid(start, chunkSize));
+        kept.append({keeping.length(), keeping.value()});
+        if ((start / chunkSize) % 3 == 0)
+            kept.append({keeping.length(), keeping.value()});
+    }
+    for (const auto& [length, answer] : std::as_const(kept)) {
+        const std::optional<QJsonValue> expected = parsePartialJSON(QStringView(document).left(length));
+        if (answer != expected || render(answer) != render(expected))
+            QFAIL(qPrintable(u"kept answer after %1 characters changed: %2 instead of %3"_s.arg(length).arg(
+                render(answer), render(expected))));
+    }
+
     // Every table row shows a value on the way, so the comparison is never of
     // two absent answers only.
     bool present = false;
