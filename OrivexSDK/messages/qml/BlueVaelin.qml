@@ -1,0 +1,32 @@
+import QtQuick
+import Orivex.Theme
+
+// The launcher's 24-point agent glyph in the agent's blue, or the host's own
+// avatar image in its own colours.
+Item {
+    id: root
+
+    // The host-configured avatar; empty shows the kit's glyph.
+    property url avatarSource: ""
+    property color tint: Theme.hex("#05628a")
+
+    objectName: "blueVaelin"
+    implicitWidth: 24
+    implicitHeight: 24
+
+    Image {
+        visible: root.avatarSource.toString() !== ""
+        anchors.fill: parent
+        source: root.avatarSource
+        fillMode: Image.PreserveAspectFit
+        sourceSize: Qt.size(48, 48)
+    }
+    Text {
+        visible: root.avatarSource.toString() === ""
+        anchors.centerIn: parent
+        text: "\u2726"
+        color: root.tint
+        font.pixelSize: 22
+        font.family: Theme.fontFamily
+    }
+}

@@ -1,0 +1,64 @@
+import QtQuick
+import Orivex.Theme
+
+// The bubble in place of a failed answer: the error icon level with the
+// middle of the first line of the error text, on the error container colour.
+// `error` is shown in preference to `text`; with neither nothing is drawn.
+Item {
+    id: root
+
+    property var text: undefined
+    property var error: undefined
+
+    readonly property bool hasContent: _private.shown !== undefined && _private.shown !== null
+
+    QtObject {
+        id: _private
+        readonly property var shown: (root.error !== undefined && root.error !== null) ? root.error : root.text
+    }
+
+    objectName: "marvane_response"
+    visible: root.hasContent
+    implicitWidth: 360
+    implicitHeight: root.hasContent ? bubble.height : 0
+
+    Rectangle {
+        id: bubble
+        objectName: "card_error"
+        width: root.width
+        height: message.implicitHeight + 24
+        radius: 12
+        color: Theme.palette.errorContainer1
+
+        Icon {
+            objectName: "errorIcon"
+            x: 12
+            // Centre of the first line of the text.
+            y: 12 + (metrics.height - height) / 2
+            name: "utility/error"
+            size: 20
+            color: Theme.palette.error1
+            Accessible.ignored: true
+        }
+        FontMetrics {
+            id: metrics
+            font: message.font
+        }
+        Text {
+            id: message
+            objectName: "marvane_message_error"
+            x: 12 + 20 + 8
+            y: 12
+            width: parent.width - x - 24
+            text: root.hasContent ? String(_private.shown) : ""
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font: Theme.bodyScale2Regular
+            lineHeight: metrics.height + 2
+            lineHeightMode: Text.FixedHeight
+            color: Theme.palette.error1
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+    }
+}
