@@ -125,6 +125,26 @@ void ConversationUIContainerViewModel::handleSystemStatus(const SystemStatusMess
     });
 }
 
+void ConversationUIContainerViewModel::dismissSystemMessage(const QString& id) {
+    if (m_temporarySystemMessages.removeAll(id) > 0)
+        Q_EMIT temporarySystemMessagesChanged();
+}
+
+QString ConversationUIContainerViewModel::systemMessageText(const QString& id) const {
+    const auto it = m_storedSystemMessages.constFind(id);
+    return it != m_storedSystemMessages.cend() ? it->message : QString();
+}
+
+bool ConversationUIContainerViewModel::recommendationsAllowed() const {
+    const QHash<QString, bool>& flags = m_flagProvider.internalFlags();
+    if (flags.isEmpty())
+        return true;
+    const auto api = flags.constFind(u"recommendedUtterancesAPI"_s);
+    if (api == flags.cend() || *api)
+        return true;
+    return flags.value(u"useWelcomeUtterances"_s, false);
+}
+
 void ConversationUIContainerViewModel::handleQueuePosition(std::optional<int> position) {
     if (!position) {
         setQueueStatusMessage(std::nullopt);

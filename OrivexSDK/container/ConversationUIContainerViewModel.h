@@ -69,6 +69,10 @@ class ConversationUIContainerViewModel : public QObject {
     Q_PROPERTY(QStringList typingParticipants READ typingParticipants NOTIFY activeTypingIndicatorsChanged)
     Q_PROPERTY(QStringList temporarySystemMessageTexts READ temporarySystemMessageTexts NOTIFY
                    temporarySystemMessagesChanged)
+    Q_PROPERTY(QStringList temporarySystemMessageIds READ temporarySystemMessages NOTIFY
+                   temporarySystemMessagesChanged)
+    // Whether the feature flags let suggested utterances show.
+    Q_PROPERTY(bool recommendationsAllowed READ recommendationsAllowed CONSTANT)
     Q_PROPERTY(
         QString currentParticipantName READ currentParticipantNameText NOTIFY currentParticipantNameChanged)
     Q_PROPERTY(bool showConversationEndedMessage READ showConversationEndedMessage WRITE
@@ -163,6 +167,14 @@ public:
     int typingTimerInterval(const QString& participantId) const;
     const QStringList& temporarySystemMessages() const { return m_temporarySystemMessages; }
     QStringList temporarySystemMessageTexts() const;
+    // Removes every occurrence of the id from the shown system messages (the
+    // stored message goes with the view model's own timer).
+    Q_INVOKABLE void dismissSystemMessage(const QString& id);
+    Q_INVOKABLE QString systemMessageText(const QString& id) const;
+    // Suggestions show with an empty flag table; otherwise unless the flag
+    // "recommendedUtterancesAPI" is false, and then only with
+    // "useWelcomeUtterances" true.
+    bool recommendationsAllowed() const;
     const std::optional<OrivexService::EscalationStatusMessage>& currentEscalationStatus() const {
         return m_currentEscalationStatus;
     }

@@ -112,7 +112,10 @@ void TestContainerAgents::switchToANewAgentAndBack() {
     QTRY_COMPARE(rowTexts(*vm), (QStringList{u"user:hello A"_s, u"agent:From A"_s}));
 
     a.h.instrumentation->events.clear();
+    first->onUtterancesReceived()(QStringList{u"Suggested"_s});
+    QTRY_COMPARE(vm->recommendedUtterances(), QStringList{u"Suggested"_s});
     vm->switchAgentTo(u"agent-b"_s);
+    QVERIFY(vm->recommendedUtterances().isEmpty());
     QCOMPARE(vm->selectedAgentId(), u"agent-b"_s);
     QTRY_VERIFY(vm->currentSession() != first);
     auto second = vm->currentSession();

@@ -455,7 +455,13 @@ void TestContainerViewModel::systemStatusIsShownForItsDuration() {
     vm->handleSystemStatus(status);
     QCOMPARE(vm->temporarySystemMessages(), (QStringList{u"s-1"_s, u"s-1"_s}));
     QCOMPARE(vm->temporarySystemMessageTexts().first(), u"Reconnecting"_s);
+    // A dismissal removes every copy at once; the text stays until the timer.
+    vm->dismissSystemMessage(u"s-1"_s);
+    QVERIFY(vm->temporarySystemMessages().isEmpty());
+    QCOMPARE(vm->systemMessageText(u"s-1"_s), u"Reconnecting"_s);
+    vm->handleSystemStatus(status);
     QTRY_VERIFY(vm->temporarySystemMessages().isEmpty());
+    QTRY_COMPARE(vm->systemMessageText(u"s-1"_s), QString());
 }
 
 void TestContainerViewModel::deliveryStatusForAnUnknownMessageLogs() {

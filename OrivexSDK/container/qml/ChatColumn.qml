@@ -28,6 +28,7 @@ Item {
         property bool followBottom: true
         readonly property bool showSuggestions: root.viewModel.inputTextEmpty
                                                 && root.viewModel.recommendedUtterances.length > 0
+                                                && root.viewModel.recommendationsAllowed
         property int settleRounds: 0
         // Rows measure themselves after they are made, so one jump to the
         // end can land short of it; a few more rounds reach it.
@@ -171,17 +172,43 @@ Item {
                 }
             }
             Repeater {
-                model: root.viewModel.temporarySystemMessageTexts
-                delegate: Text {
+                model: root.viewModel.temporarySystemMessageIds
+                delegate: Rectangle {
+                    id: systemRow
                     required property string modelData
+                    readonly property string messageText: root.viewModel.systemMessageText(modelData)
                     objectName: "orivex_system_message"
+                    visible: messageText !== ""
                     width: parent.width
-                    horizontalAlignment: Text.AlignHCenter
-                    text: modelData
-                    font: Theme.bodyScaleNeg1Regular
-                    color: Theme.palette.onSurface3
-                    wrapMode: Text.WordWrap
-                    textFormat: Text.PlainText
+                    height: visible ? systemText.implicitHeight + 2 * Theme.spacing2 : 0
+                    radius: Theme.radiusBorder2
+                    color: Theme.palette.surfaceContainer1
+                    Text {
+                        id: systemText
+                        x: Theme.spacing3
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: parent.width - 2 * Theme.spacing3 - Theme.iconSmall
+                        text: systemRow.messageText
+                        font: Theme.bodyScaleNeg1Regular
+                        color: Theme.palette.onSurface2
+                        wrapMode: Text.WordWrap
+                        textFormat: Text.PlainText
+                    }
+                    Icon {
+                        objectName: "orivex_system_message_dismiss"
+                        Accessible.name: Theme.localized("QX_CLOSE")
+                        anchors.right: parent.right
+                        anchors.rightMargin: Theme.spacing2
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: "utility/close"
+                        size: Theme.iconXSmall
+                        color: Theme.palette.onSurface3
+                        MouseArea {
+                            anchors.fill: parent
+                            anchors.margins: -Theme.spacing2
+                            onClicked: root.viewModel.dismissSystemMessage(systemRow.modelData)
+                        }
+                    }
                 }
             }
         }
