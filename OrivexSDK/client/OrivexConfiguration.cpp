@@ -95,10 +95,9 @@ OrivexConfiguration::forEmployeeAgent(const EmployeeAgentConfiguration& configur
     auto dataProvider = std::make_shared<DefaultDataProvider>(network, std::move(credentialProvider));
     return OrivexConfiguration(configuration.user, std::nullopt, nullptr, false,
                                configuration.forceConfigEndpoint, std::move(dataProvider),
-                               std::move(imageProvider), nullptr,
-                               builtFlags({}), std::nullopt, network, nullptr,
-                               std::make_shared<OrivexLogger>(), nullptr, nullptr, std::move(themeManager),
-                               std::nullopt, false, std::nullopt);
+                               std::move(imageProvider), nullptr, builtFlags({}), std::nullopt, network,
+                               nullptr, std::make_shared<OrivexLogger>(), nullptr, nullptr,
+                               std::move(themeManager), std::nullopt, false, std::nullopt);
 }
 
 QHash<QString, bool> ServiceUISettings::internalFlags() const {
