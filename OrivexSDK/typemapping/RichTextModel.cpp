@@ -1,5 +1,6 @@
 #include "typemapping/RichTextModel.h"
 
+#include <QRandomGenerator>
 #include <QUuid>
 
 namespace Orivex {
@@ -15,7 +16,16 @@ void RichTextAttributedString::append(const QString& text, const RichTextStyle& 
 }
 
 QString newRichTextId() {
-    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    // A version-4 UUID from the fast generator: ids tell rows apart, they
+    // guard nothing, and a streamed answer makes thousands per second.
+    quint64 high = QRandomGenerator::global()->generate64();
+    quint64 low = QRandomGenerator::global()->generate64();
+    high = (high & ~quint64(0xF000)) | quint64(0x4000);
+    low = (low & ~(quint64(0xC) << 60)) | (quint64(0x8) << 60);
+    QUuid uuid(quint32(high >> 32), quint16(high >> 16), quint16(high), uchar(low >> 56), uchar(low >> 48),
+               uchar(low >> 40), uchar(low >> 32), uchar(low >> 24), uchar(low >> 16), uchar(low >> 8),
+               uchar(low));
+    return uuid.toString(QUuid::WithoutBraces).toUpper();
 }
 
 void RichTextTableRow::addCell(RichTextContextPtr context, std::optional<RichTextStyleTable> styles) {

@@ -410,19 +410,18 @@ std::optional<int> RichTextParser::currentListNumber() {
 
 void RichTextParser::push(const RichTextTextTag& tag,
                           const std::optional<QHash<QString, QString>>& attributes) {
-    StackEntry& entry = m_stack[stackKey(tag)];
+    StackEntry& entry = m_stack.at(stackKey(tag));
     entry.counter += 1;
     entry.attributes = attributes;
 }
 
 void RichTextParser::pop(const RichTextTextTag& tag) {
-    StackEntry& entry = m_stack[stackKey(tag)];
+    StackEntry& entry = m_stack.at(stackKey(tag));
     entry.counter = std::max(entry.counter - 1, 0);
 }
 
 bool RichTextParser::isActive(const RichTextTextTag& tag) const {
-    const auto it = m_stack.constFind(stackKey(tag));
-    return it != m_stack.cend() && it->counter > 0;
+    return m_stack.at(stackKey(tag)).counter > 0;
 }
 
 RichTextStyle RichTextParser::attributes(double fontSize) const {
@@ -432,7 +431,7 @@ RichTextStyle RichTextParser::attributes(double fontSize) const {
     style.bold = isActive({RichTextTag::bold});
     style.italic = isActive({RichTextTag::italic});
     if (isActive({RichTextTag::link})) {
-        const auto& stored = m_stack.value(stackKey({RichTextTag::link})).attributes;
+        const auto& stored = m_stack.at(stackKey({RichTextTag::link})).attributes;
         if (stored && stored->contains(QStringLiteral("href"))) {
             const QUrl url(stored->value(QStringLiteral("href")), QUrl::StrictMode);
             if (url.isValid() && !url.isEmpty())

@@ -5,6 +5,8 @@
 
 #include <QMap>
 
+#include <array>
+
 #include <optional>
 
 namespace Orivex {
@@ -105,7 +107,8 @@ private:
 
     Kestrin::LoggerPtr m_logger;
     QList<OpenContext> m_contexts;
-    QHash<int, StackEntry> m_stack; // keyed by tag * 8 + level
+    // Keyed by tag * 8 + level: one slot per tag and heading level.
+    std::array<StackEntry, 19 * 8> m_stack{};
     RichTextAttributedString m_attributedString;
     NewLine m_needNewLine = NewLine::none;
     bool m_needWhiteSpace = false;
