@@ -232,7 +232,10 @@ QString StatusRows::shortTime(double millisecondsSince1970) {
     if (!std::isfinite(millisecondsSince1970))
         return {};
     const auto when = QDateTime::fromMSecsSinceEpoch(qint64(std::round(millisecondsSince1970))).toLocalTime();
-    return QLocale().toString(when.time(), QLocale::ShortFormat);
+    // The short style without seconds (some locales' short format has them).
+    QString format = QLocale().timeFormat(QLocale::ShortFormat);
+    format.remove(u":ss"_s).remove(u".ss"_s);
+    return QLocale().toString(when.time(), format);
 }
 
 QString StatusRows::systemMessageAccessibilityLabel(const QString& text, double timestamp, bool showTimestamp,

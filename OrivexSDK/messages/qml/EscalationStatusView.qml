@@ -153,7 +153,8 @@ Item {
                 }
                 Item {
                     width: parent.width
-                    height: Math.max(queueRow.implicitHeight, agentRow.implicitHeight)
+                    height: Math.max(queueRow.visible ? queueRow.implicitHeight : 0,
+                                     agentRow.visible ? agentRow.implicitHeight : 0)
                     opacity: 0.8
                     Row {
                         id: queueRow
@@ -364,30 +365,52 @@ Item {
                     visible: root.state_ === StatusRow.Queued
                     width: parent.width
                     height: visible ? cancelButton.implicitHeight : 0
-                    Button {
+                    CardButton {
                         id: cancelButton
                         objectName: "escalationCancelButton"
                         text: qsTr("Cancel Request")
-                        Accessible.name: text
-                        flat: false
-                        palette.buttonText: StatusRows.systemColor("red", Theme.dark)
-                        font.family: Theme.fontFamily
+                        tint: StatusRows.systemColor("red", Theme.dark)
+                        prominent: false
                         onClicked: _private.act(StatusRow.Cancel)
                     }
-                    Button {
+                    CardButton {
                         objectName: "escalationRefreshButton"
                         anchors.right: parent.right
                         text: qsTr("Refresh Status")
-                        Accessible.name: text
-                        highlighted: true
-                        palette.highlight: StatusRows.systemColor("blue", Theme.dark)
-                        palette.highlightedText: "white"
-                        font.family: Theme.fontFamily
+                        tint: StatusRows.systemColor("blue", Theme.dark)
+                        prominent: true
                         onClicked: _private.act(StatusRow.Refresh)
                     }
                 }
             }
         }
+    }
+
+    // A bordered (tinted fill) or prominent (solid fill) capsule button.
+    component CardButton: Rectangle {
+        id: button
+        property string text
+        property color tint
+        property bool prominent: false
+        signal clicked()
+        implicitWidth: buttonLabel.implicitWidth + 24
+        implicitHeight: 32
+        radius: 8
+        color: button.prominent ? button.tint : Qt.rgba(button.tint.r, button.tint.g, button.tint.b, 0.15)
+        Accessible.role: Accessible.Button
+        Accessible.name: button.text
+        Accessible.onPressAction: button.clicked()
+        Text {
+            id: buttonLabel
+            anchors.centerIn: parent
+            text: button.text
+            textFormat: Text.PlainText
+            font.family: Theme.fontFamily
+            font.pixelSize: 15
+            font.weight: Font.Medium
+            color: button.prominent ? "white" : button.tint
+        }
+        TapHandler { onTapped: button.clicked() }
     }
 
     component DetailItem: Row {

@@ -24,7 +24,9 @@ Item {
             width: 160
             height: 160
             radius: 80
+            antialiasing: true
             color: Theme.palette.accentContainer1
+            opacity: Theme.dark ? 0.35 : 1
         }
         Rectangle {
             x: 20
@@ -32,6 +34,7 @@ Item {
             width: 140
             height: 52
             radius: 16
+            antialiasing: true
             color: Theme.palette.surface1
             border.color: Theme.palette.border1
             Text {
@@ -56,6 +59,7 @@ Item {
             width: 130
             height: 44
             radius: 16
+            antialiasing: true
             color: Theme.palette.accent1
             Column {
                 anchors.centerIn: parent

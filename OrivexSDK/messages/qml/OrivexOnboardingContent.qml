@@ -40,13 +40,12 @@ Item {
         Column {
             id: content
             width: scroller.width
+            topPadding: 22
             OnboardingIllustration {
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: parent.width - 44
                 height: Math.min(250, (parent.width - 44) * 180 / 250)
                 Accessible.ignored: true
-                // 22 above, 32 below.
-                y: 22
             }
             Item { width: 1; height: 32 }
             Column {

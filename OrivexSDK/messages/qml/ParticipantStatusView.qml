@@ -86,8 +86,8 @@ Item {
                 width: 8
                 height: 8
                 radius: 4
-                x: 7 + 8 - 4
-                y: 7 - 8 - 4
+                x: 7 + 6 - 4
+                y: 7 - 6 - 4
                 color: StatusRows.systemColor("green", Theme.dark)
             }
         }

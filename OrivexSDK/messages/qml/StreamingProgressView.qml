@@ -54,7 +54,9 @@ Item {
                 elide: Text.ElideRight
                 font.family: Theme.fontFamily
                 font.pixelSize: 16
-                color: Theme.hex("#181818")
+                // The bar's literal text colour is for a light bar; a dark
+                // bar takes the theme's text colour so the text stays legible.
+                color: Theme.dark ? Theme.palette.onSurface1 : Theme.hex("#181818")
             }
             ProgressIndicator {
                 id: indicator
