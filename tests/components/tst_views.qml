@@ -1,0 +1,149 @@
+import QtQuick
+import QtTest
+import Orivex.Components
+import Orivex.Forms
+
+TestCase {
+    id: testCase
+    name: "ComponentViews"
+    width: 420
+    height: 800
+    visible: true
+    when: windowShown
+
+    Component { id: viewComponent; ComponentView {} }
+    Component { id: formComponent; ChatMessageFormData {} }
+    Component { id: providerComponent; ComponentViewProvider { mockData: true } }
+    Component {
+        id: appenderComponent
+        QtObject {
+            property var calls: []
+            property int count: 0
+            function appendText(text, complete) { calls.push("text(" + text + "," + complete + ")"); ++count }
+            function appendRecordText(text, index, total) {
+                calls.push("record(" + text + "," + index + "," + total + ")"); ++count
+            }
+        }
+    }
+    Component {
+        id: citationsComponent
+        CitationsView {
+            width: 380
+            viewModel: QtObject {
+                property bool isSheetPresenting: false
+                property var citations: [ { id: "1", type: "link", value: "https://a.test", recordId: "", label: "A" },
+                                          { id: "2", type: "link", value: "https://b.test", recordId: "", label: "B" } ]
+                property int opened: -1
+                function openCitationAt(index) { opened = index; isSheetPresenting = false }
+            }
+        }
+    }
+
+    function findByName(item, name) {
+        if (!item)
+            return null
+        if (item.objectName === name)
+            return item
+        const children = item.children || []
+        for (let i = 0; i < children.length; ++i) {
+            const found = findByName(children[i], name)
+            if (found)
+                return found
+        }
+        return null
+    }
+
+    function test_recordSelectorSelectsAndRecords() {
+        const form = createTemporaryObject(formComponent, testCase)
+        const provider = createTemporaryObject(providerComponent, testCase)
+        const view = createTemporaryObject(viewComponent, testCase, {
+            width: 380, formData: form, viewProvider: provider,
+            component: { id: "s", definition: "marvane/recordSelector", subComponents: [], properties: {
+                value: ["001xx000003DGb2AAG", "003xx000004TmiQAAS"], esType: "T", property: "account" } }
+        })
+        const model = view.contentItem.model
+        tryCompare(model, "selectedId", "001xx000003DGb2AAG")
+        verify(form.data.recordInfo !== undefined)
+        const row = findByName(view.contentItem, "recordSelectorRow_003xx000004TmiQAAS")
+        verify(row)
+        mouseClick(row)
+        compare(model.selectedId, "003xx000004TmiQAAS")
+        // Read-only: taps change nothing.
+        form.readOnly = true
+        mouseClick(findByName(view.contentItem, "recordSelectorRow_001xx000003DGb2AAG"))
+        compare(model.selectedId, "003xx000004TmiQAAS")
+    }
+
+    function test_recordListReadBackCompletesWhenRecordsFail() {
+        const form = createTemporaryObject(formComponent, testCase)
+        const appender = createTemporaryObject(appenderComponent, testCase)
+        form.readbackTextAppender = appender
+        const record = id => ({ id: id, definition: "marvane/recordInfo", subComponents: [],
+                                properties: { kObjectInfo: { apiName: "Account" }, id: id } })
+        const view = createTemporaryObject(viewComponent, testCase, {
+            width: 380, formData: form,
+            component: { id: "l", definition: "marvane/list", properties: {}, subComponents: [record("a"), record("b")] }
+        })
+        tryCompare(appender, "count", 2)
+        compare(appender.calls.slice().sort(), ["record(,0,2)", "record(,1,2)"])
+        verify(findByName(view.contentItem, "recordError").visible)
+    }
+
+    function test_carouselTapRecordsChoice() {
+        const form = createTemporaryObject(formComponent, testCase)
+        const view = createTemporaryObject(viewComponent, testCase, {
+            width: 375, formData: form,
+            component: { id: "k", definition: "marvane/carousel", subComponents: [], properties: {
+                name: "plan", esType: "T", property: "plan",
+                value: [ { id: "basic", data: { title: "Basic" } }, { id: "plus", data: { title: "Plus" } } ] } }
+        })
+        const model = view.contentItem.model
+        compare(model.selectedItemId, "basic")
+        verify(form.data.plan !== undefined)
+        const card = findByName(view.contentItem, "carouselCard_plus")
+        verify(card)
+        mouseClick(card, 10, 10)
+        compare(model.selectedItemId, "plus")
+        compare(model.indexForOffset(0, 81, 226, 2), 0)
+        compare(model.indexForOffset(-200, 81, 226, 2), 1)
+        compare(model.indexForOffset(-5000, 81, 226, 2), 1)
+        compare(model.indexForOffset(500, 81, 226, 2), 0)
+    }
+
+    function test_citationsOpenAndChoose() {
+        const view = createTemporaryObject(citationsComponent, testCase)
+        const sheet = findByName(view, "citationsSheet")
+        verify(!sheet.visible)
+        mouseClick(findByName(view, "citationsTap"))
+        verify(view.viewModel.isSheetPresenting)
+        tryCompare(sheet, "visible", true)
+        mouseClick(findByName(view, "citationRow_1"))
+        compare(view.viewModel.opened, 1)
+        tryCompare(sheet, "visible", false)
+    }
+
+    function test_linkWithoutTitleShowsNothing() {
+        const view = createTemporaryObject(viewComponent, testCase, {
+            width: 380, component: { id: "w", definition: "marvane/webLink", subComponents: [], properties: { url: "https://a.test" } }
+        })
+        compare(view.contentItem.link, null)
+        compare(view.implicitHeight, 0)
+    }
+
+    function test_emailDraftWritesCopyText() {
+        const form = createTemporaryObject(formComponent, testCase)
+        const view = createTemporaryObject(viewComponent, testCase, {
+            width: 380, formData: form,
+            component: { id: "e", definition: "marvane/email", subComponents: [], properties: {
+                subject: "Hi", body: "<p>Body &amp; more</p>", toField: "ToAddress: x@a.test" } }
+        })
+        verify(view.contentItem.model)
+        verify(form.stringValue("copyText").indexOf("<p>Body &amp; more</p>") >= 0)
+        verify(view.contentItem.model.readbackText.indexOf("Body & more") >= 0)
+        // A finished draft without a subject shows nothing.
+        const empty = createTemporaryObject(viewComponent, testCase, {
+            width: 380, component: { id: "e2", definition: "marvane/email", subComponents: [], properties: { body: "x" } }
+        })
+        compare(empty.contentItem.model, null)
+    }
+}
