@@ -158,7 +158,6 @@ function(orivex_install_target target)
             list(REMOVE_ITEM pilibs orivex_settings "$<LINK_ONLY:orivex_settings>")
             set_property(TARGET ${plugin} PROPERTY INTERFACE_LINK_LIBRARIES "${pilibs}")
         endif()
-        _orivex_note_dependencies(${plugin})
     endif()
     set_property(GLOBAL APPEND PROPERTY ORIVEX_INSTALLED_TARGETS ${targets})
 
@@ -167,7 +166,6 @@ function(orivex_install_target target)
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT OrivexSDK_Runtime
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT OrivexSDK_Runtime)
     _orivex_install_headers(${target})
-    _orivex_note_dependencies(${target})
 
     if(TARGET ${plugin} AND COMMAND qt6_query_qml_module)
         qt6_query_qml_module(${target} TARGET_PATH path QMLDIR qmldir TYPEINFO typeinfo)
@@ -193,6 +191,9 @@ function(orivex_install_package)
     # Resource object libraries can be added to a target after it was
     # installed (qt_add_resources on a QML module), so they are collected here.
     get_property(installed GLOBAL PROPERTY ORIVEX_INSTALLED_TARGETS)
+    foreach(target ${installed})
+        _orivex_note_dependencies(${target})
+    endforeach()
     _orivex_object_libraries(objects ${installed})
     foreach(object ${objects})
         orivex_export_name(${object} object_name)
