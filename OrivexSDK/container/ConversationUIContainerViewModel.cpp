@@ -395,8 +395,22 @@ void ConversationUIContainerViewModel::updateSession(OrivexConversationPtr sessi
 
 void ConversationUIContainerViewModel::retry() {
     setContainerState(ContainerState::Processing);
-    if (m_currentSession)
-        m_currentSession->resetConversation();
+    // The reset runs after the tap returns; a failed one is logged and brings
+    // the initial error screen back instead of leaving an empty chat.
+    [](QPointer<ConversationUIContainerViewModel> self) -> QCoro::Task<> {
+        QString error;
+        try {
+            if (!self->m_currentSession)
+                throw OrivexSessionError(OrivexSessionError::Case::conversationManagerNotAvailable);
+            co_await self->resetChat();
+        } catch (...) {
+            error = describe(std::current_exception());
+        }
+        if (!self || error.isEmpty())
+            co_return;
+        self->log(Kestrin::LogLevel::error, u"Refreshing the chat failed: "_s + error);
+        self->setContainerState(ContainerState::Error);
+    }(this);
 }
 
 // ---------------------------------------------------------------- response state
