@@ -8,6 +8,7 @@
 #include "data/MockDataProvider.h"
 #include "data/RecordInfoDataProvider.h"
 #include "typemapping/ComponentDefinition.h"
+#include "typemapping/HTMLEntities.h"
 #include <QQmlEngine>
 
 namespace Orivex {
@@ -188,6 +189,14 @@ QObject* ComponentRouting::makeRecordSelector(const QVariantMap& component, QObj
                                                       effective.provider().logger);
     QQmlEngine::setObjectOwnership(model, QQmlEngine::JavaScriptOwnership);
     return model;
+}
+
+QString ComponentRouting::decodeEntities(const QString& text) const {
+    try {
+        return HTMLEntities::decode(text);
+    } catch (const HTMLEntitiesError&) {
+        return text;
+    }
 }
 
 } // namespace Orivex

@@ -79,6 +79,9 @@ public:
     // calling view (JavaScript ownership).
     Q_INVOKABLE QObject* makeRecordInfo(const QVariantMap& component, QObject* provider) const;
     Q_INVOKABLE QObject* makeRecordSelector(const QVariantMap& component, QObject* provider) const;
+    // A record name with its character references decoded (unchanged when
+    // the entity table cannot be read).
+    Q_INVOKABLE QString decodeEntities(const QString& text) const;
 };
 
 } // namespace Orivex

@@ -122,6 +122,11 @@ TestCase {
         tryCompare(sheet, "visible", false)
     }
 
+    function test_recordNamesDecoded() {
+        compare(ComponentRouting.decodeEntities("Smith &amp; Sons"), "Smith & Sons")
+        compare(ComponentRouting.decodeEntities("a & b"), "a & b")
+    }
+
     function test_linkWithoutTitleShowsNothing() {
         const view = createTemporaryObject(viewComponent, testCase, {
             width: 380, component: { id: "w", definition: "marvane/webLink", subComponents: [], properties: { url: "https://a.test" } }

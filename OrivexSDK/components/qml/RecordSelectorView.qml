@@ -103,7 +103,7 @@ ComponentViewBase {
                             Text {
                                 objectName: "marvane_record_selector_item_title"
                                 width: parent.width
-                                text: modelData.name !== "" ? modelData.name : modelData.id
+                                text: modelData.name !== "" ? ComponentRouting.decodeEntities(modelData.name) : modelData.id
                                 textFormat: Text.PlainText
                                 wrapMode: Text.Wrap
                                 maximumLineCount: 2
