@@ -45,6 +45,7 @@ Item {
             width: 32
             height: 32
             running: root.visible
+            palette.dark: Theme.palette.onSurface2
             Accessible.ignored: true
         }
     }
