@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFutureWatcher>
+#include <QMimeDatabase>
 #include <QStandardPaths>
 #include <QUuid>
 #include <QtConcurrent/QtConcurrentRun>
@@ -28,6 +29,15 @@ bool resolveAudioUploadFlag(bool flag, std::optional<OrivexService::ParticipantR
     if (!flag || !role)
         return false;
     return *role == OrivexService::ParticipantRole::agent;
+}
+
+// Picked files are local files; the kit's own resources (qrc) are readable too.
+QString readablePath(const QUrl& url) {
+    if (url.isLocalFile())
+        return url.toLocalFile();
+    if (url.scheme() == QStringLiteral("qrc"))
+        return QStringLiteral(":") + url.path();
+    return {};
 }
 
 QString sizeInMB(qint64 bytes) {
@@ -280,13 +290,13 @@ void OrivexMultiModalViewModel::handleDocument(FileKind kind, const FileResult& 
     if (urls.isEmpty())
         return;
     const QUrl url = urls.first();
-    if (!url.isLocalFile()) {
+    if (readablePath(url).isEmpty()) {
         log(Kestrin::LogLevel::error,
             pdf ? QStringLiteral("MM - Unable to access security-scoped PDF resource")
                 : QStringLiteral("MM - Unable to access security-scoped audio resource"));
         return;
     }
-    const QFileInfo info(url.toLocalFile());
+    const QFileInfo info(readablePath(url));
     quint64 ticket = 0;
     if (pdf) {
         deleteOwnCopy(m_previewPDFURL);
@@ -376,7 +386,7 @@ void OrivexMultiModalViewModel::applyCopy(FileKind kind, quint64 ticket, QString
 }
 
 bool OrivexMultiModalViewModel::isFileTooLarge(const QUrl& url) const {
-    const QFileInfo info(url.toLocalFile());
+    const QFileInfo info(readablePath(url));
     if (!info.exists()) {
         log(Kestrin::LogLevel::info, QStringLiteral("Error getting file size: no such file"));
         return false;
@@ -385,7 +395,7 @@ bool OrivexMultiModalViewModel::isFileTooLarge(const QUrl& url) const {
 }
 
 bool OrivexMultiModalViewModel::isAudioFileTooLarge(const QUrl& url) const {
-    const QFileInfo info(url.toLocalFile());
+    const QFileInfo info(readablePath(url));
     if (!info.exists()) {
         log(Kestrin::LogLevel::info, QStringLiteral("Error getting audio file size: no such file"));
         return false;
@@ -502,8 +512,8 @@ void OrivexMultiModalViewModel::setToastPresented(bool presented) {
 }
 
 void OrivexMultiModalViewModel::pickImageFile(const QUrl& url) {
-    QFile file(url.toLocalFile());
-    if (!url.isLocalFile() || !file.open(QIODevice::ReadOnly)) {
+    QFile file(readablePath(url));
+    if (file.fileName().isEmpty() || !file.open(QIODevice::ReadOnly)) {
         // An unreadable image is a success with no data, as the photo picker reports it.
         handleImageSelection(MediaData{});
         return;
@@ -512,8 +522,8 @@ void OrivexMultiModalViewModel::pickImageFile(const QUrl& url) {
 }
 
 void OrivexMultiModalViewModel::pickVideoFile(const QUrl& url) {
-    QFile file(url.toLocalFile());
-    if (!url.isLocalFile() || !file.open(QIODevice::ReadOnly)) {
+    QFile file(readablePath(url));
+    if (file.fileName().isEmpty() || !file.open(QIODevice::ReadOnly)) {
         handleVideoSelection(MediaData{});
         return;
     }
@@ -525,6 +535,28 @@ void OrivexMultiModalViewModel::pickVideoFile(const QUrl& url) {
 
 void OrivexMultiModalViewModel::pickDocument(const QUrl& url) {
     handleFileSelection(url.isEmpty() ? QList<QUrl>{} : QList<QUrl>{url});
+}
+
+void OrivexMultiModalViewModel::pickImageBytes(const QByteArray& bytes) {
+    handleImageSelection(MediaData{bytes.isEmpty() ? QList<QByteArray>{} : QList<QByteArray>{bytes},
+                                   std::nullopt, std::nullopt});
+}
+
+void OrivexMultiModalViewModel::cameraCaptureFailed() {
+    handleImageSelection(PhotoCompletionError::selectionFailed);
+}
+
+bool OrivexMultiModalViewModel::isVideoFile(const QUrl& url) const {
+    return QMimeDatabase()
+        .mimeTypeForFile(readablePath(url), QMimeDatabase::MatchExtension)
+        .name()
+        .startsWith(QStringLiteral("video/"));
+}
+
+QStringList OrivexMultiModalViewModel::audioExtensionList() const {
+    QStringList list = MimeType::audioExtensions().values();
+    list.sort();
+    return list;
 }
 
 } // namespace Orivex

@@ -112,6 +112,10 @@ public:
     Q_INVOKABLE void pickImageFile(const QUrl& url);
     Q_INVOKABLE void pickVideoFile(const QUrl& url);
     Q_INVOKABLE void pickDocument(const QUrl& url);
+    Q_INVOKABLE void pickImageBytes(const QByteArray& bytes);
+    Q_INVOKABLE void cameraCaptureFailed();
+    Q_INVOKABLE bool isVideoFile(const QUrl& url) const;
+    Q_INVOKABLE QStringList audioExtensionList() const;
 
     bool isFileTooLarge(const QUrl& url) const;
     bool isAudioFileTooLarge(const QUrl& url) const;

@@ -1,0 +1,37 @@
+import QtQuick
+import Orivex.Theme
+
+// The round remove control laid over a preview's top-trailing corner: a
+// 12-point close glyph on a 20-point circle, 6 points inside the corner.
+Item {
+    id: root
+
+    property color glyphColor: Theme.palette.accent2
+    signal clicked()
+
+    anchors.top: parent.top
+    anchors.right: parent.right
+    anchors.topMargin: Theme.spacing1 + 2
+    anchors.rightMargin: Theme.spacing1 + 2
+    width: 20
+    height: 20
+    Accessible.role: Accessible.Button
+    Accessible.name: Theme.localized("QX_REMOVE")
+
+    Rectangle {
+        anchors.fill: parent
+        radius: width / 2
+        color: Theme.palette.onSurface3
+        border.width: 1.5
+        border.color: Theme.palette.onSurface3
+    }
+    Icon {
+        anchors.centerIn: parent
+        name: "utility/close"
+        size: Theme.iconXxxSmall
+        color: root.glyphColor
+    }
+    TapHandler {
+        onTapped: root.clicked()
+    }
+}

@@ -1,0 +1,33 @@
+import QtQuick
+import Orivex.Theme
+
+// The round send button: 32 points, accent1 (onDisabled2 while it cannot
+// send) with the arrow-up glyph at 16 points.
+Item {
+    id: root
+
+    property bool awaitingResponse: false
+    signal clicked()
+
+    objectName: "marvaneSend"
+    Accessible.role: Accessible.Button
+    Accessible.name: Theme.localized("QX_SUBMIT")
+    enabled: !root.awaitingResponse
+    implicitWidth: 32
+    implicitHeight: 32
+
+    Rectangle {
+        anchors.fill: parent
+        radius: width / 2
+        color: root.awaitingResponse ? Theme.palette.onDisabled2 : Theme.palette.accent1
+    }
+    Icon {
+        anchors.centerIn: parent
+        name: "utility/arrowup"
+        size: Theme.iconXxSmall
+        color: Theme.palette.onAccent1
+    }
+    TapHandler {
+        onTapped: root.clicked()
+    }
+}

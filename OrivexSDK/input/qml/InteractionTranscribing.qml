@@ -1,0 +1,74 @@
+import QtQuick
+import Orivex.Theme
+import Orivex.Input
+
+// The strip shown while dictation runs: one pulsing stop button. A tap calls
+// `stopAction` first, then reports "Stop Recording".
+Rectangle {
+    id: root
+
+    property OrivexInteractionController controller: null
+    property var stopAction: null
+
+    objectName: "marvane_transcribing"
+    implicitHeight: Math.max(64, stopRow.implicitHeight) + 1
+    color: Theme.palette.accent3
+
+    QtObject {
+        id: _private
+        property real opaqueValue: 1.0
+    }
+
+    SequentialAnimation {
+        running: root.visible
+        loops: Animation.Infinite
+        onRunningChanged: if (!running) _private.opaqueValue = 1.0
+        NumberAnimation { target: _private; property: "opaqueValue"; to: 0.2; duration: 2000; easing.type: Easing.OutQuad }
+        NumberAnimation { target: _private; property: "opaqueValue"; to: 1.0; duration: 2000; easing.type: Easing.InQuad }
+    }
+
+    Rectangle {
+        width: parent.width
+        height: 1
+        color: Theme.palette.border1
+    }
+
+    Item {
+        id: stopButton
+        objectName: "marvane_stop_transcribing"
+        Accessible.role: Accessible.Button
+        Accessible.name: Theme.localized("QX_STOP_TRANSCRIBING")
+        y: 1
+        width: parent.width
+        height: parent.height - 1
+        Row {
+            id: stopRow
+            anchors.centerIn: parent
+            spacing: Theme.spacing2
+            opacity: _private.opaqueValue
+            Icon {
+                anchors.verticalCenter: parent.verticalCenter
+                name: "utility/stop"
+                size: Theme.iconXSmall
+                color: Theme.palette.accent1
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: Theme.localized("QX_STOP_TRANSCRIBING")
+                textFormat: Text.PlainText
+                font.family: Theme.bodyScale2Regular.family
+                font.pixelSize: 16
+                font.weight: Font.Medium
+                color: Theme.palette.accent1
+            }
+        }
+        TapHandler {
+            onTapped: {
+                if (root.stopAction)
+                    root.stopAction()
+                if (root.controller)
+                    root.controller.reportButton("voice", "Stop Recording")
+            }
+        }
+    }
+}

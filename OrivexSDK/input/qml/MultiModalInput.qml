@@ -1,0 +1,195 @@
+import QtQuick
+import QtQuick.Controls
+import Orivex.Theme
+
+// The attachment menu: a round plus button opening up to three choices
+// (upload a file, take a photo, photo library). A choice asks `delegate`
+// (showDocumentPicker / showCameraCapture / showImagePicker) for a sheet; with
+// no delegate it does nothing. The camera is asked for only when
+// `cameraAuthorization` is "authorized"; "denied" or "restricted" shows the
+// alert that leads to the settings.
+Item {
+    id: root
+
+    property bool isPDFEnabled: false
+    property var delegate: null
+    property bool isGlassEnabled: false
+    // "authorized", "denied", "restricted" or "notDetermined".
+    property string cameraAuthorization: "authorized"
+    // Asked when the status is "notDetermined": function(callback(granted)).
+    property var requestCameraAccess: null
+    readonly property alias menuOpen: menu.visible
+    readonly property alias showPermissionAlert: alert.visible
+
+    signal settingsRequested()
+
+    function options() {
+        const all = [
+            { option: "uploadFile", title: Theme.localized("QX_UPLOAD_FILE"), icon: "utility/openfolder" },
+            { option: "takePhoto", title: Theme.localized("QX_ACTION_TAKE_PHOTO"), icon: "utility/photo" },
+            { option: "photoLibrary", title: Theme.localized("QX_ACTION_PHOTO_LIBRARY"), icon: "utility/image" }
+        ]
+        return all.filter(o => o.option !== "uploadFile" || root.isPDFEnabled)
+    }
+
+    function choose(option) {
+        if (option === "uploadFile") {
+            if (root.delegate)
+                root.delegate.showDocumentPicker()
+        } else if (option === "takePhoto") {
+            _private.verifyCameraPermission()
+        } else if (option === "photoLibrary") {
+            if (root.delegate)
+                root.delegate.showImagePicker()
+        }
+    }
+
+    function open() { menu.open() }
+
+    QtObject {
+        id: _private
+        function verifyCameraPermission() {
+            const status = root.cameraAuthorization
+            if (status === "authorized") {
+                if (root.delegate)
+                    root.delegate.showCameraCapture()
+            } else if (status === "denied" || status === "restricted") {
+                alert.open()
+            } else if (status === "notDetermined" && root.requestCameraAccess) {
+                root.requestCameraAccess(granted => {
+                    if (granted && root.delegate)
+                        root.delegate.showCameraCapture()
+                })
+            }
+        }
+    }
+
+    objectName: "marvane_action_list"
+    implicitWidth: plus.width
+    implicitHeight: plus.height
+
+    Rectangle {
+        id: plus
+        objectName: "orivex_attachment_button"
+        Accessible.role: Accessible.Button
+        Accessible.name: Theme.localized("QX_ADD_ATTACHMENT")
+        width: Theme.iconXxSmall + 2 * 10
+        height: width
+        radius: root.isGlassEnabled ? width / 2 : Theme.radiusBorder4
+        color: Theme.palette.surface1
+        border.width: Theme.border1
+        border.color: Theme.palette.surfaceContainer3
+        Icon {
+            anchors.centerIn: parent
+            name: "utility/add"
+            size: Theme.iconXxSmall
+            color: Theme.hex("#747474")
+        }
+        TapHandler { onTapped: menu.visible ? menu.close() : menu.open() }
+    }
+
+    Popup {
+        id: menu
+        objectName: "orivex_attachment_menu"
+        y: -height - Theme.spacing2
+        padding: Theme.spacing1
+        width: Math.max(220, menuColumn.implicitWidth + 2 * padding)
+        background: Rectangle {
+            radius: Theme.spacing3
+            color: Theme.palette.surface1
+            border.width: Theme.border1
+            border.color: Theme.palette.border1
+        }
+        contentItem: Column {
+            id: menuColumn
+            Repeater {
+                model: menu.visible ? root.options() : []
+                delegate: Rectangle {
+                    id: row
+                    required property var modelData
+                    objectName: "marvane_action_item_" + modelData.option
+                    Accessible.role: Accessible.Button
+                    Accessible.name: modelData.title
+                    width: menu.width - 2 * menu.padding
+                    implicitWidth: rowContent.implicitWidth + 2 * Theme.spacing3
+                    height: 44
+                    radius: Theme.radiusBorder2
+                    color: hover.hovered ? Theme.palette.surface2 : "transparent"
+                    Row {
+                        id: rowContent
+                        x: Theme.spacing3
+                        anchors.verticalCenter: parent.verticalCenter
+                        spacing: Theme.spacing3
+                        Icon {
+                            anchors.verticalCenter: parent.verticalCenter
+                            name: row.modelData.icon
+                            size: Theme.iconXSmall
+                            color: Theme.palette.onSurface3
+                        }
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: row.modelData.title
+                            textFormat: Text.PlainText
+                            font: Theme.bodyScale2Regular
+                            color: Theme.palette.onSurface1
+                        }
+                    }
+                    HoverHandler { id: hover }
+                    TapHandler {
+                        onTapped: {
+                            menu.close()
+                            root.choose(row.modelData.option)
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    Popup {
+        id: alert
+        objectName: "orivex_camera_alert"
+        modal: true
+        anchors.centerIn: Overlay.overlay
+        width: 280
+        padding: Theme.spacing4
+        background: Rectangle { radius: Theme.spacing3; color: Theme.palette.surface1 }
+        contentItem: Column {
+            spacing: Theme.spacing3
+            Text {
+                width: alert.availableWidth
+                text: Theme.localized("QX_CAMERA_ACCESS_TITLE")
+                textFormat: Text.PlainText
+                wrapMode: Text.WordWrap
+                font: Theme.bodyScale2Semibold
+                color: Theme.palette.onSurface1
+            }
+            Text {
+                width: alert.availableWidth
+                text: Theme.localized("QX_CAMERA_ACCESS_MESSAGE")
+                textFormat: Text.PlainText
+                wrapMode: Text.WordWrap
+                font: Theme.bodyScale1Regular
+                color: Theme.palette.onSurface2
+            }
+            Row {
+                spacing: Theme.spacing2
+                SharedUIButton {
+                    objectName: "orivex_camera_alert_cancel"
+                    label: Theme.localized("QX_CANCEL")
+                    style: SharedUIButton.Outline
+                    onClicked: alert.close()
+                }
+                SharedUIButton {
+                    objectName: "orivex_camera_alert_settings"
+                    label: Theme.localized("QX_SETTINGS")
+                    style: SharedUIButton.Brand
+                    onClicked: {
+                        alert.close()
+                        root.settingsRequested()
+                    }
+                }
+            }
+        }
+    }
+}

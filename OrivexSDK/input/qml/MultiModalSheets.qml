@@ -1,0 +1,119 @@
+import QtQuick
+import Orivex.Input
+
+// The picker sheets of the chat: the camera, the photo library and the
+// document picker. This object is the sheet delegate the attachment menu asks
+// (showCameraCapture, showImagePicker, showDocumentPicker); each result goes
+// to the attachment model and always closes its sheet, whatever it is.
+//
+// `picker` opens the photo library and the document picker (the kit's
+// OrivexFilePicker by default). `cameraCapture`, when set, is an object with
+// open() and the signals captured(var bytes) and failed(); without one a
+// camera request completes at once as a failed capture.
+Item {
+    id: root
+
+    required property OrivexMultiModalViewModel multiModalViewModel
+    property var picker: defaultPicker
+    property var cameraCapture: null
+    readonly property bool showingCameraCapture: _private.showingCameraCapture
+    readonly property bool showingImagePicker: _private.showingImagePicker
+    readonly property bool showingDocumentPicker: _private.showingDocumentPicker
+
+    function showCameraCapture() {
+        _private.showingCameraCapture = true
+        if (root.cameraCapture) {
+            root.cameraCapture.open()
+        } else {
+            root.multiModalViewModel.cameraCaptureFailed()
+            _private.showingCameraCapture = false
+        }
+    }
+
+    function showImagePicker() {
+        _private.showingImagePicker = true
+        const filters = root.multiModalViewModel.isVideoUploadEnabled
+                      ? ["Images and videos (*.jpg *.jpeg *.png *.heic *.webp *.gif *.bmp *.mp4 *.mov *.m4v *.webm *.mkv)"]
+                      : ["Images (*.jpg *.jpeg *.png *.heic *.webp *.gif *.bmp)"]
+        root.picker.open("image", filters)
+    }
+
+    function showDocumentPicker() {
+        _private.showingDocumentPicker = true
+        const filters = root.multiModalViewModel.isAudioUploadEnabled
+                      ? ["PDF and audio files (*.pdf " + _private.audioPatterns() + ")"]
+                      : ["PDF files (*.pdf)"]
+        root.picker.open("document", filters)
+    }
+
+    QtObject {
+        id: _private
+        property bool showingCameraCapture: false
+        property bool showingImagePicker: false
+        property bool showingDocumentPicker: false
+
+        function audioPatterns() {
+            return root.multiModalViewModel.audioExtensionList().map(e => "*." + e).join(" ")
+        }
+
+        function complete(kind) {
+            if (kind === "image")
+                showingImagePicker = false
+            else if (kind === "document")
+                showingDocumentPicker = false
+            else
+                showingCameraCapture = false
+        }
+
+        function onPicked(kind, fileUrl) {
+            if (kind === "image" && _private.showingImagePicker) {
+                if (root.multiModalViewModel.isVideoFile(fileUrl))
+                    root.multiModalViewModel.pickVideoFile(fileUrl)
+                else
+                    root.multiModalViewModel.pickImageFile(fileUrl)
+            } else if (kind === "document" && _private.showingDocumentPicker) {
+                root.multiModalViewModel.pickDocument(fileUrl)
+            }
+            // A result of any other kind, or for a sheet no longer shown,
+            // still ends every open request.
+            if (kind !== "image" && kind !== "document") {
+                showingImagePicker = false
+                showingDocumentPicker = false
+            }
+            complete(kind)
+        }
+
+        function onCancelled(kind) {
+            if (kind === "document" && _private.showingDocumentPicker)
+                root.multiModalViewModel.pickDocument("")
+            if (kind !== "image" && kind !== "document") {
+                showingImagePicker = false
+                showingDocumentPicker = false
+            }
+            complete(kind)
+        }
+    }
+
+    Connections {
+        target: root.picker
+        function onPicked(kind, fileUrl) { _private.onPicked(kind, fileUrl) }
+        function onCancelled(kind) { _private.onCancelled(kind) }
+    }
+
+    Connections {
+        target: root.cameraCapture
+        ignoreUnknownSignals: true
+        function onCaptured(bytes) {
+            root.multiModalViewModel.pickImageBytes(bytes)
+            _private.showingCameraCapture = false
+        }
+        function onFailed() {
+            root.multiModalViewModel.cameraCaptureFailed()
+            _private.showingCameraCapture = false
+        }
+    }
+
+    OrivexFilePicker {
+        id: defaultPicker
+    }
+}

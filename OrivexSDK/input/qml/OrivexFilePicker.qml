@@ -1,0 +1,30 @@
+import QtQuick
+import QtQuick.Dialogs
+
+// The kit's default picker: a file dialog per request. Any object with the
+// same function and signals can stand in (tests hand in files this way).
+// open(kind, nameFilters): kind is "image" (photo library) or "document".
+Item {
+    id: root
+
+    signal picked(string kind, url fileUrl)
+    signal cancelled(string kind)
+
+    function open(kind, nameFilters) {
+        _private.kind = kind
+        dialog.nameFilters = nameFilters
+        dialog.open()
+    }
+
+    QtObject {
+        id: _private
+        property string kind: ""
+    }
+
+    FileDialog {
+        id: dialog
+        fileMode: FileDialog.OpenFile
+        onAccepted: root.picked(_private.kind, dialog.selectedFile)
+        onRejected: root.cancelled(_private.kind)
+    }
+}

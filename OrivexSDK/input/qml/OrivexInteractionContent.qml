@@ -1,0 +1,411 @@
+import QtQuick
+import QtQuick.Controls
+import Orivex.Theme
+import Orivex.Input
+
+// The input bar at the foot of the chat: a growing text field (with the
+// attachment previews when attachments are offered), the send button, the
+// microphone, the optional voice-mode button and attachment menu, the expand
+// button that opens the compose sheet, and the dictation strip.
+//
+// The chat container binds the state it owns (response loading, dictation,
+// human-agent mode, switches) and handles the signals: `userInput` carries
+// the input dictionary of a send; dictation is asked for through
+// `startTranscription` (a function taking a completion(error, isAuthError))
+// and `stopTranscription`; without them the microphone does nothing visible.
+Item {
+    id: root
+
+    // The attachment model; null shows the plain field.
+    property OrivexMultiModalViewModel multiModalViewModel: null
+    property OrivexInteractionController controller: defaultController
+    // The picker-sheet delegate handed to the attachment menu.
+    property var multiModalSheetDelegate: null
+    // The chat container's view model when present: receives inputTextEmpty,
+    // isFocused, wasTranscribingOnSubmit, recommendedUtterances, scrollToBottom.
+    property QtObject viewModel: null
+
+    property bool responseLoading: false
+    property bool isHumanAgentMode: false
+    property bool enableVoice: false
+    property bool shouldBlockMicrophone: false
+    property bool isTranscribing: false
+    property string transcript: ""
+    property bool isGlassEnabled: false
+    property var startTranscription: null
+    property var stopTranscription: null
+    property var toastPresenter: null
+    property alias inputText: field.text
+
+    readonly property bool isAwaitingResponse: !root.isHumanAgentMode && !root.enableVoice && root.responseLoading
+    readonly property bool multiModalOn: root.multiModalViewModel !== null
+                                         && (root.multiModalViewModel.isMultiModalEnabled
+                                             || root.multiModalViewModel.isPDFFileUploadEnabled)
+    readonly property bool isScrolling: field.lineCount > 5
+    readonly property alias isExpandedSheetPresenting: _private.isExpandedSheetPresenting
+    readonly property alias isVoiceInputInProgress: _private.isVoiceInputInProgress
+    readonly property alias isUsingMic: _private.isUsingMic
+
+    signal userInput(var input)
+    signal voiceModeRequested()
+    signal viewerRequested(string kind)
+
+    function submitInput() {
+        if (!_private.canSend)
+            return
+        field.focus = false
+        root.controller.reportSubmit(_private.isUsingMic, field.text)
+        _private.write("wasTranscribingOnSubmit", root.isTranscribing)
+        _private.stopDictationIfNeeded()
+        root.userInput(_private.makeInputDictionary())
+        _private.write("recommendedUtterances", [])
+        field.text = ""
+        _private.write("inputTextEmpty", true)
+        if (root.multiModalOn)
+            root.multiModalViewModel.clearAttachments()
+        _private.isUsingMic = false
+        _private.isExpandedSheetPresenting = false
+    }
+
+    function toggleDictation() {
+        if (_private.isVoiceInputInProgress)
+            return
+        if (root.isTranscribing) {
+            if (root.stopTranscription)
+                root.stopTranscription()
+            return
+        }
+        _private.isVoiceInputInProgress = true
+        const done = (error, isAuthError) => {
+            _private.isVoiceInputInProgress = false
+            if (error && isAuthError)
+                _private.isUsingMic = false
+        }
+        if (root.startTranscription)
+            root.startTranscription(done)
+        else
+            done("no transcriber", false)
+        field.focus = false
+        _private.isUsingMic = true
+        root.controller.reportButton("voice", "Start Recording")
+    }
+
+    function startVoiceMode() {
+        _private.stopDictationIfNeeded()
+        field.focus = false
+        root.voiceModeRequested()
+    }
+
+    QtObject {
+        id: _private
+        property bool isExpandedSheetPresenting: false
+        property bool isUsingMic: false
+        property bool isVoiceInputInProgress: false
+        readonly property string trimmed: field.text.trim()
+        readonly property bool hasImagePreview: root.multiModalViewModel !== null
+                                                && root.multiModalViewModel.isMultiModalEnabled
+                                                && root.multiModalViewModel.hasPreviewImage
+        readonly property bool pdfAttached: root.multiModalViewModel !== null
+                                            && root.multiModalViewModel.isPDFFileUploadEnabled
+                                            && root.multiModalViewModel.hasPreviewPDF
+        readonly property bool audioAttached: root.multiModalViewModel !== null
+                                              && root.multiModalViewModel.isAudioUploadEnabled
+                                              && root.multiModalViewModel.hasPreviewAudio
+        readonly property bool videoAttached: root.multiModalViewModel !== null
+                                              && root.multiModalViewModel.isVideoUploadEnabled
+                                              && root.multiModalViewModel.hasPreviewVideo
+        readonly property bool preparing: root.multiModalOn && root.multiModalViewModel.isPreparingAttachment
+        readonly property bool showSend: trimmed.length > 0 || hasImagePreview || pdfAttached || audioAttached
+                                         || videoAttached
+        readonly property bool canSend: showSend && !root.isAwaitingResponse && !preparing
+        readonly property bool showMenu: root.multiModalOn && !pdfAttached && !audioAttached && !root.enableVoice
+        readonly property bool showMic: !root.shouldBlockMicrophone && field.text.length === 0 && !root.isTranscribing
+
+        function write(name, value) {
+            if (root.viewModel && name in root.viewModel)
+                root.viewModel[name] = value
+        }
+
+        function stopDictationIfNeeded() {
+            if (root.isTranscribing) {
+                if (root.stopTranscription)
+                    root.stopTranscription()
+                isVoiceInputInProgress = false
+            }
+        }
+
+        function makeInputDictionary() {
+            if (root.multiModalOn)
+                return root.multiModalViewModel.submit(field.text)
+            return { "textSubmit": field.text }
+        }
+
+        function handleInputTextChange(text) {
+            write("inputTextEmpty", field.text.length === 0)
+            root.controller.handleInputTextChange(text)
+        }
+    }
+
+    OrivexInteractionController { id: defaultController }
+
+    Timer {
+        id: scrollTimer
+        interval: 500
+        onTriggered: _private.write("scrollToBottom", true)
+    }
+
+    onTranscriptChanged: {
+        if (root.transcript !== "" && root.isTranscribing) {
+            field.text = root.transcript
+        }
+    }
+    onIsAwaitingResponseChanged: if (root.isAwaitingResponse) field.focus = false
+    onIsScrollingChanged: if (root.isScrolling && root.isTranscribing) _private.isExpandedSheetPresenting = true
+
+    Connections {
+        target: root.multiModalViewModel
+        function onToastChanged() {
+            const model = root.multiModalViewModel
+            if (!model.toastPresented)
+                return
+            if (root.toastPresenter)
+                root.toastPresenter.show(model.toastStyle, model.toastMessage)
+            model.toastPresented = false
+        }
+    }
+
+    implicitWidth: 390
+    implicitHeight: column.implicitHeight
+
+    Column {
+        id: column
+        width: parent.width
+
+        Item {
+            id: inputRow
+            width: column.width
+            height: rowContent.height + 2 * Theme.spacing2
+
+            Row {
+                id: rowContent
+                x: Theme.spacing3
+                y: Theme.spacing2
+                width: inputRow.width - 2 * Theme.spacing3
+                spacing: Theme.spacing3
+
+                MultiModalInput {
+                    id: menu
+                    visible: _private.showMenu
+                    anchors.bottom: parent.bottom
+                    anchors.bottomMargin: (44 - height) / 2
+                    isPDFEnabled: root.multiModalViewModel !== null
+                                  && (root.multiModalViewModel.isPDFFileUploadEnabled
+                                      || root.multiModalViewModel.isAudioUploadEnabled)
+                    delegate: root.multiModalSheetDelegate
+                    isGlassEnabled: root.isGlassEnabled
+                }
+
+                Item {
+                    id: fieldGroup
+                    width: rowContent.width - (menu.visible ? menu.width + rowContent.spacing : 0)
+                           - (voiceButton.visible ? voiceButton.width + rowContent.spacing : 0)
+                    height: Math.max(fieldBox.height, 44)
+
+                    Item {
+                        id: fieldBox
+                        width: fieldGroup.width - (sendButton.visible ? sendButton.width + Theme.spacing3 : 0)
+                        height: Math.max(44, multiModal.visible ? multiModal.height : plainBox.height)
+
+                        Rectangle {
+                            id: plainBox
+                            visible: !root.multiModalOn
+                            width: parent.width
+                            height: Math.max(44, flick.height)
+                            radius: Theme.radiusBorder4
+                            color: root.isGlassEnabled ? "transparent" : Theme.palette.surface1
+                            border.width: root.isGlassEnabled ? 0 : Theme.border1
+                            border.color: Theme.palette.surfaceContainer3
+                        }
+
+                        MultiModalTextField {
+                            id: multiModal
+                            visible: root.multiModalOn
+                            width: parent.width
+                            viewModel: root.multiModalViewModel ? root.multiModalViewModel : placeholderModel
+                            isGlassEnabled: root.isGlassEnabled
+                            onViewerRequested: (kind) => root.viewerRequested(kind)
+                            Item { id: multiModalSlot; width: parent.width; height: flick.height }
+                        }
+
+                        ScrollView {
+                            id: flick
+                            parent: root.multiModalOn ? multiModalSlot : plainBox
+                            width: parent.width
+                            height: Math.max(44, Math.min(field.implicitHeight,
+                                                          5 * fontMetrics.lineSpacing + field.topPadding
+                                                          + field.bottomPadding))
+                            ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
+
+                            TextArea {
+                                id: field
+                                objectName: "marvaneMessage"
+                                Accessible.name: Theme.localized("QX_BOT_MESSAGE")
+                                placeholderText: Theme.localized("QX_BOT_MESSAGE")
+                                placeholderTextColor: Theme.dark ? Theme.hex("#D2D2D2") : Theme.hex("#939393")
+                                color: Theme.palette.onSurface1
+                                font: Theme.bodyScale2Regular
+                                wrapMode: TextEdit.Wrap
+                                textFormat: TextEdit.PlainText
+                                verticalAlignment: TextEdit.AlignVCenter
+                                leftPadding: Theme.spacing4
+                                rightPadding: Theme.spacing4 + (micButton.visible ? micButton.width - Theme.spacing4 : 0)
+                                topPadding: root.isScrolling ? 0 : 10
+                                bottomPadding: root.isScrolling ? 0 : 10
+                                background: null
+                                onTextChanged: _private.handleInputTextChange(text)
+                                onActiveFocusChanged: {
+                                    _private.write("isFocused", activeFocus)
+                                    if (activeFocus) {
+                                        _private.stopDictationIfNeeded()
+                                        scrollTimer.restart()
+                                    }
+                                }
+                            }
+                        }
+
+                        Item {
+                            id: micButton
+                            objectName: "marvane_mic"
+                            Accessible.role: Accessible.Button
+                            Accessible.name: root.isAwaitingResponse
+                                             ? Theme.localized("QX_ACCESSIBILITY_VOICE_INPUT_DISABLED")
+                                             : Theme.localized("QX_ACCESSIBILITY_VOICE_INPUT")
+                            Accessible.description: Theme.localized("QX_ACCESSIBILITY_VOICE_INSTRUCTIONS")
+                            visible: _private.showMic
+                            enabled: !root.isAwaitingResponse && !_private.isVoiceInputInProgress
+                            opacity: enabled ? 1 : 0.5
+                            anchors.right: parent.right
+                            anchors.rightMargin: -4
+                            anchors.bottom: parent.bottom
+                            width: Theme.iconXSmall + 2 * 22
+                            height: 44
+                            Icon {
+                                anchors.centerIn: parent
+                                name: "utility/unmuted"
+                                size: Theme.iconXSmall
+                                color: Theme.palette.onSurface3
+                            }
+                            TapHandler { onTapped: root.toggleDictation() }
+                        }
+                    }
+
+                    InputSendButton {
+                        id: sendButton
+                        visible: _private.showSend
+                        anchors.right: parent.right
+                        anchors.bottom: parent.bottom
+                        anchors.bottomMargin: 7
+                        awaitingResponse: !_private.canSend
+                        onClicked: root.submitInput()
+                    }
+
+                    Item {
+                        id: expandButton
+                        objectName: "marvane_expand"
+                        Accessible.role: Accessible.Button
+                        Accessible.name: "marvane_expand"
+                        visible: root.isScrolling
+                        anchors.top: parent.top
+                        anchors.topMargin: -10
+                        anchors.right: fieldBox.right
+                        anchors.rightMargin: -7
+                        width: 44
+                        height: 44
+                        Icon {
+                            anchors.centerIn: parent
+                            name: "utility/expandalt"
+                            size: Theme.iconXSmall
+                            color: Theme.palette.onSurface3
+                        }
+                        TapHandler { onTapped: _private.isExpandedSheetPresenting = !_private.isExpandedSheetPresenting }
+                    }
+                }
+
+                Item {
+                    id: voiceButton
+                    objectName: "orivex_voice_mode_button"
+                    Accessible.role: Accessible.Button
+                    Accessible.name: Theme.localized("QX_ACCESSIBILITY_VOICE_MODE")
+                    visible: root.enableVoice && !root.isTranscribing
+                    anchors.bottom: parent.bottom
+                    anchors.bottomMargin: 6
+                    width: 32
+                    height: 32
+                    Rectangle {
+                        anchors.fill: parent
+                        radius: width / 2
+                        color: Theme.palette.surfaceContainer3
+                    }
+                    Row {
+                        anchors.centerIn: parent
+                        spacing: 2
+                        Repeater {
+                            model: [6.72, 9.6, 7.68]
+                            Rectangle {
+                                required property real modelData
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: 2.5
+                                height: modelData
+                                radius: 1.25
+                                color: Theme.palette.onSurface3
+                            }
+                        }
+                    }
+                    TapHandler { onTapped: root.startVoiceMode() }
+                }
+            }
+        }
+
+        InteractionTranscribing {
+            visible: root.isTranscribing
+            width: column.width
+            height: visible ? implicitHeight : 0
+            controller: root.controller
+            stopAction: root.stopTranscription
+        }
+    }
+
+    FontMetrics {
+        id: fontMetrics
+        font: Theme.bodyScale2Regular
+    }
+
+    OrivexMultiModalViewModel { id: placeholderModel }
+
+    Popup {
+        id: sheet
+        objectName: "orivex_expanded_sheet"
+        parent: Overlay.overlay
+        visible: _private.isExpandedSheetPresenting
+        width: parent ? parent.width : 0
+        height: parent ? parent.height : 0
+        padding: 0
+        modal: true
+        background: Rectangle { color: Theme.palette.surface1 }
+        onClosed: _private.isExpandedSheetPresenting = false
+        contentItem: InteractionExpandedSheet {
+            inputText: field.text
+            isTranscribing: root.isTranscribing
+            sendEnabled: _private.canSend
+            controller: root.controller
+            stopTranscribingAction: root.stopTranscription
+            onTextEdited: (text) => field.text = text
+            onContractRequested: {
+                _private.isExpandedSheetPresenting = false
+                if (!root.isTranscribing)
+                    field.forceActiveFocus()
+            }
+            onSubmitRequested: root.submitInput()
+        }
+    }
+}
