@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import Orivex.Theme
 import Orivex.Container
+import Orivex.Messages
 
 // The chat screen: the top bar, then the loading screen, the initial-error
 // screen or the chat column, with the toast above everything. Tells the view
@@ -70,13 +71,13 @@ Rectangle {
 
     Component {
         id: loadingScreen
-        ContainerLoadingScreen {}
+        OrivexProcessingContent {}
     }
 
     Component {
         id: errorScreen
-        ContainerErrorScreen {
-            onRetry: root.viewModel.retry()
+        OrivexInitialErrorContent {
+            onRefreshRequested: root.viewModel.retry()
         }
     }
 
