@@ -19,8 +19,7 @@ Q_ENUM_NS(AttachmentKind)
 using AttachmentKind = AttachmentKinds::AttachmentKind;
 
 // One attachment of a chat message and the viewer that can show it. The
-// values are fixed at construction; only the two switches may be set later,
-// and no change is announced (the views read the kind when they are built).
+// values are fixed at construction; only the two switches may be set later.
 class KestrinAttachmentViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -31,9 +30,10 @@ class KestrinAttachmentViewModel : public QObject {
     Q_PROPERTY(bool hasFileName READ hasFileName CONSTANT)
     Q_PROPERTY(QByteArray data READ dataBytes CONSTANT)
     Q_PROPERTY(bool hasData READ hasData CONSTANT)
-    Q_PROPERTY(bool enableVideo READ enableVideo WRITE setEnableVideo)
-    Q_PROPERTY(bool enableAudio READ enableAudio WRITE setEnableAudio)
-    Q_PROPERTY(Orivex::AttachmentKinds::AttachmentKind attachmentKind READ attachmentKind)
+    Q_PROPERTY(bool enableVideo READ enableVideo WRITE setEnableVideo NOTIFY switchesChanged)
+    Q_PROPERTY(bool enableAudio READ enableAudio WRITE setEnableAudio NOTIFY switchesChanged)
+    Q_PROPERTY(
+        Orivex::AttachmentKinds::AttachmentKind attachmentKind READ attachmentKind NOTIFY switchesChanged)
 
 public:
     KestrinAttachmentViewModel(QUrl url, QString mimeType, std::optional<QString> fileName,
@@ -54,9 +54,15 @@ public:
     QByteArray dataBytes() const { return m_data.value_or(QByteArray()); }
     bool hasData() const { return m_data.has_value(); }
     bool enableVideo() const { return m_enableVideo; }
-    void setEnableVideo(bool enable) { m_enableVideo = enable; }
+    void setEnableVideo(bool enable) {
+        m_enableVideo = enable;
+        Q_EMIT switchesChanged();
+    }
     bool enableAudio() const { return m_enableAudio; }
-    void setEnableAudio(bool enable) { m_enableAudio = enable; }
+    void setEnableAudio(bool enable) {
+        m_enableAudio = enable;
+        Q_EMIT switchesChanged();
+    }
 
     // Decided on the MIME type (exact, case-sensitive) and the two switches.
     AttachmentKind attachmentKind() const;
@@ -64,6 +70,10 @@ public:
 
     // The label of the generic tile: the URL's path extension in capitals, or "FILE".
     Q_INVOKABLE QString genericLabel() const;
+
+Q_SIGNALS:
+    // Only the builder sets the switches, before any view reads the kind.
+    void switchesChanged();
 
 private:
     QUrl m_url;

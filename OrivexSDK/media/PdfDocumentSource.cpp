@@ -3,6 +3,7 @@
 #include "MediaFiles.h"
 
 #include <QCoro/QCoroTask>
+#include <QFile>
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPointer>
@@ -59,7 +60,16 @@ void PdfDocumentSource::resolve() {
         Q_EMIT localSourceChanged();
         return;
     }
-    if (!localPath(m_url).isEmpty()) {
+    if (m_url.scheme() == QLatin1String("qrc")) {
+        // The PDF views open files only: a compiled-in document is copied out.
+        QFile file(localPath(m_url));
+        if (file.open(QIODevice::ReadOnly))
+            finish(file.readAll());
+        else
+            finish(std::nullopt);
+        return;
+    }
+    if (m_url.isLocalFile()) {
         m_localSource = m_url;
         Q_EMIT localSourceChanged();
         return;

@@ -1,0 +1,214 @@
+import QtQuick
+import QtQuick.Controls
+import Orivex.Theme
+import Orivex.Media
+
+// The audio tile: picture, name, status line, progress bar and a round
+// play/pause button over the shared AudioPlayerManager. Give either
+// `audioData` (with a file name) or `audioURL`; a URL tile fetches its clip
+// when it comes on screen.
+Item {
+    id: root
+
+    property string fileName: ""
+    property bool hasFileName: root.fileName !== ""
+    property var audioData: undefined
+    property url audioURL
+    readonly property AudioAttachmentModel model: _private.model
+
+    Accessible.role: Accessible.Grouping
+    Accessible.name: "Audio attachment"
+    implicitWidth: 260
+    implicitHeight: content.implicitHeight + 16
+
+    QtObject {
+        id: _private
+        property AudioAttachmentModel model: AudioAttachmentModel {}
+        function configure() {
+            if (root.hasFileName)
+                model.fileName = root.fileName
+            if (root.audioData !== undefined && root.audioData !== null)
+                model.audioData = root.audioData
+            else if (root.audioURL.toString() !== "")
+                model.audioURL = root.audioURL
+        }
+    }
+
+    Component.onCompleted: {
+        _private.configure()
+        _private.model.appear()
+    }
+    Component.onDestruction: _private.model.disappear()
+
+    Rectangle {
+        anchors.fill: parent
+        radius: 12
+        color: _private.model.isCurrentlyPlaying ? Theme.palette.surfaceContainer3 : Theme.palette.surfaceContainer2
+    }
+
+    Row {
+        id: content
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.verticalCenter: parent.verticalCenter
+        anchors.leftMargin: 12
+        anchors.rightMargin: 12
+        spacing: 12
+
+        Image {
+            anchors.verticalCenter: parent.verticalCenter
+            width: 36
+            height: 36
+            source: "qrc:/Orivex/Media/Audio.svg"
+            fillMode: Image.PreserveAspectFit
+            sourceSize: Qt.size(72, 72)
+        }
+
+        Column {
+            anchors.verticalCenter: parent.verticalCenter
+            width: content.width - 36 - 36 - 2 * content.spacing
+            spacing: 4
+
+            Text {
+                objectName: "orivex_audio_file_name"
+                width: parent.width
+                text: _private.model.displayName
+                textFormat: Text.PlainText
+                font.family: Theme.bodyScale2Regular.family
+                font.pixelSize: 14
+                font.weight: Font.Medium
+                color: Theme.palette.onSurface1
+                elide: Text.ElideMiddle
+                maximumLineCount: 1
+            }
+            Text {
+                objectName: "orivex_audio_status"
+                text: _private.model.statusText
+                textFormat: Text.PlainText
+                font.family: Theme.bodyScale2Regular.family
+                font.pixelSize: 11
+                color: _private.model.hasDownloadFailed && !_private.model.loading ? Theme.palette.error1
+                                                                                     : Theme.palette.onSurface2
+            }
+            Item {
+                objectName: "orivex_audio_progress_area"
+                width: parent.width
+                height: 4
+                visible: !_private.model.loading && !_private.model.hasDownloadFailed
+                Rectangle {
+                    objectName: "orivex_audio_progress_track"
+                    anchors.fill: parent
+                    radius: 2
+                    visible: _private.model.showsProgressBar
+                    color: Theme.palette.onSurface3
+                    Rectangle {
+                        objectName: "orivex_audio_progress_fill"
+                        height: 4
+                        radius: 2
+                        width: parent.width * _private.model.playbackProgress
+                        color: Theme.palette.accent1
+                    }
+                }
+            }
+        }
+
+        AbstractButton {
+            id: playButton
+            objectName: "orivex_audio_play_button"
+            anchors.verticalCenter: parent.verticalCenter
+            width: 36
+            height: 36
+            enabled: !_private.model.loading
+            Accessible.role: Accessible.Button
+            Accessible.name: _private.model.buttonAccessibilityLabel
+            onClicked: _private.model.handlePlayPause()
+
+            background: Rectangle {
+                radius: 18
+                color: _private.model.loading ? Theme.palette.surfaceContainer3
+                     : _private.model.hasDownloadFailed ? Theme.palette.errorContainer1
+                     : _private.model.isCurrentlyPlaying ? Theme.palette.surfaceContainer1
+                     : Theme.palette.surfaceContainer3
+            }
+            contentItem: Item {
+                BusyIndicator {
+                    anchors.centerIn: parent
+                    width: 28
+                    height: 28
+                    scale: 0.8
+                    running: visible
+                    visible: _private.model.loading
+                }
+                Icon {
+                    anchors.centerIn: parent
+                    name: "utility/error"
+                    size: 18
+                    color: Theme.palette.error1
+                    visible: !_private.model.loading && _private.model.hasDownloadFailed
+                }
+                MediaGlyph {
+                    anchors.centerIn: parent
+                    anchors.horizontalCenterOffset: glyph === "play" ? 1 : 0
+                    visible: !_private.model.loading && !_private.model.hasDownloadFailed
+                    glyph: _private.model.isCurrentlyPlaying ? "pause" : "play"
+                    size: 14
+                    color: _private.model.isCurrentlyPlaying ? Theme.palette.onSurface3 : Theme.palette.accent1
+                }
+            }
+        }
+    }
+
+    Popup {
+        id: alert
+        objectName: "orivex_audio_network_alert"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        visible: _private.model.showErrorAlert
+        onClosed: _private.model.showErrorAlert = false
+        padding: 20
+        width: 280
+        background: Rectangle {
+            radius: 14
+            color: Theme.palette.surface1
+            border.color: Theme.palette.border1
+        }
+        contentItem: Column {
+            spacing: 12
+            Text {
+                width: parent.width
+                text: "Network Error"
+                font.family: Theme.bodyScale2Semibold.family
+                font.pixelSize: 16
+                font.weight: Font.DemiBold
+                color: Theme.palette.onSurface1
+                horizontalAlignment: Text.AlignHCenter
+            }
+            Text {
+                width: parent.width
+                text: "A network error was detected. Please check your internet connection then try again."
+                wrapMode: Text.WordWrap
+                font.family: Theme.bodyScale2Regular.family
+                font.pixelSize: 13
+                color: Theme.palette.onSurface2
+                horizontalAlignment: Text.AlignHCenter
+            }
+            AbstractButton {
+                objectName: "orivex_audio_alert_okay"
+                width: parent.width
+                height: 36
+                Accessible.role: Accessible.Button
+                Accessible.name: "Okay"
+                onClicked: alert.close()
+                contentItem: Text {
+                    text: "Okay"
+                    color: Theme.palette.accent1
+                    font.family: Theme.bodyScale2Semibold.family
+                    font.pixelSize: 15
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,71 @@
+import QtQuick
+import Orivex.Theme
+import Orivex.Media
+
+// One image from its URL, fitted and zoomable between 0.5 and 4 times; a
+// double tap toggles between 1 and 2 times. A failed load shows
+// "Unable to load image". Only http(s), file, qrc and data URLs without
+// user information are loaded.
+Item {
+    id: root
+
+    required property url url
+    readonly property int status: image.status
+    readonly property real zoom: _private.zoom
+
+    QtObject {
+        id: _private
+        property real zoom: 1.0
+        readonly property bool loadable: MediaUtils.isLoadableImageUrl(root.url)
+        function setZoom(value) {
+            zoom = Math.max(0.5, Math.min(4.0, value))
+        }
+    }
+
+    Flickable {
+        id: flick
+        anchors.fill: parent
+        clip: true
+        contentWidth: Math.max(width, width * _private.zoom)
+        contentHeight: Math.max(height, height * _private.zoom)
+        boundsBehavior: Flickable.StopAtBounds
+
+        Image {
+            id: image
+            objectName: "orivex_image_view"
+            width: flick.width * _private.zoom
+            height: flick.height * _private.zoom
+            x: Math.max(0, (flick.contentWidth - width) / 2)
+            y: Math.max(0, (flick.contentHeight - height) / 2)
+            source: _private.loadable ? root.url : ""
+            fillMode: Image.PreserveAspectFit
+            asynchronous: true
+            smooth: true
+            mipmap: true
+        }
+
+        PinchHandler {
+            target: null
+            onActiveScaleChanged: _private.setZoom(activeScale)
+        }
+        TapHandler {
+            acceptedButtons: Qt.LeftButton
+            onDoubleTapped: _private.setZoom(_private.zoom <= 1.1 ? 2.0 : 1.0)
+        }
+        WheelHandler {
+            acceptedModifiers: Qt.ControlModifier
+            onWheel: event => _private.setZoom(_private.zoom * (event.angleDelta.y > 0 ? 1.1 : 1 / 1.1))
+        }
+    }
+
+    Text {
+        objectName: "orivex_image_error"
+        anchors.centerIn: parent
+        visible: image.status === Image.Error || !_private.loadable
+        text: "Unable to load image"
+        textFormat: Text.PlainText
+        color: "#333333"
+        font.family: Theme.bodyScale2Regular.family
+        font.pixelSize: 15
+    }
+}

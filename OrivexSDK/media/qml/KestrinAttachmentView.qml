@@ -1,0 +1,243 @@
+import QtQuick
+import QtQuick.Controls
+import Orivex.Theme
+import Orivex.Media
+
+// The tile of one attachment in a message: image preview, video tile, PDF
+// first page with its name, the audio tile, or a generic file tile. A tap
+// (all kinds but audio) opens the attachment modal in a sheet.
+Item {
+    id: root
+
+    required property KestrinAttachmentViewModel viewModel
+    // The host's image source (OrivexImageSource); without one, images show the placeholder.
+    property var imageSource: null
+    property bool isModalPresented: false
+
+    readonly property int kind: root.viewModel.attachmentKind
+
+    objectName: "orivex_attachment_view"
+    Accessible.role: root.kind === AttachmentKind.Audio ? Accessible.Grouping : Accessible.Button
+    Accessible.name: Theme.localized("QX_ACCESSIBILITY_ATTACHMENT")
+    Accessible.description: root.kind === AttachmentKind.Audio ? "" : Theme.localized("QX_ACCESSIBILITY_TAP_OPEN_ATTACHMENT")
+    implicitWidth: content.item ? content.item.implicitWidth : 200
+    implicitHeight: content.item ? content.item.implicitHeight : 0
+
+    QtObject {
+        id: _private
+        readonly property color tileColor: Theme.hex("#e5e5e5")
+    }
+
+    Loader {
+        id: content
+        anchors.fill: parent
+        sourceComponent: {
+            switch (root.kind) {
+            case AttachmentKind.Image: return imageTile
+            case AttachmentKind.Pdf: return pdfTile
+            case AttachmentKind.Video: return videoTile
+            case AttachmentKind.Audio: return audioTile
+            default: return genericTile
+            }
+        }
+    }
+
+    TapHandler {
+        enabled: root.kind !== AttachmentKind.Audio
+        onTapped: root.isModalPresented = true
+    }
+
+    Popup {
+        id: sheet
+        objectName: "orivex_attachment_sheet"
+        parent: Overlay.overlay
+        x: 0
+        y: parent ? Math.max(0, parent.height * 0.06) : 0
+        width: parent ? parent.width : 390
+        height: parent ? parent.height - y : 700
+        modal: true
+        padding: 0
+        visible: root.isModalPresented
+        onClosed: root.isModalPresented = false
+        background: Rectangle {
+            color: Theme.palette.surfaceContainer1
+            radius: 12
+        }
+        contentItem: Loader {
+            active: sheet.visible
+            sourceComponent: AttachmentModalView {
+                viewModel: root.viewModel
+                onDismissRequested: sheet.close()
+            }
+        }
+    }
+
+    component TileFrame: Rectangle {
+        implicitWidth: 200
+        radius: 12
+        color: _private.tileColor
+        border.width: 1
+        border.color: _private.tileColor
+        clip: true
+    }
+
+    Component {
+        id: imageTile
+        TileFrame {
+            implicitHeight: 150
+            OrivexAsyncImage {
+                id: remote
+                anchors.fill: parent
+                visible: root.imageSource !== null && remote.loaded
+                url: root.viewModel.url
+                imageSource: root.imageSource
+                crop: true
+                radius: 12
+            }
+            Column {
+                objectName: "orivex_attachment_image_placeholder"
+                anchors.centerIn: parent
+                visible: !remote.visible
+                spacing: 8
+                Icon {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    name: "utility/photo"
+                    size: 48
+                    color: "#6b6d70"
+                }
+                Text {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: "IMAGE"
+                    font.family: Theme.bodyScale2Regular.family
+                    font.pixelSize: 17
+                    color: "#181818"
+                }
+            }
+        }
+    }
+
+    Component {
+        id: videoTile
+        TileFrame {
+            implicitHeight: 150
+            Rectangle {
+                anchors.centerIn: parent
+                width: 48
+                height: 48
+                radius: 24
+                color: Qt.rgba(0, 0, 0, 0.55)
+                MediaGlyph {
+                    anchors.centerIn: parent
+                    anchors.horizontalCenterOffset: 2
+                    glyph: "play"
+                    size: 20
+                    color: "white"
+                }
+            }
+            Text {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                anchors.margins: 10
+                visible: root.viewModel.hasFileName
+                text: root.viewModel.fileName
+                textFormat: Text.PlainText
+                elide: Text.ElideMiddle
+                font.family: Theme.bodyScale2Regular.family
+                font.pixelSize: 12
+                color: "#181818"
+            }
+        }
+    }
+
+    Component {
+        id: pdfTile
+        Rectangle {
+            objectName: "orivex_attachment_pdf_tile"
+            implicitWidth: 200
+            implicitHeight: 159 + (root.viewModel.hasFileName ? nameBar.height : 0)
+            radius: 12
+            clip: true
+            color: "white"
+            border.width: 1
+            border.color: Theme.palette.surfaceContainer2
+
+            PdfDocumentSource {
+                id: pdfSource
+                data: root.viewModel.data
+                url: root.viewModel.hasData ? "" : root.viewModel.url
+            }
+            PdfThumbnail {
+                objectName: "orivex_attachment_pdf_thumbnail"
+                anchors.top: parent.top
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: nameBar.visible ? nameBar.top : parent.bottom
+                anchors.margins: 1
+                source: pdfSource.localSource
+            }
+            Rectangle {
+                id: nameBar
+                anchors.bottom: parent.bottom
+                width: parent.width
+                height: nameText.implicitHeight + 16
+                visible: root.viewModel.hasFileName
+                color: Theme.palette.surfaceContainer2
+                Text {
+                    id: nameText
+                    objectName: "orivex_attachment_pdf_name"
+                    anchors.fill: parent
+                    anchors.leftMargin: 12
+                    anchors.rightMargin: 12
+                    verticalAlignment: Text.AlignVCenter
+                    horizontalAlignment: Text.AlignRight
+                    text: root.viewModel.fileName
+                    textFormat: Text.PlainText
+                    elide: Text.ElideMiddle
+                    maximumLineCount: 1
+                    font.family: Theme.bodyScale2Semibold.family
+                    font.pixelSize: 12
+                    font.weight: Font.DemiBold
+                    color: Theme.palette.onSurface1
+                }
+            }
+        }
+    }
+
+    Component {
+        id: audioTile
+        AudioAttachmentView {
+            fileName: root.viewModel.hasData ? (root.viewModel.hasFileName ? root.viewModel.fileName : "Audio")
+                                             : root.viewModel.fileName
+            audioData: root.viewModel.hasData ? root.viewModel.data : undefined
+            audioURL: root.viewModel.hasData ? "" : root.viewModel.url
+        }
+    }
+
+    Component {
+        id: genericTile
+        TileFrame {
+            implicitHeight: 150
+            Column {
+                anchors.centerIn: parent
+                spacing: 8
+                Icon {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    name: "utility/file"
+                    size: 48
+                    color: "#6b6d70"
+                }
+                Text {
+                    objectName: "orivex_attachment_generic_label"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: root.viewModel.genericLabel()
+                    textFormat: Text.PlainText
+                    font.family: Theme.bodyScale2Regular.family
+                    font.pixelSize: 17
+                    font.capitalization: Font.AllUppercase
+                    color: "#181818"
+                }
+            }
+        }
+    }
+}

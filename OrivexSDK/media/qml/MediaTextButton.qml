@@ -1,0 +1,27 @@
+import QtQuick
+import QtQuick.Controls
+import Orivex.Theme
+
+// A text button of the media navigation bars.
+AbstractButton {
+    id: root
+
+    property color textColor: Theme.palette.accent1
+
+    implicitWidth: label.implicitWidth + 8
+    implicitHeight: 44
+    Accessible.role: Accessible.Button
+    Accessible.name: root.text
+
+    contentItem: Text {
+        id: label
+        text: root.text
+        textFormat: Text.PlainText
+        color: root.textColor
+        opacity: root.pressed ? 0.6 : 1
+        font.family: Theme.bodyScale2Regular.family
+        font.pixelSize: 17
+        verticalAlignment: Text.AlignVCenter
+        horizontalAlignment: Text.AlignHCenter
+    }
+}

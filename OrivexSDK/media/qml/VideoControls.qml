@@ -1,0 +1,49 @@
+import QtQuick
+import QtQuick.Controls
+import QtMultimedia
+import Orivex.Theme
+import Orivex.Media
+
+// Play/pause and a position slider over the bottom of a video.
+Rectangle {
+    id: root
+
+    required property MediaPlayer player
+
+    height: 56
+    color: Qt.rgba(0, 0, 0, 0.45)
+
+    AbstractButton {
+        id: toggle
+        objectName: "orivex_video_play_pause"
+        anchors.left: parent.left
+        anchors.leftMargin: 12
+        anchors.verticalCenter: parent.verticalCenter
+        width: 44
+        height: 44
+        Accessible.role: Accessible.Button
+        Accessible.name: root.player.playbackState === MediaPlayer.PlayingState ? "Pause video" : "Play video"
+        onClicked: root.player.playbackState === MediaPlayer.PlayingState ? root.player.pause() : root.player.play()
+        contentItem: Item {
+            MediaGlyph {
+                anchors.centerIn: parent
+                glyph: root.player.playbackState === MediaPlayer.PlayingState ? "pause" : "play"
+                size: 18
+                color: "white"
+            }
+        }
+    }
+    Slider {
+        objectName: "orivex_video_position"
+        anchors.left: toggle.right
+        anchors.right: parent.right
+        anchors.rightMargin: 16
+        anchors.verticalCenter: parent.verticalCenter
+        from: 0
+        to: Math.max(1, root.player.duration)
+        value: root.player.position
+        enabled: root.player.seekable
+        onMoved: root.player.position = value
+        Accessible.name: "Video position"
+    }
+}

@@ -1,0 +1,207 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Orivex.Theme
+import Orivex.Media
+
+TestCase {
+    id: testCase
+    name: "Attachments"
+    width: 420
+    height: 760
+    visible: true
+    when: windowShown
+
+    // A mono 8-bit PCM WAVE clip of `seconds` at `rate` Hz, as bytes.
+    function wav(seconds, rate) {
+        const n = Math.round(seconds * rate)
+        const buffer = new ArrayBuffer(44 + n)
+        const v = new DataView(buffer)
+        const text = (o, s) => { for (let i = 0; i < s.length; ++i) v.setUint8(o + i, s.charCodeAt(i)) }
+        text(0, "RIFF"); v.setUint32(4, 36 + n, true); text(8, "WAVEfmt ")
+        v.setUint32(16, 16, true); v.setUint16(20, 1, true); v.setUint16(22, 1, true)
+        v.setUint32(24, rate, true); v.setUint32(28, rate, true); v.setUint16(32, 1, true); v.setUint16(34, 8, true)
+        text(36, "data"); v.setUint32(40, n, true)
+        for (let i = 0; i < n; ++i) v.setUint8(44 + i, 128)
+        return buffer
+    }
+
+    function attachment(values) {
+        return MediaUtils.createAttachment(values)
+    }
+
+    Component { id: tileComponent; KestrinAttachmentView {} }
+    Component { id: modalComponent; AttachmentModalView {} }
+    Component { id: audioComponent; AudioAttachmentView {} }
+    Component { id: previewComponent; AudioAttachmentPreviewView {} }
+    Component { id: imageScreenComponent; OrivexImageViewerScreen {} }
+    Component { id: videoComponent; OrivexVideoViewerScreen {} }
+    Component { id: pdfScreenComponent; OrivexPDFViewerScreen {} }
+
+    function test_modalTitlesAndShare_data() {
+        return [
+            { tag: "image named", mime: "image/png", name: "cat.png", title: "cat.png", share: true },
+            { tag: "image unnamed", mime: "image/png", title: Theme.localized("QX_IMAGE_VIEWER_TITLE"), share: true },
+            { tag: "pdf unnamed", mime: "application/pdf", title: Theme.localized("QX_PDF_VIEWER_TITLE"), share: true },
+            { tag: "video unnamed", mime: "video/mp4", video: true, title: "", share: true },
+            { tag: "video switch off", mime: "video/mp4", title: "File", share: false, unavailable: true },
+            { tag: "audio unnamed", mime: "audio/mpeg", audio: true, title: "Audio", share: false },
+            { tag: "docx", mime: "application/msword", name: "a.doc", title: "a.doc", share: false, unavailable: true },
+        ]
+    }
+    function test_modalTitlesAndShare(data) {
+        const values = { url: "http://127.0.0.1:9/x", mimeType: data.mime,
+                         enableVideo: !!data.video, enableAudio: !!data.audio }
+        if (data.name !== undefined)
+            values.fileName = data.name
+        const modal = createTemporaryObject(modalComponent, testCase, { viewModel: attachment(values) })
+        verify(modal)
+        compare(findChild(modal, "orivex_attachment_modal_title").text, data.title)
+        compare(findChild(modal, "orivex_attachment_modal_share").visible, data.share)
+        compare(findChild(modal, "orivex_attachment_unavailable") !== null, !!data.unavailable)
+        const dismissed = signalSpy.createObject(modal, { target: modal, signalName: "dismissRequested" })
+        mouseClick(findChild(modal, "orivex_attachment_modal_done"))
+        compare(dismissed.count, 1)
+    }
+
+    function test_modalAudioWithBytesIsNamedAudio() {
+        const modal = createTemporaryObject(modalComponent, testCase, {
+            viewModel: attachment({ url: "https://x.test/a.m4a", mimeType: "audio/mp4", enableAudio: true,
+                                    data: wav(2, 1000) })
+        })
+        const tile = findChild(modal, "orivex_attachment_modal_audio")
+        verify(tile)
+        compare(tile.fileName, "Audio")
+        tryCompare(findChild(tile, "orivex_audio_status"), "text", "0:02")
+    }
+
+    Component {
+        id: signalSpy
+        SignalSpy {}
+    }
+
+    function test_tilesByKind() {
+        const docx = createTemporaryObject(tileComponent, testCase, {
+            viewModel: attachment({ url: "https://x.test/files/report.docx", mimeType: "application/x-doc",
+                                    fileName: "other.txt" })
+        })
+        tryVerify(() => findChild(docx, "orivex_attachment_generic_label") !== null)
+        compare(findChild(docx, "orivex_attachment_generic_label").text, "DOCX")
+        compare(docx.width, 200)
+
+        const image = createTemporaryObject(tileComponent, testCase, {
+            viewModel: attachment({ url: "https://x.test/cat.png", mimeType: "image/png" }), y: 160
+        })
+        tryVerify(() => findChild(image, "orivex_attachment_image_placeholder") !== null)
+        verify(findChild(image, "orivex_attachment_image_placeholder").visible)
+        // A tap opens the sheet with the modal.
+        mouseClick(image)
+        verify(image.isModalPresented)
+        tryVerify(() => findChild(Overlay.overlay, "orivex_attachment_modal") !== null)
+        mouseClick(findChild(Overlay.overlay, "orivex_attachment_modal_done"))
+        tryCompare(image, "isModalPresented", false)
+    }
+
+    function test_audioTileTakesNoTap() {
+        const tile = createTemporaryObject(tileComponent, testCase, {
+            viewModel: attachment({ url: "data:audio/wav;base64,AAAA", mimeType: "audio/wav", enableAudio: true })
+        })
+        tryVerify(() => findChild(tile, "orivex_audio_status") !== null)
+        compare(findChild(tile, "orivex_audio_status").text, "Audio")
+        mouseClick(tile, 20, tile.height / 2)
+        verify(!tile.isModalPresented)
+    }
+
+    function test_pdfTileNameBar() {
+        const named = createTemporaryObject(tileComponent, testCase, {
+            viewModel: attachment({ url: Qt.resolvedUrl("report.pdf"), mimeType: "application/pdf",
+                                    fileName: "a-very-long-quarterly-report-name-for-the-board.pdf" })
+        })
+        tryVerify(() => findChild(named, "orivex_attachment_pdf_name") !== null)
+        const name = findChild(named, "orivex_attachment_pdf_name")
+        verify(name.visible)
+        verify(name.truncated)
+        tryCompare(findChild(named, "orivex_attachment_pdf_thumbnail"), "pageCount", 2)
+
+        const unnamed = createTemporaryObject(tileComponent, testCase, {
+            viewModel: attachment({ url: Qt.resolvedUrl("report.pdf"), mimeType: "application/pdf" })
+        })
+        tryVerify(() => findChild(unnamed, "orivex_attachment_pdf_name") !== null)
+        verify(!findChild(unnamed, "orivex_attachment_pdf_name").visible)
+    }
+
+    function test_audioTileWithBytes() {
+        const tile = createTemporaryObject(audioComponent, testCase, { fileName: "memo.wav", audioData: wav(65.4, 1000) })
+        compare(tile.width, 260)
+        tryCompare(findChild(tile, "orivex_audio_status"), "text", "1:05")
+        const fill = findChild(tile, "orivex_audio_progress_track")
+        verify(!fill.visible) // never played: empty space, no bar
+        compare(findChild(tile, "orivex_audio_play_button").Accessible.name, "Play audio")
+    }
+
+    function test_audioPreview() {
+        const preview = createTemporaryObject(previewComponent, testCase, { fileName: "note.wav" })
+        compare(findChild(preview, "orivex_audio_preview_duration").text, "Audio")
+        preview.audioData = wav(60, 1000)
+        tryCompare(findChild(preview, "orivex_audio_preview_duration"), "text", "1:00")
+        const removed = signalSpy.createObject(preview, { target: preview, signalName: "removeRequested" })
+        mouseClick(findChild(preview, "orivex_audio_preview_remove"))
+        compare(removed.count, 1)
+        compare(findChild(preview, "orivex_audio_preview_name").text, "note.wav")
+    }
+
+    function test_imageViewerSwipe_data() {
+        return [
+            { tag: "short swipe stays", dy: 90, dismissed: 0 },
+            { tag: "upward swipe stays", dy: -150, dismissed: 0 },
+            { tag: "long downward swipe closes", dy: 150, dismissed: 1 },
+        ]
+    }
+    function test_imageViewerSwipe(data) {
+        const screen = createTemporaryObject(imageScreenComponent, testCase, {
+            image: Qt.resolvedUrl("report.pdf"), width: 400, height: 700
+        })
+        const dismissed = signalSpy.createObject(screen, { target: screen, signalName: "dismissRequested" })
+        const picture = findChild(screen, "orivex_image_preview")
+        mousePress(picture, 200, 300)
+        for (let i = 1; i <= 10; ++i)
+            mouseMove(picture, 200, 300 + data.dy * i / 10)
+        mouseRelease(picture, 200, 300 + data.dy)
+        compare(dismissed.count, data.dismissed)
+        mouseClick(findChild(screen, "orivex_close_image_preview_button"))
+        compare(dismissed.count, data.dismissed + 1)
+    }
+
+    function test_videoWithoutSource() {
+        const screen = createTemporaryObject(videoComponent, testCase)
+        tryCompare(findChild(screen, "orivex_video_error"), "text", "No video source provided")
+        verify(findChild(screen, "orivex_video_error").visible)
+    }
+
+    function test_pdfScreen() {
+        const screen = createTemporaryObject(pdfScreenComponent, testCase, {
+            pdfName: "", pdfURL: Qt.resolvedUrl("report.pdf"), width: 400, height: 600
+        })
+        compare(findChild(screen, "orivex_pdf_title").text, "")
+        const done = findChild(screen, "orivex_pdf_done")
+        compare(done.text, Theme.localized("QX_DONE"))
+        const dismissed = signalSpy.createObject(screen, { target: screen, signalName: "dismissRequested" })
+        mouseClick(done)
+        compare(dismissed.count, 1)
+        const view = findChild(screen, "orivex_pdf_view")
+        tryCompare(view, "visible", true)
+        // The first page is drawn: the document's blue heading bar shows up.
+        tryVerify(() => hasBluePixel(grabImage(view), view.width, view.height), 5000)
+    }
+
+    function hasBluePixel(image, w, h) {
+        for (let y = 0; y < h; y += 2) {
+            for (let x = 0; x < w; x += 4) {
+                const c = image.pixel(x, y)
+                if (c.b > 0.7 && c.r < 0.4 && c.g < 0.6)
+                    return true
+            }
+        }
+        return false
+    }
+}
