@@ -122,6 +122,26 @@ TestCase {
         tryCompare(sheet, "visible", false)
     }
 
+    // Every id of the table loads a view (the rows' own status views may
+    // replace the first three).
+    function test_everyBuiltinViewLoads_data() {
+        return ["marvane/chatResponseStatus", "marvane/chatResponseProcessing", "marvane/chatResponseError",
+                "marvane/list", "marvane/editText", "marvane/inputNumber", "marvane/datePicker", "marvane/timePicker",
+                "marvane/dateTimePicker", "marvane/dateTimeStringPicker", "marvane/markdown", "marvane/recordInfo",
+                "marvane/recordLink", "marvane/recordSelector", "marvane/email", "marvane/richText", "marvane/richLink",
+                "marvane/attachment", "marvane/radioGroup", "marvane/selectSingleText", "marvane/selectSingleDateTime",
+                "marvane/checkBox", "marvane/chatReset", "marvane/carousel", "marvane/webLink", "marvane/button",
+                "marvane/form", "marvane/formLink"].map(d => ({ tag: d, definition: d }))
+    }
+
+    function test_everyBuiltinViewLoads(data) {
+        const view = createTemporaryObject(viewComponent, testCase, {
+            width: 380, component: { id: "x", definition: data.definition, properties: {}, subComponents: [] }
+        })
+        compare(view.routeKind, "builtin")
+        verify(view.contentItem !== null, data.definition)
+    }
+
     function test_recordNamesDecoded() {
         compare(ComponentRouting.decodeEntities("Smith &amp; Sons"), "Smith & Sons")
         compare(ComponentRouting.decodeEntities("a & b"), "a & b")
