@@ -32,10 +32,11 @@ Column {
     spacing: Theme.spacing2
     objectName: "agentResponse"
 
-    ChatStatusBanner {
+    ChatStatusComponent {
         width: root.width
         visible: root.viewModel && root.viewModel.shouldShowChatStatus
-        title: root.viewModel ? root.viewModel.chatStatusComponentTitle : ""
+        message: root.viewModel ? root.viewModel.chatStatusComponentTitle : ""
+        style: root.viewModel ? root.viewModel.chatStatusComponentStyle : MessageRow.GeneralMessage
     }
 
     Row {
