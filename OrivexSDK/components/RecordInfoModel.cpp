@@ -48,13 +48,17 @@ QVariantMap recordMapOf(const QVariantMap& properties) {
 // appendRecordText(text, recordIndex, totalRecords): typed C++ methods, or
 // functions of a QML object (QVariant arguments).
 void invokeAppendText(QObject* appender, const QString& text, bool complete) {
-    if (!QMetaObject::invokeMethod(appender, "appendText", Q_ARG(QString, text), Q_ARG(bool, complete)))
+    if (appender->metaObject()->indexOfMethod("appendText(QString,bool)") >= 0)
+        QMetaObject::invokeMethod(appender, "appendText", Q_ARG(QString, text), Q_ARG(bool, complete));
+    else
         QMetaObject::invokeMethod(appender, "appendText", Q_ARG(QVariant, text), Q_ARG(QVariant, complete));
 }
 
 void invokeAppendRecordText(QObject* appender, const QString& text, int index, int total) {
-    if (!QMetaObject::invokeMethod(appender, "appendRecordText", Q_ARG(QString, text), Q_ARG(int, index),
-                                   Q_ARG(int, total)))
+    if (appender->metaObject()->indexOfMethod("appendRecordText(QString,int,int)") >= 0)
+        QMetaObject::invokeMethod(appender, "appendRecordText", Q_ARG(QString, text), Q_ARG(int, index),
+                                  Q_ARG(int, total));
+    else
         QMetaObject::invokeMethod(appender, "appendRecordText", Q_ARG(QVariant, text), Q_ARG(QVariant, index),
                                   Q_ARG(QVariant, total));
 }
