@@ -159,6 +159,8 @@ void ChunkStore::append(OrivexResponse chunk) {
     } else if (const auto* flarion = chunk.message.asFlarionChunk()) {
         Piece piece{flarion->offset, flarion->value.stringValue(), flarion->flarionType};
         const std::optional<QString> pieceText = piece.text;
+        if (pieceText && !pieceText->isEmpty())
+            ++m_typedAppends;
         if (insertOrdered(m_typedPieces, std::move(piece))) {
             if (pieceText)
                 m_typedReader.append(*pieceText);
@@ -181,12 +183,16 @@ void ChunkStore::clear() {
     m_properties.clear();
     m_typedReader.reset();
     m_shownValue.reset();
+    m_typedAppends = 0;
+    m_typedAppendsMerged = 0;
+    m_typedValueIsNew = false;
     m_reorderCount = 0;
     m_keptValueCount = 0;
 }
 
 std::optional<JSEncodableValue> ChunkStore::typedValue() {
     if (std::optional<QJsonValue> value = m_typedReader.value()) {
+        m_typedValueIsNew = m_typedAppends != m_typedAppendsMerged;
         m_shownValue = JSEncodableValue(std::move(*value));
     } else if (m_shownValue) {
         ++m_keptValueCount;
@@ -206,7 +212,10 @@ OrivexResponse ChunkStore::merged(const OrivexResponse& base) {
     }
     parts.typedTextEmpty = m_typedReader.length() == 0;
     parts.properties = m_properties;
-    return assemble(base, parts, [this] { return typedValue(); });
+    m_typedValueIsNew = false;
+    OrivexResponse response = assemble(base, parts, [this] { return typedValue(); });
+    m_typedAppendsMerged = m_typedAppends;
+    return response;
 }
 
 } // namespace Orivex

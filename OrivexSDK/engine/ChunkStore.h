@@ -60,6 +60,13 @@ public:
     // The merge of every chunk held onto `base` (see the class comment).
     OrivexResponse merged(const OrivexResponse& base);
 
+    // Whether the latest merged() carried a typed value read from typed text
+    // received since the merge before it, so a value that differs from the one
+    // that merge carried (almost always: only text that adds nothing visible,
+    // such as a comma, yields an equal one). False when it carried no value,
+    // the last shown value again, or a value of no new text.
+    bool typedValueIsNew() const { return m_typedValueIsNew; }
+
     // How many appends fell out of offset order since the last clear.
     int reorderCount() const { return m_reorderCount; }
     // How many merges carried the last shown typed value because the typed
@@ -87,6 +94,11 @@ private:
 
     IncrementalJSON m_typedReader{OrivexService::JSEncodableValue::maxDepth};
     std::optional<OrivexService::JSEncodableValue> m_shownValue;
+    // Typed pieces with text appended since the last clear, and their count
+    // at the latest merge.
+    quint64 m_typedAppends = 0;
+    quint64 m_typedAppendsMerged = 0;
+    bool m_typedValueIsNew = false;
     int m_reorderCount = 0;
     int m_keptValueCount = 0;
 };

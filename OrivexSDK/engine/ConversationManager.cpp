@@ -280,6 +280,7 @@ QCoro::Task<> ConversationManager::handleEvent(OrivexEvent event) {
         m_featureFlags.internalFlag(QStringLiteral("validationFailureChunkEnabled")).value_or(true);
 
     std::optional<OrivexMessage> produced;
+    bool componentsAreNew = false;
     const AbstractResponseMessage& message = event.message;
     switch (message.kind()) {
     case Types::FlarionChunk:
@@ -289,10 +290,10 @@ QCoro::Task<> ConversationManager::handleEvent(OrivexEvent event) {
             m_chunkStore.append(response);
             co_return;
         }
-        produced = co_await chunkPath(event, response);
+        produced = co_await chunkPath(event, response, &componentsAreNew);
         break;
     case Types::TextChunk:
-        produced = co_await chunkPath(event, response);
+        produced = co_await chunkPath(event, response, &componentsAreNew);
         break;
     case Types::ValidationFailureChunk:
         if (validationChunks) {
@@ -364,7 +365,7 @@ QCoro::Task<> ConversationManager::handleEvent(OrivexEvent event) {
         break;
     }
 
-    co_await deliver(std::move(produced), messageType, turnEnds);
+    co_await deliver(std::move(produced), messageType, turnEnds, componentsAreNew);
 }
 
 QCoro::Task<std::optional<OrivexMessage>> ConversationManager::mapResponse(OrivexResponse response) {
@@ -385,8 +386,8 @@ bool ConversationManager::typedChunkQueuedAfter(const OrivexEvent& event) const 
     return false;
 }
 
-QCoro::Task<std::optional<OrivexMessage>> ConversationManager::chunkPath(OrivexEvent event,
-                                                                         OrivexResponse response) {
+QCoro::Task<std::optional<OrivexMessage>>
+ConversationManager::chunkPath(OrivexEvent event, OrivexResponse response, bool* typedValueIsNew) {
     const std::shared_ptr<ConversationManager> self = shared_from_this();
 
     InformMessage baseInform;
@@ -402,6 +403,7 @@ QCoro::Task<std::optional<OrivexMessage>> ConversationManager::chunkPath(OrivexE
 
     m_chunkStore.append(response);
     OrivexResponse merged = m_chunkStore.merged(base);
+    *typedValueIsNew = m_chunkStore.typedValueIsNew();
 
     std::optional<OrivexMessage> mapped = co_await mapResponse(std::move(merged));
     if (mapped) {
@@ -413,7 +415,7 @@ QCoro::Task<std::optional<OrivexMessage>> ConversationManager::chunkPath(OrivexE
 }
 
 QCoro::Task<> ConversationManager::deliver(std::optional<OrivexMessage> message, QString messageType,
-                                           bool turnEnds) {
+                                           bool turnEnds, bool componentsAreNew) {
     const std::shared_ptr<ConversationManager> self = shared_from_this();
 
     if (message)
@@ -432,7 +434,7 @@ QCoro::Task<> ConversationManager::deliver(std::optional<OrivexMessage> message,
         if (stored) {
             log(LogLevel::debug, QStringLiteral("Updating existing message: ") + message->responseId);
             OrivexMessageChanges changes;
-            OrivexMessage updated = applyUpdate(*stored, *message, &changes);
+            OrivexMessage updated = applyUpdate(*stored, *message, &changes, componentsAreNew);
             try {
                 co_await m_messageStore->update(updated);
             } catch (...) {
@@ -541,7 +543,7 @@ OrivexMessage ConversationManager::handleFormResult(const OrivexService::FormRes
 // ---- updates, status, time-out, stream errors
 
 OrivexMessage ConversationManager::applyUpdate(const OrivexMessage& existing, const OrivexMessage& update,
-                                               OrivexMessageChanges* changes) const {
+                                               OrivexMessageChanges* changes, bool componentsAreNew) const {
     OrivexMessageChanges changed;
     OrivexMessage merged;
     merged.responseId = existing.responseId;
@@ -564,7 +566,7 @@ OrivexMessage ConversationManager::applyUpdate(const OrivexMessage& existing, co
         }
     }
     merged.components = update.components.isEmpty() ? existing.components : update.components;
-    if (!update.components.isEmpty() && update.components != existing.components)
+    if (!update.components.isEmpty() && (componentsAreNew || update.components != existing.components))
         changed |= OrivexMessagePart::Components;
     merged.actions = update.actions.isEmpty() ? existing.actions : update.actions;
     if (!update.actions.isEmpty() && update.actions != existing.actions)

@@ -198,8 +198,11 @@ public:
     // ---- updates, status, time-out, stream errors
     // Merges `update` into `existing`; when `changes` is given, it receives
     // the parts in which the result differs from `existing`.
+    // `componentsAreNew` tells that the update's components were mapped from
+    // a typed value the merge knows to be new: they count as changed without
+    // comparing them (a deep walk of the whole value) with the existing ones.
     OrivexMessage applyUpdate(const OrivexMessage& existing, const OrivexMessage& update,
-                              OrivexMessageChanges* changes = nullptr) const;
+                              OrivexMessageChanges* changes = nullptr, bool componentsAreNew = false) const;
     // Applies the status on a later turn of the event loop: re-arms the turn
     // timer, then reports it through onStatusUpdates. Order is kept.
     void updateStatus(StreamingStatus status);
@@ -256,12 +259,14 @@ private:
 
     // The type mapper's answer; throws when the manager has none.
     QCoro::Task<std::optional<OrivexMessage>> mapResponse(OrivexResponse response);
+    // `typedValueIsNew` receives ChunkStore::typedValueIsNew() of the merge.
     QCoro::Task<std::optional<OrivexMessage>> chunkPath(OrivexService::OrivexEvent event,
-                                                        OrivexResponse response);
+                                                        OrivexResponse response, bool* typedValueIsNew);
     // Whether a later typed-value chunk of the answer `event` belongs to is
     // already queued, with no event between that would empty the chunk store.
     bool typedChunkQueuedAfter(const OrivexService::OrivexEvent& event) const;
-    QCoro::Task<> deliver(std::optional<OrivexMessage> message, QString messageType, bool turnEnds);
+    QCoro::Task<> deliver(std::optional<OrivexMessage> message, QString messageType, bool turnEnds,
+                          bool componentsAreNew = false);
     void endTurnState();
 
     void log(Kestrin::LogLevel level, const QString& text) const;

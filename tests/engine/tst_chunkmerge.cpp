@@ -103,6 +103,7 @@ private Q_SLOTS:
     void outOfOrderTypedChunkRestartsTheReader();
     void shownValueNeverDisappears();
     void typedValueNestingBound();
+    void typedValueIsNewOnlyAfterNewTypedText();
 };
 
 void TestChunkMerge::textOrdering_data() {
@@ -462,6 +463,46 @@ void TestChunkMerge::typedValueNestingBound() {
     for (const OrivexResponse& merged : {incremental(baseResponse(), {typedText(0, nested(bound + 1))}),
                                          mergedResponse(baseResponse(), {typedText(0, nested(bound + 1))})})
         QVERIFY(informOf(merged).result->isEmpty());
+}
+
+// The merge tells whether its typed value was read from typed text received
+// since the merge before: the manager then skips comparing the whole value.
+void TestChunkMerge::typedValueIsNewOnlyAfterNewTypedText() {
+    ChunkStore store;
+    const OrivexResponse base = baseResponse();
+    store.merged(base);
+    QVERIFY(!store.typedValueIsNew()); // nothing typed yet
+
+    store.append(typedText(0, u"[1,"_s));
+    store.merged(base);
+    QVERIFY(store.typedValueIsNew());
+    store.merged(base);
+    QVERIFY(!store.typedValueIsNew()); // no new text since
+
+    store.append(textChunk(1, u"words"_s));
+    store.merged(base);
+    QVERIFY(!store.typedValueIsNew()); // a text chunk leaves the value as it was
+
+    store.append(typedText(2, u"tr"_s));
+    store.merged(base);
+    QVERIFY(!store.typedValueIsNew()); // a cut literal keeps the value shown before
+    QCOMPARE(store.keptValueCount(), 1);
+
+    // Pieces stored without a merge between still count for the next merge.
+    store.append(typedText(3, u"ue"_s));
+    store.append(typedText(4, u",2"_s));
+    store.merged(base);
+    QVERIFY(store.typedValueIsNew());
+
+    // An out-of-order piece re-reads the typed text: new as well.
+    store.append(typedText(-1, u" "_s));
+    store.merged(base);
+    QVERIFY(store.typedValueIsNew());
+
+    store.clear();
+    store.append(typedText(0, u"{"_s));
+    store.merged(base);
+    QVERIFY(store.typedValueIsNew());
 }
 
 QTEST_GUILESS_MAIN(TestChunkMerge)

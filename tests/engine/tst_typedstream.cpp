@@ -53,6 +53,18 @@ const OrivexComponent* valueComponent(const OrivexMessage& message) {
     return componentNamed(message, u"test/value"_s);
 }
 
+// Maps as the shared fake does, with component ids that do not change from
+// one answer to the next, so that equal components compare equal.
+class StableIdMapping : public TypeMapping {
+public:
+    QCoro::Task<std::optional<OrivexMessage>> map(OrivexResponse response, QList<QVariant>) override {
+        OrivexMessage message = FakeTypeMapping::messageFor(response);
+        for (OrivexComponent& component : message.components)
+            component.id = QUuid();
+        co_return message;
+    }
+};
+
 } // namespace
 
 class TestTypedStream : public QObject {
@@ -60,6 +72,7 @@ class TestTypedStream : public QObject {
 private Q_SLOTS:
     void largeValueShowsAtEveryChunk();
     void chunksQueuedBehindTheMappingAreMappedOnce();
+    void componentChangesFollowTheMerge();
 };
 
 // Every chunk yields an update that carries the value of all the typed text so
@@ -187,6 +200,47 @@ void TestTypedStream::chunksQueuedBehindTheMappingAreMappedOnce() {
     QCOMPARE(final.state, OrivexMessageState::finished());
     QCOMPARE(valueComponent(final)->properties.value(u"value"_s), JSEncodableValue(value).value());
     QVERIFY(h.manager->chunkStore().isEmpty());
+}
+
+// An update names the components when the chunk's merge read a new typed
+// value, without comparing the whole value; a chunk that adds no typed text,
+// or whose text keeps the value shown before, names them only if they differ.
+void TestTypedStream::componentChangesFollowTheMerge() {
+    Harness h([](ConversationManager::Configuration& configuration) {
+        configuration.typeMapper = std::make_shared<StableIdMapping>();
+    });
+    h.start();
+    struct Step {
+        bool typed;
+        QString text;
+        bool componentsChange;
+    };
+    const QList<Step> steps{
+        {true, uR"({"a":[1)"_s, false},                           // the first delivery is a new message
+        {true, u",2"_s, true},          {false, u"Here"_s, true}, // a rich-text component joins
+        {false, u""_s, false},                                    // nothing new: compared, equal
+        {true, u",tr"_s, false},                                  // a cut literal keeps [1,2]
+        {true, u"ue"_s, true},          {true, u"]}"_s, true},    // read anew, equal or not
+    };
+    for (qsizetype i = 0; i < steps.size(); ++i) {
+        const Step& step = steps.at(i);
+        if (step.typed)
+            h.service->emitEvent(streamEvent(typedChunk(step.text, i), i, kOrigin));
+        else
+            h.service->emitEvent(streamEvent(TextChunkMessage{u"answer-1"_s, step.text, i}, i, kOrigin));
+        QVERIFY(h.settle());
+        QCOMPARE(h.delivered.size(), i + 1);
+        if (i == 0)
+            continue;
+        QCOMPARE(h.updateChanges.size(), i);
+        QVERIFY2(h.updateChanges.last().testFlag(OrivexMessagePart::Components) == step.componentsChange,
+                 qPrintable(u"step %1"_s.arg(i)));
+    }
+    const OrivexComponent* component = valueComponent(h.delivered.last());
+    QVERIFY(component);
+    QCOMPARE(component->properties.value(u"value"_s),
+             JSEncodableValue(QJsonObject{{u"a"_s, QJsonArray{1, 2, true}}}).value());
+    QVERIFY(h.updateChanges.at(1).testFlag(OrivexMessagePart::Text));
 }
 
 QTEST_GUILESS_MAIN(TestTypedStream)
