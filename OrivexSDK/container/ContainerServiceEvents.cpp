@@ -162,13 +162,16 @@ void ConversationUIContainerViewModel::handleEstimatedWaitTime(std::optional<qin
         m_queueStatusTimer->stop();
         m_queueStatusTimer->deleteLater();
     }
+    const int minutes = int(std::ceil(double(*seconds) / 60.0));
+    const std::optional<QString> text = makeQueueStatusMessage(std::nullopt, minutes);
+    // The timer clears the wait text it belongs to, never a queue position or
+    // another text that replaced it meanwhile.
     QPointer<ConversationUIContainerViewModel> weak(this);
-    m_queueStatusTimer = startOneShot(m_timings.queueStatus, [weak] {
-        if (weak)
+    m_queueStatusTimer = startOneShot(m_timings.queueStatus, [weak, text] {
+        if (weak && weak->m_queueStatusMessage == text)
             weak->setQueueStatusMessage(std::nullopt);
     });
-    const int minutes = int(std::ceil(double(*seconds) / 60.0));
-    setQueueStatusMessage(makeQueueStatusMessage(std::nullopt, minutes));
+    setQueueStatusMessage(text);
 }
 
 std::optional<QString> ConversationUIContainerViewModel::makeQueueStatusMessage(std::optional<int> position,

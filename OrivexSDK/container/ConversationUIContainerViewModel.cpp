@@ -4,6 +4,7 @@
 #include "container/OrivexOnboardingViewModel.h"
 #include "core/OriVexLocalization.h"
 #include "core/OrivexDebugSettingsModel.h"
+#include "theme/OrivexThemeProtocols.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -733,6 +734,14 @@ void ConversationUIContainerViewModel::copyToClipboard(const QString& text) {
 
 void ConversationUIContainerViewModel::resetOnboardingContent() {
     OrivexOnboardingViewModel::resetOnboardingContent();
+}
+
+QString ConversationUIContainerViewModel::alternateTitle() const {
+    if (!m_currentSession || m_currentSession->conversationMode() != OrivexAPIMode::corvaLinkAPI ||
+        !m_themeManager)
+        return {};
+    const CustomAgentNames names = m_themeManager->customAgentNames();
+    return names.value(AgentNameType::serviceAIAgentName).value_or(QString());
 }
 
 QString ConversationUIContainerViewModel::latestResponseText() const {

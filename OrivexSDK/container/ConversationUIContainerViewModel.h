@@ -83,6 +83,9 @@ class ConversationUIContainerViewModel : public QObject {
     Q_PROPERTY(QString selectedAgentLabel READ selectedAgentLabel NOTIFY selectedAgentChanged)
     Q_PROPERTY(bool multiAgent READ multiAgent CONSTANT)
     Q_PROPERTY(QString activeFormTitle READ activeFormTitle NOTIFY activeFormTitleChanged)
+    // The host's own name for a service agent (the theme's custom agent
+    // name); empty for employee agents and without one.
+    Q_PROPERTY(QString alternateTitle READ alternateTitle NOTIFY currentSessionChanged)
     Q_PROPERTY(QString escalationText READ escalationText NOTIFY currentEscalationStatusChanged)
     // The text of the latest agent answer shown (empty while none is there).
     Q_PROPERTY(QString latestResponseText READ latestResponseText NOTIFY displayMessagesChanged)
@@ -201,6 +204,7 @@ public:
     bool multiAgent() const { return m_flagProvider.multiAgent; }
     QString activeFormTitle() const { return m_activeFormTitle.value_or(QString()); }
     QString latestResponseText() const;
+    QString alternateTitle() const;
     QString escalationText() const {
         return m_currentEscalationStatus ? m_currentEscalationStatus->message.value_or(QString()) : QString();
     }

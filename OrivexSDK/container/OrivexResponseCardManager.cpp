@@ -9,9 +9,8 @@ namespace Orivex {
 bool OrivexResponseCardManager::isAnswer(const OrivexMessage& message) {
     if (message.isUserMessage || message.isWelcomeMessage)
         return false;
-    const bool bareProgress = message.state.kind == OrivexMessageState::Kind::progressIndicator &&
-                              message.components.isEmpty() && message.message.value_or(QString()).isEmpty();
-    return !bareProgress;
+    // A progress line is replaced in place by the answer it announces.
+    return message.state.kind != OrivexMessageState::Kind::progressIndicator;
 }
 
 int OrivexResponseCardManager::answerCount(const QList<OrivexMessage>& messages) {

@@ -102,7 +102,7 @@ public:
     Q_INVOKABLE void cleanup();
 
     // A finished or streaming agent answer (not the user's words, not the
-    // welcome message, not a bare progress line).
+    // welcome message, not a progress line).
     static bool isAnswer(const OrivexMessage& message);
     static int answerCount(const QList<OrivexMessage>& messages);
 

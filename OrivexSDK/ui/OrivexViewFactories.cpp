@@ -119,10 +119,7 @@ QQuickItem* createOrivexLauncher(const OrivexChatView& chatView, QQmlEngine& eng
                                  std::function<void()> launchChatView) {
     if (!chatView.viewModel)
         throw OrivexSDKError::missingSessionOrViewModel();
-    QQmlComponent probe(&engine, QUrl(u"qrc:/Orivex/Messages/OrivexLauncher.qml"_s));
-    if (probe.isError())
-        throw OrivexSDKError::featureDisabled();
-    QQuickItem* item = createItem(engine, u"qrc:/Orivex/Messages/OrivexLauncher.qml"_s,
+    QQuickItem* item = createItem(engine, u"qrc:/Orivex/Container/OrivexLauncherHost.qml"_s,
                                   {{u"viewModel"_s, QVariant::fromValue(chatView.viewModel.data())}});
     if (!item)
         throw OrivexSDKError::featureDisabled();

@@ -44,9 +44,9 @@ QQuickItem* createOrivexCard(const OrivexChatView& chatView, QQmlEngine& engine,
 std::unique_ptr<OrivexResponseCardManager> createResponseCardManager(OrivexClient& client,
                                                                      const AgentConversation& conversation);
 
-// The launcher and the voice view wrap views of the message-row and voice
-// modules; until those modules are linked they fail with
-// OrivexSDKError (featureDisabled).
+// The launcher bar of the message-row module over the chat's view model,
+// and the voice view of the voice module; a view whose module is not linked
+// fails with OrivexSDKError (featureDisabled).
 QQuickItem* createOrivexLauncher(const OrivexChatView& chatView, QQmlEngine& engine,
                                  std::function<void()> launchChatView = {});
 QQuickItem* createOrivexVoiceView(OrivexClient& client, const AgentConversation& conversation,

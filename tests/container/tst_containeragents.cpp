@@ -3,6 +3,7 @@
 // report.
 
 #include "ContainerTestKit.h"
+#include "theme/OrivexDefaultThemeManager.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -21,6 +22,7 @@ private Q_SLOTS:
     void failedSwitchKeepsTheChatWorking();
     void onlyTheLatestSwitchInstallsItsConversation();
     void switchToAnUnlistedAgent();
+    void serviceAgentTakesTheHostsName();
 };
 
 namespace {
@@ -220,6 +222,39 @@ void TestContainerAgents::switchToAnUnlistedAgent() {
     QVERIFY(!vm->selectedAgent());
     QTRY_COMPARE(vm->currentSession()->agentId(), std::optional<QString>(u"ghost"_s));
     QCOMPARE(currentBotContext().agentType, std::nullopt);
+}
+
+namespace {
+
+class NamingTheme : public OrivexDefaultThemeManager {
+public:
+    std::optional<QString> name;
+    NamingTheme()
+        : OrivexDefaultThemeManager(OrivexThemeMode::light, false) {}
+    CustomAgentNames customAgentNames() const override {
+        return name ? CustomAgentNames{{AgentNameType::serviceAIAgentName, name}} : CustomAgentNames{};
+    }
+};
+
+} // namespace
+
+void TestContainerAgents::serviceAgentTakesTheHostsName() {
+    ClientHarness h;
+    auto theme = std::make_shared<NamingTheme>();
+    theme->name = u"Ada's Helper"_s;
+    auto makeWith = [&](const OrivexConversationPtr& conversation) {
+        ConversationUIContainerViewModel::Creation creation;
+        creation.conversation = conversation;
+        creation.themeManager = theme;
+        return std::unique_ptr<ConversationUIContainerViewModel>(
+            ConversationUIContainerViewModel::create(std::move(creation)));
+    };
+    auto service = h.startService(u"Support_Bot"_s);
+    QCOMPARE(makeWith(service)->alternateTitle(), u"Ada's Helper"_s);
+    // An employee conversation ignores it; an empty name counts as none.
+    QCOMPARE(makeWith(h.start())->alternateTitle(), QString());
+    theme->name = QString();
+    QCOMPARE(makeWith(service)->alternateTitle(), QString());
 }
 
 QTEST_GUILESS_MAIN(TestContainerAgents)

@@ -66,20 +66,21 @@ void TestContainerCards::cardsBindToTheirOwnAnswers() {
     QVERIFY(first);
     QCOMPARE(first->cardIndex(), 0);
     QTRY_VERIFY(!first->isLoading());
-    QCOMPARE(first->responseText(), u"First answer"_s);
+    QTRY_COMPARE(first->responseText(), u"First answer"_s);
     OrivexResponseCard* second = c.ask(u"q2"_s, u"Second answer"_s);
     QTRY_VERIFY(!second->isLoading());
-    QCOMPARE(second->responseText(), u"Second answer"_s);
+    QTRY_COMPARE(second->responseText(), u"Second answer"_s);
     QVERIFY(!second->isExpanded());
 
     // After a clean-up, counting starts at the answers now present.
+    QVERIFY(waitUntilIdle(c.conversation, c.h.service()));
     c.manager->cleanup();
     QCOMPARE(c.manager->count(), 0);
     QCOMPARE(c.manager->answerBase(), 3);
     OrivexResponseCard* third = c.ask(u"q3"_s, u"Third answer"_s);
     QCOMPARE(third->cardIndex(), 0);
     QTRY_VERIFY(!third->isLoading());
-    QCOMPARE(third->responseText(), u"Third answer"_s);
+    QTRY_COMPARE(third->responseText(), u"Third answer"_s);
     QVERIFY(!third->hasError());
     // A card the host kept still works.
     QCOMPARE(first->responseText(), u"First answer"_s);

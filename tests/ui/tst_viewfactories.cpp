@@ -28,6 +28,7 @@ private Q_SLOTS:
     void unknownConversationsAreRefused();
     void cardSharesTheChatsViewModel();
     void responseCardManagerHasItsOwnViewModel();
+    void launcherFollowsTheChatAndOpensIt();
     void viewsOfMissingModulesAreDisabled();
 };
 
@@ -109,26 +110,37 @@ void TestViewFactories::responseCardManagerHasItsOwnViewModel() {
         awaitTask(manager->sendQueryAndCreateCard(u"The answer?"_s, CardDisplayMode::Fixed));
     QVERIFY(card);
     QTRY_VERIFY(!card->isLoading());
-    QCOMPARE(card->responseText(), u"Forty-two"_s);
+    QTRY_COMPARE(card->responseText(), u"Forty-two"_s);
     QCOMPARE(f.h.service()->utterances().constLast().utterance, u"The answer?"_s);
+}
+
+void TestViewFactories::launcherFollowsTheChatAndOpensIt() {
+    Fixture f;
+    OrivexChatView chat = createOrivexChatView(*f.h.client, *f.conversation, f.engine);
+    int launched = 0;
+    QQuickItem* launcher = createOrivexLauncher(chat, f.engine, [&launched] { ++launched; });
+    QVERIFY(launcher);
+    QCOMPARE(launcher->property("viewModel").value<QObject*>(), chat.viewModel.data());
+    QVERIFY(QMetaObject::invokeMethod(launcher, "launchChatView"));
+    QCOMPARE(launched, 1);
+    auto* bar = launcher->findChild<QQuickItem*>();
+    QVERIFY(bar);
+    chat.viewModel->setResponseState(OrivexResponseState::loading(u"Thinking"_s));
+    QCOMPARE(bar->property("face").toInt(), int(OrivexContainer::ResponseKind::Loading));
+    QCOMPARE(bar->property("responseText").toString(), u"Thinking"_s);
+    delete launcher;
+    delete chat.item.data();
+    QVERIFY_THROWS_EXCEPTION(OrivexSDKError, createOrivexLauncher(OrivexChatView{}, f.engine));
 }
 
 void TestViewFactories::viewsOfMissingModulesAreDisabled() {
     Fixture f;
-    OrivexChatView chat = createOrivexChatView(*f.h.client, *f.conversation, f.engine);
-    try {
-        createOrivexLauncher(chat, f.engine);
-        QFAIL("a launcher was made without its module");
-    } catch (const OrivexSDKError& error) {
-        QCOMPARE(error.errorCase(), OrivexSDKError::Case::featureDisabled);
-    }
     try {
         createOrivexVoiceView(*f.h.client, *f.conversation, f.engine);
         QFAIL("a voice view was made without its module");
     } catch (const OrivexSDKError& error) {
         QCOMPARE(error.errorCase(), OrivexSDKError::Case::featureDisabled);
     }
-    delete chat.item.data();
 }
 
 QTEST_MAIN(TestViewFactories)

@@ -24,6 +24,8 @@ Rectangle {
         readonly property string name: {
             if (root.title !== "")
                 return root.title
+            if (root.viewModel.alternateTitle !== "")
+                return root.viewModel.alternateTitle
             if (root.viewModel.selectedAgentLabel !== "")
                 return root.viewModel.selectedAgentLabel
             return Theme.localized("QX_ORIVEX")
