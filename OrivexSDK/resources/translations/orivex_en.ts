@@ -83,6 +83,10 @@
         <source>Double-tap to start dictation, double-tap again to stop</source>
         <translation>Double-tap to start dictation, double-tap again to stop</translation>
     </message>
+    <message id="QX_ACCESSIBILITY_VOICE_MODE">
+        <source>Voice mode</source>
+        <translation>Voice mode</translation>
+    </message>
     <message id="QX_ACTION_EDIT_FULL_RECORD">
         <source>Edit Full Record</source>
         <translation>Edit Full Record</translation>
@@ -102,6 +106,10 @@
     <message id="QX_ACTION_TAKE_PHOTO">
         <source>Take Photo</source>
         <translation>Take Photo</translation>
+    </message>
+    <message id="QX_ADD_ATTACHMENT">
+        <source>Add attachment</source>
+        <translation>Add attachment</translation>
     </message>
     <message id="QX_ALLOW_MICROPHONE">
         <source>Allow Microphone Access</source>
@@ -414,6 +422,10 @@
     <message id="QX_GO_TO_SETTINGS">
         <source>Go to Settings</source>
         <translation>Go to Settings</translation>
+    </message>
+    <message id="QX_IMAGE">
+        <source>Image</source>
+        <translation>Image</translation>
     </message>
     <message id="QX_IMAGE_VIEWER_TITLE">
         <source>Image</source>
