@@ -41,6 +41,13 @@ void ComponentViewProvider::setMockData(bool mock) {
     Q_EMIT mockDataChanged();
 }
 
+void ComponentViewProvider::setHostViews(const QVariantMap& views) {
+    if (views == m_hostViews)
+        return;
+    m_hostViews = views;
+    Q_EMIT hostViewsChanged();
+}
+
 void ComponentViewProvider::setBuiltinView(const QString& definition, const QUrl& url) {
     m_builtinOverrides.insert(definition, url);
 }
@@ -124,6 +131,8 @@ ComponentViewRoute ComponentViewProvider::route(const QString& definition,
                                                 const QVariantMap& properties) const {
     if (m_provider.hostViewProvider && m_provider.hostViewProvider->canHandle(definition))
         return {ComponentViewRoute::Kind::host, m_provider.hostViewProvider->view(definition, properties)};
+    if (const auto it = m_hostViews.constFind(definition); it != m_hostViews.cend())
+        return {ComponentViewRoute::Kind::host, it.value().toUrl()};
     ComponentViewRoute result = builtinRoute(definition, properties, m_provider.featureFlagSettings);
     if (result.kind == ComponentViewRoute::Kind::builtin) {
         const auto it = m_builtinOverrides.constFind(definition);

@@ -29,10 +29,15 @@ class ComponentViewProvider : public QObject {
     QML_ELEMENT
     // Serves records from the kit's mock data files (demos and the gallery).
     Q_PROPERTY(bool mockData READ mockData WRITE setMockData NOTIFY mockDataChanged)
+    // A host hook for hosts written in QML: definition -> URL of the host's
+    // QML view, asked after the C++ hook and before the built-in views.
+    Q_PROPERTY(QVariantMap hostViews READ hostViews WRITE setHostViews NOTIFY hostViewsChanged)
 public:
     explicit ComponentViewProvider(QObject* parent = nullptr);
 
     bool mockData() const { return m_mockData; }
+    QVariantMap hostViews() const { return m_hostViews; }
+    void setHostViews(const QVariantMap& views);
     void setMockData(bool mock);
     ComponentViewProvider(OrivexViewProvider provider, QObject* parent = nullptr);
 
@@ -60,9 +65,11 @@ public:
 
 Q_SIGNALS:
     void mockDataChanged();
+    void hostViewsChanged();
 
 private:
     bool m_mockData = false;
+    QVariantMap m_hostViews;
     OrivexViewProvider m_provider;
     QHash<QString, QUrl> m_builtinOverrides;
 };

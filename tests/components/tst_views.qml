@@ -142,6 +142,42 @@ TestCase {
         verify(view.contentItem !== null, data.definition)
     }
 
+    Component {
+        id: hostProviderComponent
+        ComponentViewProvider { hostViews: ({ "marvane/richText": Qt.resolvedUrl("HostRichText.qml"),
+                                               "acme/custom": Qt.resolvedUrl("HostRichText.qml") }) }
+    }
+
+    // The host's view is asked first, gets the definition and the properties,
+    // and follows streamed properties in place.
+    function test_hostViewFirst() {
+        const provider = createTemporaryObject(hostProviderComponent, testCase)
+        const view = createTemporaryObject(viewComponent, testCase, {
+            width: 380, viewProvider: provider,
+            component: { id: "h", definition: "marvane/richText", properties: { value: "a" }, subComponents: [] }
+        })
+        compare(view.routeKind, "host")
+        const host = view.contentItem
+        compare(host.objectName, "hostView")
+        compare(host.definition, "marvane/richText")
+        compare(host.componentProperties.value, "a")
+        view.component = { id: "h", definition: "marvane/richText", properties: { value: "ab" }, subComponents: [] }
+        compare(view.contentItem, host)
+        compare(host.componentProperties.value, "ab")
+        // Unknown to the kit, known to the host.
+        const custom = createTemporaryObject(viewComponent, testCase, {
+            width: 380, viewProvider: provider,
+            component: { id: "c", definition: "acme/custom", properties: {}, subComponents: [] }
+        })
+        compare(custom.contentItem.definition, "acme/custom")
+        // Ids the host does not take stay built in.
+        const markdown = createTemporaryObject(viewComponent, testCase, {
+            width: 380, viewProvider: provider,
+            component: { id: "m", definition: "marvane/markdown", properties: { value: "x" }, subComponents: [] }
+        })
+        compare(markdown.routeKind, "builtin")
+    }
+
     function test_recordNamesDecoded() {
         compare(ComponentRouting.decodeEntities("Smith &amp; Sons"), "Smith & Sons")
         compare(ComponentRouting.decodeEntities("a & b"), "a & b")
