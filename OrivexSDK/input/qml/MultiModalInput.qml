@@ -20,6 +20,9 @@ Item {
     property var requestCameraAccess: null
     readonly property alias menuOpen: menu.visible
     readonly property alias showPermissionAlert: alert.visible
+    // The popups' contents (their rows and buttons carry object names).
+    readonly property alias menuContent: menu.contentItem
+    readonly property alias alertContent: alert.contentItem
 
     signal settingsRequested()
 
@@ -103,7 +106,7 @@ Item {
         contentItem: Column {
             id: menuColumn
             Repeater {
-                model: menu.visible ? root.options() : []
+                model: root.options()
                 delegate: Rectangle {
                     id: row
                     required property var modelData
@@ -137,8 +140,9 @@ Item {
                     HoverHandler { id: hover }
                     TapHandler {
                         onTapped: {
+                            const option = row.modelData.option
                             menu.close()
-                            root.choose(row.modelData.option)
+                            root.choose(option)
                         }
                     }
                 }

@@ -393,19 +393,23 @@ Item {
         modal: true
         background: Rectangle { color: Theme.palette.surface1 }
         onClosed: _private.isExpandedSheetPresenting = false
-        contentItem: InteractionExpandedSheet {
-            inputText: field.text
-            isTranscribing: root.isTranscribing
-            sendEnabled: _private.canSend
-            controller: root.controller
-            stopTranscribingAction: root.stopTranscription
-            onTextEdited: (text) => field.text = text
-            onContractRequested: {
-                _private.isExpandedSheetPresenting = false
-                if (!root.isTranscribing)
-                    field.forceActiveFocus()
+        // Built while shown, so the editor takes focus each time it opens.
+        contentItem: Loader {
+            active: _private.isExpandedSheetPresenting
+            sourceComponent: InteractionExpandedSheet {
+                inputText: field.text
+                isTranscribing: root.isTranscribing
+                sendEnabled: _private.canSend
+                controller: root.controller
+                stopTranscribingAction: root.stopTranscription
+                onTextEdited: (text) => field.text = text
+                onContractRequested: {
+                    _private.isExpandedSheetPresenting = false
+                    if (!root.isTranscribing)
+                        field.forceActiveFocus()
+                }
+                onSubmitRequested: root.submitInput()
             }
-            onSubmitRequested: root.submitInput()
         }
     }
 }

@@ -1,0 +1,262 @@
+import QtQuick
+import QtTest
+import Orivex.Input
+
+// The input bar: typing, attaching through the picker sheets with a picker
+// that hands in files, previews, removing, preparing and sending.
+Item {
+    id: root
+    width: 420
+    height: 600
+
+    readonly property url photoUrl: Qt.resolvedUrl("fixtures/photo.jpg")
+    readonly property url pdfUrl: Qt.resolvedUrl("fixtures/report.pdf")
+    readonly property url audioUrl: Qt.resolvedUrl("fixtures/voice-note.wav")
+
+    Component {
+        id: fakePickerComponent
+        QtObject {
+            property var requests: []
+            signal picked(string kind, url fileUrl)
+            signal cancelled(string kind)
+            function open(kind, nameFilters) { requests.push({ kind: kind, filters: nameFilters }) }
+        }
+    }
+
+    Component {
+        id: fixtureComponent
+        Item {
+            id: fixture
+            width: root.width
+            height: root.height
+            property alias model: model
+            property alias bar: bar
+            property alias sheets: sheets
+            property var picker: null
+            property var inputs: []
+            property var viewers: []
+
+            OrivexMultiModalViewModel {
+                id: model
+                isMultiModalEnabled: true
+                isPDFFileUploadEnabled: true
+                isAudioUploadEnabled: true
+                isVideoUploadEnabled: false
+            }
+            MultiModalSheets {
+                id: sheets
+                multiModalViewModel: model
+                picker: fixture.picker
+            }
+            OrivexInteractionContent {
+                id: bar
+                y: 300
+                width: parent.width
+                multiModalViewModel: model
+                multiModalSheetDelegate: sheets
+                onUserInput: (input) => fixture.inputs.push(input)
+                onViewerRequested: (kind) => fixture.viewers.push(kind)
+            }
+        }
+    }
+
+    TestCase {
+        name: "InputBar"
+        when: windowShown
+        visible: true
+
+        property var fixture: null
+        property var picker: null
+
+        function init() {
+            picker = createTemporaryObject(fakePickerComponent, root)
+            fixture = createTemporaryObject(fixtureComponent, root, { picker: picker })
+            fixture.bar.controller.typingInterval = 60000
+        }
+
+        function item(name) {
+            const found = findChild(fixture, name)
+            verify(found !== null, "no item " + name)
+            return found
+        }
+
+        function test_typeAndSend() {
+            const field = item("marvaneMessage")
+            const send = item("marvaneSend")
+            const mic = item("marvane_mic")
+            verify(!send.visible)
+            verify(mic.visible)
+            mouseClick(field)
+            keyClick(Qt.Key_H)
+            keyClick(Qt.Key_I)
+            compare(fixture.bar.inputText, "hi")
+            verify(send.visible)
+            verify(!mic.visible)
+            // One typing event for the burst; the window is still open.
+            compare(fixture.bar.controller.typingEventsSent, 1)
+            mouseClick(send)
+            compare(fixture.inputs.length, 1)
+            compare(fixture.inputs[0].textSubmit, "hi")
+            compare(Object.keys(fixture.inputs[0]).length, 1)
+            compare(fixture.bar.inputText, "")
+            verify(!send.visible)
+        }
+
+        function test_spacesOnlyShowNoSend() {
+            fixture.bar.inputText = "   "
+            verify(!item("marvaneSend").visible)
+            verify(!item("marvane_mic").visible)
+            compare(fixture.bar.controller.typingEventsSent, 0)
+        }
+
+        function test_attachPhotoWaitsThenSends() {
+            fixture.sheets.showImagePicker()
+            compare(picker.requests.length, 1)
+            compare(picker.requests[0].kind, "image")
+            verify(fixture.sheets.showingImagePicker)
+            picker.picked("image", root.photoUrl)
+            verify(!fixture.sheets.showingImagePicker)
+            verify(fixture.model.hasPreviewImage)
+            const preview = item("orivex_image_preview")
+            verify(preview.visible)
+            const send = item("marvaneSend")
+            verify(send.visible)
+            // Still being compressed: the send button does not send.
+            verify(fixture.model.isPreparingAttachment)
+            verify(!send.enabled)
+            mouseClick(send)
+            compare(fixture.inputs.length, 0)
+            tryCompare(fixture.model, "imageReady", true)
+            verify(send.enabled)
+            mouseClick(send)
+            compare(fixture.inputs.length, 1)
+            verify(fixture.inputs[0].image.byteLength > 0)
+            compare(fixture.inputs[0].textSubmit, "")
+            verify(!fixture.model.hasPreviewImage)
+        }
+
+        function test_removePhoto() {
+            fixture.model.pickImageFile(root.photoUrl)
+            tryCompare(fixture.model, "imageReady", true)
+            mouseClick(item("orivex_image_preview_remove"))
+            verify(!fixture.model.hasPreviewImage)
+            verify(!item("orivex_image_preview").visible)
+            verify(!item("marvaneSend").visible)
+        }
+
+        function test_pdfHidesMenuAndSends() {
+            const menu = item("marvane_action_list")
+            verify(menu.visible)
+            fixture.sheets.showDocumentPicker()
+            compare(picker.requests[0].kind, "document")
+            verify(picker.requests[0].filters[0].indexOf("*.wav") >= 0)
+            picker.picked("document", root.pdfUrl)
+            verify(!fixture.sheets.showingDocumentPicker)
+            verify(item("orivex_pdf_preview").visible)
+            verify(!menu.visible)
+            tryCompare(fixture.model, "pdfReady", true)
+            mouseClick(item("marvaneSend"))
+            compare(fixture.inputs.length, 1)
+            compare(fixture.inputs[0].pdfName, "report.pdf")
+            verify(fixture.inputs[0].pdf.byteLength > 0)
+            verify(menu.visible)
+        }
+
+        function test_removeAudio() {
+            fixture.sheets.showDocumentPicker()
+            picker.picked("document", root.audioUrl)
+            verify(item("orivex_audio_preview_view").visible)
+            compare(fixture.model.audioMimeType, "audio/wav")
+            mouseClick(item("orivex_audio_preview_remove"))
+            verify(!fixture.model.hasPreviewAudio)
+            verify(!item("orivex_audio_preview_view").visible)
+        }
+
+        // The tapped preview names its own viewer.
+        function test_tappedPreviewNamesViewer() {
+            fixture.model.pickImageFile(root.photoUrl)
+            fixture.model.pickDocument(root.pdfUrl)
+            tryCompare(fixture.model, "isPreparingAttachment", false)
+            mouseClick(item("orivex_pdf_preview"), 30, 20)
+            mouseClick(item("orivex_image_preview"), 30, 60)
+            compare(fixture.viewers, ["pdf", "image"])
+        }
+
+        function test_cancelledPickersCloseTheirSheets() {
+            fixture.sheets.showImagePicker()
+            picker.cancelled("image")
+            verify(!fixture.sheets.showingImagePicker)
+            verify(!fixture.model.hasAttachments)
+            fixture.sheets.showDocumentPicker()
+            picker.cancelled("document")
+            verify(!fixture.sheets.showingDocumentPicker)
+        }
+
+        // A result of a kind no sheet asked for still closes the open sheets.
+        function test_unexpectedResultStillCompletes() {
+            fixture.sheets.showImagePicker()
+            fixture.sheets.showDocumentPicker()
+            picker.picked("camera-roll", root.photoUrl)
+            verify(!fixture.sheets.showingImagePicker)
+            verify(!fixture.sheets.showingDocumentPicker)
+            verify(!fixture.model.hasAttachments)
+        }
+
+        function test_cameraWithoutCaptureCompletes() {
+            fixture.sheets.showCameraCapture()
+            verify(!fixture.sheets.showingCameraCapture)
+            verify(!fixture.model.hasAttachments)
+        }
+
+        function test_awaitingResponseBlocksSend() {
+            fixture.bar.responseLoading = true
+            fixture.bar.inputText = "next"
+            const send = item("marvaneSend")
+            verify(send.visible)
+            verify(!send.enabled)
+            mouseClick(send)
+            compare(fixture.inputs.length, 0)
+            fixture.bar.isHumanAgentMode = true
+            verify(send.enabled)
+            mouseClick(send)
+            compare(fixture.inputs.length, 1)
+        }
+
+        function test_dictationStartAndStop() {
+            let starts = 0
+            let stops = 0
+            let completion = null
+            fixture.bar.startTranscription = (done) => { starts++; completion = done }
+            fixture.bar.stopTranscription = () => { stops++ }
+            const mic = item("marvane_mic")
+            mouseClick(mic)
+            mouseClick(mic)
+            compare(starts, 1) // the second tap waits for the first start
+            verify(fixture.bar.isVoiceInputInProgress)
+            completion(null, false)
+            verify(!fixture.bar.isVoiceInputInProgress)
+            fixture.bar.isTranscribing = true
+            fixture.bar.transcript = "dictated words"
+            // The strip is laid out below the row on the next polish.
+            const strip = item("marvane_stop_transcribing")
+            tryVerify(() => strip.mapToItem(root, 0, 0).y > item("marvaneSend").mapToItem(root, 0, 32).y)
+            compare(fixture.bar.inputText, "dictated words")
+            mouseClick(item("marvane_stop_transcribing"))
+            compare(stops, 1)
+            mouseClick(item("marvaneSend"))
+            compare(stops, 2) // a send during dictation stops it first
+            compare(fixture.inputs[0].textSubmit, "dictated words")
+        }
+
+        function test_longTextShowsExpand() {
+            const expand = item("marvane_expand")
+            verify(!expand.visible)
+            fixture.bar.inputText = "1\n2\n3\n4\n5\n6"
+            verify(expand.visible)
+            mouseClick(expand)
+            verify(fixture.bar.isExpandedSheetPresenting)
+            fixture.bar.inputText = "short"
+            verify(!expand.visible)
+        }
+    }
+}
