@@ -19,7 +19,8 @@ Item {
         anchors.fill: parent
         source: root.avatarSource
         fillMode: Image.PreserveAspectFit
-        sourceSize: Qt.size(48, 48)
+        sourceSize.width: 48
+        sourceSize.height: 48
     }
     Text {
         visible: root.avatarSource.toString() === ""

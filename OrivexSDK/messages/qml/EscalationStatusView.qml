@@ -139,7 +139,6 @@ Item {
                                 height: 4
                                 radius: 2
                                 color: _private.statusColor
-                                scale: 0.7
                                 SequentialAnimation on scale {
                                     running: root.isActive && root.visible
                                     loops: Animation.Infinite
