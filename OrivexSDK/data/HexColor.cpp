@@ -4,23 +4,22 @@ namespace Orivex {
 
 namespace {
 
-bool isLetterOrDigit(QChar c) {
-    return c.isLetterOrNumber();
-}
-
-// Reads leading hexadecimal digits the way a number scanner does: it stops at
-// the first character that is no hex digit and gives 0 when there is none.
-quint64 leadingHexValue(const QString& text) {
+// The leading run of hexadecimal digits after an optional 0x/0X prefix; 0
+// when there is none. Overflow wraps like the platform scanner's 64-bit value.
+quint64 scanHex(QStringView text) {
+    qsizetype i = 0;
+    if (text.size() >= 2 && text.at(0) == u'0' && (text.at(1) == u'x' || text.at(1) == u'X'))
+        i = 2;
     quint64 value = 0;
-    for (const QChar c : text) {
+    for (; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
         int digit = -1;
-        const char16_t u = c.unicode();
-        if (u >= u'0' && u <= u'9')
-            digit = u - u'0';
-        else if (u >= u'a' && u <= u'f')
-            digit = u - u'a' + 10;
-        else if (u >= u'A' && u <= u'F')
-            digit = u - u'A' + 10;
+        if (c >= u'0' && c <= u'9')
+            digit = c - u'0';
+        else if (c >= u'a' && c <= u'f')
+            digit = c - u'a' + 10;
+        else if (c >= u'A' && c <= u'F')
+            digit = c - u'A' + 10;
         if (digit < 0)
             break;
         value = (value << 4) | static_cast<quint64>(digit);
@@ -30,40 +29,40 @@ quint64 leadingHexValue(const QString& text) {
 
 } // namespace
 
-QColor colorFromHex(const QString& hex) {
+QColor colorFromHex(QStringView hex) {
     qsizetype begin = 0;
     qsizetype end = hex.size();
-    while (begin < end && !isLetterOrDigit(hex.at(begin)))
+    while (begin < end && !hex.at(begin).isLetterOrNumber())
         ++begin;
-    while (end > begin && !isLetterOrDigit(hex.at(end - 1)))
+    while (end > begin && !hex.at(end - 1).isLetterOrNumber())
         --end;
-    const QString digits = hex.mid(begin, end - begin);
-    const quint64 value = leadingHexValue(digits);
-
-    int a = 1, r = 1, g = 1, b = 0;
-    switch (digits.size()) {
-    case 3:
-        a = 255;
-        r = static_cast<int>((value >> 8) * 17);
-        g = static_cast<int>((value >> 4 & 0xF) * 17);
-        b = static_cast<int>((value & 0xF) * 17);
+    const QStringView trimmed = hex.mid(begin, end - begin);
+    const quint64 value = scanHex(trimmed);
+    quint64 a = 1, r = 1, g = 1, b = 0;
+    switch (trimmed.size()) {
+    case 8:
+        a = (value >> 24) & 0xFF;
+        r = (value >> 16) & 0xFF;
+        g = (value >> 8) & 0xFF;
+        b = value & 0xFF;
         break;
     case 6:
         a = 255;
-        r = static_cast<int>(value >> 16);
-        g = static_cast<int>(value >> 8 & 0xFF);
-        b = static_cast<int>(value & 0xFF);
+        r = (value >> 16) & 0xFF;
+        g = (value >> 8) & 0xFF;
+        b = value & 0xFF;
         break;
-    case 8:
-        a = static_cast<int>(value >> 24);
-        r = static_cast<int>(value >> 16 & 0xFF);
-        g = static_cast<int>(value >> 8 & 0xFF);
-        b = static_cast<int>(value & 0xFF);
+    case 3:
+        a = 255;
+        r = ((value >> 8) & 0xF) * 17;
+        g = ((value >> 4) & 0xF) * 17;
+        b = (value & 0xF) * 17;
         break;
     default:
         break;
     }
-    return QColor::fromRgb(r, g, b, a);
+    return QColor::fromRgbF(static_cast<float>(r / 255.0), static_cast<float>(g / 255.0),
+                            static_cast<float>(b / 255.0), static_cast<float>(a / 255.0));
 }
 
 } // namespace Orivex

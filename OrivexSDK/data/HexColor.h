@@ -5,11 +5,12 @@
 
 namespace Orivex {
 
-// Reads a colour written as hexadecimal digits ("747E96", "#FF0000", "abc").
-// Everything that is not a letter or digit is trimmed from both ends; the rest
-// is read as a hexadecimal number: 8 digits are alpha, red, green, blue; 6 are
-// red, green, blue (opaque); 3 are one digit per component, each times 17
-// (opaque). Any other length gives the colour (1, 1, 0, alpha 1). Never fails.
-QColor colorFromHex(const QString& hex);
+// Parses "#RRGGBB", "RRGGBB", "#RGB", "#AARRGGBB" (case-insensitive, an
+// optional 0x prefix) into an sRGB colour; never fails. Non-alphanumeric
+// characters are trimmed from both ends first. The number of remaining
+// characters picks the form: 8 is ARGB, 6 RGB, 3 short RGB (each digit times
+// 17); any other count gives red 1/255, green 1/255, blue 0, alpha 1/255.
+// Digits that do not scan count as 0, so "GGGGGG" is opaque black.
+QColor colorFromHex(QStringView hex);
 
 } // namespace Orivex
