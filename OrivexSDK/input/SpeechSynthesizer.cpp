@@ -12,7 +12,10 @@ SpeechSynthesizer::SpeechSynthesizer(QObject* parent)
 SpeechSynthesizer::SpeechSynthesizer(const QString& engine, QObject* parent)
     : QObject(parent) {
     m_synthesizer = engine.isEmpty() ? new QTextToSpeech(this) : new QTextToSpeech(engine, this);
-    // The end of an utterance is the Speaking -> Ready transition.
+    // The end of an utterance is the return from Speaking to Ready. Qt 6.4's
+    // flite engine passes through Error ("Audio streaming error") when the
+    // audio stream drains at the end of every utterance, so an error after
+    // speaking started does not cancel the finish; one before it does.
     connect(m_synthesizer, &QTextToSpeech::stateChanged, this, [this](QTextToSpeech::State state) {
         if (state == QTextToSpeech::Speaking) {
             m_speaking = true;

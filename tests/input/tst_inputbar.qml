@@ -24,6 +24,17 @@ Item {
     }
 
     Component {
+        id: containerModelComponent
+        QtObject {
+            property bool isFocused: false
+            property bool inputTextEmpty: true
+            property bool scrollToBottom: false
+            property bool wasTranscribingOnSubmit: false
+            property var recommendedUtterances: ["suggestion"]
+        }
+    }
+
+    Component {
         id: fixtureComponent
         Item {
             id: fixture
@@ -246,6 +257,29 @@ Item {
             mouseClick(item("marvaneSend"))
             compare(stops, 2) // a send during dictation stops it first
             compare(fixture.inputs[0].textSubmit, "dictated words")
+        }
+
+        // The bar mirrors its focus and text state into the container's view
+        // model, asks the list to scroll once the field is focused, and the
+        // return key starts a new line instead of sending.
+        function test_containerStateAndReturnKey() {
+            const vm = createTemporaryObject(containerModelComponent, root)
+            fixture.bar.viewModel = vm
+            const field = item("marvaneMessage")
+            mouseClick(field)
+            tryCompare(vm, "isFocused", true)
+            tryCompare(vm, "scrollToBottom", true)
+            keyClick(Qt.Key_A)
+            compare(vm.inputTextEmpty, false)
+            keyClick(Qt.Key_Return)
+            compare(fixture.bar.inputText, "a\n")
+            compare(fixture.inputs.length, 0)
+            mouseClick(item("marvaneSend"))
+            compare(fixture.inputs.length, 1)
+            compare(vm.inputTextEmpty, true)
+            compare(vm.recommendedUtterances.length, 0)
+            compare(vm.wasTranscribingOnSubmit, false)
+            tryCompare(vm, "isFocused", false)
         }
 
         function test_longTextShowsExpand() {

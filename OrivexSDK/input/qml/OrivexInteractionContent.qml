@@ -25,6 +25,7 @@ Item {
     // isFocused, wasTranscribingOnSubmit, recommendedUtterances, scrollToBottom.
     property QtObject viewModel: null
 
+    property bool containerOpen: true
     property bool responseLoading: false
     property bool isHumanAgentMode: false
     property bool enableVoice: false
@@ -160,6 +161,16 @@ Item {
         }
     }
     onIsAwaitingResponseChanged: if (root.isAwaitingResponse) field.focus = false
+    onContainerOpenChanged: {
+        if (!root.containerOpen) {
+            _private.stopDictationIfNeeded()
+            field.focus = false
+            _private.write("isFocused", false)
+        } else if (!root.isTranscribing && root.viewModel && root.viewModel.isFocused) {
+            field.forceActiveFocus()
+        }
+    }
+    Component.onDestruction: _private.stopDictationIfNeeded()
     onIsScrollingChanged: if (root.isScrolling && root.isTranscribing) _private.isExpandedSheetPresenting = true
 
     Connections {
