@@ -85,6 +85,20 @@ Item {
             fixture.bar.controller.typingInterval = 60000
         }
 
+        // Positioners lay out on the next polish; a click waits for it so it
+        // lands where the item is shown.
+        function clickItem(name, x, y) {
+            for (const positioner of ["orivex_input_row", "orivex_input_column", "orivex_multimodal_column"]) {
+                const p = findChild(fixture, positioner)
+                if (p)
+                    tryVerify(() => !isPolishScheduled(p))
+            }
+            if (x === undefined)
+                mouseClick(item(name))
+            else
+                mouseClick(item(name), x, y)
+        }
+
         function item(name) {
             const found = findChild(fixture, name)
             verify(found !== null, "no item " + name)
@@ -97,7 +111,7 @@ Item {
             const mic = item("marvane_mic")
             verify(!send.visible)
             verify(mic.visible)
-            mouseClick(field)
+            clickItem("marvaneMessage")
             keyClick(Qt.Key_H)
             keyClick(Qt.Key_I)
             compare(fixture.bar.inputText, "hi")
@@ -105,7 +119,7 @@ Item {
             verify(!mic.visible)
             // One typing event for the burst; the window is still open.
             compare(fixture.bar.controller.typingEventsSent, 1)
-            mouseClick(send)
+            clickItem("marvaneSend")
             compare(fixture.inputs.length, 1)
             compare(fixture.inputs[0].textSubmit, "hi")
             compare(Object.keys(fixture.inputs[0]).length, 1)
@@ -135,11 +149,11 @@ Item {
             // Still being compressed: the send button does not send.
             verify(fixture.model.isPreparingAttachment)
             verify(!send.enabled)
-            mouseClick(send)
+            clickItem("marvaneSend")
             compare(fixture.inputs.length, 0)
             tryCompare(fixture.model, "imageReady", true)
             verify(send.enabled)
-            mouseClick(send)
+            clickItem("marvaneSend")
             compare(fixture.inputs.length, 1)
             verify(fixture.inputs[0].image.byteLength > 0)
             compare(fixture.inputs[0].textSubmit, "")
@@ -149,7 +163,7 @@ Item {
         function test_removePhoto() {
             fixture.model.pickImageFile(root.photoUrl)
             tryCompare(fixture.model, "imageReady", true)
-            mouseClick(item("orivex_image_preview_remove"))
+            clickItem("orivex_image_preview_remove")
             verify(!fixture.model.hasPreviewImage)
             verify(!item("orivex_image_preview").visible)
             verify(!item("marvaneSend").visible)
@@ -166,7 +180,7 @@ Item {
             verify(item("orivex_pdf_preview").visible)
             verify(!menu.visible)
             tryCompare(fixture.model, "pdfReady", true)
-            mouseClick(item("marvaneSend"))
+            clickItem("marvaneSend")
             compare(fixture.inputs.length, 1)
             compare(fixture.inputs[0].pdfName, "report.pdf")
             verify(fixture.inputs[0].pdf.byteLength > 0)
@@ -178,7 +192,7 @@ Item {
             picker.picked("document", root.audioUrl)
             verify(item("orivex_audio_preview_view").visible)
             compare(fixture.model.audioMimeType, "audio/wav")
-            mouseClick(item("orivex_audio_preview_remove"))
+            clickItem("orivex_audio_preview_remove")
             verify(!fixture.model.hasPreviewAudio)
             verify(!item("orivex_audio_preview_view").visible)
         }
@@ -188,8 +202,8 @@ Item {
             fixture.model.pickImageFile(root.photoUrl)
             fixture.model.pickDocument(root.pdfUrl)
             tryCompare(fixture.model, "isPreparingAttachment", false)
-            mouseClick(item("orivex_pdf_preview"), 30, 20)
-            mouseClick(item("orivex_image_preview"), 30, 60)
+            clickItem("orivex_pdf_preview", 30, 20)
+            clickItem("orivex_image_preview", 30, 60)
             compare(fixture.viewers, ["pdf", "image"])
         }
 
@@ -225,11 +239,11 @@ Item {
             const send = item("marvaneSend")
             verify(send.visible)
             verify(!send.enabled)
-            mouseClick(send)
+            clickItem("marvaneSend")
             compare(fixture.inputs.length, 0)
             fixture.bar.isHumanAgentMode = true
             verify(send.enabled)
-            mouseClick(send)
+            clickItem("marvaneSend")
             compare(fixture.inputs.length, 1)
         }
 
@@ -240,8 +254,8 @@ Item {
             fixture.bar.startTranscription = (done) => { starts++; completion = done }
             fixture.bar.stopTranscription = () => { stops++ }
             const mic = item("marvane_mic")
-            mouseClick(mic)
-            mouseClick(mic)
+            clickItem("marvane_mic")
+            clickItem("marvane_mic")
             compare(starts, 1) // the second tap waits for the first start
             verify(fixture.bar.isVoiceInputInProgress)
             completion(null, false)
@@ -252,9 +266,9 @@ Item {
             const strip = item("marvane_stop_transcribing")
             tryVerify(() => strip.mapToItem(root, 0, 0).y > item("marvaneSend").mapToItem(root, 0, 32).y)
             compare(fixture.bar.inputText, "dictated words")
-            mouseClick(item("marvane_stop_transcribing"))
+            clickItem("marvane_stop_transcribing")
             compare(stops, 1)
-            mouseClick(item("marvaneSend"))
+            clickItem("marvaneSend")
             compare(stops, 2) // a send during dictation stops it first
             compare(fixture.inputs[0].textSubmit, "dictated words")
         }
@@ -266,7 +280,7 @@ Item {
             const vm = createTemporaryObject(containerModelComponent, root)
             fixture.bar.viewModel = vm
             const field = item("marvaneMessage")
-            mouseClick(field)
+            clickItem("marvaneMessage")
             tryCompare(vm, "isFocused", true)
             tryCompare(vm, "scrollToBottom", true)
             keyClick(Qt.Key_A)
@@ -274,7 +288,7 @@ Item {
             keyClick(Qt.Key_Return)
             compare(fixture.bar.inputText, "a\n")
             compare(fixture.inputs.length, 0)
-            mouseClick(item("marvaneSend"))
+            clickItem("marvaneSend")
             compare(fixture.inputs.length, 1)
             compare(vm.inputTextEmpty, true)
             compare(vm.recommendedUtterances.length, 0)
@@ -287,7 +301,7 @@ Item {
             verify(!expand.visible)
             fixture.bar.inputText = "1\n2\n3\n4\n5\n6"
             verify(expand.visible)
-            mouseClick(expand)
+            clickItem("marvane_expand")
             verify(fixture.bar.isExpandedSheetPresenting)
             fixture.bar.inputText = "short"
             verify(!expand.visible)

@@ -49,6 +49,7 @@ Rectangle {
 
     Column {
         id: column
+        objectName: "orivex_multimodal_column"
         width: parent.width
 
         Item {

@@ -190,6 +190,7 @@ Item {
 
     Column {
         id: column
+        objectName: "orivex_input_column"
         width: parent.width
 
         Item {
@@ -199,6 +200,7 @@ Item {
 
             Row {
                 id: rowContent
+                objectName: "orivex_input_row"
                 x: Theme.spacing3
                 y: Theme.spacing2
                 width: inputRow.width - 2 * Theme.spacing3
