@@ -4,6 +4,8 @@
 #include "core/QmlOwnership.h"
 
 #include <QMetaObject>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QReadLocker>
 #include <QThread>
 #include <QWriteLocker>
@@ -202,6 +204,68 @@ void OrivexClient::setHiddenPreChatFieldDelegate(
     std::weak_ptr<OrivexService::OrivexHiddenPreChatFieldDelegate> delegate) {
     m_hiddenPreChatFieldDelegate = delegate;
     m_conversationService->setHiddenPreChatFieldDelegate(std::move(delegate));
+}
+
+OrivexViewFactoryRegistry::~OrivexViewFactoryRegistry() = default;
+
+namespace {
+
+QMutex& viewFactoryRegistryMutex() {
+    static QMutex mutex;
+    return mutex;
+}
+
+OrivexViewFactoryRegistryPtr& installedViewFactoryRegistry() {
+    static OrivexViewFactoryRegistryPtr registry;
+    return registry;
+}
+
+// The installed registry; throws featureDisabled while no view layer is linked.
+OrivexViewFactoryRegistryPtr requireViewFactoryRegistry() {
+    OrivexViewFactoryRegistryPtr registry = OrivexClient::viewFactoryRegistry();
+    if (!registry)
+        throw OrivexSDKError::featureDisabled();
+    return registry;
+}
+
+} // namespace
+
+void OrivexClient::setViewFactoryRegistry(OrivexViewFactoryRegistryPtr registry) {
+    QMutexLocker lock(&viewFactoryRegistryMutex());
+    installedViewFactoryRegistry() = std::move(registry);
+}
+
+OrivexViewFactoryRegistryPtr OrivexClient::viewFactoryRegistry() {
+    QMutexLocker lock(&viewFactoryRegistryMutex());
+    return installedViewFactoryRegistry();
+}
+
+OrivexChatView OrivexClient::createOrivexChatView(const AgentConversation& conversation, QQmlEngine& engine,
+                                                  OrivexUIDelegatePtr delegate, bool showTopBar,
+                                                  std::function<void()> onContainerClose) {
+    return requireViewFactoryRegistry()->createOrivexChatView(
+        *this, conversation, engine, std::move(delegate), showTopBar, std::move(onContainerClose));
+}
+
+QQuickItem* OrivexClient::createOrivexCard(const OrivexChatView& chatView, QQmlEngine& engine,
+                                           std::function<void()> launchChatView) {
+    return requireViewFactoryRegistry()->createOrivexCard(chatView, engine, std::move(launchChatView));
+}
+
+std::shared_ptr<OrivexResponseCardManager>
+OrivexClient::createResponseCardManager(const AgentConversation& conversation) {
+    return requireViewFactoryRegistry()->createResponseCardManager(*this, conversation);
+}
+
+QQuickItem* OrivexClient::createOrivexLauncher(const OrivexChatView& chatView, QQmlEngine& engine,
+                                               std::function<void()> launchChatView) {
+    return requireViewFactoryRegistry()->createOrivexLauncher(chatView, engine, std::move(launchChatView));
+}
+
+QQuickItem* OrivexClient::createOrivexVoiceView(const AgentConversation& conversation, QQmlEngine& engine,
+                                                std::function<void()> onContainerClose) {
+    return requireViewFactoryRegistry()->createOrivexVoiceView(*this, conversation, engine,
+                                                               std::move(onContainerClose));
 }
 
 } // namespace Orivex

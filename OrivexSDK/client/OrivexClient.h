@@ -6,6 +6,7 @@
 #include "client/OrivexConfiguration.h"
 #include "client/OrivexConversation.h"
 #include "client/OrivexHostHooks.h"
+#include "client/OrivexViewFactoryRegistry.h"
 #include "client/OrivexViewProvider.h"
 #include "client/OrivexVoice.h"
 
@@ -112,12 +113,25 @@ public:
     void
     setHiddenPreChatFieldDelegate(std::weak_ptr<OrivexService::OrivexHiddenPreChatFieldDelegate> delegate);
 
-    // The view factories (chat view, card, response-card manager, launcher,
-    // voice view) join this class with the chat container; they find the
-    // registered conversation through registeredConversation(), fail with
-    // OrivexSDKError::invalidConversation when it is absent, and share
-    // viewProvider(), voiceDelegate() and the registry's agent list
-    // (ConversationService::subscribeToFirstAgentList).
+    // The view factories. They forward to the view layer's registry
+    // (OrivexViewFactoryRegistry), installed process-wide by the view
+    // layer's registration function; with none installed they throw
+    // OrivexSDKError::featureDisabled. A conversation this client did not
+    // create throws OrivexSDKError::invalidConversation. Views are built with
+    // `engine`, which must have the kit's QML modules imported.
+    static void setViewFactoryRegistry(OrivexViewFactoryRegistryPtr registry);
+    static OrivexViewFactoryRegistryPtr viewFactoryRegistry();
+    OrivexChatView createOrivexChatView(const AgentConversation& conversation, QQmlEngine& engine,
+                                        OrivexUIDelegatePtr delegate = {}, bool showTopBar = true,
+                                        std::function<void()> onContainerClose = {});
+    QQuickItem* createOrivexCard(const OrivexChatView& chatView, QQmlEngine& engine,
+                                 std::function<void()> launchChatView = {});
+    std::shared_ptr<OrivexResponseCardManager>
+    createResponseCardManager(const AgentConversation& conversation);
+    QQuickItem* createOrivexLauncher(const OrivexChatView& chatView, QQmlEngine& engine,
+                                     std::function<void()> launchChatView = {});
+    QQuickItem* createOrivexVoiceView(const AgentConversation& conversation, QQmlEngine& engine,
+                                      std::function<void()> onContainerClose = {});
 
 Q_SIGNALS:
     void conversationStarted(QUuid conversationId);

@@ -131,6 +131,11 @@ QQuickItem* createOrivexLauncher(const OrivexChatView& chatView, QQmlEngine& eng
 
 QQuickItem* createOrivexVoiceView(OrivexClient& client, const AgentConversation& conversation,
                                   QQmlEngine& engine, std::function<void()> onContainerClose) {
+    // Voice that is off or a blocked microphone refuses the view before the
+    // conversation is looked up.
+    const OrivexFeatureFlagSettings& flags = client.orivexConfiguration().orivexFeatureFlagSettings;
+    if (!flags.enableVoice || flags.shouldBlockMicrophone)
+        throw OrivexSDKError::featureDisabled();
     OrivexConversationPtr registered = client.registeredConversation(conversation);
     if (!registered)
         throw OrivexSDKError::invalidConversation();
@@ -144,6 +149,41 @@ QQuickItem* createOrivexVoiceView(OrivexClient& client, const AgentConversation&
         QObject::connect(item, SIGNAL(closeRequested()), new CallbackRelay(item, std::move(onContainerClose)),
                          SLOT(run()));
     return item;
+}
+
+namespace {
+
+class ViewFactoryRegistry final : public OrivexViewFactoryRegistry {
+public:
+    OrivexChatView createOrivexChatView(OrivexClient& client, const AgentConversation& conversation,
+                                        QQmlEngine& engine, OrivexUIDelegatePtr delegate, bool showTopBar,
+                                        std::function<void()> onContainerClose) override {
+        return Orivex::createOrivexChatView(client, conversation, engine, std::move(delegate), showTopBar,
+                                            std::move(onContainerClose));
+    }
+    QQuickItem* createOrivexCard(const OrivexChatView& chatView, QQmlEngine& engine,
+                                 std::function<void()> launchChatView) override {
+        return Orivex::createOrivexCard(chatView, engine, std::move(launchChatView));
+    }
+    std::shared_ptr<OrivexResponseCardManager>
+    createResponseCardManager(OrivexClient& client, const AgentConversation& conversation) override {
+        return Orivex::createResponseCardManager(client, conversation);
+    }
+    QQuickItem* createOrivexLauncher(const OrivexChatView& chatView, QQmlEngine& engine,
+                                     std::function<void()> launchChatView) override {
+        return Orivex::createOrivexLauncher(chatView, engine, std::move(launchChatView));
+    }
+    QQuickItem* createOrivexVoiceView(OrivexClient& client, const AgentConversation& conversation,
+                                      QQmlEngine& engine, std::function<void()> onContainerClose) override {
+        return Orivex::createOrivexVoiceView(client, conversation, engine, std::move(onContainerClose));
+    }
+};
+
+} // namespace
+
+void registerOrivexViews() {
+    if (!std::dynamic_pointer_cast<ViewFactoryRegistry>(OrivexClient::viewFactoryRegistry()))
+        OrivexClient::setViewFactoryRegistry(std::make_shared<ViewFactoryRegistry>());
 }
 
 } // namespace Orivex

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "client/OrivexClient.h"
+#include "client/OrivexViewFactoryRegistry.h"
 #include "container/ConversationUIContainerViewModel.h"
 #include "container/OrivexUIDelegate.h"
 
@@ -14,13 +15,10 @@ namespace Orivex {
 
 class OrivexResponseCardManager;
 
-// A chat screen made by createOrivexChatView(): the root item
-// (ConversationUIContainer) and the view model it owns. The item is parented
-// to nothing; the host places it in a window or item of its own.
-struct OrivexChatView {
-    QPointer<QQuickItem> item;
-    QPointer<ConversationUIContainerViewModel> viewModel;
-};
+// Installs these factories as the client's view-factory registry, so the
+// OrivexClient members of the same names reach them. Idempotent; a host that
+// links the view layer calls it once before asking its client for a view.
+void registerOrivexViews();
 
 // The client's view factories. They look the conversation up in the client
 // (a conversation the client does not hold fails with

@@ -581,8 +581,10 @@ public:
     DemoWindow(OrivexClient& client, const AgentConversation& conversation, QString pictureDir)
         : m_pictureDir(std::move(pictureDir)) {
         m_engine.addImportPath(QStringLiteral("qrc:/"));
-        m_chat = createOrivexChatView(client, conversation, m_engine, nullptr, true,
-                                      [] { QCoreApplication::quit(); });
+        // The view layer installs its factories; the client reaches them.
+        registerOrivexViews();
+        m_chat = client.createOrivexChatView(conversation, m_engine, nullptr, true,
+                                             [] { QCoreApplication::quit(); });
         m_window.setTitle(QStringLiteral("Orivex demo"));
         m_window.resize(420, 780);
         m_chat.item->setParentItem(m_window.contentItem());

@@ -30,6 +30,10 @@ private Q_SLOTS:
     void responseCardManagerHasItsOwnViewModel();
     void launcherFollowsTheChatAndOpensIt();
     void viewsOfMissingModulesAreDisabled();
+    void voiceIsRefusedBeforeTheConversationIsLookedUp_data();
+    void voiceIsRefusedBeforeTheConversationIsLookedUp();
+    void clientMembersReachTheInstalledFactories();
+    void clientMembersWithoutAViewLayerAreDisabled();
 };
 
 namespace {
@@ -141,6 +145,111 @@ void TestViewFactories::viewsOfMissingModulesAreDisabled() {
     } catch (const OrivexSDKError& error) {
         QCOMPARE(error.errorCase(), OrivexSDKError::Case::featureDisabled);
     }
+}
+
+void TestViewFactories::voiceIsRefusedBeforeTheConversationIsLookedUp_data() {
+    QTest::addColumn<bool>("enableVoice");
+    QTest::addColumn<bool>("blockMicrophone");
+    QTest::addColumn<bool>("foreign");
+    QTest::addColumn<int>("expected");
+    const int disabled = int(OrivexSDKError::Case::featureDisabled);
+    const int invalid = int(OrivexSDKError::Case::invalidConversation);
+    QTest::newRow("voice off, own") << false << false << false << disabled;
+    QTest::newRow("voice off, foreign") << false << false << true << disabled;
+    QTest::newRow("microphone blocked, foreign") << true << true << true << disabled;
+    QTest::newRow("voice on, foreign") << true << false << true << invalid;
+    // The voice module's view is not linked into this test.
+    QTest::newRow("voice on, own") << true << false << false << disabled;
+}
+
+void TestViewFactories::voiceIsRefusedBeforeTheConversationIsLookedUp() {
+    QFETCH(bool, enableVoice);
+    QFETCH(bool, blockMicrophone);
+    QFETCH(bool, foreign);
+    QFETCH(int, expected);
+    auto logger = std::make_shared<Kestrin::MemoryLogger>();
+    OrivexConfiguration configuration = fullConfiguration(logger, nullptr);
+    configuration.orivexFeatureFlagSettings =
+        OrivexFeatureFlagSettings(false, false, false, blockMicrophone, enableVoice, false, {});
+    auto provider = std::make_shared<InProcessServiceProvider>();
+    OrivexClient::Options options;
+    options.serviceProvider = provider;
+    options.typeMapperFactory = echoMapperFactory();
+    OrivexClient client(credentials(), OrivexMode::fullConfig(configuration), nullptr, nullptr,
+                        std::move(options));
+    ClientHarness other;
+    auto conversation = foreign
+                            ? other.start()
+                            : std::dynamic_pointer_cast<OrivexConversation>(client.startOrivexConversation());
+    QQmlEngine engine;
+    engine.addImportPath(u"qrc:/"_s);
+    try {
+        createOrivexVoiceView(client, *conversation, engine);
+        QFAIL("a voice view was made");
+    } catch (const OrivexSDKError& error) {
+        QCOMPARE(int(error.errorCase()), expected);
+    }
+}
+
+void TestViewFactories::clientMembersReachTheInstalledFactories() {
+    registerOrivexViews();
+    const OrivexViewFactoryRegistryPtr installed = OrivexClient::viewFactoryRegistry();
+    QVERIFY(installed);
+    // Registering again keeps the installed registry.
+    registerOrivexViews();
+    QCOMPARE(OrivexClient::viewFactoryRegistry(), installed);
+
+    Fixture f;
+    int closed = 0;
+    OrivexChatView chat =
+        f.h.client->createOrivexChatView(*f.conversation, f.engine, nullptr, false, [&closed] { ++closed; });
+    QVERIFY(chat.item);
+    QCOMPARE(chat.viewModel->currentSession(), f.conversation);
+    QVERIFY(!chat.viewModel->showTopBar());
+    QVERIFY(QMetaObject::invokeMethod(chat.item, "closeRequested"));
+    QCOMPARE(closed, 1);
+
+    QQuickItem* card = f.h.client->createOrivexCard(chat, f.engine);
+    QCOMPARE(card->property("viewModel").value<QObject*>(), chat.viewModel.data());
+    QQuickItem* launcher = f.h.client->createOrivexLauncher(chat, f.engine);
+    QCOMPARE(launcher->property("viewModel").value<QObject*>(), chat.viewModel.data());
+    auto manager = f.h.client->createResponseCardManager(*f.conversation);
+    QCOMPARE(manager->viewModel()->currentSession(), f.conversation);
+    QVERIFY(manager->viewModel() != chat.viewModel.data());
+
+    ClientHarness other;
+    auto foreign = other.start();
+    const auto caseOf = [](auto&& call) {
+        try {
+            call();
+        } catch (const OrivexSDKError& error) {
+            return int(error.errorCase());
+        }
+        return -1;
+    };
+    const int invalid = int(OrivexSDKError::Case::invalidConversation);
+    QCOMPARE(caseOf([&] { f.h.client->createOrivexChatView(*foreign, f.engine); }), invalid);
+    QCOMPARE(caseOf([&] { f.h.client->createResponseCardManager(*foreign); }), invalid);
+    delete launcher;
+    delete card;
+    delete chat.item.data();
+}
+
+void TestViewFactories::clientMembersWithoutAViewLayerAreDisabled() {
+    const OrivexViewFactoryRegistryPtr installed = OrivexClient::viewFactoryRegistry();
+    OrivexClient::setViewFactoryRegistry(nullptr);
+    Fixture f;
+    QVERIFY_THROWS_EXCEPTION(OrivexSDKError, f.h.client->createOrivexChatView(*f.conversation, f.engine));
+    try {
+        f.h.client->createResponseCardManager(*f.conversation);
+        QFAIL("a response-card manager was made without a view layer");
+    } catch (const OrivexSDKError& error) {
+        QCOMPARE(error.errorCase(), OrivexSDKError::Case::featureDisabled);
+    }
+    QVERIFY_THROWS_EXCEPTION(OrivexSDKError, f.h.client->createOrivexCard(OrivexChatView{}, f.engine));
+    QVERIFY_THROWS_EXCEPTION(OrivexSDKError, f.h.client->createOrivexLauncher(OrivexChatView{}, f.engine));
+    QVERIFY_THROWS_EXCEPTION(OrivexSDKError, f.h.client->createOrivexVoiceView(*f.conversation, f.engine));
+    OrivexClient::setViewFactoryRegistry(installed);
 }
 
 QTEST_MAIN(TestViewFactories)
