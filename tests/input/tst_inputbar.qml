@@ -12,6 +12,7 @@ Item {
     readonly property url photoUrl: Qt.resolvedUrl("fixtures/photo.jpg")
     readonly property url pdfUrl: Qt.resolvedUrl("fixtures/report.pdf")
     readonly property url audioUrl: Qt.resolvedUrl("fixtures/voice-note.wav")
+    readonly property url clipUrl: Qt.resolvedUrl("fixtures/clip.mp4")
 
     Component {
         id: fakePickerComponent
@@ -158,6 +159,26 @@ Item {
             verify(fixture.inputs[0].image.byteLength > 0)
             compare(fixture.inputs[0].textSubmit, "")
             verify(!fixture.model.hasPreviewImage)
+        }
+
+        // With video upload on, the photo library offers videos too; a picked
+        // video is pending at once (nothing to prepare) and can be removed.
+        function test_videoFromPhotoLibrary() {
+            fixture.sheets.showImagePicker()
+            verify(picker.requests[0].filters[0].indexOf("*.mp4") < 0)
+            picker.cancelled("image")
+            fixture.model.isVideoUploadEnabled = true
+            fixture.sheets.showImagePicker()
+            verify(picker.requests[1].filters[0].indexOf("*.mp4") >= 0)
+            picker.picked("image", root.clipUrl)
+            verify(fixture.model.hasPreviewVideo)
+            verify(!fixture.model.hasPreviewImage)
+            verify(fixture.model.videoFileName.endsWith(".mp4"))
+            verify(!fixture.model.isPreparingAttachment)
+            verify(item("orivex_video_preview").visible)
+            verify(item("marvaneSend").enabled)
+            clickItem("video_preview_remove_button")
+            verify(!fixture.model.hasPreviewVideo)
         }
 
         function test_removePhoto() {
