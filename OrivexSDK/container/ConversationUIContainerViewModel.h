@@ -87,6 +87,11 @@ class ConversationUIContainerViewModel : public QObject {
     // name); empty for employee agents and without one.
     Q_PROPERTY(QString alternateTitle READ alternateTitle NOTIFY currentSessionChanged)
     Q_PROPERTY(QString escalationText READ escalationText NOTIFY currentEscalationStatusChanged)
+    // The status rows' inputs: the latest escalation and the typists as the
+    // message module's rows take them (plain maps of the service records).
+    Q_PROPERTY(QVariant escalationValue READ escalationValue NOTIFY currentEscalationStatusChanged)
+    Q_PROPERTY(
+        QVariantList typingIndicatorValues READ typingIndicatorValues NOTIFY activeTypingIndicatorsChanged)
     // The text of the latest agent answer shown (empty while none is there).
     Q_PROPERTY(QString latestResponseText READ latestResponseText NOTIFY displayMessagesChanged)
     Q_PROPERTY(QString lastAgentSwitchError READ lastAgentSwitchError NOTIFY agentSwitchFailed)
@@ -166,6 +171,11 @@ public:
         return m_activeTypingIndicators;
     }
     QStringList typingParticipants() const;
+    QVariant escalationValue() const;
+    QVariantList typingIndicatorValues() const;
+    // The stored system message of `id` as a status row value; empty when
+    // it is gone.
+    Q_INVOKABLE QVariantMap systemMessageValue(const QString& id) const;
     bool hasTypingTimer(const QString& participantId) const;
     int typingTimerInterval(const QString& participantId) const;
     const QStringList& temporarySystemMessages() const { return m_temporarySystemMessages; }

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Orivex.Theme
 import Orivex.Container
+import Orivex.Messages
 
 // The chat: the message list, the status rows (typing, queue, system
 // messages), the suggested utterances and the input area.
@@ -58,20 +59,21 @@ Item {
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {}
 
-        header: Rectangle {
-            visible: root.viewModel.escalationText !== ""
+        header: Item {
+            readonly property bool shown: root.viewModel.escalationValue !== undefined
+            objectName: "orivex_escalation"
+            visible: shown
             width: messageList.width
-            height: visible ? escalation.implicitHeight + 2 * Theme.spacing2 : 0
-            color: Theme.palette.infoContainer1
-            Text {
-                id: escalation
-                anchors.centerIn: parent
+            height: shown ? escalationRow.implicitHeight + 2 * Theme.spacing2 : 0
+            EscalationStatusView {
+                id: escalationRow
+                visible: parent.shown
+                x: Theme.spacing3
+                y: Theme.spacing2
                 width: parent.width - 2 * Theme.spacing3
-                text: root.viewModel.escalationText
-                font: Theme.bodyScaleNeg1Regular
-                color: Theme.palette.onSurface1
-                wrapMode: Text.WordWrap
-                textFormat: Text.PlainText
+                escalation: parent.shown ? root.viewModel.escalationValue : ({ state: StatusRow.Requested })
+                showQueueDetails: true
+                isCompact: true
             }
         }
 
@@ -139,76 +141,34 @@ Item {
             width: parent.width - 2 * Theme.spacing3
             spacing: Theme.spacing2
 
-            Text {
+            TypingIndicatorView {
                 objectName: "orivex_typing_row"
-                visible: root.viewModel.typingParticipants.length > 0
-                width: parent.width
-                text: root.viewModel.typingParticipants.length === 1
-                      ? Theme.localizedWithFormat("QX_IS_TYPING", [root.viewModel.typingParticipants[0]])
-                      : Theme.localized("QX_SOMEONE_IS_TYPING")
-                font: Theme.bodyScaleNeg1Regular
-                color: Theme.palette.onSurface3
-                textFormat: Text.PlainText
+                visible: root.viewModel.typingIndicatorValues.length > 0
+                x: -Theme.spacing3
+                width: parent.width + 2 * Theme.spacing3
+                typingIndicators: root.viewModel.typingIndicatorValues
+                showParticipantNames: true
             }
-            Rectangle {
+            EstimatedWaitBanner {
                 objectName: "orivex_queue_status"
                 visible: root.viewModel.queueStatusMessage !== ""
                 x: -Theme.spacing3
                 width: parent.width + 2 * Theme.spacing3
-                height: visible ? queueText.implicitHeight + 2 * Theme.spacing3 : 0
-                color: Theme.palette.surfaceContainer2
-                Text {
-                    id: queueText
-                    anchors.centerIn: parent
-                    width: parent.width - 2 * Theme.spacing4
-                    horizontalAlignment: Text.AlignHCenter
-                    // The view model escapes everything but the emphasis.
-                    textFormat: Text.StyledText
-                    text: root.viewModel.queueStatusMessage
-                    font.family: Theme.fontFamily
-                    font.pixelSize: 16
-                    color: Theme.palette.onSurface1
-                    wrapMode: Text.WordWrap
-                }
+                primaryText: root.viewModel.queueStatusMessage
             }
             Repeater {
                 model: root.viewModel.temporarySystemMessageIds
-                delegate: Rectangle {
+                delegate: SystemMessageView {
                     id: systemRow
                     required property string modelData
-                    readonly property string messageText: root.viewModel.systemMessageText(modelData)
                     objectName: "orivex_system_message"
-                    visible: messageText !== ""
+                    visible: message.message !== undefined
                     width: parent.width
-                    height: visible ? systemText.implicitHeight + 2 * Theme.spacing2 : 0
-                    radius: Theme.radiusBorder2
-                    color: Theme.palette.surfaceContainer1
-                    Text {
-                        id: systemText
-                        x: Theme.spacing3
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: parent.width - 2 * Theme.spacing3 - Theme.iconSmall
-                        text: systemRow.messageText
-                        font: Theme.bodyScaleNeg1Regular
-                        color: Theme.palette.onSurface2
-                        wrapMode: Text.WordWrap
-                        textFormat: Text.PlainText
-                    }
-                    Icon {
-                        objectName: "orivex_system_message_dismiss"
-                        Accessible.name: Theme.localized("QX_CLOSE")
-                        anchors.right: parent.right
-                        anchors.rightMargin: Theme.spacing2
-                        anchors.verticalCenter: parent.verticalCenter
-                        name: "utility/close"
-                        size: Theme.iconXSmall
-                        color: Theme.palette.onSurface3
-                        MouseArea {
-                            anchors.fill: parent
-                            anchors.margins: -Theme.spacing2
-                            onClicked: root.viewModel.dismissSystemMessage(systemRow.modelData)
-                        }
-                    }
+                    message: root.viewModel.systemMessageValue(modelData)
+                    style: StatusRow.Subtle
+                    showTimestamp: false
+                    isDismissible: true
+                    dismissHandler: function (id) { root.viewModel.dismissSystemMessage(id) }
                 }
             }
         }
