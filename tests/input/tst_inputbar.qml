@@ -150,8 +150,11 @@ Item {
             // Still being compressed: the send button does not send.
             verify(fixture.model.isPreparingAttachment)
             verify(!send.enabled)
-            clickItem("marvaneSend")
+            // The send action itself refuses too (a click could race the
+            // compression finishing).
+            fixture.bar.submitInput()
             compare(fixture.inputs.length, 0)
+            verify(fixture.model.hasPreviewImage)
             tryCompare(fixture.model, "imageReady", true)
             verify(send.enabled)
             clickItem("marvaneSend")
