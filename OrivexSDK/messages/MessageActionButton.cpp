@@ -32,8 +32,8 @@ void MessageActionButton::setRunning(bool running) {
     Q_EMIT runningChanged();
 }
 
-void MessageActionButton::tap() {
-    tapAndWait();
+OrivexPendingAction* MessageActionButton::tap() {
+    return OrivexPendingAction::run(tapAndWait(), this);
 }
 
 QCoro::Task<> MessageActionButton::tapAndWait() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Action.h"
+#include "theme/OrivexPendingAction.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -43,8 +44,10 @@ public:
     bool running() const { return m_running; }
 
     // A tap: runs the handler once; taps while it runs or while the button is
-    // disabled are ignored.
-    Q_INVOKABLE void tap();
+    // disabled are ignored. The returned object (owned by this button, gone
+    // soon after it finishes) tells the view when the handler has ended, so
+    // the view ignores taps meanwhile too.
+    Q_INVOKABLE Orivex::OrivexPendingAction* tap();
     QCoro::Task<> tapAndWait();
 
 Q_SIGNALS:
