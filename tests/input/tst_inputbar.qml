@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import QtQuick.Controls
 import Orivex.Input
 
 // The input bar: typing, attaching through the picker sheets with a picker
@@ -21,6 +22,13 @@ Item {
             signal picked(string kind, url fileUrl)
             signal cancelled(string kind)
             function open(kind, nameFilters) { requests.push({ kind: kind, filters: nameFilters }) }
+        }
+    }
+
+    Component {
+        id: fakeCameraComponent
+        Item {
+            signal completed(bool succeeded, var jpegData, int error)
         }
     }
 
@@ -253,6 +261,18 @@ Item {
 
         function test_cameraWithoutCaptureCompletes() {
             fixture.sheets.showCameraCapture()
+            verify(!fixture.sheets.showingCameraCapture)
+            verify(!fixture.model.hasAttachments)
+        }
+
+        // A camera shown in its sheet: its answer goes to the model and the
+        // sheet closes, a failure included.
+        function test_cameraSheetCompletes() {
+            fixture.sheets.cameraCaptureComponent = fakeCameraComponent
+            fixture.sheets.showCameraCapture()
+            verify(fixture.sheets.showingCameraCapture)
+            tryVerify(() => fixture.sheets.cameraItem !== null)
+            fixture.sheets.cameraItem.completed(false, undefined, 1)
             verify(!fixture.sheets.showingCameraCapture)
             verify(!fixture.model.hasAttachments)
         }

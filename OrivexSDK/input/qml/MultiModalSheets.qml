@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import Orivex.Input
 
 // The picker sheets of the chat: the camera, the photo library and the
@@ -7,24 +8,26 @@ import Orivex.Input
 // to the attachment model and always closes its sheet, whatever it is.
 //
 // `picker` opens the photo library and the document picker (the kit's
-// OrivexFilePicker by default). `cameraCapture`, when set, is an object with
-// open() and the signals captured(var bytes) and failed(); without one a
-// camera request completes at once as a failed capture.
+// OrivexFilePicker by default). `cameraCaptureComponent`, when set, is shown
+// full screen while the camera is requested; its item signals
+// completed(bool succeeded, var jpegData, int error) once (Orivex.Media's
+// CameraCapture does). Without one a camera request completes at once as a
+// failed capture.
 Item {
     id: root
 
     required property OrivexMultiModalViewModel multiModalViewModel
     property var picker: defaultPicker
-    property var cameraCapture: null
+    property Component cameraCaptureComponent: null
     readonly property bool showingCameraCapture: _private.showingCameraCapture
     readonly property bool showingImagePicker: _private.showingImagePicker
     readonly property bool showingDocumentPicker: _private.showingDocumentPicker
+    // The camera view while it is shown.
+    readonly property var cameraItem: cameraSheet.contentItem.item
 
     function showCameraCapture() {
         _private.showingCameraCapture = true
-        if (root.cameraCapture) {
-            root.cameraCapture.open()
-        } else {
+        if (!root.cameraCaptureComponent) {
             root.multiModalViewModel.cameraCaptureFailed()
             _private.showingCameraCapture = false
         }
@@ -100,15 +103,30 @@ Item {
         function onCancelled(kind) { _private.onCancelled(kind) }
     }
 
-    Connections {
-        target: root.cameraCapture
-        ignoreUnknownSignals: true
-        function onCaptured(bytes) {
-            root.multiModalViewModel.pickImageBytes(bytes)
-            _private.showingCameraCapture = false
+    Popup {
+        id: cameraSheet
+        parent: Overlay.overlay
+        visible: _private.showingCameraCapture && root.cameraCaptureComponent !== null
+        width: parent ? parent.width : 0
+        height: parent ? parent.height : 0
+        padding: 0
+        modal: true
+        closePolicy: Popup.NoAutoClose
+        background: Rectangle { color: "black" }
+        contentItem: Loader {
+            active: cameraSheet.visible
+            sourceComponent: root.cameraCaptureComponent
         }
-        function onFailed() {
-            root.multiModalViewModel.cameraCaptureFailed()
+    }
+
+    Connections {
+        target: cameraSheet.contentItem.item
+        ignoreUnknownSignals: true
+        function onCompleted(succeeded, jpegData, error) {
+            if (succeeded)
+                root.multiModalViewModel.pickImageBytes(jpegData)
+            else
+                root.multiModalViewModel.cameraCaptureFailed()
             _private.showingCameraCapture = false
         }
     }
