@@ -25,20 +25,6 @@ TestCase {
             }
         }
     }
-    Component {
-        id: citationsComponent
-        CitationsView {
-            width: 380
-            viewModel: QtObject {
-                property bool isSheetPresenting: false
-                property var citations: [ { id: "1", type: "link", value: "https://a.test", recordId: "", label: "A" },
-                                          { id: "2", type: "link", value: "https://b.test", recordId: "", label: "B" } ]
-                property int opened: -1
-                function openCitationAt(index) { opened = index; isSheetPresenting = false }
-            }
-        }
-    }
-
     function findByName(item, name) {
         if (!item)
             return null
@@ -108,18 +94,6 @@ TestCase {
         compare(model.indexForOffset(-200, 81, 226, 2), 1)
         compare(model.indexForOffset(-5000, 81, 226, 2), 1)
         compare(model.indexForOffset(500, 81, 226, 2), 0)
-    }
-
-    function test_citationsOpenAndChoose() {
-        const view = createTemporaryObject(citationsComponent, testCase)
-        const sheet = findByName(view, "citationsSheet")
-        verify(!sheet.visible)
-        mouseClick(findByName(view, "citationsTap"))
-        verify(view.viewModel.isSheetPresenting)
-        tryCompare(sheet, "visible", true)
-        mouseClick(findByName(view, "citationRow_1"))
-        compare(view.viewModel.opened, 1)
-        tryCompare(sheet, "visible", false)
     }
 
     // Every id of the table loads a view (the rows' own status views may

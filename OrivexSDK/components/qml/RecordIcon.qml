@@ -1,28 +1,102 @@
 import QtQuick
 import Orivex.Theme
 
-// The 20-point badge of a record's object type. The kit's views hold no host
-// image hook, so the badge is the standard glyph 28 on its default background
-// (the remote object icon needs the host's image provider).
-Rectangle {
+// The 20-point badge of a record's object type, corners rounded by 4. With an
+// icon URL, the object's colour and an image provider, the object's icon is
+// loaded through the provider (which sends credentials only to the platform's
+// own origin) over the object's colour, with the white fallback glyph there
+// while it loads and after a failure. Otherwise a local fallback image, else
+// the standard glyph 28.
+Item {
     id: root
-    // Kept for callers that know the type; the standard badge does not vary.
+
+    // The object type's icon URL and colour (a colour text such as "#ff7b00";
+    // empty for none) of the record display.
+    property string iconUrl: ""
+    property string iconColor: ""
+    property OrivexImageSource imageSource: null
+    // A local image of the object type; empty for none.
+    property url fallbackSource: ""
+    // Kept for callers that name the type; the badge does not read it.
     property string objectType: ""
-    readonly property int glyph: 28
+
+    readonly property bool remote: root.iconUrl !== "" && root.iconColor !== "" && root.imageSource !== null
+                                   && _private.parsedUrl.toString() !== ""
+    readonly property string content: root.remote ? "remote" : (root.fallbackSource.toString() !== "" ? "fallback"
+                                                                                                    : "standard")
+
+    QtObject {
+        id: _private
+        readonly property real side: 20
+        readonly property real radius: 4
+        readonly property int standardGlyph: 28
+        readonly property url parsedUrl: {
+            const text = root.iconUrl.trim()
+            return /^[a-zA-Z][a-zA-Z0-9+.-]*:\S+$/.test(text) ? text : ""
+        }
+    }
 
     objectName: "icon"
-    width: 20
-    height: 20
-    radius: 4
-    color: Theme.standardIconBackground(root.glyph)
-    Text {
+    implicitWidth: _private.side
+    implicitHeight: _private.side
+    Accessible.ignored: true
+
+    // Rule 1: the remote icon over the object's colour.
+    Rectangle {
+        objectName: "recordIconRemote"
         anchors.fill: parent
-        text: Theme.glyphAt(root.glyph)
-        font.family: Theme.standardIconFontFamily
-        font.pixelSize: 20
-        color: "white"
-        horizontalAlignment: Text.AlignHCenter
-        verticalAlignment: Text.AlignVCenter
-        textFormat: Text.PlainText
+        visible: root.remote
+        radius: _private.radius
+        color: root.remote ? root.iconColor : "transparent"
+
+        Loader {
+            anchors.fill: parent
+            active: root.remote
+            sourceComponent: OrivexAsyncImage {
+                url: _private.parsedUrl
+                imageSource: root.imageSource
+                radius: _private.radius
+                placeholder: Item {
+                    objectName: "recordIconPlaceholder"
+                    Icon {
+                        anchors.fill: parent
+                        name: "utility/fallback"
+                        size: _private.side
+                        color: "white"
+                    }
+                }
+            }
+        }
+    }
+
+    // Rule 2: the local image at its own size, centred.
+    Item {
+        anchors.fill: parent
+        visible: root.content === "fallback"
+        clip: true
+        Image {
+            objectName: "recordIconFallback"
+            anchors.centerIn: parent
+            source: root.content === "fallback" ? root.fallbackSource : ""
+        }
+    }
+
+    // Rule 3: the standard glyph on its default background.
+    Rectangle {
+        objectName: "recordIconStandard"
+        anchors.fill: parent
+        visible: root.content === "standard"
+        radius: _private.radius
+        color: Theme.standardIconBackground(_private.standardGlyph)
+        Text {
+            anchors.fill: parent
+            text: Theme.glyphAt(_private.standardGlyph)
+            font.family: Theme.standardIconFontFamily
+            font.pixelSize: _private.side
+            color: "white"
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            textFormat: Text.PlainText
+        }
     }
 }
