@@ -224,6 +224,42 @@ private Q_SLOTS:
         QVERIFY(a.audioId() != c.audioId());
     }
 
+    // Playback through the media backend: one clip at a time, resume of the
+    // paused clip, the end of a clip.
+    void playsOneClipAtATime() {
+        const QByteArray first = wavClip(0.6);
+        const QByteArray second = wavClip(0.4);
+        manager->play(first, u"first"_s);
+        QCOMPARE(manager->currentAudioId(), u"first"_s);
+        QVERIFY(manager->isPlaying());
+        QVERIFY(manager->isProgressTimerActive());
+        QTRY_VERIFY_WITH_TIMEOUT(manager->duration() > 0.5 || !manager->hasLoadedClip(), 5000);
+        if (!manager->hasLoadedClip())
+            QSKIP("the media backend cannot play here");
+        manager->pause();
+        QVERIFY(!manager->isPlaying());
+        QVERIFY(!manager->isProgressTimerActive());
+        QCOMPARE(manager->currentAudioId(), u"first"_s);
+        manager->play(first, u"first"_s); // resumes the kept player
+        QVERIFY(manager->isPlaying());
+        manager->play(second, u"second"_s); // stops the first
+        QCOMPARE(manager->currentAudioId(), u"second"_s);
+        QVERIFY(!manager->didFinishPlaying());
+        QTRY_VERIFY_WITH_TIMEOUT(manager->didFinishPlaying(), 10000);
+        QVERIFY(!manager->isPlaying());
+        QCOMPARE(manager->currentTime(), 0.0);
+        QCOMPARE(manager->currentAudioId(), u"second"_s); // kept for a replay
+        manager->stop();
+        QVERIFY(!manager->hasLoadedClip());
+    }
+
+    void bytesThatAreNoAudioLeaveTheManagerEmpty() {
+        manager->play("this is not audio", u"junk"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!manager->hasLoadedClip(), 5000);
+        QVERIFY(!manager->isPlaying());
+        QCOMPARE(manager->duration(), 0.0);
+    }
+
     void pauseWithNothingLoadedOnlyClearsPlaying() {
         manager->stop();
         manager->pause();
