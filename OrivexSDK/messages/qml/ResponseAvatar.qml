@@ -1,32 +1,63 @@
 import QtQuick
 import Orivex.Theme
+import Orivex.Messages
 
-// The 32-point picture beside an answer: the agent's sparkle on an accent
-// square, or a person glyph for a human representative.
-Rectangle {
+// The 32-point picture beside an answer. For the AI agent: the host's agent
+// image at its own size, else the kit's avatar on an accent square. For a
+// human representative: the host's image fitted and rounded, else the
+// standard glyph 98 on its accent square.
+Item {
     id: root
 
     property bool isHumanAgent: false
 
+    readonly property bool showsHostImage: root.isHumanAgent ? RowSupport.repAvatarSource.toString() !== ""
+                                                             : RowSupport.agentAvatarIsHost
+
     width: 32
     height: 32
-    radius: 8
-    color: root.isHumanAgent ? Theme.palette.accent4 : Theme.palette.accent3
+    objectName: "responseAvatar"
     Accessible.ignored: true
 
-    Text {
+    Rectangle {
+        anchors.fill: parent
+        visible: !root.showsHostImage
+        radius: 8
+        color: root.isHumanAgent ? Theme.palette.accent4 : Theme.palette.accent3
+    }
+    Image {
+        objectName: "avatarImage"
         anchors.centerIn: parent
         visible: !root.isHumanAgent
-        text: "\u2726"
-        color: Theme.palette.accent1
-        font.pixelSize: 18
-        font.family: Theme.bodyScale2Regular.family
+        width: 32
+        height: 32
+        source: root.isHumanAgent ? "" : RowSupport.agentAvatarSource
+        sourceSize.width: 64
+        sourceSize.height: 64
+        fillMode: RowSupport.agentAvatarIsHost ? Image.Pad : Image.PreserveAspectFit
+        smooth: true
     }
-    Icon {
+    Rectangle {
+        anchors.fill: parent
+        visible: root.isHumanAgent && root.showsHostImage
+        radius: 8
+        clip: true
+        color: "transparent"
+        Image {
+            objectName: "repAvatarImage"
+            anchors.fill: parent
+            source: root.isHumanAgent ? RowSupport.repAvatarSource : ""
+            fillMode: Image.PreserveAspectFit
+        }
+    }
+    QuorIcon {
+        objectName: "repAvatarGlyph"
         anchors.centerIn: parent
-        visible: root.isHumanAgent
-        name: "utility/user"
-        size: 20
-        color: Theme.palette.accent3
+        visible: root.isHumanAgent && !root.showsHostImage
+        font: QuorIcon.Standard
+        icon: 98
+        size: 32
+        foregroundColor: Theme.palette.accent3
+        backgroundColor: Theme.palette.accent4
     }
 }
