@@ -1,5 +1,6 @@
 #include "messages/MessageRowPreview.h"
 
+#include <QCoro/QCoroSignal>
 #include <QFile>
 #include <QPointer>
 #include <QQmlEngine>
@@ -30,8 +31,13 @@ public:
     explicit PreviewButtons(MessageRowPreview* preview)
         : m_preview(preview) {}
     QCoro::Task<bool> handleButtonAction(ConversationUIMessageViewModel* row, Action action) override {
+        QPointer<ConversationUIMessageViewModel> guard(row);
         if (m_preview)
             m_preview->recordAction(rawValue(action.actionType) + u':' + action.actionLabel);
+        if (m_preview && m_preview->holdsActions())
+            co_await qCoro(m_preview.data(), &MessageRowPreview::actionsReleased);
+        if (!guard)
+            co_return false;
         switch (action.actionType) {
         case OrivexActionType::confirm:
         case OrivexActionType::submit:
@@ -91,6 +97,7 @@ OrivexMessage MessageRowPreview::makeMessage() const {
     message.isWelcomeMessage = m_isWelcome;
     message.timestamp = 1'765'000'000'000;
     message.properties = m_properties;
+    message.shouldShowChatStatus = m_showChatStatus;
     if (m_state == u"streaming"_s) {
         message.state = OrivexMessageState::streamingText(m_text.size());
         message.properties.insert(u"offset"_s, qint64(m_text.size()));
@@ -166,8 +173,12 @@ void MessageRowPreview::rebuild() {
         m_row.viewModel ? QList<ConversationUIMessage>{m_row} : QList<ConversationUIMessage>{};
     const auto rows = m_transformer->transform({message}, current, std::nullopt);
     m_row = rows.value(0);
-    if (m_row.viewModel)
+    if (m_row.viewModel) {
         QQmlEngine::setObjectOwnership(m_row.viewModel.get(), QQmlEngine::CppOwnership);
+        // The banner is the conversation's switch, not part of the content:
+        // an unchanged message keeps its cached row.
+        m_row.viewModel->setShouldShowChatStatus(m_showChatStatus);
+    }
     Q_EMIT rowChanged();
 }
 

@@ -39,6 +39,10 @@ class MessageRowPreview : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QString imageAttachment MEMBER m_imageAttachment)
     Q_PROPERTY(QString pdfName MEMBER m_pdfName)
     Q_PROPERTY(bool withCopier MEMBER m_withCopier)
+    // The message asks for the chat-status banner above the answer.
+    Q_PROPERTY(bool showChatStatus MEMBER m_showChatStatus)
+    // While true, a tapped action stays running until releaseActions().
+    Q_PROPERTY(bool holdActions MEMBER m_holdActions)
 
     Q_PROPERTY(ConversationUIMessageViewModel* viewModel READ viewModel NOTIFY rowChanged)
     Q_PROPERTY(int kind READ kind NOTIFY rowChanged)
@@ -68,6 +72,9 @@ public:
     // Builds the row again from the current description (a streamed update
     // of the same message keeps its view model).
     Q_INVOKABLE void rebuild();
+    // Lets every held action finish.
+    Q_INVOKABLE void releaseActions() { Q_EMIT actionsReleased(); }
+    bool holdsActions() const { return m_holdActions; }
 
     void recordCopy(const QString& text);
     void recordAction(const QString& action);
@@ -76,6 +83,7 @@ public:
 Q_SIGNALS:
     void rowChanged();
     void recorded();
+    void actionsReleased();
 
 private:
     OrivexMessage makeMessage() const;
@@ -93,6 +101,8 @@ private:
     QString m_imageAttachment;
     QString m_pdfName;
     bool m_withCopier = true;
+    bool m_holdActions = false;
+    bool m_showChatStatus = false;
     QString m_messageId = QUuid::createUuid().toString(QUuid::WithoutBraces);
     QList<QUuid> m_componentIds;
 

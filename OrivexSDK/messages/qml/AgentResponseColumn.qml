@@ -1,5 +1,7 @@
 import QtQuick
+import QtQuick.Controls
 import Orivex.Theme
+import Orivex.Media
 import Orivex.Messages
 
 // An agent response: an optional chat-status banner, then the avatar beside
@@ -13,6 +15,31 @@ Column {
     property int buttonAlignment: MessageRow.Leading
     property int buttonStyle: MessageRow.ButtonWithSurface1Background
     property string rowId: ""
+    // False: a tapped attachment is only reported (attachmentOpenRequested,
+    // "pdf" or "image") and the holder opens it.
+    property bool showsAttachmentViewers: true
+    readonly property bool pdfViewerOpen: _private.showPDFFullScreen
+    readonly property bool imageViewerOpen: _private.showAttachmentFullScreen
+
+    signal attachmentOpenRequested(string kind)
+
+    QtObject {
+        id: _private
+        property bool showPDFFullScreen: false
+        property bool showAttachmentFullScreen: false
+
+        function openPdf() {
+            RowSupport.logPdfOpening(root.viewModel)
+            if (root.showsAttachmentViewers)
+                showPDFFullScreen = !showPDFFullScreen
+            root.attachmentOpenRequested("pdf")
+        }
+        function openImage() {
+            if (root.showsAttachmentViewers)
+                showAttachmentFullScreen = !showAttachmentFullScreen
+            root.attachmentOpenRequested("image")
+        }
+    }
 
     readonly property bool processing: root.viewModel && root.viewModel.loadingState === MessageRow.Processing
     readonly property bool chatStatusOnly: root.viewModel && root.viewModel.shouldShowChatStatus
@@ -22,12 +49,13 @@ Column {
     readonly property string displayAgentName: {
         if (!root.viewModel)
             return ""
-        if (root.viewModel.participantName !== "")
-            return root.viewModel.participantName
-        if (root.selectedAgentName !== "")
-            return root.selectedAgentName
-        return Theme.localized("QX_BOT_NAME")
+        // Re-read when the row's content or the theme changes.
+        root.viewModel.participantName
+        Theme.palette
+        return RowSupport.displayAgentNameFor(root.viewModel, root.selectedAgentName, root.hasSelectedAgent)
     }
+    // Whether `selectedAgentName` names a chosen agent even when empty.
+    property bool hasSelectedAgent: false
 
     spacing: Theme.spacing2
     objectName: "agentResponse"
@@ -85,14 +113,22 @@ Column {
                     width: parent.width
                     visible: root.viewModel && root.viewModel.hasAttachment && root.viewModel.pdfURL !== ""
                     name: root.viewModel ? root.viewModel.pdfName : ""
+                    onTapped: _private.openPdf()
                 }
-                Image {
-                    visible: source.toString() !== ""
-                    source: root.viewModel ? root.viewModel.attachmentImageSource : ""
+                Item {
+                    id: thumbnail
+                    visible: root.viewModel && root.viewModel.attachmentImageSource !== ""
                     width: 100
                     height: visible ? 100 : 0
-                    fillMode: Image.PreserveAspectCrop
                     objectName: "orivex_image"
+                    Accessible.name: "orivex_image"
+                    Accessible.role: Accessible.Button
+                    Image {
+                        anchors.fill: parent
+                        source: thumbnail.visible ? RowSupport.attachmentThumbnail(root.viewModel, 100, 10) : ""
+                        fillMode: Image.PreserveAspectFit
+                    }
+                    TapHandler { onTapped: _private.openImage() }
                 }
                 ResponseText {
                     width: parent.width
@@ -129,5 +165,46 @@ Column {
         viewModel: root.viewModel
         alignment: root.buttonAlignment
         buttonStyle: root.buttonStyle
+    }
+
+    // Full-screen covers of the tapped attachment, from the media module.
+    Popup {
+        id: pdfCover
+        objectName: "pdfViewerCover"
+        parent: Overlay.overlay
+        visible: _private.showPDFFullScreen
+        width: parent ? parent.width : 0
+        height: parent ? parent.height : 0
+        padding: 0
+        modal: true
+        closePolicy: Popup.CloseOnEscape
+        onClosed: _private.showPDFFullScreen = false
+        contentItem: Loader {
+            active: pdfCover.visible
+            sourceComponent: OrivexPDFViewerScreen {
+                pdfName: root.viewModel ? root.viewModel.pdfName : ""
+                pdfData: RowSupport.attachmentBytes(root.viewModel)
+                onDismissRequested: _private.showPDFFullScreen = false
+            }
+        }
+    }
+    Popup {
+        id: imageCover
+        objectName: "imageViewerCover"
+        parent: Overlay.overlay
+        visible: _private.showAttachmentFullScreen
+        width: parent ? parent.width : 0
+        height: parent ? parent.height : 0
+        padding: 0
+        modal: true
+        closePolicy: Popup.CloseOnEscape
+        onClosed: _private.showAttachmentFullScreen = false
+        contentItem: Loader {
+            active: imageCover.visible
+            sourceComponent: OrivexImageViewerScreen {
+                image: root.viewModel ? root.viewModel.attachmentImageSource : ""
+                onDismissRequested: _private.showAttachmentFullScreen = false
+            }
+        }
     }
 }

@@ -1,5 +1,6 @@
 import QtQuick
 import Orivex.Theme
+import Orivex.Forms
 import Orivex.Messages
 
 // One row of the chat list, chosen by its kind: a view of its own (status
@@ -17,15 +18,110 @@ Item {
 
     // A toast the row asks for: the chat screen shows it.
     signal toastRequested(string message, int style)
+    // A tapped attachment of an agent response, when no viewer is shown here
+    // (showsAttachmentViewers false): the chat screen opens it.
+    signal attachmentOpenRequested(string kind)
+
+    // Whether tapped attachments open the media viewers over the window.
+    property bool showsAttachmentViewers: true
+
+    // The roll of an agent response when a chat-status banner arrives: the
+    // content fades out moving 50 up, jumps 20 below its place and springs
+    // back while it fades in. A banner during the roll starts no second one.
+    enum AnimationPhase { Idle, RollingUpOld, RollingInNew }
+    readonly property bool isAnimating: _private.isAnimating
+    readonly property int animationPhase: _private.animationPhase
+    readonly property real contentViewOpacity: _private.contentViewOpacity
+
+    function startChatStatusAnimation() {
+        if (_private.isAnimating)
+            return
+        _private.isAnimating = true
+        _private.contentViewOpacity = 0
+        _private.animationPhase = ChatListRow.RollingUpOld
+        rollUp.restart()
+        rollInDelay.restart()
+    }
 
     implicitWidth: 390
     implicitHeight: loader.item ? loader.item.implicitHeight : 0
     objectName: "chatListRow"
     Accessible.name: "marvane_response"
 
+    QtObject {
+        id: _private
+        property bool isAnimating: false
+        property int animationPhase: ChatListRow.Idle
+        property real contentViewOpacity: 1
+        property real offset: 0
+        property bool chatStatusShown: false
+
+        function chatStatusChanged() {
+            const shown = root.viewModel ? root.viewModel.shouldShowChatStatus : false
+            const was = chatStatusShown
+            chatStatusShown = shown
+            if (!was && shown && !isAnimating)
+                root.startChatStatusAnimation()
+        }
+    }
+
+    Component.onCompleted: {
+        _private.chatStatusShown = root.viewModel ? root.viewModel.shouldShowChatStatus : false
+        if (_private.chatStatusShown && !_private.isAnimating)
+            root.startChatStatusAnimation()
+    }
+
+    NumberAnimation {
+        id: rollUp
+        target: _private
+        property: "offset"
+        to: -50
+        duration: 250
+        easing.type: Easing.OutQuad
+    }
+    Timer {
+        id: rollInDelay
+        interval: 250
+        onTriggered: {
+            rollUp.stop()
+            _private.animationPhase = ChatListRow.RollingInNew
+            _private.offset = 20
+            _private.animationPhase = ChatListRow.Idle
+            rollIn.restart()
+            settle.restart()
+        }
+    }
+    // Stands in for a spring of 0.6 s response and 0.8 damping.
+    ParallelAnimation {
+        id: rollIn
+        NumberAnimation {
+            target: _private
+            property: "offset"
+            to: 0
+            duration: 600
+            easing.type: Easing.OutBack
+            easing.overshoot: 0.6
+        }
+        NumberAnimation {
+            target: _private
+            property: "contentViewOpacity"
+            to: 1
+            duration: 600
+            easing.type: Easing.OutCubic
+        }
+    }
+    Timer {
+        id: settle
+        interval: 300
+        onTriggered: _private.isAnimating = false
+    }
+
     Loader {
         id: loader
         width: root.width
+        clip: root.kind === MessageRow.AgentResponse && _private.isAnimating
+        opacity: root.kind === MessageRow.AgentResponse ? _private.contentViewOpacity : 1
+        transform: Translate { y: root.kind === MessageRow.AgentResponse ? _private.offset : 0 }
         sourceComponent: root.kind === MessageRow.CustomView ? customView
                          : root.kind === MessageRow.UserMessage ? userMessage : agentResponse
     }
@@ -52,12 +148,84 @@ Item {
             buttonAlignment: root.buttonAlignment
             buttonStyle: root.buttonStyle
             rowId: root.rowId
+            showsAttachmentViewers: root.showsAttachmentViewers
+            onAttachmentOpenRequested: kind => root.attachmentOpenRequested(kind)
         }
+    }
+
+    // The view-all sheet: the row's list in full under the modal's title.
+    DynamicHeightSheet {
+        id: viewAllSheet
+        objectName: "viewAllSheet"
+        minHeight: 40
+        onIsPresentedChanged: if (!isPresented && root.viewModel && root.viewModel.sheetPresented)
+                                  root.viewModel.sheetPresented = false
+        Loader {
+            active: viewAllSheet.isPresented
+            width: parent ? parent.width : 0
+            sourceComponent: OrivexModal {
+                id: modal
+                width: parent ? parent.width : 0
+                objectName: "marvane_view_all"
+                Accessible.name: "marvane_view_all"
+                title: {
+                    const data = root.viewModel && root.viewModel.formData ? root.viewModel.formData.data : null
+                    const value = data ? data["orivexModalTitle"] : undefined
+                    return typeof value === "string" ? value : ""
+                }
+                onDismissRequested: root.viewModel.sheetPresented = false
+                Rectangle {
+                    width: modal.width
+                    implicitHeight: sheetContent.implicitHeight + 16
+                    height: implicitHeight
+                    color: Theme.palette.surface1
+                    Loader {
+                        id: sheetContent
+                        objectName: "viewAllContent"
+                        x: 16
+                        width: parent.width - 32
+                        sourceComponent: root.viewModel && root.viewModel.formData
+                                         ? root.viewModel.formData.contentForSheet : null
+                    }
+                }
+            }
+        }
+    }
+    Binding {
+        target: viewAllSheet
+        property: "isPresented"
+        value: root.viewModel ? root.viewModel.sheetPresented : false
+    }
+
+    // The reason form of a dislike; every opening starts with an empty form.
+    CompatibleSheet {
+        id: feedbackSheet
+        objectName: "feedbackSheet"
+        estimatedHeight: 0
+        backgroundColor: Theme.palette.surface1
+        onIsPresentedChanged: if (!isPresented && root.viewModel && root.viewModel.feedbackPresented)
+                                  root.viewModel.feedbackPresented = false
+        Loader {
+            active: feedbackSheet.isPresented
+            width: parent ? parent.width : 0
+            sourceComponent: OrivexFeedback {
+                objectName: "feedbackForm"
+                onSubmitted: properties => root.viewModel.submitNegativeFeedback(properties.selectedTags,
+                                                                                 properties.feedbackText)
+                onCloseRequested: root.viewModel.feedbackPresented = false
+            }
+        }
+    }
+    Binding {
+        target: feedbackSheet
+        property: "isPresented"
+        value: root.viewModel ? root.viewModel.feedbackPresented : false
     }
 
     // The row hands its toast to the chat screen and lowers its own flag.
     Connections {
         target: root.viewModel
+        function onChatStatusChanged() { _private.chatStatusChanged() }
         function onToastChanged() {
             if (!root.viewModel.toastPresented)
                 return

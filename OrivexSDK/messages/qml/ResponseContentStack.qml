@@ -1,6 +1,7 @@
 import QtQuick
 import Orivex.Theme
 import Orivex.Messages
+import Orivex.Components as Components
 
 // Under the text: the reasoning explanation, the card of the message's
 // components, the toxicity notice and the citations card, each on the same
@@ -70,41 +71,17 @@ Column {
     Rectangle {
         id: citations
         width: root.width
-        visible: root.viewModel && root.viewModel.showsCitations
-        height: visible ? citationsColumn.implicitHeight + 24 : 0
+        visible: root.viewModel && root.viewModel.showsCitations && root.viewModel.citationsViewModel !== null
+        height: visible ? citationsView.implicitHeight : 0
         radius: 12
+        clip: true
         color: Theme.palette.surfaceContainer1
         objectName: "card_citations"
-        Column {
-            id: citationsColumn
-            x: 12
-            y: 12
-            width: parent.width - 24
-            spacing: Theme.spacing1
-            Text {
-                text: Theme.localized("QX_CITATIONS_TITLE")
-                textFormat: Text.PlainText
-                color: Theme.palette.onSurface2
-                font: Theme.bodyScale1Semibold
-            }
-            Repeater {
-                model: root.viewModel && root.viewModel.citationsViewModel ? root.viewModel.citationsViewModel.citations : []
-                delegate: Text {
-                    required property var modelData
-                    required property int index
-                    width: citationsColumn.width
-                    text: (modelData.citationIndex !== undefined && modelData.citationIndex !== null
-                           ? "[" + modelData.citationIndex + "] " : "")
-                          + (modelData.label !== "" ? modelData.label : modelData.value)
-                    textFormat: Text.PlainText
-                    elide: Text.ElideRight
-                    color: Theme.palette.accent1
-                    font: Theme.bodyScale1Regular
-                    TapHandler {
-                        onTapped: root.viewModel.citationsViewModel.openCitationAt(parent.index)
-                    }
-                }
-            }
+        Accessible.name: "card_citations"
+        Components.CitationsView {
+            id: citationsView
+            width: parent.width
+            viewModel: root.viewModel ? root.viewModel.citationsViewModel : null
         }
     }
 }

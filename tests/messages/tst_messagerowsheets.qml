@@ -1,0 +1,212 @@
+import QtQuick
+import QtTest
+import Orivex.Theme
+import Orivex.Messages
+
+// What a row opens and how it moves: the reason form of a dislike, the
+// view-all sheet, the attachment viewers, the roll when a chat-status banner
+// arrives, and an action button that waits for its running action.
+TestCase {
+    id: testCase
+    name: "MessageRowSheets"
+    width: 390
+    height: 800
+    visible: true
+    when: windowShown
+
+    Component {
+        id: answerPreview
+        MessageRowPreview {
+            text: "The renewal is in negotiation."
+            properties: ({ feedbackId: "fb-1" })
+            actions: [
+                { type: "confirm", label: "Send follow-up" },
+                { type: "cancel", label: "Not now" }
+            ]
+        }
+    }
+    Component {
+        id: rowComponent
+        ChatListRow { width: 390 }
+    }
+
+    function makeRow(preview, extra) {
+        const properties = {
+            viewModel: preview.viewModel, kind: preview.kind, rowId: preview.rowId,
+            buttonAlignment: preview.buttonAlignment, buttonStyle: preview.buttonStyle
+        }
+        for (const key in extra)
+            properties[key] = extra[key]
+        const row = createTemporaryObject(rowComponent, testCase, properties)
+        verify(row)
+        waitForRendering(row)
+        return row
+    }
+
+    function findButton(item, title) {
+        if (item.objectName === "marvane_chat_response_button" && item.title === title)
+            return item
+        for (let i = 0; i < item.children.length; ++i) {
+            const found = findButton(item.children[i], title)
+            if (found)
+                return found
+        }
+        return null
+    }
+
+    function test_actionButtonWaitsForItsAction() {
+        const preview = createTemporaryObject(answerPreview, testCase, { holdActions: true })
+        const row = makeRow(preview)
+        const button = findButton(row, "Send follow-up")
+        verify(button)
+        let finished = 0
+        button.actionFinished.connect(function () { finished += 1 })
+
+        mouseClick(button)
+        compare(preview.tappedActions, ["confirm:Send follow-up"])
+        verify(button.running)
+        // A second tap while the action runs is ignored by the button.
+        mouseClick(button)
+        compare(preview.tappedActions.length, 1)
+        compare(finished, 0)
+        compare(preview.viewModel.actionButtonsReadOnly, false)
+
+        preview.releaseActions()
+        tryCompare(button, "running", false)
+        compare(finished, 1)
+        tryCompare(preview.viewModel, "actionButtonsReadOnly", true)
+        compare(preview.tappedActions.length, 1)
+    }
+
+    function test_dislikeOpensTheReasonFormAndSubmitsIt() {
+        const preview = createTemporaryObject(answerPreview, testCase)
+        const row = makeRow(preview)
+        mouseClick(findChild(row, "response_dislike_button"))
+        verify(preview.viewModel.feedbackPresented)
+        const popup = findChild(row, "feedbackSheet").popup
+        verify(popup)
+        tryCompare(popup, "opened", true)
+        const form = findChild(popup.contentItem, "feedbackForm")
+        verify(form)
+        compare(preview.feedbackSent, 0)
+
+        const tag = findChild(form, "feedback_tag_inaccurate")
+        verify(tag)
+        mouseClick(tag)
+        compare(form.viewModel.selectedTagTexts, ["inaccurate"])
+        mouseClick(findChild(form, "feedback_submit"))
+        tryCompare(preview, "feedbackSent", 1)
+        tryCompare(preview.viewModel, "feedbackState", MessageRow.Negative)
+        compare(preview.viewModel.feedbackPresented, false)
+        tryCompare(popup, "visible", false)
+    }
+
+    function test_reasonFormClosedWithoutSubmitSendsNothing() {
+        const preview = createTemporaryObject(answerPreview, testCase)
+        const row = makeRow(preview)
+        preview.viewModel.feedbackPresented = true
+        const popup = findChild(row, "feedbackSheet").popup
+        tryCompare(popup, "opened", true)
+        // Dismissed by the user (outside tap or escape): the flag follows.
+        popup.close()
+        tryCompare(preview.viewModel, "feedbackPresented", false)
+        compare(preview.feedbackSent, 0)
+        // And the next request opens it again, with a fresh form.
+        preview.viewModel.feedbackPresented = true
+        tryCompare(popup, "opened", true)
+        const form = findChild(popup.contentItem, "feedbackForm")
+        compare(form.viewModel.selectedTagTexts, [])
+    }
+
+    Component {
+        id: sheetContent
+        Text { objectName: "fullList"; text: "Every record"; height: 120 }
+    }
+
+    function test_viewAllSheetShowsTheFormsListUnderItsTitle() {
+        const preview = createTemporaryObject(answerPreview, testCase)
+        const row = makeRow(preview)
+        preview.viewModel.formData.setValue("orivexModalTitle", "All opportunities")
+        preview.viewModel.formData.contentForSheet = sheetContent
+        preview.viewModel.sheetPresented = true
+        const popup = findChild(row, "viewAllSheet").popup
+        verify(popup)
+        tryCompare(popup, "opened", true)
+        const modal = findChild(popup.contentItem, "marvane_view_all")
+        verify(modal)
+        compare(modal.title, "All opportunities")
+        verify(findChild(modal, "fullList"))
+        verify(popup.height >= 40)
+
+        popup.close()
+        tryCompare(preview.viewModel, "sheetPresented", false)
+
+        // A title that is not a string shows an empty one.
+        preview.viewModel.formData.setValue("orivexModalTitle", 42)
+        preview.viewModel.sheetPresented = true
+        tryCompare(popup, "opened", true)
+        compare(findChild(popup.contentItem, "marvane_view_all").title, "")
+    }
+
+    Component {
+        id: pdfPreview
+        MessageRowPreview { text: "The summary:"; pdfName: "Summary.pdf" }
+    }
+
+    function test_tappedAttachmentsOpenTheirViewers() {
+        const pdf = createTemporaryObject(pdfPreview, testCase)
+        const pdfRow = makeRow(pdf)
+        const column = findChild(pdfRow, "agentResponse")
+        const card = findChild(pdfRow, "pdfAttachmentCard")
+        verify(card && card.visible)
+        mouseClick(card)
+        verify(column.pdfViewerOpen)
+        const cover = findChild(pdfRow, "pdfViewerCover")
+        tryCompare(cover, "opened", true)
+        cover.close()
+        tryCompare(column, "pdfViewerOpen", false)
+        // Closed once, it opens again on the next tap.
+        mouseClick(card)
+        verify(column.pdfViewerOpen)
+        cover.close()
+        tryCompare(column, "pdfViewerOpen", false)
+
+        // A holder that shows its own viewers only hears of the tap.
+        const reported = makeRow(pdf, { showsAttachmentViewers: false })
+        let kinds = []
+        reported.attachmentOpenRequested.connect(function (kind) { kinds.push(kind) })
+        mouseClick(findChild(reported, "pdfAttachmentCard"))
+        compare(kinds, ["pdf"])
+        verify(!findChild(reported, "agentResponse").pdfViewerOpen)
+    }
+
+    function test_rollWhenTheChatStatusBannerArrives() {
+        const preview = createTemporaryObject(answerPreview, testCase)
+        const row = makeRow(preview)
+        compare(row.isAnimating, false)
+        compare(row.contentViewOpacity, 1)
+
+        preview.showChatStatus = true
+        preview.rebuild()
+        verify(row.isAnimating)
+        compare(row.animationPhase, ChatListRow.RollingUpOld)
+        compare(row.contentViewOpacity, 0)
+        // A second start while rolling does nothing.
+        row.startChatStatusAnimation()
+        compare(row.animationPhase, ChatListRow.RollingUpOld)
+        tryCompare(row, "isAnimating", false)
+        compare(row.animationPhase, ChatListRow.Idle)
+        tryCompare(row, "contentViewOpacity", 1)
+
+        // Switching the banner off starts nothing.
+        preview.showChatStatus = false
+        preview.rebuild()
+        verify(!row.isAnimating)
+
+        // A row that appears with the banner on rolls once.
+        const shown = createTemporaryObject(answerPreview, testCase, { showChatStatus: true })
+        const shownRow = makeRow(shown)
+        verify(shownRow.isAnimating)
+        tryCompare(shownRow, "isAnimating", false)
+    }
+}
