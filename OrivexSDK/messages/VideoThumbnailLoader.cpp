@@ -1,5 +1,7 @@
 #include "messages/VideoThumbnailLoader.h"
 
+#include "media/VideoFrameGrabber.h"
+
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroNetworkReply>
 #include <QCryptographicHash>
@@ -51,10 +53,17 @@ QImage VideoThumbnailLoader::defaultFrameExtractor(const QUrl& location, QSize m
     if (!location.isLocalFile())
         return {};
     QImageReader reader(location.toLocalFile());
-    const QSize size = reader.size();
-    if (size.isValid() && (size.width() > maxSize.width() || size.height() > maxSize.height()))
-        reader.setScaledSize(size.scaled(maxSize, Qt::KeepAspectRatio));
-    return reader.read();
+    if (reader.canRead()) {
+        const QSize size = reader.size();
+        if (size.isValid() && (size.width() > maxSize.width() || size.height() > maxSize.height()))
+            reader.setScaledSize(size.scaled(maxSize, Qt::KeepAspectRatio));
+        const QImage image = reader.read();
+        if (!image.isNull())
+            return image;
+    }
+    // A video: the first frame the media backend decodes (blocks this pool
+    // thread until it arrives or the grab gives up).
+    return grabVideoFrame(location, maxSize);
 }
 
 QCoro::Task<QImage> VideoThumbnailLoader::extract(QUrl location, QSize maxSize) {

@@ -40,8 +40,8 @@ public:
     // Without a network manager, URL sources other than local files are not
     // loaded at all.
     void setNetworkAccessManager(QNetworkAccessManager* manager) { m_network = manager; }
-    // The default reads the first frame of formats Qt's image readers know;
-    // the media library installs one that decodes video.
+    // The default reads local files: formats Qt's image readers know as they
+    // are, anything else through the media backend's first video frame.
     void setFrameExtractor(FrameExtractor extractor) { m_extractor = std::move(extractor); }
 
     QCoro::Task<QImage> thumbnailForData(QByteArray data, std::optional<QString> fileName,

@@ -1,8 +1,9 @@
 // The video thumbnail loader: a download counts only with a 2xx status, the
 // frame is taken off the UI thread, one frame is kept per source, and the
 // bytes go to a file of the loader's own that is removed afterwards. The
-// stand-in extractor reads an image (the kit's decoder is installed by the
-// media library); what matters here is what reaches it.
+// recording extractor wraps the default one and is fed images; what matters
+// there is what reaches it. The default extractor's video path is checked
+// with a real clip.
 
 #include "messages/VideoThumbnailLoader.h"
 #include "support/Await.h"
@@ -15,6 +16,7 @@
 #include <QNetworkAccessManager>
 #include <QTest>
 #include <QThread>
+#include <QtEndian>
 
 using namespace Orivex;
 using namespace Qt::StringLiterals;
@@ -52,6 +54,100 @@ VideoThumbnailLoader::FrameExtractor recordingExtractor(std::shared_ptr<Extracto
     };
 }
 
+// A Motion-JPEG AVI of solid frames, the smallest video the media backend
+// decodes without extra codecs.
+void put32(QByteArray& out, quint32 v) {
+    char b[4];
+    qToLittleEndian(v, b);
+    out.append(b, 4);
+}
+void put16(QByteArray& out, quint16 v) {
+    char b[2];
+    qToLittleEndian(v, b);
+    out.append(b, 2);
+}
+QByteArray chunk(const QByteArray& id, const QByteArray& body) {
+    QByteArray out = id;
+    put32(out, quint32(body.size()));
+    out += body;
+    if (body.size() & 1)
+        out.append('\0');
+    return out;
+}
+QByteArray list(const QByteArray& type, const QByteArray& body) {
+    return chunk("LIST", type + body);
+}
+
+QByteArray mjpegAvi(QSize size, int frames, QColor colour) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 90);
+
+    QByteArray avih;
+    put32(avih, 100000); // 10 fps
+    put32(avih, quint32(jpeg.size() * 10));
+    put32(avih, 0);
+    put32(avih, 0x10); // has index
+    put32(avih, quint32(frames));
+    put32(avih, 0);
+    put32(avih, 1);
+    put32(avih, quint32(jpeg.size()));
+    put32(avih, quint32(size.width()));
+    put32(avih, quint32(size.height()));
+    for (int i = 0; i < 4; ++i)
+        put32(avih, 0);
+
+    QByteArray strh = "vidsMJPG";
+    put32(strh, 0);
+    put16(strh, 0);
+    put16(strh, 0);
+    put32(strh, 0);
+    put32(strh, 1);  // scale
+    put32(strh, 10); // rate
+    put32(strh, 0);
+    put32(strh, quint32(frames));
+    put32(strh, quint32(jpeg.size()));
+    put32(strh, 0xFFFFFFFF);
+    put32(strh, 0);
+    put16(strh, 0);
+    put16(strh, 0);
+    put16(strh, quint16(size.width()));
+    put16(strh, quint16(size.height()));
+
+    QByteArray strf;
+    put32(strf, 40);
+    put32(strf, quint32(size.width()));
+    put32(strf, quint32(size.height()));
+    put16(strf, 1);
+    put16(strf, 24);
+    strf += "MJPG";
+    put32(strf, quint32(size.width() * size.height() * 3));
+    for (int i = 0; i < 4; ++i)
+        put32(strf, 0);
+
+    const QByteArray hdrl =
+        list("hdrl", chunk("avih", avih) + list("strl", chunk("strh", strh) + chunk("strf", strf)));
+    QByteArray movi;
+    QByteArray idx;
+    quint32 offset = 4;
+    for (int i = 0; i < frames; ++i) {
+        const QByteArray c = chunk("00dc", jpeg);
+        idx += "00dc";
+        put32(idx, 0x10);
+        put32(idx, offset);
+        put32(idx, quint32(jpeg.size()));
+        movi += c;
+        offset += quint32(c.size());
+    }
+    const QByteArray body = "AVI " + hdrl + list("movi", movi) + chunk("idx1", idx);
+    QByteArray out = "RIFF";
+    put32(out, quint32(body.size()));
+    return out + body;
+}
+
 } // namespace
 
 class TestVideoThumbnail : public QObject {
@@ -62,6 +158,7 @@ private Q_SLOTS:
     void downloadNeedsASuccessStatus_data();
     void downloadNeedsASuccessStatus();
     void noNetworkOrNoUrlLoadsNothing();
+    void defaultExtractorTakesTheFirstVideoFrame();
 };
 
 void TestVideoThumbnail::bytesGoThroughAFileOfOurOwnOffTheUiThread() {
@@ -140,5 +237,18 @@ void TestVideoThumbnail::noNetworkOrNoUrlLoadsNothing() {
     QCOMPARE(loader.extractions(), 0);
 }
 
-QTEST_GUILESS_MAIN(TestVideoThumbnail)
+void TestVideoThumbnail::defaultExtractorTakesTheFirstVideoFrame() {
+    VideoThumbnailLoader loader;
+    const QImage frame = awaitTask(loader.thumbnailForData(mjpegAvi(QSize(64, 48), 5, QColor(20, 180, 40)),
+                                                           u"clip.avi"_s, QSize(16, 16)));
+    if (frame.isNull())
+        QSKIP("no media backend decodes Motion-JPEG here");
+    // Fitted into twice the thumbnail size, aspect kept.
+    QCOMPARE(frame.size(), QSize(32, 24));
+    const QColor centre = frame.pixelColor(16, 12);
+    QVERIFY(centre.green() > 140 && centre.red() < 70);
+    QVERIFY(loader.pendingFiles().isEmpty());
+}
+
+QTEST_MAIN(TestVideoThumbnail)
 #include "tst_videothumbnail.moc"
