@@ -151,12 +151,12 @@ Item {
                         blur: auraLayer.blur
                         x: (auraLayer.width - width) / 2
                         y: (auraLayer.height - height) / 2
-                        rotation: pose.r
-                        // Scale, then offset, then the item's rotation about its centre:
-                        // the rotation also turns the offset.
+                        // Scale, then offset, then rotation about the frame's centre: the
+                        // rotation also turns the offset.
                         transform: [
                             Scale { origin.x: width / 2; origin.y: height / 2; xScale: pose.sx; yScale: pose.sy },
-                            Translate { x: pose.x; y: pose.y }
+                            Translate { x: pose.x; y: pose.y },
+                            Rotation { origin.x: width / 2; origin.y: height / 2; angle: pose.r }
                         ]
                         color: root.auraColors[index % root.auraColors.length]
                     }
@@ -173,13 +173,13 @@ Item {
                         blur: auraLayer.blur
                         x: (auraLayer.width - width) / 2
                         y: (auraLayer.height - height) / 2
-                        rotation: pose.r
                         opacity: pose.o
-                        // Scale, then offset, then the item's rotation about its centre:
-                        // the rotation also turns the offset.
+                        // Scale, then offset, then rotation about the frame's centre: the
+                        // rotation also turns the offset.
                         transform: [
                             Scale { origin.x: width / 2; origin.y: height / 2; xScale: pose.sx; yScale: pose.sy },
-                            Translate { x: pose.x; y: pose.y }
+                            Translate { x: pose.x; y: pose.y },
+                            Rotation { origin.x: width / 2; origin.y: height / 2; angle: pose.r }
                         ]
                         color: root.auraColors[index % root.auraColors.length]
                     }
