@@ -180,6 +180,48 @@ TestCase {
         verify(!findChild(reported, "agentResponse").pdfViewerOpen)
     }
 
+    Component {
+        id: imagePreview
+        MessageRowPreview { text: "The chart:"; imageAttachment: ":/orivex/images/avatar.png" }
+    }
+
+    function test_tappedImageOpensTheImageViewer() {
+        const preview = createTemporaryObject(imagePreview, testCase)
+        const row = makeRow(preview)
+        const column = findChild(row, "agentResponse")
+        const thumbnail = findChild(row, "orivex_image")
+        verify(thumbnail && thumbnail.visible)
+        compare(thumbnail.width, 100)
+        compare(thumbnail.height, 100)
+        verify(!findChild(row, "pdfAttachmentCard").visible)
+        mouseClick(thumbnail)
+        verify(column.imageViewerOpen)
+        const cover = findChild(row, "imageViewerCover")
+        tryCompare(cover, "opened", true)
+        const viewer = findChild(cover.contentItem, "orivex_image_preview")
+        verify(viewer)
+        compare(viewer.source.toString(), preview.viewModel.attachmentImageSource)
+        cover.close()
+        tryCompare(column, "imageViewerOpen", false)
+    }
+
+    function test_nameAboveTheAnswer() {
+        const preview = createTemporaryObject(answerPreview, testCase)
+        const defaultRow = makeRow(preview)
+        compare(findChild(defaultRow, "marvane_name").text, Theme.localized("QX_BOT_NAME"))
+        const selected = makeRow(preview, { selectedAgentName: "Sales Agent" })
+        compare(findChild(selected, "marvane_name").text, "Sales Agent")
+        // A chosen agent with an empty name is shown as it is.
+        const empty = makeRow(preview, { selectedAgentName: "", hasSelectedAgent: true })
+        compare(findChild(empty, "marvane_name").text, "")
+
+        // Without host images the kit's own avatar is drawn, and it loads.
+        const avatar = findChild(defaultRow, "avatarImage")
+        verify(avatar.visible)
+        compare(avatar.source.toString(), "qrc:/orivex/images/avatar.png")
+        tryCompare(avatar, "status", Image.Ready)
+    }
+
     function test_rollWhenTheChatStatusBannerArrives() {
         const preview = createTemporaryObject(answerPreview, testCase)
         const row = makeRow(preview)

@@ -13,6 +13,8 @@ Item {
     required property int kind
     property string rowId: ""
     property string selectedAgentName: ""
+    // Whether `selectedAgentName` names a chosen agent even when empty.
+    property bool hasSelectedAgent: false
     property int buttonAlignment: MessageRow.Leading
     property int buttonStyle: MessageRow.ButtonWithSurface1Background
 
@@ -145,6 +147,7 @@ Item {
         AgentResponseColumn {
             viewModel: root.viewModel
             selectedAgentName: root.selectedAgentName
+            hasSelectedAgent: root.hasSelectedAgent
             buttonAlignment: root.buttonAlignment
             buttonStyle: root.buttonStyle
             rowId: root.rowId
