@@ -139,6 +139,19 @@ TestCase {
         compare(findChild(tile, "orivex_audio_play_button").Accessible.name, "Play audio")
     }
 
+    function test_failedDownloadShowsTheAlert() {
+        const tile = createTemporaryObject(audioComponent, testCase, { audioURL: "http://127.0.0.1:9/memo.m4a" })
+        compare(findChild(tile, "orivex_audio_file_name").text, "memo.m4a")
+        const status = findChild(tile, "orivex_audio_status")
+        tryCompare(status, "text", "Download failed", 10000)
+        compare(findChild(tile, "orivex_audio_play_button").Accessible.name, "Retry download")
+        const alert = findChild(tile, "orivex_audio_network_alert")
+        tryCompare(alert, "visible", true)
+        mouseClick(findChild(Overlay.overlay, "orivex_audio_alert_okay"))
+        tryCompare(alert, "visible", false)
+        verify(!tile.model.showErrorAlert)
+    }
+
     function test_audioPreview() {
         const preview = createTemporaryObject(previewComponent, testCase, { fileName: "note.wav" })
         compare(findChild(preview, "orivex_audio_preview_duration").text, "Audio")

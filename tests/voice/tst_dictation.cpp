@@ -228,6 +228,47 @@ private Q_SLOTS:
         QVERIFY(!(E::other(7, u"a"_s) == E(E::Case::deniedMicrophoneAccess)));
     }
 
+    // Dictation end to end: microphone buffers of speech that flite makes go
+    // through the dictation to the default recogniser and come back as the
+    // delegate's transcript.
+    void dictationTranscribesSpeechWithTheDefaultRecogniser() {
+        const QString flite = QStandardPaths::findExecutable(u"flite"_s);
+        if (flite.isEmpty())
+            QSKIP("flite is not installed (tools/install-deps.sh)");
+        QTemporaryDir dir;
+        const QString wav = dir.filePath(u"phrase.wav"_s);
+        QCOMPARE(QProcess::execute(
+                     flite, {u"-voice"_s, u"rms"_s, u"-t"_s, u"what is the weather today"_s, u"-o"_s, wav}),
+                 0);
+        QFile file(wav);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        const QByteArray pcm = bytes.mid(bytes.indexOf("data") + 8) + QByteArray(32000, '\0');
+
+        auto logger = std::make_shared<Kestrin::MemoryLogger>();
+        auto delegate = std::make_shared<RecordingDelegate>();
+        SpeechRecognizer dictation(logger, std::make_shared<ScriptedPermission>(), nullptr);
+        QVERIFY(logger->contains(u"init(logger:authChecker:recognizer:), nil recognizer"_s));
+        dictation.setDelegate(delegate);
+        ScriptedEngine* engine = nullptr;
+        int resets = 0;
+        dictation.setAudioEngineFactory([&] {
+            auto made = std::make_unique<ScriptedEngine>();
+            made->resets = &resets;
+            engine = made.get();
+            return made;
+        });
+        bool started = false;
+        dictation.startTranscribing([&](std::exception_ptr error) { started = !error; });
+        QTRY_VERIFY(started);
+        QVERIFY(delegate->transcribing);
+        for (qsizetype offset = 0; offset < pcm.size(); offset += 2048)
+            engine->tap(pcm.mid(offset, 2048));
+        QCOMPARE(delegate->text, u"what is the weather today"_s);
+        dictation.stopTranscribing();
+        QVERIFY(!delegate->transcribing);
+    }
+
     // The default recogniser, fed with speech that flite makes.
     void pocketSphinxRecognisesSpokenPhrases_data() {
         QTest::addColumn<QString>("phrase");
