@@ -1,7 +1,10 @@
+#include "logging/Logger.h"
+#include "messages/ConversationUIMessageViewModel.h"
 #include "messages/MessageRowSupport.h"
 #include "theme/OrivexDefaultThemeManager.h"
 #include "theme/OrivexQmlTheme.h"
 
+#include <QBuffer>
 #include <QImage>
 #include <QSignalSpy>
 #include <QTest>
@@ -108,6 +111,58 @@ private Q_SLOTS:
         QCOMPARE(MessageRowSupport::displayAgentName(participant, optional(custom), optional(selected),
                                                      u"Agent"_s),
                  expected);
+    }
+
+    void pdfOpeningIsLoggedAndTheViewerGetsTheBytes() {
+        auto* support = MessageRowSupport::create(nullptr, nullptr);
+        auto logger = std::make_shared<Kestrin::MemoryLogger>();
+        MessageRowEnvironment environment;
+        environment.logger = logger;
+        ConversationMessage content;
+        content.message = u"The summary"_s;
+        content.isResponse = true;
+        content.properties = QVariantMap{{u"pdfName"_s, u"Summary.pdf"_s},
+                                         {u"pdfURL"_s, QUrl(u"https://files.example.com/s.pdf"_s)}};
+        content.attachmentData = QByteArray("%PDF-1.4 body");
+        ConversationUIMessageViewModel row(content, environment, ConversationUIMessageViewModel::Flags{});
+
+        support->logPdfOpening(&row);
+        QCOMPARE(logger->lines().size(), 1);
+        QCOMPARE(logger->lines().first().message,
+                 u"Opening PDF Viewer with url: https://files.example.com/s.pdf, name: Summary.pdf"_s);
+        QCOMPARE(logger->lines().first().level, Kestrin::LogLevel::info);
+        QCOMPARE(support->attachmentBytes(&row), QByteArray("%PDF-1.4 body"));
+        // Bytes that are no image draw no thumbnail.
+        QVERIFY(support->attachmentThumbnail(&row, 100, 10).isEmpty());
+
+        // Without a logger nothing is written and nothing fails.
+        ConversationUIMessageViewModel silent(content, MessageRowEnvironment{},
+                                              ConversationUIMessageViewModel::Flags{});
+        support->logPdfOpening(&silent);
+        support->logPdfOpening(nullptr);
+        QVERIFY(support->attachmentBytes(nullptr).isEmpty());
+    }
+
+    void thumbnailFillsARoundedSquare() {
+        auto* support = MessageRowSupport::create(nullptr, nullptr);
+        QImage wide(80, 40, QImage::Format_RGB32);
+        wide.fill(Qt::red);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        wide.save(&buffer, "PNG");
+        ConversationMessage content;
+        content.isResponse = true;
+        content.attachmentData = png;
+        ConversationUIMessageViewModel row(content, MessageRowEnvironment{},
+                                           ConversationUIMessageViewModel::Flags{});
+        const QImage thumbnail = decoded(support->attachmentThumbnail(&row, 100, 10));
+        QCOMPARE(thumbnail.size(), QSize(200, 200));
+        // Filled edge to edge (cropped, not letterboxed), corners cut away.
+        QCOMPARE(thumbnail.pixelColor(100, 2), QColor(Qt::red));
+        QCOMPARE(thumbnail.pixelColor(2, 100), QColor(Qt::red));
+        QCOMPARE(thumbnail.pixelColor(0, 0).alpha(), 0);
+        QCOMPARE(thumbnail.pixelColor(199, 199).alpha(), 0);
     }
 
     void builtInAvatarWithoutHostImages() {

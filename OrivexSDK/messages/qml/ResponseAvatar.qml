@@ -32,8 +32,9 @@ Item {
         width: 32
         height: 32
         source: root.isHumanAgent ? "" : RowSupport.agentAvatarSource
-        sourceSize.width: 64
-        sourceSize.height: 64
+        // The kit's image is drawn at 32 points (its file holds four times
+        // that); a host's image keeps its own size, never shrunk.
+        sourceSize: RowSupport.agentAvatarIsHost ? undefined : Qt.size(64, 64)
         fillMode: RowSupport.agentAvatarIsHost ? Image.Pad : Image.PreserveAspectFit
         smooth: true
     }
