@@ -152,6 +152,32 @@ TestCase {
         verify(!tile.model.showErrorAlert)
     }
 
+    Component { id: imageViewComponent; ImageWebViewWrapper { width: 300; height: 200 } }
+
+    function test_imageViewLoadsAndZooms() {
+        const view = createTemporaryObject(imageViewComponent, testCase, { url: "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAgAAAAGCAIAAABxZ0isAAAAEUlEQVR4nGM4oaGBFTEMpAQAgPc0gUXKIv0AAAAASUVORK5CYII=" })
+        tryCompare(view, "status", Image.Ready)
+        verify(!findChild(view, "orivex_image_error").visible)
+        compare(view.zoom, 1)
+        mouseDoubleClickSequence(view, 150, 100)
+        compare(view.zoom, 2)
+        mouseDoubleClickSequence(view, 150, 100)
+        compare(view.zoom, 1)
+    }
+
+    function test_imageViewRefusesCredentialsAndOtherSchemes_data() {
+        return [
+            { tag: "user information", url: "http://user:secret@127.0.0.1:9/a.png" },
+            { tag: "javascript", url: "javascript:alert(1)" },
+            { tag: "ftp", url: "ftp://127.0.0.1/a.png" },
+        ]
+    }
+    function test_imageViewRefusesCredentialsAndOtherSchemes(data) {
+        const view = createTemporaryObject(imageViewComponent, testCase, { url: data.url })
+        verify(findChild(view, "orivex_image_error").visible)
+        compare(findChild(view, "orivex_image_view").source.toString(), "")
+    }
+
     function test_audioPreview() {
         const preview = createTemporaryObject(previewComponent, testCase, { fileName: "note.wav" })
         compare(findChild(preview, "orivex_audio_preview_duration").text, "Audio")

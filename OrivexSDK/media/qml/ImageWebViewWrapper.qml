@@ -48,9 +48,11 @@ Item {
             target: null
             onActiveScaleChanged: _private.setZoom(activeScale)
         }
-        TapHandler {
-            acceptedButtons: Qt.LeftButton
-            onDoubleTapped: _private.setZoom(_private.zoom <= 1.1 ? 2.0 : 1.0)
+        MouseArea {
+            objectName: "orivex_image_double_tap"
+            width: flick.contentWidth
+            height: flick.contentHeight
+            onDoubleClicked: _private.setZoom(_private.zoom <= 1.1 ? 2.0 : 1.0)
         }
         WheelHandler {
             acceptedModifiers: Qt.ControlModifier
