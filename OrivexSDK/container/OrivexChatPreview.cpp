@@ -16,7 +16,9 @@ namespace Orivex {
 
 namespace {
 
-// Each response becomes one message with its text as a rich-text component.
+// Each response becomes one message carrying only its text: the message row
+// shows the text itself, so a component holding the same text would show the
+// answer twice.
 class PreviewTypeMapping : public TypeMapping {
 public:
     QCoro::Task<std::optional<OrivexMessage>> map(OrivexResponse response, QList<QVariant>) override {
@@ -25,9 +27,6 @@ public:
         message.message = response.message.message();
         message.state = OrivexMessageState::initializing();
         message.timestamp = nowMilliseconds();
-        if (message.message && !message.message->isEmpty())
-            message.components.append(OrivexComponent{
-                QUuid::createUuid(), u"marvane/richText"_s, QVariantMap{{u"value"_s, *message.message}}, {}});
         co_return message;
     }
 };
@@ -166,7 +165,11 @@ void OrivexChatPreview::start() {
     user.org = Kestrin::Org{u"00DPREVIEW"_s, false};
     user.username = u"preview@example.test"_s;
     user.displayName = u"Preview"_s;
-    OrivexFeatureFlagSettings flags(false, false, agents.size() > 1, false, false, false, {});
+    // The preview's own suggestions stand: no suggestion fetch (it would fail
+    // against the closed port and empty them); shown as welcome suggestions.
+    OrivexFeatureFlagSettings flags(
+        false, false, agents.size() > 1, false, false, false,
+        {{u"recommendedUtterancesAPI"_s, false}, {u"useWelcomeUtterances"_s, true}});
     OrivexConfiguration configuration(user, std::nullopt, nullptr, false, kPreviewInstance, nullptr, nullptr,
                                       nullptr, flags, std::nullopt, nullptr, nullptr, nullptr, nullptr,
                                       nullptr, nullptr, std::nullopt, false, std::nullopt);

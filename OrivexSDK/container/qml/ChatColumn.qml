@@ -96,6 +96,9 @@ Item {
         onCountChanged: Qt.callLater(_private.keepAtBottom)
         onHeightChanged: Qt.callLater(_private.keepAtBottom)
         onContentYChanged: if (_private.followBottom && !moving && !atYEnd) Qt.callLater(_private.keepAtBottom)
+        // Rows that measure themselves late can leave the end without any
+        // move of the list (the content grows under a still contentY).
+        onAtYEndChanged: if (_private.followBottom && !moving && !atYEnd) Qt.callLater(_private.keepAtBottom)
     }
 
     Rectangle {

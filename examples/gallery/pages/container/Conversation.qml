@@ -6,8 +6,16 @@ import Orivex.Container
 Item {
     id: page
     implicitWidth: 400
-    implicitHeight: 940
-    readonly property bool ready: preview.ready && chat.item !== null && chat.item.showsNewest
+    implicitHeight: 720
+    // Rows measure themselves over a few frames after the last answer; the
+    // picture waits until the list has shown its newest row for a moment.
+    readonly property bool showsNewest: preview.ready && chat.item !== null && chat.item.showsNewest
+    property bool ready: false
+    Timer {
+        interval: 300
+        running: page.showsNewest && !page.ready
+        onTriggered: page.ready = page.showsNewest
+    }
 
     OrivexChatPreview {
         id: preview
