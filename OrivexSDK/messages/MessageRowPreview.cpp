@@ -177,6 +177,8 @@ void MessageRowPreview::rebuild() {
         QQmlEngine::setObjectOwnership(m_row.viewModel.get(), QQmlEngine::CppOwnership);
         // The banner is the conversation's switch, not part of the content:
         // an unchanged message keeps its cached row.
+        if (!m_chatStatusTitle.isEmpty())
+            m_row.viewModel->setChatStatusComponentTitle(m_chatStatusTitle);
         m_row.viewModel->setShouldShowChatStatus(m_showChatStatus);
     }
     Q_EMIT rowChanged();

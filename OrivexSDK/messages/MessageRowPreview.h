@@ -41,6 +41,8 @@ class MessageRowPreview : public QObject, public QQmlParserStatus {
     Q_PROPERTY(bool withCopier MEMBER m_withCopier)
     // The message asks for the chat-status banner above the answer.
     Q_PROPERTY(bool showChatStatus MEMBER m_showChatStatus)
+    // The banner's text when set (otherwise the row's own).
+    Q_PROPERTY(QString chatStatusTitle MEMBER m_chatStatusTitle)
     // While true, a tapped action stays running until releaseActions().
     Q_PROPERTY(bool holdActions MEMBER m_holdActions)
 
@@ -103,6 +105,7 @@ private:
     bool m_withCopier = true;
     bool m_holdActions = false;
     bool m_showChatStatus = false;
+    QString m_chatStatusTitle;
     QString m_messageId = QUuid::createUuid().toString(QUuid::WithoutBraces);
     QList<QUuid> m_componentIds;
 
