@@ -314,6 +314,8 @@ public:
     // Fire-and-forget forms for the views.
     Q_INVOKABLE void submitUtterance(const QString& utterance);
     Q_INVOKABLE void submitRecommendedUtterance(const QString& utterance);
+    // Empties the suggestions (a chip was tapped).
+    Q_INVOKABLE void clearRecommendedUtterances() { setRecommendedUtterances({}); }
     Q_INVOKABLE void resetChatLater();
     Q_INVOKABLE void endConversationLater();
     // The retry of the initial-error screen.

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
+#include <utility>
 
 namespace Orivex {
 
@@ -60,6 +61,11 @@ public:
     int retryDelay() const { return m_retryDelay; }
     int attemptCount() const { return m_attempts; }
 
+    // Replaces the reset hook (the chat screen routes the reset through its
+    // own actions); the previous hook is returned.
+    ChatReset setChatReset(ChatReset onChatReset) {
+        return std::exchange(m_onChatReset, std::move(onChatReset));
+    }
     Q_INVOKABLE void confirmReset();
     Q_INVOKABLE void downloadTranscript();
     Q_INVOKABLE void cancelTranscriptDownload();

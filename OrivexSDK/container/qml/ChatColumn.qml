@@ -16,6 +16,9 @@ Item {
     required property ConversationUIContainerViewModel viewModel
     property ContainerToastHandler toastHandler: null
     property Component inputComponent: null
+    // The screen's input actions (submission, chip taps); null sends through
+    // the view model directly.
+    property ContainerInputActions inputActions: null
     // Three quick taps on the list open the developer settings.
     property bool enableDebugSettings: false
 
@@ -31,6 +34,14 @@ Item {
                                                 && root.viewModel.recommendedUtterances.length > 0
                                                 && root.viewModel.recommendationsAllowed
         property int settleRounds: 0
+        readonly property url kitInputBarUrl: "qrc:/Orivex/Input/OrivexInteractionContent.qml"
+        // Asked once: whether the input module is part of the application.
+        readonly property bool kitInputBarLinked: {
+            const component = Qt.createComponent(kitInputBarUrl, Component.PreferSynchronous)
+            const ready = component.status === Component.Ready
+            component.destroy()
+            return ready
+        }
         // Rows measure themselves after they are made, so one jump to the
         // end can land short of it; a few more rounds reach it.
         function keepAtBottom() {
@@ -177,10 +188,22 @@ Item {
         }
 
         RecommendedUtterances {
+            objectName: "orivex_recommended_utterances"
             width: parent.width
             visible: _private.showSuggestions
             utterances: root.viewModel.recommendedUtterances
-            onChosen: (utterance) => root.viewModel.submitRecommendedUtterance(utterance)
+            loading: root.viewModel.responseKind === OrivexContainer.Loading
+            // Re-read when the tapped map changes.
+            isInvoked: {
+                const map = root.inputActions ? root.inputActions.utterancesInvoked : undefined
+                return function (utterance) { return map !== undefined && map[utterance] === true }
+            }
+            onChosen: (utterance) => {
+                if (root.inputActions)
+                    root.inputActions.tapRecommendedUtterance(utterance)
+                else
+                    root.viewModel.submitRecommendedUtterance(utterance)
+            }
         }
 
         Loader {
@@ -188,7 +211,33 @@ Item {
             objectName: "orivex_input_area"
             width: parent.width
             active: !root.viewModel.hideInteractionContent
-            sourceComponent: root.inputComponent ? root.inputComponent : placeholderInput
+            sourceComponent: root.inputComponent ? root.inputComponent
+                           : _private.kitInputBarLinked ? kitInputBar : placeholderInput
+        }
+    }
+
+    // The kit's input bar (Orivex.Input) when the application links it.
+    Component {
+        id: kitInputBar
+        Loader {
+            objectName: "orivex_kit_input_bar"
+            source: _private.kitInputBarUrl
+            onLoaded: {
+                item.viewModel = root.viewModel
+                item.containerOpen = Qt.binding(() => root.viewModel.containerOpen)
+                item.responseLoading = Qt.binding(() => root.viewModel.responseKind === OrivexContainer.Loading)
+                item.isTranscribing = Qt.binding(() => root.viewModel.isTranscribing)
+                item.transcript = Qt.binding(() => root.viewModel.transcript)
+                // No dictation is wired to the bar yet: no microphone.
+                item.shouldBlockMicrophone = true
+                item.toastPresenter = root.toastHandler
+                item.userInput.connect(function (input) {
+                    if (root.inputActions)
+                        root.inputActions.handleUserInput(input)
+                    else if (typeof input.textSubmit === "string")
+                        root.viewModel.submitUtterance(input.textSubmit)
+                })
+            }
         }
     }
 

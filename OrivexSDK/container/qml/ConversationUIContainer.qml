@@ -13,7 +13,8 @@ Rectangle {
     required property ConversationUIContainerViewModel viewModel
     // Top-bar title when no form title is set (empty: none).
     property string alternateTitle: ""
-    // The input area below the list; the kit's placeholder bar by default.
+    // The input area below the list; by default the kit's input bar
+    // (Orivex.Input) when the application links it, else a plain field.
     property Component inputComponent: null
     // Whether the developer settings can be opened (the debug switch).
     property bool enableDebugSettings: false
@@ -28,6 +29,10 @@ Rectangle {
     function openOptions() { topBar.openOptions() }
     function openAgentSelector() { topBar.openAgentSelector() }
     function openDeveloperSettings() { developerSettings.open() }
+    // A host's own send and reset; both return before anything happens.
+    function sendUtterance(text) { _actions.sendUtterance(text) }
+    function resetChat() { _actions.resetChat() }
+    readonly property ContainerInputActions inputActions: _actions
 
     objectName: "marvaneContainer"
     Accessible.name: "marvaneContainer"
@@ -42,6 +47,11 @@ Rectangle {
 
     ContainerToastHandler {
         id: _toast
+    }
+
+    ContainerInputActions {
+        id: _actions
+        viewModel: root.viewModel
     }
 
     Component.onCompleted: root.viewModel.containerOpen = true
@@ -89,6 +99,7 @@ Rectangle {
             onDeveloperSettingsRequested: developerSettings.open()
             toastHandler: _toast
             inputComponent: root.inputComponent
+            inputActions: _actions
         }
     }
 

@@ -1,50 +1,84 @@
 import QtQuick
 import Orivex.Theme
 
-// Suggested utterances as chips in a row that scrolls sideways.
-Flickable {
+// The agent's suggested utterances above the input: a title, then one
+// full-width chip per suggestion. A chip already tapped is dimmed; while an
+// answer loads the chips lose their fill but still take taps.
+Rectangle {
     id: root
 
     required property var utterances
+    // Whether a suggestion text was tapped before.
+    property var isInvoked: function (utterance) { return false }
+    // An answer is loading.
+    property bool loading: false
 
     signal chosen(string utterance)
 
-    implicitHeight: chips.implicitHeight + 2 * Theme.spacing2
+    objectName: "marvane_recommended_action_list"
+    Accessible.name: "marvane_recommended_action_list"
+    Accessible.role: Accessible.List
+    implicitHeight: column.implicitHeight + 2 * Theme.spacing2
     height: visible ? implicitHeight : 0
-    contentWidth: chips.implicitWidth + 2 * Theme.spacing3
-    flickableDirection: Flickable.HorizontalFlick
-    boundsBehavior: Flickable.StopAtBounds
-    clip: true
+    color: Theme.palette.surface1
 
-    Row {
-        id: chips
+    Column {
+        id: column
         x: Theme.spacing3
         y: Theme.spacing2
+        width: root.width - 2 * Theme.spacing3
         spacing: Theme.spacing2
+
+        Text {
+            objectName: "orivex_recommended_title"
+            width: parent.width
+            text: Theme.localized("QX_RECOMMENDED_ACTIONS")
+            font: Theme.bodyScaleNeg1Regular
+            color: Theme.palette.onSurface2
+            horizontalAlignment: Text.AlignLeft
+            textFormat: Text.PlainText
+        }
+
         Repeater {
             model: root.utterances
             delegate: Rectangle {
                 id: chip
                 required property string modelData
                 required property int index
+                readonly property bool invoked: root.isInvoked(modelData)
                 objectName: "orivex_recommended_utterance_" + index
-                Accessible.name: modelData
+                Accessible.name: "marvane_recommended_action"
+                Accessible.description: modelData
                 Accessible.role: Accessible.Button
-                height: label.implicitHeight + 2 * Theme.spacing2
-                width: Math.min(label.implicitWidth + 2 * Theme.spacing4, 280)
-                radius: height / 2
-                color: Theme.palette.surface1
-                border.width: Theme.border1
-                border.color: Theme.palette.accent1
-                Text {
-                    id: label
-                    anchors.centerIn: parent
-                    width: Math.min(implicitWidth, 280 - 2 * Theme.spacing4)
-                    text: chip.modelData
-                    font: Theme.bodyScaleBaseRegular
-                    color: Theme.palette.accent1
-                    elide: Text.ElideRight
-                    textFormat: Text.PlainText
+                width: column.width
+                height: 44
+                radius: Theme.spacing3
+                clip: true
+                opacity: invoked ? 0.5 : 1.0
+                color: root.loading ? Theme.palette.surface1 : Theme.palette.accent5
+
+                Row {
+                    x: Theme.spacing4
+                    width: parent.width - 2 * Theme.spacing4
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: Theme.spacing2
+                    Icon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        // The kit has no separate send image; the forward glyph stands in.
+                        name: "utility/forward"
+                        size: Theme.sizing5
+                        color: Theme.palette.accent1
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: parent.width - Theme.sizing5 - parent.spacing
+                        text: chip.modelData
+                        font: Theme.bodyScaleNeg1Regular
+                        color: Theme.palette.accent1
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                        textFormat: Text.PlainText
+                    }
                 }
                 MouseArea {
                     anchors.fill: parent
