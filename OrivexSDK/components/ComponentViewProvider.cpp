@@ -31,7 +31,17 @@ ComponentViewProvider::ComponentViewProvider(QObject* parent)
 
 ComponentViewProvider::ComponentViewProvider(OrivexViewProvider provider, QObject* parent)
     : QObject(parent)
-    , m_provider(std::move(provider)) {}
+    , m_provider(std::move(provider)) {
+    if (m_provider.imageProvider)
+        m_imageSource = new OrivexImageSource(m_provider.imageProvider, this);
+}
+
+void ComponentViewProvider::setImageSource(OrivexImageSource* source) {
+    if (source == m_imageSource)
+        return;
+    m_imageSource = source;
+    Q_EMIT imageSourceChanged();
+}
 
 void ComponentViewProvider::setMockData(bool mock) {
     if (mock == m_mockData)

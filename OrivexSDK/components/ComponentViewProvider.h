@@ -2,9 +2,11 @@
 
 #include "client/OrivexViewProvider.h"
 #include "core/OrivexMessage.h"
+#include "theme/IconLoader.h"
 
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QUrl>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
@@ -32,6 +34,10 @@ class ComponentViewProvider : public QObject {
     // A host hook for hosts written in QML: definition -> URL of the host's
     // QML view, asked after the C++ hook and before the built-in views.
     Q_PROPERTY(QVariantMap hostViews READ hostViews WRITE setHostViews NOTIFY hostViewsChanged)
+    // The configured image provider as views hold it (carousel images); null
+    // without one. QML hosts may set their own.
+    Q_PROPERTY(Orivex::OrivexImageSource* imageSource READ imageSource WRITE setImageSource NOTIFY
+                   imageSourceChanged)
 public:
     explicit ComponentViewProvider(QObject* parent = nullptr);
 
@@ -39,6 +45,8 @@ public:
     QVariantMap hostViews() const { return m_hostViews; }
     void setHostViews(const QVariantMap& views);
     void setMockData(bool mock);
+    OrivexImageSource* imageSource() const { return m_imageSource; }
+    void setImageSource(OrivexImageSource* source);
     ComponentViewProvider(OrivexViewProvider provider, QObject* parent = nullptr);
 
     const OrivexViewProvider& provider() const { return m_provider; }
@@ -66,12 +74,14 @@ public:
 Q_SIGNALS:
     void mockDataChanged();
     void hostViewsChanged();
+    void imageSourceChanged();
 
 private:
     bool m_mockData = false;
     QVariantMap m_hostViews;
     OrivexViewProvider m_provider;
     QHash<QString, QUrl> m_builtinOverrides;
+    QPointer<OrivexImageSource> m_imageSource;
 };
 
 // The same routing for QML code that holds no provider object.

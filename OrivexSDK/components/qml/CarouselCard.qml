@@ -1,67 +1,141 @@
 import QtQuick
 import Orivex.Theme
 
-// One carousel card: the image area (or a photo placeholder) and the title
-// band; an accent border while selected and enabled.
+// One carousel card in its slot: the image area (or the photo placeholder)
+// and the title band on a card with rounded corners and a soft shadow; an
+// accent border while selected and enabled. A compact card (the confirmed
+// choice) tints the image area and the title band.
 Item {
     id: root
     property var item: ({})
-    property real cardWidth: 205
+    // The host's image provider; without one the image is loaded as a plain
+    // credential-free http(s) request.
+    property OrivexImageSource imageSource: null
+    property real cardWidth: 201
     property real cardHeight: 253
+    property real cornerRadius: 36
+    property real imageCornerRadius: 30
+    property real shadowRadius: 4
+    property real shadowOffsetY: 4
     property bool selected: false
     property bool disabled: false
     property bool compact: false
     signal tapped()
 
+    QtObject {
+        id: _private
+        readonly property real imageHeight: 206
+        readonly property real titleHeight: 47
+        readonly property color tint: root.compact ? Qt.rgba(Theme.palette.onDisabled1.r, Theme.palette.onDisabled1.g,
+                                                             Theme.palette.onDisabled1.b, 0.5)
+                                                   : "transparent"
+        readonly property string imageUrl: root.item && root.item.imageUrl ? root.item.imageUrl : ""
+        // The card's clip rounds the image's top corners by the larger radius.
+        readonly property real imageRadius: Math.max(root.imageCornerRadius, root.cornerRadius)
+    }
+
+    implicitWidth: root.cardWidth + 2 * root.shadowRadius + 4
+    implicitHeight: root.cardHeight + 2 * root.shadowRadius + root.shadowOffsetY
+
+    // A soft shadow in onSurface1 at 0.25 opacity, offset down, spread over
+    // the shadow radius in layers (no blur effect on Qt 6.4).
+    Repeater {
+        model: Math.max(1, Math.round(root.shadowRadius))
+        delegate: Rectangle {
+            required property int index
+            readonly property real spread: index + 1
+            x: card.x - spread
+            y: card.y + root.shadowOffsetY - spread
+            width: card.width + 2 * spread
+            height: card.height + 2 * spread
+            radius: root.cornerRadius + spread
+            color: Theme.palette.onSurface1
+            opacity: 0.25 / Math.max(1, Math.round(root.shadowRadius))
+        }
+    }
+
     Rectangle {
         id: card
         objectName: "carouselCard_" + (root.item ? root.item.id : "")
         x: (root.width - width) / 2
-        y: 4
+        y: root.shadowRadius
         width: root.cardWidth
         height: root.cardHeight
-        radius: 16
-        clip: true
+        radius: root.cornerRadius
         color: Theme.palette.surfaceContainer1
         Accessible.role: Accessible.Button
         Accessible.name: root.item ? root.item.title : ""
+        Accessible.onPressAction: root.tapped()
 
-        Rectangle {
+        Item {
             id: imageArea
             width: parent.width
-            height: 206
-            color: root.compact ? Qt.rgba(Theme.palette.onDisabled1.r, Theme.palette.onDisabled1.g, Theme.palette.onDisabled1.b, 0.5)
-                                : Theme.palette.surfaceContainer2
-            Image {
-                id: image
+            height: _private.imageHeight
+            clip: true
+            Rectangle {
+                width: parent.width
+                height: parent.height + _private.imageRadius
+                radius: _private.imageRadius
+                color: _private.tint
+                Behavior on color { ColorAnimation { duration: 250; easing.type: Easing.InOutQuad } }
+            }
+            OrivexAsyncImage {
+                id: providedImage
                 anchors.fill: parent
-                source: root.item && root.item.imageUrl ? root.item.imageUrl : ""
+                visible: root.imageSource !== null && _private.imageUrl !== ""
+                url: root.imageSource !== null ? _private.imageUrl : ""
+                imageSource: root.imageSource
+                crop: true
+                radius: _private.imageRadius
+                corners: ImageView.TopLeft | ImageView.TopRight
+                placeholder: Item {}
+            }
+            Image {
+                id: plainImage
+                anchors.fill: parent
+                visible: root.imageSource === null && status === Image.Ready
+                source: root.imageSource === null ? _private.imageUrl : ""
                 fillMode: Image.PreserveAspectCrop
                 asynchronous: true
-                visible: status === Image.Ready
             }
             Icon {
+                objectName: "carouselPhotoPlaceholder"
                 anchors.centerIn: parent
-                visible: image.status !== Image.Ready
+                visible: _private.imageUrl !== ""
+                         && (root.imageSource !== null ? !providedImage.loaded : plainImage.status !== Image.Ready)
                 name: "utility/photo"
                 size: 40
                 color: Theme.palette.accent1
             }
         }
-        Text {
+        Item {
             anchors.top: imageArea.bottom
             width: parent.width
-            height: 47
-            horizontalAlignment: Text.AlignHCenter
-            verticalAlignment: Text.AlignVCenter
-            text: root.item ? root.item.title : ""
-            textFormat: Text.PlainText
-            elide: Text.ElideRight
-            color: Theme.palette.onSurface2
-            font.family: Theme.fontFamily
-            font.pixelSize: 20
-            font.weight: Font.DemiBold
-            font.letterSpacing: -0.4
+            height: _private.titleHeight
+            clip: true
+            Rectangle {
+                y: -root.cornerRadius
+                width: parent.width
+                height: parent.height + root.cornerRadius
+                radius: root.cornerRadius
+                color: _private.tint
+                Behavior on color { ColorAnimation { duration: 250; easing.type: Easing.InOutQuad } }
+            }
+            Text {
+                anchors.fill: parent
+                leftPadding: root.cornerRadius / 3
+                rightPadding: root.cornerRadius / 3
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                text: root.item ? root.item.title : ""
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                color: Theme.palette.onSurface2
+                font.family: Theme.fontFamily
+                font.pixelSize: 20
+                font.weight: Font.DemiBold
+                font.letterSpacing: -0.4
+            }
         }
         MouseArea {
             anchors.fill: parent
@@ -69,14 +143,16 @@ Item {
         }
     }
     Rectangle {
+        objectName: "carouselSelectionBorder"
         x: card.x
         y: card.y
         width: card.width
         height: card.height
         radius: card.radius
+        visible: !root.disabled
         color: "transparent"
-        border.width: root.selected && !root.disabled ? 2 : 0
+        border.width: root.selected ? 2 : 0
         border.color: Theme.palette.accent1
-        Behavior on border.width { NumberAnimation { duration: 250 } }
+        Behavior on border.width { NumberAnimation { duration: 250; easing.type: Easing.InOutQuad } }
     }
 }

@@ -2,22 +2,56 @@ import QtQuick
 import Orivex.Theme
 import Orivex.Components
 
-// "marvane/carousel": a row of cards, the centred one selected; page dots
-// below. The choice is recorded in the message's form data. Once the message
-// is read-only and the choice confirmed, only the chosen card remains.
+// "marvane/carousel": a row of cards that snaps a card to the centre; the
+// card under the centre as the row scrolls, or a tapped card, is the choice,
+// and every choice is recorded in the message's form data. The row's edges
+// fade into the background; page dots below. Once the message is read-only
+// and the choice confirmed, only the chosen card remains.
 ComponentViewBase {
     id: root
     objectName: "carouselView"
 
     property CarouselModel model: null
     readonly property bool readOnly: formData ? formData.readOnly : false
-    readonly property bool confirmed: readOnly && formData && formData.didConfirmChoice && model && model.items.length > 0
+    readonly property bool confirmed: readOnly && formData && formData.didConfirmChoice && model
+                                      && model.items.length > 0
+    readonly property var confirmedItem: model && model.items.length > 0
+                                         ? model.items[Math.max(0, model.selectedIndex)] : ({ id: "", title: "", imageUrl: "" })
+    readonly property OrivexImageSource imageSource: viewProvider && viewProvider.imageSource !== undefined
+                                                     ? viewProvider.imageSource : null
 
-    readonly property real slotWidth: 213
-    readonly property real cardWidth: 205
+    readonly property real cardWidth: 201
     readonly property real cardHeight: 253
-    readonly property real rowHeight: 265
-    readonly property real sideInset: Math.max(0, (width - slotWidth) / 2)
+    readonly property real cardSpacing: 13
+    readonly property real shadowRadius: 4
+    readonly property real shadowOffsetY: 4
+    readonly property real slotWidth: cardWidth + 2 * shadowRadius + 4
+    readonly property real pitch: slotWidth + cardSpacing
+    readonly property real rowHeight: 2 * shadowRadius + cardHeight + shadowOffsetY
+    readonly property real sideInset: Math.max(0, (width - slotWidth) * 0.5)
+    // The row's position as the selection reads it: 0 at the start,
+    // decreasing as later cards scroll in (the first card starts at the
+    // side inset).
+    readonly property real scrollPosition: -(row.contentX - row.originX)
+
+    QtObject {
+        id: _private
+        readonly property real topPadding: 25
+        readonly property real dotSize: 6
+        readonly property real dotSpacing: 6
+        property bool appeared: false
+
+        function selectAt(position) {
+            if (!root.model || root.confirmed)
+                return
+            const index = root.model.indexForOffset(position, root.sideInset, root.pitch, root.model.items.length)
+            if (index < 0)
+                return
+            const id = root.model.items[index].id
+            if (id !== root.model.selectedItemId)
+                root.model.selectedItemId = id
+        }
+    }
 
     implicitWidth: 375
     implicitHeight: column.implicitHeight
@@ -25,7 +59,13 @@ ComponentViewBase {
     Component.onCompleted: {
         model = CarouselModels.make(component)
         if (model.items.length > 0)
-            model.record(formData, "")
+            model.record(formData, root.confirmed ? root.confirmedItem.id : "")
+        _private.appeared = true
+    }
+
+    Connections {
+        target: root.model
+        function onSelectedItemIdChanged() { root.model.record(root.formData, root.model.selectedItemId) }
     }
 
     Rectangle {
@@ -36,92 +76,134 @@ ComponentViewBase {
     Column {
         id: column
         width: root.width
-        topPadding: 25
+        topPadding: _private.topPadding
 
-        ListView {
-            id: row
+        Item {
+            objectName: "carouselRowArea"
             visible: !root.confirmed
             width: root.width
             height: visible ? root.rowHeight : 0
-            orientation: ListView.Horizontal
-            spacing: 13
-            clip: true
-            model: root.model ? root.model.items : []
-            snapMode: ListView.SnapToItem
-            highlightRangeMode: ListView.StrictlyEnforceRange
-            preferredHighlightBegin: root.sideInset
-            preferredHighlightEnd: root.sideInset + root.slotWidth
-            highlightMoveDuration: 250
-            Connections {
-                target: root.model
-                function onSelectedItemIdChanged() {
-                    if (root.model.selectedIndex >= 0 && row.currentIndex !== root.model.selectedIndex)
-                        row.currentIndex = root.model.selectedIndex
+
+            ListView {
+                id: row
+                objectName: "carouselRow"
+                anchors.fill: parent
+                orientation: ListView.Horizontal
+                spacing: root.cardSpacing
+                boundsBehavior: Flickable.StopAtBounds
+                model: root.model ? root.model.items : []
+                header: Item { width: root.sideInset; height: 1 }
+                footer: Item { width: root.sideInset; height: 1 }
+                snapMode: ListView.SnapToItem
+                highlightRangeMode: ListView.ApplyRange
+                preferredHighlightBegin: root.sideInset
+                preferredHighlightEnd: root.sideInset + root.slotWidth
+                onContentXChanged: if (_private.appeared && (moving || flicking || dragging)) _private.selectAt(root.scrollPosition)
+                onMovementEnded: _private.selectAt(root.scrollPosition)
+                // An earlier answer starts the row at its card.
+                Component.onCompleted: {
+                    if (root.model && root.model.selectedIndex > 0)
+                        contentX = originX + root.model.selectedIndex * root.pitch
+                }
+                delegate: CarouselCard {
+                    required property var modelData
+                    width: root.slotWidth
+                    height: root.rowHeight
+                    item: modelData
+                    imageSource: root.imageSource
+                    cardWidth: root.cardWidth
+                    cardHeight: root.cardHeight
+                    shadowRadius: root.shadowRadius
+                    shadowOffsetY: root.shadowOffsetY
+                    selected: root.model.selectedItemId === modelData.id
+                    disabled: root.readOnly
+                    onTapped: root.model.selectedItemId = modelData.id
                 }
             }
-            Component.onCompleted: currentIndex = root.model ? Math.max(0, root.model.selectedIndex) : 0
-            onCurrentIndexChanged: {
-                if (!root.model || currentIndex < 0 || currentIndex >= root.model.items.length)
-                    return
-                const id = root.model.items[currentIndex].id
-                if (id !== root.model.selectedItemId) {
-                    root.model.selectedItemId = id
-                    root.model.record(root.formData, id)
+
+            // Edge fades over the side insets; they take no input.
+            Rectangle {
+                objectName: "carouselFadeLeft"
+                width: root.sideInset
+                height: parent.height
+                gradient: Gradient {
+                    orientation: Gradient.Horizontal
+                    GradientStop { position: 0.0; color: Theme.palette.surface1 }
+                    GradientStop { position: 0.5; color: Qt.rgba(Theme.palette.surface1.r, Theme.palette.surface1.g,
+                                                                 Theme.palette.surface1.b, 0.6) }
+                    GradientStop { position: 1.0; color: Qt.rgba(Theme.palette.surface1.r, Theme.palette.surface1.g,
+                                                                 Theme.palette.surface1.b, 0) }
                 }
             }
-            delegate: CarouselCard {
-                required property var modelData
-                required property int index
-                item: modelData
-                width: root.slotWidth
-                height: root.rowHeight
-                cardWidth: root.cardWidth
-                cardHeight: root.cardHeight
-                selected: root.model.selectedItemId === modelData.id
-                disabled: root.readOnly
-                onTapped: {
-                    root.model.selectedItemId = modelData.id
-                    root.model.record(root.formData, modelData.id)
-                    row.currentIndex = index
+            Rectangle {
+                objectName: "carouselFadeRight"
+                x: parent.width - width
+                width: root.sideInset
+                height: parent.height
+                gradient: Gradient {
+                    orientation: Gradient.Horizontal
+                    GradientStop { position: 0.0; color: Qt.rgba(Theme.palette.surface1.r, Theme.palette.surface1.g,
+                                                                 Theme.palette.surface1.b, 0) }
+                    GradientStop { position: 0.5; color: Qt.rgba(Theme.palette.surface1.r, Theme.palette.surface1.g,
+                                                                 Theme.palette.surface1.b, 0.6) }
+                    GradientStop { position: 1.0; color: Theme.palette.surface1 }
                 }
             }
         }
 
         Item {
+            objectName: "carouselConfirmed"
             visible: root.confirmed
             width: root.width
-            height: visible ? root.rowHeight : 0
+            height: visible ? root.cardHeight + 2 + 4 + 2 * root.shadowRadius : 0
+            onVisibleChanged: {
+                if (visible && root.model) {
+                    root.model.record(root.formData, root.confirmedItem.id)
+                    enter.restart()
+                }
+            }
             CarouselCard {
+                id: confirmedCard
                 anchors.horizontalCenter: parent.horizontalCenter
+                y: 2
                 width: root.slotWidth
                 height: root.rowHeight
                 cardWidth: root.cardWidth
                 cardHeight: root.cardHeight
-                item: root.model && root.model.items.length > 0
-                      ? root.model.items[Math.max(0, root.model.selectedIndex)] : ({ id: "", title: "", imageUrl: "" })
+                imageSource: root.imageSource
+                item: root.confirmedItem
                 selected: true
-                disabled: true
+                disabled: root.readOnly
                 compact: true
+            }
+            ParallelAnimation {
+                id: enter
+                NumberAnimation { target: confirmedCard; property: "scale"; from: 0.9; to: 1; duration: 300
+                                  easing.type: Easing.InOutQuad }
+                NumberAnimation { target: confirmedCard; property: "opacity"; from: 0; to: 1; duration: 300
+                                  easing.type: Easing.InOutQuad }
             }
         }
 
         Row {
-            visible: !root.confirmed && root.model && root.model.items.length >= 2
+            objectName: "carouselDots"
+            visible: !root.confirmed && root.model !== null && root.model.items.length >= 2
             anchors.horizontalCenter: parent.horizontalCenter
-            topPadding: 25
-            spacing: 6
+            topPadding: _private.topPadding
+            spacing: _private.dotSpacing
             Repeater {
                 model: root.model ? root.model.items : []
                 delegate: Rectangle {
                     required property var modelData
                     readonly property bool current: root.model.selectedItemId === modelData.id
-                    width: 6
-                    height: 6
-                    radius: 3
+                    width: _private.dotSize
+                    height: _private.dotSize
+                    radius: _private.dotSize / 2
                     color: Theme.palette.accent1
                     opacity: current ? 1 : 0.3
                     scale: current ? 1.2 : 1
                     Behavior on scale { NumberAnimation { duration: 250; easing.type: Easing.InOutQuad } }
+                    Behavior on opacity { NumberAnimation { duration: 250; easing.type: Easing.InOutQuad } }
                 }
             }
         }

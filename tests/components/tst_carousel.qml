@@ -1,0 +1,122 @@
+import QtQuick
+import QtTest
+import Orivex.Theme
+import Orivex.Components
+import Orivex.Forms
+
+TestCase {
+    id: testCase
+    name: "Carousel"
+    width: 420
+    height: 800
+    visible: true
+    when: windowShown
+
+    Component { id: viewComponent; ComponentView {} }
+    Component { id: formComponent; ChatMessageFormData {} }
+
+    readonly property var carousel: ({ id: "k", definition: "marvane/carousel", subComponents: [], properties: {
+        name: "plan", esType: "T", property: "plan",
+        value: [ { id: "basic", data: { title: "Basic" } }, { id: "plus", data: { title: "Plus" } },
+                 { id: "pro", data: { title: "Pro" } }, { id: "max", data: { title: "Max" } } ] } })
+
+    function findByName(item, name) {
+        if (!item)
+            return null
+        if (item.objectName === name)
+            return item
+        const children = item.children || []
+        for (let i = 0; i < children.length; ++i) {
+            const found = findByName(children[i], name)
+            if (found)
+                return found
+        }
+        return null
+    }
+
+    function makeView(form) {
+        return createTemporaryObject(viewComponent, testCase, { width: 375, formData: form, component: carousel })
+    }
+
+    function test_geometryAndEdgeFades() {
+        const form = createTemporaryObject(formComponent, testCase)
+        const view = makeView(form)
+        const c = view.contentItem
+        compare(c.slotWidth, 213)
+        compare(c.pitch, 226)
+        compare(c.rowHeight, 265)
+        compare(c.sideInset, 81)
+        const left = findByName(c, "carouselFadeLeft")
+        const right = findByName(c, "carouselFadeRight")
+        compare(left.width, 81)
+        compare(right.width, 81)
+        compare(right.x, 375 - 81)
+        compare(left.height, 265)
+        // Opaque background at the outer edges, clear towards the middle.
+        const stops = left.gradient.stops
+        compare(stops.length, 3)
+        verify(Qt.colorEqual(stops[0].color, Theme.palette.surface1))
+        compare(stops[1].color.a, 0.6, "middle stop at 0.6")
+        compare(stops[2].color.a, 0)
+        compare(right.gradient.stops[0].color.a, 0)
+        verify(Qt.colorEqual(right.gradient.stops[2].color, Theme.palette.surface1))
+        // Fades take no input: a tap on the next card through the right fade selects it.
+        const next = findByName(c, "carouselCard_plus")
+        const inFade = next.mapFromItem(right, right.width / 2, 100)
+        verify(inFade.x >= 0 && inFade.x < next.width)
+        mouseClick(next, inFade.x, inFade.y)
+        compare(c.model.selectedItemId, "plus")
+    }
+
+    function test_scrollingSelectsTheCentredCard() {
+        const form = createTemporaryObject(formComponent, testCase)
+        const view = makeView(form)
+        const c = view.contentItem
+        const row = findByName(c, "carouselRow")
+        compare(c.model.selectedItemId, "basic")
+        compare(c.scrollPosition, 0)
+        form.data = ({})
+
+        // Drag the row two pitches to the left, slowly enough not to flick.
+        mousePress(row, 350, 100)
+        for (let i = 1; i <= 20; ++i)
+            mouseMove(row, 350 - i * 2 * 226 / 20, 100, 10)
+        mouseRelease(row, 350 - 2 * 226, 100)
+        tryVerify(() => !row.moving)
+        // The row comes to rest with a card centred.
+        fuzzyCompare(Math.abs(c.scrollPosition) % 226, 0, 0.5)
+        compare(c.model.selectedItemId, c.model.items[c.model.indexForOffset(c.scrollPosition, 81, 226, 4)].id)
+        verify(c.model.selectedItemId !== "basic")
+        verify(form.data.plan !== undefined, "the scrolled choice is recorded")
+
+        // Scrolling back to the start selects the first card again.
+        row.flick(4000, 0)
+        tryVerify(() => !row.moving)
+        compare(c.scrollPosition, 0)
+        compare(c.model.selectedItemId, "basic")
+    }
+
+    function test_tapSelectsWithoutScrolling() {
+        const form = createTemporaryObject(formComponent, testCase)
+        const view = makeView(form)
+        const c = view.contentItem
+        const row = findByName(c, "carouselRow")
+        const x = row.contentX
+        mouseClick(findByName(c, "carouselCard_plus"), 20, 100)
+        compare(c.model.selectedItemId, "plus")
+        compare(row.contentX, x)
+    }
+
+    function test_confirmedShowsTheChoiceAlone() {
+        const form = createTemporaryObject(formComponent, testCase, { readOnly: true, didConfirmChoice: true })
+        const view = makeView(form)
+        const c = view.contentItem
+        verify(!findByName(c, "carouselRowArea").visible)
+        verify(!findByName(c, "carouselDots").visible)
+        const confirmed = findByName(c, "carouselConfirmed")
+        verify(confirmed.visible)
+        verify(findByName(confirmed, "carouselCard_basic") !== null)
+        verify(!findByName(confirmed, "carouselSelectionBorder").visible, "a disabled card shows no border")
+        verify(form.data.plan !== undefined)
+    }
+}
