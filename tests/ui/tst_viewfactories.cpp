@@ -15,6 +15,7 @@
 
 Q_IMPORT_QML_PLUGIN(Orivex_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Orivex_ContainerPlugin)
+Q_IMPORT_QML_PLUGIN(Orivex_InputPlugin)
 
 using namespace ClientTestKit;
 using namespace Orivex;
@@ -34,6 +35,7 @@ private Q_SLOTS:
     void voiceIsRefusedBeforeTheConversationIsLookedUp();
     void clientMembersReachTheInstalledFactories();
     void clientMembersWithoutAViewLayerAreDisabled();
+    void kitInputBarSendsThroughTheChat();
 };
 
 namespace {
@@ -250,6 +252,29 @@ void TestViewFactories::clientMembersWithoutAViewLayerAreDisabled() {
     QVERIFY_THROWS_EXCEPTION(OrivexSDKError, f.h.client->createOrivexLauncher(OrivexChatView{}, f.engine));
     QVERIFY_THROWS_EXCEPTION(OrivexSDKError, f.h.client->createOrivexVoiceView(*f.conversation, f.engine));
     OrivexClient::setViewFactoryRegistry(installed);
+}
+
+void TestViewFactories::kitInputBarSendsThroughTheChat() {
+    Fixture f;
+    QVERIFY(waitForState(f.conversation, OrivexConversationState::active));
+    OrivexChatView chat = createOrivexChatView(*f.h.client, *f.conversation, f.engine);
+    chat.item->setSize({390, 720});
+    QTRY_VERIFY(chat.item->findChild<QQuickItem*>(u"orivex_kit_input_bar"_s));
+    auto* loader = chat.item->findChild<QQuickItem*>(u"orivex_kit_input_bar"_s);
+    QTRY_VERIFY(loader->property("item").value<QObject*>());
+    QObject* bar = loader->property("item").value<QObject*>();
+    // The placeholder field is not there when the kit's bar is linked.
+    QVERIFY(!chat.item->findChild<QQuickItem*>(u"orivex_input_field"_s));
+    QCOMPARE(bar->property("viewModel").value<QObject*>(), chat.viewModel.data());
+    f.h.service()->queueAnswer(InProcessOrivexService::textAnswer(u"Noted."_s));
+    const QVariantMap input{{u"textSubmit"_s, u"Book a room"_s}, {u"image"_s, QByteArray("jpeg")}};
+    QVERIFY(QMetaObject::invokeMethod(bar, "userInput", Q_ARG(QVariant, QVariant(input))));
+    QTRY_COMPARE(f.h.service()->utterances().size(), 1);
+    const OrivexUtterance sent = f.h.service()->utterances().constFirst();
+    QCOMPARE(sent.utterance, u"Book a room"_s);
+    QVERIFY(sent.attachment);
+    QCOMPARE(sent.attachment->mimeType, u"image/jpeg"_s);
+    delete chat.item.data();
 }
 
 QTEST_MAIN(TestViewFactories)
