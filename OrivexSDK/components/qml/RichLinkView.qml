@@ -3,46 +3,89 @@ import Orivex.Theme
 import Orivex.Components
 
 // "marvane/richLink": a narrow card with the preview image (or a
-// placeholder) on top, the title and the host below; a tap opens it.
+// placeholder) on top, the title and the host below; a tap opens it. The
+// image comes through the view provider's image source when there is one,
+// else as a plain credential-free http(s) image.
 ComponentViewBase {
     id: root
     objectName: "richLinkView"
     property LinkModel link: null
+    readonly property OrivexImageSource imageSource: viewProvider && viewProvider.imageSource !== undefined
+                                                     ? viewProvider.imageSource : null
+
+    QtObject {
+        id: _private
+        readonly property real cardWidth: 163
+        readonly property real imageHeight: 160
+        readonly property real radius: 20
+        readonly property real textPadding: 8
+        readonly property string imageUrl: root.link && root.link.imageUrl ? String(root.link.imageUrl) : ""
+        readonly property bool hasImage: _private.imageUrl !== ""
+        readonly property bool loaded: root.imageSource !== null ? provided.loaded : plain.status === Image.Ready
+    }
+
     implicitWidth: 320
-    implicitHeight: link ? card.height : 0
+    implicitHeight: link ? card.height + 1 : 0
     Component.onCompleted: link = LinkModels.make(component.definition, componentProperties, viewProvider)
+
+    // Shadow: black at 0.08, one point down.
+    Rectangle {
+        visible: card.visible
+        x: card.x
+        y: card.y + 1
+        width: card.width
+        height: card.height
+        radius: _private.radius
+        color: Qt.rgba(0, 0, 0, 0.08)
+    }
 
     Rectangle {
         id: card
         visible: root.link !== null
-        width: Math.min(root.width, 240)
+        width: Math.min(root.width, _private.cardWidth)
         height: column.implicitHeight
-        radius: Theme.radiusBorder2
-        clip: true
+        radius: _private.radius
         color: Theme.palette.surfaceContainer2
-        border.width: Theme.border1
-        border.color: Theme.palette.border1
         Accessible.role: Accessible.Link
         Accessible.name: root.link ? root.link.title : ""
 
         Column {
             id: column
             width: parent.width
-            Rectangle {
+
+            Item {
+                objectName: "richLinkImageArea"
                 width: parent.width
-                height: 120
-                color: Theme.palette.surfaceContainer3
-                Image {
-                    id: preview
+                height: _private.imageHeight
+                Rectangle {
                     anchors.fill: parent
-                    source: root.link ? root.link.imageUrl : ""
+                    radius: _private.radius
+                    color: Theme.palette.surfaceContainer2
+                    visible: !_private.loaded
+                }
+                OrivexAsyncImage {
+                    id: provided
+                    anchors.fill: parent
+                    visible: root.imageSource !== null && _private.hasImage && loaded
+                    url: root.imageSource !== null ? _private.imageUrl : ""
+                    imageSource: root.imageSource
+                    crop: true
+                    radius: _private.radius
+                    corners: ImageView.TopLeft | ImageView.TopRight
+                    placeholder: Item {}
+                }
+                Image {
+                    id: plain
+                    anchors.fill: parent
+                    source: root.imageSource === null ? _private.imageUrl : ""
                     fillMode: Image.PreserveAspectCrop
                     asynchronous: true
-                    visible: status === Image.Ready
+                    visible: root.imageSource === null && status === Image.Ready
                 }
                 Icon {
+                    objectName: "richLinkPhoto"
                     anchors.centerIn: parent
-                    visible: preview.status !== Image.Ready
+                    visible: !_private.loaded
                     name: "utility/photo"
                     size: 32
                     color: Theme.palette.onSurface3
@@ -50,25 +93,29 @@ ComponentViewBase {
             }
             Column {
                 width: parent.width
-                padding: Theme.spacing3
-                spacing: Theme.spacing1
+                padding: _private.textPadding
+                spacing: 2
                 Text {
-                    width: parent.width - 2 * Theme.spacing3
+                    objectName: "richLinkTitle"
+                    width: parent.width - 2 * _private.textPadding
                     text: root.link ? root.link.title : ""
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     maximumLineCount: 2
                     elide: Text.ElideRight
                     color: Theme.palette.onSurface1
-                    font: Theme.bodyScaleBaseSemibold
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 12
+                    font.weight: Font.DemiBold
                 }
                 Text {
-                    width: parent.width - 2 * Theme.spacing3
+                    width: parent.width - 2 * _private.textPadding
                     text: root.link ? root.link.hostText : ""
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     color: Theme.palette.onSurface2
-                    font: Theme.bodyScaleNeg1Regular
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 10
                 }
             }
         }
