@@ -43,6 +43,20 @@ TestCase {
         return row
     }
 
+    // The open popup of the sheet or cover named `name` (a closed one is
+    // destroyed later, so an old one may still be found for a moment).
+    function openedPopup(row, name, popupOf) {
+        let found = null
+        tryVerify(() => {
+            const item = findChild(row, name)
+            const popup = item ? popupOf(item) : null
+            if (popup && popup.opened === true)
+                found = popup
+            return found !== null
+        })
+        return found
+    }
+
     function findButton(item, title) {
         if (item.objectName === "marvane_chat_response_button" && item.title === title)
             return item
@@ -98,7 +112,8 @@ TestCase {
         tryCompare(preview, "feedbackSent", 1)
         tryCompare(preview.viewModel, "feedbackState", MessageRow.Negative)
         compare(preview.viewModel.feedbackPresented, false)
-        tryCompare(popup, "visible", false)
+        // Closed sheets are not kept.
+        tryVerify(() => findChild(row, "feedbackSheet") === null)
     }
 
     function test_reasonFormClosedWithoutSubmitSendsNothing() {
@@ -113,8 +128,8 @@ TestCase {
         compare(preview.feedbackSent, 0)
         // And the next request opens it again, with a fresh form.
         preview.viewModel.feedbackPresented = true
-        tryCompare(popup, "opened", true)
-        const form = findChild(popup.contentItem, "feedbackForm")
+        const again = openedPopup(row, "feedbackSheet", s => s.popup)
+        const form = findChild(again.contentItem, "feedbackForm")
         compare(form.viewModel.selectedTagTexts, [])
     }
 
@@ -144,8 +159,8 @@ TestCase {
         // A title that is not a string shows an empty one.
         preview.viewModel.formData.setValue("orivexModalTitle", 42)
         preview.viewModel.sheetPresented = true
-        tryCompare(popup, "opened", true)
-        compare(findChild(popup.contentItem, "marvane_view_all").title, "")
+        const again = openedPopup(row, "viewAllSheet", s => s.popup)
+        compare(findChild(again.contentItem, "marvane_view_all").title, "")
     }
 
     Component {
@@ -168,7 +183,8 @@ TestCase {
         // Closed once, it opens again on the next tap.
         mouseClick(card)
         verify(column.pdfViewerOpen)
-        cover.close()
+        // The closed cover is gone; a new one opens.
+        openedPopup(pdfRow, "pdfViewerCover", c => c).close()
         tryCompare(column, "pdfViewerOpen", false)
 
         // A holder that shows its own viewers only hears of the tap.

@@ -167,41 +167,42 @@ Column {
         buttonStyle: root.buttonStyle
     }
 
-    // Full-screen covers of the tapped attachment, from the media module.
-    Popup {
-        id: pdfCover
-        objectName: "pdfViewerCover"
-        parent: Overlay.overlay
-        visible: _private.showPDFFullScreen
-        width: parent ? parent.width : 0
-        height: parent ? parent.height : 0
-        padding: 0
-        modal: true
-        closePolicy: Popup.CloseOnEscape
-        onClosed: _private.showPDFFullScreen = false
-        contentItem: Loader {
-            active: pdfCover.visible
-            sourceComponent: OrivexPDFViewerScreen {
+    // Full-screen covers of the tapped attachment, from the media module;
+    // they exist only while shown.
+    Loader {
+        active: _private.showPDFFullScreen
+        sourceComponent: Popup {
+            id: pdfCover
+            objectName: "pdfViewerCover"
+            parent: Overlay.overlay
+            visible: true
+            width: parent ? parent.width : 0
+            height: parent ? parent.height : 0
+            padding: 0
+            modal: true
+            closePolicy: Popup.CloseOnEscape
+            onClosed: _private.showPDFFullScreen = false
+            contentItem: OrivexPDFViewerScreen {
                 pdfName: root.viewModel ? root.viewModel.pdfName : ""
                 pdfData: RowSupport.attachmentBytes(root.viewModel)
                 onDismissRequested: _private.showPDFFullScreen = false
             }
         }
     }
-    Popup {
-        id: imageCover
-        objectName: "imageViewerCover"
-        parent: Overlay.overlay
-        visible: _private.showAttachmentFullScreen
-        width: parent ? parent.width : 0
-        height: parent ? parent.height : 0
-        padding: 0
-        modal: true
-        closePolicy: Popup.CloseOnEscape
-        onClosed: _private.showAttachmentFullScreen = false
-        contentItem: Loader {
-            active: imageCover.visible
-            sourceComponent: OrivexImageViewerScreen {
+    Loader {
+        active: _private.showAttachmentFullScreen
+        sourceComponent: Popup {
+            id: imageCover
+            objectName: "imageViewerCover"
+            parent: Overlay.overlay
+            visible: true
+            width: parent ? parent.width : 0
+            height: parent ? parent.height : 0
+            padding: 0
+            modal: true
+            closePolicy: Popup.CloseOnEscape
+            onClosed: _private.showAttachmentFullScreen = false
+            contentItem: OrivexImageViewerScreen {
                 image: root.viewModel ? root.viewModel.attachmentImageSource : ""
                 onDismissRequested: _private.showAttachmentFullScreen = false
             }

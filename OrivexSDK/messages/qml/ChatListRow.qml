@@ -156,17 +156,18 @@ Item {
         }
     }
 
+    // The sheets exist only while shown (a long list holds many rows).
     // The view-all sheet: the row's list in full under the modal's title.
-    DynamicHeightSheet {
-        id: viewAllSheet
-        objectName: "viewAllSheet"
-        minHeight: 40
-        onIsPresentedChanged: if (!isPresented && root.viewModel && root.viewModel.sheetPresented)
-                                  root.viewModel.sheetPresented = false
-        Loader {
-            active: viewAllSheet.isPresented
-            width: parent ? parent.width : 0
-            sourceComponent: OrivexModal {
+    Loader {
+        active: root.viewModel ? root.viewModel.sheetPresented : false
+        sourceComponent: DynamicHeightSheet {
+            id: viewAllSheet
+            objectName: "viewAllSheet"
+            minHeight: 40
+            isPresented: true
+            onIsPresentedChanged: if (!isPresented && root.viewModel)
+                                      root.viewModel.sheetPresented = false
+            OrivexModal {
                 id: modal
                 width: parent ? parent.width : 0
                 objectName: "marvane_view_all"
@@ -194,35 +195,26 @@ Item {
             }
         }
     }
-    Binding {
-        target: viewAllSheet
-        property: "isPresented"
-        value: root.viewModel ? root.viewModel.sheetPresented : false
-    }
 
     // The reason form of a dislike; every opening starts with an empty form.
-    CompatibleSheet {
-        id: feedbackSheet
-        objectName: "feedbackSheet"
-        estimatedHeight: 0
-        backgroundColor: Theme.palette.surface1
-        onIsPresentedChanged: if (!isPresented && root.viewModel && root.viewModel.feedbackPresented)
-                                  root.viewModel.feedbackPresented = false
-        Loader {
-            active: feedbackSheet.isPresented
-            width: parent ? parent.width : 0
-            sourceComponent: OrivexFeedback {
+    Loader {
+        active: root.viewModel ? root.viewModel.feedbackPresented : false
+        sourceComponent: CompatibleSheet {
+            id: feedbackSheet
+            objectName: "feedbackSheet"
+            estimatedHeight: 0
+            backgroundColor: Theme.palette.surface1
+            isPresented: true
+            onIsPresentedChanged: if (!isPresented && root.viewModel)
+                                      root.viewModel.feedbackPresented = false
+            OrivexFeedback {
                 objectName: "feedbackForm"
+                width: parent ? parent.width : 0
                 onSubmitted: properties => root.viewModel.submitNegativeFeedback(properties.selectedTags,
                                                                                  properties.feedbackText)
                 onCloseRequested: root.viewModel.feedbackPresented = false
             }
         }
-    }
-    Binding {
-        target: feedbackSheet
-        property: "isPresented"
-        value: root.viewModel ? root.viewModel.feedbackPresented : false
     }
 
     // The row hands its toast to the chat screen and lowers its own flag.
