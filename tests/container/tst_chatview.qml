@@ -32,6 +32,11 @@ Item {
         }
     }
 
+    Component {
+        id: signalSpy
+        SignalSpy {}
+    }
+
     TestCase {
         id: testCase
         name: "ChatView"
@@ -105,6 +110,43 @@ Item {
             tryCompare(preview.viewModel.debugSettings, "showErrors", before)
             mouseClick(findChild(container(), "orivex_developer_settings_ok"))
             tryCompare(settings, "opened", false)
+            container().enableDebugSettings = false
+        }
+
+        function tripleTap(item) {
+            for (let i = 0; i < 3; ++i)
+                mouseClick(item, item.width / 2, item.height / 3)
+        }
+
+        function test_6_threeQuickTapsOpenTheDeveloperSettings() {
+            const settings = findChild(container(), "orivex_developer_settings")
+            const timer = findChild(container(), "orivex_developer_tap_timer")
+            verify(timer)
+            // Without the switch taps do nothing.
+            container().enableDebugSettings = false
+            tripleTap(list())
+            verify(!settings.opened)
+
+            container().enableDebugSettings = true
+            container().developerTapInterval = 60000
+            tripleTap(list())
+            tryCompare(settings, "opened", true)
+            mouseClick(findChild(container(), "orivex_developer_settings_ok"))
+            tryCompare(settings, "opened", false)
+            // Again after closing.
+            tripleTap(list())
+            tryCompare(settings, "opened", true)
+            mouseClick(findChild(container(), "orivex_developer_settings_ok"))
+            tryCompare(settings, "opened", false)
+
+            // Taps further apart than the interval start over.
+            container().developerTapInterval = 20
+            const expired = signalSpy.createObject(testCase, { target: timer, signalName: "triggered" })
+            mouseClick(list(), list().width / 2, list().height / 3)
+            mouseClick(list(), list().width / 2, list().height / 3)
+            expired.wait(5000)
+            mouseClick(list(), list().width / 2, list().height / 3)
+            verify(!settings.opened)
             container().enableDebugSettings = false
         }
 

@@ -21,6 +21,8 @@ Item {
     property ContainerInputActions inputActions: null
     // Three quick taps on the list open the developer settings.
     property bool enableDebugSettings: false
+    // The longest pause between the three taps (ms).
+    property int developerTapInterval: Qt.styleHints.mouseDoubleClickInterval
 
     signal developerSettingsRequested()
     readonly property alias list: messageList
@@ -30,6 +32,7 @@ Item {
     QtObject {
         id: _private
         property bool followBottom: true
+        property int developerTaps: 0
         readonly property bool showSuggestions: root.viewModel.inputTextEmpty
                                                 && root.viewModel.recommendedUtterances.length > 0
                                                 && root.viewModel.recommendationsAllowed
@@ -93,9 +96,19 @@ Item {
             containerViewModel: root.viewModel
         }
 
+        // Three taps, each within developerTapInterval of the one before.
         TapHandler {
             enabled: root.enableDebugSettings
-            onTapped: if (tapCount === 3) root.developerSettingsRequested()
+            onTapped: {
+                _private.developerTaps += 1
+                if (_private.developerTaps >= 3) {
+                    _private.developerTaps = 0
+                    developerTapTimer.stop()
+                    root.developerSettingsRequested()
+                } else {
+                    developerTapTimer.restart()
+                }
+            }
         }
 
         // A reader who moves the list decides whether it follows: only
@@ -214,6 +227,13 @@ Item {
             sourceComponent: root.inputComponent ? root.inputComponent
                            : _private.kitInputBarLinked ? kitInputBar : placeholderInput
         }
+    }
+
+    Timer {
+        id: developerTapTimer
+        objectName: "orivex_developer_tap_timer"
+        interval: root.developerTapInterval
+        onTriggered: _private.developerTaps = 0
     }
 
     // The kit's input bar (Orivex.Input) when the application links it.

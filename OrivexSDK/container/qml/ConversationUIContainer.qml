@@ -18,6 +18,8 @@ Rectangle {
     property Component inputComponent: null
     // Whether the developer settings can be opened (the debug switch).
     property bool enableDebugSettings: false
+    // The longest pause between the three taps that open them (ms).
+    property int developerTapInterval: Qt.styleHints.mouseDoubleClickInterval
 
     // The list shows its newest row (false while the chat is not shown).
     readonly property bool showsNewest: content.item && content.item.showsNewest !== undefined
@@ -96,7 +98,9 @@ Rectangle {
         ChatColumn {
             viewModel: root.viewModel
             enableDebugSettings: root.enableDebugSettings
-            onDeveloperSettingsRequested: developerSettings.open()
+            developerTapInterval: root.developerTapInterval
+            // The gesture toggles the screen.
+            onDeveloperSettingsRequested: developerSettings.opened ? developerSettings.close() : developerSettings.open()
             toastHandler: _toast
             inputComponent: root.inputComponent
             inputActions: _actions
