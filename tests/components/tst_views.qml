@@ -181,4 +181,26 @@ TestCase {
         })
         compare(empty.contentItem.model, null)
     }
+
+    function test_emailDraftRecipientPlaceholderWhileStreaming() {
+        const streaming = createTemporaryObject(viewComponent, testCase, {
+            width: 380, component: { id: "e3", definition: "marvane/email", subComponents: [], properties: {
+                subject: "Follow-up", body: "<p>Drafting", isPartialResult: true } }
+        })
+        const placeholder = findByName(streaming.contentItem, "emailRecipientPlaceholder")
+        verify(placeholder.visible)
+        verify(!findByName(streaming.contentItem, "emailRecipient").visible)
+        const subject = findByName(streaming.contentItem, "emailSubject")
+        compare(subject.font.pixelSize, 16)
+        verify(subject.font.bold)
+
+        const finished = createTemporaryObject(viewComponent, testCase, {
+            width: 380, component: { id: "e4", definition: "marvane/email", subComponents: [], properties: {
+                subject: "Hi", body: "<p>Done</p>", toField: "ToAddress: x@a.test" } }
+        })
+        verify(!findByName(finished.contentItem, "emailRecipientPlaceholder").visible)
+        const recipient = findByName(finished.contentItem, "emailRecipient")
+        verify(recipient.visible)
+        verify(recipient.text.indexOf("x@a.test") >= 0)
+    }
 }

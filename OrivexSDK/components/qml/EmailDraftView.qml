@@ -10,7 +10,8 @@ ComponentViewBase {
     objectName: "emailDraftView"
     property EmailDraftModel model: null
     implicitWidth: 320
-    implicitHeight: model ? card.implicitHeight : 0
+    implicitHeight: !model ? 0 : (_private.loading ? skeletonHeight : card.implicitHeight)
+    readonly property real skeletonHeight: 4 * 16 + 3 * Theme.spacing2
 
     Component.onCompleted: {
         model = EmailDraftModels.make(componentProperties, viewProvider)
@@ -18,6 +19,9 @@ ComponentViewBase {
     }
     QtObject {
         id: _private
+        readonly property real padding: 12
+        // OrivexLoadingState.Loading
+        readonly property bool loading: root.model !== null && root.model.loadingState === 0
         function writeCopyText() {
             if (root.model && root.formData && root.formData.setValue)
                 root.formData.setValue("copyText", root.model.copyText)
@@ -28,63 +32,139 @@ ComponentViewBase {
         function onChanged() { _private.writeCopyText() }
     }
 
-    Rectangle {
-        id: card
-        visible: root.model !== null
-        width: root.width
-        implicitHeight: column.implicitHeight
-        radius: Theme.radiusBorder2
-        color: Theme.palette.surfaceContainer1
-        border.width: Theme.border1
-        border.color: Theme.palette.border1
+    // Loading: four bars.
+    Column {
+        objectName: "emailSkeleton"
+        visible: root.model !== null && _private.loading
+        spacing: Theme.spacing2
+        Repeater {
+            model: [250, 216, 250, 216]
+            delegate: Rectangle {
+                required property var modelData
+                width: modelData
+                height: 16
+                radius: 8
+                color: Theme.palette.surfaceContainer3
+            }
+        }
+    }
 
+    Column {
+        id: card
+        visible: root.model !== null && !_private.loading
+        width: root.width
+        padding: _private.padding
+        spacing: _private.padding
+
+        Text {
+            objectName: "emailRecipient"
+            width: parent.width - 2 * _private.padding
+            visible: text !== ""
+            text: root.model ? root.model.formattedRecipient : ""
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            color: Theme.palette.onSurface1
+            font.family: Theme.fontFamily
+            font.pixelSize: 16
+            font.bold: true
+        }
+        // While the draft streams without a recipient yet.
         Column {
-            id: column
-            width: parent.width
-            Column {
-                x: Theme.spacing3
-                width: parent.width - 2 * Theme.spacing3
-                topPadding: Theme.spacing3
-                bottomPadding: Theme.spacing2
-                spacing: Theme.spacing1
+            objectName: "emailRecipientPlaceholder"
+            visible: root.model !== null && root.model.formattedRecipient === "" && root.model.isPartial
+            width: parent.width - 2 * _private.padding
+            spacing: Theme.spacing2
+            Row {
+                width: parent.width
+                spacing: Theme.spacing2
                 Text {
-                    objectName: "emailRecipient"
-                    width: parent.width
-                    visible: text !== ""
-                    text: root.model ? root.model.formattedRecipient : ""
+                    id: addressLabel
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: Theme.localized("QX_EMAIL_ADDRESS")
                     textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
-                    color: Theme.palette.onSurface2
-                    font: Theme.bodyScaleNeg1Regular
-                }
-                Text {
-                    objectName: "emailSubject"
-                    width: parent.width
-                    visible: text !== ""
-                    text: root.model ? root.model.formattedSubject : ""
-                    textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
                     color: Theme.palette.onSurface1
-                    font: Theme.bodyScaleBaseSemibold
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 16
+                    font.bold: true
+                }
+                Rectangle {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: Math.max(0, parent.width - addressLabel.width - parent.spacing)
+                    height: 16
+                    radius: 12
+                    color: Theme.palette.surfaceContainer3
                 }
             }
-            Rectangle { width: parent.width; height: Theme.border1; color: Theme.palette.border1 }
-            RichTextBlocks {
-                x: Theme.spacing3
-                width: parent.width - 2 * Theme.spacing3
-                topPadding: Theme.spacing3
-                bottomPadding: Theme.spacing3
-                model: RichTextViewModel {
-                    value: root.model ? root.model.body : ""
-                    isPartial: root.model ? root.model.isPartial : false
-                    sparkleColor: Theme.palette.accent1
+            Row {
+                width: parent.width
+                spacing: Theme.spacing2
+                Rectangle {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: Math.max(0, parent.width - 12 - parent.spacing)
+                    height: 16
+                    radius: 12
+                    color: Theme.palette.surfaceContainer3
                 }
-                baseFontSize: 16
-                onLinkActivated: link => root.model.handleLink(link)
+                Item {
+                    width: 12
+                    height: 16
+                    Text {
+                        id: star
+                        anchors.centerIn: parent
+                        visible: root.model !== null && root.model.formattedSubject === "" && root.model.body === ""
+                        text: "\u2726"
+                        textFormat: Text.PlainText
+                        color: Theme.palette.accent1
+                        font.pixelSize: 12
+                        SequentialAnimation on scale {
+                            running: star.visible
+                            loops: Animation.Infinite
+                            NumberAnimation { from: 0.6; to: 1; duration: 400; easing.type: Easing.OutQuad }
+                            NumberAnimation { from: 1; to: 0.6; duration: 400; easing.type: Easing.OutQuad }
+                        }
+                    }
+                }
+            }
+        }
+        Text {
+            objectName: "emailSubject"
+            width: parent.width - 2 * _private.padding
+            visible: text !== ""
+            text: root.model ? root.model.formattedSubject : ""
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            color: Theme.palette.onSurface1
+            font.family: Theme.fontFamily
+            font.pixelSize: 16
+            font.bold: true
+        }
+        RichTextBlocks {
+            visible: root.model !== null && root.model.body !== ""
+            width: parent.width - 2 * _private.padding
+            model: RichTextViewModel {
+                value: root.model ? root.model.body : ""
+                isPartial: root.model ? root.model.isPartial : false
+                sparkleColor: Theme.palette.accent1
+            }
+            baseFontSize: 16
+            onLinkActivated: link => root.model.handleLink(link)
+        }
+        // The notice reaches the padding's outer edge.
+        Item {
+            visible: root.model !== null && root.model.showToxicity
+            width: parent.width - 2 * _private.padding
+            height: toxicity.height - _private.padding
+            Rectangle {
+                x: -_private.padding
+                width: root.width
+                height: Theme.border1
+                color: Theme.palette.border1
             }
             ToxicityNotice {
-                visible: root.model && root.model.showToxicity
-                width: parent.width
+                id: toxicity
+                x: -_private.padding
+                y: Theme.border1
+                width: root.width
             }
         }
     }
