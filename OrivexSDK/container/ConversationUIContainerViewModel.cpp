@@ -7,6 +7,7 @@
 #include "theme/OrivexThemeProtocols.h"
 
 #include <QClipboard>
+#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QQmlEngine>
 
@@ -798,6 +799,31 @@ void ConversationUIContainerViewModel::submitUtterance(const QString& utterance)
 
 void ConversationUIContainerViewModel::submitRecommendedUtterance(const QString& utterance) {
     runDetached(this, sendRecommendedUtterance(utterance), u"send"_s);
+}
+
+namespace {
+
+QUrl& appSettingsAddress() {
+    static QUrl url;
+    return url;
+}
+
+} // namespace
+
+void ConversationUIContainerViewModel::setAppSettingsUrl(const QUrl& url) {
+    appSettingsAddress() = url;
+}
+
+QUrl ConversationUIContainerViewModel::appSettingsUrl() {
+    return appSettingsAddress();
+}
+
+void ConversationUIContainerViewModel::openAppSettings() {
+    const QUrl url = appSettingsAddress();
+    if (!url.isValid() || url.scheme().isEmpty())
+        return;
+    const bool opened = QDesktopServices::openUrl(url);
+    log(Kestrin::LogLevel::info, u"goToSettings(), settings opened: "_s + (opened ? u"true"_s : u"false"_s));
 }
 
 } // namespace Orivex

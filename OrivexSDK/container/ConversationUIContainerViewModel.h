@@ -23,6 +23,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
+#include <QUrl>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
@@ -316,6 +317,12 @@ public:
     Q_INVOKABLE void submitRecommendedUtterance(const QString& utterance);
     // Empties the suggestions (a chip was tapped).
     Q_INVOKABLE void clearRecommendedUtterances() { setRecommendedUtterances({}); }
+    // Opens the system's settings page for this application (the permission
+    // alert's button) through QDesktopServices, and logs whether it opened.
+    // Does nothing while no page is set: desktops have no common address.
+    Q_INVOKABLE void openAppSettings();
+    static void setAppSettingsUrl(const QUrl& url);
+    static QUrl appSettingsUrl();
     Q_INVOKABLE void resetChatLater();
     Q_INVOKABLE void endConversationLater();
     // The retry of the initial-error screen.
