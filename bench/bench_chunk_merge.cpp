@@ -111,7 +111,10 @@ void Repair(benchmark::State& state) {
     qsizetype at = state.range(0);
     IncrementalJSON reader(JSEncodableValue::maxDepth);
     reader.append(QStringView(text).left(at));
+    // Two answers fill both of the reader's member lists, as a stream that
+    // got here chunk by chunk has them; a stream pays that along the way.
     std::optional<QJsonValue> shown = reader.value();
+    shown = reader.value();
     for (auto _ : state) {
         reader.append(QStringView(text).mid(at, kChunk));
         at += kChunk;
@@ -128,6 +131,7 @@ void MergeAndRepair(benchmark::State& state) {
     store.append(typedChunk(text.left(at), 0));
     const OrivexResponse base = baseResponse();
     OrivexResponse shown = store.merged(base);
+    shown = store.merged(base); // both member lists filled, as for Repair
     qint64 offset = 1;
     for (auto _ : state) {
         store.append(typedChunk(text.mid(at, kChunk), offset++));

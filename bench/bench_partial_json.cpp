@@ -210,7 +210,10 @@ void ChunkAtIncremental(benchmark::State& state) {
     const qsizetype position = state.range(0);
     Orivex::IncrementalJSON reader;
     reader.append(QStringView(text).left(position));
+    // Two answers fill both of the reader's member lists, as a stream that
+    // got here chunk by chunk has them; a stream pays that along the way.
     std::optional<QJsonValue> shown = reader.value();
+    shown = reader.value();
     qsizetype at = position;
     for (auto _ : state) {
         reader.append(QStringView(text).mid(at, kChunk));

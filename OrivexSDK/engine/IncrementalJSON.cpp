@@ -252,7 +252,7 @@ bool IncrementalJSON::closeString() {
         level.key.append(m_string);
         level.slot = Slot::ObjectColon;
     } else {
-        valueCompleted(QJsonValue(m_string));
+        valueCompleted(QJsonValue(m_string), m_string.size());
     }
     m_string.resize(0);
     return true;
@@ -441,6 +441,14 @@ bool IncrementalJSON::close(bool isObject) {
     case Slot::ArrayInValue:
         return false;
     }
+    if (!level.logging) {
+        // No answer showed it: the first buffer holds every member.
+        QJsonValue closed = isObject ? QJsonValue(std::move(level.buffers[0].object))
+                                     : QJsonValue(std::move(level.buffers[0].array));
+        m_levels.pop_back();
+        valueCompleted(std::move(closed));
+        return true;
+    }
     // The buffer the latest answer did not use; the parent's matching buffer
     // lets go of it first, so that it is not copied when brought up to date.
     const int which = 1 - m_lastBuffer;
@@ -530,23 +538,45 @@ bool IncrementalJSON::structural(char16_t c) {
     return false;
 }
 
-void IncrementalJSON::valueCompleted(QJsonValue value) {
+void IncrementalJSON::valueCompleted(QJsonValue value, qsizetype chars) {
     if (m_levels.empty()) {
         m_topValue = std::move(value);
         m_top = Top::Done;
         return;
     }
     Level& level = m_levels.back();
-    if (level.isObject) {
-        level.memberChars += level.key.size();
-        level.slot = Slot::ObjectNext;
-    } else {
-        level.slot = Slot::ArrayNext;
-    }
-    if (value.isString())
-        level.memberChars += value.toString().size();
-    level.members.push_back(Member{level.isObject ? level.key : QString(), std::move(value)});
+    level.memberChars += chars + (level.isObject ? level.key.size() : 0);
+    level.slot = level.isObject ? Slot::ObjectNext : Slot::ArrayNext;
     level.hasMembers = true;
+    ++level.completed;
+    if (level.logging) {
+        level.members.push_back(Member{level.isObject ? level.key : QString(), std::move(value)});
+        return;
+    }
+    Buffer& buffer = level.buffers[0];
+    if (level.isObject)
+        buffer.object.insert(level.key, value);
+    else
+        buffer.array.append(value);
+    buffer.synced = level.completed;
+}
+
+void IncrementalJSON::startLogging(Level& level) {
+    if (level.logging)
+        return;
+    level.logging = true;
+    // The first buffer has every member and nothing else yet; an object's
+    // members come back in key order, with later duplicates already applied.
+    level.members.reserve(size_t(level.completed));
+    const Buffer& first = level.buffers[0];
+    if (level.isObject) {
+        for (auto it = first.object.begin(); it != first.object.end(); ++it)
+            level.members.push_back(Member{it.key(), it.value()});
+    } else {
+        for (const QJsonValue& element : first.array)
+            level.members.push_back(Member{QString(), element});
+    }
+    level.buffers[0].synced = qsizetype(level.members.size());
 }
 
 void IncrementalJSON::retract(const Level& level, Buffer& buffer) {
@@ -577,7 +607,7 @@ void IncrementalJSON::sync(const Level& level, Buffer& buffer) {
         buffer.synced = 0;
         buffer.garbage = 0;
     }
-    const qsizetype count = qsizetype(level.members.size());
+    const qsizetype count = qsizetype(level.members.size()); // the buffer's level is logging
     for (qsizetype i = buffer.synced; i < count; ++i) {
         const Member& member = level.members[size_t(i)];
         if (level.isObject)
@@ -588,8 +618,9 @@ void IncrementalJSON::sync(const Level& level, Buffer& buffer) {
     buffer.synced = count;
 }
 
-void IncrementalJSON::addProvisional(const Level& level, Buffer& buffer, const QJsonValue& child) {
-    buffer.provisionalChars = child.isString() ? child.toString().size() : 0;
+void IncrementalJSON::addProvisional(const Level& level, Buffer& buffer, const QJsonValue& child,
+                                     qsizetype chars) {
+    buffer.provisionalChars = chars;
     if (!level.isObject) {
         buffer.array.append(child);
     } else {
@@ -643,12 +674,14 @@ std::optional<QJsonValue> IncrementalJSON::value() const noexcept {
         const int which = 1 - m_lastBuffer;
         m_lastBuffer = which;
         for (Level& level : m_levels) {
+            startLogging(level);
             retract(level, level.buffers[which]);
             sync(level, level.buffers[which]);
         }
         // Then from the inside out, each adds its open member.
         QJsonValue child;
         bool haveChild = partial.has_value();
+        qsizetype childChars = m_token == Token::String ? m_string.size() : 0;
         if (haveChild)
             child = std::move(*partial);
         for (auto level = m_levels.rbegin(); level != m_levels.rend(); ++level) {
@@ -656,7 +689,8 @@ std::optional<QJsonValue> IncrementalJSON::value() const noexcept {
             const bool childShows =
                 haveChild && (level->slot == Slot::ObjectInValue || level->slot == Slot::ArrayInValue);
             if (childShows)
-                addProvisional(*level, buffer, child);
+                addProvisional(*level, buffer, child, childChars);
+            childChars = 0;
             child = level->isObject ? QJsonValue(buffer.object) : QJsonValue(buffer.array);
             haveChild = true;
         }

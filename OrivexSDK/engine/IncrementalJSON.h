@@ -96,9 +96,14 @@ private:
         bool isObject = false;
         bool hasMembers = false;
         Slot slot = Slot::ObjectOpen;
-        QString key;                 // key of the member being read
-        std::vector<Member> members; // complete members
-        qsizetype memberChars = 0;   // code units of their keys and strings
+        QString key;               // key of the member being read
+        qsizetype completed = 0;   // complete members
+        qsizetype memberChars = 0; // code units of their keys and strings
+        // Until an answer shows the container, complete members go straight
+        // into the first buffer; from then on they are also listed here,
+        // all of them, for the buffers to catch up from.
+        bool logging = false;
+        std::vector<Member> members;
         Buffer buffers[2];
     };
 
@@ -126,13 +131,14 @@ private:
     bool comma();
     bool closeString();
     bool completeNumber();
-    void valueCompleted(QJsonValue value);
+    void valueCompleted(QJsonValue value, qsizetype chars = 0);
     void appendCodeUnit(char16_t unit);
     void flushPendingHigh();
     std::optional<QJsonValue> numberValue(qsizetype length) const;
     static void retract(const Level& level, Buffer& buffer);
     static void sync(const Level& level, Buffer& buffer);
-    static void addProvisional(const Level& level, Buffer& buffer, const QJsonValue& child);
+    static void startLogging(Level& level);
+    static void addProvisional(const Level& level, Buffer& buffer, const QJsonValue& child, qsizetype chars);
 
     int m_maxDepth;
     bool m_failed = false;
