@@ -187,4 +187,12 @@ QCoro::Task<> RecordSelectorModel::runAppear(QPointer<RecordSelectorModel> self,
         self->setSelectedRecord(self->records().first());
 }
 
+QString RecordSelectorModel::iconColorOf(const QString& id) const {
+    for (const RecordDisplay& record : records()) {
+        if (record.id == id)
+            return record.iconColor && record.iconColor->isValid() ? record.iconColor->name() : QString();
+    }
+    return {};
+}
+
 } // namespace Orivex

@@ -49,6 +49,8 @@ public:
     // The appearance step: restores an earlier answer from `formData`'s data
     // (or the replied record), else loads the records and selects the first.
     Q_INVOKABLE void appear(QObject* formData);
+    // The object colour of a loaded record as "#rrggbb"; empty for none.
+    Q_INVOKABLE QString iconColorOf(const QString& id) const;
 
 Q_SIGNALS:
     void inputsChanged();

@@ -91,7 +91,13 @@ ComponentViewBase {
                             Row {
                                 visible: modelData.objectType !== ""
                                 spacing: Theme.spacing2
-                                RecordIcon { objectType: modelData.objectType }
+                                RecordIcon {
+                                    objectName: "marvane_record_selector_item_object_icon"
+                                    iconUrl: modelData.iconUrl
+                                    iconColor: root.model.iconColorOf(modelData.id)
+                                    imageSource: root.viewProvider && root.viewProvider.imageSource !== undefined
+                                                 ? root.viewProvider.imageSource : null
+                                }
                                 Text {
                                     text: modelData.objectType
                                     textFormat: Text.PlainText

@@ -12,7 +12,7 @@ Rectangle {
     property bool ready: false
     Timer { interval: 1500; running: true; onTriggered: parent.ready = true }
 
-    ComponentViewProvider { id: provider; mockData: true }
+    ComponentViewProvider { id: provider; mockData: true; imageSource: galleryImageSource }
     ChatMessageFormData { id: open }
     ChatMessageFormData { id: confirmedForm; readOnly: true; didConfirmChoice: true }
 
