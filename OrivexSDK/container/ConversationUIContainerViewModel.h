@@ -83,6 +83,8 @@ class ConversationUIContainerViewModel : public QObject {
     Q_PROPERTY(QString selectedAgentId READ selectedAgentId NOTIFY selectedAgentChanged)
     Q_PROPERTY(QString selectedAgentLabel READ selectedAgentLabel NOTIFY selectedAgentChanged)
     Q_PROPERTY(bool multiAgent READ multiAgent CONSTANT)
+    // The chat opens with the onboarding notice when it is due.
+    Q_PROPERTY(bool enableOnboarding READ enableOnboarding CONSTANT)
     Q_PROPERTY(QString activeFormTitle READ activeFormTitle NOTIFY activeFormTitleChanged)
     // The host's own name for a service agent (the theme's custom agent
     // name); empty for employee agents and without one.
@@ -213,6 +215,7 @@ public:
     QString selectedAgentId() const { return m_selectedAgent ? m_selectedAgent->agentId : QString(); }
     QString selectedAgentLabel() const { return m_selectedAgent ? m_selectedAgent->label : QString(); }
     bool multiAgent() const { return m_flagProvider.multiAgent; }
+    bool enableOnboarding() const { return m_flagProvider.enableOnboarding; }
     QString activeFormTitle() const { return m_activeFormTitle.value_or(QString()); }
     QString latestResponseText() const;
     QString alternateTitle() const;

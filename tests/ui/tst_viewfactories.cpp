@@ -4,12 +4,15 @@
 // client does not hold and for views whose modules are not linked.
 
 #include "client/ClientTestKit.h"
+#include "container/OrivexOnboardingViewModel.h"
 #include "container/OrivexResponseCardManager.h"
 #include "ui/OrivexViewFactories.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -36,6 +39,8 @@ private Q_SLOTS:
     void clientMembersReachTheInstalledFactories();
     void clientMembersWithoutAViewLayerAreDisabled();
     void kitInputBarSendsThroughTheChat();
+    void onboardingComesFirstWhenDue_data();
+    void onboardingComesFirstWhenDue();
 };
 
 namespace {
@@ -275,6 +280,62 @@ void TestViewFactories::kitInputBarSendsThroughTheChat() {
     QVERIFY(sent.attachment);
     QCOMPARE(sent.attachment->mimeType, u"image/jpeg"_s);
     delete chat.item.data();
+}
+
+void TestViewFactories::onboardingComesFirstWhenDue_data() {
+    QTest::addColumn<bool>("enableOnboarding");
+    QTest::newRow("enabled") << true;
+    QTest::newRow("disabled") << false;
+}
+
+void TestViewFactories::onboardingComesFirstWhenDue() {
+    QFETCH(bool, enableOnboarding);
+    QTemporaryDir dir;
+    OrivexOnboardingViewModel::setStorageFile(dir.filePath(u"settings.ini"_s));
+    auto logger = std::make_shared<Kestrin::MemoryLogger>();
+    OrivexConfiguration configuration = fullConfiguration(logger, nullptr);
+    configuration.orivexFeatureFlagSettings =
+        OrivexFeatureFlagSettings(false, false, false, false, false, enableOnboarding, {});
+    auto provider = std::make_shared<InProcessServiceProvider>();
+    OrivexClient::Options options;
+    options.serviceProvider = provider;
+    options.typeMapperFactory = echoMapperFactory();
+    OrivexClient client(credentials(), OrivexMode::fullConfig(configuration), nullptr, nullptr,
+                        std::move(options));
+    auto conversation = client.startOrivexConversation();
+    QQmlEngine engine;
+    engine.addImportPath(u"qrc:/"_s);
+    OrivexChatView chat = createOrivexChatView(client, *conversation, engine);
+    chat.item->setSize({390, 720});
+    QCOMPARE(chat.item->property("showsOnboarding").toBool(), enableOnboarding);
+    auto* notice = chat.item->findChild<QQuickItem*>(u"marvaneOnboarding"_s);
+    if (!enableOnboarding) {
+        // The chat shows at once even though onboarding would be due.
+        QVERIFY(!notice);
+        QVERIFY(chat.viewModel->containerOpen());
+        delete chat.item.data();
+        OrivexOnboardingViewModel::setStorageFile({});
+        return;
+    }
+    QVERIFY(notice);
+    // The chat is not open while the notice shows.
+    QVERIFY(!chat.viewModel->containerOpen());
+    // The notice's button records the acceptance; the chat replaces it.
+    auto* confirm = notice->findChild<QQuickItem*>(u"marvaneOnboardingConfirm"_s);
+    QVERIFY(confirm);
+    QQuickWindow window;
+    window.resize(390, 720);
+    chat.item->setParentItem(window.contentItem());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_VERIFY(confirm->height() > 0);
+    const QPointF centre = confirm->mapToScene(QPointF(confirm->width() / 2, confirm->height() / 2));
+    QTest::mouseClick(&window, Qt::LeftButton, {}, centre.toPoint());
+    QTRY_VERIFY(!chat.item->property("showsOnboarding").toBool());
+    QTRY_VERIFY(!chat.item->findChild<QQuickItem*>(u"marvaneOnboarding"_s));
+    QVERIFY(chat.viewModel->containerOpen());
+    delete chat.item.data();
+    OrivexOnboardingViewModel::setStorageFile({});
 }
 
 QTEST_MAIN(TestViewFactories)

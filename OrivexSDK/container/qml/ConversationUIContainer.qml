@@ -56,12 +56,36 @@ Rectangle {
         viewModel: root.viewModel
     }
 
-    Component.onCompleted: root.viewModel.containerOpen = true
+    // The onboarding notice replaces the whole screen while it is due; the
+    // chat counts as open only once it is shown.
+    readonly property bool showsOnboarding: root.viewModel.enableOnboarding && _onboarding.showOnboardingContent
+    onShowsOnboardingChanged: if (!root.showsOnboarding) root.viewModel.containerOpen = true
+    Component.onCompleted: if (!root.showsOnboarding) root.viewModel.containerOpen = true
     Component.onDestruction: root.viewModel.containerOpen = false
+
+    OrivexOnboardingViewModel {
+        id: _onboarding
+    }
+
+    Loader {
+        objectName: "orivex_onboarding"
+        anchors.fill: parent
+        z: 10
+        active: root.showsOnboarding
+        sourceComponent: Rectangle {
+            color: Theme.palette.surface1
+            OrivexOnboardingContent {
+                anchors.fill: parent
+                onboardingViewModel: _onboarding
+                margin: Theme.spacing4
+            }
+        }
+    }
 
     ColumnLayout {
         anchors.fill: parent
         spacing: 0
+        visible: !root.showsOnboarding
 
         ConversationTopBar {
             id: topBar
