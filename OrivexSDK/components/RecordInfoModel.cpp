@@ -187,6 +187,20 @@ QString RecordInfoModel::objectType() const {
     return hasRecord() ? m_viewModel->kestrinRecordInfoViewModel()->objectType() : QString();
 }
 
+QString RecordInfoModel::iconUrl() const {
+    if (!hasRecord())
+        return {};
+    const auto& url = m_viewModel->kestrinRecordInfoViewModel()->iconUrl();
+    return url && url->isValid() ? url->toString() : QString();
+}
+
+QString RecordInfoModel::iconColor() const {
+    if (!hasRecord())
+        return {};
+    const QColor& color = m_viewModel->kestrinRecordInfoViewModel()->iconColor();
+    return color.isValid() ? color.name() : QString();
+}
+
 QVariantList RecordInfoModel::fields() const {
     QVariantList rows;
     if (!hasRecord())

@@ -37,6 +37,9 @@ class RecordInfoModel : public QObject {
     Q_PROPERTY(QString recordTitle READ recordTitle NOTIFY changed)
     Q_PROPERTY(QString objectLabel READ objectLabel NOTIFY changed)
     Q_PROPERTY(QString objectType READ objectType NOTIFY changed)
+    // The object's icon URL and colour ("#rrggbb"); empty for none.
+    Q_PROPERTY(QString iconUrl READ iconUrl NOTIFY changed)
+    Q_PROPERTY(QString iconColor READ iconColor NOTIFY changed)
     // {"label", "value"} per field, in the record's order.
     Q_PROPERTY(QVariantList fields READ fields NOTIFY changed)
     Q_PROPERTY(QString readbackText READ readbackText NOTIFY changed)
@@ -59,6 +62,8 @@ public:
     QString recordTitle() const;
     QString objectLabel() const;
     QString objectType() const;
+    QString iconUrl() const;
+    QString iconColor() const;
     QVariantList fields() const;
     QString readbackText() const;
     bool valid() const { return m_viewModel != nullptr; }

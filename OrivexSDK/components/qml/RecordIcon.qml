@@ -17,6 +17,8 @@ Item {
     property OrivexImageSource imageSource: null
     // A local image of the object type; empty for none.
     property url fallbackSource: ""
+    // The fallback glyph's colour while the remote icon loads or has failed.
+    property color placeholderColor: "white"
     // Kept for callers that name the type; the badge does not read it.
     property string objectType: ""
 
@@ -62,7 +64,7 @@ Item {
                         anchors.fill: parent
                         name: "utility/fallback"
                         size: _private.side
-                        color: "white"
+                        color: root.placeholderColor
                     }
                 }
             }

@@ -93,7 +93,11 @@ ComponentViewBase {
                     bottomPadding: Theme.spacing3
                     spacing: Theme.spacing2
                     RecordIcon {
-                        objectType: root.model ? root.model.objectType : ""
+                        iconUrl: root.model ? root.model.iconUrl : ""
+                        iconColor: root.model ? root.model.iconColor : ""
+                        imageSource: root.viewProvider && root.viewProvider.imageSource !== undefined
+                                     ? root.viewProvider.imageSource : null
+                        placeholderColor: Theme.palette.onSurface3
                     }
                     Text {
                         width: card.width - 2 * Theme.spacing3 - 28

@@ -11,7 +11,7 @@ Rectangle {
     property bool ready: false
     Timer { interval: 1500; running: true; onTriggered: parent.ready = true }
 
-    ComponentViewProvider { id: provider; mockData: true }
+    ComponentViewProvider { id: provider; mockData: true; imageSource: galleryImageSource }
     ChatMessageFormData { id: form }
 
     Column {
