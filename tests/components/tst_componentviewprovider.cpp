@@ -2,6 +2,7 @@
 #include "components/ComponentViewProvider.h"
 #include "components/OrivexViewProviding.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace Orivex;
@@ -51,6 +52,7 @@ private Q_SLOTS:
     void selectSingleTextFlag();
     void builtinViewHandedIn();
     void variantRoundTrip();
+    void imageSourceFromConfiguredProvider();
 };
 
 void ComponentViewProviderTest::routes_data() {
@@ -170,6 +172,31 @@ void ComponentViewProviderTest::variantRoundTrip() {
     const OrivexComponent odd = componentFromVariant({{s("definition"), 3}, {s("subComponents"), s("x")}});
     QVERIFY(odd.definition.isEmpty());
     QVERIFY(odd.subComponents.isEmpty());
+}
+
+namespace {
+class NoImages : public OrivexImageProviding {
+public:
+    QCoro::Task<QImage> fetchImageBy(QString) override { co_return QImage(); }
+};
+} // namespace
+
+void ComponentViewProviderTest::imageSourceFromConfiguredProvider() {
+    // Views get the configured image provider through the view provider.
+    OrivexViewProvider configured;
+    configured.imageProvider = std::make_shared<NoImages>();
+    ComponentViewProvider provider(configured);
+    QVERIFY(provider.imageSource());
+    QCOMPARE(provider.imageSource()->provider(), configured.imageProvider);
+
+    // Without one there is none, and a QML host may hand its own in.
+    ComponentViewProvider bare;
+    QCOMPARE(bare.imageSource(), nullptr);
+    QSignalSpy changed(&bare, &ComponentViewProvider::imageSourceChanged);
+    bare.setImageSource(provider.imageSource());
+    QCOMPARE(bare.imageSource(), provider.imageSource());
+    bare.setImageSource(provider.imageSource());
+    QCOMPARE(changed.size(), 1);
 }
 
 QTEST_GUILESS_MAIN(ComponentViewProviderTest)
