@@ -826,4 +826,55 @@ void ConversationUIContainerViewModel::openAppSettings() {
     log(Kestrin::LogLevel::info, u"goToSettings(), settings opened: "_s + (opened ? u"true"_s : u"false"_s));
 }
 
+void ConversationUIContainerViewModel::presentActiveForm(ActiveForm form) {
+    m_activeFormOpen = true;
+    m_activeFormIsSecure = form.isSecure;
+    m_activeFormIsReadOnly = form.isReadOnly;
+    m_activeFormIsSubmitting = false;
+    m_activeFormIsSuccess = false;
+    m_onCloseActiveForm = std::move(form.onClose);
+    if (m_activeFormTitle != form.title) {
+        m_activeFormTitle = std::move(form.title);
+        Q_EMIT activeFormTitleChanged();
+    }
+    Q_EMIT activeFormChanged();
+}
+
+void ConversationUIContainerViewModel::dismissActiveForm() {
+    const bool hadTitle = m_activeFormTitle.has_value();
+    m_activeFormOpen = false;
+    m_activeFormIsSecure = false;
+    m_activeFormIsReadOnly = false;
+    m_activeFormIsSubmitting = false;
+    m_activeFormIsSuccess = false;
+    m_onCloseActiveForm = nullptr;
+    m_activeFormTitle.reset();
+    if (hadTitle)
+        Q_EMIT activeFormTitleChanged();
+    Q_EMIT activeFormChanged();
+}
+
+void ConversationUIContainerViewModel::setActiveFormSubmitting(bool submitting) {
+    if (m_activeFormIsSubmitting == submitting)
+        return;
+    m_activeFormIsSubmitting = submitting;
+    Q_EMIT activeFormChanged();
+}
+
+void ConversationUIContainerViewModel::setActiveFormSuccess(bool success) {
+    if (m_activeFormIsSuccess == success)
+        return;
+    m_activeFormIsSuccess = success;
+    Q_EMIT activeFormChanged();
+}
+
+bool ConversationUIContainerViewModel::closeActiveForm() {
+    if (!m_onCloseActiveForm)
+        return false;
+    // The closure may dismiss the form and so replace itself.
+    const std::function<void()> close = m_onCloseActiveForm;
+    close();
+    return true;
+}
+
 } // namespace Orivex

@@ -86,6 +86,13 @@ class ConversationUIContainerViewModel : public QObject {
     // The chat opens with the onboarding notice when it is due.
     Q_PROPERTY(bool enableOnboarding READ enableOnboarding CONSTANT)
     Q_PROPERTY(QString activeFormTitle READ activeFormTitle NOTIFY activeFormTitleChanged)
+    // A form open over the chat and its state (the top bar's Done, Cancel
+    // and close items follow them).
+    Q_PROPERTY(bool activeFormOpen READ activeFormOpen NOTIFY activeFormChanged)
+    Q_PROPERTY(bool activeFormIsSecure READ activeFormIsSecure NOTIFY activeFormChanged)
+    Q_PROPERTY(bool activeFormIsReadOnly READ activeFormIsReadOnly NOTIFY activeFormChanged)
+    Q_PROPERTY(bool activeFormIsSubmitting READ activeFormIsSubmitting NOTIFY activeFormChanged)
+    Q_PROPERTY(bool activeFormIsSuccess READ activeFormIsSuccess NOTIFY activeFormChanged)
     // The host's own name for a service agent (the theme's custom agent
     // name); empty for employee agents and without one.
     Q_PROPERTY(QString alternateTitle READ alternateTitle NOTIFY currentSessionChanged)
@@ -217,6 +224,26 @@ public:
     bool multiAgent() const { return m_flagProvider.multiAgent; }
     bool enableOnboarding() const { return m_flagProvider.enableOnboarding; }
     QString activeFormTitle() const { return m_activeFormTitle.value_or(QString()); }
+    // The form presentation's state. presentActiveForm() opens a form with
+    // its title (absent: none) and the closure that leaves it (absent: the
+    // bar's Done and Cancel do nothing); dismissActiveForm() clears it all.
+    struct ActiveForm {
+        std::optional<QString> title;
+        bool isSecure = false;
+        bool isReadOnly = false;
+        std::function<void()> onClose;
+    };
+    void presentActiveForm(ActiveForm form);
+    void dismissActiveForm();
+    void setActiveFormSubmitting(bool submitting);
+    void setActiveFormSuccess(bool success);
+    bool activeFormOpen() const { return m_activeFormOpen; }
+    bool activeFormIsSecure() const { return m_activeFormIsSecure; }
+    bool activeFormIsReadOnly() const { return m_activeFormIsReadOnly; }
+    bool activeFormIsSubmitting() const { return m_activeFormIsSubmitting; }
+    bool activeFormIsSuccess() const { return m_activeFormIsSuccess; }
+    // Runs the open form's close closure; false when none is set.
+    Q_INVOKABLE bool closeActiveForm();
     QString latestResponseText() const;
     QString alternateTitle() const;
     QString escalationText() const {
@@ -356,6 +383,7 @@ Q_SIGNALS:
     void agentsChanged();
     void selectedAgentChanged();
     void activeFormTitleChanged();
+    void activeFormChanged();
     void currentSessionChanged();
     void messageRowsChanged();
     // A switch of agents could not make the new agent's conversation; the
@@ -447,6 +475,12 @@ private:
     bool m_isFocused = false;
     bool m_showConversationEndedMessage = false;
     std::optional<QString> m_activeFormTitle;
+    bool m_activeFormOpen = false;
+    bool m_activeFormIsSecure = false;
+    bool m_activeFormIsReadOnly = false;
+    bool m_activeFormIsSubmitting = false;
+    bool m_activeFormIsSuccess = false;
+    std::function<void()> m_onCloseActiveForm;
     bool m_welcomeFetchInFlight = false;
     bool m_welcomeFetchWanted = false;
 

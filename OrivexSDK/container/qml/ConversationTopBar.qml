@@ -4,6 +4,9 @@ import Orivex.Theme
 import Orivex.Container
 
 // The chat's top bar: close button, title or agent selector, options menu.
+// While a form is open over the chat: no options; a secure form has no close
+// button but Done (read-only) or Cancel (editable, not submitting, not
+// succeeded); the close button of a plain form leaves the form.
 Rectangle {
     id: root
 
@@ -19,6 +22,12 @@ Rectangle {
     QtObject {
         id: _private
         readonly property bool loading: root.viewModel.responseKind === OrivexContainer.Loading
+        readonly property bool formOpen: root.viewModel.activeFormOpen
+        readonly property bool secureForm: formOpen && root.viewModel.activeFormIsSecure
+        readonly property bool showDone: secureForm && root.viewModel.activeFormIsReadOnly
+        readonly property bool showCancel: secureForm && !root.viewModel.activeFormIsReadOnly
+                                           && !root.viewModel.activeFormIsSubmitting
+                                           && !root.viewModel.activeFormIsSuccess
         readonly property int agentCount: root.viewModel.agents.length
         readonly property bool showSelector: root.title === "" && root.viewModel.multiAgent
         readonly property string name: {
@@ -53,6 +62,7 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         width: Theme.sizing9
         height: Theme.sizing9
+        visible: !_private.secureForm
 
         Icon {
             anchors.centerIn: parent
@@ -62,7 +72,8 @@ Rectangle {
         }
         MouseArea {
             anchors.fill: parent
-            onClicked: root.closeRequested()
+            // An open form's own close comes first.
+            onClicked: if (!root.viewModel.closeActiveForm()) root.closeRequested()
         }
     }
 
@@ -113,7 +124,7 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         width: Theme.sizing9
         height: Theme.sizing9
-        visible: root.viewModel.activeFormTitle === ""
+        visible: !_private.formOpen
 
         Icon {
             anchors.centerIn: parent
@@ -124,6 +135,27 @@ Rectangle {
         MouseArea {
             anchors.fill: parent
             onClicked: optionsMenu.open()
+        }
+    }
+
+    Text {
+        id: formButton
+        objectName: _private.showDone ? "form_done" : "secure_form_cancel"
+        readonly property string label: Theme.localized(_private.showDone ? "QX_FORM_DONE" : "QX_CANCEL")
+        Accessible.name: label
+        Accessible.role: Accessible.Button
+        visible: _private.showDone || _private.showCancel
+        anchors.right: parent.right
+        anchors.rightMargin: Theme.spacing4
+        anchors.verticalCenter: parent.verticalCenter
+        text: label
+        font: Theme.bodyScaleBaseRegular
+        color: Theme.palette.accent1
+        textFormat: Text.PlainText
+        MouseArea {
+            anchors.fill: parent
+            anchors.margins: -Theme.spacing2
+            onClicked: root.viewModel.closeActiveForm()
         }
     }
 
