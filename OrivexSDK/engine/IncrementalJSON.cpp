@@ -583,7 +583,7 @@ void IncrementalJSON::retract(const Level& level, Buffer& buffer) {
     if (!buffer.provisional)
         return;
     buffer.provisional = false;
-    buffer.garbage += buffer.provisionalChars + 1;
+    buffer.garbage += buffer.provisionalChars;
     if (!level.isObject) {
         buffer.array.removeLast();
         return;
