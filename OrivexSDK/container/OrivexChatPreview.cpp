@@ -134,6 +134,24 @@ QStringList OrivexChatPreview::sentUtterances() const {
     return texts;
 }
 
+void OrivexChatPreview::offerBotOptions(const QStringList& titles) {
+    if (!d->provider || !d->provider->lastService())
+        return;
+    QList<BotOption> options;
+    for (const QString& title : titles)
+        options.append(BotOption{QUuid::createUuid().toString(QUuid::WithoutBraces), title});
+    d->provider->lastService()->setBotOptions(std::move(options));
+}
+
+QStringList OrivexChatPreview::botOptionReplies() const {
+    QStringList titles;
+    if (!d->provider || !d->provider->lastService())
+        return titles;
+    for (const BotOption& option : d->provider->lastService()->botOptionReplies())
+        titles.append(option.title);
+    return titles;
+}
+
 void OrivexChatPreview::queueAnswer(const QString& text) {
     if (d->provider && d->provider->lastService())
         d->provider->lastService()->queueAnswer(InProcessOrivexService::textAnswer(text));

@@ -60,6 +60,10 @@ public:
 
     // Queues the answer the service gives to the next utterance.
     Q_INVOKABLE void queueAnswer(const QString& text);
+    // The agent's own options the service offers, and the titles of the
+    // options replied to so far.
+    Q_INVOKABLE void offerBotOptions(const QStringList& titles);
+    Q_INVOKABLE QStringList botOptionReplies() const;
     // Builds the client, the conversation and the view model (once).
     Q_INVOKABLE void start();
 

@@ -1,6 +1,7 @@
 #include "container/OrivexConversationOptionsViewModel.h"
 
 #include "container/ConversationUIContainerViewModel.h"
+#include "engine/ConversationManager.h"
 
 #include <QCoro/QCoroTimer>
 #include <QDir>
@@ -226,6 +227,58 @@ QString OrivexConversationOptionsViewModel::saveTranscript(const QString& folder
     if (file.write(m_transcript->data) != m_transcript->data.size())
         return {};
     return path;
+}
+
+namespace {
+
+// The service the conversation's manager calls right now; null without one.
+OrivexService::OrivexServicingPtr activeService(const OrivexConversationPtr& session) {
+    if (!session || !session->conversationManager())
+        return nullptr;
+    return session->conversationManager()->orivexService();
+}
+
+} // namespace
+
+QStringList OrivexConversationOptionsViewModel::botOptionTitles() const {
+    QStringList titles;
+    titles.reserve(m_botOptions.size());
+    for (const auto& option : m_botOptions)
+        titles.append(option.title);
+    return titles;
+}
+
+void OrivexConversationOptionsViewModel::loadBotOptions() {
+    OrivexService::OrivexServicingPtr service = activeService(session());
+    if (!service)
+        return;
+    [](QPointer<OrivexConversationOptionsViewModel> self,
+       OrivexService::OrivexServicingPtr service) -> QCoro::Task<> {
+        QList<OrivexService::BotOption> options;
+        try {
+            options = co_await service->getBotOptions();
+        } catch (...) {
+            co_return;
+        }
+        if (!self)
+            co_return;
+        self->m_botOptions = std::move(options);
+        Q_EMIT self->botOptionsChanged();
+    }(this, std::move(service));
+}
+
+void OrivexConversationOptionsViewModel::replyToBotOption(int index) {
+    if (index < 0 || index >= m_botOptions.size())
+        return;
+    OrivexService::OrivexServicingPtr service = activeService(session());
+    if (!service)
+        return;
+    [](OrivexService::OrivexServicingPtr service, OrivexService::BotOption option) -> QCoro::Task<> {
+        try {
+            co_await service->sendBotOptionReply(std::move(option));
+        } catch (...) {
+        }
+    }(std::move(service), m_botOptions.at(index));
 }
 
 } // namespace Orivex

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <utility>
@@ -33,6 +34,8 @@ class OrivexConversationOptionsViewModel : public QObject {
                    showTranscriptSheetChanged)
     Q_PROPERTY(
         bool transcriptDownloadAllowed READ transcriptDownloadAllowed NOTIFY transcriptDownloadAllowedChanged)
+    // The titles of the agent's own options, as last loaded.
+    Q_PROPERTY(QStringList botOptionTitles READ botOptionTitles NOTIFY botOptionsChanged)
 
 public:
     // The reset hook: runs the reset and calls the completion when it is
@@ -67,6 +70,15 @@ public:
         return std::exchange(m_onChatReset, std::move(onChatReset));
     }
     Q_INVOKABLE void confirmReset();
+    // Loads the agent's own options from the conversation's active service
+    // (each call starts a load; the last to finish wins; nothing without a
+    // session or service).
+    Q_INVOKABLE void loadBotOptions();
+    // Sends the option at `index` of the loaded list as the reply; a failure
+    // is dropped (the answer comes through the conversation).
+    Q_INVOKABLE void replyToBotOption(int index);
+    const QList<OrivexService::BotOption>& botOptions() const { return m_botOptions; }
+    QStringList botOptionTitles() const;
     Q_INVOKABLE void downloadTranscript();
     Q_INVOKABLE void cancelTranscriptDownload();
     Q_INVOKABLE void dismissTranscriptError();
@@ -87,6 +99,7 @@ Q_SIGNALS:
     void transcriptStateChanged();
     void showTranscriptSheetChanged();
     void transcriptDownloadAllowedChanged();
+    void botOptionsChanged();
 
 private:
     static QCoro::Task<> performTranscriptDownload(QPointer<OrivexConversationOptionsViewModel> self,
@@ -106,6 +119,7 @@ private:
     quint64 m_generation = 0;
     int m_retryDelay = 3000;
     int m_attempts = 0;
+    QList<OrivexService::BotOption> m_botOptions;
 };
 
 } // namespace Orivex

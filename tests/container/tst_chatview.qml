@@ -44,6 +44,16 @@ Item {
         visible: true
 
         function container() { return loader.item }
+        function findChildren(item, name) {
+            let found = []
+            if (!item)
+                return found
+            if (item.objectName === name)
+                found.push(item)
+            for (let i = 0; i < item.children.length; ++i)
+                found = found.concat(findChildren(item.children[i], name))
+            return found
+        }
         function list() { return findChild(container(), "orivex_message_list") }
 
         function sendThroughInput(text, answer) {
@@ -111,6 +121,25 @@ Item {
             mouseClick(findChild(container(), "orivex_developer_settings_ok"))
             tryCompare(settings, "opened", false)
             container().enableDebugSettings = false
+        }
+
+        function test_7_botOptionsComeFirstInTheMenu() {
+            preview.offerBotOptions(["Talk to sales", "Billing"])
+            mouseClick(findChild(container(), "orivex_options_button"))
+            const menu = findChild(container(), "orivex_options_menu")
+            tryCompare(menu, "opened", true)
+            tryCompare(preview.viewModel.optionsViewModel.botOptionTitles, "length", 2)
+            let billing = null
+            tryVerify(() => {
+                const rows = findChildren(menu.contentItem, "conversation_options_bot_option")
+                billing = rows.find(row => row.modelData === "Billing") || null
+                // Laid out below the first option.
+                return billing !== null && billing.height > 0 && billing.y >= billing.height
+            })
+            mouseClick(billing)
+            tryCompare(menu, "opened", false)
+            tryVerify(() => preview.botOptionReplies().indexOf("Billing") >= 0, 5000)
+            preview.offerBotOptions([])
         }
 
         function tripleTap(item) {

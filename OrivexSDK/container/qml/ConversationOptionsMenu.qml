@@ -16,6 +16,7 @@ Item {
 
     function open() {
         root.options.refreshTranscriptDownloadAllowed()
+        root.options.loadBotOptions()
         menu.open()
     }
 
@@ -130,6 +131,48 @@ Item {
         contentItem: Column {
             id: menuColumn
             width: menu.availableWidth
+            // The agent's own options first, then the conversation's.
+            Repeater {
+                model: root.options.botOptionTitles
+                delegate: Rectangle {
+                    id: botOption
+                    required property string modelData
+                    required property int index
+                    objectName: "conversation_options_bot_option"
+                    Accessible.name: modelData
+                    Accessible.role: Accessible.Button
+                    width: menuColumn.width
+                    height: Theme.sizing10
+                    color: botArea.pressed ? Theme.palette.surfaceContainer2 : "transparent"
+                    Text {
+                        anchors.left: parent.left
+                        anchors.leftMargin: Theme.spacing4
+                        anchors.right: parent.right
+                        anchors.rightMargin: Theme.spacing4
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: botOption.modelData
+                        font: Theme.bodyScale1Regular
+                        color: Theme.palette.onSurface1
+                        elide: Text.ElideRight
+                        textFormat: Text.PlainText
+                    }
+                    MouseArea {
+                        id: botArea
+                        anchors.fill: parent
+                        onClicked: {
+                            menu.close()
+                            root.options.replyToBotOption(botOption.index)
+                        }
+                    }
+                }
+            }
+            Rectangle {
+                objectName: "orivex_options_bot_divider"
+                visible: root.options.botOptionTitles.length > 0
+                width: menuColumn.width
+                height: Theme.border1
+                color: Theme.palette.border1
+            }
             MenuEntry {
                 objectName: "orivex_options_clear_chat"
                 label: Theme.localized("QX_CLEAR_CHAT")

@@ -12,10 +12,19 @@ Item {
         id: preview
         script: ["Summarise case 00042", "The customer was charged twice in March; a refund is pending approval."]
         ended: true
-        onReadyChanged: if (ready) Qt.callLater(() => { chat.item.openOptions(); page.ready = true })
+        onReadyChanged: if (ready) {
+            preview.offerBotOptions(["Talk to a billing specialist", "Check refund status"])
+            Qt.callLater(() => chat.item.openOptions())
+        }
     }
 
     id: page
+
+    // Ready once the agent's options have loaded into the open menu.
+    Connections {
+        target: preview.viewModel ? preview.viewModel.optionsViewModel : null
+        function onBotOptionsChanged() { Qt.callLater(() => { page.ready = true }) }
+    }
 
     Loader {
         id: chat
