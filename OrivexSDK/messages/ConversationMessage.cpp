@@ -18,6 +18,24 @@ QString rawValue(MessageRow::FeedbackState state) {
     return u"none"_s;
 }
 
+ActionButtonConfiguration ActionButtonConfiguration::leading() {
+    static const ActionButtonConfiguration preset(
+        MessageRow::ButtonAlignment::Leading, MessageRow::ButtonStyle::ButtonWithSurface1Background, true);
+    return preset;
+}
+
+ActionButtonConfiguration ActionButtonConfiguration::center() {
+    static const ActionButtonConfiguration preset(
+        MessageRow::ButtonAlignment::Center, MessageRow::ButtonStyle::ButtonWithSurface1Background, true);
+    return preset;
+}
+
+ActionButtonConfiguration ActionButtonConfiguration::trailing() {
+    static const ActionButtonConfiguration preset(
+        MessageRow::ButtonAlignment::Trailing, MessageRow::ButtonStyle::ButtonWithSurface1Background, true);
+    return preset;
+}
+
 ActionButtonConfiguration actionButtonConfiguration(const OrivexMessage& message) {
     if (!message.components.isEmpty() &&
         stringProperty(message.components.first().properties, u"actionButtonAlignment"_s) == u"center"_s)

@@ -48,16 +48,27 @@ Q_ENUM_NS(ButtonStyle)
 // The wire spelling of a feedback state: "none", "positive", "negative".
 QString rawValue(MessageRow::FeedbackState state);
 
+// How a message's row of action buttons looks. An immutable value: hosts
+// make one with the constructor or a preset; only the kit reads it back.
 struct ActionButtonConfiguration {
     MessageRow::ButtonAlignment alignment = MessageRow::ButtonAlignment::Leading;
     MessageRow::ButtonStyle buttonStyle = MessageRow::ButtonStyle::ButtonWithSurface1Background;
     bool canShowCopyAction = true;
 
-    static ActionButtonConfiguration leading() { return {}; }
-    static ActionButtonConfiguration center() {
-        return {MessageRow::ButtonAlignment::Center, MessageRow::ButtonStyle::ButtonWithSurface1Background,
-                true};
-    }
+    // The leading preset.
+    constexpr ActionButtonConfiguration() = default;
+    // `canShowCopyButton` is kept as canShowCopyAction.
+    constexpr ActionButtonConfiguration(MessageRow::ButtonAlignment alignment,
+                                        MessageRow::ButtonStyle buttonStyle, bool canShowCopyButton)
+        : alignment(alignment)
+        , buttonStyle(buttonStyle)
+        , canShowCopyAction(canShowCopyButton) {}
+
+    // The presets differ only in alignment: surface-1 buttons that may offer
+    // the copy action.
+    static ActionButtonConfiguration leading();
+    static ActionButtonConfiguration center();
+    static ActionButtonConfiguration trailing();
     bool operator==(const ActionButtonConfiguration&) const = default;
 };
 
