@@ -42,6 +42,15 @@ Item {
         }
     }
     Component {
+        id: radioGroupWith
+        OrivexRadioGroup {
+            property var properties: ({})
+            width: host.width
+            formData: ChatMessageFormData {}
+            viewModel: OrivexFormsFactory.inputModel("marvane/radioGroup", properties, 0)
+        }
+    }
+    Component {
         id: checkbox
         OrivexCheckbox {
             width: host.width
@@ -147,6 +156,97 @@ Item {
             view.formData.didConfirmChoice = true
             mouseClick(findByName(view, "radio_option_0"))
             compare(view.viewModel.selectedListItemId, "b")
+        }
+
+        function radioOptions(count) {
+            const options = []
+            for (let i = 0; i < count; ++i)
+                options.push({ "id": "o" + i, "data": { "title": "Option " + i } })
+            return options
+        }
+        function visibleCount(item, name) {
+            let n = (item.objectName === name && item.visible) ? 1 : 0
+            for (let i = 0; i < item.children.length; ++i)
+                n += visibleCount(item.children[i], name)
+            return n
+        }
+
+        function test_radioGroupDividersBetweenRows_data() {
+            return [
+                { tag: "none", count: 0, rows: 0, dividers: 0 },
+                { tag: "one", count: 1, rows: 1, dividers: 0 },
+                { tag: "three", count: 3, rows: 3, dividers: 2 },
+            ]
+        }
+        function test_radioGroupDividersBetweenRows(data) {
+            const view = createTemporaryObject(radioGroupWith, host,
+                                               { properties: { "value": radioOptions(data.count), "name": "n",
+                                                               "esType": "Case" } })
+            compare(visibleCount(view, "radio_option_ring"), data.rows)
+            compare(visibleCount(view, "radio_option_divider"), data.dividers)
+            compare(findByName(view, "radio_group_list").visible, data.count > 0)
+            // The last row closes the list: the list ends at its bottom edge.
+            if (data.count > 0) {
+                const list = findByName(view, "radio_group_list")
+                const last = findByName(view, "radio_option_" + (data.count - 1))
+                compare(last.mapToItem(list, 0, 0).y + last.height, list.height)
+            }
+        }
+
+        function test_radioGroupTitleOnlyWithLabel() {
+            const plain = createTemporaryObject(radioGroupWith, host, { properties: { "value": radioOptions(2) } })
+            verify(!findByName(plain, "radio_group_label").visible)
+            compare(findByName(plain, "radio_group_list").mapToItem(plain, 0, 0).y, 12)
+
+            const titled = createTemporaryObject(radioGroupWith, host,
+                                                 { properties: { "label": "Pick one", "value": radioOptions(2) } })
+            const label = findByName(titled, "radio_group_label")
+            verify(label.visible)
+            compare(label.text, "Pick one")
+            compare(label.font.pixelSize, 16)
+            compare(label.font.weight, Font.Medium)
+            compare(findByName(titled, "radio_group_list").mapToItem(titled, 0, 0).y, 12 + label.height + 8)
+        }
+
+        function test_radioGroupRingFollowsTheSelection() {
+            const view = createTemporaryObject(radioGroupWith, host,
+                                               { properties: { "value": radioOptions(2), "name": "pick",
+                                                               "esType": "Case", "property": "Pick",
+                                                               "replied": [ { "type": "Case", "property": "Pick",
+                                                                              "value": "zz" } ] } })
+            // A replied id that matches no option leaves every ring empty.
+            compare(view.viewModel.selectedListItemId, "zz")
+            compare(visibleCount(view, "radio_option_dot"), 0)
+            mouseClick(findByName(view, "radio_option_0"))
+            mouseClick(findByName(view, "radio_option_1"))
+            compare(visibleCount(view, "radio_option_dot"), 1)
+            const second = findByName(view, "radio_option_1")
+            verify(findByName(second, "radio_option_dot").visible)
+            compare(findByName(second, "radio_option_ring").border.color, Theme.palette.accent1)
+            compare(findByName(findByName(view, "radio_option_0"), "radio_option_ring").border.color,
+                    Theme.palette.onSurface3)
+            compare(Object.keys(view.formData.data), ["pick"])
+            compare(view.viewModel.selectedListItemId, "o1")
+        }
+
+        function test_radioGroupReadOnlyIsGreyedWithoutOutline() {
+            const view = createTemporaryObject(radioGroupWith, host,
+                                               { properties: { "value": radioOptions(2), "name": "pick",
+                                                               "esType": "Case" } })
+            const list = findByName(view, "radio_group_list")
+            verify(findByName(view, "radio_group_outline").visible)
+            compare(list.color, Theme.palette.surface1)
+            compare(findByName(view, "radio_option_divider").color, Theme.palette.border1)
+
+            view.formData.readOnly = true
+            verify(!findByName(view, "radio_group_outline").visible)
+            compare(list.color, Theme.palette.disabledContainer1)
+            compare(findByName(view, "radio_option_divider").color, Theme.palette.onDisabled1)
+            compare(findByName(view, "radio_option_header").color, Theme.palette.onDisabled1)
+            verify(!findByName(view, "radio_option_0").enabled)
+            mouseClick(findByName(view, "radio_option_0"))
+            compare(view.viewModel.selectedListItemId, "")
+            compare(Object.keys(view.formData.data).length, 0)
         }
 
         function test_checkboxWritesWhenShownAndOnTap() {

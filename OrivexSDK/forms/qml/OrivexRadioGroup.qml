@@ -2,16 +2,32 @@ import QtQuick
 import Orivex.Theme
 import Orivex.Forms
 
-// A single choice among the options of a reply. A tap, while the message is
-// editable and the choice not confirmed, selects the option and writes its
-// entry; nothing is sent until the message's next answer.
+// A single choice among the options of a reply: a titled list of rows, one
+// outlined card with inset dividers. A tap, while the message is editable and
+// the choice not confirmed, selects the option and writes its entry; nothing
+// is sent until the message's next answer. A read-only list is greyed and
+// loses its outline.
 Item {
     id: root
 
     required property OrivexRadioGroupViewModel viewModel
     required property ChatMessageFormData formData
 
-    readonly property bool locked: !root.formData || root.formData.readOnly || root.formData.didConfirmChoice
+    readonly property bool readOnly: !root.formData || root.formData.readOnly
+    readonly property bool locked: root.readOnly || root.formData.didConfirmChoice
+
+    QtObject {
+        id: _private
+        readonly property real listRadius: Theme.radiusBorder2
+        readonly property real outlineRadius: 12
+        readonly property real ringSide: 20
+        readonly property real dotSide: 10
+        // Rows whose id is the last option's id close the list without a divider.
+        readonly property var lastId: {
+            const items = root.viewModel.listItems
+            return items.length > 0 ? items[items.length - 1].id : undefined
+        }
+    }
 
     objectName: "marvane_radiogroup_content"
     implicitWidth: 320
@@ -25,61 +41,116 @@ Item {
         spacing: Theme.spacing2
 
         Text {
+            objectName: "radio_group_label"
             visible: root.viewModel.label !== ""
             width: parent.width
             text: root.viewModel.label
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             color: Theme.palette.onSurface1
-            font: Theme.bodyScale2Semibold
+            font.family: Theme.fontFamily
+            font.pixelSize: 16
+            font.weight: Font.Medium
         }
 
-        Repeater {
-            model: root.viewModel.listItems
-            delegate: Rectangle {
-                id: option
-                required property var modelData
-                required property int index
-                readonly property bool chosen: modelData.id === root.viewModel.selectedListItemId
-                objectName: "radio_option_" + index
-                width: column.width
-                height: Math.max(44, header.implicitHeight + 2 * Theme.spacing3)
-                radius: 12
-                color: Theme.palette.surface1
-                border.width: option.chosen ? 2 : 1
-                border.color: option.chosen ? Theme.palette.accent1 : Theme.palette.border1
-                opacity: root.locked && !option.chosen ? 0.6 : 1.0
-                Accessible.role: Accessible.RadioButton
-                Accessible.name: modelData.header
-                Accessible.checked: option.chosen
+        Rectangle {
+            id: list
+            objectName: "radio_group_list"
+            width: parent.width
+            height: rows.implicitHeight
+            visible: root.viewModel.listItems.length > 0
+            radius: _private.listRadius
+            color: root.readOnly ? Theme.palette.disabledContainer1 : Theme.palette.surface1
 
-                Rectangle {
-                    id: dot
-                    x: Theme.spacing3
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: 20
-                    height: 20
-                    radius: 10
-                    color: Theme.palette.surface1
-                    border.width: option.chosen ? 6 : 1
-                    border.color: option.chosen ? Theme.palette.accent1 : Theme.palette.onSurface3
+            Column {
+                id: rows
+                width: parent.width
+                spacing: 0
+
+                Repeater {
+                    model: root.viewModel.listItems
+                    delegate: Item {
+                        id: option
+                        required property var modelData
+                        required property int index
+                        readonly property bool chosen: modelData.id === root.viewModel.selectedListItemId
+                        width: rows.width
+                        height: row.height + (divider.visible ? divider.height : 0)
+
+                        Item {
+                            id: row
+                            objectName: "radio_option_" + option.index
+                            width: parent.width
+                            height: Math.max(ring.height, header.implicitHeight) + 2 * Theme.spacing3
+                            enabled: !root.readOnly
+                            Accessible.role: Accessible.RadioButton
+                            Accessible.name: option.modelData.header
+                            Accessible.checked: option.chosen
+                            Accessible.onPressAction: root.viewModel.select(option.modelData.id, root.formData)
+
+                            Rectangle {
+                                id: ring
+                                objectName: "radio_option_ring"
+                                x: Theme.spacing4
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: _private.ringSide
+                                height: _private.ringSide
+                                radius: width / 2
+                                color: "transparent"
+                                border.width: 2
+                                border.color: option.chosen ? Theme.palette.accent1 : Theme.palette.onSurface3
+
+                                Rectangle {
+                                    objectName: "radio_option_dot"
+                                    anchors.centerIn: parent
+                                    width: _private.dotSide
+                                    height: _private.dotSide
+                                    radius: width / 2
+                                    visible: option.chosen
+                                    color: Theme.palette.accent1
+                                }
+                            }
+                            Text {
+                                id: header
+                                objectName: "radio_option_header"
+                                anchors.left: ring.right
+                                anchors.leftMargin: Theme.spacing2
+                                anchors.right: parent.right
+                                anchors.rightMargin: Theme.spacing4
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: option.modelData.header
+                                textFormat: Text.PlainText
+                                wrapMode: Text.Wrap
+                                color: root.readOnly ? Theme.palette.onDisabled1 : Theme.palette.onSurface1
+                                font.family: Theme.fontFamily
+                                font.pixelSize: 14
+                            }
+                            TapHandler {
+                                onTapped: root.viewModel.select(option.modelData.id, root.formData)
+                            }
+                        }
+                        Rectangle {
+                            id: divider
+                            objectName: "radio_option_divider"
+                            anchors.top: row.bottom
+                            x: Theme.spacing4
+                            width: parent.width - 2 * Theme.spacing4
+                            height: 1
+                            visible: option.modelData.id !== _private.lastId
+                            color: root.readOnly ? Theme.palette.onDisabled1 : Theme.palette.border1
+                        }
+                    }
                 }
-                Text {
-                    id: header
-                    anchors.left: dot.right
-                    anchors.leftMargin: Theme.spacing3
-                    anchors.right: parent.right
-                    anchors.rightMargin: Theme.spacing3
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: option.modelData.header
-                    textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
-                    color: Theme.palette.onSurface1
-                    font: Theme.bodyScale2Regular
-                }
-                TapHandler {
-                    onTapped: root.viewModel.select(option.modelData.id, root.formData)
-                }
+            }
+
+            Rectangle {
+                objectName: "radio_group_outline"
+                anchors.fill: parent
+                visible: !root.readOnly
+                radius: _private.outlineRadius
+                color: "transparent"
+                border.width: 1
+                border.color: Theme.palette.onSurface3
             }
         }
     }
