@@ -6,6 +6,7 @@
 #include "client/ClientTestKit.h"
 #include "container/OrivexOnboardingViewModel.h"
 #include "container/OrivexResponseCardManager.h"
+#include "theme/OrivexQmlTheme.h"
 #include "ui/OrivexViewFactories.h"
 
 #include <QQmlEngine>
@@ -41,6 +42,7 @@ private Q_SLOTS:
     void kitInputBarSendsThroughTheChat();
     void onboardingComesFirstWhenDue_data();
     void onboardingComesFirstWhenDue();
+    void cardKeepsItsLightColoursInTheDark();
 };
 
 namespace {
@@ -336,6 +338,23 @@ void TestViewFactories::onboardingComesFirstWhenDue() {
     QVERIFY(chat.viewModel->containerOpen());
     delete chat.item.data();
     OrivexOnboardingViewModel::setStorageFile({});
+}
+
+void TestViewFactories::cardKeepsItsLightColoursInTheDark() {
+    Fixture f;
+    OrivexChatView chat = createOrivexChatView(*f.h.client, *f.conversation, f.engine);
+    QQuickItem* card = createOrivexCard(chat, f.engine);
+    OrivexQmlTheme* theme = OrivexQmlTheme::instance();
+    const bool wasDark = theme->isDark();
+    theme->setDark(true);
+    QCOMPARE(card->property("color").value<QColor>(), theme->lightPalette().surface1);
+    QVERIFY(theme->palette().surface1 != theme->lightPalette().surface1);
+    auto* answer = card->findChild<QQuickItem*>(u"orivex_card_answer"_s);
+    QVERIFY(answer);
+    QCOMPARE(answer->property("color").value<QColor>(), theme->lightPalette().onSurface1);
+    theme->setDark(wasDark);
+    delete card;
+    delete chat.item.data();
 }
 
 QTEST_MAIN(TestViewFactories)

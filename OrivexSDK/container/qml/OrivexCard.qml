@@ -15,6 +15,8 @@ Rectangle {
 
     QtObject {
         id: _private
+        // The card keeps its own light colours whatever the host's scheme.
+        readonly property var colors: Theme.lightPalette
         readonly property real fixedHeight: 196
         property bool expanded: false
         readonly property string answer: root.viewModel.latestResponseText
@@ -26,9 +28,9 @@ Rectangle {
     implicitWidth: 360
     implicitHeight: column.implicitHeight + 2 * Theme.spacing4
     radius: Theme.radiusBorder4
-    color: Theme.palette.surface1
+    color: _private.colors.surface1
     border.width: Theme.border1
-    border.color: Theme.palette.border1
+    border.color: _private.colors.border1
 
     Column {
         id: column
@@ -43,14 +45,14 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 name: "utility/magicwand"
                 size: Theme.iconSmall
-                color: Theme.palette.accent1
+                color: _private.colors.accent1
             }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 text: root.viewModel.selectedAgentLabel !== "" ? root.viewModel.selectedAgentLabel
                                                                : Theme.localized("QX_ORIVEX")
                 font: Theme.bodyScaleBaseSemibold
-                color: Theme.palette.onSurface1
+                color: _private.colors.onSurface1
                 textFormat: Text.PlainText
             }
         }
@@ -66,7 +68,7 @@ Rectangle {
                     width: Theme.spacing2
                     height: Theme.spacing2
                     radius: width / 2
-                    color: Theme.palette.onSurface3
+                    color: _private.colors.onSurface3
                     SequentialAnimation on opacity {
                         loops: Animation.Infinite
                         PauseAnimation { duration: index * 150 }
@@ -90,7 +92,7 @@ Rectangle {
                 text: _private.answer
                 wrapMode: Text.Wrap
                 font: Theme.bodyScale1Regular
-                color: Theme.palette.onSurface1
+                color: _private.colors.onSurface1
                 textFormat: Text.PlainText
             }
             Rectangle {
@@ -100,7 +102,7 @@ Rectangle {
                 height: Theme.sizing9
                 gradient: Gradient {
                     GradientStop { position: 0; color: "transparent" }
-                    GradientStop { position: 1; color: Theme.palette.surface1 }
+                    GradientStop { position: 1; color: _private.colors.surface1 }
                 }
             }
         }
@@ -112,7 +114,7 @@ Rectangle {
             visible: !_private.loading && _private.overflows
             text: Theme.localized(_private.expanded ? "QX_SHOW_LESS" : "QX_SHOW_MORE")
             font: Theme.bodyScaleBaseSemibold
-            color: Theme.palette.accent1
+            color: _private.colors.accent1
             textFormat: Text.PlainText
             MouseArea {
                 anchors.fill: parent
