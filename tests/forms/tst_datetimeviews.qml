@@ -32,6 +32,15 @@ Item {
         }
     }
     Component {
+        id: dateTimePickerWith
+        OrivexDateTimePicker {
+            property var properties: ({})
+            width: host.width
+            formData: ChatMessageFormData {}
+            viewModel: OrivexFormsFactory.inputModel("marvane/dateTimePicker", properties, 0)
+        }
+    }
+    Component {
         id: secureForm
         OrivexForm {
             width: host.width
@@ -116,6 +125,31 @@ Item {
             compare(view.viewModel.value.getHours(), 8)
             compare(view.viewModel.value.getMinutes(), 15)
             verify(view.formData.data["when"] !== undefined)
+        }
+
+        function test_dateTimeLabelAboveTheInputs() {
+            const plain = createTemporaryObject(dateTimePickerWith, host, { properties: { "name": "when" } })
+            verify(!findByName(plain, "marvane_datetimepicker_label").visible)
+            compare(findByName(plain, "marvane_datepicker_content").mapToItem(plain, 0, 0).y, 12)
+
+            const longLabel = "Which day and hour suit you best for the visit of our technician, who needs about two "
+                       + "hours on site and will call you half an hour before arriving at the address you gave?"
+            const labelled = createTemporaryObject(dateTimePickerWith, host, { properties: { "label": longLabel } })
+            const label = findByName(labelled, "marvane_datetimepicker_label")
+            verify(label.visible)
+            compare(label.mapToItem(labelled, 0, 0).y, 12)
+            compare(label.width, labelled.width - 24)
+            compare(label.color, Theme.palette.surface1)
+            const text = label.children[0]
+            compare(text.text, longLabel)
+            compare(text.color, Theme.palette.onSurface3)
+            compare(text.font, Theme.bodyScale2Regular)
+            compare(text.lineCount, 2) // cut after two lines
+            verify(text.truncated)
+            const date = findByName(labelled, "marvane_datepicker_content")
+            const time = findByName(labelled, "marvane_timepicker_content")
+            compare(date.mapToItem(labelled, 0, 0).y, 12 + label.height + 12)
+            compare(time.mapToItem(labelled, 0, 0).y, date.mapToItem(labelled, 0, 0).y + date.height + 12)
         }
 
         function test_secureFormShowsSubmissionViewWhileSending() {

@@ -15,23 +15,34 @@ Item {
 
     objectName: "marvane_datetimepicker_content"
     implicitWidth: 320
-    implicitHeight: column.implicitHeight + 24
+    implicitHeight: column.implicitHeight + 2 * Theme.spacing3
 
     Column {
         id: column
-        x: 12
-        y: 12
-        width: root.width - 24
+        x: Theme.spacing3
+        y: Theme.spacing3
+        width: root.width - 2 * Theme.spacing3
         spacing: Theme.spacing3
 
-        Text {
+        Rectangle {
+            objectName: "marvane_datetimepicker_label"
             visible: root.viewModel.label !== ""
             width: parent.width
-            text: root.viewModel.label
-            textFormat: Text.PlainText
-            wrapMode: Text.Wrap
-            color: Theme.palette.onSurface1
-            font: Theme.bodyScale2Regular
+            implicitHeight: label.implicitHeight
+            color: Theme.palette.surface1
+
+            Text {
+                id: label
+                width: parent.width
+                text: root.viewModel.label
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+                horizontalAlignment: Text.AlignLeft
+                color: Theme.palette.onSurface3
+                font: Theme.bodyScale2Regular
+            }
         }
         KestrinDateTimeModalInput {
             objectName: "marvane_datepicker_content"

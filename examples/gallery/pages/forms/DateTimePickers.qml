@@ -13,6 +13,13 @@ Rectangle {
     ChatMessageFormData { id: editable }
     ChatMessageFormData { id: locked; readOnly: true }
 
+    // The inputs sit in a message, on the message's surface.
+    Rectangle {
+        width: 400 + 2 * Theme.spacing4
+        height: parent.height
+        color: Theme.palette.surface1
+    }
+
     Column {
         id: inputs
         x: Theme.spacing4
