@@ -17,10 +17,10 @@ Rectangle {
         OrivexFormSubmissionView { width: parent.width; height: 180; state: OrivexFormSubmissionView.Loading }
         Rectangle { width: parent.width; height: 1; color: Theme.palette.border1 }
         OrivexFormSubmissionView {
-            width: parent.width; height: 200; state: OrivexFormSubmissionView.Success
+            width: parent.width; height: 360; state: OrivexFormSubmissionView.Success
             message: "Your request was sent. We'll reply by e-mail."; hasMessage: true
         }
         Rectangle { width: parent.width; height: 1; color: Theme.palette.border1 }
-        OrivexFormSubmissionView { width: parent.width; height: 200; state: OrivexFormSubmissionView.Success }
+        OrivexFormSubmissionView { width: parent.width; height: 360; state: OrivexFormSubmissionView.Success }
     }
 }
