@@ -300,6 +300,18 @@ Item {
             verify(link.enabled)
         }
 
+        function test_formLinkKeepsItsIdealWidth() {
+            const link = createTemporaryObject(formLink, host)
+            const title = findByName(link, "form_link_title")
+            const icon = findByName(link, "form_link_icon")
+            compare(icon.width, 23)
+            // Padding 16, title, 16 + the gap's least 8 + 16, icon, padding 16.
+            compare(icon.mapToItem(link, 0, 0).x - (title.mapToItem(link, 0, 0).x + title.width), 40)
+            compare(title.mapToItem(link, 0, 0).x, 16)
+            compare(link.implicitWidth, 16 + title.implicitWidth + 40 + 23 + 16)
+            compare(link.implicitHeight, Math.max(title.implicitHeight, 23) + 28)
+        }
+
         function test_componentMapsBuildTheirModels() {
             const map = { "id": "6f1c2f7e-8d1e-4c55-9a53-0d6a1c9b2e11", "definition": "marvane/editText",
                           "properties": { "label": "Subject", "esType": "Case" } }

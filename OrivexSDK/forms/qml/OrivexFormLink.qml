@@ -35,6 +35,7 @@ Item {
             spacing: Theme.spacing4
 
             Text {
+                objectName: "form_link_title"
                 anchors.verticalCenter: parent.verticalCenter
                 text: root.title
                 textFormat: Text.PlainText
@@ -43,7 +44,13 @@ Item {
                 font.pixelSize: 15
                 font.weight: Font.DemiBold
             }
+            // The flexible gap between title and icon at its least length.
+            Item {
+                width: Theme.spacing2
+                height: 1
+            }
             Icon {
+                objectName: "form_link_icon"
                 anchors.verticalCenter: parent.verticalCenter
                 name: "utility/shield"
                 size: 23
