@@ -70,6 +70,7 @@ ConversationUIMessageViewModel::ConversationUIMessageViewModel(ConversationMessa
     , m_flags(flags)
     , m_components(new MessageComponentsModel(this))
     , m_formData(new ChatMessageFormData(QVariantMap(), false, this)) {
+    prepareComponentViewProvider(m_environment);
     connect(m_formData, &ChatMessageFormData::readOnlyChanged, this,
             &ConversationUIMessageViewModel::actionButtonsChanged);
     m_feedbackActionInfos = makeFeedbackActionInfos();
@@ -777,6 +778,10 @@ void ConversationUIMessageViewModel::setUpReadback(const ConversationMessage& me
     appender->setMessageText(m_text.value_or(QString()));
     if (boolProperty(message.properties.value_or(QVariantMap()), u"isPartialMessage"_s) != true)
         appender->completeMessage();
+}
+
+ComponentViewProvider* ConversationUIMessageViewModel::viewProvider() const {
+    return m_environment.componentViewProvider.get();
 }
 
 // ---- services ------------------------------------------------------------

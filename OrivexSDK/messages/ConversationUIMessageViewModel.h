@@ -1,5 +1,6 @@
 #pragma once
 
+#include "components/ComponentViewProvider.h"
 #include "core/OrivexMessage.h"
 #include "data/OrivexActionInfo.h"
 #include "data/OrivexCitationsViewModel.h"
@@ -78,6 +79,9 @@ class ConversationUIMessageViewModel : public QObject {
     Q_PROPERTY(QList<MessageActionButton*> actionButtons READ actionButtons NOTIFY actionButtonsChanged)
     Q_PROPERTY(bool actionButtonsReadOnly READ actionButtonsReadOnly NOTIFY actionButtonsChanged)
     Q_PROPERTY(ChatMessageFormData* formData READ formData CONSTANT)
+    // What the row's component views are built with: the host's view hook,
+    // the configured providers and their image source.
+    Q_PROPERTY(Orivex::ComponentViewProvider* viewProvider READ viewProvider CONSTANT)
     Q_PROPERTY(OrivexCitationsViewModel* citationsViewModel READ citationsViewModel NOTIFY contentChanged)
     Q_PROPERTY(bool showsCitations READ showsCitations NOTIFY contentChanged)
 
@@ -199,6 +203,7 @@ public:
     // it succeeded.
     virtual QCoro::Task<bool> handleButtonAction(Action action);
     ChatMessageFormData* formData() const { return m_formData; }
+    ComponentViewProvider* viewProvider() const;
     OrivexCitationsViewModel* citationsViewModel() const { return m_citationsViewModel; }
     bool showsCitations() const;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client/OrivexViewProvider.h"
 #include "core/Action.h"
 #include "core/OrivexFeatureFlagSettings.h"
 #include "core/OrivexInstrumentation.h"
@@ -23,6 +24,7 @@ namespace Orivex {
 class OrivexConversation;
 class OrivexImageProviding;
 class ConversationManaging;
+class ComponentViewProvider;
 
 // The host's clipboard hook.
 class OrivexCopying {
@@ -96,6 +98,21 @@ struct MessageRowEnvironment {
     // Sends one rating and answers whether the service accepted it; without
     // one, the conversation manager of `session` sends it.
     std::function<QCoro::Task<bool>(OrivexFeedbackProperties)> feedbackSender;
+    // The client's view provider: the host's view hook and the configured
+    // providers the component views are built from. Without one the rows
+    // build their components from this environment's own providers.
+    std::optional<OrivexViewProvider> viewProvider;
+    // The view provider as the component views hold it (with the image
+    // source of its image provider), shared by every row of the chat view.
+    // Made from `viewProvider` by prepareComponentViewProvider when absent.
+    std::shared_ptr<ComponentViewProvider> componentViewProvider;
 };
+
+// Gives `environment` its componentViewProvider when it has none: one over
+// `viewProvider`, whose missing providers are filled from the environment's
+// own (image, data, instrumentation, feature flags, navigation, logger).
+// Call it once where a chat view's environment is made so that its rows
+// share one provider. UI thread only.
+void prepareComponentViewProvider(MessageRowEnvironment& environment);
 
 } // namespace Orivex

@@ -81,7 +81,14 @@ MessageTransformer::MessageTransformer(MessageRowEnvironment environment,
     : m_environment(std::move(environment))
     , m_savedFormData(savedFormData ? std::move(savedFormData) : std::make_shared<SavedFormDataStore>())
     , m_maxCacheSize(maxCacheSize)
-    , m_isVoiceEnabled(isVoiceEnabled) {}
+    , m_isVoiceEnabled(isVoiceEnabled) {
+    prepareComponentViewProvider(m_environment);
+}
+
+void MessageTransformer::setEnvironment(MessageRowEnvironment environment) {
+    m_environment = std::move(environment);
+    prepareComponentViewProvider(m_environment);
+}
 
 MessageTransformer::~MessageTransformer() = default;
 

@@ -170,7 +170,8 @@ public:
 
     // ---- settings ---------------------------------------------------------
     const MessageRowEnvironment& environment() const { return m_environment; }
-    void setEnvironment(MessageRowEnvironment environment) { m_environment = std::move(environment); }
+    // Rows made from now on share the environment's component view provider.
+    void setEnvironment(MessageRowEnvironment environment);
     bool isVoiceEnabled() const { return m_isVoiceEnabled; }
     int maxCacheSize() const { return m_maxCacheSize; }
     // The clock of the cache, in milliseconds since 1970 (tests move it).
