@@ -511,6 +511,18 @@ void ConversationUIContainerViewModel::handleSessionMessages(const QList<OrivexM
 
 void ConversationUIContainerViewModel::updateDisplayMessages() {
     QList<ChatRow> rows = m_uiConvertedMessages;
+    // Locked forms reach their row's form; a pre-chat form already
+    // submitted leaves the list (it stays reachable from the options).
+    rows.removeIf([this](const ChatRow& row) {
+        QObject* rowModel = rowViewModel(row.id);
+        QObject* form = rowModel ? rowModel->property("formData").value<QObject*>() : nullptr;
+        if (!form)
+            return false;
+        if (row.formReadOnly && !form->property("readOnly").toBool())
+            form->setProperty("readOnly", true);
+        return rowModel->property("isPreChatForm").toBool() &&
+               form->property("isPreChatFormSubmitted").toBool();
+    });
     if (m_showConversationEndedMessage)
         rows.append(makeConversationEndedMessage());
     m_displayModel->setRows(std::move(rows));
