@@ -1,12 +1,9 @@
 // Test tables and checks use plain string literals.
 #undef QT_NO_CAST_FROM_ASCII
 #include "input/SpeechSynthesizer.h"
+#include "support/NullAudioSink.h"
 
-#include <QFile>
-#include <QProcess>
 #include <QSignalSpy>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTextToSpeech>
 #include <thread>
@@ -16,41 +13,14 @@ using Orivex::SpeechSynthesizer;
 class TestSpeechSynthesizer : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_runtime;
-    QProcess m_pulse;
+    NullAudioSink m_audio;
 
 private Q_SLOTS:
     // The audio goes to a private PulseAudio server with a null sink, started
-    // before any synthesizer exists (the audio backend connects once per
-    // process), so no sound card is needed.
+    // before any synthesizer exists, so no sound card is needed.
     void initTestCase() {
-        if (!qEnvironmentVariableIsEmpty("PULSE_SERVER"))
-            return;
-        const QString exe = QStandardPaths::findExecutable(QStringLiteral("pulseaudio"));
-        if (exe.isEmpty()) {
-            qWarning() << "pulseaudio not installed; the engine plays to the default device";
-            return;
-        }
-        const QString socket = m_runtime.filePath("pulse.sock");
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("XDG_RUNTIME_DIR", m_runtime.path());
-        env.insert("HOME", m_runtime.path());
-        m_pulse.setProcessEnvironment(env);
-        m_pulse.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_pulse.start(exe, {"--daemonize=no", "--exit-idle-time=-1", "-n", "--log-target=stderr",
-                            "--log-level=0", "--load=module-null-sink sink_name=orivex_null",
-                            "--load=module-native-protocol-unix auth-anonymous=1 socket=" + socket});
-        if (m_pulse.waitForStarted() && QTest::qWaitFor([&] { return QFile::exists(socket); }, 10000))
-            qputenv("PULSE_SERVER", QByteArray("unix:") + socket.toUtf8());
-        else
-            qWarning() << "no private PulseAudio server:" << m_pulse.errorString();
-    }
-
-    void cleanupTestCase() {
-        if (m_pulse.state() != QProcess::NotRunning) {
-            m_pulse.terminate();
-            m_pulse.waitForFinished(5000);
-        }
+        if (!m_audio.start())
+            qWarning() << "no private PulseAudio server:" << m_audio.error();
     }
 
     void startsNotDone() {

@@ -1,3 +1,4 @@
+#include "support/NullAudioSink.h"
 #include "voice/OrivexReadback.h"
 
 #include <QSignalSpy>
@@ -25,7 +26,47 @@ public:
 
 class TestReadback : public QObject {
     Q_OBJECT
+
+    NullAudioSink m_audio;
+    bool m_audioReady = false;
+
+    // The real engine (flite on Debian) speaks to a private null sink. A
+    // missing engine is the only reason to skip; a missing audio output is a
+    // failure of the test machine's setup.
+    std::shared_ptr<TextToSpeechReadbackHandler> realHandler() {
+        const QStringList engines = QTextToSpeech::availableEngines();
+        const QString engine = engines.contains(u"flite"_s) ? u"flite"_s : QString();
+        auto handler = std::make_shared<TextToSpeechReadbackHandler>(engine);
+        QTextToSpeech* speech = handler->speech();
+        if (speech->engine().isEmpty() || speech->state() == QTextToSpeech::Error) {
+            qWarning().noquote() << "no speech engine could be created; engines:" << engines.join(u", "_s)
+                                 << "error:" << speech->errorString();
+            return nullptr;
+        }
+        return handler;
+    }
+
+    // Every state the handler publishes for one utterance, and the engine's own.
+    struct Recording {
+        QList<OrivexReadbackHandlerState> published;
+        QList<QTextToSpeech::State> engine;
+    };
+    static void record(TextToSpeechReadbackHandler* handler, const OrivexReadbackStatePublisherPtr& publisher,
+                       Recording* out) {
+        connect(publisher.get(), &OrivexReadbackStatePublisher::stateChanged, handler,
+                [out](OrivexReadbackHandlerState state) { out->published << state; });
+        connect(handler->speech(), &QTextToSpeech::stateChanged, handler,
+                [out](QTextToSpeech::State state) { out->engine << state; });
+    }
+
 private Q_SLOTS:
+    // The private audio server starts before any audio object exists.
+    void initTestCase() {
+        m_audioReady = m_audio.start();
+        if (!m_audioReady)
+            qWarning().noquote() << "no audio output for the speech engine:" << m_audio.error();
+    }
+
     void appendsOnceAndCompletesLater() {
         auto handler = std::make_shared<ScriptedHandler>();
         OrivexReadbackContainerViewModel container(handler);
@@ -95,28 +136,72 @@ private Q_SLOTS:
         QVERIFY(!second->showPauseIcon());
     }
 
-    // Read-back through a real engine: flite speaks and finishes.
+    // The handler reports the start and, once, the end of what it speaks; the
+    // engine's error while its audio stream drains at the end of an utterance
+    // is part of that end, never a failure, and nothing follows the finish.
+    void textToSpeechHandlerReportsFinish() {
+        const auto handler = realHandler();
+        if (!handler)
+            QSKIP("no speech engine could be created");
+        QVERIFY2(m_audioReady, qPrintable(m_audio.error()));
+        Recording rec;
+        const OrivexReadbackStatePublisherPtr publisher =
+            handler->startSpeaking(u"Hello. This response is read back."_s, u"m1"_s);
+        QVERIFY(publisher);
+        record(handler.get(), publisher, &rec);
+        QTRY_VERIFY_WITH_TIMEOUT(rec.published.contains(OrivexReadbackHandlerState::Finished), 60000);
+        QVERIFY2(handler->speech()->state() != QTextToSpeech::Error ||
+                     rec.engine.contains(QTextToSpeech::Speaking),
+                 qPrintable(handler->speech()->errorString()));
+        // The engine settles (back to Ready after a passing error); the
+        // handler stays silent through that.
+        QTRY_COMPARE_WITH_TIMEOUT(handler->speech()->state(), QTextToSpeech::Ready, 30000);
+        QCOMPARE(rec.published, (QList<OrivexReadbackHandlerState>{OrivexReadbackHandlerState::Speaking,
+                                                                   OrivexReadbackHandlerState::Finished}));
+        if (!rec.engine.contains(QTextToSpeech::Error))
+            qInfo() << "the engine ended this utterance without an error:" << rec.engine;
+
+        // A second message on the same handler reports its own sequence.
+        Recording again;
+        record(handler.get(), handler->startSpeaking(u"Again."_s, u"m2"_s), &again);
+        QTRY_VERIFY_WITH_TIMEOUT(again.published.contains(OrivexReadbackHandlerState::Finished), 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(handler->speech()->state(), QTextToSpeech::Ready, 30000);
+        QCOMPARE(again.published, (QList<OrivexReadbackHandlerState>{OrivexReadbackHandlerState::Speaking,
+                                                                     OrivexReadbackHandlerState::Finished}));
+    }
+
+    // The read-back model's sequence through the real engine: idle, speaking
+    // (pause icon and highlight), back to idle with both cleared.
     void textToSpeechEngineSpeaks() {
-        if (!QTextToSpeech::availableEngines().contains(u"flite"_s))
-            QSKIP("the flite text-to-speech plugin is not installed");
-        auto handler = std::make_shared<TextToSpeechReadbackHandler>(u"flite"_s);
-        if (handler->speech()->state() == QTextToSpeech::Error)
-            QSKIP("the speech engine has no audio output here");
+        const auto handler = realHandler();
+        if (!handler)
+            QSKIP("no speech engine could be created");
+        QVERIFY2(m_audioReady, qPrintable(m_audio.error()));
         OrivexReadbackContainerViewModel container(handler);
         OrivexReadbackViewModel* model = container.readbackViewModel(u"m"_s);
-        model->appendText(u"Hi."_s, true);
-        QList<OrivexReadbackViewModel::State> states;
+        model->appendText(u"Hi. This is the answer."_s, true);
+        QTRY_VERIFY(model->isReadbackActive());
+        struct Seen {
+            OrivexReadbackViewModel::State state;
+            bool pauseIcon;
+            bool shadow;
+            bool operator==(const Seen&) const = default;
+        };
+        QList<Seen> seen;
         connect(model, &OrivexReadbackViewModel::changed, this, [&] {
-            if (states.isEmpty() || states.last() != model->state())
-                states << model->state();
+            const Seen now{model->state(), model->showPauseIcon(), model->showShadowEffect()};
+            if (seen.isEmpty() || !(seen.last() == now))
+                seen << now;
         });
         model->toggleReadback();
-        QTRY_VERIFY_WITH_TIMEOUT(states.contains(OrivexReadbackViewModel::State::speaking) ||
-                                     handler->speech()->state() == QTextToSpeech::Error,
-                                 10000);
-        if (handler->speech()->state() == QTextToSpeech::Error)
-            QSKIP("the speech engine could not open an audio output");
-        QTRY_COMPARE_WITH_TIMEOUT(model->state(), OrivexReadbackViewModel::State::idle, 20000);
+        QCOMPARE(container.activeMessageId(), std::optional<QString>(u"m"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(!seen.isEmpty() && seen.last().state == OrivexReadbackViewModel::State::idle,
+                                 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(handler->speech()->state(), QTextToSpeech::Ready, 30000);
+        QTest::qWait(0); // a state published late would reach the model on this turn
+        QCOMPARE(seen.size(), 2);
+        QVERIFY((seen[0] == Seen{OrivexReadbackViewModel::State::speaking, true, true}));
+        QVERIFY((seen[1] == Seen{OrivexReadbackViewModel::State::idle, false, false}));
     }
 };
 
