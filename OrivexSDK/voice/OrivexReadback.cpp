@@ -1,8 +1,11 @@
 #include "OrivexReadback.h"
 
+#include "logging/Logger.h"
+
 #include <QTextToSpeech>
 #include <QTimer>
 #include <algorithm>
+#include <utility>
 
 namespace Orivex {
 
@@ -20,48 +23,73 @@ TextToSpeechReadbackHandler::~TextToSpeechReadbackHandler() = default;
 
 OrivexReadbackStatePublisherPtr TextToSpeechReadbackHandler::startSpeaking(const QString& message,
                                                                            const QString& messageId) {
-    m_active = std::make_shared<OrivexReadbackStatePublisher>();
+    // A message still speaking is cut off by this one and hears nothing more.
+    const OrivexReadbackStatePublisherPtr previous =
+        std::exchange(m_active, std::make_shared<OrivexReadbackStatePublisher>());
+    if (previous)
+        previous->publish(OrivexReadbackHandlerState::Ready);
     m_activeId = messageId;
     m_hasSpoken = false;
     m_speech->say(message);
     return m_active;
 }
 
+// Stopping ends the message at once: the engine reports the stop only after
+// the next message may have started, so its late states must not reach (or be
+// awaited by) the stopped message.
 void TextToSpeechReadbackHandler::stopSpeaking(const QString& messageId) {
     if (messageId != m_activeId || !m_active)
         return;
+    const OrivexReadbackStatePublisherPtr stopped = std::exchange(m_active, nullptr);
     m_speech->stop();
+    stopped->publish(OrivexReadbackHandlerState::Ready);
 }
 
 void TextToSpeechReadbackHandler::pauseSpeaking(const QString& messageId) {
-    if (messageId == m_activeId)
+    if (messageId == m_activeId && m_active)
         m_speech->pause();
 }
 
 void TextToSpeechReadbackHandler::resumeSpeaking(const QString& messageId) {
-    if (messageId == m_activeId)
+    if (messageId == m_activeId && m_active)
         m_speech->resume();
 }
 
+// The end of an utterance is the first return to Ready, or an error, after
+// speaking started; the message then hears nothing more. Qt 6.4's flite
+// engine passes through Error ("Audio streaming error") while the audio
+// stream drains at the end of an utterance before it returns to Ready, so an
+// error after speaking started is that end, not a failure. An error before
+// anything was spoken is a failure: the message goes back to Ready, never to
+// Finished.
 void TextToSpeechReadbackHandler::onState(int state) {
     if (!m_active)
         return;
-    const OrivexReadbackStatePublisherPtr active = m_active;
     switch (QTextToSpeech::State(state)) {
     case QTextToSpeech::Speaking:
         m_hasSpoken = true;
-        active->publish(OrivexReadbackHandlerState::Speaking);
-        break;
+        m_active->publish(OrivexReadbackHandlerState::Speaking);
+        return;
     case QTextToSpeech::Paused:
-        active->publish(OrivexReadbackHandlerState::Paused);
-        break;
+        m_active->publish(OrivexReadbackHandlerState::Paused);
+        return;
     case QTextToSpeech::Ready:
-        active->publish(m_hasSpoken ? OrivexReadbackHandlerState::Finished
-                                    : OrivexReadbackHandlerState::Ready);
-        break;
-    default:
-        active->publish(OrivexReadbackHandlerState::Finished);
-        break;
+        if (m_hasSpoken)
+            std::exchange(m_active, nullptr)->publish(OrivexReadbackHandlerState::Finished);
+        else
+            m_active->publish(OrivexReadbackHandlerState::Ready);
+        return;
+    case QTextToSpeech::Error:
+        if (m_hasSpoken) {
+            qCDebug(lcOrivexVoice) << "Read-back ended with the engine's error:" << m_speech->errorString();
+            std::exchange(m_active, nullptr)->publish(OrivexReadbackHandlerState::Finished);
+        } else {
+            // Stays attached: a stopped utterance's late error can come
+            // before this one starts.
+            qCWarning(lcOrivexVoice) << "Read-back could not speak:" << m_speech->errorString();
+            m_active->publish(OrivexReadbackHandlerState::Ready);
+        }
+        return;
     }
 }
 

@@ -47,7 +47,10 @@ public:
 using OrivexReadbackHandlerPtr = std::shared_ptr<OrivexReadbackHandler>;
 
 // A read-back handler over Qt TextToSpeech (the system's engine, or a named
-// one such as "flite"). One message speaks at a time.
+// one such as "flite"). One message speaks at a time: starting or stopping
+// one ends the one before with Ready, and each message hears Finished at most
+// once, when the engine leaves speaking (an error after speaking started
+// counts as that end; one before it does not).
 class TextToSpeechReadbackHandler : public QObject, public OrivexReadbackHandler {
     Q_OBJECT
 public:

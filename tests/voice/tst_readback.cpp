@@ -136,6 +136,68 @@ private Q_SLOTS:
         QVERIFY(!second->showPauseIcon());
     }
 
+    // How the handler reads the engine's states, driven through the engine
+    // object's own signal so every order is reproducible: an error after
+    // speaking started (Qt 6.4's flite at the end of every utterance) is the
+    // finish, reported once; an error before anything was spoken is no
+    // finish; a stopped message hears nothing of the engine afterwards.
+    void textToSpeechHandlerReadsEngineStates_data() {
+        using S = QTextToSpeech::State;
+        using H = OrivexReadbackHandlerState;
+        QTest::addColumn<QList<S>>("engine");
+        QTest::addColumn<bool>("stopAfterFirst");
+        QTest::addColumn<QList<H>>("published");
+        QTest::newRow("spoken to the end")
+            << QList<S>{S::Speaking, S::Ready, S::Ready} << false << QList<H>{H::Speaking, H::Finished};
+        QTest::newRow("error while the stream drains")
+            << QList<S>{S::Speaking, S::Error, S::Ready} << false << QList<H>{H::Speaking, H::Finished};
+        QTest::newRow("paused and resumed")
+            << QList<S>{S::Speaking, S::Paused, S::Speaking, S::Ready} << false
+            << QList<H>{H::Speaking, H::Paused, H::Speaking, H::Finished};
+        QTest::newRow("error before speaking") << QList<S>{S::Error} << false << QList<H>{H::Ready};
+        QTest::newRow("late error of a stopped message, then speaking")
+            << QList<S>{S::Error, S::Speaking, S::Error, S::Ready} << false
+            << QList<H>{H::Ready, H::Speaking, H::Finished};
+        QTest::newRow("stopped") << QList<S>{S::Speaking, S::Ready, S::Error} << true
+                                 << QList<H>{H::Speaking, H::Ready};
+    }
+    void textToSpeechHandlerReadsEngineStates() {
+        QFETCH(QList<QTextToSpeech::State>, engine);
+        QFETCH(bool, stopAfterFirst);
+        QFETCH(QList<OrivexReadbackHandlerState>, published);
+        TextToSpeechReadbackHandler handler(u"none-such-engine"_s);
+        QList<OrivexReadbackHandlerState> seen;
+        const OrivexReadbackStatePublisherPtr publisher = handler.startSpeaking(u"x"_s, u"m"_s);
+        connect(publisher.get(), &OrivexReadbackStatePublisher::stateChanged, this,
+                [&seen](OrivexReadbackHandlerState state) { seen << state; });
+        for (qsizetype i = 0; i < engine.size(); ++i) {
+            Q_EMIT handler.speech()->stateChanged(engine[i]);
+            if (i == 0 && stopAfterFirst)
+                handler.stopSpeaking(u"m"_s);
+        }
+        QCOMPARE(seen, published);
+    }
+
+    // A message started while another speaks cuts that one off: the first
+    // returns to Ready at once; the engine's late end of it is no finish of
+    // the second.
+    void textToSpeechHandlerStartCutsOffThePrevious() {
+        TextToSpeechReadbackHandler handler(u"none-such-engine"_s);
+        QList<OrivexReadbackHandlerState> first, second;
+        connect(handler.startSpeaking(u"one"_s, u"a"_s).get(), &OrivexReadbackStatePublisher::stateChanged,
+                this, [&first](OrivexReadbackHandlerState state) { first << state; });
+        Q_EMIT handler.speech()->stateChanged(QTextToSpeech::Speaking);
+        const OrivexReadbackStatePublisherPtr next = handler.startSpeaking(u"two"_s, u"b"_s);
+        connect(next.get(), &OrivexReadbackStatePublisher::stateChanged, this,
+                [&second](OrivexReadbackHandlerState state) { second << state; });
+        for (QTextToSpeech::State state :
+             {QTextToSpeech::Ready, QTextToSpeech::Speaking, QTextToSpeech::Ready})
+            Q_EMIT handler.speech()->stateChanged(state);
+        using H = OrivexReadbackHandlerState;
+        QCOMPARE(first, (QList<H>{H::Speaking, H::Ready}));
+        QCOMPARE(second, (QList<H>{H::Ready, H::Speaking, H::Finished}));
+    }
+
     // The handler reports the start and, once, the end of what it speaks; the
     // engine's error while its audio stream drains at the end of an utterance
     // is part of that end, never a failure, and nothing follows the finish.
@@ -202,6 +264,34 @@ private Q_SLOTS:
         QCOMPARE(seen.size(), 2);
         QVERIFY((seen[0] == Seen{OrivexReadbackViewModel::State::speaking, true, true}));
         QVERIFY((seen[1] == Seen{OrivexReadbackViewModel::State::idle, false, false}));
+    }
+
+    // Starting another message while one speaks stops the first: it returns
+    // to idle, the second speaks to its end.
+    void textToSpeechEngineSwitchesMessages() {
+        const auto handler = realHandler();
+        if (!handler)
+            QSKIP("no speech engine could be created");
+        QVERIFY2(m_audioReady, qPrintable(m_audio.error()));
+        OrivexReadbackContainerViewModel container(handler);
+        OrivexReadbackViewModel* first = container.readbackViewModel(u"a"_s);
+        OrivexReadbackViewModel* second = container.readbackViewModel(u"b"_s);
+        first->setMessageText(u"This first answer is long enough to be cut off before it ends, "
+                              "because it keeps on talking for a good while."_s);
+        second->setMessageText(u"Second."_s);
+        first->toggleReadback();
+        QTRY_COMPARE_WITH_TIMEOUT(first->state(), OrivexReadbackViewModel::State::speaking, 60000);
+        QList<OrivexReadbackViewModel::State> secondStates;
+        connect(second, &OrivexReadbackViewModel::changed, this, [&] {
+            if (secondStates.isEmpty() || secondStates.last() != second->state())
+                secondStates << second->state();
+        });
+        second->toggleReadback();
+        QTRY_COMPARE_WITH_TIMEOUT(first->state(), OrivexReadbackViewModel::State::idle, 30000);
+        QVERIFY(!first->showShadowEffect());
+        QTRY_VERIFY_WITH_TIMEOUT(secondStates.contains(OrivexReadbackViewModel::State::speaking), 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(second->state(), OrivexReadbackViewModel::State::idle, 60000);
+        QCOMPARE(first->state(), OrivexReadbackViewModel::State::idle);
     }
 };
 
