@@ -26,6 +26,40 @@ QString describe(std::exception_ptr error) {
     return info.errorDescription();
 }
 
+// The view model as the transcriber's delegate. The transcriber holds this
+// weakly; once the view model is gone its writes go nowhere.
+class TranscriberDelegate final : public OrivexSpeechTranscriberDelegate {
+public:
+    explicit TranscriberDelegate(ConversationUIContainerViewModel* viewModel)
+        : m_viewModel(viewModel) {}
+    bool isTranscribing() const override { return m_viewModel && m_viewModel->isTranscribing(); }
+    void setIsTranscribing(bool isTranscribing) override {
+        if (m_viewModel)
+            m_viewModel->setIsTranscribing(isTranscribing);
+    }
+    QString transcript() const override { return m_viewModel ? m_viewModel->transcript() : QString(); }
+    void setTranscript(const QString& transcript) override {
+        if (m_viewModel)
+            m_viewModel->setTranscript(transcript);
+    }
+
+private:
+    QPointer<ConversationUIContainerViewModel> m_viewModel;
+};
+
+// The numeric code and text of any error, as the platform reports them.
+std::pair<int, QString> codeAndDescription(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const Kestrin::Error& e) {
+        return {e.code(), e.localizedDescription()};
+    } catch (const std::exception& e) {
+        return {0, QString::fromUtf8(e.what())};
+    } catch (...) {
+        return {0, QStringLiteral("unknown error")};
+    }
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- creation
@@ -45,12 +79,16 @@ ConversationUIContainerViewModel::ConversationUIContainerViewModel(Creation& cre
     , m_dataProvider(std::move(creation.dataProvider))
     , m_themeManager(std::move(creation.themeManager))
     , m_onAgentSwitch(std::move(creation.onAgentSwitch))
+    , m_speechRecognizer(std::move(creation.speechRecognizer))
     , m_eventSettings(creation.eventSettings)
     , m_timings(creation.timings) {
     m_displayModel = new ChatRowListModel(this);
     m_currentSession = creation.conversation;
     m_sessions.insert(m_currentSession->conversationId(), m_currentSession);
     m_optionsViewModel = new OrivexConversationOptionsViewModel(this);
+    m_transcriberDelegate = std::make_shared<TranscriberDelegate>(this);
+    if (m_speechRecognizer)
+        m_speechRecognizer->setDelegate(m_transcriberDelegate);
 }
 
 ConversationUIContainerViewModel* ConversationUIContainerViewModel::create(Creation creation,
@@ -694,12 +732,82 @@ ChatRow ConversationUIContainerViewModel::makeConversationEndedMessage() const {
 
 // ---------------------------------------------------------------- user actions
 
-bool ConversationUIContainerViewModel::startTranscription() {
-    // Dictation belongs to the voice subsystem; until a transcriber is
-    // attached the container can only refuse.
-    if (m_shouldBlockMicrophone || m_isTranscribing)
-        return false;
-    return false;
+void ConversationUIContainerViewModel::startTranscription(std::function<void(std::exception_ptr)> onError) {
+    if (m_shouldBlockMicrophone || m_isTranscribing || !m_speechRecognizer) {
+        if (onError)
+            onError(std::make_exception_ptr(
+                OrivexDeviceHardwareAuthorizationError::deniedMicrophoneOrSpeechRecognition()));
+        return;
+    }
+    QPointer<ConversationUIContainerViewModel> self(this);
+    m_speechRecognizer->startTranscribing([self, onError = std::move(onError)](std::exception_ptr error) {
+        if (!self)
+            return;
+        if (!error) {
+            if (onError)
+                onError(nullptr);
+            return;
+        }
+        const auto [code, description] = codeAndDescription(error);
+        std::exception_ptr reported = error;
+        bool alert = true;
+        if (code == 201) {
+            self->setAuthError(OrivexDeviceHardwareAuthorizationError::other(code, description));
+        } else {
+            try {
+                std::rethrow_exception(error);
+            } catch (const OrivexDeviceHardwareAuthorizationError& authError) {
+                self->setAuthError(authError);
+            } catch (...) {
+                const auto wrapped = OrivexDeviceHardwareAuthorizationError::other(code, description);
+                self->setAuthError(wrapped);
+                reported = std::make_exception_ptr(wrapped);
+                alert = false;
+            }
+        }
+        self->log(alert ? Kestrin::LogLevel::error : Kestrin::LogLevel::warning,
+                  u"Dictation did not start: "_s + description);
+        if (alert)
+            self->setAlertPresenting(true);
+        if (onError)
+            onError(reported);
+    });
+}
+
+void ConversationUIContainerViewModel::startTranscriptionForView(const QJSValue& done) {
+    startTranscription([done](std::exception_ptr error) {
+        if (!done.isCallable())
+            return;
+        QJSValue callback = done;
+        if (!error) {
+            callback.call({QJSValue(QJSValue::NullValue), QJSValue(false)});
+            return;
+        }
+        // Every failure reaches here as a device authorisation error (the
+        // local refusal, a refused permission or a wrapped failure).
+        bool isAuthError = false;
+        try {
+            std::rethrow_exception(error);
+        } catch (const OrivexDeviceHardwareAuthorizationError&) {
+            isAuthError = true;
+        } catch (...) {
+        }
+        callback.call({QJSValue(codeAndDescription(error).second), QJSValue(isAuthError)});
+    });
+}
+
+void ConversationUIContainerViewModel::stopTranscription() {
+    if (m_speechRecognizer)
+        m_speechRecognizer->stopTranscribing();
+}
+
+QString ConversationUIContainerViewModel::authErrorText() const {
+    return m_authError ? m_authError->settingsText() : QString();
+}
+
+void ConversationUIContainerViewModel::setAuthError(OrivexDeviceHardwareAuthorizationError error) {
+    m_authError = std::move(error);
+    Q_EMIT authErrorChanged();
 }
 
 QCoro::Task<> ConversationUIContainerViewModel::resetChat() {

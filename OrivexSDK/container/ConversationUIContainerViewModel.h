@@ -13,10 +13,13 @@
 #include "logging/Logger.h"
 #include "navigation/Navigation.h"
 #include "user/User.h"
+#include "voice/OrivexDevicePermissionChecker.h"
+#include "voice/OrivexSpeechTranscriber.h"
 
 #include <QAbstractListModel>
 #include <QCoro/QCoroTask>
 #include <QHash>
+#include <QJSValue>
 #include <QList>
 #include <QMetaObject>
 #include <QObject>
@@ -64,6 +67,10 @@ class ConversationUIContainerViewModel : public QObject {
     Q_PROPERTY(bool inputTextEmpty READ inputTextEmpty WRITE setInputTextEmpty NOTIFY inputTextEmptyChanged)
     Q_PROPERTY(bool isTranscribing READ isTranscribing WRITE setIsTranscribing NOTIFY isTranscribingChanged)
     Q_PROPERTY(QString transcript READ transcript WRITE setTranscript NOTIFY transcriptChanged)
+    // Dictation: the microphone stays hidden while blocked; the last
+    // dictation error's alert text (empty before the first error).
+    Q_PROPERTY(bool shouldBlockMicrophone READ shouldBlockMicrophone CONSTANT)
+    Q_PROPERTY(QString authErrorText READ authErrorText NOTIFY authErrorChanged)
     Q_PROPERTY(bool isAlertPresenting READ isAlertPresenting WRITE setAlertPresenting NOTIFY
                    isAlertPresentingChanged)
     Q_PROPERTY(bool isFocused READ isFocused WRITE setFocused NOTIFY isFocusedChanged)
@@ -132,6 +139,9 @@ public:
         // The registry whose agent list fills `agents`; may be null.
         ConversationServicePtr conversationService;
         AgentSwitch onAgentSwitch;
+        // The dictation; the view model becomes its delegate. Null: the
+        // microphone refuses like a blocked one.
+        OrivexSpeechTranscriberPtr speechRecognizer;
         ContainerEventSettings eventSettings;
         ContainerTimings timings;
         // False keeps the view model unbound (`Stopped`) until
@@ -173,8 +183,14 @@ public:
     QString transcript() const { return m_transcript; }
     // A non-empty transcript is emptied again while an answer is loading.
     void setTranscript(const QString& transcript);
+    bool shouldBlockMicrophone() const { return m_shouldBlockMicrophone; }
+    const OrivexSpeechTranscriberPtr& speechRecognizer() const { return m_speechRecognizer; }
+    // The last dictation error; kept until the next one.
+    const std::optional<OrivexDeviceHardwareAuthorizationError>& authError() const { return m_authError; }
+    QString authErrorText() const;
     bool isAlertPresenting() const { return m_isAlertPresenting; }
     void setAlertPresenting(bool value);
+    void setAuthError(OrivexDeviceHardwareAuthorizationError error);
     bool isFocused() const { return m_isFocused; }
     void setFocused(bool value);
     const QHash<QString, OrivexService::TypingIndicatorMessage>& activeTypingIndicators() const {
@@ -336,8 +352,17 @@ public:
 
     // ---- user actions
 
-    // Refused (false) while the microphone is blocked or dictation runs.
-    bool startTranscription();
+    // Starts dictation. Refused while the microphone is blocked or dictation
+    // runs: `onError` gets the local refusal and nothing else changes.
+    // Otherwise the transcriber's outcome reaches `onError` (null when
+    // dictation started): a refused permission is kept in authError() and
+    // asks for the alert; any other failure is kept wrapped, without the
+    // alert. Nothing happens when the view model is gone by then.
+    void startTranscription(std::function<void(std::exception_ptr)> onError = {});
+    // The input bar's form: `done(errorText, isAuthError)`, errorText null on
+    // success and isAuthError true when the permission alert was asked for.
+    Q_INVOKABLE void startTranscriptionForView(const QJSValue& done);
+    Q_INVOKABLE void stopTranscription();
     QCoro::Task<> resetChat();
     QCoro::Task<> sendRecommendedUtterance(QString utterance);
     QCoro::Task<> sendUtterance(QString utterance, std::optional<OrivexService::OrivexAttachment> attachment);
@@ -371,6 +396,7 @@ Q_SIGNALS:
     void isTranscribingChanged();
     void transcriptChanged();
     void isAlertPresentingChanged();
+    void authErrorChanged();
     void isFocusedChanged();
     void activeTypingIndicatorsChanged();
     void temporarySystemMessagesChanged();
@@ -439,6 +465,11 @@ private:
     const OrivexDataProvidingPtr m_dataProvider;
     const OrivexThemeManagingPtr m_themeManager;
     const AgentSwitch m_onAgentSwitch;
+    const OrivexSpeechTranscriberPtr m_speechRecognizer;
+    // The transcriber's delegate, forwarding to this view model (the
+    // transcriber holds it weakly).
+    std::shared_ptr<OrivexSpeechTranscriberDelegate> m_transcriberDelegate;
+    std::optional<OrivexDeviceHardwareAuthorizationError> m_authError;
     const ContainerEventSettings m_eventSettings;
     ContainerTimings m_timings;
 

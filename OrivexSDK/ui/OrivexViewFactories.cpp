@@ -2,6 +2,8 @@
 
 #include "container/OrivexResponseCardManager.h"
 #include "ui/CallbackRelay.h"
+#include "voice/OrivexDevicePermissionChecker.h"
+#include "voice/SpeechRecognizer.h"
 
 #include <QQmlComponent>
 #include <QUrl>
@@ -40,6 +42,31 @@ QQuickItem* createItem(QQmlEngine& engine, const QString& url, const QVariantMap
     return item;
 }
 
+// The offline recogniser, loaded on first use: its model is large and most
+// chat screens never dictate.
+class LazyRecognizer final : public SpeechRecognizing {
+public:
+    bool isAvailable() const override { return recognizer().isAvailable(); }
+    bool supportsOnDeviceRecognition() const override { return true; }
+    std::unique_ptr<SpeechRecognitionTask> recognitionTask(ResultHandler handler) override {
+        return recognizer().recognitionTask(std::move(handler));
+    }
+
+private:
+    PocketSphinxRecognizer& recognizer() const {
+        if (!m_recognizer)
+            m_recognizer = std::make_unique<PocketSphinxRecognizer>();
+        return *m_recognizer;
+    }
+    mutable std::unique_ptr<PocketSphinxRecognizer> m_recognizer;
+};
+
+OrivexSpeechTranscriberPtr makeSpeechRecognizer(const Kestrin::LoggerPtr& logger) {
+    auto checker =
+        std::make_shared<OrivexDevicePermissionChecker>(logger, std::make_shared<DesktopRecordPermission>());
+    return std::make_shared<SpeechRecognizer>(logger, std::move(checker), std::make_shared<LazyRecognizer>());
+}
+
 } // namespace
 
 ConversationUIContainerViewModel* createChatViewModel(OrivexClient& client,
@@ -64,6 +91,9 @@ ConversationUIContainerViewModel* createChatViewModel(OrivexClient& client,
     creation.dataProvider = configuration.dataProvider;
     creation.themeManager = configuration.themeManager;
     creation.conversationService = client.conversationService();
+    creation.speechRecognizer = configuration.speechRecognizer
+                                    ? configuration.speechRecognizer
+                                    : makeSpeechRecognizer(configuration.kestrinLogger);
     QPointer<OrivexClient> weakClient(&client);
     creation.onAgentSwitch = [weakClient](QString agentId) {
         return startAgentConversation(weakClient, std::move(agentId));

@@ -66,6 +66,8 @@ struct ViewModelOptions {
     }();
     bool showTopBar = true;
     std::shared_ptr<SwitchPlan> plan = std::make_shared<SwitchPlan>();
+    OrivexSpeechTranscriberPtr transcriber;
+    std::optional<bool> blockMicrophone;
 };
 
 inline ConversationUIContainerViewModel* makeViewModel(ClientHarness& h,
@@ -78,6 +80,9 @@ inline ConversationUIContainerViewModel* makeViewModel(ClientHarness& h,
     creation.delegate = options.delegate;
     creation.showTopBar = options.showTopBar;
     creation.flags = configuration.orivexFeatureFlagSettings;
+    if (options.blockMicrophone)
+        creation.flags.shouldBlockMicrophone = *options.blockMicrophone;
+    creation.speechRecognizer = options.transcriber;
     creation.user = configuration.user;
     creation.instrumentationHandler = configuration.instrumentationHandler;
     creation.logger = h.logger;

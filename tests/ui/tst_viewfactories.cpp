@@ -8,6 +8,7 @@
 #include "container/OrivexResponseCardManager.h"
 #include "theme/OrivexQmlTheme.h"
 #include "ui/OrivexViewFactories.h"
+#include "voice/SpeechRecognizer.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -40,6 +41,7 @@ private Q_SLOTS:
     void clientMembersReachTheInstalledFactories();
     void clientMembersWithoutAViewLayerAreDisabled();
     void kitInputBarSendsThroughTheChat();
+    void dictationUsesTheHostsTranscriberElseTheKits();
     void onboardingComesFirstWhenDue_data();
     void onboardingComesFirstWhenDue();
     void cardKeepsItsLightColoursInTheDark();
@@ -281,6 +283,88 @@ void TestViewFactories::kitInputBarSendsThroughTheChat() {
     QCOMPARE(sent.utterance, u"Book a room"_s);
     QVERIFY(sent.attachment);
     QCOMPARE(sent.attachment->mimeType, u"image/jpeg"_s);
+    delete chat.item.data();
+}
+
+namespace {
+
+class HostTranscriber : public OrivexSpeechTranscriber {
+public:
+    int starts = 0;
+    int stops = 0;
+    void startTranscribing(Completion completion) override {
+        ++starts;
+        if (auto* d = delegate()) {
+            d->setIsTranscribing(true);
+            d->setTranscript(u"table for two"_s);
+        }
+        completion(nullptr);
+    }
+    void stopTranscribing() override {
+        ++stops;
+        if (auto* d = delegate())
+            d->setIsTranscribing(false);
+    }
+    OrivexSpeechTranscriberDelegate* delegate() const override { return m_delegate.lock().get(); }
+    void setDelegate(std::weak_ptr<OrivexSpeechTranscriberDelegate> delegate) override {
+        m_delegate = std::move(delegate);
+    }
+
+private:
+    std::weak_ptr<OrivexSpeechTranscriberDelegate> m_delegate;
+};
+
+} // namespace
+
+void TestViewFactories::dictationUsesTheHostsTranscriberElseTheKits() {
+    // Without a host transcriber every chat gets its own kit recogniser.
+    {
+        Fixture f;
+        ConversationUIContainerViewModel* first =
+            createChatViewModel(*f.h.client, *f.conversation, nullptr, true);
+        ConversationUIContainerViewModel* second =
+            createChatViewModel(*f.h.client, *f.conversation, nullptr, true);
+        QVERIFY(std::dynamic_pointer_cast<SpeechRecognizer>(first->speechRecognizer()));
+        QVERIFY(first->speechRecognizer() != second->speechRecognizer());
+        QVERIFY(first->speechRecognizer()->delegate());
+        delete first;
+        delete second;
+    }
+    auto logger = std::make_shared<Kestrin::MemoryLogger>();
+    OrivexConfiguration configuration = fullConfiguration(logger, nullptr);
+    auto transcriber = std::make_shared<HostTranscriber>();
+    configuration.speechRecognizer = transcriber;
+    auto provider = std::make_shared<InProcessServiceProvider>();
+    OrivexClient::Options options;
+    options.serviceProvider = provider;
+    options.typeMapperFactory = echoMapperFactory();
+    OrivexClient client(credentials(), OrivexMode::fullConfig(configuration), nullptr, nullptr,
+                        std::move(options));
+    auto conversation = std::dynamic_pointer_cast<OrivexConversation>(client.startOrivexConversation());
+    QVERIFY(waitForState(conversation, OrivexConversationState::active));
+    QQmlEngine engine;
+    engine.addImportPath(u"qrc:/"_s);
+    OrivexChatView chat = createOrivexChatView(client, *conversation, engine);
+    // A transcript is dropped while an answer loads (the welcome here): settle it.
+    QTRY_VERIFY(chat.viewModel->containerState() != ContainerState::Stopped);
+    chat.viewModel->setResponseState(OrivexResponseState::neutral());
+    QCOMPARE(chat.viewModel->speechRecognizer(), OrivexSpeechTranscriberPtr(transcriber));
+    chat.item->setSize({390, 720});
+    QTRY_VERIFY(chat.item->findChild<QQuickItem*>(u"orivex_kit_input_bar"_s));
+    auto* loader = chat.item->findChild<QQuickItem*>(u"orivex_kit_input_bar"_s);
+    QTRY_VERIFY(loader->property("item").value<QObject*>());
+    QObject* bar = loader->property("item").value<QObject*>();
+    QCOMPARE(bar->property("shouldBlockMicrophone").toBool(), false);
+    // The bar's microphone starts the host's dictation; its text and state
+    // come back to the bar through the view model.
+    QVERIFY(QMetaObject::invokeMethod(bar, "toggleDictation"));
+    QCOMPARE(transcriber->starts, 1);
+    QTRY_VERIFY(bar->property("isTranscribing").toBool());
+    QCOMPARE(bar->property("transcript").toString(), u"table for two"_s);
+    QCOMPARE(bar->property("isVoiceInputInProgress").toBool(), false);
+    QVERIFY(QMetaObject::invokeMethod(bar, "toggleDictation"));
+    QCOMPARE(transcriber->stops, 1);
+    QTRY_VERIFY(!bar->property("isTranscribing").toBool());
     delete chat.item.data();
 }
 

@@ -248,8 +248,9 @@ Item {
                 item.responseLoading = Qt.binding(() => root.viewModel.responseKind === OrivexContainer.Loading)
                 item.isTranscribing = Qt.binding(() => root.viewModel.isTranscribing)
                 item.transcript = Qt.binding(() => root.viewModel.transcript)
-                // No dictation is wired to the bar yet: no microphone.
-                item.shouldBlockMicrophone = true
+                item.shouldBlockMicrophone = root.viewModel.shouldBlockMicrophone
+                item.startTranscription = (done) => root.viewModel.startTranscriptionForView(done)
+                item.stopTranscription = () => root.viewModel.stopTranscription()
                 item.toastPresenter = root.toastHandler
                 item.userInput.connect(function (input) {
                     if (root.inputActions)
