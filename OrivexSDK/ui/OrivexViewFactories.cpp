@@ -3,6 +3,7 @@
 #include "container/OrivexResponseCardManager.h"
 #include "ui/CallbackRelay.h"
 #include "voice/OrivexDevicePermissionChecker.h"
+#include "voice/OrivexVoiceViewModel.h"
 #include "voice/SpeechRecognizer.h"
 
 #include <QQmlComponent>
@@ -169,15 +170,19 @@ QQuickItem* createOrivexVoiceView(OrivexClient& client, const AgentConversation&
     OrivexConversationPtr registered = client.registeredConversation(conversation);
     if (!registered)
         throw OrivexSDKError::invalidConversation();
-    QQmlComponent probe(&engine, QUrl(u"qrc:/Orivex/Voice/OrivexVoiceView.qml"_s));
-    if (probe.isError())
+    // The view model ends the voice session and runs the host's closure when
+    // the user leaves the voice screen.
+    auto* viewModel =
+        new OrivexVoiceViewModel(std::move(registered), client.voiceDelegate(), std::move(onContainerClose),
+                                 nullptr, client.orivexConfiguration().kestrinLogger);
+    QQmlEngine::setObjectOwnership(viewModel, QQmlEngine::CppOwnership);
+    QQuickItem* item = createItem(engine, u"qrc:/Orivex/Voice/OrivexVoiceView.qml"_s,
+                                  {{u"viewModel"_s, QVariant::fromValue(viewModel)}});
+    if (!item) {
+        delete viewModel;
         throw OrivexSDKError::featureDisabled();
-    QQuickItem* item = createItem(engine, u"qrc:/Orivex/Voice/OrivexVoiceView.qml"_s, {});
-    if (!item)
-        throw OrivexSDKError::featureDisabled();
-    if (onContainerClose)
-        QObject::connect(item, SIGNAL(closeRequested()), new CallbackRelay(item, std::move(onContainerClose)),
-                         SLOT(run()));
+    }
+    viewModel->setParent(item);
     return item;
 }
 

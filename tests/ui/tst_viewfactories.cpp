@@ -8,6 +8,7 @@
 #include "container/OrivexResponseCardManager.h"
 #include "theme/OrivexQmlTheme.h"
 #include "ui/OrivexViewFactories.h"
+#include "voice/OrivexVoiceViewModel.h"
 #include "voice/SpeechRecognizer.h"
 
 #include <QQmlEngine>
@@ -21,6 +22,7 @@
 Q_IMPORT_QML_PLUGIN(Orivex_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Orivex_ContainerPlugin)
 Q_IMPORT_QML_PLUGIN(Orivex_InputPlugin)
+Q_IMPORT_QML_PLUGIN(Orivex_VoicePlugin)
 
 using namespace ClientTestKit;
 using namespace Orivex;
@@ -38,6 +40,7 @@ private Q_SLOTS:
     void viewsOfMissingModulesAreDisabled();
     void voiceIsRefusedBeforeTheConversationIsLookedUp_data();
     void voiceIsRefusedBeforeTheConversationIsLookedUp();
+    void voiceViewShowsTheConversation();
     void clientMembersReachTheInstalledFactories();
     void clientMembersWithoutAViewLayerAreDisabled();
     void kitInputBarSendsThroughTheChat();
@@ -169,8 +172,36 @@ void TestViewFactories::voiceIsRefusedBeforeTheConversationIsLookedUp_data() {
     QTest::newRow("voice off, foreign") << false << false << true << disabled;
     QTest::newRow("microphone blocked, foreign") << true << true << true << disabled;
     QTest::newRow("voice on, foreign") << true << false << true << invalid;
-    // The voice module's view is not linked into this test.
-    QTest::newRow("voice on, own") << true << false << false << disabled;
+}
+
+void TestViewFactories::voiceViewShowsTheConversation() {
+    auto logger = std::make_shared<Kestrin::MemoryLogger>();
+    OrivexConfiguration configuration = fullConfiguration(logger, nullptr);
+    configuration.orivexFeatureFlagSettings =
+        OrivexFeatureFlagSettings(false, false, false, false, true, false, {});
+    auto provider = std::make_shared<InProcessServiceProvider>();
+    OrivexClient::Options options;
+    options.serviceProvider = provider;
+    options.typeMapperFactory = echoMapperFactory();
+    OrivexClient client(credentials(), OrivexMode::fullConfig(configuration), nullptr, nullptr,
+                        std::move(options));
+    auto conversation = std::dynamic_pointer_cast<OrivexConversation>(client.startOrivexConversation());
+    QQmlEngine engine;
+    engine.addImportPath(u"qrc:/"_s);
+    int closed = 0;
+    QPointer<QQuickItem> item = createOrivexVoiceView(client, *conversation, engine, [&closed] { ++closed; });
+    QVERIFY(item);
+    QCOMPARE(QString::fromUtf8(item->metaObject()->className()).section(u'_', 0, 0), u"OrivexVoiceView"_s);
+    QPointer<OrivexVoiceViewModel> viewModel = item->property("viewModel").value<OrivexVoiceViewModel*>();
+    QVERIFY(viewModel);
+    QCOMPARE(viewModel->parent(), item.data());
+    // The view told its view model it is on screen.
+    QVERIFY(viewModel->viewIsOpen());
+    QCOMPARE(closed, 0);
+    // Leaving the voice screen reaches the host once; the view model goes with the view.
+    delete item.data();
+    QCOMPARE(closed, 1);
+    QVERIFY(!viewModel);
 }
 
 void TestViewFactories::voiceIsRefusedBeforeTheConversationIsLookedUp() {
