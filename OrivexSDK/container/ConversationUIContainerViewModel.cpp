@@ -805,6 +805,24 @@ QString ConversationUIContainerViewModel::authErrorText() const {
     return m_authError ? m_authError->settingsText() : QString();
 }
 
+QString ConversationUIContainerViewModel::authErrorTitle() const {
+    if (!m_authError)
+        return QString();
+    switch (m_authError->errorCase()) {
+    case OrivexDeviceHardwareAuthorizationError::Case::deniedMicrophoneAccess:
+        return OriVexLocalization::localized(u"QX_ALLOW_MICROPHONE"_s);
+    case OrivexDeviceHardwareAuthorizationError::Case::deniedSpeechRecognition:
+        return OriVexLocalization::localized(u"QX_ALLOW_SPEECH_RECOGNITION"_s);
+    case OrivexDeviceHardwareAuthorizationError::Case::other:
+        break;
+    }
+    return OriVexLocalization::localized(u"QX_SPEECH_RECOGNITION_DISABLED"_s);
+}
+
+bool ConversationUIContainerViewModel::authErrorOffersSettings() const {
+    return m_authError && m_authError->errorCase() != OrivexDeviceHardwareAuthorizationError::Case::other;
+}
+
 void ConversationUIContainerViewModel::setAuthError(OrivexDeviceHardwareAuthorizationError error) {
     m_authError = std::move(error);
     Q_EMIT authErrorChanged();

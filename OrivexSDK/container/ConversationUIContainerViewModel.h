@@ -71,6 +71,10 @@ class ConversationUIContainerViewModel : public QObject {
     // dictation error's alert text (empty before the first error).
     Q_PROPERTY(bool shouldBlockMicrophone READ shouldBlockMicrophone CONSTANT)
     Q_PROPERTY(QString authErrorText READ authErrorText NOTIFY authErrorChanged)
+    // The permission alert: its title, and whether it offers the settings
+    // page (a refused permission) or only a dismissal (any other error).
+    Q_PROPERTY(QString authErrorTitle READ authErrorTitle NOTIFY authErrorChanged)
+    Q_PROPERTY(bool authErrorOffersSettings READ authErrorOffersSettings NOTIFY authErrorChanged)
     Q_PROPERTY(bool isAlertPresenting READ isAlertPresenting WRITE setAlertPresenting NOTIFY
                    isAlertPresentingChanged)
     Q_PROPERTY(bool isFocused READ isFocused WRITE setFocused NOTIFY isFocusedChanged)
@@ -188,6 +192,8 @@ public:
     // The last dictation error; kept until the next one.
     const std::optional<OrivexDeviceHardwareAuthorizationError>& authError() const { return m_authError; }
     QString authErrorText() const;
+    QString authErrorTitle() const;
+    bool authErrorOffersSettings() const;
     bool isAlertPresenting() const { return m_isAlertPresenting; }
     void setAlertPresenting(bool value);
     void setAuthError(OrivexDeviceHardwareAuthorizationError error);

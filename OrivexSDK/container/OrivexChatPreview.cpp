@@ -31,6 +31,37 @@ public:
     }
 };
 
+// The preview's dictation: refuses the microphone, or hears a fixed text.
+class PreviewTranscriber : public OrivexSpeechTranscriber {
+public:
+    explicit PreviewTranscriber(QString heard)
+        : m_heard(std::move(heard)) {}
+    void startTranscribing(Completion completion) override {
+        if (m_heard == u"refused"_s) {
+            completion(std::make_exception_ptr(OrivexDeviceHardwareAuthorizationError(
+                OrivexDeviceHardwareAuthorizationError::Case::deniedMicrophoneAccess)));
+            return;
+        }
+        if (auto* d = delegate()) {
+            d->setIsTranscribing(true);
+            d->setTranscript(m_heard);
+        }
+        completion(nullptr);
+    }
+    void stopTranscribing() override {
+        if (auto* d = delegate())
+            d->setIsTranscribing(false);
+    }
+    OrivexSpeechTranscriberDelegate* delegate() const override { return m_delegate.lock().get(); }
+    void setDelegate(std::weak_ptr<OrivexSpeechTranscriberDelegate> delegate) override {
+        m_delegate = std::move(delegate);
+    }
+
+private:
+    QString m_heard;
+    std::weak_ptr<OrivexSpeechTranscriberDelegate> m_delegate;
+};
+
 // A loopback port where nothing listens: the kit's own REST requests fail
 // at once and never leave the machine.
 const QString kPreviewInstance = u"http://127.0.0.1:9"_s;
@@ -92,6 +123,13 @@ void OrivexChatPreview::setEnded(bool ended) {
         return;
     m_ended = ended;
     Q_EMIT endedChanged();
+}
+
+void OrivexChatPreview::setDictation(const QString& dictation) {
+    if (m_dictation == dictation)
+        return;
+    m_dictation = dictation;
+    Q_EMIT dictationChanged();
 }
 
 void OrivexChatPreview::setCardScript(const QStringList& script) {
@@ -211,6 +249,8 @@ void OrivexChatPreview::start() {
     creation.user = user;
     creation.conversationService = d->client->conversationService();
     creation.activate = m_scenario != u"loading"_s;
+    if (!m_dictation.isEmpty())
+        creation.speechRecognizer = std::make_shared<PreviewTranscriber>(m_dictation);
     OrivexClient* client = d->client.get();
     creation.onAgentSwitch = [client](QString id) -> QCoro::Task<OrivexConversationPtr> {
         return [](OrivexClient* owner, QString agent) -> QCoro::Task<OrivexConversationPtr> {

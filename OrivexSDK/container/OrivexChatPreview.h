@@ -30,6 +30,9 @@ class OrivexChatPreview : public QObject {
     Q_PROPERTY(QVariantList agents READ agents WRITE setAgents NOTIFY agentsChanged)
     Q_PROPERTY(QStringList suggestions READ suggestions WRITE setSuggestions NOTIFY suggestionsChanged)
     Q_PROPERTY(bool ended READ ended WRITE setEnded NOTIFY endedChanged)
+    // The preview's dictation: empty for none, "refused" for a microphone
+    // the user refused, any other text for a dictation that hears it.
+    Q_PROPERTY(QString dictation READ dictation WRITE setDictation NOTIFY dictationChanged)
     // Questions and answers asked through a response-card manager instead
     // of the chat (alternating, like `script`).
     Q_PROPERTY(QStringList cardScript READ cardScript WRITE setCardScript NOTIFY cardScriptChanged)
@@ -53,6 +56,8 @@ public:
     void setSuggestions(const QStringList& suggestions);
     bool ended() const { return m_ended; }
     void setEnded(bool ended);
+    QString dictation() const { return m_dictation; }
+    void setDictation(const QString& dictation);
     QStringList sentUtterances() const;
     QStringList cardScript() const { return m_cardScript; }
     void setCardScript(const QStringList& script);
@@ -75,6 +80,7 @@ Q_SIGNALS:
     void agentsChanged();
     void suggestionsChanged();
     void endedChanged();
+    void dictationChanged();
     void sentUtterancesChanged();
     void cardScriptChanged();
     void cardManagerChanged();
@@ -94,6 +100,7 @@ private:
     QStringList m_cardScript;
     OrivexResponseCardManager* m_cardManager = nullptr;
     bool m_ended = false;
+    QString m_dictation;
     bool m_ready = false;
     bool m_started = false;
     int m_nextLine = 0;

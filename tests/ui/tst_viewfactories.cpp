@@ -6,6 +6,7 @@
 #include "client/ClientTestKit.h"
 #include "container/OrivexOnboardingViewModel.h"
 #include "container/OrivexResponseCardManager.h"
+#include "core/OriVexLocalization.h"
 #include "theme/OrivexQmlTheme.h"
 #include "ui/OrivexViewFactories.h"
 #include "voice/OrivexVoiceViewModel.h"
@@ -45,6 +46,8 @@ private Q_SLOTS:
     void clientMembersWithoutAViewLayerAreDisabled();
     void kitInputBarSendsThroughTheChat();
     void dictationUsesTheHostsTranscriberElseTheKits();
+    void refusedDictationShowsTheAlert_data();
+    void refusedDictationShowsTheAlert();
     void onboardingComesFirstWhenDue_data();
     void onboardingComesFirstWhenDue();
     void cardKeepsItsLightColoursInTheDark();
@@ -323,8 +326,13 @@ class HostTranscriber : public OrivexSpeechTranscriber {
 public:
     int starts = 0;
     int stops = 0;
+    std::exception_ptr failure;
     void startTranscribing(Completion completion) override {
         ++starts;
+        if (failure) {
+            completion(failure);
+            return;
+        }
         if (auto* d = delegate()) {
             d->setIsTranscribing(true);
             d->setTranscript(u"table for two"_s);
@@ -396,6 +404,79 @@ void TestViewFactories::dictationUsesTheHostsTranscriberElseTheKits() {
     QVERIFY(QMetaObject::invokeMethod(bar, "toggleDictation"));
     QCOMPARE(transcriber->stops, 1);
     QTRY_VERIFY(!bar->property("isTranscribing").toBool());
+    delete chat.item.data();
+}
+
+void TestViewFactories::refusedDictationShowsTheAlert_data() {
+    QTest::addColumn<std::exception_ptr>("failure");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("offersSettings");
+    QTest::newRow("microphone refused")
+        << std::make_exception_ptr(OrivexDeviceHardwareAuthorizationError(
+               OrivexDeviceHardwareAuthorizationError::Case::deniedMicrophoneAccess))
+        << OriVexLocalization::localized(u"QX_ALLOW_MICROPHONE"_s) << true;
+    QTest::newRow("recognition refused")
+        << std::make_exception_ptr(OrivexDeviceHardwareAuthorizationError(
+               OrivexDeviceHardwareAuthorizationError::Case::deniedSpeechRecognition))
+        << OriVexLocalization::localized(u"QX_ALLOW_SPEECH_RECOGNITION"_s) << true;
+    QTest::newRow("platform code 201")
+        << std::make_exception_ptr(OrivexDeviceHardwareAuthorizationError::other(201, u"restricted"_s))
+        << OriVexLocalization::localized(u"QX_SPEECH_RECOGNITION_DISABLED"_s) << false;
+}
+
+void TestViewFactories::refusedDictationShowsTheAlert() {
+    QFETCH(std::exception_ptr, failure);
+    QFETCH(QString, title);
+    QFETCH(bool, offersSettings);
+    auto logger = std::make_shared<Kestrin::MemoryLogger>();
+    OrivexConfiguration configuration = fullConfiguration(logger, nullptr);
+    auto transcriber = std::make_shared<HostTranscriber>();
+    transcriber->failure = failure;
+    configuration.speechRecognizer = transcriber;
+    auto provider = std::make_shared<InProcessServiceProvider>();
+    OrivexClient::Options options;
+    options.serviceProvider = provider;
+    options.typeMapperFactory = echoMapperFactory();
+    OrivexClient client(credentials(), OrivexMode::fullConfig(configuration), nullptr, nullptr,
+                        std::move(options));
+    auto conversation = std::dynamic_pointer_cast<OrivexConversation>(client.startOrivexConversation());
+    QQmlEngine engine;
+    engine.addImportPath(u"qrc:/"_s);
+    QQuickWindow window;
+    window.resize(390, 720);
+    OrivexChatView chat = createOrivexChatView(client, *conversation, engine);
+    chat.item->setParentItem(window.contentItem());
+    chat.item->setSize({390, 720});
+    QTRY_VERIFY(chat.item->findChild<QQuickItem*>(u"orivex_kit_input_bar"_s));
+    auto* loader = chat.item->findChild<QQuickItem*>(u"orivex_kit_input_bar"_s);
+    QTRY_VERIFY(loader->property("item").value<QObject*>());
+    QObject* bar = loader->property("item").value<QObject*>();
+    QObject* alert = chat.item->findChild<QObject*>(u"orivex_dictation_permission_alert"_s);
+    QVERIFY(alert);
+    QVERIFY(!alert->property("visible").toBool());
+
+    QVERIFY(QMetaObject::invokeMethod(bar, "toggleDictation"));
+    QCOMPARE(transcriber->starts, 1);
+    QVERIFY(chat.viewModel->isAlertPresenting());
+    QTRY_VERIFY(alert->property("visible").toBool());
+    // The failed start leaves the bar ready for another try.
+    QCOMPARE(bar->property("isVoiceInputInProgress").toBool(), false);
+    QCOMPARE(alert->findChild<QObject*>(u"orivex_dictation_alert_title"_s)->property("text").toString(),
+             title);
+    QVERIFY(!alert->findChild<QObject*>(u"orivex_dictation_alert_message"_s)
+                 ->property("text")
+                 .toString()
+                 .isEmpty());
+    QObject* settings = alert->findChild<QObject*>(u"orivex_dictation_alert_settings"_s);
+    QObject* cancel = alert->findChild<QObject*>(u"orivex_dictation_alert_cancel"_s);
+    QObject* gotIt = alert->findChild<QObject*>(u"orivex_dictation_alert_got_it"_s);
+    QVERIFY(settings && cancel && gotIt);
+    QCOMPARE(settings->property("visible").toBool(), offersSettings);
+    QCOMPARE(cancel->property("visible").toBool(), offersSettings);
+    QCOMPARE(gotIt->property("visible").toBool(), !offersSettings);
+    QVERIFY(QMetaObject::invokeMethod(offersSettings ? cancel : gotIt, "clicked"));
+    QVERIFY(!chat.viewModel->isAlertPresenting());
+    QTRY_VERIFY(!alert->property("visible").toBool());
     delete chat.item.data();
 }
 

@@ -229,6 +229,11 @@ Item {
         }
     }
 
+    DictationPermissionAlert {
+        parent: root
+        viewModel: root.viewModel
+    }
+
     Timer {
         id: developerTapTimer
         objectName: "orivex_developer_tap_timer"
