@@ -568,6 +568,18 @@ void ConversationUIContainerViewModel::updateDisplayMessages() {
     setHideInteractionContent(false);
 }
 
+QObject* ConversationUIContainerViewModel::submittedPreChatForm() const {
+    if (m_uiConvertedMessages.isEmpty())
+        return nullptr;
+    QObject* rowModel = rowViewModel(m_uiConvertedMessages.constFirst().id);
+    QObject* form = rowModel ? rowModel->property("formData").value<QObject*>() : nullptr;
+    if (!form || !rowModel->property("isPreChatForm").toBool() ||
+        !form->property("isPreChatFormSubmitted").toBool() ||
+        !form->property("contentForSheet").value<QObject*>())
+        return nullptr;
+    return form;
+}
+
 void ConversationUIContainerViewModel::pruneMessageCache(const QList<OrivexMessage>& keeping) {
     QSet<QString> keep;
     for (const OrivexMessage& message : keeping)

@@ -115,6 +115,10 @@ class ConversationUIContainerViewModel : public QObject {
         QVariantList typingIndicatorValues READ typingIndicatorValues NOTIFY activeTypingIndicatorsChanged)
     // The text of the latest agent answer shown (empty while none is there).
     Q_PROPERTY(QString latestResponseText READ latestResponseText NOTIFY displayMessagesChanged)
+    // The pre-chat form of the first chat row once it was submitted (the list
+    // hides it; the options show it read-only in a sheet through the form's
+    // `contentForSheet`); null otherwise.
+    Q_PROPERTY(QObject* submittedPreChatForm READ submittedPreChatForm NOTIFY displayMessagesChanged)
     Q_PROPERTY(QString lastAgentSwitchError READ lastAgentSwitchError NOTIFY agentSwitchFailed)
     Q_PROPERTY(Orivex::OrivexConversationOptionsViewModel* optionsViewModel READ optionsViewModel CONSTANT)
     // The message rows' own list (the message module's model with one row
@@ -267,6 +271,7 @@ public:
     // Runs the open form's close closure; false when none is set.
     Q_INVOKABLE bool closeActiveForm();
     QString latestResponseText() const;
+    QObject* submittedPreChatForm() const;
     QString alternateTitle() const;
     QString escalationText() const {
         return m_currentEscalationStatus ? m_currentEscalationStatus->message.value_or(QString()) : QString();

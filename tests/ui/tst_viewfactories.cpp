@@ -7,6 +7,8 @@
 #include "container/OrivexOnboardingViewModel.h"
 #include "container/OrivexResponseCardManager.h"
 #include "core/OriVexLocalization.h"
+#include "forms/ChatMessageFormData.h"
+#include "messages/ConversationUIMessageViewModel.h"
 #include "theme/OrivexQmlTheme.h"
 #include "ui/OrivexViewFactories.h"
 #include "voice/OrivexVoiceViewModel.h"
@@ -46,6 +48,7 @@ private Q_SLOTS:
     void clientMembersWithoutAViewLayerAreDisabled();
     void kitInputBarSendsThroughTheChat();
     void dictationUsesTheHostsTranscriberElseTheKits();
+    void submittedPreChatFormOpensFromTheOptions();
     void refusedDictationShowsTheAlert_data();
     void refusedDictationShowsTheAlert();
     void onboardingComesFirstWhenDue_data();
@@ -404,6 +407,56 @@ void TestViewFactories::dictationUsesTheHostsTranscriberElseTheKits() {
     QVERIFY(QMetaObject::invokeMethod(bar, "toggleDictation"));
     QCOMPARE(transcriber->stops, 1);
     QTRY_VERIFY(!bar->property("isTranscribing").toBool());
+    delete chat.item.data();
+}
+
+void TestViewFactories::submittedPreChatFormOpensFromTheOptions() {
+    Fixture f;
+    QVERIFY(waitForState(f.conversation, OrivexConversationState::active));
+    QQuickWindow window;
+    window.resize(390, 720);
+    OrivexChatView chat = createOrivexChatView(*f.h.client, *f.conversation, f.engine);
+    chat.item->setParentItem(window.contentItem());
+    chat.item->setSize({390, 720});
+    QTRY_VERIFY(chat.viewModel->subscriptionCount() > 0);
+    f.h.service()->queueAnswer(InProcessOrivexService::textAnswer(u"Thanks for the details."_s));
+    chat.viewModel->submitUtterance(u"hello"_s);
+    QTRY_VERIFY(chat.viewModel->uiConvertedMessages().size() >= 2);
+    QVERIFY(waitUntilIdle(f.conversation, f.h.service()));
+    const QString firstId = chat.viewModel->uiConvertedMessages().constFirst().id;
+    auto* firstRow = qobject_cast<ConversationUIMessageViewModel*>(chat.viewModel->rowViewModel(firstId));
+    QVERIFY(firstRow);
+    QTRY_VERIFY(firstRow->property("formData").value<QObject*>());
+    auto* form = qobject_cast<ChatMessageFormData*>(firstRow->property("formData").value<QObject*>());
+    QVERIFY(form);
+
+    QObject* entry = chat.item->findChild<QObject*>(u"orivex_options_pre_chat_form"_s);
+    QObject* sheet = chat.item->findChild<QObject*>(u"orivex_pre_chat_form_sheet"_s);
+    QVERIFY(entry && sheet);
+    QVERIFY(!entry->property("visible").toBool());
+
+    QQmlComponent content(&f.engine);
+    content.setData("import QtQuick\nItem { objectName: \"submitted_form_fields\"; implicitHeight: 200 }",
+                    QUrl());
+    firstRow->setIsPreChatForm(true);
+    form->setIsPreChatFormSubmitted(true);
+    form->setContentForSheet(&content);
+    chat.viewModel->updateDisplayMessages();
+    QCOMPARE(chat.viewModel->submittedPreChatForm(), form);
+
+    QObject* bar = chat.item->findChild<QObject*>(u"orivex_options_menu"_s);
+    QVERIFY(bar);
+    QVERIFY(QMetaObject::invokeMethod(bar, "open"));
+    QTRY_VERIFY(bar->property("opened").toBool());
+    QVERIFY(entry->property("visible").toBool());
+    QVERIFY(QMetaObject::invokeMethod(entry, "activated"));
+    QTRY_VERIFY(sheet->property("opened").toBool());
+    QTRY_VERIFY(sheet->findChild<QObject*>(u"submitted_form_fields"_s));
+    QObject* done = sheet->findChild<QObject*>(u"orivex_pre_chat_form_done"_s);
+    QVERIFY(done);
+    QVERIFY(QMetaObject::invokeMethod(done, "clicked"));
+    QTRY_VERIFY(!sheet->property("visible").toBool());
+    form->setContentForSheet(nullptr);
     delete chat.item.data();
 }
 

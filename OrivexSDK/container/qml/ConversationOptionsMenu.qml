@@ -3,8 +3,8 @@ import QtQuick.Controls
 import Orivex.Theme
 import Orivex.Container
 
-// The conversation options: clear the chat (after a confirmation), download
-// the transcript, end the conversation. Its model lives as long as the chat
+// The conversation options: download the transcript, view the submitted
+// pre-chat form, clear the chat (after a confirmation), end the conversation. Its model lives as long as the chat
 // view model, so an open transcript sheet outlives every rebuild of the bar.
 Item {
     id: root
@@ -174,6 +174,26 @@ Item {
                 color: Theme.palette.border1
             }
             MenuEntry {
+                objectName: "orivex_options_transcript"
+                visible: root.options.transcriptDownloadAllowed
+                label: Theme.localized("QX_DOWNLOAD_TRANSCRIPT")
+                icon: "utility/download"
+                onActivated: {
+                    menu.close()
+                    root.options.downloadTranscript()
+                }
+            }
+            MenuEntry {
+                objectName: "orivex_options_pre_chat_form"
+                visible: root.viewModel.submittedPreChatForm !== null
+                label: Theme.localized("QX_VIEW_PRE_CHAT_FORM")
+                icon: "utility/edit_form"
+                onActivated: {
+                    menu.close()
+                    preChatSheet.open()
+                }
+            }
+            MenuEntry {
                 objectName: "orivex_options_clear_chat"
                 label: Theme.localized("QX_CLEAR_CHAT")
                 icon: "utility/refresh"
@@ -182,16 +202,6 @@ Item {
                     menu.close()
                     root.options.reportInteraction("reset_button")
                     resetDialog.open()
-                }
-            }
-            MenuEntry {
-                objectName: "orivex_options_transcript"
-                visible: root.options.transcriptDownloadAllowed
-                label: Theme.localized("QX_DOWNLOAD_TRANSCRIPT")
-                icon: "utility/download"
-                onActivated: {
-                    menu.close()
-                    root.options.downloadTranscript()
                 }
             }
             MenuEntry {
@@ -272,6 +282,72 @@ Item {
                         else
                             transcriptSheet.close()
                     }
+                }
+            }
+        }
+    }
+
+    // The submitted pre-chat form, read-only, under a header with Done.
+    Popup {
+        id: preChatSheet
+        objectName: "orivex_pre_chat_form_sheet"
+        modal: true
+        width: parent ? parent.width : 390
+        height: parent ? parent.height * 0.85 : 600
+        y: parent ? parent.height - height : 0
+        padding: 0
+        // A form that is no longer there closes its sheet.
+        readonly property QtObject form: root.viewModel.submittedPreChatForm
+        onFormChanged: if (!form) close()
+        background: Rectangle { color: Theme.palette.surface1; radius: Theme.radiusBorder4 }
+        contentItem: Column {
+            spacing: 0
+            Item {
+                width: parent.width
+                height: preChatTitle.implicitHeight + 2 * Theme.spacing3
+                Text {
+                    id: preChatTitle
+                    anchors.centerIn: parent
+                    text: Theme.localized("QX_PRE_CHAT_FORM_TITLE")
+                    textFormat: Text.PlainText
+                    font.pixelSize: 17
+                    font.weight: Font.DemiBold
+                    color: Theme.palette.onSurface1
+                }
+                AbstractButton {
+                    objectName: "orivex_pre_chat_form_done"
+                    anchors.right: parent.right
+                    anchors.rightMargin: Theme.spacing4
+                    anchors.verticalCenter: parent.verticalCenter
+                    Accessible.role: Accessible.Button
+                    Accessible.name: Theme.localized("QX_DONE")
+                    onClicked: preChatSheet.close()
+                    contentItem: Text {
+                        text: Theme.localized("QX_DONE")
+                        textFormat: Text.PlainText
+                        font.pixelSize: 16
+                        font.weight: Font.Medium
+                        color: Theme.palette.accent1
+                    }
+                }
+            }
+            Rectangle {
+                width: parent.width
+                height: Theme.border1
+                color: Theme.palette.border1
+            }
+            Flickable {
+                width: parent.width
+                height: preChatSheet.availableHeight - y
+                contentHeight: preChatContent.implicitHeight
+                clip: true
+                Loader {
+                    id: preChatContent
+                    objectName: "orivex_pre_chat_form_content"
+                    x: Theme.spacing4
+                    width: parent.width - 2 * Theme.spacing4
+                    active: preChatSheet.opened && preChatSheet.form !== null
+                    sourceComponent: preChatSheet.form ? preChatSheet.form.contentForSheet : null
                 }
             }
         }
