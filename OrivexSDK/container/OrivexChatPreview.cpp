@@ -5,6 +5,11 @@
 #include "client/OrivexClient.h"
 #include "typemapping/TypeMapping.h"
 
+#ifdef ORIVEX_CONTAINER_MESSAGE_ROWS
+#include "forms/ChatMessageFormData.h"
+#include "messages/ConversationUIMessageViewModel.h"
+#endif
+
 #include <QCoro/QCoroTimer>
 #include <QTimer>
 #include <QUuid>
@@ -130,6 +135,27 @@ void OrivexChatPreview::setDictation(const QString& dictation) {
         return;
     m_dictation = dictation;
     Q_EMIT dictationChanged();
+}
+
+bool OrivexChatPreview::markFirstRowSubmittedPreChatForm(QQmlComponent* content) {
+#ifdef ORIVEX_CONTAINER_MESSAGE_ROWS
+    if (!m_viewModel || m_viewModel->uiConvertedMessages().isEmpty())
+        return false;
+    auto* row = qobject_cast<ConversationUIMessageViewModel*>(
+        m_viewModel->rowViewModel(m_viewModel->uiConvertedMessages().constFirst().id));
+    auto* form =
+        row ? qobject_cast<ChatMessageFormData*>(row->property("formData").value<QObject*>()) : nullptr;
+    if (!form)
+        return false;
+    row->setIsPreChatForm(true);
+    form->setIsPreChatFormSubmitted(true);
+    form->setContentForSheet(content);
+    m_viewModel->updateDisplayMessages();
+    return true;
+#else
+    Q_UNUSED(content);
+    return false;
+#endif
 }
 
 void OrivexChatPreview::setCardScript(const QStringList& script) {

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QQmlComponent>
 #include <QStringList>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -69,6 +70,9 @@ public:
     // options replied to so far.
     Q_INVOKABLE void offerBotOptions(const QStringList& titles);
     Q_INVOKABLE QStringList botOptionReplies() const;
+    // Turns the first chat row into a submitted pre-chat form whose sheet
+    // shows `content`; false when that row has no form.
+    Q_INVOKABLE bool markFirstRowSubmittedPreChatForm(QQmlComponent* content);
     // Builds the client, the conversation and the view model (once).
     Q_INVOKABLE void start();
 

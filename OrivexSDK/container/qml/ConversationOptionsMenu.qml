@@ -20,6 +20,11 @@ Item {
         menu.open()
     }
 
+    function openPreChatForm() {
+        if (root.viewModel.submittedPreChatForm !== null)
+            preChatSheet.open()
+    }
+
     anchors.fill: parent ? parent : undefined
     z: 10
 
@@ -190,7 +195,7 @@ Item {
                 icon: "utility/edit_form"
                 onActivated: {
                     menu.close()
-                    preChatSheet.open()
+                    root.openPreChatForm()
                 }
             }
             MenuEntry {
@@ -299,7 +304,12 @@ Item {
         // A form that is no longer there closes its sheet.
         readonly property QtObject form: root.viewModel.submittedPreChatForm
         onFormChanged: if (!form) close()
-        background: Rectangle { color: Theme.palette.surface1; radius: Theme.radiusBorder4 }
+        background: Rectangle {
+            color: Theme.palette.surface1
+            radius: Theme.radiusBorder4
+            border.color: Theme.palette.border1
+            border.width: Theme.border1
+        }
         contentItem: Column {
             spacing: 0
             Item {

@@ -18,6 +18,7 @@ Rectangle {
 
     function openOptions() { optionsMenu.open() }
     function openAgentSelector() { agentSelector.open() }
+    function openPreChatForm() { optionsMenu.openPreChatForm() }
 
     QtObject {
         id: _private

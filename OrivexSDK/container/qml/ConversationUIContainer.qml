@@ -30,6 +30,8 @@ Rectangle {
 
     function openOptions() { topBar.openOptions() }
     function openAgentSelector() { topBar.openAgentSelector() }
+    // Shows the submitted pre-chat form's sheet; nothing without one.
+    function openPreChatForm() { topBar.openPreChatForm() }
     function openDeveloperSettings() { developerSettings.open() }
     // A host's own send and reset; both return before anything happens.
     function sendUtterance(text) { _actions.sendUtterance(text) }
