@@ -546,6 +546,18 @@ void OrivexMultiModalViewModel::cameraCaptureFailed() {
     handleImageSelection(PhotoCompletionError::selectionFailed);
 }
 
+QUrl OrivexMultiModalViewModel::previewImageDataUrl() const {
+    if (!m_imageData || m_imageData->isEmpty())
+        return {};
+    return QUrl(QStringLiteral("data:image/jpeg;base64,") + QString::fromLatin1(m_imageData->toBase64()));
+}
+
+QVariant OrivexMultiModalViewModel::previewVideoBytes() const {
+    if (!m_videoData || !m_videoData->data)
+        return {};
+    return QVariant(*m_videoData->data);
+}
+
 bool OrivexMultiModalViewModel::isVideoFile(const QUrl& url) const {
     return QMimeDatabase()
         .mimeTypeForFile(readablePath(url), QMimeDatabase::MatchExtension)

@@ -115,6 +115,11 @@ public:
     Q_INVOKABLE void pickImageBytes(const QByteArray& bytes);
     Q_INVOKABLE void cameraCaptureFailed();
     Q_INVOKABLE bool isVideoFile(const QUrl& url) const;
+    // What the full-screen viewers show of the pending attachments: the
+    // prepared photo as a data URL (empty until it is ready) and the picked
+    // video's bytes (null without a video).
+    Q_INVOKABLE QUrl previewImageDataUrl() const;
+    Q_INVOKABLE QVariant previewVideoBytes() const;
     Q_INVOKABLE QStringList audioExtensionList() const;
 
     bool isFileTooLarge(const QUrl& url) const;

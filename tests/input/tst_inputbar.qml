@@ -231,12 +231,40 @@ Item {
 
         // The tapped preview names its own viewer.
         function test_tappedPreviewNamesViewer() {
+            fixture.bar.opensViewers = false
             fixture.model.pickImageFile(root.photoUrl)
             fixture.model.pickDocument(root.pdfUrl)
             tryCompare(fixture.model, "isPreparingAttachment", false)
             clickItem("orivex_pdf_preview", 30, 20)
             clickItem("orivex_image_preview", 30, 60)
             compare(fixture.viewers, ["pdf", "image"])
+        }
+
+        // The tapped preview opens its own full-screen viewer over the chat.
+        function test_tappedPreviewOpensItsViewer() {
+            fixture.model.pickImageFile(root.photoUrl)
+            fixture.model.pickDocument(root.pdfUrl)
+            tryCompare(fixture.model, "isPreparingAttachment", false)
+            const loader = findChild(fixture.bar, "attachmentViewerLoader")
+            verify(!loader.active)
+
+            clickItem("orivex_image_preview", 30, 60)
+            tryVerify(() => loader.item !== null && loader.item.contentItem.item !== null)
+            const imageViewer = loader.item.contentItem.item
+            compare(imageViewer.objectName, "pendingImageViewer")
+            verify(imageViewer.image.toString().startsWith("data:image/jpeg;base64,"))
+            loader.item.close()
+            tryVerify(() => !loader.active)
+
+            clickItem("orivex_pdf_preview", 30, 20)
+            tryVerify(() => loader.item !== null && loader.item.contentItem.item !== null)
+            const pdfViewer = loader.item.contentItem.item
+            compare(pdfViewer.objectName, "pendingPdfViewer")
+            compare(pdfViewer.pdfName, fixture.model.previewPDFName)
+            compare(pdfViewer.pdfURL, fixture.model.previewPDFURL)
+            pdfViewer.dismissRequested()
+            tryVerify(() => !loader.active)
+            compare(fixture.viewers, ["image", "pdf"])
         }
 
         function test_cancelledPickersCloseTheirSheets() {

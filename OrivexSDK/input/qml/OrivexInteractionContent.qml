@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Orivex.Theme
 import Orivex.Input
+import Orivex.Media
 
 // The input bar at the foot of the chat: a growing text field (with the
 // attachment previews when attachments are offered), the send button, the
@@ -36,6 +37,9 @@ Item {
     property var startTranscription: null
     property var stopTranscription: null
     property var toastPresenter: null
+    // Whether a tapped preview opens its full-screen viewer here; off, the
+    // bar only emits viewerRequested.
+    property bool opensViewers: true
     property alias inputText: field.text
 
     readonly property bool isAwaitingResponse: !root.isHumanAgentMode && !root.enableVoice && root.responseLoading
@@ -50,6 +54,11 @@ Item {
     signal userInput(var input)
     signal voiceModeRequested()
     signal viewerRequested(string kind)
+
+    onViewerRequested: (kind) => {
+        if (root.opensViewers && root.multiModalViewModel)
+            viewers.kind = kind
+    }
 
     function submitInput() {
         if (!_private.canSend)
@@ -422,6 +431,69 @@ Item {
                         field.forceActiveFocus()
                 }
                 onSubmitRequested: root.submitInput()
+            }
+        }
+    }
+
+    // The full-screen viewer of the tapped preview; it exists only while shown.
+    QtObject {
+        id: viewers
+        property string kind: ""
+    }
+    Loader {
+        objectName: "attachmentViewerLoader"
+        active: viewers.kind !== ""
+        sourceComponent: Popup {
+            objectName: "attachmentViewerCover"
+            parent: Overlay.overlay
+            visible: true
+            width: parent ? parent.width : 0
+            height: parent ? parent.height : 0
+            padding: 0
+            modal: true
+            closePolicy: Popup.CloseOnEscape
+            onClosed: viewers.kind = ""
+            contentItem: Loader {
+                sourceComponent: viewers.kind === "pdf" ? pdfViewer
+                               : viewers.kind === "image" ? imageViewer
+                               : viewers.kind === "video" ? videoViewer : null
+            }
+        }
+    }
+    Component {
+        id: pdfViewer
+        OrivexPDFViewerScreen {
+            objectName: "pendingPdfViewer"
+            pdfURL: root.multiModalViewModel ? root.multiModalViewModel.previewPDFURL : ""
+            pdfName: root.multiModalViewModel ? root.multiModalViewModel.previewPDFName : ""
+            onDismissRequested: viewers.kind = ""
+        }
+    }
+    Component {
+        id: imageViewer
+        OrivexImageViewerScreen {
+            objectName: "pendingImageViewer"
+            image: root.multiModalViewModel ? root.multiModalViewModel.previewImageDataUrl() : ""
+            onDismissRequested: viewers.kind = ""
+        }
+    }
+    Component {
+        id: videoViewer
+        Item {
+            OrivexVideoViewerScreen {
+                objectName: "pendingVideoViewer"
+                anchors.fill: parent
+                fileName: root.multiModalViewModel ? root.multiModalViewModel.videoFileName : ""
+                videoData: root.multiModalViewModel ? root.multiModalViewModel.previewVideoBytes() : undefined
+            }
+            SharedUIButton {
+                objectName: "pendingVideoViewerClose"
+                anchors.top: parent.top
+                anchors.right: parent.right
+                anchors.margins: Theme.spacing4
+                label: Theme.localized("QX_CLOSE")
+                Accessible.name: Theme.localized("QX_ACCESSIBILITY_CLOSE")
+                onClicked: viewers.kind = ""
             }
         }
     }
