@@ -8,6 +8,7 @@
 
 #ifdef ORIVEX_CONTAINER_MESSAGE_ROWS
 #include "messages/MessageListModel.h"
+#include "messages/ReadbackAppender.h"
 #endif
 
 namespace Orivex {
@@ -27,6 +28,9 @@ void ConversationUIContainerViewModel::rebuildMessageRows() {
     environment.instrumentationHandler = m_instrumentationHandler;
     environment.logger = m_logger;
     environment.copier = m_copier;
+    environment.viewProvider = m_viewProvider;
+    environment.readbackTextAppenderFactory =
+        std::make_shared<OrivexReadbackAppenderFactory>(m_readbackContainer);
     m_messageRows = new MessageListModel(m_currentSession, std::move(environment), nullptr, this);
     m_messageRowsSession = m_currentSession.get();
     Q_EMIT messageRowsChanged();

@@ -78,6 +78,7 @@ ConversationUIContainerViewModel::ConversationUIContainerViewModel(Creation& cre
     , m_imageProvider(std::move(creation.imageProvider))
     , m_dataProvider(std::move(creation.dataProvider))
     , m_themeManager(std::move(creation.themeManager))
+    , m_viewProvider(std::move(creation.viewProvider))
     , m_onAgentSwitch(std::move(creation.onAgentSwitch))
     , m_speechRecognizer(std::move(creation.speechRecognizer))
     , m_eventSettings(creation.eventSettings)
@@ -86,6 +87,8 @@ ConversationUIContainerViewModel::ConversationUIContainerViewModel(Creation& cre
     m_currentSession = creation.conversation;
     m_sessions.insert(m_currentSession->conversationId(), m_currentSession);
     m_optionsViewModel = new OrivexConversationOptionsViewModel(this);
+    m_readbackContainer =
+        new OrivexReadbackContainerViewModel(std::move(creation.readbackVoiceProvider), this);
     m_transcriberDelegate = std::make_shared<TranscriberDelegate>(this);
     if (m_speechRecognizer)
         m_speechRecognizer->setDelegate(m_transcriberDelegate);

@@ -3,6 +3,7 @@
 #include "client/ConversationService.h"
 #include "client/OrivexConversation.h"
 #include "client/OrivexHostHooks.h"
+#include "client/OrivexViewProvider.h"
 #include "container/ChatRowListModel.h"
 #include "container/ContainerTypes.h"
 #include "container/OrivexConversationOptionsViewModel.h"
@@ -14,6 +15,7 @@
 #include "navigation/Navigation.h"
 #include "user/User.h"
 #include "voice/OrivexDevicePermissionChecker.h"
+#include "voice/OrivexReadback.h"
 #include "voice/OrivexSpeechTranscriber.h"
 
 #include <QAbstractListModel>
@@ -144,6 +146,11 @@ public:
         OrivexImageProvidingPtr imageProvider;
         OrivexDataProvidingPtr dataProvider;
         OrivexThemeManagingPtr themeManager;
+        // The client's view provider, handed to every message row (the
+        // host's view hook); none: the rows use the providers above.
+        std::optional<OrivexViewProvider> viewProvider;
+        // The voice that reads answers back; may be null.
+        OrivexReadbackHandlerPtr readbackVoiceProvider;
         // The registry whose agent list fills `agents`; may be null.
         ConversationServicePtr conversationService;
         AgentSwitch onAgentSwitch;
@@ -475,6 +482,9 @@ private:
     const OrivexImageProvidingPtr m_imageProvider;
     const OrivexDataProvidingPtr m_dataProvider;
     const OrivexThemeManagingPtr m_themeManager;
+    const std::optional<OrivexViewProvider> m_viewProvider;
+    // The read-back models of this chat view's messages (a child).
+    OrivexReadbackContainerViewModel* m_readbackContainer = nullptr;
     const AgentSwitch m_onAgentSwitch;
     const OrivexSpeechTranscriberPtr m_speechRecognizer;
     // The transcriber's delegate, forwarding to this view model (the

@@ -91,6 +91,8 @@ ConversationUIContainerViewModel* createChatViewModel(OrivexClient& client,
     creation.imageProvider = configuration.imageProvider;
     creation.dataProvider = configuration.dataProvider;
     creation.themeManager = configuration.themeManager;
+    creation.viewProvider = client.viewProvider();
+    creation.readbackVoiceProvider = configuration.ttsVoiceProvider;
     creation.conversationService = client.conversationService();
     creation.speechRecognizer = configuration.speechRecognizer
                                     ? configuration.speechRecognizer

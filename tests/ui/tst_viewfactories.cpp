@@ -4,11 +4,14 @@
 // client does not hold and for views whose modules are not linked.
 
 #include "client/ClientTestKit.h"
+#include "components/ComponentViewProvider.h"
+#include "components/OrivexViewProviding.h"
 #include "container/OrivexOnboardingViewModel.h"
 #include "container/OrivexResponseCardManager.h"
 #include "core/OriVexLocalization.h"
 #include "forms/ChatMessageFormData.h"
 #include "messages/ConversationUIMessageViewModel.h"
+#include "messages/ReadbackAppender.h"
 #include "theme/OrivexQmlTheme.h"
 #include "ui/OrivexViewFactories.h"
 #include "voice/OrivexVoiceViewModel.h"
@@ -25,6 +28,7 @@
 Q_IMPORT_QML_PLUGIN(Orivex_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Orivex_ContainerPlugin)
 Q_IMPORT_QML_PLUGIN(Orivex_InputPlugin)
+Q_IMPORT_QML_PLUGIN(Orivex_MediaPlugin)
 Q_IMPORT_QML_PLUGIN(Orivex_VoicePlugin)
 
 using namespace ClientTestKit;
@@ -49,6 +53,7 @@ private Q_SLOTS:
     void kitInputBarSendsThroughTheChat();
     void dictationUsesTheHostsTranscriberElseTheKits();
     void submittedPreChatFormOpensFromTheOptions();
+    void rowsGetTheHostsViewProviderAndReadback();
     void refusedDictationShowsTheAlert_data();
     void refusedDictationShowsTheAlert();
     void onboardingComesFirstWhenDue_data();
@@ -457,6 +462,52 @@ void TestViewFactories::submittedPreChatFormOpensFromTheOptions() {
     QVERIFY(QMetaObject::invokeMethod(done, "clicked"));
     QTRY_VERIFY(!sheet->property("visible").toBool());
     form->setContentForSheet(nullptr);
+    delete chat.item.data();
+}
+
+namespace {
+
+class HostViews : public OrivexViewProviding {
+public:
+    bool canHandle(const QString& type) const override { return type == u"host/card"_s; }
+    QUrl view(const QString&, const QVariantMap&) const override { return QUrl(u"qrc:/host/Card.qml"_s); }
+};
+
+} // namespace
+
+void TestViewFactories::rowsGetTheHostsViewProviderAndReadback() {
+    ClientHarness h;
+    auto host = std::make_shared<HostViews>();
+    OrivexClient::Options options;
+    options.serviceProvider = h.provider;
+    options.typeMapperFactory = echoMapperFactory();
+    h.client = std::make_unique<OrivexClient>(
+        credentials(), OrivexMode::fullConfig(fullConfiguration(h.logger, h.instrumentation, {})), host,
+        nullptr, std::move(options));
+    auto conversation = h.start();
+    QVERIFY(waitForState(conversation, OrivexConversationState::active));
+    QQmlEngine engine;
+    engine.addImportPath(u"qrc:/"_s);
+    OrivexChatView chat = createOrivexChatView(*h.client, *conversation, engine);
+    QTRY_VERIFY(chat.viewModel->subscriptionCount() > 0);
+    h.service()->queueAnswer(InProcessOrivexService::textAnswer(u"Here is the answer."_s));
+    chat.viewModel->submitUtterance(u"hello"_s);
+    QVERIFY(waitUntilIdle(conversation, h.service()));
+    QTRY_VERIFY(chat.viewModel->uiConvertedMessages().size() >= 2);
+
+    const QString answerId = chat.viewModel->uiConvertedMessages().constLast().id;
+    auto* answer = qobject_cast<ConversationUIMessageViewModel*>(chat.viewModel->rowViewModel(answerId));
+    QVERIFY(answer);
+    auto* provider = answer->property("viewProvider").value<ComponentViewProvider*>();
+    QVERIFY(provider);
+    QCOMPARE(provider->provider().hostViewProvider, OrivexViewProvidingPtr(host));
+    QCOMPARE(provider->resolve({{u"definition"_s, u"host/card"_s}}).value(u"kind"_s).toString(), u"host"_s);
+
+    auto* form = qobject_cast<ChatMessageFormData*>(answer->property("formData").value<QObject*>());
+    QVERIFY(form);
+    auto* appender = qobject_cast<OrivexReadbackTextAppender*>(form->readbackTextAppender());
+    QVERIFY(appender);
+    QVERIFY(appender->readbackViewModel());
     delete chat.item.data();
 }
 
