@@ -4,6 +4,7 @@
 #include "container/OrivexOnboardingViewModel.h"
 #include "core/OriVexLocalization.h"
 #include "core/OrivexDebugSettingsModel.h"
+#include "engine/ConversationManager.h"
 #include "theme/OrivexThemeProtocols.h"
 
 #include <QClipboard>
@@ -62,6 +63,14 @@ std::pair<int, QString> codeAndDescription(const std::exception_ptr& error) {
 
 } // namespace
 
+// Runs `task` to its end without the caller waiting; its errors are dropped.
+static QCoro::Task<> sendIgnoringErrors(QCoro::Task<> task) {
+    try {
+        co_await std::move(task);
+    } catch (...) {
+    }
+}
+
 // ---------------------------------------------------------------- creation
 
 ConversationUIContainerViewModel::ConversationUIContainerViewModel(Creation& creation, QObject* parent)
@@ -89,6 +98,18 @@ ConversationUIContainerViewModel::ConversationUIContainerViewModel(Creation& cre
     m_optionsViewModel = new OrivexConversationOptionsViewModel(this);
     m_readbackContainer =
         new OrivexReadbackContainerViewModel(std::move(creation.readbackVoiceProvider), this);
+    m_multiModalViewModel =
+        new OrivexMultiModalViewModel(m_flagProvider, currentParticipantRole(), m_logger, this);
+    m_multiModalViewModel->observeParticipantRole(this);
+    m_interactionController = new OrivexInteractionController(this);
+    m_interactionController->setInstrumentationHandler(m_instrumentationHandler);
+    QPointer<ConversationUIContainerViewModel> weakSelf(this);
+    m_interactionController->setTypingEventSender([weakSelf] {
+        if (!weakSelf || !weakSelf->m_currentSession || !weakSelf->m_currentSession->conversationManager())
+            return;
+        if (auto service = weakSelf->m_currentSession->conversationManager()->orivexService())
+            sendIgnoringErrors(service->sendTypingEvent());
+    });
     m_transcriberDelegate = std::make_shared<TranscriberDelegate>(this);
     if (m_speechRecognizer)
         m_speechRecognizer->setDelegate(m_transcriberDelegate);

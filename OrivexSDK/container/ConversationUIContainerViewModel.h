@@ -11,6 +11,8 @@
 #include "core/OrivexFeatureFlagSettings.h"
 #include "core/OrivexInstrumentation.h"
 #include "data/OrivexDataProviding.h"
+#include "input/OrivexInteractionController.h"
+#include "input/OrivexMultiModalViewModel.h"
 #include "logging/Logger.h"
 #include "navigation/Navigation.h"
 #include "user/User.h"
@@ -61,8 +63,9 @@ class ConversationUIContainerViewModel : public QObject {
     Q_PROPERTY(bool containerOpen READ containerOpen WRITE setContainerOpen NOTIFY containerOpenChanged)
     Q_PROPERTY(bool showTopBar READ showTopBar CONSTANT)
     Q_PROPERTY(Orivex::ChatRowListModel* displayMessages READ displayMessages CONSTANT)
-    Q_PROPERTY(
-        QStringList recommendedUtterances READ recommendedUtterances NOTIFY recommendedUtterancesChanged)
+    // Written by the input bar, which empties the suggestions on a send.
+    Q_PROPERTY(QStringList recommendedUtterances READ recommendedUtterances WRITE setRecommendedUtterances
+                   NOTIFY recommendedUtterancesChanged)
     Q_PROPERTY(bool utterancesLoading READ utterancesLoading NOTIFY utterancesLoadingChanged)
     Q_PROPERTY(bool hideInteractionContent READ hideInteractionContent NOTIFY hideInteractionContentChanged)
     Q_PROPERTY(bool isChatResetting READ isChatResetting NOTIFY isChatResettingChanged)
@@ -123,6 +126,11 @@ class ConversationUIContainerViewModel : public QObject {
     Q_PROPERTY(QObject* submittedPreChatForm READ submittedPreChatForm NOTIFY displayMessagesChanged)
     Q_PROPERTY(QString lastAgentSwitchError READ lastAgentSwitchError NOTIFY agentSwitchFailed)
     Q_PROPERTY(Orivex::OrivexConversationOptionsViewModel* optionsViewModel READ optionsViewModel CONSTANT)
+    // The input bar's pending attachments, following the participant role.
+    Q_PROPERTY(Orivex::OrivexMultiModalViewModel* multiModalViewModel READ multiModalViewModel CONSTANT)
+    // The input bar's typing events (to the current session's service) and
+    // send instrumentation.
+    Q_PROPERTY(Orivex::OrivexInteractionController* interactionController READ interactionController CONSTANT)
     // The message rows' own list (the message module's model with one row
     // view model per message) when that module is linked; null otherwise.
     Q_PROPERTY(QAbstractListModel* messageRows READ messageRows NOTIFY messageRowsChanged)
@@ -285,6 +293,8 @@ public:
     }
     QString lastAgentSwitchError() const { return m_lastAgentSwitchError; }
     OrivexConversationOptionsViewModel* optionsViewModel() const { return m_optionsViewModel; }
+    OrivexMultiModalViewModel* multiModalViewModel() const { return m_multiModalViewModel; }
+    OrivexInteractionController* interactionController() const { return m_interactionController; }
     QObject* debugSettings() const;
     QAbstractListModel* messageRows() const { return m_messageRows; }
     // The message module's row view model and row kind for a message id
@@ -554,6 +564,8 @@ private:
     std::optional<QString> m_queueStatusMessage;
 
     OrivexConversationOptionsViewModel* m_optionsViewModel = nullptr;
+    OrivexMultiModalViewModel* m_multiModalViewModel = nullptr;
+    OrivexInteractionController* m_interactionController = nullptr;
     QPointer<QAbstractListModel> m_messageRows;
     OrivexConversation* m_messageRowsSession = nullptr;
 };

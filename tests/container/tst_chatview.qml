@@ -58,11 +58,11 @@ Item {
 
         function sendThroughInput(text, answer) {
             preview.queueAnswer(answer)
-            const field = findChild(container(), "orivex_input_field")
+            const field = findChild(container(), "marvaneMessage")
             verify(field)
             mouseClick(field)
             field.text = text
-            const send = findChild(container(), "orivex_send_button")
+            const send = findChild(container(), "marvaneSend")
             verify(send)
             mouseClick(send)
             tryVerify(() => preview.sentUtterances.indexOf(text) >= 0, 5000)
@@ -80,7 +80,7 @@ Item {
 
         function test_2_emptySendSendsNothing() {
             const sent = preview.sentUtterances.length
-            const send = findChild(container(), "orivex_send_button")
+            const send = findChild(container(), "marvaneSend")
             mouseClick(send)
             wait(0)
             compare(preview.sentUtterances.length, sent)

@@ -17,6 +17,7 @@
 #include "voice/OrivexVoiceViewModel.h"
 #include "voice/SpeechRecognizer.h"
 
+#include <QFile>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -54,6 +55,7 @@ private Q_SLOTS:
     void dictationUsesTheHostsTranscriberElseTheKits();
     void submittedPreChatFormOpensFromTheOptions();
     void rowsGetTheHostsViewProviderAndReadback();
+    void attachedPdfIsSentWithTheUtterance();
     void refusedDictationShowsTheAlert_data();
     void refusedDictationShowsTheAlert();
     void onboardingComesFirstWhenDue_data();
@@ -508,6 +510,68 @@ void TestViewFactories::rowsGetTheHostsViewProviderAndReadback() {
     auto* appender = qobject_cast<OrivexReadbackTextAppender*>(form->readbackTextAppender());
     QVERIFY(appender);
     QVERIFY(appender->readbackViewModel());
+    delete chat.item.data();
+}
+
+void TestViewFactories::attachedPdfIsSentWithTheUtterance() {
+    ClientHarness h;
+    OrivexClient::Options options;
+    options.serviceProvider = h.provider;
+    options.typeMapperFactory = echoMapperFactory();
+    OrivexConfiguration configuration = fullConfiguration(h.logger, h.instrumentation, {});
+    configuration.orivexFeatureFlagSettings.enableMultiModalInput = true;
+    configuration.orivexFeatureFlagSettings.enablePDFFileUpload = true;
+    h.client = std::make_unique<OrivexClient>(credentials(), OrivexMode::fullConfig(configuration), nullptr,
+                                              nullptr, std::move(options));
+    auto conversation = h.start();
+    QVERIFY(waitForState(conversation, OrivexConversationState::active));
+    QQmlEngine engine;
+    engine.addImportPath(u"qrc:/"_s);
+    OrivexChatView chat = createOrivexChatView(*h.client, *conversation, engine);
+    chat.item->setSize({390, 720});
+    QTRY_VERIFY(chat.viewModel->subscriptionCount() > 0);
+    QTRY_VERIFY(chat.item->findChild<QQuickItem*>(u"orivex_kit_input_bar"_s));
+    auto* loader = chat.item->findChild<QQuickItem*>(u"orivex_kit_input_bar"_s);
+    QTRY_VERIFY(loader->property("item").value<QObject*>());
+    QObject* bar = loader->property("item").value<QObject*>();
+
+    // The bar works on the chat's own attachments and picker sheets.
+    OrivexMultiModalViewModel* attachments = chat.viewModel->multiModalViewModel();
+    QVERIFY(attachments);
+    QCOMPARE(bar->property("multiModalViewModel").value<QObject*>(), attachments);
+    QCOMPARE(bar->property("controller").value<QObject*>(), chat.viewModel->interactionController());
+    QCOMPARE(bar->property("multiModalSheetDelegate").value<QObject*>(),
+             chat.item->findChild<QObject*>(u"orivex_multimodal_sheets"_s));
+    QTRY_VERIFY(attachments->isPDFFileUploadEnabled());
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    attachments->setAttachmentDirectory(dir.filePath(u"copies"_s));
+    const QByteArray pdf("%PDF-1.4 quarterly figures");
+    QFile file(dir.filePath(u"Report.pdf"_s));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(pdf);
+    file.close();
+    attachments->pickDocument(QUrl::fromLocalFile(file.fileName()));
+    QTRY_VERIFY(attachments->hasAttachments() && !attachments->isPreparingAttachment());
+
+    h.service()->queueAnswer(InProcessOrivexService::textAnswer(u"Got it."_s));
+    QVERIFY(bar->setProperty("inputText", u"Here is the report"_s));
+    // Typing reaches the session's service through the chat's controller.
+    QTRY_COMPARE(h.service()->callCount(u"sendTypingEvent"_s), 1);
+    // This service sends no welcome, so the chat waits for one: settle it.
+    chat.viewModel->setResponseState(OrivexResponseState::neutral());
+    QVERIFY(!bar->property("isAwaitingResponse").toBool());
+    QVERIFY(QMetaObject::invokeMethod(bar, "submitInput"));
+    QTRY_COMPARE(h.service()->utterances().size(), 1);
+    const OrivexUtterance sent = h.service()->utterances().constFirst();
+    QCOMPARE(sent.utterance, u"Here is the report"_s);
+    QVERIFY(sent.attachment);
+    QCOMPARE(sent.attachment->name, u"Report.pdf"_s);
+    QCOMPARE(sent.attachment->mimeType, u"application/pdf"_s);
+    QCOMPARE(sent.attachment->attachmentType, OrivexAttachmentType::PDF(pdf));
+    // The bar lets go of what it sent.
+    QTRY_VERIFY(!attachments->hasAttachments());
     delete chat.item.data();
 }
 

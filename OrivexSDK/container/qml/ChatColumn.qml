@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Orivex.Theme
 import Orivex.Container
+import Orivex.Input
 import Orivex.Messages
 
 // The chat: the message list, the status rows (typing, queue, system
@@ -234,6 +235,15 @@ Item {
         viewModel: root.viewModel
     }
 
+    // The camera, photo and document pickers the input bar's attachment menu
+    // opens; their results go to the view model's attachments.
+    MultiModalSheets {
+        id: sheets
+        objectName: "orivex_multimodal_sheets"
+        anchors.fill: parent
+        multiModalViewModel: root.viewModel.multiModalViewModel
+    }
+
     Timer {
         id: developerTapTimer
         objectName: "orivex_developer_tap_timer"
@@ -249,6 +259,9 @@ Item {
             source: _private.kitInputBarUrl
             onLoaded: {
                 item.viewModel = root.viewModel
+                item.multiModalViewModel = root.viewModel.multiModalViewModel
+                item.controller = root.viewModel.interactionController
+                item.multiModalSheetDelegate = sheets
                 item.containerOpen = Qt.binding(() => root.viewModel.containerOpen)
                 item.responseLoading = Qt.binding(() => root.viewModel.responseKind === OrivexContainer.Loading)
                 item.isTranscribing = Qt.binding(() => root.viewModel.isTranscribing)
