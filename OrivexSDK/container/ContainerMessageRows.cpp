@@ -13,6 +13,51 @@
 
 namespace Orivex {
 
+#ifdef ORIVEX_CONTAINER_MESSAGE_ROWS
+namespace {
+
+// Forwards the transformer's form sheet calls to the chat view model. Held
+// by the view model; the transformer keeps only a weak reference.
+class ContainerFormSheetPresenter : public FormSheetPresenter {
+public:
+    explicit ContainerFormSheetPresenter(ConversationUIContainerViewModel* viewModel)
+        : m_viewModel(viewModel) {}
+
+    void presentForm(ChatMessageFormData* formData, const QVariantMap& formLink, const QString& title,
+                     bool isSecure, bool isReadOnly) override {
+        Q_UNUSED(formLink);
+        if (!m_viewModel)
+            return;
+        ConversationUIContainerViewModel::ActiveForm form;
+        if (!title.isEmpty())
+            form.title = title;
+        form.isSecure = isSecure;
+        form.isReadOnly = isReadOnly;
+        form.formData = formData;
+        m_viewModel->presentActiveForm(std::move(form));
+    }
+    void setActiveFormSubmissionFlags(bool isSubmitting, bool isSuccess) override {
+        if (!m_viewModel)
+            return;
+        m_viewModel->setActiveFormSubmitting(isSubmitting);
+        m_viewModel->setActiveFormSuccess(isSuccess);
+    }
+    void setOnCloseActiveForm(std::function<void()> onClose) override {
+        if (m_viewModel)
+            m_viewModel->setOnCloseActiveForm(std::move(onClose));
+    }
+    void clearActiveForm() override {
+        if (m_viewModel)
+            m_viewModel->dismissActiveForm();
+    }
+
+private:
+    QPointer<ConversationUIContainerViewModel> m_viewModel;
+};
+
+} // namespace
+#endif
+
 void ConversationUIContainerViewModel::rebuildMessageRows() {
 #ifdef ORIVEX_CONTAINER_MESSAGE_ROWS
     if (m_messageRowsSession == m_currentSession.get() && m_messageRows)
@@ -31,7 +76,11 @@ void ConversationUIContainerViewModel::rebuildMessageRows() {
     environment.viewProvider = m_viewProvider;
     environment.readbackTextAppenderFactory =
         std::make_shared<OrivexReadbackAppenderFactory>(m_readbackContainer);
-    m_messageRows = new MessageListModel(m_currentSession, std::move(environment), nullptr, this);
+    auto* rows = new MessageListModel(m_currentSession, std::move(environment), nullptr, this);
+    if (!m_formSheetPresenter)
+        m_formSheetPresenter = std::make_shared<ContainerFormSheetPresenter>(this);
+    rows->transformer()->setFormSheetPresenter(m_formSheetPresenter);
+    m_messageRows = rows;
     m_messageRowsSession = m_currentSession.get();
     Q_EMIT messageRowsChanged();
 #endif

@@ -1007,6 +1007,7 @@ void ConversationUIContainerViewModel::presentActiveForm(ActiveForm form) {
     m_activeFormIsSubmitting = false;
     m_activeFormIsSuccess = false;
     m_onCloseActiveForm = std::move(form.onClose);
+    m_activeFormData = form.formData;
     if (m_activeFormTitle != form.title) {
         m_activeFormTitle = std::move(form.title);
         Q_EMIT activeFormTitleChanged();
@@ -1022,6 +1023,7 @@ void ConversationUIContainerViewModel::dismissActiveForm() {
     m_activeFormIsSubmitting = false;
     m_activeFormIsSuccess = false;
     m_onCloseActiveForm = nullptr;
+    m_activeFormData = nullptr;
     m_activeFormTitle.reset();
     if (hadTitle)
         Q_EMIT activeFormTitleChanged();

@@ -39,6 +39,8 @@
 
 namespace Orivex {
 
+class FormSheetPresenter;
+
 // The one view model behind a chat screen. It turns a conversation's state,
 // messages and service events into the screen's published state (phase,
 // answer indicator, chat rows, typing and participant state, queue status),
@@ -109,6 +111,9 @@ class ConversationUIContainerViewModel : public QObject {
     Q_PROPERTY(bool activeFormIsReadOnly READ activeFormIsReadOnly NOTIFY activeFormChanged)
     Q_PROPERTY(bool activeFormIsSubmitting READ activeFormIsSubmitting NOTIFY activeFormChanged)
     Q_PROPERTY(bool activeFormIsSuccess READ activeFormIsSuccess NOTIFY activeFormChanged)
+    // The open form's data (a ChatMessageFormData, whose contentForSheet the
+    // sheet shows); null while no form is open or the form has no data.
+    Q_PROPERTY(QObject* activeFormData READ activeFormData NOTIFY activeFormChanged)
     // The host's own name for a service agent (the theme's custom agent
     // name); empty for employee agents and without one.
     Q_PROPERTY(QString alternateTitle READ alternateTitle NOTIFY currentSessionChanged)
@@ -273,6 +278,7 @@ public:
         bool isSecure = false;
         bool isReadOnly = false;
         std::function<void()> onClose;
+        QObject* formData = nullptr;
     };
     void presentActiveForm(ActiveForm form);
     void dismissActiveForm();
@@ -283,6 +289,13 @@ public:
     bool activeFormIsReadOnly() const { return m_activeFormIsReadOnly; }
     bool activeFormIsSubmitting() const { return m_activeFormIsSubmitting; }
     bool activeFormIsSuccess() const { return m_activeFormIsSuccess; }
+    QObject* activeFormData() const { return m_activeFormData; }
+    // Replaces the open form's close closure (empty: none).
+    void setOnCloseActiveForm(std::function<void()> onClose) { m_onCloseActiveForm = std::move(onClose); }
+    // The presenter the chat rows' transformer drives this screen's form
+    // sheet through; lives as long as this view model and no longer acts
+    // once it is gone.
+    const std::shared_ptr<FormSheetPresenter>& formSheetPresenter() const { return m_formSheetPresenter; }
     // Runs the open form's close closure; false when none is set.
     Q_INVOKABLE bool closeActiveForm();
     QString latestResponseText() const;
@@ -543,6 +556,8 @@ private:
     bool m_activeFormIsSubmitting = false;
     bool m_activeFormIsSuccess = false;
     std::function<void()> m_onCloseActiveForm;
+    QPointer<QObject> m_activeFormData;
+    std::shared_ptr<FormSheetPresenter> m_formSheetPresenter;
     bool m_welcomeFetchInFlight = false;
     bool m_welcomeFetchWanted = false;
 

@@ -5,6 +5,8 @@
 
 #include "forms/ChatMessageFormData.h"
 #include "messages/ConversationUIMessageViewModel.h"
+#include "messages/MessageListModel.h"
+#include "messages/MessageTransformer.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -20,6 +22,7 @@ class TestFormRows : public QObject {
 private Q_SLOTS:
     void olderAnswersFormsBecomeReadOnly();
     void submittedPreChatFormLeavesTheListForTheOptions();
+    void transformerPresentsFormsOnTheChatScreen();
 };
 
 namespace {
@@ -112,6 +115,72 @@ void TestFormRows::submittedPreChatFormLeavesTheListForTheOptions() {
     for (const ChatRow& row : vm->displayMessages()->rows())
         QVERIFY(row.id != firstId);
     form->setContentForSheet(nullptr);
+}
+
+// The rows' transformer drives the chat screen's form sheet: a form shows
+// with its title and flags, the submission flags follow, the sheet's close
+// control runs the transformer's closure, and clearing dismisses the form.
+void TestFormRows::transformerPresentsFormsOnTheChatScreen() {
+    ClientHarness h;
+    auto conversation = h.start();
+    QVERIFY(waitForState(conversation, OrivexConversationState::active));
+    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
+    QTRY_VERIFY(vm->subscriptionCount() > 0);
+    auto* rows = qobject_cast<MessageListModel*>(vm->messageRows());
+    QVERIFY(rows);
+    QVERIFY(vm->formSheetPresenter());
+    const std::shared_ptr<MessageTransformer> transformer = rows->transformer();
+    QVERIFY(transformer);
+
+    ChatMessageFormData form;
+    const auto presenter = vm->formSheetPresenter();
+    presenter->presentForm(&form, {}, u"Card details"_s, true, false);
+    QVERIFY(vm->activeFormOpen());
+    QCOMPARE(vm->activeFormTitle(), u"Card details"_s);
+    QVERIFY(vm->activeFormIsSecure());
+    QVERIFY(!vm->activeFormIsReadOnly());
+    QCOMPARE(vm->activeFormData(), &form);
+
+    presenter->setActiveFormSubmissionFlags(true, false);
+    QVERIFY(vm->activeFormIsSubmitting());
+    QVERIFY(!vm->activeFormIsSuccess());
+    presenter->setActiveFormSubmissionFlags(false, true);
+    QVERIFY(!vm->activeFormIsSubmitting());
+    QVERIFY(vm->activeFormIsSuccess());
+
+    // The close closure set after presenting is the one the sheet runs.
+    int closes = 0;
+    presenter->setOnCloseActiveForm([&closes] { ++closes; });
+    QVERIFY(vm->closeActiveForm());
+    QCOMPARE(closes, 1);
+    presenter->setOnCloseActiveForm({});
+    QVERIFY(!vm->closeActiveForm());
+    QCOMPARE(closes, 1);
+
+    // The transformer of the chat rows reaches this very screen.
+    transformer->clearActiveForm();
+    QVERIFY(!vm->activeFormOpen());
+    QVERIFY(vm->activeFormTitle().isEmpty());
+    QVERIFY(!vm->activeFormData());
+    QVERIFY(!vm->activeFormIsSecure());
+
+    // A read-only pre-chat form without a title; its data going away leaves
+    // no dangling sheet content.
+    {
+        ChatMessageFormData preChat;
+        presenter->presentForm(&preChat, {}, QString(), false, true);
+        QVERIFY(vm->activeFormOpen());
+        QVERIFY(!vm->activeFormIsSecure());
+        QVERIFY(vm->activeFormIsReadOnly());
+        QVERIFY(vm->activeFormTitle().isEmpty());
+    }
+    QVERIFY(!vm->activeFormData());
+    vm->dismissActiveForm();
+
+    // Once the view model is gone the presenter does nothing.
+    vm.reset();
+    presenter->presentForm(&form, {}, u"Late"_s, true, false);
+    presenter->clearActiveForm();
 }
 
 QTEST_MAIN(TestFormRows)

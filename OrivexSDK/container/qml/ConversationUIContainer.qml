@@ -107,6 +107,67 @@ Rectangle {
         }
     }
 
+    // The open form's sheet: covers the chat below the top bar while a form
+    // with sheet content is active. A secure form leaves through the top
+    // bar's Done/Cancel; any other form through the sheet's own Done.
+    Rectangle {
+        id: formSheet
+        objectName: "orivex_active_form_sheet"
+        readonly property QtObject form: root.viewModel.activeFormData
+        x: 0
+        y: content.y
+        width: root.width
+        height: content.height
+        z: 5
+        visible: !root.showsOnboarding && root.viewModel.activeFormOpen && form !== null
+                 && form.contentForSheet !== null
+        color: Theme.palette.surface1
+
+        Item {
+            id: formSheetBar
+            visible: !root.viewModel.activeFormIsSecure
+            width: parent.width
+            height: visible ? formSheetDone.implicitHeight + 2 * Theme.spacing3 : 0
+            Text {
+                id: formSheetDone
+                objectName: "orivex_active_form_done"
+                Accessible.role: Accessible.Button
+                Accessible.name: Theme.localized("QX_DONE")
+                anchors.right: parent.right
+                anchors.rightMargin: Theme.spacing4
+                anchors.verticalCenter: parent.verticalCenter
+                text: Theme.localized("QX_DONE")
+                textFormat: Text.PlainText
+                font.pixelSize: 16
+                font.weight: Font.Medium
+                color: Theme.palette.accent1
+                TapHandler {
+                    onTapped: {
+                        if (!root.viewModel.closeActiveForm() && formSheet.form)
+                            formSheet.form.dismissWithoutCompletion()
+                    }
+                }
+            }
+        }
+
+        Flickable {
+            anchors.top: formSheetBar.bottom
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            contentHeight: formSheetContent.implicitHeight
+            clip: true
+            Loader {
+                id: formSheetContent
+                objectName: "orivex_active_form_content"
+                x: Theme.spacing4
+                width: parent.width - 2 * Theme.spacing4
+                active: formSheet.visible
+                sourceComponent: formSheet.form ? formSheet.form.contentForSheet : null
+            }
+        }
+    }
+
     Component {
         id: loadingScreen
         OrivexProcessingContent {}
