@@ -11,6 +11,7 @@
 #include "core/OriVexLocalization.h"
 #include "forms/ChatMessageFormData.h"
 #include "messages/ConversationUIMessageViewModel.h"
+#include "messages/MessageTransformer.h"
 #include "messages/ReadbackAppender.h"
 #include "theme/OrivexQmlTheme.h"
 #include "ui/OrivexViewFactories.h"
@@ -18,6 +19,7 @@
 #include "voice/SpeechRecognizer.h"
 
 #include <QFile>
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -61,6 +63,7 @@ private Q_SLOTS:
     void onboardingComesFirstWhenDue_data();
     void onboardingComesFirstWhenDue();
     void cardKeepsItsLightColoursInTheDark();
+    void activeFormSheetShowsTheFormContent();
 };
 
 namespace {
@@ -722,4 +725,40 @@ void TestViewFactories::cardKeepsItsLightColoursInTheDark() {
 }
 
 QTEST_MAIN(TestViewFactories)
+// A form the rows' presenter opens covers the chat with its sheet content;
+// the sheet's Done runs the form's close closure, which takes the sheet away.
+void TestViewFactories::activeFormSheetShowsTheFormContent() {
+    Fixture f;
+    QVERIFY(waitForState(f.conversation, OrivexConversationState::active));
+    OrivexChatView chat = createOrivexChatView(*f.h.client, *f.conversation, f.engine);
+    QQuickWindow window;
+    window.resize(390, 720);
+    chat.item->setParentItem(window.contentItem());
+    chat.item->setSize({390, 720});
+    window.show();
+    QTRY_VERIFY(chat.viewModel->formSheetPresenter());
+    auto* sheet = chat.item->findChild<QQuickItem*>(u"orivex_active_form_sheet"_s);
+    QVERIFY(sheet);
+    QVERIFY(!sheet->isVisible());
+
+    QQmlComponent content(&f.engine);
+    content.setData("import QtQuick\nRectangle { objectName: \"form_fields\"; implicitHeight: 200 }", QUrl());
+    ChatMessageFormData form;
+    form.setContentForSheet(&content);
+    const auto presenter = chat.viewModel->formSheetPresenter();
+    presenter->presentForm(&form, {}, u"Before we start"_s, false, false);
+    presenter->setOnCloseActiveForm([presenter] { presenter->clearActiveForm(); });
+    QTRY_VERIFY(sheet->isVisible());
+    QTRY_VERIFY(chat.item->findChild<QQuickItem*>(u"form_fields"_s));
+
+    auto* done = chat.item->findChild<QQuickItem*>(u"orivex_active_form_done"_s);
+    QVERIFY(done && done->isVisible());
+    const QPointF centre = done->mapToScene(QPointF(done->width() / 2, done->height() / 2));
+    QTest::mouseClick(&window, Qt::LeftButton, {}, centre.toPoint());
+    QTRY_VERIFY(!chat.viewModel->activeFormOpen());
+    QVERIFY(!sheet->isVisible());
+    QTRY_VERIFY(!chat.item->findChild<QQuickItem*>(u"form_fields"_s));
+    chat.item->setParentItem(nullptr);
+}
+
 #include "tst_viewfactories.moc"

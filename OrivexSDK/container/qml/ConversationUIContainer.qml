@@ -121,7 +121,7 @@ Rectangle {
         z: 5
         visible: !root.showsOnboarding && root.viewModel.activeFormOpen && form !== null
                  && form.contentForSheet !== null
-        color: Theme.palette.surface1
+        color: Theme.palette.accent3
 
         Item {
             id: formSheetBar
