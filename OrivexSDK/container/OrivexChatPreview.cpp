@@ -8,6 +8,7 @@
 #ifdef ORIVEX_CONTAINER_MESSAGE_ROWS
 #include "forms/ChatMessageFormData.h"
 #include "messages/ConversationUIMessageViewModel.h"
+#include "messages/MessageTransformer.h"
 #endif
 
 #include <QCoro/QCoroTimer>
@@ -154,6 +155,27 @@ bool OrivexChatPreview::markFirstRowSubmittedPreChatForm(QQmlComponent* content)
     return true;
 #else
     Q_UNUSED(content);
+    return false;
+#endif
+}
+
+bool OrivexChatPreview::presentFirstRowForm(QQmlComponent* content, const QString& title, bool isSecure) {
+#ifdef ORIVEX_CONTAINER_MESSAGE_ROWS
+    if (!m_viewModel || m_viewModel->uiConvertedMessages().isEmpty() || !m_viewModel->formSheetPresenter())
+        return false;
+    auto* row = qobject_cast<ConversationUIMessageViewModel*>(
+        m_viewModel->rowViewModel(m_viewModel->uiConvertedMessages().constFirst().id));
+    auto* form =
+        row ? qobject_cast<ChatMessageFormData*>(row->property("formData").value<QObject*>()) : nullptr;
+    if (!form)
+        return false;
+    form->setContentForSheet(content);
+    m_viewModel->formSheetPresenter()->presentForm(form, {}, title, isSecure, form->readOnly());
+    return true;
+#else
+    Q_UNUSED(content);
+    Q_UNUSED(title);
+    Q_UNUSED(isSecure);
     return false;
 #endif
 }

@@ -73,6 +73,9 @@ public:
     // Turns the first chat row into a submitted pre-chat form whose sheet
     // shows `content`; false when that row has no form.
     Q_INVOKABLE bool markFirstRowSubmittedPreChatForm(QQmlComponent* content);
+    // Opens the first chat row's form on the chat screen, as a form link
+    // does, with `content` as its sheet; false when that row has no form.
+    Q_INVOKABLE bool presentFirstRowForm(QQmlComponent* content, const QString& title, bool isSecure);
     // Builds the client, the conversation and the view model (once).
     Q_INVOKABLE void start();
 
