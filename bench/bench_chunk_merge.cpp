@@ -17,6 +17,7 @@
 //    the manager, beside TextAnswer20KB, with that many older messages in the
 //    store.
 
+#include "BenchFixtures.h"
 #include "agentservice/InProcessOrivexService.h"
 #include "agentservice/OrivexAuthCredentials.h"
 #include "core/OrivexMessageStore.h"
@@ -39,6 +40,8 @@
 #include <optional>
 
 using namespace Orivex;
+using OrivexBench::FixtureNetwork;
+using OrivexBench::typeMappingFixture;
 using namespace OrivexService;
 
 namespace {
@@ -140,37 +143,6 @@ void MergeAndRepair(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(shown);
 }
-
-QByteArray typeMappingFixture(const QString& name) {
-    const QDir dir(QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() +
-                   QStringLiteral("/../tests/typemapping/fixtures"));
-    QFile file(dir.filePath(name));
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing fixture %s", qPrintable(name));
-    return file.readAll();
-}
-
-// Answers type-definition requests from fixtures in process.
-class FixtureNetwork : public Kestrin::Network {
-public:
-    QMap<QString, QByteArray> bodies;
-
-    QCoro::Task<Kestrin::NetworkResult> data(Kestrin::NetworkRequest request) override {
-        const QJsonObject body = QJsonDocument::fromJson(request.baseRequest.httpBody).object();
-        const QString descriptor = body.value(QStringLiteral("typeConfigs"))
-                                       .toArray()
-                                       .first()
-                                       .toObject()
-                                       .value(QStringLiteral("descriptor"))
-                                       .toString();
-        if (!bodies.contains(descriptor))
-            throw Kestrin::GenericError(QStringLiteral("offline"), -1009);
-        Kestrin::NetworkResult result;
-        result.data = bodies.value(descriptor);
-        result.response.statusCode = 200;
-        co_return result;
-    }
-};
 
 void Mapping(benchmark::State& state) {
     auto network = std::make_shared<FixtureNetwork>();

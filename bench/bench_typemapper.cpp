@@ -2,6 +2,7 @@
 // route with every type definition already in the client's cache (no network
 // at all), and the local route used when definitions cannot be fetched. Three
 // answers: a rich-text answer, a list of 50 records, a nested object.
+#include "BenchFixtures.h"
 #include "agentservice/EventCoding.h"
 #include "typemapping/FullTypeMapper.h"
 #include "typemapping/TypeMappingAPI.h"
@@ -16,42 +17,10 @@
 #include <benchmark/benchmark.h>
 
 using namespace Orivex;
+using OrivexBench::FixtureNetwork;
+using OrivexBench::typeMappingFixture;
 
 namespace {
-
-QByteArray fixture(const QString& name) {
-    const QDir dir(QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() +
-                   QStringLiteral("/../tests/typemapping/fixtures"));
-    QFile file(dir.filePath(name));
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing fixture %s", qPrintable(name));
-    return file.readAll();
-}
-
-// Answers type-definition requests from fixtures in process and counts them;
-// with no fixture for a descriptor the request fails.
-class FixtureNetwork : public Kestrin::Network {
-public:
-    QMap<QString, QByteArray> bodies;
-    int requests = 0;
-
-    QCoro::Task<Kestrin::NetworkResult> data(Kestrin::NetworkRequest request) override {
-        ++requests;
-        const QJsonObject body = QJsonDocument::fromJson(request.baseRequest.httpBody).object();
-        const QString descriptor = body.value(QStringLiteral("typeConfigs"))
-                                       .toArray()
-                                       .first()
-                                       .toObject()
-                                       .value(QStringLiteral("descriptor"))
-                                       .toString();
-        if (!bodies.contains(descriptor))
-            throw Kestrin::GenericError(QStringLiteral("offline"), -1009);
-        Kestrin::NetworkResult result;
-        result.data = bodies.value(descriptor);
-        result.response.statusCode = 200;
-        co_return result;
-    }
-};
 
 struct Setup {
     std::shared_ptr<FixtureNetwork> network = std::make_shared<FixtureNetwork>();
@@ -61,13 +30,13 @@ struct Setup {
     Setup(const char* answer, bool serverRoute) {
         if (serverRoute) {
             network->bodies.insert(QStringLiteral("propertyType/flarion__richTextType"),
-                                   fixture(QStringLiteral("typedefs_text.json")));
+                                   typeMappingFixture(QStringLiteral("typedefs_text.json")));
             network->bodies.insert(QStringLiteral("propertyType/ns__AccountList"),
-                                   fixture(QStringLiteral("typedefs_records.json")));
+                                   typeMappingFixture(QStringLiteral("typedefs_records.json")));
             network->bodies.insert(QStringLiteral("propertyType/flarion__recordInfoType"),
-                                   fixture(QStringLiteral("typedefs_recordinfo_item.json")));
+                                   typeMappingFixture(QStringLiteral("typedefs_recordinfo_item.json")));
             network->bodies.insert(QStringLiteral("propertyType/ns__AccountSummary"),
-                                   fixture(QStringLiteral("typedefs_nested.json")));
+                                   typeMappingFixture(QStringLiteral("typedefs_nested.json")));
         }
         auto credentials =
             std::make_shared<OrivexService::StaticCredentialProvider>(QMap<QString, QString>{});
@@ -75,7 +44,7 @@ struct Setup {
                                                     QUrl(QStringLiteral("https://platform.example")));
         mapper = std::make_shared<FullTypeMapper>(api, nullptr, nullptr);
         const auto message = OrivexService::fromJson<OrivexService::AbstractResponseMessage>(
-            QJsonDocument::fromJson(fixture(QString::fromLatin1(answer))).object());
+            QJsonDocument::fromJson(typeMappingFixture(QString::fromLatin1(answer))).object());
         response =
             OrivexResponse{QStringLiteral("event-1"), 0, QStringLiteral("trace"), message, std::nullopt};
     }
