@@ -7,11 +7,14 @@
 #include <QQmlEngine>
 
 #ifdef ORIVEX_CONTAINER_MESSAGE_ROWS
+#include "forms/OrivexFormsFactory.h"
 #include "messages/MessageListModel.h"
 #include "messages/ReadbackAppender.h"
 #endif
 
 namespace Orivex {
+
+using namespace Qt::StringLiterals;
 
 #ifdef ORIVEX_CONTAINER_MESSAGE_ROWS
 namespace {
@@ -80,10 +83,36 @@ void ConversationUIContainerViewModel::rebuildMessageRows() {
     if (!m_formSheetPresenter)
         m_formSheetPresenter = std::make_shared<ContainerFormSheetPresenter>(this);
     rows->transformer()->setFormSheetPresenter(m_formSheetPresenter);
+    // A form that was sent or changed its submission state can change which
+    // rows show (a sent pre-chat form leaves the list for the options).
+    rows->transformer()->onDisplayRefreshNeeded = [self = QPointer(this)] {
+        if (self)
+            self->updateDisplayMessages();
+    };
+    // A form link's sheet shows the form view, built by the chat view's
+    // engine when the row is bound.
+    rows->transformer()->setFormViewFactory(
+        [self = QPointer(this)](const OrivexComponent& formLink,
+                                ChatMessageFormData* formData) -> QQmlComponent* {
+            QQmlEngine* engine = self ? self->viewEngine() : nullptr;
+            if (!engine) {
+                if (self)
+                    self->log(Kestrin::LogLevel::warning,
+                              u"No view engine: the form of this message has no sheet"_s);
+                return nullptr;
+            }
+            return OrivexFormsFactory::formSheetContent(*engine, formLink.properties, formData);
+        });
     m_messageRows = rows;
     m_messageRowsSession = m_currentSession.get();
     Q_EMIT messageRowsChanged();
 #endif
+}
+
+QQmlEngine* ConversationUIContainerViewModel::viewEngine() const {
+    if (m_viewEngine)
+        return m_viewEngine;
+    return qobject_cast<QQmlEngine*>(qjsEngine(this));
 }
 
 QObject* ConversationUIContainerViewModel::rowViewModel(const QString& id) const {

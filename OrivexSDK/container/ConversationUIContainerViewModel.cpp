@@ -91,7 +91,8 @@ ConversationUIContainerViewModel::ConversationUIContainerViewModel(Creation& cre
     , m_onAgentSwitch(std::move(creation.onAgentSwitch))
     , m_speechRecognizer(std::move(creation.speechRecognizer))
     , m_eventSettings(creation.eventSettings)
-    , m_timings(creation.timings) {
+    , m_timings(creation.timings)
+    , m_viewEngine(creation.viewEngine) {
     m_displayModel = new ChatRowListModel(this);
     m_currentSession = creation.conversation;
     m_sessions.insert(m_currentSession->conversationId(), m_currentSession);

@@ -28,6 +28,7 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
+#include <QQmlEngine>
 #include <QStringList>
 #include <QTimer>
 #include <QUrl>
@@ -175,6 +176,9 @@ public:
         // False keeps the view model unbound (`Stopped`) until
         // activateDefaultAgent() is called.
         bool activate = true;
+        // The engine of the chat view, which builds the form views of form
+        // links; none: the engine the view model was handed to QML with.
+        QQmlEngine* viewEngine = nullptr;
     };
 
     // Makes the view model, reads the registry's agent list (or waits for
@@ -296,6 +300,9 @@ public:
     // sheet through; lives as long as this view model and no longer acts
     // once it is gone.
     const std::shared_ptr<FormSheetPresenter>& formSheetPresenter() const { return m_formSheetPresenter; }
+    // The engine that builds form views: the creation's, else the one this
+    // view model was handed to QML with; null before either.
+    QQmlEngine* viewEngine() const;
     // Runs the open form's close closure; false when none is set.
     Q_INVOKABLE bool closeActiveForm();
     QString latestResponseText() const;
@@ -558,6 +565,7 @@ private:
     std::function<void()> m_onCloseActiveForm;
     QPointer<QObject> m_activeFormData;
     std::shared_ptr<FormSheetPresenter> m_formSheetPresenter;
+    QPointer<QQmlEngine> m_viewEngine;
     bool m_welcomeFetchInFlight = false;
     bool m_welcomeFetchWanted = false;
 

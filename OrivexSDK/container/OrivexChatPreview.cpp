@@ -1,5 +1,6 @@
 #include "container/OrivexChatPreview.h"
 
+#include "agentservice/EventCoding.h"
 #include "agentservice/InProcessOrivexService.h"
 #include "agentservice/OrivexAuthCredentials.h"
 #include "client/OrivexClient.h"
@@ -12,6 +13,7 @@
 #endif
 
 #include <QCoro/QCoroTimer>
+#include <QJsonObject>
 #include <QTimer>
 #include <QUuid>
 
@@ -138,48 +140,6 @@ void OrivexChatPreview::setDictation(const QString& dictation) {
     Q_EMIT dictationChanged();
 }
 
-bool OrivexChatPreview::markFirstRowSubmittedPreChatForm(QQmlComponent* content) {
-#ifdef ORIVEX_CONTAINER_MESSAGE_ROWS
-    if (!m_viewModel || m_viewModel->uiConvertedMessages().isEmpty())
-        return false;
-    auto* row = qobject_cast<ConversationUIMessageViewModel*>(
-        m_viewModel->rowViewModel(m_viewModel->uiConvertedMessages().constFirst().id));
-    auto* form =
-        row ? qobject_cast<ChatMessageFormData*>(row->property("formData").value<QObject*>()) : nullptr;
-    if (!form)
-        return false;
-    row->setIsPreChatForm(true);
-    form->setIsPreChatFormSubmitted(true);
-    form->setContentForSheet(content);
-    m_viewModel->updateDisplayMessages();
-    return true;
-#else
-    Q_UNUSED(content);
-    return false;
-#endif
-}
-
-bool OrivexChatPreview::presentFirstRowForm(QQmlComponent* content, const QString& title, bool isSecure) {
-#ifdef ORIVEX_CONTAINER_MESSAGE_ROWS
-    if (!m_viewModel || m_viewModel->uiConvertedMessages().isEmpty() || !m_viewModel->formSheetPresenter())
-        return false;
-    auto* row = qobject_cast<ConversationUIMessageViewModel*>(
-        m_viewModel->rowViewModel(m_viewModel->uiConvertedMessages().constFirst().id));
-    auto* form =
-        row ? qobject_cast<ChatMessageFormData*>(row->property("formData").value<QObject*>()) : nullptr;
-    if (!form)
-        return false;
-    form->setContentForSheet(content);
-    m_viewModel->formSheetPresenter()->presentForm(form, {}, title, isSecure, form->readOnly());
-    return true;
-#else
-    Q_UNUSED(content);
-    Q_UNUSED(title);
-    Q_UNUSED(isSecure);
-    return false;
-#endif
-}
-
 void OrivexChatPreview::setCardScript(const QStringList& script) {
     if (m_cardScript == script)
         return;
@@ -243,6 +203,36 @@ void OrivexChatPreview::queueAnswer(const QString& text) {
         d->provider->lastService()->queueAnswer(InProcessOrivexService::textAnswer(text));
 }
 
+bool OrivexChatPreview::receiveForm(const QVariantMap& form) {
+    if (!d->provider || !d->provider->lastService())
+        return false;
+    FormMessage message;
+    message.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    try {
+        message.form = fromJson<ZorbForm>(QJsonObject::fromVariantMap(form), u"form"_s);
+    } catch (const std::exception& error) {
+        qWarning("Preview form refused: %s", error.what());
+        return false;
+    }
+    d->provider->lastService()->replay(InProcessOrivexService::messagesAnswer({message}).events);
+    return true;
+}
+
+QObject* OrivexChatPreview::latestFormData() const {
+#ifdef ORIVEX_CONTAINER_MESSAGE_ROWS
+    if (!m_viewModel)
+        return nullptr;
+    const auto& rows = m_viewModel->uiConvertedMessages();
+    for (auto it = rows.crbegin(); it != rows.crend(); ++it) {
+        auto* row = qobject_cast<ConversationUIMessageViewModel*>(m_viewModel->rowViewModel(it->id));
+        ChatMessageFormData* form = row ? row->formData() : nullptr;
+        if (form && form->contentForSheet())
+            return form;
+    }
+#endif
+    return nullptr;
+}
+
 void OrivexChatPreview::start() {
     if (m_started)
         return;
@@ -297,6 +287,7 @@ void OrivexChatPreview::start() {
     creation.user = user;
     creation.conversationService = d->client->conversationService();
     creation.activate = m_scenario != u"loading"_s;
+    creation.viewEngine = qmlEngine(this);
     if (!m_dictation.isEmpty())
         creation.speechRecognizer = std::make_shared<PreviewTranscriber>(m_dictation);
     OrivexClient* client = d->client.get();

@@ -5,7 +5,7 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QStringList>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -70,12 +70,13 @@ public:
     // options replied to so far.
     Q_INVOKABLE void offerBotOptions(const QStringList& titles);
     Q_INVOKABLE QStringList botOptionReplies() const;
-    // Turns the first chat row into a submitted pre-chat form whose sheet
-    // shows `content`; false when that row has no form.
-    Q_INVOKABLE bool markFirstRowSubmittedPreChatForm(QQmlComponent* content);
-    // Opens the first chat row's form on the chat screen, as a form link
-    // does, with `content` as its sheet; false when that row has no form.
-    Q_INVOKABLE bool presentFirstRowForm(QQmlComponent* content, const QString& title, bool isSecure);
+    // The service sends a messaging-channel form, given in its wire form
+    // ("type", "fields", "title", ...): the chat gets a form link row, and a
+    // pre-chat form opens at once. False for an unreadable form.
+    Q_INVOKABLE bool receiveForm(const QVariantMap& form);
+    // The form data of the newest row whose form has sheet content; null
+    // before such a row is there.
+    Q_INVOKABLE QObject* latestFormData() const;
     // Builds the client, the conversation and the view model (once).
     Q_INVOKABLE void start();
 

@@ -2,6 +2,7 @@
 
 #include "agentservice/EventCoding.h"
 #include "core/OriVexLocalization.h"
+#include "forms/ChatMessageFormData.h"
 #include "forms/ChoiceModels.h"
 #include "forms/ComponentInputs.h"
 #include "forms/DateTimeModels.h"
@@ -11,6 +12,7 @@
 
 #include <QJsonObject>
 #include <QLoggingCategory>
+#include <QQmlComponent>
 #include <QQmlEngine>
 
 namespace Orivex {
@@ -151,6 +153,38 @@ QString OrivexFormsFactory::formLinkTitle(const QVariantMap& properties) const {
     if (form && form->title)
         return *form->title;
     return OriVexLocalization::localized(QStringLiteral("QX_SECURE_FORM_TITLE"));
+}
+
+QQmlComponent* OrivexFormsFactory::formSheetContent(QQmlEngine& engine, const QVariantMap& formLinkProperties,
+                                                    ChatMessageFormData* formData) {
+    if (!formData)
+        return nullptr;
+    OrivexFormsFactory factory;
+    OrivexFormViewModel* viewModel = factory.formViewModel(formLinkProperties, formData);
+    if (!viewModel)
+        return nullptr;
+    QQmlComponent holderComponent(&engine,
+                                  QUrl(QStringLiteral("qrc:/Orivex/Forms/OrivexFormSheetContent.qml")));
+    QObject* holder = holderComponent.isReady()
+                          ? holderComponent.createWithInitialProperties(
+                                {{QStringLiteral("formData"), QVariant::fromValue(formData)},
+                                 {QStringLiteral("formViewModel"), QVariant::fromValue(viewModel)}})
+                          : nullptr;
+    if (!holder) {
+        qCWarning(lcOrivexForms) << "Unable to build the form sheet:" << holderComponent.errorString();
+        delete viewModel;
+        return nullptr;
+    }
+    QQmlEngine::setObjectOwnership(holder, QQmlEngine::CppOwnership);
+    holder->setParent(formData);
+    viewModel->setParent(holder);
+    auto* content = holder->property("content").value<QQmlComponent*>();
+    if (!content) {
+        qCWarning(lcOrivexForms) << "Unable to build the form sheet: no content";
+        delete holder;
+        return nullptr;
+    }
+    return content;
 }
 
 } // namespace Orivex

@@ -6,11 +6,13 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
+class QQmlComponent;
 class QQmlEngine;
 class QJSEngine;
 
 namespace Orivex {
 
+class ChatMessageFormData;
 class OrivexFormViewModel;
 
 // Builds the input models of a reply's components (and a messaging-channel
@@ -55,6 +57,14 @@ public:
     // The form link's title: the secure metadata's form title, else the
     // form's title, else the localised "QX_SECURE_FORM_TITLE".
     Q_INVOKABLE QString formLinkTitle(const QVariantMap& properties) const;
+
+    // What a form link's message shows in its form sheet: a component that
+    // builds the form view over `formData` and a new form view model of the
+    // link's "form" and "formId". Everything made here belongs to
+    // `formData` and goes with it. Null when the form is unreadable or the
+    // view cannot be loaded (both logged).
+    static QQmlComponent* formSheetContent(QQmlEngine& engine, const QVariantMap& formLinkProperties,
+                                           ChatMessageFormData* formData);
 };
 
 } // namespace Orivex

@@ -73,7 +73,7 @@ OrivexSpeechTranscriberPtr makeSpeechRecognizer(const Kestrin::LoggerPtr& logger
 ConversationUIContainerViewModel* createChatViewModel(OrivexClient& client,
                                                       const AgentConversation& conversation,
                                                       OrivexUIDelegatePtr delegate, bool showTopBar,
-                                                      QObject* parent) {
+                                                      QObject* parent, QQmlEngine* engine) {
     OrivexConversationPtr registered = client.registeredConversation(conversation);
     if (!registered)
         throw OrivexSDKError::invalidConversation();
@@ -101,6 +101,7 @@ ConversationUIContainerViewModel* createChatViewModel(OrivexClient& client,
     creation.onAgentSwitch = [weakClient](QString agentId) {
         return startAgentConversation(weakClient, std::move(agentId));
     };
+    creation.viewEngine = engine;
     return ConversationUIContainerViewModel::create(std::move(creation), parent);
 }
 
@@ -108,7 +109,7 @@ OrivexChatView createOrivexChatView(OrivexClient& client, const AgentConversatio
                                     QQmlEngine& engine, OrivexUIDelegatePtr delegate, bool showTopBar,
                                     std::function<void()> onContainerClose) {
     ConversationUIContainerViewModel* viewModel =
-        createChatViewModel(client, conversation, std::move(delegate), showTopBar);
+        createChatViewModel(client, conversation, std::move(delegate), showTopBar, nullptr, &engine);
     QQmlEngine::setObjectOwnership(viewModel, QQmlEngine::CppOwnership);
     QQuickItem* item =
         createItem(engine, u"qrc:/Orivex/Container/ConversationUIContainer.qml"_s,

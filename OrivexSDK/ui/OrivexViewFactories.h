@@ -51,10 +51,10 @@ QQuickItem* createOrivexVoiceView(OrivexClient& client, const AgentConversation&
                                   QQmlEngine& engine, std::function<void()> onContainerClose = {});
 
 // The view model the chat-view factory makes, without a view (tests, hosts
-// with views of their own).
-ConversationUIContainerViewModel* createChatViewModel(OrivexClient& client,
-                                                      const AgentConversation& conversation,
-                                                      OrivexUIDelegatePtr delegate, bool showTopBar,
-                                                      QObject* parent = nullptr);
+// with views of their own). `engine` builds the form views of form links;
+// none: the engine the view model is first handed to QML with.
+ConversationUIContainerViewModel*
+createChatViewModel(OrivexClient& client, const AgentConversation& conversation, OrivexUIDelegatePtr delegate,
+                    bool showTopBar, QObject* parent = nullptr, QQmlEngine* engine = nullptr);
 
 } // namespace Orivex

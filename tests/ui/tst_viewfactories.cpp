@@ -10,6 +10,7 @@
 #include "container/OrivexResponseCardManager.h"
 #include "core/OriVexLocalization.h"
 #include "forms/ChatMessageFormData.h"
+#include "forms/OrivexFormsFactory.h"
 #include "messages/ConversationUIMessageViewModel.h"
 #include "messages/MessageTransformer.h"
 #include "messages/ReadbackAppender.h"
@@ -18,7 +19,10 @@
 #include "voice/OrivexVoiceViewModel.h"
 #include "voice/SpeechRecognizer.h"
 
+#include "agentservice/EventCoding.h"
+
 #include <QFile>
+#include <QJsonDocument>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -64,6 +68,10 @@ private Q_SLOTS:
     void onboardingComesFirstWhenDue();
     void cardKeepsItsLightColoursInTheDark();
     void activeFormSheetShowsTheFormContent();
+    void formSheetContentBelongsToTheFormData();
+    void formLinkOpensItsFormAndSendsTheAnswer();
+    void preChatFormOpensAtOnceAndMovesToTheOptions();
+    void sentPreChatFormLeavesTheListWithoutFurtherMessages();
 };
 
 namespace {
@@ -759,6 +767,230 @@ void TestViewFactories::activeFormSheetShowsTheFormContent() {
     QVERIFY(!sheet->isVisible());
     QTRY_VERIFY(!chat.item->findChild<QQuickItem*>(u"form_fields"_s));
     chat.item->setParentItem(nullptr);
+}
+
+namespace {
+
+OrivexService::FormMessage formMessage(const QString& id, OrivexService::ZorbFormType type) {
+    OrivexService::ZorbFormField email;
+    email.identifier = u"email"_s;
+    email.name = u"Email"_s;
+    email.label = u"E-mail"_s;
+    email.type = OrivexService::ZorbFormFieldType::email;
+    email.isRequired = true;
+    OrivexService::FormMessage form;
+    form.id = id;
+    form.form.type = type;
+    form.form.title = u"Contact details"_s;
+    form.form.fields = {email};
+    return form;
+}
+
+// An item of the visual tree below `root` (Repeater rows are not QObject
+// children of the view they show in).
+QQuickItem* findItem(QQuickItem* root, const QString& name) {
+    if (!root)
+        return nullptr;
+    for (QQuickItem* child : root->childItems()) {
+        if (child->objectName() == name)
+            return child;
+        if (QQuickItem* found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+void tap(QQuickWindow& window, QQuickItem* item) {
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(&window, Qt::LeftButton, {}, centre.toPoint());
+}
+
+// Types into the form's e-mail field as a user would: a tap, then keys.
+void typeEmail(QQuickWindow& window, QQuickItem* formView, const QString& text) {
+    QQuickItem* field = nullptr;
+    QTRY_VERIFY((field = findItem(formView, u"form_field_input_Email"_s)));
+    QTRY_VERIFY(field->isVisible() && field->width() > 0);
+    tap(window, field);
+    QTRY_VERIFY(window.activeFocusItem());
+    for (const QChar c : text)
+        QTest::keyClick(&window, c.toLatin1());
+}
+
+bool repliesContain(const InProcessOrivexService& service, const QString& text) {
+    for (const InProcessOrivexService::Request& request : service.replies()) {
+        for (const OrivexService::SourceTypeMessage& message : request.reply) {
+            if (QString::fromUtf8(QJsonDocument(OrivexService::toJson(message)).toJson()).contains(text))
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+// The form sheet's content is built over the message's form data and goes
+// with it; an unreadable form builds nothing.
+void TestViewFactories::formSheetContentBelongsToTheFormData() {
+    QQmlEngine engine;
+    engine.addImportPath(u"qrc:/"_s);
+    auto data = std::make_unique<ChatMessageFormData>();
+    QVERIFY(!OrivexFormsFactory::formSheetContent(engine, {{u"formId"_s, u"f"_s}}, data.get()));
+    QVERIFY(!OrivexFormsFactory::formSheetContent(engine, {}, nullptr));
+    QVERIFY(data->children().isEmpty());
+
+    const OrivexService::FormMessage message = formMessage(u"f"_s, OrivexService::ZorbFormType::secure);
+    QPointer<QQmlComponent> content = OrivexFormsFactory::formSheetContent(
+        engine, {{u"form"_s, QVariant::fromValue(message.form)}, {u"formId"_s, message.id}}, data.get());
+    QVERIFY(content);
+    // Created where a loader creates it: in the component's own context.
+    std::unique_ptr<QObject> view(content->create(content->creationContext()));
+    QVERIFY2(view, qPrintable(content->errorString()));
+    QCOMPARE(view->objectName(), u"marvane_form_content"_s);
+    QCOMPARE(view->property("formData").value<QObject*>(), data.get());
+    QVERIFY(view->property("viewModel").value<QObject*>());
+    view.reset();
+    data.reset();
+    QVERIFY(!content);
+}
+
+// A secure form link in a real chat: tapping the link shows the form's
+// fields on the chat screen, and the typed answer reaches the service.
+void TestViewFactories::formLinkOpensItsFormAndSendsTheAnswer() {
+    Fixture f;
+    QVERIFY(waitForState(f.conversation, OrivexConversationState::active));
+    OrivexChatView chat = createOrivexChatView(*f.h.client, *f.conversation, f.engine);
+    QQuickWindow window;
+    window.resize(390, 720);
+    chat.item->setParentItem(window.contentItem());
+    chat.item->setSize({390, 720});
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_VERIFY(chat.viewModel->subscriptionCount() > 0);
+    f.h.service()->queueAnswer(InProcessOrivexService::messagesAnswer(
+        {formMessage(u"form-7"_s, OrivexService::ZorbFormType::secure)}));
+    chat.viewModel->submitUtterance(u"update my e-mail"_s);
+
+    QQuickItem* link = nullptr;
+    QTRY_VERIFY((link = findItem(chat.item, u"marvane_formlink_content"_s)) && link->isVisible() &&
+                link->height() > 0);
+    auto* sheet = chat.item->findChild<QQuickItem*>(u"orivex_active_form_sheet"_s);
+    QVERIFY(sheet);
+    QVERIFY(!sheet->isVisible());
+    QVERIFY(waitUntilIdle(f.conversation, f.h.service()));
+    QTRY_VERIFY(link->isVisible());
+    tap(window, link);
+    QTRY_VERIFY(chat.viewModel->activeFormOpen());
+    QVERIFY(chat.viewModel->activeFormIsSecure());
+    QTRY_VERIFY(sheet->isVisible());
+    QQuickItem* formView = nullptr;
+    QTRY_VERIFY((formView = sheet->findChild<QQuickItem*>(u"marvane_form_content"_s)));
+
+    // An empty required field is refused without a word to the service.
+    auto* submit = formView->findChild<QQuickItem*>(u"submitButton"_s);
+    QVERIFY(submit);
+    QTRY_VERIFY(submit->isVisible());
+    const qsizetype repliesBefore = f.h.service()->replies().size();
+    tap(window, submit);
+    QQuickItem* error = nullptr;
+    QTRY_VERIFY((error = findItem(formView, u"form_field_error_Email"_s)) && error->opacity() > 0 &&
+                !error->property("text").toString().isEmpty());
+    QCOMPARE(f.h.service()->replies().size(), repliesBefore);
+
+    typeEmail(window, formView, u"ada@example.com"_s);
+    tap(window, submit);
+    QTRY_VERIFY(repliesContain(*f.h.service(), u"ada@example.com"_s));
+    chat.item->setParentItem(nullptr);
+    delete chat.item.data();
+}
+
+// A pre-chat form that opens the conversation shows at once with its
+// fields; once sent it closes, leaves the message list and stays readable
+// from the options menu.
+void TestViewFactories::preChatFormOpensAtOnceAndMovesToTheOptions() {
+    Fixture f;
+    QVERIFY(waitForState(f.conversation, OrivexConversationState::active));
+    OrivexChatView chat = createOrivexChatView(*f.h.client, *f.conversation, f.engine);
+    QQuickWindow window;
+    window.resize(390, 720);
+    chat.item->setParentItem(window.contentItem());
+    chat.item->setSize({390, 720});
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_VERIFY(chat.viewModel->subscriptionCount() > 0);
+    f.h.service()->replay(InProcessOrivexService::messagesAnswer(
+                              {formMessage(u"pre-1"_s, OrivexService::ZorbFormType::preChat)})
+                              .events);
+
+    auto* sheet = chat.item->findChild<QQuickItem*>(u"orivex_active_form_sheet"_s);
+    QVERIFY(sheet);
+    QTRY_VERIFY(sheet->isVisible());
+    QVERIFY(!chat.viewModel->activeFormIsSecure());
+    QQuickItem* formView = nullptr;
+    QTRY_VERIFY((formView = sheet->findChild<QQuickItem*>(u"marvane_form_content"_s)));
+    QTRY_COMPARE(chat.viewModel->uiConvertedMessages().size(), 1);
+    const QString formRowId = chat.viewModel->uiConvertedMessages().constFirst().id;
+    const auto shownIds = [&chat] {
+        QStringList ids;
+        for (const ChatRow& row : chat.viewModel->displayMessages()->rows())
+            ids.append(row.id);
+        return ids;
+    };
+    QVERIFY(shownIds().contains(formRowId));
+
+    typeEmail(window, formView, u"grace@example.com"_s);
+    auto* submit = formView->findChild<QQuickItem*>(u"submitButton"_s);
+    QVERIFY(submit);
+    tap(window, submit);
+    QTRY_VERIFY(repliesContain(*f.h.service(), u"grace@example.com"_s));
+    QTRY_VERIFY(!chat.viewModel->activeFormOpen());
+    QTRY_VERIFY(!sheet->isVisible());
+    QTRY_VERIFY(!shownIds().contains(formRowId));
+    QTRY_VERIFY(chat.viewModel->submittedPreChatForm());
+
+    QObject* bar = chat.item->findChild<QObject*>(u"orivex_options_menu"_s);
+    QObject* entry = chat.item->findChild<QObject*>(u"orivex_options_pre_chat_form"_s);
+    QObject* preChatSheet = chat.item->findChild<QObject*>(u"orivex_pre_chat_form_sheet"_s);
+    QVERIFY(bar && entry && preChatSheet);
+    QVERIFY(QMetaObject::invokeMethod(bar, "open"));
+    QTRY_VERIFY(bar->property("opened").toBool());
+    QTRY_VERIFY(entry->property("visible").toBool());
+    QVERIFY(QMetaObject::invokeMethod(entry, "activated"));
+    QTRY_VERIFY(preChatSheet->property("opened").toBool());
+    QQuickItem* shownForm = nullptr;
+    QTRY_VERIFY((shownForm = preChatSheet->findChild<QQuickItem*>(u"marvane_form_content"_s)));
+    // The form shows the answer that was sent.
+    QQuickItem* input = nullptr;
+    QTRY_VERIFY((input = findItem(shownForm, u"form_field_input_Email"_s)));
+    QCOMPARE(input->property("text").toString(), u"grace@example.com"_s);
+    chat.item->setParentItem(nullptr);
+    delete chat.item.data();
+}
+
+// Marking the pre-chat form sent refreshes the list by itself: the row goes
+// and the options offer the form, with no other message arriving.
+void TestViewFactories::sentPreChatFormLeavesTheListWithoutFurtherMessages() {
+    Fixture f;
+    QVERIFY(waitForState(f.conversation, OrivexConversationState::active));
+    OrivexChatView chat = createOrivexChatView(*f.h.client, *f.conversation, f.engine);
+    QTRY_VERIFY(chat.viewModel->subscriptionCount() > 0);
+    f.h.service()->replay(InProcessOrivexService::messagesAnswer(
+                              {formMessage(u"pre-2"_s, OrivexService::ZorbFormType::preChat)})
+                              .events);
+    QTRY_VERIFY(chat.viewModel->activeFormOpen());
+    QVERIFY(waitUntilIdle(f.conversation, f.h.service()));
+    QCOMPARE(chat.viewModel->uiConvertedMessages().size(), 1);
+    const QString formRowId = chat.viewModel->uiConvertedMessages().constFirst().id;
+    auto* row = qobject_cast<ConversationUIMessageViewModel*>(chat.viewModel->rowViewModel(formRowId));
+    QVERIFY(row && row->formData()->contentForSheet());
+    QCOMPARE(chat.viewModel->displayMessages()->rows().size(), 1);
+    QSignalSpy entryOffered(chat.viewModel.data(), &ConversationUIContainerViewModel::displayMessagesChanged);
+
+    row->formData()->setIsPreChatFormSubmitted(true);
+    QTRY_VERIFY(chat.viewModel->displayMessages()->rows().isEmpty());
+    QVERIFY(!entryOffered.isEmpty());
+    QCOMPARE(chat.viewModel->submittedPreChatForm(), row->formData());
+    QCOMPARE(chat.viewModel->uiConvertedMessages().size(), 1);
+    delete chat.item.data();
 }
 
 #include "tst_viewfactories.moc"

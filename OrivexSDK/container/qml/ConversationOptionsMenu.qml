@@ -346,19 +346,14 @@ Item {
                 height: Theme.border1
                 color: Theme.palette.border1
             }
-            Flickable {
+            // The form view takes the rest of the sheet and scrolls by itself.
+            Loader {
+                id: preChatContent
+                objectName: "orivex_pre_chat_form_content"
                 width: parent.width
                 height: preChatSheet.availableHeight - y
-                contentHeight: preChatContent.implicitHeight
-                clip: true
-                Loader {
-                    id: preChatContent
-                    objectName: "orivex_pre_chat_form_content"
-                    x: Theme.spacing4
-                    width: parent.width - 2 * Theme.spacing4
-                    active: preChatSheet.opened && preChatSheet.form !== null
-                    sourceComponent: preChatSheet.form ? preChatSheet.form.contentForSheet : null
-                }
+                active: preChatSheet.visible && preChatSheet.form !== null
+                sourceComponent: preChatSheet.form ? preChatSheet.form.contentForSheet : null
             }
         }
     }

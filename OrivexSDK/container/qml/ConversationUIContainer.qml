@@ -150,21 +150,16 @@ Rectangle {
             }
         }
 
-        Flickable {
+        // The form view fills the sheet and scrolls by itself.
+        Loader {
+            id: formSheetContent
+            objectName: "orivex_active_form_content"
             anchors.top: formSheetBar.bottom
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: parent.bottom
-            contentHeight: formSheetContent.implicitHeight
-            clip: true
-            Loader {
-                id: formSheetContent
-                objectName: "orivex_active_form_content"
-                x: Theme.spacing4
-                width: parent.width - 2 * Theme.spacing4
-                active: formSheet.visible
-                sourceComponent: formSheet.form ? formSheet.form.contentForSheet : null
-            }
+            active: formSheet.visible
+            sourceComponent: formSheet.form ? formSheet.form.contentForSheet : null
         }
     }
 

@@ -2,8 +2,8 @@ import QtQuick
 import Orivex.Theme
 import Orivex.Container
 
-// A secure form a form link opened: its fields cover the chat, the top bar
-// shows the form's title with Cancel.
+// A secure form the agent sent: its link was tapped, the form's fields cover
+// the chat and the top bar shows the form's title with Cancel.
 Item {
     id: page
     implicitWidth: 400
@@ -12,61 +12,48 @@ Item {
 
     OrivexChatPreview {
         id: preview
-        script: ["I need help with order 10482", "Thanks, Dana. I can see order 10482: it shipped on Monday and arrives tomorrow."]
-        onReadyChanged: if (ready) Qt.callLater(page.showForm)
+        script: ["I need to change my billing details", "Of course. Please fill in the secure form below."]
+        onReadyChanged: if (ready) Qt.callLater(page.sendForm)
     }
 
-    function showForm() {
-        preview.presentFirstRowForm(formFields, "Update billing details", true)
-        settle.start()
+    function sendForm() {
+        preview.receiveForm({
+            "type": "secure",
+            "title": "Update billing details",
+            "secureFormMetadata": { "formTitle": { "title": "Update billing details" } },
+            "fields": [
+                { "identifier": "name", "name": "CardName", "label": "Name on card", "type": "text",
+                  "order": 1, "isRequired": true, "isHidden": false, "maxLength": 80 },
+                { "identifier": "postcode", "name": "Postcode", "label": "Billing postcode", "type": "text",
+                  "order": 2, "isRequired": true, "isHidden": false, "maxLength": 10 },
+                { "identifier": "email", "name": "Email", "label": "Receipt e-mail", "type": "email",
+                  "order": 3, "isRequired": false, "isHidden": false, "maxLength": 0 }
+            ]
+        })
+        waitForLink.start()
+    }
+
+    // The form link row is there once its form has sheet content.
+    Timer {
+        id: waitForLink
+        interval: 50
+        repeat: true
+        onTriggered: {
+            const form = preview.latestFormData()
+            if (!form)
+                return
+            stop()
+            form.setValue("CardName", "Dana Whitfield")
+            form.setValue("Postcode", "SW1A 1AA")
+            form.openModal()
+            settle.start()
+        }
     }
 
     Timer {
         id: settle
-        interval: 400
+        interval: 500
         onTriggered: page.ready = true
-    }
-
-    // The form's fields.
-    Component {
-        id: formFields
-        Column {
-            spacing: Theme.spacing3
-            topPadding: Theme.spacing4
-            Repeater {
-                model: [
-                    { label: "Name on card", value: "Dana Whitfield" },
-                    { label: "Billing postcode", value: "SW1A 1AA" },
-                    { label: "Card ending", value: "4242" }
-                ]
-                Column {
-                    required property var modelData
-                    width: parent ? parent.width : 0
-                    spacing: Theme.spacing1
-                    Text {
-                        text: modelData.label
-                        textFormat: Text.PlainText
-                        font: Theme.bodyScale1Regular
-                        color: Theme.palette.onSurface2
-                    }
-                    Rectangle {
-                        width: parent.width
-                        height: Theme.sizing10
-                        radius: Theme.radiusBorder2
-                        color: Theme.palette.surface2
-                        border.color: Theme.palette.border1
-                        Text {
-                            anchors.verticalCenter: parent.verticalCenter
-                            x: Theme.spacing3
-                            text: modelData.value
-                            textFormat: Text.PlainText
-                            font: Theme.bodyScale1Regular
-                            color: Theme.palette.onSurface1
-                        }
-                    }
-                }
-            }
-        }
     }
 
     Loader {

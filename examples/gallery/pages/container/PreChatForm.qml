@@ -2,7 +2,8 @@ import QtQuick
 import Orivex.Theme
 import Orivex.Container
 
-// The submitted pre-chat form, opened from the conversation options.
+// A pre-chat form the agent sent at the start: it opens at once over the
+// chat, with what the customer typed so far.
 Item {
     id: page
     implicitWidth: 400
@@ -11,63 +12,46 @@ Item {
 
     OrivexChatPreview {
         id: preview
-        script: ["I need help with order 10482", "Thanks, Dana. I can see order 10482: it shipped on Monday and arrives tomorrow."]
-        onReadyChanged: if (ready) Qt.callLater(page.showForm)
+        onReadyChanged: if (ready) Qt.callLater(page.sendForm)
     }
 
-    function showForm() {
-        preview.markFirstRowSubmittedPreChatForm(formFields)
-        chat.item.openPreChatForm()
-        settle.start()
+    function sendForm() {
+        preview.receiveForm({
+            "type": "preChat",
+            "fields": [
+                { "identifier": "first", "name": "FirstName", "label": "First Name", "type": "text",
+                  "order": 1, "isRequired": true, "isHidden": false, "maxLength": 40 },
+                { "identifier": "last", "name": "LastName", "label": "Last Name", "type": "text",
+                  "order": 2, "isRequired": true, "isHidden": false, "maxLength": 80 },
+                { "identifier": "email", "name": "Email", "label": "Email", "type": "email",
+                  "order": 3, "isRequired": true, "isHidden": false, "maxLength": 0 },
+                { "identifier": "order", "name": "OrderNumber", "label": "Order number", "type": "text",
+                  "order": 4, "isRequired": false, "isHidden": false, "maxLength": 20 }
+            ]
+        })
+        waitForForm.start()
+    }
+
+    Timer {
+        id: waitForForm
+        interval: 50
+        repeat: true
+        onTriggered: {
+            const form = preview.latestFormData()
+            if (!form)
+                return
+            stop()
+            form.setValue("FirstName", "Dana")
+            form.setValue("LastName", "Whitfield")
+            form.setValue("Email", "dana.whitfield@example.com")
+            settle.start()
+        }
     }
 
     Timer {
         id: settle
-        interval: 400
+        interval: 500
         onTriggered: page.ready = true
-    }
-
-    // What the customer entered before the chat, read-only.
-    Component {
-        id: formFields
-        Column {
-            spacing: Theme.spacing3
-            topPadding: Theme.spacing4
-            Repeater {
-                model: [
-                    { label: "Full name", value: "Dana Whitfield" },
-                    { label: "Email", value: "dana.whitfield@example.com" },
-                    { label: "Order number", value: "10482" },
-                    { label: "Topic", value: "Delivery status" }
-                ]
-                Column {
-                    required property var modelData
-                    width: parent ? parent.width : 0
-                    spacing: Theme.spacing1
-                    Text {
-                        text: modelData.label
-                        textFormat: Text.PlainText
-                        font: Theme.bodyScale1Regular
-                        color: Theme.palette.onSurface2
-                    }
-                    Rectangle {
-                        width: parent.width
-                        height: Theme.sizing10
-                        radius: Theme.radiusBorder2
-                        color: Theme.palette.surface2
-                        border.color: Theme.palette.border1
-                        Text {
-                            anchors.verticalCenter: parent.verticalCenter
-                            x: Theme.spacing3
-                            text: modelData.value
-                            textFormat: Text.PlainText
-                            font: Theme.bodyScale1Regular
-                            color: Theme.palette.onSurface1
-                        }
-                    }
-                }
-            }
-        }
     }
 
     Loader {
