@@ -83,6 +83,33 @@ struct Fixture {
     Fixture() { engine.addImportPath(u"qrc:/"_s); }
 };
 
+// The chat view of a fixture's conversation, shown in a phone-sized window.
+struct ChatOnScreen {
+    Fixture& fixture;
+    QQuickWindow window;
+    OrivexChatView chat;
+    explicit ChatOnScreen(Fixture& f)
+        : fixture(f)
+        , chat(createOrivexChatView(*f.h.client, *f.conversation, f.engine)) {
+        window.resize(390, 720);
+        chat.item->setParentItem(window.contentItem());
+        chat.item->setSize({390, 720});
+        window.show();
+    }
+    // The conversation is active, the window on screen and the chat
+    // listens to the conversation.
+    bool live() {
+        return waitForState(fixture.conversation, OrivexConversationState::active) &&
+               QTest::qWaitForWindowExposed(&window) &&
+               QTest::qWaitFor([this] { return chat.viewModel && chat.viewModel->subscriptionCount() > 0; });
+    }
+    ~ChatOnScreen() {
+        if (chat.item)
+            chat.item->setParentItem(nullptr);
+        delete chat.item.data();
+    }
+};
+
 } // namespace
 
 void TestViewFactories::chatViewOwnsItsViewModel() {
@@ -738,12 +765,9 @@ QTEST_MAIN(TestViewFactories)
 void TestViewFactories::activeFormSheetShowsTheFormContent() {
     Fixture f;
     QVERIFY(waitForState(f.conversation, OrivexConversationState::active));
-    OrivexChatView chat = createOrivexChatView(*f.h.client, *f.conversation, f.engine);
-    QQuickWindow window;
-    window.resize(390, 720);
-    chat.item->setParentItem(window.contentItem());
-    chat.item->setSize({390, 720});
-    window.show();
+    ChatOnScreen screen(f);
+    OrivexChatView& chat = screen.chat;
+    QQuickWindow& window = screen.window;
     QTRY_VERIFY(chat.viewModel->formSheetPresenter());
     auto* sheet = chat.item->findChild<QQuickItem*>(u"orivex_active_form_sheet"_s);
     QVERIFY(sheet);
@@ -766,7 +790,6 @@ void TestViewFactories::activeFormSheetShowsTheFormContent() {
     QTRY_VERIFY(!chat.viewModel->activeFormOpen());
     QVERIFY(!sheet->isVisible());
     QTRY_VERIFY(!chat.item->findChild<QQuickItem*>(u"form_fields"_s));
-    chat.item->setParentItem(nullptr);
 }
 
 namespace {
@@ -857,15 +880,10 @@ void TestViewFactories::formSheetContentBelongsToTheFormData() {
 // fields on the chat screen, and the typed answer reaches the service.
 void TestViewFactories::formLinkOpensItsFormAndSendsTheAnswer() {
     Fixture f;
-    QVERIFY(waitForState(f.conversation, OrivexConversationState::active));
-    OrivexChatView chat = createOrivexChatView(*f.h.client, *f.conversation, f.engine);
-    QQuickWindow window;
-    window.resize(390, 720);
-    chat.item->setParentItem(window.contentItem());
-    chat.item->setSize({390, 720});
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QTRY_VERIFY(chat.viewModel->subscriptionCount() > 0);
+    ChatOnScreen screen(f);
+    QVERIFY(screen.live());
+    OrivexChatView& chat = screen.chat;
+    QQuickWindow& window = screen.window;
     f.h.service()->queueAnswer(InProcessOrivexService::messagesAnswer(
         {formMessage(u"form-7"_s, OrivexService::ZorbFormType::secure)}));
     chat.viewModel->submitUtterance(u"update my e-mail"_s);
@@ -899,8 +917,6 @@ void TestViewFactories::formLinkOpensItsFormAndSendsTheAnswer() {
     typeEmail(window, formView, u"ada@example.com"_s);
     tap(window, submit);
     QTRY_VERIFY(repliesContain(*f.h.service(), u"ada@example.com"_s));
-    chat.item->setParentItem(nullptr);
-    delete chat.item.data();
 }
 
 // A pre-chat form that opens the conversation shows at once with its
@@ -908,15 +924,10 @@ void TestViewFactories::formLinkOpensItsFormAndSendsTheAnswer() {
 // from the options menu.
 void TestViewFactories::preChatFormOpensAtOnceAndMovesToTheOptions() {
     Fixture f;
-    QVERIFY(waitForState(f.conversation, OrivexConversationState::active));
-    OrivexChatView chat = createOrivexChatView(*f.h.client, *f.conversation, f.engine);
-    QQuickWindow window;
-    window.resize(390, 720);
-    chat.item->setParentItem(window.contentItem());
-    chat.item->setSize({390, 720});
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QTRY_VERIFY(chat.viewModel->subscriptionCount() > 0);
+    ChatOnScreen screen(f);
+    QVERIFY(screen.live());
+    OrivexChatView& chat = screen.chat;
+    QQuickWindow& window = screen.window;
     f.h.service()->replay(InProcessOrivexService::messagesAnswer(
                               {formMessage(u"pre-1"_s, OrivexService::ZorbFormType::preChat)})
                               .events);
@@ -962,8 +973,6 @@ void TestViewFactories::preChatFormOpensAtOnceAndMovesToTheOptions() {
     QQuickItem* input = nullptr;
     QTRY_VERIFY((input = findItem(shownForm, u"form_field_input_Email"_s)));
     QCOMPARE(input->property("text").toString(), u"grace@example.com"_s);
-    chat.item->setParentItem(nullptr);
-    delete chat.item.data();
 }
 
 // Marking the pre-chat form sent refreshes the list by itself: the row goes
