@@ -914,9 +914,34 @@ void TestViewFactories::formLinkOpensItsFormAndSendsTheAnswer() {
                 !error->property("text").toString().isEmpty());
     QCOMPARE(f.h.service()->replies().size(), repliesBefore);
 
+    // The service takes the answer and later reports it saved.
+    OrivexService::FormResultMessage saved;
+    saved.id = u"result-7"_s;
+    saved.formId = u"form-7"_s;
+    saved.success = true;
+    saved.records = QList<OrivexService::FormRecord>{{u"rec-1"_s, u"Your e-mail is updated."_s}};
+    f.h.service()->queueAnswer(InProcessOrivexService::messagesAnswer(
+        {OrivexService::FormResponseMessage{u"response-7"_s, u"form-7"_s}, saved}));
     typeEmail(window, formView, u"ada@example.com"_s);
     tap(window, submit);
     QTRY_VERIFY(repliesContain(*f.h.service(), u"ada@example.com"_s));
+
+    // The form gives way to the server's confirmation; its Done closes the
+    // form, which stays locked.
+    QQuickItem* confirmation = nullptr;
+    QTRY_VERIFY((confirmation = findItem(formView, u"form_submission_message"_s)) &&
+                confirmation->isVisible());
+    QCOMPARE(confirmation->property("text").toString(), u"Your e-mail is updated."_s);
+    QVERIFY(chat.viewModel->activeFormIsSuccess());
+    auto* done = findItem(formView, u"form_submission_done"_s);
+    QVERIFY(done);
+    QTRY_VERIFY(done->isVisible() && done->height() > 0);
+    auto* row = qobject_cast<ChatMessageFormData*>(chat.viewModel->activeFormData());
+    QVERIFY(row);
+    tap(window, done);
+    QTRY_VERIFY(!chat.viewModel->activeFormOpen());
+    QTRY_VERIFY(!sheet->isVisible());
+    QVERIFY(row->readOnly());
 }
 
 // A pre-chat form that opens the conversation shows at once with its
