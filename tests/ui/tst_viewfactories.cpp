@@ -761,7 +761,8 @@ void TestViewFactories::cardKeepsItsLightColoursInTheDark() {
 
 QTEST_MAIN(TestViewFactories)
 // A form the rows' presenter opens covers the chat with its sheet content;
-// the sheet's Done runs the form's close closure, which takes the sheet away.
+// the top bar's close button runs the form's close closure, which takes the
+// sheet away and leaves the chat open.
 void TestViewFactories::activeFormSheetShowsTheFormContent() {
     Fixture f;
     QVERIFY(waitForState(f.conversation, OrivexConversationState::active));
@@ -783,11 +784,13 @@ void TestViewFactories::activeFormSheetShowsTheFormContent() {
     QTRY_VERIFY(sheet->isVisible());
     QTRY_VERIFY(chat.item->findChild<QQuickItem*>(u"form_fields"_s));
 
-    auto* done = chat.item->findChild<QQuickItem*>(u"orivex_active_form_done"_s);
-    QVERIFY(done && done->isVisible());
-    const QPointF centre = done->mapToScene(QPointF(done->width() / 2, done->height() / 2));
+    QSignalSpy chatClosed(chat.item.data(), SIGNAL(closeRequested()));
+    auto* close = chat.item->findChild<QQuickItem*>(u"marvane_close"_s);
+    QVERIFY(close && close->isVisible());
+    const QPointF centre = close->mapToScene(QPointF(close->width() / 2, close->height() / 2));
     QTest::mouseClick(&window, Qt::LeftButton, {}, centre.toPoint());
     QTRY_VERIFY(!chat.viewModel->activeFormOpen());
+    QVERIFY(chatClosed.isEmpty());
     QVERIFY(!sheet->isVisible());
     QTRY_VERIFY(!chat.item->findChild<QQuickItem*>(u"form_fields"_s));
 }

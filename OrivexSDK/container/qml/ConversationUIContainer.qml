@@ -109,7 +109,8 @@ Rectangle {
 
     // The open form's sheet: covers the chat below the top bar while a form
     // with sheet content is active. A secure form leaves through the top
-    // bar's Done/Cancel; any other form through the sheet's own Done.
+    // bar's Done/Cancel, any other form through the bar's close button when
+    // it installed a close action (a pre-chat form leaves by being sent).
     Rectangle {
         id: formSheet
         objectName: "orivex_active_form_sheet"
@@ -123,41 +124,11 @@ Rectangle {
                  && form.contentForSheet !== null
         color: Theme.palette.accent3
 
-        Item {
-            id: formSheetBar
-            visible: !root.viewModel.activeFormIsSecure
-            width: parent.width
-            height: visible ? formSheetDone.implicitHeight + 2 * Theme.spacing3 : 0
-            Text {
-                id: formSheetDone
-                objectName: "orivex_active_form_done"
-                Accessible.role: Accessible.Button
-                Accessible.name: Theme.localized("QX_DONE")
-                anchors.right: parent.right
-                anchors.rightMargin: Theme.spacing4
-                anchors.verticalCenter: parent.verticalCenter
-                text: Theme.localized("QX_DONE")
-                textFormat: Text.PlainText
-                font.pixelSize: 16
-                font.weight: Font.Medium
-                color: Theme.palette.accent1
-                TapHandler {
-                    onTapped: {
-                        if (!root.viewModel.closeActiveForm() && formSheet.form)
-                            formSheet.form.dismissWithoutCompletion()
-                    }
-                }
-            }
-        }
-
         // The form view fills the sheet and scrolls by itself.
         Loader {
             id: formSheetContent
             objectName: "orivex_active_form_content"
-            anchors.top: formSheetBar.bottom
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.bottom: parent.bottom
+            anchors.fill: parent
             active: formSheet.visible
             sourceComponent: formSheet.form ? formSheet.form.contentForSheet : null
         }
