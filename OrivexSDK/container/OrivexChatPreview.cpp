@@ -279,7 +279,10 @@ void OrivexChatPreview::start() {
                                                nullptr, std::move(options));
     const std::optional<QString> agentId = agents.isEmpty() ? std::optional<QString>(u"preview-agent"_s)
                                                             : std::optional<QString>(agents.first().agentId);
-    d->conversation = d->client->registeredConversation(*d->client->startOrivexConversation(agentId));
+    const std::optional<QString> sessionId =
+        m_sessionId.isEmpty() ? std::nullopt : std::optional<QString>(m_sessionId);
+    d->conversation =
+        d->client->registeredConversation(*d->client->startOrivexConversation(agentId, sessionId));
 
     ConversationUIContainerViewModel::Creation creation;
     creation.conversation = d->conversation;

@@ -34,6 +34,9 @@ class OrivexChatPreview : public QObject {
     // The preview's dictation: empty for none, "refused" for a microphone
     // the user refused, any other text for a dictation that hears it.
     Q_PROPERTY(QString dictation READ dictation WRITE setDictation NOTIFY dictationChanged)
+    // The service session the conversation resumes (set before start());
+    // empty: a new session without an id.
+    Q_PROPERTY(QString sessionId MEMBER m_sessionId NOTIFY sessionIdChanged)
     // Questions and answers asked through a response-card manager instead
     // of the chat (alternating, like `script`).
     Q_PROPERTY(QStringList cardScript READ cardScript WRITE setCardScript NOTIFY cardScriptChanged)
@@ -89,6 +92,7 @@ Q_SIGNALS:
     void suggestionsChanged();
     void endedChanged();
     void dictationChanged();
+    void sessionIdChanged();
     void sentUtterancesChanged();
     void cardScriptChanged();
     void cardManagerChanged();
@@ -109,6 +113,7 @@ private:
     OrivexResponseCardManager* m_cardManager = nullptr;
     bool m_ended = false;
     QString m_dictation;
+    QString m_sessionId;
     bool m_ready = false;
     bool m_started = false;
     int m_nextLine = 0;

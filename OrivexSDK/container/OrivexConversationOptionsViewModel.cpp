@@ -6,6 +6,7 @@
 #include <QCoro/QCoroTimer>
 #include <QDir>
 #include <QFile>
+#include <QQmlEngine>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -45,6 +46,8 @@ OrivexConversationOptionsViewModel::OrivexConversationOptionsViewModel(
             finish();
         }
     };
+    connect(container, &ConversationUIContainerViewModel::currentSessionChanged, this,
+            &OrivexConversationOptionsViewModel::sessionChanged);
 }
 
 OrivexConversationOptionsViewModel::OrivexConversationOptionsViewModel(
@@ -61,8 +64,39 @@ OrivexConversationPtr OrivexConversationOptionsViewModel::session() const {
     return m_fixedSession;
 }
 
+void OrivexConversationOptionsViewModel::sessionChanged() {
+    // The agent's own options belong to the conversation that offered them.
+    if (!m_botOptions.isEmpty()) {
+        m_botOptions.clear();
+        Q_EMIT botOptionsChanged();
+    }
+    if (m_downloadAllowed) {
+        m_downloadAllowed = false;
+        Q_EMIT transcriptDownloadAllowedChanged();
+    }
+    Q_EMIT optionsAvailabilityChanged();
+    refreshTranscriptDownloadAllowed();
+}
+
+bool OrivexConversationOptionsViewModel::isServiceConversation() const {
+    const OrivexConversationPtr current = session();
+    return current && current->conversationMode() == OrivexAPIMode::CorvaLinkAPI;
+}
+
+bool OrivexConversationOptionsViewModel::flagAllows(const QString& key) const {
+    return !m_container || m_container->flagProvider().internalFlag(key).value_or(true);
+}
+
+bool OrivexConversationOptionsViewModel::transcriptOptionAvailable() const {
+    return flagAllows(u"downloadTranscript"_s) && isServiceConversation() && m_downloadAllowed;
+}
+
+bool OrivexConversationOptionsViewModel::endConversationAvailable() const {
+    return flagAllows(u"endConversation"_s) && isServiceConversation();
+}
+
 QString OrivexConversationOptionsViewModel::transcriptDataUrl() const {
-    if (!m_transcript || m_transcript->mimeType.isEmpty())
+    if (!m_transcript)
         return {};
     return u"data:"_s + m_transcript->mimeType + u";base64,"_s +
            QString::fromLatin1(m_transcript->data.toBase64());
@@ -79,9 +113,22 @@ void OrivexConversationOptionsViewModel::setTranscriptState(bool downloading, bo
                                                             std::optional<TranscriptResponse> transcript) {
     if (m_isDownloading == downloading && m_hasError == error && m_transcript == transcript)
         return;
+    const bool transcriptChanged = m_transcript != transcript;
     m_isDownloading = downloading;
     m_hasError = error;
     m_transcript = std::move(transcript);
+    if (transcriptChanged) {
+        // The viewer may still show the old one until it sees the change.
+        if (m_transcriptAttachment)
+            m_transcriptAttachment->deleteLater();
+        m_transcriptAttachment = nullptr;
+        if (m_transcript) {
+            m_transcriptAttachment =
+                new KestrinAttachmentViewModel(QUrl(transcriptDataUrl()), m_transcript->mimeType,
+                                               m_transcript->filename, m_transcript->data, this);
+            QQmlEngine::setObjectOwnership(m_transcriptAttachment, QQmlEngine::CppOwnership);
+        }
+    }
     Q_EMIT transcriptStateChanged();
 }
 
@@ -206,10 +253,12 @@ void OrivexConversationOptionsViewModel::refreshTranscriptDownloadAllowed() {
         } catch (...) {
             allowed = false;
         }
-        if (!self || self->m_downloadAllowed == allowed)
+        // An answer about a conversation that is no longer shown is dropped.
+        if (!self || self->session() != session || self->m_downloadAllowed == allowed)
             co_return;
         self->m_downloadAllowed = allowed;
         Q_EMIT self->transcriptDownloadAllowedChanged();
+        Q_EMIT self->optionsAvailabilityChanged();
     }(this);
 }
 
@@ -252,19 +301,20 @@ void OrivexConversationOptionsViewModel::loadBotOptions() {
     OrivexService::OrivexServicingPtr service = activeService(session());
     if (!service)
         return;
-    [](QPointer<OrivexConversationOptionsViewModel> self,
-       OrivexService::OrivexServicingPtr service) -> QCoro::Task<> {
+    [](QPointer<OrivexConversationOptionsViewModel> self, OrivexService::OrivexServicingPtr service,
+       OrivexConversationPtr asked) -> QCoro::Task<> {
         QList<OrivexService::BotOption> options;
         try {
             options = co_await service->getBotOptions();
         } catch (...) {
             co_return;
         }
-        if (!self)
+        // Options of a conversation that is no longer shown are dropped.
+        if (!self || self->session() != asked)
             co_return;
         self->m_botOptions = std::move(options);
         Q_EMIT self->botOptionsChanged();
-    }(this, std::move(service));
+    }(this, std::move(service), session());
 }
 
 void OrivexConversationOptionsViewModel::replyToBotOption(int index) {

@@ -2,6 +2,7 @@
 
 #include "client/OrivexConversation.h"
 #include "core/OrivexInstrumentation.h"
+#include "media/KestrinAttachmentViewModel.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -36,6 +37,17 @@ class OrivexConversationOptionsViewModel : public QObject {
         bool transcriptDownloadAllowed READ transcriptDownloadAllowed NOTIFY transcriptDownloadAllowedChanged)
     // The titles of the agent's own options, as last loaded.
     Q_PROPERTY(QStringList botOptionTitles READ botOptionTitles NOTIFY botOptionsChanged)
+    // The downloaded transcript as an attachment the attachment viewer
+    // shows; null while downloading, after a failure and before a download.
+    Q_PROPERTY(Orivex::KestrinAttachmentViewModel* transcriptAttachmentViewModel READ
+                   transcriptAttachmentViewModel NOTIFY transcriptStateChanged)
+    // Whether the menu offers the transcript download and the end of the
+    // conversation: only in service-agent conversations, and each can be
+    // switched off by its internal flag ("downloadTranscript",
+    // "endConversation" set to false).
+    Q_PROPERTY(
+        bool transcriptOptionAvailable READ transcriptOptionAvailable NOTIFY optionsAvailabilityChanged)
+    Q_PROPERTY(bool endConversationAvailable READ endConversationAvailable NOTIFY optionsAvailabilityChanged)
 
 public:
     // The reset hook: runs the reset and calls the completion when it is
@@ -53,8 +65,11 @@ public:
     QString transcriptFileName() const { return m_transcript ? m_transcript->filename : QString(); }
     QString transcriptMimeType() const { return m_transcript ? m_transcript->mimeType : QString(); }
     qint64 transcriptSize() const { return m_transcript ? m_transcript->data.size() : 0; }
-    // "data:<mime>;base64,<bytes>"; empty without a transcript or a MIME type.
+    // "data:<mime>;base64,<bytes>"; empty without a transcript.
     QString transcriptDataUrl() const;
+    KestrinAttachmentViewModel* transcriptAttachmentViewModel() const { return m_transcriptAttachment; }
+    bool transcriptOptionAvailable() const;
+    bool endConversationAvailable() const;
     bool showTranscriptSheet() const { return m_showSheet; }
     void setShowTranscriptSheet(bool show);
     bool transcriptDownloadAllowed() const { return m_downloadAllowed; }
@@ -100,11 +115,16 @@ Q_SIGNALS:
     void showTranscriptSheetChanged();
     void transcriptDownloadAllowedChanged();
     void botOptionsChanged();
+    void optionsAvailabilityChanged();
 
 private:
     static QCoro::Task<> performTranscriptDownload(QPointer<OrivexConversationOptionsViewModel> self,
                                                    quint64 generation);
     OrivexConversationPtr session() const;
+    bool isServiceConversation() const;
+    bool flagAllows(const QString& key) const;
+    // A new conversation: its own options and transcript rules apply.
+    void sessionChanged();
     void setTranscriptState(bool downloading, bool error, std::optional<TranscriptResponse> transcript);
 
     OrivexInstrumentationHandlerPtr m_instrumentationHandler;
@@ -114,6 +134,7 @@ private:
     bool m_isDownloading = false;
     bool m_hasError = false;
     std::optional<TranscriptResponse> m_transcript;
+    QPointer<KestrinAttachmentViewModel> m_transcriptAttachment;
     bool m_showSheet = false;
     bool m_downloadAllowed = false;
     quint64 m_generation = 0;

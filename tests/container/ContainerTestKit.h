@@ -48,6 +48,13 @@ inline QList<AgentInfo> threeAgents() {
             AgentInfo(u"employee"_s, u"agent-c"_s, u"Third"_s, u"Gamma"_s, true, false, false)};
 }
 
+// A provider whose registry lists `agents`.
+inline std::shared_ptr<InProcessServiceProvider> providerWith(QList<AgentInfo> agents) {
+    auto provider = std::make_shared<InProcessServiceProvider>();
+    provider->setAgents(std::move(agents));
+    return provider;
+}
+
 inline ContainerTimings fastTimings() {
     ContainerTimings timings;
     timings.newMessageFade = 30;

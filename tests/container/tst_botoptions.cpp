@@ -17,6 +17,7 @@ class TestBotOptions : public QObject {
 private Q_SLOTS:
     void optionsLoadAndAReplyGoesBack();
     void failuresLeaveTheListAndSendNothing();
+    void anotherAgentsConversationDropsTheOptions();
 };
 
 void TestBotOptions::optionsLoadAndAReplyGoesBack() {
@@ -69,4 +70,25 @@ void TestBotOptions::failuresLeaveTheListAndSendNothing() {
 }
 
 QTEST_MAIN(TestBotOptions)
+// The agent's own options belong to the conversation that offered them:
+// after a switch to another agent they are gone.
+void TestBotOptions::anotherAgentsConversationDropsTheOptions() {
+    ClientHarness h(ConfigurationValues{}, providerWith(threeAgents()));
+    auto first = h.start(u"agent-a"_s);
+    QVERIFY(waitForState(first, OrivexConversationState::active));
+    QTRY_VERIFY(h.client->conversationService()->hasCachedAgentInfos());
+    auto firstService = h.service();
+    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, first));
+    OrivexConversationOptionsViewModel* options = vm->optionsViewModel();
+    firstService->setBotOptions({{u"o1"_s, u"Talk to sales"_s}});
+    options->loadBotOptions();
+    QTRY_COMPARE(options->botOptionTitles(), QStringList{u"Talk to sales"_s});
+
+    QSignalSpy changed(options, &OrivexConversationOptionsViewModel::botOptionsChanged);
+    vm->switchAgentTo(u"agent-b"_s);
+    QTRY_VERIFY(vm->currentSession() != first);
+    QVERIFY(options->botOptionTitles().isEmpty());
+    QCOMPARE(changed.size(), 1);
+}
+
 #include "tst_botoptions.moc"

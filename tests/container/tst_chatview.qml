@@ -99,11 +99,41 @@ Item {
             tryCompare(menu, "opened", false)
             const alert = findChild(container(), "orivex_reset_alert")
             tryCompare(alert, "opened", true)
+            compare(alert.title, "Clear chat history?")
+            compare(alert.confirmLabel, "Clear History")
+            // The options wait while the alert is up.
+            compare(button.enabled, false)
+            compare(button.opacity, 0.5)
+            const cancelled = signalSpy.createObject(testCase, { target: alert, signalName: "cancelled" })
             const cancel = findChild(container(), "orivex_reset_alert_cancel")
             mouseClick(cancel)
             tryCompare(alert, "opened", false)
+            compare(cancelled.count, 1)
             // Cancelled: the chat is untouched.
             verify(preview.viewModel.displayMessages.count > 0)
+            compare(button.enabled, true)
+
+            // Leaving the alert with Escape cancels it too.
+            mouseClick(button)
+            tryCompare(menu, "opened", true)
+            mouseClick(findChild(container(), "orivex_options_clear_chat"))
+            tryCompare(alert, "opened", true)
+            keyClick(Qt.Key_Escape)
+            tryCompare(alert, "opened", false)
+            compare(cancelled.count, 2)
+            verify(preview.viewModel.displayMessages.count > 0)
+        }
+
+        function test_3b_employeeChatsOfferNeitherTranscriptNorEnd() {
+            mouseClick(findChild(container(), "orivex_options_button"))
+            const menu = findChild(container(), "orivex_options_menu")
+            tryCompare(menu, "opened", true)
+            verify(findChild(container(), "orivex_options_clear_chat").visible)
+            verify(findChild(container(), "orivex_options_bot_divider").visible)
+            verify(!findChild(container(), "orivex_options_end_chat").visible)
+            verify(!findChild(container(), "orivex_options_transcript").visible)
+            menu.close()
+            tryCompare(menu, "opened", false)
         }
 
         function test_5_developerSettingsWriteThroughToTheModel() {

@@ -27,12 +27,6 @@ private Q_SLOTS:
 
 namespace {
 
-std::shared_ptr<InProcessServiceProvider> providerWith(QList<AgentInfo> agents) {
-    auto provider = std::make_shared<InProcessServiceProvider>();
-    provider->setAgents(std::move(agents));
-    return provider;
-}
-
 struct AgentsHarness {
     ClientHarness h{ConfigurationValues{}, providerWith(threeAgents())};
 };

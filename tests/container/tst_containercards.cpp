@@ -26,6 +26,8 @@ private Q_SLOTS:
     void transcriptRetriesThenFails();
     void transcriptNotRetriedForOtherFailures();
     void cancelledDownloadPublishesNothing();
+    void optionsFollowTheConversationKindAndFlags_data();
+    void optionsFollowTheConversationKindAndFlags();
     void welcomeFetchesRunOneAtATime();
     void staleWelcomeResultNeverWins();
 };
@@ -147,10 +149,60 @@ void TestContainerCards::transcriptDownloads() {
     QTRY_VERIFY(options->hasTranscript());
     QVERIFY(!options->hasTranscriptError());
     QVERIFY(options->transcriptDataUrl().startsWith(u"data:application/pdf;base64,"_s));
+    // The viewer gets the document as an attachment.
+    KestrinAttachmentViewModel* attachment = options->transcriptAttachmentViewModel();
+    QVERIFY(attachment);
+    QCOMPARE(attachment->url(), QUrl(options->transcriptDataUrl()));
+    QCOMPARE(attachment->mimeType(), u"application/pdf"_s);
+    QCOMPARE(attachment->fileName(), std::optional<QString>(options->transcriptFileName()));
+    QCOMPARE(attachment->dataBytes(), options->transcript()->data);
+    QCOMPARE(attachment->attachmentKind(), AttachmentKinds::AttachmentKind::Pdf);
     QTemporaryDir folder;
     const QString saved = options->saveTranscript(folder.path());
     QVERIFY(!saved.isEmpty());
     QVERIFY(QFileInfo(saved).absolutePath() == QDir(folder.path()).absolutePath());
+}
+
+// The transcript download and the end of the conversation are offered in
+// service-agent conversations only, each unless its flag switches it off;
+// the download also needs the service's permission.
+void TestContainerCards::optionsFollowTheConversationKindAndFlags_data() {
+    QTest::addColumn<bool>("serviceAgent");
+    QTest::addColumn<bool>("serviceAllows");
+    QTest::addColumn<QStringList>("flagsOff");
+    QTest::addColumn<bool>("transcript");
+    QTest::addColumn<bool>("endChat");
+    QTest::newRow("employee agent") << false << true << QStringList{} << false << false;
+    QTest::newRow("service agent") << true << true << QStringList{} << true << true;
+    QTest::newRow("service refuses transcripts") << true << false << QStringList{} << false << true;
+    QTest::newRow("transcript flag off")
+        << true << true << QStringList{u"downloadTranscript"_s} << false << true;
+    QTest::newRow("end flag off") << true << true << QStringList{u"endConversation"_s} << true << false;
+}
+
+void TestContainerCards::optionsFollowTheConversationKindAndFlags() {
+    QFETCH(bool, serviceAgent);
+    QFETCH(bool, serviceAllows);
+    QFETCH(QStringList, flagsOff);
+    QFETCH(bool, transcript);
+    QFETCH(bool, endChat);
+    ConfigurationValues values;
+    for (const QString& flag : flagsOff)
+        values.internalFlags.insert(flag, false);
+    ClientHarness h(values);
+    auto conversation = serviceAgent ? h.startService(u"Support"_s) : h.start();
+    QVERIFY(waitForState(conversation, OrivexConversationState::active));
+    OlvoRemoteConfiguration remote;
+    remote.transcriptConfiguration.allowTranscriptDownload = serviceAllows;
+    h.service()->setRemoteConfiguration(remote);
+    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
+    auto* options = vm->optionsViewModel();
+    QSignalSpy asked(options, &OrivexConversationOptionsViewModel::optionsAvailabilityChanged);
+    options->refreshTranscriptDownloadAllowed();
+    if (serviceAgent)
+        QTRY_COMPARE(options->transcriptDownloadAllowed(), serviceAllows);
+    QCOMPARE(options->transcriptOptionAvailable(), transcript);
+    QCOMPARE(options->endConversationAvailable(), endChat);
 }
 
 void TestContainerCards::transcriptRetriesThenFails() {

@@ -935,7 +935,7 @@ void TestViewFactories::formLinkOpensItsFormAndSendsTheAnswer() {
     QTRY_VERIFY((confirmation = findItem(formView, u"form_submission_message"_s)) &&
                 confirmation->isVisible());
     QCOMPARE(confirmation->property("text").toString(), u"Your e-mail is updated."_s);
-    QVERIFY(chat.viewModel->activeFormIsSuccess());
+    QTRY_VERIFY(chat.viewModel->activeFormIsSuccess());
     auto* done = findItem(formView, u"form_submission_done"_s);
     QVERIFY(done);
     QTRY_VERIFY(done->isVisible() && done->height() > 0);

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Orivex.Theme
+import Orivex.Media
 import Orivex.Container
 
 // The conversation options: download the transcript, view the submitted
@@ -13,12 +14,17 @@ Item {
     property bool disableChatReset: false
     readonly property OrivexConversationOptionsViewModel options: root.viewModel.optionsViewModel
     readonly property bool menuOpen: menu.opened
+    // An alert is up: the options button waits for it.
+    readonly property bool alertOpen: resetDialog.visible || endDialog.visible
 
+    // The agent's own options are asked for on every tap; whether the
+    // transcript may be downloaded is known from when the menu appeared.
     function open() {
-        root.options.refreshTranscriptDownloadAllowed()
         root.options.loadBotOptions()
         menu.open()
     }
+
+    Component.onCompleted: root.options.refreshTranscriptDownloadAllowed()
 
     function openPreChatForm() {
         if (root.viewModel.submittedPreChatForm !== null)
@@ -67,14 +73,21 @@ Item {
         }
     }
 
+    // Closing it any other way than by confirming (its Cancel, Escape, a tap
+    // outside) counts as cancelling.
     component ConfirmDialog: Popup {
         id: dialog
         property string title
         property string message
         property string confirmLabel
+        property bool _confirming: false
         signal confirmed()
         signal cancelled()
+        onAboutToShow: dialog._confirming = false
+        onClosed: if (!dialog._confirming) dialog.cancelled()
         modal: true
+        // Takes the keys, so Escape answers it.
+        focus: true
         anchors.centerIn: parent
         width: Math.min(parent ? parent.width - 2 * Theme.spacing6 : 300, 340)
         padding: Theme.spacing6
@@ -106,14 +119,18 @@ Item {
                     label: Theme.localized("QX_CANCEL")
                     style: SharedUIButton.Brand
                     size: SharedUIButton.Small
-                    onClicked: { dialog.close(); dialog.cancelled() }
+                    onClicked: dialog.close()
                 }
                 SharedUIButton {
                     objectName: dialog.objectName + "_confirm"
                     label: dialog.confirmLabel
                     style: SharedUIButton.Destructive
                     size: SharedUIButton.Small
-                    onClicked: { dialog.close(); dialog.confirmed() }
+                    onClicked: {
+                        dialog._confirming = true
+                        dialog.confirmed()
+                        dialog.close()
+                    }
                 }
             }
         }
@@ -173,14 +190,13 @@ Item {
             }
             Rectangle {
                 objectName: "orivex_options_bot_divider"
-                visible: root.options.botOptionTitles.length > 0
                 width: menuColumn.width
                 height: Theme.border1
                 color: Theme.palette.border1
             }
             MenuEntry {
                 objectName: "orivex_options_transcript"
-                visible: root.options.transcriptDownloadAllowed
+                visible: root.options.transcriptOptionAvailable
                 label: Theme.localized("QX_DOWNLOAD_TRANSCRIPT")
                 icon: "utility/download"
                 onActivated: {
@@ -211,6 +227,7 @@ Item {
             }
             MenuEntry {
                 objectName: "orivex_options_end_chat"
+                visible: root.options.endConversationAvailable
                 label: Theme.localized("QX_END_CHAT")
                 icon: "utility/end_call"
                 destructive: true
@@ -225,9 +242,9 @@ Item {
     ConfirmDialog {
         id: resetDialog
         objectName: "orivex_reset_alert"
-        title: Theme.localized("QX_CLEAR_HISTORY")
+        title: Theme.localized("QX_CLEAR_HISTORY_FEED")
         message: Theme.localized("QX_CLEAR_HISTORY_OVERVIEW")
-        confirmLabel: Theme.localized("QX_CLEAR_CHAT")
+        confirmLabel: Theme.localized("QX_CLEAR_HISTORY")
         onConfirmed: root.options.confirmReset()
         onCancelled: root.options.reportInteraction("reset_cancel")
     }
@@ -241,9 +258,12 @@ Item {
         onConfirmed: root.viewModel.endConversationLater()
     }
 
+    // The transcript: a spinner while it downloads, then the document in
+    // the attachment viewer, or a notice when it could not be had.
     Popup {
         id: transcriptSheet
         objectName: "orivex_transcript_sheet"
+        readonly property QtObject attachment: root.options.transcriptAttachmentViewModel
         visible: root.options.showTranscriptSheet
         onClosed: {
             if (root.options.isDownloadingTranscript)
@@ -252,40 +272,72 @@ Item {
         }
         modal: true
         width: parent ? parent.width : 390
-        height: 240
+        height: parent ? (attachment ? parent.height * 0.92 : Math.min(parent.height, 280)) : 280
         y: parent ? parent.height - height : 0
-        padding: Theme.spacing6
+        padding: 0
         background: Rectangle { color: Theme.palette.surface1; radius: Theme.radiusBorder4 }
         contentItem: Item {
+            clip: true
+            Loader {
+                objectName: "orivex_transcript_viewer"
+                anchors.fill: parent
+                active: transcriptSheet.attachment !== null
+                sourceComponent: AttachmentModalView {
+                    viewModel: transcriptSheet.attachment
+                    onDismissRequested: transcriptSheet.close()
+                }
+            }
             BusyIndicator {
+                objectName: "orivex_transcript_progress"
                 anchors.centerIn: parent
-                visible: root.options.isDownloadingTranscript
+                width: 48
+                height: 48
+                visible: transcriptSheet.attachment === null && !root.options.hasTranscriptError
                 running: visible
             }
             Column {
+                objectName: "orivex_transcript_unavailable"
                 anchors.centerIn: parent
                 width: parent.width
-                spacing: Theme.spacing4
-                visible: !root.options.isDownloadingTranscript
+                spacing: Theme.spacing2
+                visible: transcriptSheet.attachment === null && root.options.hasTranscriptError
                 Text {
-                    width: parent.width
+                    x: 30
+                    width: parent.width - 60
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.WordWrap
-                    text: root.options.hasTranscriptError ? Theme.localized("QX_TRANSCRIPT_UNAVAILABLE")
-                                                          : root.options.transcriptFileName
-                    font: Theme.bodyScale1Regular
+                    text: Theme.localized("QX_TRANSCRIPT_UNAVAILABLE")
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 16
                     color: Theme.palette.onSurface1
                     textFormat: Text.PlainText
                 }
-                SharedUIButton {
+                Item { width: 1; height: Theme.spacing4 }
+                AbstractButton {
+                    objectName: "orivex_transcript_got_it"
                     anchors.horizontalCenter: parent.horizontalCenter
-                    label: Theme.localized(root.options.hasTranscriptError ? "QX_GOT_IT" : "QX_DONE")
-                    style: SharedUIButton.Brand
+                    Accessible.name: Theme.localized("QX_GOT_IT")
+                    leftPadding: 16
+                    rightPadding: 16
+                    topPadding: 9
+                    bottomPadding: 9
+                    contentItem: Text {
+                        text: Theme.localized("QX_GOT_IT")
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 14
+                        font.weight: Font.Medium
+                        color: Theme.palette.accent1
+                        textFormat: Text.PlainText
+                    }
+                    background: Rectangle {
+                        radius: height / 2
+                        color: Theme.palette.surface1
+                        border.width: 1
+                        border.color: Theme.palette.onSurface3
+                    }
                     onClicked: {
-                        if (root.options.hasTranscriptError)
-                            root.options.dismissTranscriptError()
-                        else
-                            transcriptSheet.close()
+                        root.options.dismissTranscriptError()
+                        transcriptSheet.close()
                     }
                 }
             }

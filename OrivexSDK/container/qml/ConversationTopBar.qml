@@ -126,6 +126,9 @@ Rectangle {
         width: Theme.sizing9
         height: Theme.sizing9
         visible: !_private.formOpen
+        // Waits while an answer loads and while one of its alerts is up.
+        enabled: !_private.loading && !optionsMenu.alertOpen
+        opacity: enabled ? 1 : 0.5
 
         Icon {
             anchors.centerIn: parent
