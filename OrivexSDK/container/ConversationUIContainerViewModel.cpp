@@ -200,8 +200,12 @@ void ConversationUIContainerViewModel::setContainerOpen(bool open) {
 }
 
 void ConversationUIContainerViewModel::containerOpenDidChange() {
-    if (!m_containerOpen)
+    if (!m_containerOpen) {
         setRecommendedUtterances({});
+        // A chat that is no longer shown does not keep the microphone.
+        if (m_isTranscribing && m_speechRecognizer)
+            m_speechRecognizer->stopTranscribing();
+    }
     if (m_responseState.kind == OrivexResponseState::Kind::UnreadMessage)
         setResponseState(OrivexResponseState::neutral());
 }
@@ -831,6 +835,14 @@ void ConversationUIContainerViewModel::startTranscriptionForView(const QJSValue&
         }
         callback.call({QJSValue(codeAndDescription(error).second), QJSValue(isAuthError)});
     });
+}
+
+void ConversationUIContainerViewModel::chatAppeared() {
+    const auto kind = m_responseState.kind;
+    if (kind == OrivexResponseState::Kind::NewMessageFade || kind == OrivexResponseState::Kind::UnreadMessage)
+        setResponseState(OrivexResponseState::neutral());
+    if (m_currentSession && shouldShowWelcomeUtterances())
+        requestWelcomeUtterances();
 }
 
 void ConversationUIContainerViewModel::stopTranscription() {

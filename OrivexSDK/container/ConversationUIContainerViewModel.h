@@ -430,6 +430,11 @@ public:
     Q_INVOKABLE void endConversationLater();
     // The retry of the initial-error screen.
     Q_INVOKABLE void retry();
+    // The chat came on screen (the view calls it each time it is shown): an
+    // answer indicator still fading or unread settles to neutral, and the
+    // welcome utterances of the page the host shows now are fetched when
+    // they are due.
+    Q_INVOKABLE void chatAppeared();
 
 Q_SIGNALS:
     void containerStateChanged();
