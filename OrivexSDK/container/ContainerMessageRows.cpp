@@ -8,6 +8,7 @@
 
 #ifdef ORIVEX_CONTAINER_MESSAGE_ROWS
 #include "forms/OrivexFormsFactory.h"
+#include "messages/ConversationUIMessageViewModel.h"
 #include "messages/MessageListModel.h"
 #include "messages/ReadbackAppender.h"
 #endif
@@ -106,6 +107,40 @@ void ConversationUIContainerViewModel::rebuildMessageRows() {
     m_messageRows = rows;
     m_messageRowsSession = m_currentSession.get();
     Q_EMIT messageRowsChanged();
+#endif
+}
+
+void ConversationUIContainerViewModel::forwardDeliveryStatus(
+    const QString& rowId, OrivexService::MessageDeliveryStatus::DeliveryStatus status, qint64 timestamp) {
+#ifdef ORIVEX_CONTAINER_MESSAGE_ROWS
+    auto* row = qobject_cast<ConversationUIMessageViewModel*>(rowViewModel(rowId));
+    if (!row)
+        return;
+    using From = OrivexService::MessageDeliveryStatus::DeliveryStatus;
+    using To = ConversationUIMessageViewModel::DeliveryStatus;
+    To mapped = To::sending;
+    switch (status) {
+    case From::sending:
+        mapped = To::sending;
+        break;
+    case From::sent:
+        mapped = To::sent;
+        break;
+    case From::delivered:
+        mapped = To::delivered;
+        break;
+    case From::read:
+        mapped = To::read;
+        break;
+    case From::failed:
+        mapped = To::failed;
+        break;
+    }
+    row->updateDeliveryStatus(mapped, timestamp);
+#else
+    Q_UNUSED(rowId);
+    Q_UNUSED(status);
+    Q_UNUSED(timestamp);
 #endif
 }
 

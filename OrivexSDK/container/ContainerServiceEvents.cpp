@@ -210,18 +210,20 @@ QString ConversationUIContainerViewModel::makeAttributedStatusText(const QString
 }
 
 void ConversationUIContainerViewModel::handleDeliveryStatus(const MessageDeliveryStatusEvent& event) {
-    bool found = false;
+    QString rowId;
     for (const ChatRow& row : std::as_const(m_uiConvertedMessages)) {
         if (row.message && row.message->responseId == event.messageId) {
-            found = true;
+            rowId = row.id;
             break;
         }
     }
-    if (!found) {
+    if (rowId.isEmpty()) {
         log(Kestrin::LogLevel::warning,
             u"No message found for delivery status update, ID: "_s + event.messageId);
         return;
     }
+    // The message row draws the delivered or read line under the message.
+    forwardDeliveryStatus(rowId, event.deliveryStatus, event.timestamp);
     using Status = MessageDeliveryStatus::DeliveryStatus;
     QString key;
     if (event.deliveryStatus == Status::read)
@@ -234,7 +236,7 @@ void ConversationUIContainerViewModel::handleDeliveryStatus(const MessageDeliver
     const QString current = m_deliveryStatus.value(event.messageId);
     if (key == u"QX_MESSAGE_DELIVERED"_s && current.startsWith(readText))
         return;
-    const QString time = QDateTime::fromMSecsSinceEpoch(event.timestamp).toLocalTime().toString(u"HH:mm"_s);
+    const QString time = QDateTime::fromSecsSinceEpoch(event.timestamp).toLocalTime().toString(u"HH:mm"_s);
     m_deliveryStatus.insert(event.messageId, OriVexLocalization::localized(key) + u" "_s + time);
     for (ChatRow& row : m_uiConvertedMessages) {
         if (row.message && row.message->responseId == event.messageId)

@@ -397,6 +397,9 @@ public:
                                                          std::optional<int> minutes);
     static QString makeAttributedStatusText(const QString& text, const std::optional<QString>& bold);
     void handleDeliveryStatus(const OrivexService::MessageDeliveryStatusEvent& event);
+    // Hands a delivery status to the message row that draws the line.
+    void forwardDeliveryStatus(const QString& rowId,
+                               OrivexService::MessageDeliveryStatus::DeliveryStatus status, qint64 timestamp);
 
     // ---- user actions
 

@@ -3,6 +3,7 @@
 // user's actions.
 
 #include "ContainerTestKit.h"
+#include "messages/ConversationUIMessageViewModel.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -40,6 +41,7 @@ private Q_SLOTS:
     void systemStatusIsShownForItsDuration();
     void deliveryStatusForAnUnknownMessageLogs();
     void deliveryStatusMarksTheRow();
+    void deliveryStatusReachesTheMessageRow();
     void delegateRewritesTheUtterance();
     void recommendedUtteranceReportsOneEvent();
     void resetChatClearsAndStartsANewSession();
@@ -482,14 +484,45 @@ void TestContainerViewModel::deliveryStatusMarksTheRow() {
     vm->handleSessionMessages(
         {userMessage(u"u1"_s, u"Hi"_s), agentMessage(u"a1"_s, u"Hello"_s, OrivexMessageState::finished())});
     using Status = MessageDeliveryStatus::DeliveryStatus;
-    vm->handleDeliveryStatus(MessageDeliveryStatusEvent(u"u1"_s, Status::read, nowMilliseconds()));
+    vm->handleDeliveryStatus(MessageDeliveryStatusEvent(u"u1"_s, Status::read, nowMilliseconds() / 1000));
     const QString read = vm->displayMessages()->rows().first().deliveryStatus;
     QVERIFY(read.startsWith(OriVexLocalization::localized(u"QX_MESSAGE_READ"_s)));
     // "Delivered" never replaces "read"; the line survives a rebuild.
-    vm->handleDeliveryStatus(MessageDeliveryStatusEvent(u"u1"_s, Status::delivered, nowMilliseconds()));
+    vm->handleDeliveryStatus(
+        MessageDeliveryStatusEvent(u"u1"_s, Status::delivered, nowMilliseconds() / 1000));
     vm->handleSessionMessages(
         {userMessage(u"u1"_s, u"Hi"_s), agentMessage(u"a1"_s, u"Hello"_s, OrivexMessageState::finished())});
     QCOMPARE(vm->displayMessages()->rows().first().deliveryStatus, read);
+}
+
+// The message row that draws a user message gets its delivered and read
+// line; "delivered" after "read" changes nothing.
+void TestContainerViewModel::deliveryStatusReachesTheMessageRow() {
+    ClientHarness h;
+    auto conversation = h.start();
+    QVERIFY(waitForState(conversation, OrivexConversationState::active));
+    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
+    QTRY_VERIFY(vm->subscriptionCount() > 0);
+    h.service()->queueAnswer(InProcessOrivexService::textAnswer(u"Hello."_s));
+    vm->submitUtterance(u"hi"_s);
+    QVERIFY(waitUntilIdle(conversation, h.service()));
+    QTRY_VERIFY(!vm->uiConvertedMessages().isEmpty() && vm->uiConvertedMessages().first().message &&
+                vm->uiConvertedMessages().first().message->isUserMessage);
+    const ChatRow userRow = vm->uiConvertedMessages().first();
+    auto* row = qobject_cast<ConversationUIMessageViewModel*>(vm->rowViewModel(userRow.id));
+    QVERIFY(row);
+    QVERIFY(row->deliveryStatusText().isEmpty());
+    using Status = MessageDeliveryStatus::DeliveryStatus;
+    const qint64 seconds = nowMilliseconds() / 1000;
+    vm->handleDeliveryStatus(
+        MessageDeliveryStatusEvent(userRow.message->responseId, Status::delivered, seconds));
+    QCOMPARE(row->deliveryStatusText(), OriVexLocalization::localized(u"QX_MESSAGE_DELIVERED"_s));
+    vm->handleDeliveryStatus(MessageDeliveryStatusEvent(userRow.message->responseId, Status::read, seconds));
+    QCOMPARE(row->deliveryStatusText(), OriVexLocalization::localized(u"QX_MESSAGE_READ"_s));
+    QVERIFY(!row->deliveryTimeText().isEmpty());
+    vm->handleDeliveryStatus(
+        MessageDeliveryStatusEvent(userRow.message->responseId, Status::delivered, seconds));
+    QCOMPARE(row->deliveryStatusText(), OriVexLocalization::localized(u"QX_MESSAGE_READ"_s));
 }
 
 class RewritingDelegate : public OrivexUIDelegate {
