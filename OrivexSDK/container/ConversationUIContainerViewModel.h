@@ -101,6 +101,11 @@ class ConversationUIContainerViewModel : public QObject {
     Q_PROPERTY(QVariantList agents READ agentList NOTIFY agentsChanged)
     Q_PROPERTY(QString selectedAgentId READ selectedAgentId NOTIFY selectedAgentChanged)
     Q_PROPERTY(QString selectedAgentLabel READ selectedAgentLabel NOTIFY selectedAgentChanged)
+    // The agent the selector and the title show: the choice whose
+    // conversation is still being made, else the selected agent, else the
+    // default agent (empty without agents).
+    Q_PROPERTY(QString currentAgentId READ currentAgentId NOTIFY currentAgentChanged)
+    Q_PROPERTY(QString currentAgentLabel READ currentAgentLabel NOTIFY currentAgentChanged)
     Q_PROPERTY(bool multiAgent READ multiAgent CONSTANT)
     // The chat opens with the onboarding notice when it is due.
     Q_PROPERTY(bool enableOnboarding READ enableOnboarding CONSTANT)
@@ -271,6 +276,12 @@ public:
     const std::optional<OrivexService::AgentInfo>& selectedAgent() const { return m_selectedAgent; }
     QString selectedAgentId() const { return m_selectedAgent ? m_selectedAgent->agentId : QString(); }
     QString selectedAgentLabel() const { return m_selectedAgent ? m_selectedAgent->label : QString(); }
+    QString currentAgentId() const { return m_currentAgentId; }
+    QString currentAgentLabel() const { return m_currentAgentLabel; }
+    // The agent whose conversation a switch is still making (none when no
+    // switch waits); the chat and selectedAgent() stay with the conversation
+    // shown until it is there.
+    const std::optional<QString>& pendingAgentId() const { return m_pendingAgentId; }
     bool multiAgent() const { return m_flagProvider.multiAgent; }
     bool enableOnboarding() const { return m_flagProvider.enableOnboarding; }
     QString activeFormTitle() const { return m_activeFormTitle.value_or(QString()); }
@@ -464,6 +475,7 @@ Q_SIGNALS:
     void queueStatusMessageChanged();
     void agentsChanged();
     void selectedAgentChanged();
+    void currentAgentChanged();
     void activeFormTitleChanged();
     void activeFormChanged();
     void currentSessionChanged();
@@ -502,8 +514,13 @@ private:
 
     static QCoro::Task<> loadWelcomeUtterances(QPointer<ConversationUIContainerViewModel> self);
     static QCoro::Task<> createAgentConversation(QPointer<ConversationUIContainerViewModel> self,
-                                                 QString agentId, quint64 generation, double startTime,
-                                                 std::optional<OrivexService::AgentInfo> previousAgent);
+                                                 QString agentId, quint64 generation, double startTime);
+    void cancelPendingSwitch();
+    void refreshCurrentAgent();
+    // Closes the session of a conversation a newer switch dropped, once it
+    // has started, unless a conversation this view model shows or is making
+    // shares its manager.
+    void releaseDroppedConversation(const OrivexConversationPtr& dropped);
     static QCoro::Task<> runDetached(QPointer<ConversationUIContainerViewModel> self, QCoro::Task<> task,
                                      QString what);
 
@@ -541,6 +558,10 @@ private:
     QList<OrivexService::AgentInfo> m_agents;
     std::optional<OrivexService::AgentInfo> m_selectedAgent;
     quint64 m_switchGeneration = 0;
+    std::optional<QString> m_pendingAgentId;
+    bool m_defaultAgentActivated = false;
+    QString m_currentAgentId;
+    QString m_currentAgentLabel;
     QString m_lastAgentSwitchError;
 
     // Display.
@@ -599,6 +620,12 @@ private:
     OrivexInteractionController* m_interactionController = nullptr;
     QPointer<QAbstractListModel> m_messageRows;
     OrivexConversation* m_messageRowsSession = nullptr;
+    // The rows of other conversations the chat keeps (agents switched
+    // away from), so a switch back finds their rows and form input as
+    // they were. Each holds its conversation, so a key is never reused.
+    QHash<const OrivexConversation*, QPointer<QAbstractListModel>> m_parkedMessageRows;
+    // Pre-chat form input kept across the chat's conversations.
+    std::shared_ptr<SavedFormDataStore> m_savedFormData;
 };
 
 } // namespace Orivex

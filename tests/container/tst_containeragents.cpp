@@ -3,8 +3,10 @@
 // report.
 
 #include "ContainerTestKit.h"
+#include "engine/ConversationManager.h"
 #include "theme/OrivexDefaultThemeManager.h"
 
+#include <QCoro/QCoroSignal>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -23,7 +25,95 @@ private Q_SLOTS:
     void onlyTheLatestSwitchInstallsItsConversation();
     void switchToAnUnlistedAgent();
     void serviceAgentTakesTheHostsName();
+    void switchingBackCancelsThePendingSwitch();
+    void supersededSwitchIsReportedAndReleased();
+    void rowsCarryTheirConversationsAgentLabel();
+    void formStaysOpenAfterSwitchingAwayAndBack();
+    void currentAgentFallsBackToTheDefault();
 };
+
+namespace {
+
+// Holds the agent switch to one agent until the test opens it.
+class SwitchGate : public QObject {
+    Q_OBJECT
+public:
+    bool isOpen = false;
+    void open() {
+        isOpen = true;
+        Q_EMIT opened();
+    }
+Q_SIGNALS:
+    void opened();
+};
+
+QCoro::Task<OrivexConversationPtr> gatedSwitch(OrivexClient* client, QString agentId,
+                                               QPointer<SwitchGate> gate) {
+    if (gate && !gate->isOpen)
+        co_await qCoro(gate.data(), &SwitchGate::opened);
+    const auto started = client->startOrivexConversation(agentId);
+    co_return client->registeredConversation(*started);
+}
+
+struct GatedOptions {
+    // Agents without a gate are made at once.
+    QHash<QString, SwitchGate*> gates;
+    std::shared_ptr<QStringList> requested = std::make_shared<QStringList>();
+    bool activate = true;
+};
+
+ConversationUIContainerViewModel*
+makeGatedViewModel(ClientHarness& h, const OrivexConversationPtr& conversation, const GatedOptions& options) {
+    ConversationUIContainerViewModel::Creation creation;
+    const OrivexConfiguration& configuration = h.client->orivexConfiguration();
+    creation.conversation = conversation;
+    creation.flags = configuration.orivexFeatureFlagSettings;
+    creation.user = configuration.user;
+    creation.instrumentationHandler = configuration.instrumentationHandler;
+    creation.logger = h.logger;
+    creation.conversationService = h.client->conversationService();
+    creation.timings = fastTimings();
+    creation.activate = options.activate;
+    OrivexClient* client = h.client.get();
+    const auto gates = options.gates;
+    const auto requested = options.requested;
+    creation.onAgentSwitch = [client, gates, requested](QString agentId) {
+        requested->append(agentId);
+        return gatedSwitch(client, agentId, gates.value(agentId));
+    };
+    return ConversationUIContainerViewModel::create(std::move(creation));
+}
+
+// The conversations of the client with that agent, oldest first.
+QList<OrivexConversationPtr> conversationsOf(ClientHarness& h, const QString& agentId) {
+    QList<OrivexConversationPtr> found;
+    for (const auto& conversation : h.client->conversations()) {
+        if (conversation->agentId() == agentId)
+            found.append(conversation);
+    }
+    return found;
+}
+
+bool sessionClosed(const OrivexConversationPtr& conversation) {
+    if (conversation->conversationState() != OrivexConversationState::ended || conversation->hasEnded())
+        return false;
+    const auto manager = conversation->conversationManager();
+    const auto service =
+        manager ? std::dynamic_pointer_cast<InProcessOrivexService>(manager->orivexService()) : nullptr;
+    return service && !service->isSessionOpen();
+}
+
+// The agent label of every agent answer shown.
+QStringList answerLabels(const ConversationUIContainerViewModel& vm) {
+    QStringList labels;
+    for (const ChatRow& row : vm.displayMessages()->rows()) {
+        if (row.kind == OrivexContainer::RowKind::Message && !row.message->isUserMessage)
+            labels.append(row.agentLabel.value_or(u"<none>"_s));
+    }
+    return labels;
+}
+
+} // namespace
 
 namespace {
 
@@ -112,9 +202,12 @@ void TestContainerAgents::switchToANewAgentAndBack() {
     QTRY_COMPARE(vm->recommendedUtterances(), QStringList{u"Suggested"_s});
     vm->switchAgentTo(u"agent-b"_s);
     QVERIFY(vm->recommendedUtterances().isEmpty());
-    QCOMPARE(vm->selectedAgentId(), u"agent-b"_s);
+    // The selector names B at once; the chat keeps A's selection until B's
+    // conversation is there.
+    QCOMPARE(vm->currentAgentId(), u"agent-b"_s);
     QTRY_VERIFY(vm->currentSession() != first);
     auto second = vm->currentSession();
+    QCOMPARE(vm->selectedAgentId(), u"agent-b"_s);
     QCOMPARE(second->agentId(), std::optional<QString>(u"agent-b"_s));
     QCOMPARE(options.plan->requested, QStringList{u"agent-b"_s});
     QCOMPARE(vm->conversations().value(u"agent-a"_s).size(), 2);
@@ -249,6 +342,240 @@ void TestContainerAgents::serviceAgentTakesTheHostsName() {
     QCOMPARE(makeWith(h.start())->alternateTitle(), QString());
     theme->name = QString();
     QCOMPARE(makeWith(service)->alternateTitle(), QString());
+}
+
+void TestContainerAgents::switchingBackCancelsThePendingSwitch() {
+    AgentsHarness a;
+    auto first = a.h.start(u"agent-a"_s);
+    QVERIFY(waitForState(first, OrivexConversationState::active));
+    QTRY_VERIFY(a.h.client->conversationService()->hasCachedAgentInfos());
+    const auto firstService = a.h.service();
+    SwitchGate gate;
+    GatedOptions options;
+    options.gates.insert(u"agent-b"_s, &gate);
+    std::unique_ptr<ConversationUIContainerViewModel> vm(makeGatedViewModel(a.h, first, options));
+    QTRY_VERIFY(vm->subscriptionCount() > 0);
+    firstService->queueAnswer(InProcessOrivexService::textAnswer(u"From A"_s));
+    vm->submitUtterance(u"hello"_s);
+    QVERIFY(waitUntilIdle(first, firstService));
+    QTRY_COMPARE(rowTexts(*vm), (QStringList{u"user:hello"_s, u"agent:From A"_s}));
+    a.h.instrumentation->events.clear();
+
+    // B's conversation is on its way: the selector names B, the chat is A's.
+    vm->switchAgentTo(u"agent-b"_s);
+    QCOMPARE(vm->pendingAgentId(), std::optional<QString>(u"agent-b"_s));
+    QCOMPARE(vm->currentAgentId(), u"agent-b"_s);
+    QCOMPARE(vm->currentAgentLabel(), u"Beta"_s);
+    QCOMPARE(vm->selectedAgentId(), u"agent-a"_s);
+    QCOMPARE(vm->currentSession(), first);
+
+    // Back to A before B is there: A's choice stands.
+    QSignalSpy currentChanges(vm.get(), &ConversationUIContainerViewModel::currentAgentChanged);
+    vm->switchAgentTo(u"agent-a"_s);
+    QCOMPARE(currentChanges.size(), 1);
+    QVERIFY(!vm->pendingAgentId());
+    QCOMPARE(vm->currentAgentId(), u"agent-a"_s);
+    QCOMPARE(vm->currentAgentLabel(), u"Alpha"_s);
+    QCOMPARE(vm->selectedAgentId(), u"agent-a"_s);
+
+    gate.open();
+    QTRY_COMPARE(a.h.instrumentation->named(u"AgentSwitch"_s).size(), 1);
+    QCOMPARE(*options.requested, QStringList{u"agent-b"_s});
+    QCOMPARE(vm->currentSession(), first);
+    QCOMPARE(vm->currentAgentId(), u"agent-a"_s);
+    QCOMPARE(vm->selectedAgentId(), u"agent-a"_s);
+    QCOMPARE(first->selectedAgentInfo()->agentId, u"agent-a"_s);
+    QCOMPARE(currentBotContext().botsId, std::optional<QString>(u"agent-a"_s));
+    QCOMPARE(rowTexts(*vm), (QStringList{u"user:hello"_s, u"agent:From A"_s}));
+    // Reported as not taken effect, and not as a failure of the chat.
+    const auto report = a.h.instrumentation->named(u"AgentSwitch"_s).first().eventInfo;
+    QVERIFY(report.error);
+    QVERIFY2(report.errorDescription().contains(u"cancelled"_s), qPrintable(report.errorDescription()));
+    QVERIFY(*report.endTime >= *report.startTime);
+    QVERIFY(vm->lastAgentSwitchError().isEmpty());
+
+    // The conversation made for B is closed once its session has started.
+    const auto dropped = conversationsOf(a.h, u"agent-b"_s);
+    QCOMPARE(dropped.size(), 1);
+    QTRY_VERIFY(sessionClosed(dropped.first()));
+
+    // The chat still follows A.
+    firstService->queueAnswer(InProcessOrivexService::textAnswer(u"Still A"_s));
+    first->sendText(u"again"_s);
+    QTRY_COMPARE(rowTexts(*vm).constLast(), u"agent:Still A"_s);
+
+    // A later switch to B makes a working conversation.
+    vm->switchAgentTo(u"agent-b"_s);
+    QTRY_VERIFY(vm->currentSession() != first);
+    auto second = vm->currentSession();
+    QVERIFY(second != dropped.first());
+    QVERIFY(waitForState(second, OrivexConversationState::active));
+    QCOMPARE(vm->selectedAgentId(), u"agent-b"_s);
+    QCOMPARE(vm->currentAgentId(), u"agent-b"_s);
+    QVERIFY(!vm->pendingAgentId());
+}
+
+void TestContainerAgents::supersededSwitchIsReportedAndReleased() {
+    AgentsHarness a;
+    auto first = a.h.start(u"agent-a"_s);
+    QVERIFY(waitForState(first, OrivexConversationState::active));
+    QTRY_VERIFY(a.h.client->conversationService()->hasCachedAgentInfos());
+    SwitchGate gate;
+    GatedOptions options;
+    options.gates.insert(u"agent-b"_s, &gate);
+    std::unique_ptr<ConversationUIContainerViewModel> vm(makeGatedViewModel(a.h, first, options));
+    QTRY_VERIFY(vm->subscriptionCount() > 0);
+    a.h.instrumentation->events.clear();
+
+    // B waits; C (made at once) replaces the choice and is shown.
+    vm->switchAgentTo(u"agent-b"_s);
+    vm->switchAgentTo(u"agent-c"_s);
+    QTRY_COMPARE(vm->currentSession()->agentId(), std::optional<QString>(u"agent-c"_s));
+    const auto latest = vm->currentSession();
+    QCOMPARE(vm->currentAgentId(), u"agent-c"_s);
+    QTRY_COMPARE(a.h.instrumentation->named(u"AgentSwitch"_s).size(), 1);
+    QVERIFY(!a.h.instrumentation->named(u"AgentSwitch"_s).first().eventInfo.error);
+
+    gate.open();
+    QTRY_COMPARE(a.h.instrumentation->named(u"AgentSwitch"_s).size(), 2);
+    const auto superseded = a.h.instrumentation->named(u"AgentSwitch"_s).at(1).eventInfo;
+    QVERIFY(superseded.error);
+    QVERIFY(superseded.errorDescription().contains(u"cancelled"_s));
+    QCOMPARE(vm->currentSession(), latest);
+    QCOMPARE(vm->currentAgentId(), u"agent-c"_s);
+    const auto dropped = conversationsOf(a.h, u"agent-b"_s);
+    QCOMPARE(dropped.size(), 1);
+    QTRY_VERIFY(sessionClosed(dropped.first()));
+    QCOMPARE(latest->conversationState(), OrivexConversationState::active);
+
+    // A switch still running when the chat goes away lets its conversation go too.
+    SwitchGate late;
+    options.gates.insert(u"agent-b"_s, &late);
+    std::unique_ptr<ConversationUIContainerViewModel> gone(makeGatedViewModel(a.h, first, options));
+    QTRY_VERIFY(gone->subscriptionCount() > 0);
+    gone->switchAgentTo(u"agent-b"_s);
+    gone.reset();
+    late.open();
+    QTRY_COMPARE(conversationsOf(a.h, u"agent-b"_s).size(), 2);
+    QTRY_VERIFY(sessionClosed(conversationsOf(a.h, u"agent-b"_s).at(1)));
+}
+
+void TestContainerAgents::rowsCarryTheirConversationsAgentLabel() {
+    AgentsHarness a;
+    auto first = a.h.start(u"agent-a"_s);
+    QVERIFY(waitForState(first, OrivexConversationState::active));
+    QTRY_VERIFY(a.h.client->conversationService()->hasCachedAgentInfos());
+    const auto firstService = a.h.service();
+    SwitchGate gate;
+    GatedOptions options;
+    options.gates.insert(u"agent-b"_s, &gate);
+    std::unique_ptr<ConversationUIContainerViewModel> vm(makeGatedViewModel(a.h, first, options));
+    QTRY_VERIFY(vm->subscriptionCount() > 0);
+    firstService->queueAnswer(InProcessOrivexService::textAnswer(u"From A"_s));
+    vm->submitUtterance(u"one"_s);
+    QVERIFY(waitUntilIdle(first, firstService));
+    QTRY_COMPARE(rowTexts(*vm).size(), 2);
+    QCOMPARE(answerLabels(*vm), QStringList{u"Alpha"_s});
+
+    // An answer reaching A's chat while B's conversation is being made is A's.
+    vm->switchAgentTo(u"agent-b"_s);
+    firstService->queueAnswer(InProcessOrivexService::textAnswer(u"Late A"_s));
+    vm->submitUtterance(u"two"_s);
+    QVERIFY(waitUntilIdle(first, firstService));
+    QTRY_COMPARE(rowTexts(*vm).constLast(), u"agent:Late A"_s);
+    QCOMPARE(vm->currentSession(), first);
+    QCOMPARE(answerLabels(*vm), (QStringList{u"Alpha"_s, u"Alpha"_s}));
+
+    gate.open();
+    QTRY_VERIFY(vm->currentSession() != first);
+    auto second = vm->currentSession();
+    QVERIFY(waitForState(second, OrivexConversationState::active));
+    const auto secondService = a.h.service();
+    secondService->queueAnswer(InProcessOrivexService::textAnswer(u"From B"_s));
+    vm->submitUtterance(u"three"_s);
+    QVERIFY(waitUntilIdle(second, secondService));
+    QTRY_COMPARE(rowTexts(*vm).constLast(), u"agent:From B"_s);
+    QCOMPARE(answerLabels(*vm), QStringList{u"Beta"_s});
+
+    // Back to A's kept messages: rebuilt at once with A's name.
+    vm->switchAgentTo(u"agent-a"_s);
+    QCOMPARE(vm->currentSession(), first);
+    QCOMPARE(rowTexts(*vm).constLast(), u"agent:Late A"_s);
+    QCOMPARE(answerLabels(*vm), (QStringList{u"Alpha"_s, u"Alpha"_s}));
+    // And B's, when going back to B.
+    vm->switchAgentTo(u"agent-b"_s);
+    QCOMPARE(vm->currentSession(), second);
+    QCOMPARE(answerLabels(*vm), QStringList{u"Beta"_s});
+}
+
+void TestContainerAgents::formStaysOpenAfterSwitchingAwayAndBack() {
+    AgentsHarness a;
+    auto first = a.h.start(u"agent-a"_s);
+    QVERIFY(waitForState(first, OrivexConversationState::active));
+    QTRY_VERIFY(a.h.client->conversationService()->hasCachedAgentInfos());
+    std::unique_ptr<ConversationUIContainerViewModel> vm(makeGatedViewModel(a.h, first, GatedOptions{}));
+    QTRY_VERIFY(vm->subscriptionCount() > 0);
+    a.h.service()->queueAnswer(InProcessOrivexService::textAnswer(u"Please fill in the form"_s));
+    vm->submitUtterance(u"book a visit"_s);
+    QVERIFY(waitUntilIdle(first, a.h.service()));
+    QTRY_COMPARE(rowTexts(*vm).size(), 2);
+    auto lockedRows = [&] {
+        int locked = 0;
+        for (const ChatRow& row : vm->displayMessages()->rows())
+            locked += row.formReadOnly ? 1 : 0;
+        return locked;
+    };
+    QCOMPARE(lockedRows(), 0);
+
+    // B's first list has other rows than A's; A's latest row must stay open.
+    vm->switchAgentTo(u"agent-b"_s);
+    QTRY_VERIFY(vm->currentSession() != first);
+    QVERIFY(waitForState(vm->currentSession(), OrivexConversationState::active));
+    QTRY_VERIFY(rowTexts(*vm).isEmpty());
+    QCOMPARE(lockedRows(), 0);
+    vm->switchAgentTo(u"agent-a"_s);
+    QCOMPARE(vm->currentSession(), first);
+    QCOMPARE(rowTexts(*vm).constLast(), u"agent:Please fill in the form"_s);
+    QCOMPARE(lockedRows(), 0);
+}
+
+void TestContainerAgents::currentAgentFallsBackToTheDefault() {
+    // Not activated: nothing selected, the default (the conversation's own
+    // agent) is the current one.
+    {
+        AgentsHarness a;
+        auto conversation = a.h.start(u"agent-b"_s);
+        QTRY_VERIFY(a.h.client->conversationService()->hasCachedAgentInfos());
+        GatedOptions options;
+        options.activate = false;
+        std::unique_ptr<ConversationUIContainerViewModel> vm(makeGatedViewModel(a.h, conversation, options));
+        QVERIFY(!vm->selectedAgent());
+        QCOMPARE(vm->currentAgentId(), u"agent-b"_s);
+        QCOMPARE(vm->currentAgentLabel(), u"Beta"_s);
+    }
+    // The list arrives after activation: the agent activation would have
+    // chosen is selected then and handed to the conversation.
+    auto provider = providerWith(threeAgents());
+    provider->setAgentsDelay(50);
+    ClientHarness h(ConfigurationValues{}, provider);
+    auto conversation = h.start(u"agent-b"_s);
+    GatedOptions options;
+    options.activate = false;
+    std::unique_ptr<ConversationUIContainerViewModel> vm(makeGatedViewModel(h, conversation, options));
+    QVERIFY(vm->agents().isEmpty());
+    vm->activateDefaultAgent();
+    QVERIFY(!vm->selectedAgent());
+    QCOMPARE(vm->currentAgentId(), QString());
+    QSignalSpy currentChanges(vm.get(), &ConversationUIContainerViewModel::currentAgentChanged);
+    QTRY_COMPARE(vm->agents().size(), 3);
+    QCOMPARE(vm->selectedAgentId(), u"agent-b"_s);
+    QCOMPARE(vm->currentAgentId(), u"agent-b"_s);
+    QCOMPARE(vm->currentAgentLabel(), u"Beta"_s);
+    QVERIFY(currentChanges.size() >= 1);
+    QCOMPARE(currentBotContext().botsId, std::optional<QString>(u"agent-b"_s));
+    QVERIFY(waitForState(conversation, OrivexConversationState::active));
+    QTRY_VERIFY(conversation->selectedAgentInfo().has_value());
+    QCOMPARE(conversation->selectedAgentInfo()->agentId, u"agent-b"_s);
 }
 
 QTEST_GUILESS_MAIN(TestContainerAgents)
