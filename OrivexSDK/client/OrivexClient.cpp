@@ -263,9 +263,10 @@ QQuickItem* OrivexClient::createOrivexLauncher(const OrivexChatView& chatView, Q
 }
 
 QQuickItem* OrivexClient::createOrivexVoiceView(const AgentConversation& conversation, QQmlEngine& engine,
-                                                std::function<void()> onContainerClose) {
-    return requireViewFactoryRegistry()->createOrivexVoiceView(*this, conversation, engine,
-                                                               std::move(onContainerClose));
+                                                std::function<void()> onContainerClose, const QUrl& voiceIcon,
+                                                double circleSizeRatio) {
+    return requireViewFactoryRegistry()->createOrivexVoiceView(
+        *this, conversation, engine, std::move(onContainerClose), voiceIcon, circleSizeRatio);
 }
 
 } // namespace Orivex

@@ -130,8 +130,12 @@ public:
     createResponseCardManager(const AgentConversation& conversation);
     QQuickItem* createOrivexLauncher(const OrivexChatView& chatView, QQmlEngine& engine,
                                      std::function<void()> launchChatView = {});
+    // `voiceIcon`: the picture in the middle of the aura (none: the
+    // default glyph); `circleSizeRatio`: the aura's size as a share of the
+    // screen's width.
     QQuickItem* createOrivexVoiceView(const AgentConversation& conversation, QQmlEngine& engine,
-                                      std::function<void()> onContainerClose = {});
+                                      std::function<void()> onContainerClose = {}, const QUrl& voiceIcon = {},
+                                      double circleSizeRatio = 0.5);
 
 Q_SIGNALS:
     void conversationStarted(QUuid conversationId);

@@ -45,7 +45,8 @@ public:
     virtual QQuickItem* createOrivexLauncher(const OrivexChatView& chatView, QQmlEngine& engine,
                                              std::function<void()> launchChatView) = 0;
     virtual QQuickItem* createOrivexVoiceView(OrivexClient& client, const AgentConversation& conversation,
-                                              QQmlEngine& engine, std::function<void()> onContainerClose) = 0;
+                                              QQmlEngine& engine, std::function<void()> onContainerClose,
+                                              const QUrl& voiceIcon, double circleSizeRatio) = 0;
 };
 
 using OrivexViewFactoryRegistryPtr = std::shared_ptr<OrivexViewFactoryRegistry>;

@@ -857,11 +857,8 @@ QCoro::Task<TranscriptResponse> ConversationManager::downloadTranscript() {
         log(LogLevel::info,
             QStringLiteral("Successfully generated transcript data, size: %1 bytes").arg(data.size()));
         const double seconds = static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
-        TranscriptResponse transcript;
-        transcript.filename = transcriptFileName(sessionId, seconds);
-        transcript.mimeType = QStringLiteral("application/pdf");
-        transcript.fileSize = data.size();
-        transcript.data = std::move(data);
+        TranscriptResponse transcript(std::move(data), transcriptFileName(sessionId, seconds),
+                                      QStringLiteral("application/pdf"));
         log(LogLevel::debug, QStringLiteral("Created secure in-memory transcript response"));
         log(LogLevel::debug, QStringLiteral("Created TranscriptResponse successfully"));
         co_return transcript;

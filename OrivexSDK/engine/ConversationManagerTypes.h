@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <optional>
 
 // Records the conversation manager takes and gives: the turn status, the
@@ -43,10 +44,26 @@ struct OrivexFeedbackProperties {
 
 // A downloaded conversation transcript, kept in memory.
 struct TranscriptResponse {
+    TranscriptResponse() = default;
+    // Without a size the size is the byte count of `data`; a given size is
+    // kept as it is.
+    TranscriptResponse(QByteArray data_, QString filename_, QString mimeType_,
+                       std::optional<qint64> fileSize_ = std::nullopt)
+        : data(std::move(data_))
+        , filename(std::move(filename_))
+        , mimeType(std::move(mimeType_))
+        , fileSize(fileSize_ ? fileSize_ : std::optional<qint64>(data.size())) {}
+
     QByteArray data;
     QString filename;
     QString mimeType;
     std::optional<qint64> fileSize;
+
+    // The document as a self-contained URL: "data:<mimeType>;base64,<data>".
+    QUrl url() const {
+        return QUrl(QStringLiteral("data:") + mimeType + QStringLiteral(";base64,") +
+                    QString::fromLatin1(data.toBase64()));
+    }
 
     bool operator==(const TranscriptResponse&) const = default;
 };

@@ -164,7 +164,8 @@ QQuickItem* createOrivexLauncher(const OrivexChatView& chatView, QQmlEngine& eng
 }
 
 QQuickItem* createOrivexVoiceView(OrivexClient& client, const AgentConversation& conversation,
-                                  QQmlEngine& engine, std::function<void()> onContainerClose) {
+                                  QQmlEngine& engine, std::function<void()> onContainerClose,
+                                  const QUrl& voiceIcon, double circleSizeRatio) {
     // Voice that is off or a blocked microphone refuses the view before the
     // conversation is looked up.
     const OrivexFeatureFlagSettings& flags = client.orivexConfiguration().orivexFeatureFlagSettings;
@@ -180,7 +181,9 @@ QQuickItem* createOrivexVoiceView(OrivexClient& client, const AgentConversation&
                                  nullptr, client.orivexConfiguration().kestrinLogger);
     QQmlEngine::setObjectOwnership(viewModel, QQmlEngine::CppOwnership);
     QQuickItem* item = createItem(engine, u"qrc:/Orivex/Voice/OrivexVoiceView.qml"_s,
-                                  {{u"viewModel"_s, QVariant::fromValue(viewModel)}});
+                                  {{u"viewModel"_s, QVariant::fromValue(viewModel)},
+                                   {u"icon"_s, voiceIcon},
+                                   {u"circleSizeRatio"_s, circleSizeRatio}});
     if (!item) {
         delete viewModel;
         throw OrivexSDKError::featureDisabled();
@@ -212,8 +215,10 @@ public:
         return Orivex::createOrivexLauncher(chatView, engine, std::move(launchChatView));
     }
     QQuickItem* createOrivexVoiceView(OrivexClient& client, const AgentConversation& conversation,
-                                      QQmlEngine& engine, std::function<void()> onContainerClose) override {
-        return Orivex::createOrivexVoiceView(client, conversation, engine, std::move(onContainerClose));
+                                      QQmlEngine& engine, std::function<void()> onContainerClose,
+                                      const QUrl& voiceIcon, double circleSizeRatio) override {
+        return Orivex::createOrivexVoiceView(client, conversation, engine, std::move(onContainerClose),
+                                             voiceIcon, circleSizeRatio);
     }
 };
 

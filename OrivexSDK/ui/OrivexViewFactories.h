@@ -48,7 +48,8 @@ std::unique_ptr<OrivexResponseCardManager> createResponseCardManager(OrivexClien
 QQuickItem* createOrivexLauncher(const OrivexChatView& chatView, QQmlEngine& engine,
                                  std::function<void()> launchChatView = {});
 QQuickItem* createOrivexVoiceView(OrivexClient& client, const AgentConversation& conversation,
-                                  QQmlEngine& engine, std::function<void()> onContainerClose = {});
+                                  QQmlEngine& engine, std::function<void()> onContainerClose = {},
+                                  const QUrl& voiceIcon = {}, double circleSizeRatio = 0.5);
 
 // The view model the chat-view factory makes, without a view (tests, hosts
 // with views of their own). `engine` builds the form views of form links;

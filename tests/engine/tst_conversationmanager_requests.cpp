@@ -80,6 +80,7 @@ private Q_SLOTS:
     void transcriptNeedsASession();
     void transcriptOfSession();
     void transcriptFailuresBecomeSDKErrors();
+    void transcriptResponseValue();
     void transcriptFileName_data();
     void transcriptFileName();
     void transcriptFileNameNeutralisesPathsInSessionId_data();
@@ -332,6 +333,21 @@ void TestConversationManagerRequests::transcriptNeedsASession() {
     }
     QCOMPARE(h.service->callCount(u"getConversationTranscript"_s), 0);
     QVERIFY(h.logger->contains(u"No active session for transcript generation"_s, Kestrin::LogLevel::warning));
+}
+
+// The size defaults to the byte count, a given size is kept; the data URL
+// carries the MIME type and the unbroken Base64 text.
+void TestConversationManagerRequests::transcriptResponseValue() {
+    const TranscriptResponse sized(QByteArray(10, 'x'), u"t.pdf"_s, u"application/pdf"_s, 1234);
+    QCOMPARE(sized.fileSize, std::optional<qint64>(1234));
+    QCOMPARE(TranscriptResponse(QByteArray(10, 'x'), u"t.pdf"_s, u"application/pdf"_s).fileSize,
+             std::optional<qint64>(10));
+    QCOMPARE(TranscriptResponse(QByteArray(), u"t.pdf"_s, u"application/pdf"_s).fileSize,
+             std::optional<qint64>(0));
+    const QString three = TranscriptResponse("abc", u"t.txt"_s, u"text/plain"_s).url().toString();
+    QCOMPARE(three, u"data:text/plain;base64,YWJj"_s);
+    QCOMPARE(TranscriptResponse(QByteArray(), u"t.pdf"_s, u"application/pdf"_s).url().toString(),
+             u"data:application/pdf;base64,"_s);
 }
 
 void TestConversationManagerRequests::transcriptOfSession() {

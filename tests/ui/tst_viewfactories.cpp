@@ -240,9 +240,14 @@ void TestViewFactories::voiceViewShowsTheConversation() {
     QQmlEngine engine;
     engine.addImportPath(u"qrc:/"_s);
     int closed = 0;
-    QPointer<QQuickItem> item = createOrivexVoiceView(client, *conversation, engine, [&closed] { ++closed; });
+    const QUrl icon(u"qrc:/host/voice-icon.png"_s);
+    QPointer<QQuickItem> item = createOrivexVoiceView(
+        client, *conversation, engine, [&closed] { ++closed; }, icon, 0.7);
     QVERIFY(item);
     QCOMPARE(QString::fromUtf8(item->metaObject()->className()).section(u'_', 0, 0), u"OrivexVoiceView"_s);
+    // The host's icon and aura size reach the view.
+    QCOMPARE(item->property("icon").toUrl(), icon);
+    QCOMPARE(item->property("circleSizeRatio").toDouble(), 0.7);
     QPointer<OrivexVoiceViewModel> viewModel = item->property("viewModel").value<OrivexVoiceViewModel*>();
     QVERIFY(viewModel);
     QCOMPARE(viewModel->parent(), item.data());
