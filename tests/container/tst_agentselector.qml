@@ -1,13 +1,18 @@
 import QtQuick
+import QtQuick.Controls
 import QtTest
+import Orivex.Theme
 import Orivex.Container
 
 // The agent selector of the top bar: it lists the agents, marks the current
-// one, closes without switching on the current row and switches on another.
+// one, closes without switching on the current row and switches on another;
+// with nothing selected the default agent is the current one; a long list
+// scrolls inside the window; without the multi-agent flag the bar shows the
+// kit's title.
 Item {
     id: window
     width: 400
-    height: 640
+    height: 720
     visible: true
 
     OrivexChatPreview {
@@ -31,6 +36,35 @@ Item {
         }
     }
 
+    // A chat of its own over the shared one: a preview and its container.
+    Component {
+        id: chatComponent
+        Item {
+            id: chat
+            property alias preview: ownPreview
+            property alias agents: ownPreview.agents
+            property alias scenario: ownPreview.scenario
+            readonly property Item container: ownLoader.item
+            anchors.fill: parent
+            z: 10
+
+            OrivexChatPreview {
+                id: ownPreview
+                script: ["Hi", "Hello!"]
+            }
+            Loader {
+                id: ownLoader
+                anchors.fill: parent
+                active: ownPreview.viewModel !== null
+                sourceComponent: Component {
+                    ConversationUIContainer {
+                        viewModel: ownPreview.viewModel
+                    }
+                }
+            }
+        }
+    }
+
     TestCase {
         name: "AgentSelector"
         when: windowShown && preview.ready
@@ -40,8 +74,9 @@ Item {
 
         // Waits until the sheet has laid its rows out.
         function waitForRows(sheet) {
-            tryVerify(() => rowOf(sheet, "Field Scheduler").mapToItem(null, 0, 0).y
-                             > rowOf(sheet, "Sales Assistant").mapToItem(null, 0, 0).y + 100, 3000)
+            tryVerify(() => rowOf(sheet, "Field Scheduler") !== null && rowOf(sheet, "Sales Assistant") !== null
+                             && rowOf(sheet, "Field Scheduler").mapToItem(null, 0, 0).y
+                                > rowOf(sheet, "Sales Assistant").mapToItem(null, 0, 0).y + 100, 3000)
         }
 
         // The row of an agent in the sheet, by its label.
@@ -57,6 +92,23 @@ Item {
             return found
         }
 
+        function selectedMark(row) { return findChild(row, "agent_selected") }
+
+        function makeChat(properties) {
+            const chat = createTemporaryObject(chatComponent, window, properties)
+            verify(chat)
+            tryVerify(() => chat.preview.ready && chat.container !== null, 5000)
+            return chat
+        }
+
+        function many(count) {
+            const agents = []
+            for (let i = 1; i <= count; ++i)
+                agents.push({ agentId: "m" + i, label: "Agent " + i, description: "Helps with topic " + i,
+                              isDefault: i === 1 })
+            return agents
+        }
+
         function test_1_selectorListsAgentsAndMarksTheCurrent() {
             const arrow = findChild(container(), "agent_selector_arrow")
             verify(arrow.visible)
@@ -65,11 +117,16 @@ Item {
             tryCompare(sheet, "opened", true)
             compare(sheet.height, 3 * 80 + 56 + 24)
             waitForRows(sheet)
+            // Three rows fit: nothing scrolls.
+            const list = findChild(sheet.contentItem, "agent_selector_list")
+            verify(list.contentHeight <= list.height)
             // Tapping the current agent closes without a switch.
             const session = preview.viewModel.selectedAgentId
             compare(session, "a1")
             const current = rowOf(sheet, "Sales Assistant")
             verify(current)
+            verify(selectedMark(current).visible)
+            verify(!selectedMark(rowOf(sheet, "Service Assistant")).visible)
             mouseClick(current)
             tryCompare(sheet, "opened", false)
             compare(preview.viewModel.selectedAgentId, "a1")
@@ -84,9 +141,87 @@ Item {
             verify(target)
             mouseClick(target)
             tryCompare(sheet, "opened", false)
-            compare(preview.viewModel.selectedAgentId, "a2")
+            tryCompare(preview.viewModel, "selectedAgentId", "a2")
+            compare(preview.viewModel.currentAgentId, "a2")
             const title = findChild(container(), "orivex_agent_title")
             tryCompare(title, "text", "Service Assistant")
+        }
+
+        function test_3_withNothingSelectedTheDefaultAgentIsCurrent() {
+            // Never bound: no agent is selected.
+            const chat = makeChat({ scenario: "loading", agents: [
+                { agentId: "b1", label: "Travel Desk", description: "Trips" },
+                { agentId: "b2", label: "Expenses", description: "Receipts", isDefault: true }
+            ] })
+            const vm = chat.preview.viewModel
+            tryCompare(vm.agents, "length", 2)
+            compare(vm.selectedAgentId, "")
+            // The conversation's own agent is the default one.
+            compare(vm.currentAgentId, "b1")
+            tryCompare(findChild(chat.container, "orivex_agent_title"), "text", "Travel Desk")
+
+            chat.container.openAgentSelector()
+            const sheet = findChild(chat.container, "orivex_switch_agent_sheet")
+            tryCompare(sheet, "opened", true)
+            tryVerify(() => rowOf(sheet, "Expenses") !== null)
+            verify(selectedMark(rowOf(sheet, "Travel Desk")).visible)
+            verify(!selectedMark(rowOf(sheet, "Expenses")).visible)
+            // The current row closes the sheet without a switch.
+            mouseClick(rowOf(sheet, "Travel Desk"))
+            tryCompare(sheet, "opened", false)
+            compare(vm.currentAgentId, "b1")
+            compare(vm.selectedAgentId, "")
+        }
+
+        function test_4_manyAgentsScrollInsideTheWindow() {
+            const chat = makeChat({ agents: many(10) })
+            const vm = chat.preview.viewModel
+            tryCompare(vm.agents, "length", 10)
+            mouseClick(findChild(chat.container, "orivex_agent_selector"))
+            const sheet = findChild(chat.container, "orivex_switch_agent_sheet")
+            tryCompare(sheet, "opened", true)
+            // The sheet stays inside the window, its header on screen.
+            verify(sheet.height < 10 * 80 + 56 + 24)
+            const top = sheet.contentItem.mapToItem(null, 0, 0).y
+            verify(sheet.y >= 0)
+            verify(sheet.y + sheet.height <= window.height)
+            const header = findChild(sheet.contentItem, "agent_selector_title")
+            verify(header.mapToItem(null, 0, 0).y >= top)
+            verify(header.visible)
+            // The first row sits right under the header.
+            tryVerify(() => rowOf(sheet, "Agent 1") !== null)
+            compare(rowOf(sheet, "Agent 1").mapToItem(null, 0, 0).y, top + 56)
+
+            // The list scrolls, with its scroll bar shown, to the last agent.
+            const list = findChild(sheet.contentItem, "agent_selector_list")
+            verify(list.contentHeight > list.height)
+            compare(findChild(list, "agent_selector_scrollbar").policy, ScrollBar.AlwaysOn)
+            const before = list.contentY
+            mouseDrag(list, list.width / 2, list.height - 10, 0, -(list.height - 20))
+            tryVerify(() => list.contentY > before)
+            list.positionViewAtEnd()
+            tryVerify(() => rowOf(sheet, "Agent 10") !== null)
+            const last = rowOf(sheet, "Agent 10")
+            const lastY = last.mapToItem(null, 0, 0).y
+            verify(lastY >= top + 56)
+            verify(lastY + last.height <= sheet.y + sheet.height)
+            mouseClick(last)
+            tryCompare(sheet, "opened", false)
+            compare(vm.currentAgentId, "m10")
+        }
+
+        function test_5_withoutMultiAgentTheBarShowsTheKitsTitle() {
+            // One agent: the multi-agent flag is off.
+            const chat = makeChat({ agents: [{ agentId: "c1", label: "Only Agent", description: "", isDefault: true }] })
+            const vm = chat.preview.viewModel
+            compare(vm.multiAgent, false)
+            tryCompare(vm, "selectedAgentId", "c1")
+            const title = findChild(chat.container, "orivex_agent_title")
+            compare(title.text, Theme.localized("QX_ORIVEX"))
+            verify(title.text !== "Only Agent")
+            verify(!findChild(chat.container, "agent_selector_arrow").visible)
+            mouseClick(findChild(chat.container, "orivex_agent_selector"))
+            verify(!findChild(chat.container, "orivex_switch_agent_sheet").visible)
         }
     }
 }

@@ -3,8 +3,10 @@ import QtQuick.Controls
 import Orivex.Theme
 import Orivex.Container
 
-// The list of agents to switch to: a bottom sheet with one 80-point row per
-// agent, the current one marked.
+// The list of agents to switch to: a bottom sheet with a fixed header and a
+// scrolling list of 80-point rows, the current agent marked. The sheet is as
+// tall as its rows need, but never taller than the window below its top
+// inset; more agents than fit scroll under the header.
 Popup {
     id: root
 
@@ -12,8 +14,14 @@ Popup {
 
     QtObject {
         id: _private
-        readonly property string currentId: root.viewModel.selectedAgentId
+        // The choice still on its way, else the selected agent, else the
+        // default agent.
+        readonly property string currentId: root.viewModel.currentAgentId
         readonly property var agents: root.viewModel.agents
+        readonly property real rowHeight: 80
+        readonly property real headerHeight: 56
+        readonly property real naturalHeight: agents.length * rowHeight + headerHeight + 2 * root.padding
+        readonly property real maximumHeight: root.parent ? root.parent.height - Theme.sizing10 : naturalHeight
     }
 
     objectName: "orivex_switch_agent_sheet"
@@ -22,7 +30,7 @@ Popup {
     padding: 12
     x: 0
     width: parent ? parent.width : 390
-    height: _private.agents.length * 80 + 56 + 24
+    height: Math.max(0, Math.min(_private.naturalHeight, _private.maximumHeight))
     y: parent ? parent.height - height : 0
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
@@ -31,15 +39,23 @@ Popup {
         radius: Theme.radiusBorder4
     }
 
-    contentItem: Column {
-        spacing: 0
+    contentItem: Item {
+        Accessible.name: Theme.localized("QX_SELECT_AGENT")
+        Accessible.role: Accessible.Dialog
 
-        Item {
+        Rectangle {
+            id: header
+            objectName: "agent_selector_header"
             width: parent.width
-            height: 56
+            height: _private.headerHeight
+            color: Theme.palette.surface1
+
             Text {
+                objectName: "agent_selector_title"
                 anchors.left: parent.left
                 anchors.leftMargin: 16
+                anchors.right: closeIcon.left
+                anchors.rightMargin: Theme.spacing2
                 anchors.verticalCenter: parent.verticalCenter
                 text: Theme.localized("QX_SELECT_AGENT")
                 font.family: Theme.fontFamily
@@ -47,8 +63,10 @@ Popup {
                 font.weight: Font.DemiBold
                 color: Theme.palette.onSurface1
                 textFormat: Text.PlainText
+                elide: Text.ElideRight
             }
             Icon {
+                id: closeIcon
                 objectName: "agent_selector_close"
                 anchors.right: parent.right
                 anchors.rightMargin: 16
@@ -58,88 +76,108 @@ Popup {
                 color: Theme.palette.onSurface3
                 MouseArea {
                     anchors.fill: parent
+                    anchors.margins: -Theme.spacing2
                     onClicked: root.close()
                 }
             }
-        }
-        Rectangle {
-            width: parent.width
-            height: 1
-            color: Theme.palette.border1
+            // Drawn over the header's last line, so rows fill the rest exactly.
+            Rectangle {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                height: 1
+                color: Theme.palette.border1
+            }
         }
 
-        Repeater {
+        ListView {
+            id: list
+            objectName: "agent_selector_list"
+            anchors.top: header.bottom
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
             model: _private.agents
-            delegate: Column {
+            ScrollBar.vertical: ScrollBar {
+                objectName: "agent_selector_scrollbar"
+                policy: list.contentHeight > list.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+            }
+
+            delegate: Rectangle {
                 id: row
                 required property var modelData
                 required property int index
-                width: parent.width
+                readonly property bool current: modelData.agentId === _private.currentId
 
-                Rectangle {
-                    objectName: "agent_row"
-                    Accessible.name: row.modelData.label
-                    Accessible.role: Accessible.Button
-                    width: parent.width
-                    height: 80
-                    color: Theme.palette.surface1
+                objectName: "agent_row"
+                Accessible.name: modelData.label
+                Accessible.role: Accessible.Button
+                Accessible.selected: current
+                width: ListView.view.width
+                height: _private.rowHeight
+                color: Theme.palette.surface1
 
-                    Column {
-                        anchors.left: parent.left
-                        anchors.leftMargin: 16
-                        anchors.right: mark.left
-                        anchors.rightMargin: 12
-                        anchors.verticalCenter: parent.verticalCenter
-                        spacing: 4
-                        Text {
-                            objectName: "agent_label"
-                            width: parent.width
-                            text: row.modelData.label
-                            font.family: Theme.fontFamily
-                            font.pixelSize: 16
-                            color: Theme.palette.onSurface1
-                            textFormat: Text.PlainText
-                            elide: Text.ElideRight
-                        }
-                        Text {
-                            objectName: "agent_description"
-                            width: parent.width
-                            visible: row.modelData.description !== ""
-                            text: row.modelData.description
-                            font.family: Theme.fontFamily
-                            font.pixelSize: 14
-                            color: Theme.palette.onSurface1
-                            textFormat: Text.PlainText
-                            wrapMode: Text.WordWrap
-                            maximumLineCount: 2
-                            elide: Text.ElideRight
-                        }
+                Column {
+                    anchors.left: parent.left
+                    anchors.leftMargin: 16
+                    anchors.right: mark.left
+                    anchors.rightMargin: 12
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 4
+                    Text {
+                        objectName: "agent_label"
+                        width: parent.width
+                        text: row.modelData.label
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 16
+                        color: Theme.palette.onSurface1
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
                     }
-                    Icon {
-                        id: mark
-                        objectName: "agent_selected"
-                        anchors.right: parent.right
-                        anchors.rightMargin: 16
-                        anchors.verticalCenter: parent.verticalCenter
-                        visible: row.modelData.agentId === _private.currentId
-                        name: "utility/success"
-                        size: 20
-                        color: Theme.palette.accent1
-                    }
-                    MouseArea {
-                        anchors.fill: parent
-                        onClicked: {
-                            if (row.modelData.agentId !== _private.currentId)
-                                root.viewModel.switchAgentTo(row.modelData.agentId)
-                            root.close()
-                        }
+                    Text {
+                        objectName: "agent_description"
+                        width: parent.width
+                        visible: row.modelData.description !== ""
+                        text: row.modelData.description
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 14
+                        color: Theme.palette.onSurface1
+                        textFormat: Text.PlainText
+                        wrapMode: Text.WordWrap
+                        maximumLineCount: 2
+                        elide: Text.ElideRight
                     }
                 }
+                Icon {
+                    id: mark
+                    objectName: "agent_selected"
+                    anchors.right: parent.right
+                    anchors.rightMargin: 16
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: row.current
+                    name: "utility/success"
+                    size: 20
+                    color: Theme.palette.accent1
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: {
+                        if (!row.current)
+                            root.viewModel.switchAgentTo(row.modelData.agentId)
+                        root.close()
+                    }
+                }
+                // Over the row's last line, so the rows keep their height.
                 Rectangle {
                     objectName: "agent_selector_item_divider"
                     visible: row.index < _private.agents.length - 1
-                    x: 16
-                    width: parent.width - 32
+                    anchors.left: parent.left
+                    anchors.leftMargin: 16
+                    anchors.right: parent.right
+                    anchors.rightMargin: 16
+                    anchors.bottom: parent.bottom
                     height: 1
                     color: Theme.palette.border1
                 }

@@ -31,13 +31,15 @@ Rectangle {
                                            && !root.viewModel.activeFormIsSuccess
         readonly property int agentCount: root.viewModel.agents.length
         readonly property bool showSelector: root.title === "" && root.viewModel.multiAgent
+        // A fixed title, else the host's name for a service agent, else (as
+        // the agent selector) the current agent's name, else the kit's name.
         readonly property string name: {
             if (root.title !== "")
                 return root.title
             if (root.viewModel.alternateTitle !== "")
                 return root.viewModel.alternateTitle
-            if (root.viewModel.selectedAgentLabel !== "")
-                return root.viewModel.selectedAgentLabel
+            if (showSelector && root.viewModel.currentAgentLabel !== "")
+                return root.viewModel.currentAgentLabel
             return Theme.localized("QX_ORIVEX")
         }
     }
@@ -82,7 +84,7 @@ Rectangle {
         id: titleRow
         objectName: "orivex_agent_selector"
         Accessible.name: _private.name
-        Accessible.role: Accessible.Button
+        Accessible.role: _private.showSelector ? Accessible.Button : Accessible.StaticText
         anchors.centerIn: parent
         spacing: 4
 
