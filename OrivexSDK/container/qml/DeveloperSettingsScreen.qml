@@ -67,11 +67,16 @@ Popup {
             textFormat: Text.PlainText
         }
         ComboBox {
+            // A value set elsewhere that the list lacks is shown as it is,
+            // first, rather than as some other option.
+            readonly property string value: root.settings[picker.key]
+            readonly property var choices: picker.options.indexOf(value) >= 0 || value === ""
+                                           ? picker.options : [value].concat(picker.options)
             objectName: "debug_" + picker.key
             Accessible.name: picker.label
-            model: picker.options
-            currentIndex: Math.max(0, picker.options.indexOf(root.settings[picker.key]))
-            onActivated: (index) => root.settings[picker.key] = picker.options[index]
+            model: choices
+            currentIndex: Math.max(0, choices.indexOf(value))
+            onActivated: (index) => root.settings[picker.key] = choices[index]
         }
     }
 
