@@ -5,6 +5,7 @@
 #include "container/ConversationUIContainerViewModel.h"
 
 #include <QQmlEngine>
+#include <QSet>
 
 #ifdef ORIVEX_CONTAINER_MESSAGE_ROWS
 #include "forms/OrivexFormsFactory.h"
@@ -66,7 +67,30 @@ void ConversationUIContainerViewModel::rebuildMessageRows() {
 #ifdef ORIVEX_CONTAINER_MESSAGE_ROWS
     if (m_messageRowsSession == m_currentSession.get() && m_messageRows)
         return;
-    delete m_messageRows.data();
+    if (m_messageRows && m_messageRowsSession)
+        m_parkedMessageRows.insert(m_messageRowsSession, m_messageRows);
+    m_messageRows = nullptr;
+    m_messageRowsSession = m_currentSession.get();
+    QPointer<QAbstractListModel> parked = m_parkedMessageRows.take(m_currentSession.get());
+    // Rows of conversations the chat no longer keeps go.
+    QSet<const OrivexConversation*> kept;
+    for (const OrivexConversationPtr& session : std::as_const(m_sessions))
+        kept.insert(session.get());
+    for (auto it = m_parkedMessageRows.begin(); it != m_parkedMessageRows.end();) {
+        if (it.value() && kept.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        delete it.value().data();
+        it = m_parkedMessageRows.erase(it);
+    }
+    if (parked) {
+        m_messageRows = parked;
+        Q_EMIT messageRowsChanged();
+        return;
+    }
+    if (!m_savedFormData)
+        m_savedFormData = std::make_shared<SavedFormDataStore>();
     MessageRowEnvironment environment;
     environment.session = m_currentSession;
     environment.user = m_user;
@@ -80,7 +104,7 @@ void ConversationUIContainerViewModel::rebuildMessageRows() {
     environment.viewProvider = m_viewProvider;
     environment.readbackTextAppenderFactory =
         std::make_shared<OrivexReadbackAppenderFactory>(m_readbackContainer);
-    auto* rows = new MessageListModel(m_currentSession, std::move(environment), nullptr, this);
+    auto* rows = new MessageListModel(m_currentSession, std::move(environment), m_savedFormData, this);
     if (!m_formSheetPresenter)
         m_formSheetPresenter = std::make_shared<ContainerFormSheetPresenter>(this);
     rows->transformer()->setFormSheetPresenter(m_formSheetPresenter);
@@ -105,7 +129,6 @@ void ConversationUIContainerViewModel::rebuildMessageRows() {
             return OrivexFormsFactory::formSheetContent(*engine, formLink.properties, formData);
         });
     m_messageRows = rows;
-    m_messageRowsSession = m_currentSession.get();
     Q_EMIT messageRowsChanged();
 #endif
 }

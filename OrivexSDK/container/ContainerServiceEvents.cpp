@@ -87,6 +87,19 @@ void ConversationUIContainerViewModel::removeTypingIndicator(const QString& part
         Q_EMIT activeTypingIndicatorsChanged();
 }
 
+void ConversationUIContainerViewModel::clearConversationEvents() {
+    const QStringList typing = m_activeTypingIndicators.keys();
+    for (const QString& participantId : typing)
+        removeTypingIndicator(participantId);
+    if (m_queueStatusTimer)
+        m_queueStatusTimer->stop();
+    setQueueStatusMessage(std::nullopt);
+    if (m_currentEscalationStatus) {
+        m_currentEscalationStatus.reset();
+        Q_EMIT currentEscalationStatusChanged();
+    }
+}
+
 void ConversationUIContainerViewModel::handleParticipantChange(const ParticipantMessage& message,
                                                                bool joined) {
     m_recentParticipantChanges.insert(message.id, message);

@@ -114,6 +114,8 @@ ConversationUIContainerViewModel::ConversationUIContainerViewModel(Creation& cre
     m_transcriberDelegate = std::make_shared<TranscriberDelegate>(this);
     if (m_speechRecognizer)
         m_speechRecognizer->setDelegate(m_transcriberDelegate);
+    connect(this, &ConversationUIContainerViewModel::currentSessionChanged, this,
+            &ConversationUIContainerViewModel::clearConversationEvents);
 }
 
 ConversationUIContainerViewModel* ConversationUIContainerViewModel::create(Creation creation,
@@ -490,6 +492,10 @@ void ConversationUIContainerViewModel::updateResponseState(const QList<OrivexMes
     const OrivexMessage& last = messages.constLast();
     if (last.isWelcomeMessage)
         setContainerState(ContainerState::Ready);
+    // The indicator is about answers: the user's own message (last while a
+    // human agent has not answered yet) is no new answer.
+    if (last.isUserMessage)
+        return;
     const QString text = last.message.value_or(QString());
     switch (last.state.kind) {
     case OrivexMessageState::Kind::progressIndicator:

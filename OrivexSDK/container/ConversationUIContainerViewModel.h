@@ -40,6 +40,8 @@
 
 namespace Orivex {
 
+class SavedFormDataStore;
+
 class FormSheetPresenter;
 
 // The one view model behind a chat screen. It turns a conversation's state,
@@ -400,6 +402,9 @@ public:
     void handleServiceEvent(const OrivexService::OrivexEvent& event);
     void handleTypingIndicator(const OrivexService::TypingIndicatorMessage& message);
     void removeTypingIndicator(const QString& participantId);
+    // What the service said about one conversation (who is typing, the
+    // queue position, the escalation) does not carry over to another.
+    void clearConversationEvents();
     void handleParticipantChange(const OrivexService::ParticipantMessage& message, bool joined);
     void handleSystemStatus(const OrivexService::SystemStatusMessage& message);
     void handleQueuePosition(std::optional<int> position);

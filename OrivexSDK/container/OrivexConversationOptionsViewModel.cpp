@@ -98,8 +98,7 @@ bool OrivexConversationOptionsViewModel::endConversationAvailable() const {
 QString OrivexConversationOptionsViewModel::transcriptDataUrl() const {
     if (!m_transcript)
         return {};
-    return u"data:"_s + m_transcript->mimeType + u";base64,"_s +
-           QString::fromLatin1(m_transcript->data.toBase64());
+    return m_transcript->url().toString(QUrl::FullyEncoded);
 }
 
 void OrivexConversationOptionsViewModel::setShowTranscriptSheet(bool show) {

@@ -77,6 +77,7 @@ private Q_SLOTS:
     void viewModelIsTheTranscribersDelegate();
     void releasedViewModelIgnoresTheCompletion();
     void viewFormReportsToItsCallback();
+    void closingTheChatStopsDictation();
 };
 
 void TestContainerDictation::refusedLocally_data() {
@@ -253,4 +254,21 @@ void TestContainerDictation::viewFormReportsToItsCallback() {
 }
 
 QTEST_MAIN(TestContainerDictation)
+// A chat taken off screen does not keep listening; a chat without
+// dictation running stops nothing.
+void TestContainerDictation::closingTheChatStopsDictation() {
+    ClientHarness h;
+    auto transcriber = std::make_shared<ScriptedTranscriber>();
+    ViewModelOptions options;
+    options.transcriber = transcriber;
+    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, h.start(), options));
+    vm->setContainerOpen(true);
+    vm->setContainerOpen(false);
+    QCOMPARE(transcriber->stops, 0);
+    vm->setContainerOpen(true);
+    vm->setIsTranscribing(true);
+    vm->setContainerOpen(false);
+    QCOMPARE(transcriber->stops, 1);
+}
+
 #include "tst_containerdictation.moc"

@@ -42,6 +42,10 @@ private Q_SLOTS:
     void deliveryStatusForAnUnknownMessageLogs();
     void deliveryStatusMarksTheRow();
     void deliveryStatusReachesTheMessageRow();
+    void usersOwnMessageIsNoNewAnswer();
+    void appearingSettlesTheAnswerIndicator_data();
+    void appearingSettlesTheAnswerIndicator();
+    void anotherConversationStartsWithoutTheOldEvents();
     void delegateRewritesTheUtterance();
     void recommendedUtteranceReportsOneEvent();
     void resetChatClearsAndStartsANewSession();
@@ -272,6 +276,50 @@ void TestContainerViewModel::twoFinishedAnswersKeepTheFirstFadeText() {
     QTRY_COMPARE(vm->responseKind(), OrivexContainer::ResponseKind::NewMessageFade);
     QCOMPARE(vm->responseText(), u"First"_s);
     QTRY_COMPARE(vm->responseState(), OrivexResponseState::unreadMessage());
+}
+
+// The answer indicator is about the agent's answers: the user's own
+// message, last while a human agent has not answered, changes nothing.
+void TestContainerViewModel::usersOwnMessageIsNoNewAnswer() {
+    ClientHarness h;
+    auto conversation = h.start();
+    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
+    QVERIFY(waitForState(conversation, OrivexConversationState::active));
+    QTRY_VERIFY(vm->subscriptionCount() > 0);
+    vm->setResponseState(OrivexResponseState::neutral());
+    vm->updateResponseState({userMessage(u"u"_s, u"Are you there?"_s)});
+    QCOMPARE(vm->responseState(), OrivexResponseState::neutral());
+    QVERIFY(!vm->newMessageTimer());
+    vm->updateResponseState({agentMessage(u"a"_s, u"Yes"_s, OrivexMessageState::streamingText(3))});
+    vm->updateResponseState({agentMessage(u"a"_s, u"Yes"_s, OrivexMessageState::streamingText(3)),
+                             userMessage(u"u2"_s, u"Great"_s)});
+    QCOMPARE(vm->responseState(), OrivexResponseState::newMessage(u"Yes"_s, true));
+}
+
+// Coming on screen settles a fading or unread answer indicator; a loading
+// or streaming one stays.
+void TestContainerViewModel::appearingSettlesTheAnswerIndicator_data() {
+    QTest::addColumn<OrivexResponseState>("before");
+    QTest::addColumn<OrivexResponseState>("after");
+    QTest::newRow("fading") << OrivexResponseState::newMessageFade(u"x"_s) << OrivexResponseState::neutral();
+    QTest::newRow("unread") << OrivexResponseState::unreadMessage() << OrivexResponseState::neutral();
+    QTest::newRow("loading") << OrivexResponseState::loading(std::nullopt)
+                             << OrivexResponseState::loading(std::nullopt);
+    QTest::newRow("streaming") << OrivexResponseState::newMessage(u"x"_s, true)
+                               << OrivexResponseState::newMessage(u"x"_s, true);
+}
+
+void TestContainerViewModel::appearingSettlesTheAnswerIndicator() {
+    QFETCH(OrivexResponseState, before);
+    QFETCH(OrivexResponseState, after);
+    ClientHarness h;
+    auto conversation = h.start();
+    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
+    QVERIFY(waitForState(conversation, OrivexConversationState::active));
+    QTRY_VERIFY(vm->subscriptionCount() > 0);
+    vm->setResponseState(before);
+    vm->chatAppeared();
+    QCOMPARE(vm->responseState(), after);
 }
 
 void TestContainerViewModel::openingTheChatClearsUnread() {
@@ -607,6 +655,39 @@ void TestContainerViewModel::updateSessionRebindsAndStopsTheOldUpdates() {
     QVERIFY(waitUntilIdle(first, firstService));
     QCOMPARE(rows.size(), 0);
     QCOMPARE(vm->subscriptionCount(), subscriptions);
+}
+
+// Who was typing, the queue position and the escalation belong to the
+// conversation the service reported them for.
+void TestContainerViewModel::anotherConversationStartsWithoutTheOldEvents() {
+    ClientHarness h;
+    auto first = h.start(u"orivex-agent"_s);
+    QVERIFY(waitForState(first, OrivexConversationState::active));
+    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, first));
+    QTRY_VERIFY(vm->subscriptionCount() > 0);
+    h.service()->emitEvent(eventOf(participantJoined(ParticipantRole::agent)));
+    QTRY_VERIFY(first->isHumanAgentMode());
+    TypingIndicatorMessage typing;
+    typing.participantId = u"p-1"_s;
+    typing.participantName = u"Sam"_s;
+    typing.isTyping = true;
+    vm->handleTypingIndicator(typing);
+    vm->handleQueuePosition(3);
+    EscalationStatusMessage escalation;
+    escalation.message = u"Connecting you to an agent"_s;
+    vm->handleServiceEvent(eventOf(AbstractResponseMessage(escalation)));
+    QVERIFY(!vm->activeTypingIndicators().isEmpty());
+    QVERIFY(vm->queueStatusMessage());
+    QTRY_VERIFY(vm->currentEscalationStatus());
+
+    auto second = h.start(u"other-agent"_s);
+    QVERIFY(waitForState(second, OrivexConversationState::active));
+    vm->updateSession(second);
+    QVERIFY(vm->activeTypingIndicators().isEmpty());
+    QVERIFY(!vm->hasTypingTimer(u"p-1"_s));
+    QVERIFY(!vm->queueStatusMessage());
+    QVERIFY(!vm->queueStatusTimerActive());
+    QVERIFY(!vm->currentEscalationStatus());
 }
 
 void TestContainerViewModel::releasedViewModelStopsItsTimers() {

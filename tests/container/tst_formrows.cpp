@@ -23,6 +23,7 @@ private Q_SLOTS:
     void olderAnswersFormsBecomeReadOnly();
     void submittedPreChatFormLeavesTheListForTheOptions();
     void transformerPresentsFormsOnTheChatScreen();
+    void formInputSurvivesASwitchToAnotherAgentAndBack();
 };
 
 namespace {
@@ -184,4 +185,37 @@ void TestFormRows::transformerPresentsFormsOnTheChatScreen() {
 }
 
 QTEST_MAIN(TestFormRows)
+// Switching to another agent and back finds the first agent's rows as they
+// were: the same row view models, with the input typed into a form.
+void TestFormRows::formInputSurvivesASwitchToAnotherAgentAndBack() {
+    ClientHarness h(ConfigurationValues{}, providerWith(threeAgents()));
+    auto first = h.start(u"agent-a"_s);
+    QVERIFY(waitForState(first, OrivexConversationState::active));
+    QTRY_VERIFY(h.client->conversationService()->hasCachedAgentInfos());
+    auto firstService = h.service();
+    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, first));
+    QTRY_VERIFY(vm->subscriptionCount() > 0);
+    OrivexService::FormMessage form;
+    form.id = u"form-9"_s;
+    form.form.type = OrivexService::ZorbFormType::secure;
+    firstService->queueAnswer(InProcessOrivexService::messagesAnswer({form}));
+    vm->submitUtterance(u"update my details"_s);
+    QVERIFY(waitUntilIdle(first, firstService));
+    QString formRowId;
+    QTRY_VERIFY(!(formRowId = lastAnswerId(*vm)).isEmpty() && formOf(*vm, formRowId));
+    auto* row = vm->rowViewModel(formRowId);
+    auto* data = qobject_cast<ChatMessageFormData*>(formOf(*vm, formRowId));
+    QVERIFY(row && data);
+    data->setValue(u"Email"_s, u"ada@example.com"_s);
+
+    vm->switchAgentTo(u"agent-b"_s);
+    QTRY_VERIFY(vm->currentSession() != first);
+    QVERIFY(waitForState(vm->currentSession(), OrivexConversationState::active));
+    vm->switchAgentTo(u"agent-a"_s);
+    QCOMPARE(vm->currentSession(), first);
+    QTRY_COMPARE(vm->rowViewModel(formRowId), row);
+    QCOMPARE(formOf(*vm, formRowId), data);
+    QCOMPARE(data->value(u"Email"_s).toString(), u"ada@example.com"_s);
+}
+
 #include "tst_formrows.moc"
