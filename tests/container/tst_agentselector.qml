@@ -120,6 +120,7 @@ Item {
             // Three rows fit: nothing scrolls.
             const list = findChild(sheet.contentItem, "agent_selector_list")
             verify(list.contentHeight <= list.height)
+            compare(findChild(list, "agent_selector_scrollbar").policy, ScrollBar.AlwaysOff)
             // Tapping the current agent closes without a switch.
             const session = preview.viewModel.selectedAgentId
             compare(session, "a1")

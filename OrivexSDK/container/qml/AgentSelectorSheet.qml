@@ -21,7 +21,9 @@ Popup {
         readonly property real rowHeight: 80
         readonly property real headerHeight: 56
         readonly property real naturalHeight: agents.length * rowHeight + headerHeight + 2 * root.padding
-        readonly property real maximumHeight: root.parent ? root.parent.height - Theme.sizing10 : naturalHeight
+        // Leaves the top bar in view above the sheet.
+        readonly property real topInset: Theme.sizing10 + Theme.spacing4
+        readonly property real maximumHeight: root.parent ? root.parent.height - topInset : naturalHeight
     }
 
     objectName: "orivex_switch_agent_sheet"
@@ -34,9 +36,12 @@ Popup {
     y: parent ? parent.height - height : 0
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
+    // Outlined, so the sheet stands off a chat of the same colour.
     background: Rectangle {
         color: Theme.palette.surface1
         radius: Theme.radiusBorder4
+        border.color: Theme.palette.border1
+        border.width: Theme.border1
     }
 
     contentItem: Item {
@@ -102,7 +107,7 @@ Popup {
             model: _private.agents
             ScrollBar.vertical: ScrollBar {
                 objectName: "agent_selector_scrollbar"
-                policy: list.contentHeight > list.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+                policy: list.contentHeight > list.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
             }
 
             delegate: Rectangle {

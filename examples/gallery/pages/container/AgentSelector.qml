@@ -6,7 +6,7 @@ import Orivex.Container
 Item {
     id: page
     implicitWidth: 400
-    implicitHeight: 640
+    implicitHeight: 720
     property bool ready: false
 
     OrivexChatPreview {
