@@ -555,11 +555,17 @@ QList<ChatRow> ConversationUIContainerViewModel::transformMessages(const QList<O
         rows.append(std::move(row));
     }
     // Rows that show a view and no response (participant rows) stay in
-    // the list after the message rows.
+    // the list, each at its place in time: before the first message that
+    // came after it.
     if (carrySynthesised) {
         for (const ChatRow& row : m_uiConvertedMessages) {
-            if (row.kind == OrivexContainer::RowKind::Participant)
-                rows.append(row);
+            if (row.kind != OrivexContainer::RowKind::Participant)
+                continue;
+            const auto later = std::find_if(rows.begin(), rows.end(), [&row](const ChatRow& other) {
+                return other.kind != OrivexContainer::RowKind::Participant && other.message &&
+                       other.message->timestamp > row.createdAt;
+            });
+            rows.insert(later, row);
         }
     }
     return rows;

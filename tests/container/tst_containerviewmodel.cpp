@@ -32,6 +32,7 @@ private Q_SLOTS:
     void closingTheChatClearsSuggestions();
     void transcriptStaysEmptyWhileLoading();
     void participantJoinAndLeave();
+    void participantRowsKeepTheirPlace();
     void typingIndicatorsExpirePerParticipant();
     void typingIgnoredOutsideHumanAgentMode();
     void queueTexts_data();
@@ -387,6 +388,31 @@ void TestContainerViewModel::participantJoinAndLeave() {
     QCOMPARE(vm->makeParticipantStatusMessage(nameless, true).id, nameless.id);
     vm->handleSessionMessages(conversation->messages());
     QVERIFY(rowKinds(*vm).contains(OrivexContainer::RowKind::Participant));
+}
+
+// A participant row keeps its place in time: messages that came after it
+// stay below it.
+void TestContainerViewModel::participantRowsKeepTheirPlace() {
+    ClientHarness h;
+    auto conversation = h.start();
+    QVERIFY(waitForState(conversation, OrivexConversationState::active));
+    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
+    QTRY_VERIFY(vm->subscriptionCount() > 0);
+    OrivexMessage before = agentMessage(u"a1"_s, u"Let me get someone."_s, OrivexMessageState::finished());
+    before.timestamp = nowMilliseconds() - 1000;
+    vm->handleSessionMessages({before});
+    ParticipantMessage sam;
+    sam.id = u"p-1"_s;
+    sam.participantRole = ParticipantRole::agent;
+    sam.participantName = u"Sam"_s;
+    vm->handleParticipantChange(sam, true);
+    OrivexMessage after = agentMessage(u"a2"_s, u"Hi, I am Sam."_s, OrivexMessageState::finished());
+    after.timestamp = nowMilliseconds() + 1000;
+    vm->handleSessionMessages({before, after});
+    QStringList ids;
+    for (const ChatRow& row : vm->uiConvertedMessages())
+        ids.append(row.id);
+    QCOMPARE(ids, (QStringList{u"a1"_s, u"p-1"_s, u"a2"_s}));
 }
 
 void TestContainerViewModel::typingIndicatorsExpirePerParticipant() {
