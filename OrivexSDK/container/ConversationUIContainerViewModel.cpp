@@ -448,6 +448,8 @@ void ConversationUIContainerViewModel::handleConversationState(OrivexConversatio
 void ConversationUIContainerViewModel::updateSession(OrivexConversationPtr session) {
     if (!session)
         return;
+    // The conversation bound here wins over a switch still on its way.
+    cancelPendingSwitch();
     m_sessionMessages.clear();
     m_uiConvertedMessages.clear();
     setCurrentParticipant(std::nullopt, std::nullopt);

@@ -30,6 +30,7 @@ private Q_SLOTS:
     void rowsCarryTheirConversationsAgentLabel();
     void formStaysOpenAfterSwitchingAwayAndBack();
     void currentAgentFallsBackToTheDefault();
+    void boundConversationWinsOverAPendingSwitch();
 };
 
 namespace {
@@ -579,4 +580,29 @@ void TestContainerAgents::currentAgentFallsBackToTheDefault() {
 }
 
 QTEST_GUILESS_MAIN(TestContainerAgents)
+// A conversation the host binds while a switch is on its way stays: the
+// switch that finishes later installs nothing.
+void TestContainerAgents::boundConversationWinsOverAPendingSwitch() {
+    AgentsHarness a;
+    auto first = a.h.start(u"agent-a"_s);
+    QVERIFY(waitForState(first, OrivexConversationState::active));
+    QTRY_VERIFY(a.h.client->conversationService()->hasCachedAgentInfos());
+    SwitchGate gate;
+    GatedOptions options;
+    options.gates.insert(u"agent-b"_s, &gate);
+    std::unique_ptr<ConversationUIContainerViewModel> vm(makeGatedViewModel(a.h, first, options));
+    QTRY_VERIFY(vm->subscriptionCount() > 0);
+    vm->switchAgentTo(u"agent-b"_s);
+    QVERIFY(vm->pendingAgentId());
+
+    auto bound = a.h.start(u"agent-c"_s);
+    QVERIFY(waitForState(bound, OrivexConversationState::active));
+    vm->updateSession(bound);
+    QVERIFY(!vm->pendingAgentId());
+    gate.open();
+    QTRY_COMPARE(a.h.instrumentation->named(u"AgentSwitch"_s).size(), 1);
+    QCOMPARE(vm->currentSession(), bound);
+    QCOMPARE(vm->currentAgentId(), u"agent-c"_s);
+}
+
 #include "tst_containeragents.moc"
