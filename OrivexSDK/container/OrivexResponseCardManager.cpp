@@ -2,6 +2,10 @@
 
 #include "core/OriVexLocalization.h"
 
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+
 using namespace Qt::StringLiterals;
 
 namespace Orivex {
@@ -28,13 +32,18 @@ OrivexResponseCard::OrivexResponseCard(int cardIndex, int answerIndex,
     , m_answerIndex(answerIndex)
     , m_viewModel(viewModel)
     , m_displayMode(displayMode)
+    , m_responseRow(new ChatRowListModel(this))
+    , m_loadingRow(new ChatRowListModel(this))
+    , m_toastHandler(new ContainerToastHandler(this))
     , m_isExpanded(displayMode == CardDisplayMode::Fixed) {
     if (m_viewModel) {
+        m_loadingRow->setRows({m_viewModel->makeLoadingMessage()});
         connect(m_viewModel, &ConversationUIContainerViewModel::displayMessagesChanged, this, [this] {
-            Q_EMIT responseChanged();
+            refresh();
             check();
         });
     }
+    refresh();
     m_timeout.setSingleShot(true);
     m_timeout.setInterval(timeoutMs);
     connect(&m_timeout, &QTimer::timeout, this, [this] {
@@ -90,6 +99,48 @@ void OrivexResponseCard::setExpanded(bool expanded) {
         return;
     m_isExpanded = expanded;
     Q_EMIT isExpandedChanged();
+}
+
+void OrivexResponseCard::setContentHeight(qreal height) {
+    if (m_contentHeight == height)
+        return;
+    m_contentHeight = height;
+    Q_EMIT contentHeightChanged();
+}
+
+void OrivexResponseCard::setFooterHeight(qreal height) {
+    if (m_footerHeight == height)
+        return;
+    m_footerHeight = height;
+    Q_EMIT footerHeightChanged();
+}
+
+void OrivexResponseCard::refresh() {
+    const auto row = responseMessage();
+    m_responseRow->setRows(row ? QList<ChatRow>{*row} : QList<ChatRow>{});
+    Q_EMIT responseChanged();
+}
+
+QUrl OrivexResponseCard::cardViewUrl() {
+    return QUrl(u"qrc:/Orivex/Container/OrivexResponseCardView.qml"_s);
+}
+
+QQuickItem* OrivexResponseCard::createCardView(QQmlEngine& engine, QQuickItem* parent) {
+    QQmlComponent component(&engine, cardViewUrl());
+    QObject* object = component.createWithInitialProperties({{u"card"_s, QVariant::fromValue(this)}});
+    auto* item = qobject_cast<QQuickItem*>(object);
+    if (!item) {
+        Kestrin::log(m_viewModel ? m_viewModel->logger() : Kestrin::LoggerPtr(), Kestrin::LogLevel::warning,
+                     u"Response card view not built: "_s + component.errorString(), "orivex.container");
+        delete object;
+        return nullptr;
+    }
+    QQmlEngine::setObjectOwnership(item, QQmlEngine::CppOwnership);
+    if (parent) {
+        item->setParentItem(parent);
+        item->setParent(parent);
+    }
+    return item;
 }
 
 void OrivexResponseCard::check() {

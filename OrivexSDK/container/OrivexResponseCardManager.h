@@ -1,5 +1,6 @@
 #pragma once
 
+#include "container/ChatRowListModel.h"
 #include "container/ConversationUIContainerViewModel.h"
 
 #include <QList>
@@ -7,7 +8,11 @@
 #include <QPointer>
 #include <QString>
 #include <QTimer>
+#include <QUrl>
 #include <QtQml/qqmlregistration.h>
+
+class QQmlEngine;
+class QQuickItem;
 
 namespace Orivex {
 
@@ -23,6 +28,13 @@ using CardDisplayMode = OrivexCardDisplay::CardDisplayMode;
 // One asked question shown as a card: it binds to the agent answer that
 // follows its question, stops loading when that answer is there and turns
 // into an error card when none came within the time-out.
+//
+// Its view is the QML component at cardViewUrl() (OrivexResponseCardView,
+// whose one input is `card`); createCardView() builds one with a host's
+// engine. Every view of one card shows the same state: the expansion and the
+// measured heights live here. The view draws the bound answer with the chat
+// list's own row view, from `responseRow` (the answer's row, or none) and
+// `loadingRow` (the stand-by row while loading).
 class OrivexResponseCard : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -33,9 +45,18 @@ class OrivexResponseCard : public QObject {
     Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY stateChanged)
     Q_PROPERTY(QString responseText READ responseText NOTIFY responseChanged)
     Q_PROPERTY(bool responseFinished READ responseFinished NOTIFY responseChanged)
+    Q_PROPERTY(bool hasResponse READ hasResponse NOTIFY responseChanged)
+    Q_PROPERTY(Orivex::ChatRowListModel* responseRow READ responseRow CONSTANT)
+    Q_PROPERTY(Orivex::ChatRowListModel* loadingRow READ loadingRow CONSTANT)
+    Q_PROPERTY(Orivex::ConversationUIContainerViewModel* viewModel READ viewModel CONSTANT)
     Q_PROPERTY(bool isExpanded READ isExpanded WRITE setExpanded NOTIFY isExpandedChanged)
+    Q_PROPERTY(qreal contentHeight READ contentHeight WRITE setContentHeight NOTIFY contentHeightChanged)
+    Q_PROPERTY(qreal footerHeight READ footerHeight WRITE setFooterHeight NOTIFY footerHeightChanged)
     Q_PROPERTY(Orivex::OrivexCardDisplay::CardDisplayMode displayMode READ displayMode CONSTANT)
     Q_PROPERTY(int fixedHeight READ fixedHeight CONSTANT)
+    // The card's own toast state: toasts its rows raise land here, not in
+    // the chat's.
+    Q_PROPERTY(Orivex::ContainerToastHandler* toastHandler READ toastHandler CONSTANT)
 
 public:
     // `answerIndex`: which agent answer of the conversation is this card's
@@ -50,30 +71,55 @@ public:
     QString errorMessage() const { return m_errorMessage; }
     // The bound answer's row, if it is there.
     std::optional<ChatRow> responseMessage() const;
+    bool hasResponse() const { return m_responseRow->count() > 0; }
     QString responseText() const;
     bool responseFinished() const;
+    ChatRowListModel* responseRow() const { return m_responseRow; }
+    ChatRowListModel* loadingRow() const { return m_loadingRow; }
+    ConversationUIContainerViewModel* viewModel() const { return m_viewModel; }
     bool isExpanded() const { return m_isExpanded; }
     void setExpanded(bool expanded);
+    qreal contentHeight() const { return m_contentHeight; }
+    void setContentHeight(qreal height);
+    qreal footerHeight() const { return m_footerHeight; }
+    void setFooterHeight(qreal height);
     CardDisplayMode displayMode() const { return m_displayMode; }
     int fixedHeight() const { return 196; }
     int timeoutInterval() const { return m_timeout.interval(); }
+    ContainerToastHandler* toastHandler() const { return m_toastHandler; }
+
+    // The card's view component (qrc of the Orivex.Container module).
+    static QUrl cardViewUrl();
+    // A new view over this card, built by `engine` (which must import the
+    // kit's QML modules) and placed under `parent`; the caller owns it (or
+    // `parent` does). Null, with the errors logged, when the component
+    // cannot be built. Every call makes a new view of the same card.
+    QQuickItem* createCardView(QQmlEngine& engine, QQuickItem* parent = nullptr);
 
 Q_SIGNALS:
     void stateChanged();
     void responseChanged();
     void isExpandedChanged();
+    void contentHeightChanged();
+    void footerHeightChanged();
 
 private:
+    void refresh();
     void check();
 
     const int m_cardIndex;
     const int m_answerIndex;
     QPointer<ConversationUIContainerViewModel> m_viewModel;
     const CardDisplayMode m_displayMode;
+    ChatRowListModel* m_responseRow;
+    ChatRowListModel* m_loadingRow;
+    ContainerToastHandler* m_toastHandler;
     bool m_isLoading = true;
     bool m_hasError = false;
     QString m_errorMessage;
     bool m_isExpanded = false;
+    qreal m_contentHeight = 0;
+    qreal m_footerHeight = 0;
     QTimer m_timeout;
 };
 

@@ -24,6 +24,9 @@ Item {
     // row view when it is linked (its row view model is then found by id).
     property ConversationUIContainerViewModel containerViewModel: null
 
+    // A toast the message module's row asks for (copy confirmations ...).
+    signal toastRequested(string message, int style)
+
     QtObject {
         id: _private
         readonly property QtObject rowViewModel: {
@@ -78,6 +81,7 @@ Item {
         Loader {
             width: parent ? parent.width : 0
             height: item ? item.implicitHeight : 0
+            onLoaded: if (item.toastRequested) item.toastRequested.connect(root.toastRequested)
             Component.onCompleted: setSource("qrc:/Orivex/Messages/ChatListRow.qml", {
                 viewModel: _private.rowViewModel,
                 kind: root.containerViewModel.rowKind(root.rowId),

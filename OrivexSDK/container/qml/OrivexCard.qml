@@ -1,136 +1,216 @@
 import QtQuick
+import QtQuick.Controls
 import Orivex.Theme
 import Orivex.Container
 
-// A small card that follows a chat: the agent's latest answer (or the
-// stand-by dots), cut to a fixed height with a fade and a show-more toggle,
-// and a button that asks the host to open the full chat.
-Rectangle {
+// A small card that follows a chat (it shares the chat's view model): the
+// chat's latest message drawn as its chat-list row, or the loading row while
+// that message is no answer, cut to a height budget with a fade and a
+// show-more toggle, and a follow-up button that asks the host to open the
+// full chat. The card sends nothing itself.
+//
+// Layout: the message area and the footer share `fixedHeight` while
+// collapsed: the area is min(content, fixedHeight - footer), and the footer
+// (follow-up button and toggle) exists only while the row is taller than
+// `fixedHeight`. The card has no background of its own; the fade blends into
+// `fadeColor`, the surface the host places the card on.
+Item {
     id: root
 
     required property ConversationUIContainerViewModel viewModel
+    // The colour the fade ends in: the host's surface under the card.
+    property color fadeColor: Theme.hex("#F6F2FB")
 
     // The host opens the full chat.
     signal launchChatView()
 
+    readonly property real fixedHeight: 252
+    readonly property bool isExpanded: _private.isExpanded
+    readonly property real contentHeight: _private.contentHeight
+    readonly property real footerHeight: _private.footerHeight
+    readonly property real messageAreaHeight: _private.areaHeight
+    readonly property bool showsLatestMessage: cardMessage.showsLatestMessage
+
     QtObject {
         id: _private
-        // The card keeps its own light colours whatever the host's scheme.
-        readonly property var colors: Theme.lightPalette
-        readonly property real fixedHeight: 196
-        property bool expanded: false
-        readonly property string answer: root.viewModel.latestResponseText
-        readonly property bool loading: root.viewModel.responseKind === OrivexContainer.Loading || answer === ""
-        readonly property bool overflows: answerText.implicitHeight > fixedHeight
+        // The card's own light colours, whatever the host's scheme.
+        readonly property var colors: Theme.basePalette
+        property bool isExpanded: false
+        readonly property real contentHeight: messageRow.implicitHeight
+        readonly property bool overflows: contentHeight > root.fixedHeight
+        readonly property real footerHeight: overflows ? footer.implicitHeight : 0
+        readonly property real areaHeight: isExpanded ? contentHeight
+                                                      : Math.min(contentHeight, root.fixedHeight - footerHeight)
+        // Only the toggle animates the area; a streamed answer grows at once.
+        property bool animating: false
+
+        function showRowToast(message, style) {
+            // The message rows' styles: info, info without icon, error,
+            // success, warning.
+            toastHandler.show(style === 2 ? OrivexContainer.ToastError
+                            : style === 3 ? OrivexContainer.ToastSuccess
+                            : OrivexContainer.ToastInfo, message)
+        }
+        function toggle() {
+            animating = true
+            isExpanded = !isExpanded
+            animationEnd.restart()
+        }
+    }
+
+    OrivexCardMessage {
+        id: cardMessage
+        viewModel: root.viewModel
+    }
+
+    ContainerToastHandler {
+        id: toastHandler
     }
 
     objectName: "orivex_card"
     implicitWidth: 360
-    implicitHeight: column.implicitHeight + 2 * Theme.spacing4
-    radius: Theme.radiusBorder4
-    color: _private.colors.surface1
-    border.width: Theme.border1
-    border.color: _private.colors.border1
+    implicitHeight: Theme.spacing4 + column.implicitHeight
 
     Column {
         id: column
         x: Theme.spacing4
         y: Theme.spacing4
-        width: parent.width - 2 * Theme.spacing4
-        spacing: Theme.spacing3
-
-        Row {
-            spacing: Theme.spacing2
-            Icon {
-                anchors.verticalCenter: parent.verticalCenter
-                name: "utility/magicwand"
-                size: Theme.iconSmall
-                color: _private.colors.accent1
-            }
-            Text {
-                anchors.verticalCenter: parent.verticalCenter
-                text: root.viewModel.selectedAgentLabel !== "" ? root.viewModel.selectedAgentLabel
-                                                               : Theme.localized("QX_ORIVEX")
-                font: Theme.bodyScaleBaseSemibold
-                color: _private.colors.onSurface1
-                textFormat: Text.PlainText
-            }
-        }
-
-        Row {
-            objectName: "orivex_card_loading"
-            visible: _private.loading
-            spacing: Theme.spacing1
-            Repeater {
-                model: 3
-                delegate: Rectangle {
-                    required property int index
-                    width: Theme.spacing2
-                    height: Theme.spacing2
-                    radius: width / 2
-                    color: _private.colors.onSurface3
-                    SequentialAnimation on opacity {
-                        loops: Animation.Infinite
-                        PauseAnimation { duration: index * 150 }
-                        NumberAnimation { from: 0.3; to: 1; duration: 300 }
-                        NumberAnimation { from: 1; to: 0.3; duration: 300 }
-                        PauseAnimation { duration: (2 - index) * 150 }
-                    }
-                }
-            }
-        }
+        width: root.width - 2 * Theme.spacing4
+        spacing: Theme.spacing2
 
         Item {
-            visible: !_private.loading
+            id: area
+            objectName: "orivex_card_message_area"
             width: parent.width
-            height: _private.expanded || !_private.overflows ? answerText.implicitHeight : _private.fixedHeight
+            height: _private.areaHeight
             clip: true
-            Text {
-                id: answerText
-                objectName: "orivex_card_answer"
-                width: parent.width
-                text: _private.answer
-                wrapMode: Text.Wrap
-                font: Theme.bodyScale1Regular
-                color: _private.colors.onSurface1
-                textFormat: Text.PlainText
+
+            Behavior on height {
+                enabled: _private.animating
+                NumberAnimation { duration: 300; easing.type: Easing.InOutQuad }
             }
+
+            Flickable {
+                id: scroller
+                anchors.fill: parent
+                contentWidth: width
+                contentHeight: messageRow.implicitHeight
+                boundsBehavior: Flickable.StopAtBounds
+                interactive: contentHeight > height
+                ScrollBar.vertical: ScrollBar {}
+
+                CardMessageRow {
+                    id: messageRow
+                    objectName: "orivex_card_row"
+                    width: scroller.width
+                    rows: cardMessage.row
+                    containerViewModel: root.viewModel
+                    onToastRequested: (message, style) => _private.showRowToast(message, style)
+                }
+            }
+
             Rectangle {
-                visible: _private.overflows && !_private.expanded
+                objectName: "orivex_card_fade"
+                visible: _private.overflows && !_private.isExpanded
                 anchors.bottom: parent.bottom
                 width: parent.width
-                height: Theme.sizing9
+                height: 100
                 gradient: Gradient {
                     GradientStop { position: 0; color: "transparent" }
-                    GradientStop { position: 1; color: _private.colors.surface1 }
+                    GradientStop { position: 1; color: root.fadeColor }
                 }
             }
         }
 
-        Text {
-            objectName: "orivex_card_toggle"
-            Accessible.name: text
-            Accessible.role: Accessible.Button
-            visible: !_private.loading && _private.overflows
-            text: Theme.localized(_private.expanded ? "QX_SHOW_LESS" : "QX_SHOW_MORE")
-            font: Theme.bodyScaleBaseSemibold
-            color: _private.colors.accent1
-            textFormat: Text.PlainText
-            MouseArea {
-                anchors.fill: parent
-                onClicked: _private.expanded = !_private.expanded
+        Column {
+            id: footer
+            objectName: "orivex_card_footer"
+            visible: _private.overflows
+            width: parent.width
+            spacing: Theme.spacing2
+
+            Row {
+                width: parent.width
+                SharedUIButton {
+                    objectName: "orivex_card_follow_up"
+                    Accessible.name: label
+                    label: "Ask a follow-up"
+                    icon: "utility/sparkles"
+                    size: SharedUIButton.Normal
+                    fillsContainerWidth: false
+                    style: SharedUIButton.Brand
+                    withArrow: false
+                    palette: Theme.basePalette
+                    onClicked: root.launchChatView()
+                }
+            }
+
+            Item {
+                width: parent.width
+                height: toggleText.implicitHeight + Theme.spacing2 + Theme.spacing4
+                Text {
+                    id: toggleText
+                    objectName: "orivex_card_toggle"
+                    Accessible.name: text
+                    Accessible.role: Accessible.Button
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    y: Theme.spacing2
+                    text: Theme.localized(_private.isExpanded ? "QX_SHOW_LESS" : "QX_SHOW_MORE")
+                    font: Theme.bodyScaleBaseSemibold
+                    color: _private.colors.accent1
+                    textFormat: Text.PlainText
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: _private.toggle()
+                }
             }
         }
 
-        SharedUIButton {
-            objectName: "orivex_card_follow_up"
-            Accessible.name: label
-            label: Theme.localized("QX_BOT_ASK")
-            icon: "utility/chat"
-            style: SharedUIButton.Brand
-            fillsContainerWidth: true
+        // Without the footer: room under the row.
+        Item {
+            visible: !_private.overflows
             width: parent.width
-            onClicked: root.launchChatView()
+            height: Theme.spacing4 - column.spacing
         }
+    }
+
+    // The card's own toast (a row's copy confirmation ...), hidden 2 s after
+    // it first appeared.
+    SharedUIToast {
+        id: toast
+        objectName: "orivex_card_toast"
+        visible: toastHandler.toastPresented
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: Theme.spacing4
+        z: 1
+        width: Math.min(implicitWidth, root.width - 2 * Theme.spacing4)
+        palette: Theme.basePalette
+        message: toastHandler.toastMessage
+        toastStyle: toastHandler.toastStyle === OrivexContainer.ToastError ? ToastStyle.Error
+                  : toastHandler.toastStyle === OrivexContainer.ToastSuccess ? ToastStyle.Success
+                  : ToastStyle.Info
+        // Closing the toast lowers the card's toast state.
+        onIsPresentedChanged: if (!isPresented) toastHandler.toastPresented = false
+        onVisibleChanged: if (visible && !toastHide.running) toastHide.start()
+    }
+
+    Binding {
+        target: toast
+        property: "isPresented"
+        value: toastHandler.toastPresented
+    }
+
+    Timer {
+        id: toastHide
+        objectName: "orivex_card_toast_timer"
+        interval: 2000
+        onTriggered: toastHandler.toastPresented = false
+    }
+
+    Timer {
+        id: animationEnd
+        interval: 300
+        onTriggered: _private.animating = false
     }
 }

@@ -1,119 +1,253 @@
 import QtQuick
+import QtQuick.Controls
 import Orivex.Theme
 import Orivex.Container
 
-// One response card: stand-by dots while its answer is on the way, the
-// answer (collapsible to a fixed height, or whole), or the time-out notice.
-Rectangle {
+// One response card: a rounded, outlined tile in the card's own light colours
+// that shows, by the card's state, the error line, the loading row, the
+// bound answer drawn as its chat-list row, or a waiting text. A collapsible
+// card is cut to min(max(100, content), fixedHeight - toggle) with a fade and
+// a show-more/show-less toggle while its content is taller than
+// `fixedHeight`; a fixed card always shows the whole content.
+//
+// The view keeps no state: the expansion and the measured heights live in
+// the card, so every view of one card shows the same. Hosts make it with
+// OrivexResponseCard::createCardView() or as `OrivexResponseCardView { card: c }`.
+Item {
     id: root
 
     required property OrivexResponseCard card
-    // The question the card answers, shown as its title (empty: none).
-    property string question: ""
+
+    // What the tile shows.
+    enum Content { Error, Loading, Response, Waiting }
+
+    readonly property int content: _private.content
+    readonly property real answerAreaHeight: _private.areaHeight
 
     QtObject {
         id: _private
-        readonly property bool collapsible: root.card.displayMode === OrivexCardDisplay.Collapsible
-        readonly property bool overflows: answerText.implicitHeight > root.card.fixedHeight
+        // The card's own light colours, whatever the host's scheme.
+        readonly property var colors: Theme.basePalette
+        readonly property real fixedHeight: root.card ? root.card.fixedHeight : 0
+        readonly property bool expanded: root.card ? root.card.isExpanded : false
+        readonly property real contentHeight: root.card ? root.card.contentHeight : 0
+        readonly property real footerHeight: root.card ? root.card.footerHeight : 0
+        readonly property bool overflows: contentHeight > fixedHeight
+        readonly property bool showsToggle: root.card !== null
+                                            && root.card.displayMode === OrivexCardDisplay.Collapsible
+                                            && overflows
+        readonly property real areaHeight: expanded ? contentHeight
+                                                    : Math.min(Math.max(100, contentHeight), fixedHeight - footerHeight)
+        readonly property int content: !root.card ? OrivexResponseCardView.Waiting
+                                     : root.card.hasError ? OrivexResponseCardView.Error
+                                     : root.card.isLoading ? OrivexResponseCardView.Loading
+                                     : root.card.hasResponse ? OrivexResponseCardView.Response
+                                     : OrivexResponseCardView.Waiting
+        // The waiting text is not measured: the area keeps the last height.
+        readonly property real measured: content === OrivexResponseCardView.Error ? errorLine.implicitHeight
+                                       : content === OrivexResponseCardView.Loading ? loadingRow.implicitHeight
+                                       : content === OrivexResponseCardView.Response ? responseRow.implicitHeight
+                                       : -1
+        property bool animating: false
+
+        onMeasuredChanged: store()
+        function store() {
+            if (root.card && measured >= 0)
+                root.card.contentHeight = measured
+        }
+        function showRowToast(message, style) {
+            if (!root.card)
+                return
+            // The message rows' styles: info, info without icon, error,
+            // success, warning.
+            root.card.toastHandler.show(style === 2 ? OrivexContainer.ToastError
+                                      : style === 3 ? OrivexContainer.ToastSuccess
+                                      : OrivexContainer.ToastInfo, message)
+        }
+        function toggle() {
+            if (!root.card)
+                return
+            animating = true
+            root.card.isExpanded = !root.card.isExpanded
+            animationEnd.restart()
+        }
     }
 
-    objectName: "orivex_response_card_" + root.card.cardIndex
+    Component.onCompleted: _private.store()
+
+    Binding {
+        target: root.card
+        property: "footerHeight"
+        value: _private.showsToggle ? toggle.height : 0
+        when: root.card !== null
+        restoreMode: Binding.RestoreNone
+    }
+
+    objectName: "orivex_response_card_" + (root.card ? root.card.cardIndex : "none")
     implicitWidth: 360
-    implicitHeight: column.implicitHeight + 2 * Theme.spacing4
-    radius: Theme.radiusBorder4
-    color: Theme.palette.surface1
-    border.width: Theme.border1
-    border.color: root.card.hasError ? Theme.palette.borderError1 : Theme.palette.border1
+    implicitHeight: tile.height + 2 * Theme.spacing2
 
-    Column {
-        id: column
+    Rectangle {
+        id: tile
+        objectName: "orivex_response_card_tile"
         x: Theme.spacing4
-        y: Theme.spacing4
-        width: parent.width - 2 * Theme.spacing4
-        spacing: Theme.spacing2
+        y: Theme.spacing2
+        width: root.width - 2 * Theme.spacing4
+        height: Theme.spacing4 + column.implicitHeight + Theme.spacing1
+        radius: 20
+        color: _private.colors.surfaceContainer1
+        clip: true
 
-        Text {
-            visible: root.question !== ""
-            width: parent.width
-            text: root.question
-            font: Theme.bodyScaleBaseSemibold
-            color: Theme.palette.onSurface2
-            wrapMode: Text.Wrap
-            textFormat: Text.PlainText
-        }
-
-        Row {
-            visible: root.card.isLoading
-            spacing: Theme.spacing1
-            Repeater {
-                model: 3
-                delegate: Rectangle {
-                    width: Theme.spacing2
-                    height: Theme.spacing2
-                    radius: width / 2
-                    color: Theme.palette.onSurface3
-                }
-            }
-        }
-
-        Row {
-            visible: root.card.hasError
+        Column {
+            id: column
+            x: Theme.spacing4
+            y: Theme.spacing4
+            width: parent.width - 2 * Theme.spacing4
             spacing: Theme.spacing2
-            width: parent.width
-            Icon {
-                name: "utility/error"
-                size: Theme.iconSmall
-                color: Theme.palette.error1
-            }
-            Text {
-                objectName: "orivex_response_card_error"
-                width: parent.width - Theme.iconSmall - Theme.spacing2
-                text: root.card.errorMessage
-                font: Theme.bodyScaleBaseRegular
-                color: Theme.palette.error1
-                wrapMode: Text.Wrap
-                textFormat: Text.PlainText
-            }
-        }
 
-        Item {
-            visible: !root.card.isLoading && !root.card.hasError
-            width: parent.width
-            height: root.card.isExpanded || !_private.overflows ? answerText.implicitHeight : root.card.fixedHeight
-            clip: true
-            Text {
-                id: answerText
-                objectName: "orivex_response_card_answer"
+            Item {
+                id: area
+                objectName: "orivex_response_card_area"
                 width: parent.width
-                text: root.card.responseText
-                wrapMode: Text.Wrap
-                font: Theme.bodyScale1Regular
-                color: Theme.palette.onSurface1
-                textFormat: Text.PlainText
-            }
-            Rectangle {
-                visible: _private.overflows && !root.card.isExpanded
-                anchors.bottom: parent.bottom
-                width: parent.width
-                height: Theme.sizing9
-                gradient: Gradient {
-                    GradientStop { position: 0; color: "transparent" }
-                    GradientStop { position: 1; color: Theme.palette.surface1 }
+                height: _private.areaHeight
+                clip: true
+
+                Behavior on height {
+                    enabled: _private.animating
+                    NumberAnimation { duration: 300; easing.type: Easing.InOutQuad }
+                }
+
+                Flickable {
+                    id: scroller
+                    anchors.fill: parent
+                    contentWidth: width
+                    contentHeight: contentColumn.implicitHeight
+                    boundsBehavior: Flickable.StopAtBounds
+                    interactive: contentHeight > height
+                    ScrollBar.vertical: ScrollBar {}
+
+                    Column {
+                        id: contentColumn
+                        width: scroller.width
+
+                        Row {
+                            id: errorLine
+                            objectName: "orivex_response_card_error"
+                            visible: _private.content === OrivexResponseCardView.Error
+                            x: Theme.spacing4
+                            width: parent.width - 2 * Theme.spacing4
+                            topPadding: Theme.spacing4
+                            bottomPadding: Theme.spacing4
+                            spacing: Theme.spacing2
+                            Icon {
+                                name: "utility/warning"
+                                size: Theme.iconSmall
+                                color: _private.colors.error1
+                            }
+                            Text {
+                                objectName: "orivex_response_card_error_text"
+                                width: errorLine.width - Theme.iconSmall - errorLine.spacing
+                                text: root.card && root.card.errorMessage !== "" ? root.card.errorMessage
+                                      : Theme.localized("QX_ERROR_GENERIC_SOMETHING")
+                                font: Theme.bodyScaleBaseRegular
+                                color: _private.colors.onSurface1
+                                wrapMode: Text.Wrap
+                                textFormat: Text.PlainText
+                            }
+                        }
+
+                        CardMessageRow {
+                            id: loadingRow
+                            objectName: "orivex_response_card_loading"
+                            visible: _private.content === OrivexResponseCardView.Loading
+                            width: parent.width
+                            rows: root.card ? root.card.loadingRow : null
+                            containerViewModel: root.card ? root.card.viewModel : null
+                        }
+
+                        CardMessageRow {
+                            id: responseRow
+                            objectName: "orivex_response_card_row"
+                            visible: _private.content === OrivexResponseCardView.Response
+                            width: parent.width
+                            rows: root.card ? root.card.responseRow : null
+                            containerViewModel: root.card ? root.card.viewModel : null
+                            onToastRequested: (message, style) => _private.showRowToast(message, style)
+                        }
+
+                        Text {
+                            objectName: "orivex_response_card_waiting"
+                            visible: _private.content === OrivexResponseCardView.Waiting
+                            width: parent.width
+                            padding: Theme.spacing4
+                            horizontalAlignment: Text.AlignHCenter
+                            text: qsTr("Waiting for response...")
+                            font: Theme.bodyScaleBaseRegular
+                            color: _private.colors.onSurface3
+                            wrapMode: Text.Wrap
+                            textFormat: Text.PlainText
+                        }
+                    }
+                }
+
+                Rectangle {
+                    objectName: "orivex_response_card_fade"
+                    visible: _private.overflows && !_private.expanded
+                    anchors.bottom: parent.bottom
+                    width: parent.width
+                    height: 100
+                    gradient: Gradient {
+                        GradientStop { position: 0; color: "transparent" }
+                        GradientStop { position: 1; color: _private.colors.surfaceContainer1 }
+                    }
                 }
             }
-        }
 
-        Text {
-            objectName: "orivex_response_card_toggle"
-            visible: _private.collapsible && _private.overflows && !root.card.isLoading && !root.card.hasError
-            text: Theme.localized(root.card.isExpanded ? "QX_SHOW_LESS" : "QX_SHOW_MORE")
-            font: Theme.bodyScaleBaseSemibold
-            color: Theme.palette.accent1
-            textFormat: Text.PlainText
-            MouseArea {
-                anchors.fill: parent
-                onClicked: root.card.isExpanded = !root.card.isExpanded
+            Item {
+                id: toggle
+                visible: _private.showsToggle
+                width: parent.width
+                height: toggleText.implicitHeight + Theme.spacing2 + Theme.spacing4
+                Text {
+                    id: toggleText
+                    objectName: "orivex_response_card_toggle"
+                    Accessible.name: text
+                    Accessible.role: Accessible.Button
+                    width: parent.width
+                    y: Theme.spacing2
+                    horizontalAlignment: Text.AlignHCenter
+                    text: Theme.localized(_private.expanded ? "QX_SHOW_LESS" : "QX_SHOW_MORE")
+                    font: Theme.bodyScaleBaseSemibold
+                    color: _private.colors.accent1
+                    textFormat: Text.PlainText
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: _private.toggle()
+                }
+            }
+
+            // Without the toggle: room under the content.
+            Item {
+                visible: !_private.showsToggle
+                width: parent.width
+                height: Theme.spacing4 - column.spacing
             }
         }
+
+        // The outline, drawn over the content.
+        Rectangle {
+            anchors.fill: parent
+            radius: parent.radius
+            color: "transparent"
+            border.width: Theme.border1
+            border.color: _private.colors.borderOrivex1
+        }
+    }
+
+    Timer {
+        id: animationEnd
+        interval: 300
+        onTriggered: _private.animating = false
     }
 }
