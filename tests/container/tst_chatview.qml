@@ -238,5 +238,122 @@ Item {
             wait(100)
             verify(view.atYEnd)
         }
+
+        function chatColumn() { return list().parent }
+        function jumpButton() { return findChild(container(), "orivex_jump_to_newest") }
+
+        // Back at the newest row, following it.
+        function toTheBottom() {
+            if (!chatColumn().followsNewest || !list().atYEnd)
+                mouseClick(jumpButton())
+            tryVerify(() => chatColumn().followsNewest && list().atYEnd, 5000)
+        }
+
+        // Sends a question, waits for the whole answer and for the list to
+        // have laid it out.
+        function askAndSettle(question, answer) {
+            const before = preview.viewModel.displayMessages.count
+            sendThroughInput(question, answer)
+            tryVerify(() => preview.viewModel.displayMessages.count >= before + 2
+                      && preview.viewModel.latestResponseText === answer
+                      && preview.viewModel.responseKind !== OrivexContainer.Loading
+                      && !preview.viewModel.responseStreaming, 5000)
+            settleEvents()
+        }
+
+        // Lets every reaction already queued (deferred calls, layout) run.
+        function settleEvents() {
+            for (let i = 0; i < 10; ++i)
+                wait(0)
+        }
+
+        function dragScrollBar(bar, dy) {
+            const x = bar.width / 2
+            const y = (bar.position + bar.size / 2) * bar.height
+            mousePress(bar, x, y)
+            for (let i = 1; i <= 8; ++i)
+                mouseMove(bar, x, y + dy * i / 8)
+            mouseRelease(bar, x, y + dy)
+        }
+
+        // Every way a reader moves the list away from the newest row stops
+        // the following, like a touch drag, and every way back resumes it.
+        function test_8_readerMovesAwayFromTheNewestRow_data() {
+            return [
+                {
+                    tag: "scroll bar",
+                    away: () => dragScrollBar(findChild(list(), "orivex_message_scrollbar"), -list().height / 3),
+                    back: () => dragScrollBar(findChild(list(), "orivex_message_scrollbar"), list().height)
+                },
+                {
+                    tag: "wheel",
+                    away: () => mouseWheel(list(), list().width / 2, list().height / 2, 0, 240),
+                    back: () => mouseWheel(list(), list().width / 2, list().height / 2, 0, -24000)
+                },
+                {
+                    tag: "keyboard",
+                    away: () => { list().forceActiveFocus(); keyClick(Qt.Key_PageUp) },
+                    back: () => { list().forceActiveFocus(); keyClick(Qt.Key_End) }
+                }
+            ]
+        }
+
+        function test_8_readerMovesAwayFromTheNewestRow(data) {
+            const view = list()
+            toTheBottom()
+            data.away()
+            tryCompare(view, "moving", false)
+            verify(!view.atYEnd)
+            compare(chatColumn().followsNewest, false)
+            tryCompare(jumpButton(), "visible", true)
+            // Not pulled back once the list is idle again ...
+            settleEvents()
+            verify(!view.atYEnd)
+            const readingAt = view.contentY
+            // ... nor by a new answer.
+            askAndSettle("Where is the room?", "Third floor, next to the lifts.\nAsk at the front desk for a badge.")
+            // (Rows laid out again may settle it by a fraction of a pixel.)
+            fuzzyCompare(view.contentY, readingAt, 1)
+            verify(!view.atYEnd)
+            verify(jumpButton().visible)
+
+            data.back()
+            tryCompare(view, "moving", false)
+            tryCompare(view, "atYEnd", true)
+            compare(chatColumn().followsNewest, true)
+            tryCompare(jumpButton(), "visible", false)
+            askAndSettle("Thanks", "You are welcome.")
+            tryCompare(view, "atYEnd", true)
+            verify(!jumpButton().visible)
+        }
+
+        // A long answer streamed in small chunks grows the last row; the list
+        // stays on it: it only moves up when the end itself moves up (the
+        // stand-by row giving way to a shorter answer row), never away from it.
+        function test_9_aStreamingAnswerAtTheBottomStaysFollowed() {
+            const view = list()
+            toTheBottom()
+            let jumps = []
+            let lostTheBottom = false
+            let last = view.contentY
+            const onY = () => {
+                if (view.contentY < last - 0.5 && !view.atYEnd)
+                    jumps.push(last + " -> " + view.contentY)
+                last = view.contentY
+            }
+            const onFollow = () => { if (!chatColumn().followsNewest) lostTheBottom = true }
+            view.contentYChanged.connect(onY)
+            chatColumn().followsNewestChanged.connect(onFollow)
+            let answer = ""
+            for (let i = 1; i <= 12; ++i)
+                answer += i + ". A step of the rollout plan with its owner and its date.\n"
+            askAndSettle("Give me the full rollout plan", answer.trim())
+            view.contentYChanged.disconnect(onY)
+            chatColumn().followsNewestChanged.disconnect(onFollow)
+            tryCompare(view, "atYEnd", true)
+            verify(!lostTheBottom)
+            compare(jumps.join(", "), "")
+            verify(!jumpButton().visible)
+        }
     }
 }

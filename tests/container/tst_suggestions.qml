@@ -43,6 +43,14 @@ Item {
             verify(chip)
             compare(chip.height, 44)
             compare(chip.opacity, 1.0)
+            // Title and chip texts: the system font at 14, regular.
+            const title = findChild(list, "orivex_recommended_title")
+            compare(title.font.pixelSize, 14)
+            compare(title.font.weight, Font.Normal)
+            const chipText = findChild(chip, "orivex_recommended_utterance_text")
+            compare(chipText.text, "Draft an agenda")
+            compare(chipText.font.pixelSize, 14)
+            compare(chipText.font.weight, Font.Normal)
 
             // Typing hides the list; clearing the input shows it again.
             preview.viewModel.inputTextEmpty = false

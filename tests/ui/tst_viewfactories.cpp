@@ -122,8 +122,13 @@ void TestViewFactories::chatViewOwnsItsViewModel() {
     QVERIFY(!chat.viewModel->showTopBar());
     QCOMPARE(chat.item->property("viewModel").value<QObject*>(), chat.viewModel.data());
     QTRY_COMPARE(chat.viewModel->containerState(), ContainerState::Starting);
-    // The view tells the view model it is on screen.
+    // The view tells the view model when it is on screen: shown in a window.
+    QVERIFY(!chat.viewModel->containerOpen());
+    QQuickWindow window;
+    chat.item->setParentItem(window.contentItem());
     QVERIFY(chat.viewModel->containerOpen());
+    chat.item->setVisible(false);
+    QVERIFY(!chat.viewModel->containerOpen());
     delete chat.item.data();
     QVERIFY(!chat.viewModel);
 }
@@ -721,6 +726,8 @@ void TestViewFactories::onboardingComesFirstWhenDue() {
     if (!enableOnboarding) {
         // The chat shows at once even though onboarding would be due.
         QVERIFY(!notice);
+        QQuickWindow window;
+        chat.item->setParentItem(window.contentItem());
         QVERIFY(chat.viewModel->containerOpen());
         delete chat.item.data();
         OrivexOnboardingViewModel::setStorageFile({});

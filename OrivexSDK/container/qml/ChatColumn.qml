@@ -9,8 +9,12 @@ import Orivex.Messages
 // messages), the suggested utterances and the input area.
 //
 // Scrolling: the list follows new content only while the reader is at the
-// bottom; a reader who scrolled up stays where they are and gets a button
+// bottom; a reader who scrolled up (by dragging the list or its scroll bar,
+// with the wheel or the keyboard) stays where they are and gets a button
 // back to the newest message. A streaming answer grows in its own row.
+//
+// Suggestions: pulling the list's content down hides them, pushing it up
+// shows them again, and so does the next new message.
 Item {
     id: root
 
@@ -29,14 +33,33 @@ Item {
     readonly property alias list: messageList
     readonly property bool followsNewest: _private.followBottom
     readonly property bool showsNewest: messageList.atYEnd
+    // Suggestions hidden by a drag on the list.
+    readonly property bool recommendationsDismissed: _private.dismissRecommendations
 
     QtObject {
         id: _private
         property bool followBottom: true
         property int developerTaps: 0
+        property bool dismissRecommendations: false
         readonly property bool showSuggestions: root.viewModel.inputTextEmpty
                                                 && root.viewModel.recommendedUtterances.length > 0
+                                                && !dismissRecommendations
                                                 && root.viewModel.recommendationsAllowed
+        // A drag counts once the pointer has moved this far from the press.
+        readonly property real dragMinimumDistance: 10
+        // Set once the current drag went beyond dragMinimumDistance.
+        property bool dragCounted: false
+        // The pointer's vertical travel as the pointer handler saw it before
+        // the list took the drag over (from then on the handler sees no moves).
+        property real pointerDy: 0
+        // While the list drags: the pointer's travel is this plus the
+        // list's own travel (contentTravel()).
+        property real dragBase: 0
+        // The id of the newest conversation row (the conversation-ended row
+        // does not count); a new one brings dismissed suggestions back.
+        property string lastRowId: ""
+        // How far the arrow keys scroll.
+        readonly property real keyScrollStep: 40
         property int settleRounds: 0
         readonly property url kitInputBarUrl: "qrc:/Orivex/Input/OrivexInteractionContent.qml"
         // Asked once: whether the input module is part of the application.
@@ -59,7 +82,86 @@ Item {
                 settleRounds = 0
             }
         }
+
+        // dy: the pointer's vertical travel since the press, downwards
+        // positive. Content pulled down hides the suggestions, pushed up
+        // clears that again.
+        function dragMoved(dx, dy) {
+            if (!dragCounted && Math.hypot(dx, dy) < dragMinimumDistance)
+                return
+            dragCounted = true
+            dismissRecommendations = dy >= 0
+        }
+
+        // How far the content was pulled down, overshoot past the ends
+        // included (the content itself stops there, the drag does not).
+        function contentTravel() {
+            return -(messageList.contentY + messageList.verticalOvershoot)
+        }
+
+        function listDragMoved() {
+            if (messageList.dragging)
+                dragMoved(0, dragBase + contentTravel())
+        }
+
+        function currentLastRowId() {
+            const rows = root.viewModel.displayMessages
+            const last = rows.count - (root.viewModel.showConversationEndedMessage ? 2 : 1)
+            return last >= 0 ? rows.idAt(last) : ""
+        }
+
+        function noteLastRow() {
+            const id = currentLastRowId()
+            if (id === lastRowId)
+                return
+            lastRowId = id
+            dismissRecommendations = false
+        }
+
+        // A move of the reader's (keyboard): the list follows again only
+        // when it ends at the bottom.
+        function scrollBy(delta) {
+            followBottom = false
+            const top = messageList.originY
+            const bottom = Math.max(top, messageList.originY + messageList.contentHeight - messageList.height)
+            messageList.contentY = Math.max(top, Math.min(bottom, messageList.contentY + delta))
+            followBottom = messageList.atYEnd
+        }
+
+        function scrollByKey(key) {
+            const page = Math.max(keyScrollStep, messageList.height - keyScrollStep)
+            switch (key) {
+            case Qt.Key_Up:
+                scrollBy(-keyScrollStep)
+                return true
+            case Qt.Key_Down:
+                scrollBy(keyScrollStep)
+                return true
+            case Qt.Key_PageUp:
+                scrollBy(-page)
+                return true
+            case Qt.Key_PageDown:
+                scrollBy(page)
+                return true
+            case Qt.Key_Home:
+                followBottom = false
+                messageList.positionViewAtBeginning()
+                followBottom = messageList.atYEnd
+                return true
+            case Qt.Key_End:
+                followBottom = true
+                keepAtBottom()
+                return true
+            }
+            return false
+        }
     }
+
+    Connections {
+        target: root.viewModel
+        function onDisplayMessagesChanged() { _private.noteLastRow() }
+    }
+    Component.onCompleted: _private.lastRowId = _private.currentLastRowId()
 
     ListView {
         id: messageList
@@ -71,8 +173,20 @@ Item {
         clip: true
         model: root.viewModel.displayMessages
         spacing: 0
-        boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar {}
+        // The content stops at the ends, but drags past them are still
+        // reported (verticalOvershoot) for the suggestions' drag rule.
+        boundsBehavior: Flickable.DragOverBounds
+        boundsMovement: Flickable.StopAtBounds
+        // Rows are not selectable: the keys scroll the list instead.
+        keyNavigationEnabled: false
+        activeFocusOnTab: true
+        Keys.onPressed: (event) => { event.accepted = _private.scrollByKey(event.key) }
+        ScrollBar.vertical: ScrollBar {
+            objectName: "orivex_message_scrollbar"
+            // Moving the bar is the reader's move: no following while it
+            // is held, and afterwards only when it was left at the bottom.
+            onPressedChanged: _private.followBottom = pressed ? false : messageList.atYEnd
+        }
 
         header: Item {
             readonly property bool shown: root.viewModel.escalationValue !== undefined
@@ -112,15 +226,47 @@ Item {
             }
         }
 
-        // A reader who moves the list decides whether it follows: only
-        // a list left at its end keeps following.
+        // The pointer's travel on the list, watched without taking the
+        // drag from the list itself; once the list drags, its own travel
+        // continues the measure (listDragMoved).
+        PointHandler {
+            id: dragWatch
+            onTranslationChanged: {
+                if (!active || messageList.dragging)
+                    return
+                _private.pointerDy = translation.y
+                _private.dragMoved(translation.x, translation.y)
+            }
+            onActiveChanged: {
+                if (active)
+                    _private.pointerDy = 0
+                else if (!messageList.dragging)
+                    _private.dragCounted = false
+            }
+        }
+
+        // A reader who moves the list (drag, flick, wheel) decides whether
+        // it follows: only a list left at its end keeps following.
+        onMovementStarted: _private.followBottom = false
         onMovementEnded: _private.followBottom = messageList.atYEnd
         onFlickEnded: _private.followBottom = messageList.atYEnd
-        onDraggingChanged: if (dragging) _private.followBottom = false
+        onDraggingChanged: {
+            if (dragging) {
+                _private.followBottom = false
+                _private.dragBase = _private.pointerDy - _private.contentTravel()
+            } else if (!dragWatch.active) {
+                _private.dragCounted = false
+            }
+        }
+        onVerticalOvershootChanged: _private.listDragMoved()
         onContentHeightChanged: Qt.callLater(_private.keepAtBottom)
         onCountChanged: Qt.callLater(_private.keepAtBottom)
         onHeightChanged: Qt.callLater(_private.keepAtBottom)
-        onContentYChanged: if (_private.followBottom && !moving && !atYEnd) Qt.callLater(_private.keepAtBottom)
+        onContentYChanged: {
+            _private.listDragMoved()
+            if (_private.followBottom && !moving && !atYEnd)
+                Qt.callLater(_private.keepAtBottom)
+        }
         // Rows that measure themselves late can leave the end without any
         // move of the list (the content grows under a still contentY).
         onAtYEndChanged: if (_private.followBottom && !moving && !atYEnd) Qt.callLater(_private.keepAtBottom)

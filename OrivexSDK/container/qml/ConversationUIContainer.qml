@@ -6,7 +6,8 @@ import Orivex.Messages
 
 // The chat screen: the top bar, then the loading screen, the initial-error
 // screen or the chat column, with the toast above everything. Tells the view
-// model when it is on screen.
+// model when it is on screen: hosts hide and show the same item (a card, a
+// launcher), so that follows the item's visibility, not its lifetime.
 Rectangle {
     id: root
 
@@ -47,6 +48,19 @@ Rectangle {
     QtObject {
         id: _private
         readonly property int state: root.viewModel.containerState
+        // What this item last told the view model.
+        property bool open: false
+
+        function updateOpen() {
+            if (open === root.onScreen)
+                return
+            open = root.onScreen
+            root.viewModel.containerOpen = open
+            // Every appearance: a fading or unread answer indicator settles,
+            // and welcome suggestions that are due are fetched.
+            if (open)
+                root.viewModel.chatAppeared()
+        }
     }
 
     ContainerToastHandler {
@@ -61,9 +75,12 @@ Rectangle {
     // The onboarding notice replaces the whole screen while it is due; the
     // chat counts as open only once it is shown.
     readonly property bool showsOnboarding: root.viewModel.enableOnboarding && _onboarding.showOnboardingContent
-    onShowsOnboardingChanged: if (!root.showsOnboarding) root.viewModel.containerOpen = true
-    Component.onCompleted: if (!root.showsOnboarding) root.viewModel.containerOpen = true
-    Component.onDestruction: root.viewModel.containerOpen = false
+    // The chat is on screen: shown (with all its ancestors) in a window, and
+    // not covered by the onboarding notice.
+    readonly property bool onScreen: root.visible && root.Window.window !== null && !root.showsOnboarding
+    onOnScreenChanged: _private.updateOpen()
+    Component.onCompleted: _private.updateOpen()
+    Component.onDestruction: if (_private.open) root.viewModel.containerOpen = false
 
     OrivexOnboardingViewModel {
         id: _onboarding

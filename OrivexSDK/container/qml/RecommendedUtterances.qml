@@ -33,7 +33,7 @@ Rectangle {
             objectName: "orivex_recommended_title"
             width: parent.width
             text: Theme.localized("QX_RECOMMENDED_ACTIONS")
-            font: Theme.bodyScaleNeg1Regular
+            font: Theme.bodyScale1Regular
             color: Theme.palette.onSurface2
             horizontalAlignment: Text.AlignLeft
             textFormat: Text.PlainText
@@ -70,10 +70,11 @@ Rectangle {
                         color: Theme.palette.accent1
                     }
                     Text {
+                        objectName: "orivex_recommended_utterance_text"
                         anchors.verticalCenter: parent.verticalCenter
                         width: parent.width - Theme.sizing5 - parent.spacing
                         text: chip.modelData
-                        font: Theme.bodyScaleNeg1Regular
+                        font: Theme.bodyScale1Regular
                         color: Theme.palette.accent1
                         elide: Text.ElideRight
                         maximumLineCount: 1

@@ -1,0 +1,140 @@
+import QtQuick
+import QtTest
+import Orivex.Container
+
+// Drags on the message list and the suggestion chips: pulling the content
+// down hides the chips, pushing it up brings them back, and so does the next
+// new message.
+Item {
+    id: window
+    width: 400
+    height: 640
+    visible: true
+
+    OrivexChatPreview {
+        id: preview
+        // Long enough for the list to scroll.
+        script: [
+            "When is my next meeting?", "Thursday at 10:00 in the Harbor View room.",
+            "Who is coming?", "Ana, Ben and Chloe from Acme.",
+            "Draft an agenda", "1. Welcome\n2. Roadmap\n3. Pricing\n4. Next steps",
+            "Any open cases?", "Two: a billing question and a login problem.",
+            "Summarise the billing one", "The customer was charged twice in March; a refund is pending."
+        ]
+        suggestions: ["Show open cases", "Email the agenda"]
+    }
+
+    Loader {
+        id: loader
+        anchors.fill: parent
+        active: preview.viewModel !== null
+        sourceComponent: Component {
+            ConversationUIContainer {
+                viewModel: preview.viewModel
+            }
+        }
+    }
+
+    TestCase {
+        name: "SuggestionDrag"
+        when: windowShown && preview.ready
+        visible: true
+
+        function container() { return loader.item }
+        function chips() { return findChild(container(), "orivex_recommended_utterances") }
+        function messageList() { return findChild(container(), "orivex_message_list") }
+        function chatColumn() { return messageList().parent }
+
+        // Moves a pressed pointer in small steps, as a hand does.
+        function moveInSteps(view, x, fromY, toY) {
+            const steps = Math.max(1, Math.ceil(Math.abs(toY - fromY) / 5))
+            for (let i = 1; i <= steps; ++i)
+                mouseMove(view, x, fromY + (toY - fromY) * i / steps)
+        }
+
+        // A drag on the message list from its middle, dy downwards.
+        function dragList(dy) {
+            const view = messageList()
+            const x = view.width / 2
+            const y = view.height / 2
+            mousePress(view, x, y)
+            moveInSteps(view, x, y, y + dy)
+            mouseRelease(view, x, y + dy)
+            tryCompare(view, "moving", false)
+        }
+
+        function shown() {
+            return chips().visible && chips().height > 0
+        }
+
+        function test_1_pullingDownHidesPushingUpShows() {
+            tryVerify(shown, 5000)
+            const view = messageList()
+            tryVerify(() => view.contentHeight > view.height && view.atYEnd, 5000)
+
+            // Shorter than the drag's minimum distance: nothing.
+            dragList(6)
+            verify(shown())
+            compare(chatColumn().recommendationsDismissed, false)
+
+            // The list itself still scrolls under the drag.
+            const readingAt = view.contentY
+            dragList(60)
+            verify(view.contentY < readingAt)
+            compare(chatColumn().recommendationsDismissed, true)
+            verify(!chips().visible)
+            compare(chips().height, 0)
+            compare(preview.viewModel.recommendedUtterances.length, 2)
+            // New suggestions alone do not bring the list back.
+            preview.viewModel.recommendedUtterances = ["Show open cases"]
+            verify(!chips().visible)
+
+            dragList(-60)
+            compare(chatColumn().recommendationsDismissed, false)
+            tryVerify(shown)
+
+            // Down, then back up within one drag: the latest direction counts.
+            // (Pressed away from the last release: not a double click.)
+            const x = view.width / 4
+            const y = view.height / 2
+            mousePress(view, x, y)
+            moveInSteps(view, x, y, y + 60)
+            compare(chatColumn().recommendationsDismissed, true)
+            moveInSteps(view, x, y + 60, y - 20)
+            compare(chatColumn().recommendationsDismissed, false)
+            mouseRelease(view, x, y - 20)
+            tryCompare(view, "moving", false)
+            tryVerify(shown)
+        }
+
+        // A new last message clears the dismissal; the conversation-ended
+        // row is no message and does not.
+        function test_2_aNewMessageBringsTheChipsBack() {
+            dragList(60)
+            compare(chatColumn().recommendationsDismissed, true)
+            verify(!chips().visible)
+
+            const before = preview.viewModel.displayMessages.count
+            preview.viewModel.showConversationEndedMessage = true
+            compare(preview.viewModel.displayMessages.count, before + 1)
+            compare(chatColumn().recommendationsDismissed, true)
+            verify(!chips().visible)
+            preview.viewModel.showConversationEndedMessage = false
+
+            const rows = preview.viewModel.displayMessages.count
+            verify(preview.receiveForm({
+                "type": "secure",
+                "title": "Update billing details",
+                "secureFormMetadata": { "formTitle": { "title": "Update billing details" } },
+                "fields": [
+                    { "identifier": "name", "name": "CardName", "label": "Name on card", "type": "text",
+                      "order": 1, "isRequired": true, "isHidden": false, "maxLength": 80 }
+                ]
+            }))
+            tryVerify(() => preview.viewModel.displayMessages.count > rows, 5000)
+            compare(chatColumn().recommendationsDismissed, false)
+            preview.viewModel.recommendedUtterances = ["Show open cases"]
+            tryVerify(shown)
+        }
+    }
+}
