@@ -851,10 +851,14 @@ void ConversationUIContainerViewModel::startTranscriptionForView(const QJSValue&
     });
 }
 
-void ConversationUIContainerViewModel::chatAppeared() {
+void ConversationUIContainerViewModel::settleAnswerIndicator() {
     const auto kind = m_responseState.kind;
     if (kind == OrivexResponseState::Kind::NewMessageFade || kind == OrivexResponseState::Kind::UnreadMessage)
         setResponseState(OrivexResponseState::neutral());
+}
+
+void ConversationUIContainerViewModel::chatAppeared() {
+    settleAnswerIndicator();
     if (m_currentSession && shouldShowWelcomeUtterances())
         requestWelcomeUtterances();
 }

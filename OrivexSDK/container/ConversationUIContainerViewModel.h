@@ -454,6 +454,9 @@ public:
     // welcome utterances of the page the host shows now are fetched when
     // they are due.
     Q_INVOKABLE void chatAppeared();
+    // The chat shows again after a form covered it: only the answer
+    // indicator settles.
+    Q_INVOKABLE void settleAnswerIndicator();
 
 Q_SIGNALS:
     void containerStateChanged();

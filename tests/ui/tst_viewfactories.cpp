@@ -771,7 +771,6 @@ void TestViewFactories::cardKeepsItsLightColoursInTheDark() {
     delete chat.item.data();
 }
 
-QTEST_MAIN(TestViewFactories)
 // A form the rows' presenter opens covers the chat with its sheet content;
 // the top bar's close button runs the form's close closure, which takes the
 // sheet away and leaves the chat open.
@@ -796,6 +795,9 @@ void TestViewFactories::activeFormSheetShowsTheFormContent() {
     QTRY_VERIFY(sheet->isVisible());
     QTRY_VERIFY(chat.item->findChild<QQuickItem*>(u"form_fields"_s));
 
+    // An answer that went unread while the form covered the chat settles
+    // when the chat shows again.
+    chat.viewModel->setResponseState(OrivexResponseState::unreadMessage());
     QSignalSpy chatClosed(chat.item.data(), SIGNAL(closeRequested()));
     auto* close = chat.item->findChild<QQuickItem*>(u"marvane_close"_s);
     QVERIFY(close && close->isVisible());
@@ -803,6 +805,7 @@ void TestViewFactories::activeFormSheetShowsTheFormContent() {
     QTest::mouseClick(&window, Qt::LeftButton, {}, centre.toPoint());
     QTRY_VERIFY(!chat.viewModel->activeFormOpen());
     QVERIFY(chatClosed.isEmpty());
+    QCOMPARE(chat.viewModel->responseState(), OrivexResponseState::neutral());
     QVERIFY(!sheet->isVisible());
     QTRY_VERIFY(!chat.item->findChild<QQuickItem*>(u"form_fields"_s));
 }
@@ -1041,5 +1044,7 @@ void TestViewFactories::sentPreChatFormLeavesTheListWithoutFurtherMessages() {
     QCOMPARE(chat.viewModel->uiConvertedMessages().size(), 1);
     delete chat.item.data();
 }
+
+QTEST_MAIN(TestViewFactories)
 
 #include "tst_viewfactories.moc"

@@ -50,6 +50,8 @@ Rectangle {
         readonly property int state: root.viewModel.containerState
         // What this item last told the view model.
         property bool open: false
+        // A form covers the chat; when it goes, the chat shows again.
+        property bool formCovering: false
 
         function updateOpen() {
             if (open === root.onScreen)
@@ -60,6 +62,16 @@ Rectangle {
             // and welcome suggestions that are due are fetched.
             if (open)
                 root.viewModel.chatAppeared()
+        }
+    }
+
+    Connections {
+        target: root.viewModel
+        function onActiveFormChanged() {
+            const covering = root.viewModel.activeFormOpen
+            if (_private.formCovering && !covering && _private.open)
+                root.viewModel.settleAnswerIndicator()
+            _private.formCovering = covering
         }
     }
 
