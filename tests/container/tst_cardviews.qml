@@ -145,6 +145,29 @@ Item {
             compare(longChat.sentUtterances.length, sent)
         }
 
+        function test_rowToastIsTheCardsOwn() {
+            const card = shortLoader.item
+            const toast = rowOf(card, "orivex_card_toast")
+            verify(!toast.visible)
+            rowOf(card, "orivex_card_row").toastRequested("Copied", 3)
+            verify(toast.visible)
+            compare(toast.message, "Copied")
+            compare(toast.toastStyle, ToastStyle.Success)
+            // The chat's own toast state is not touched; the card hides its
+            // toast 2 s after it appeared.
+            const timer = rowOf(card, "orivex_card_toast_timer")
+            compare(timer.interval, 2000)
+            verify(timer.running)
+            tryVerify(() => !toast.visible, 5000)
+
+            const view = responseCards.itemAt(1)
+            rowOf(view, "orivex_response_card_row").toastRequested("Copied", 2)
+            verify(view.card.toastHandler.toastPresented)
+            compare(view.card.toastHandler.toastStyle, OrivexContainer.ToastError)
+            compare(view.card.toastHandler.toastMessage, "Copied")
+            view.card.toastHandler.toastPresented = false
+        }
+
         function test_shortAnswerHasNoFooter() {
             const card = shortLoader.item
             verify(card.showsLatestMessage)

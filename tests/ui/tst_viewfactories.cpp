@@ -761,11 +761,15 @@ void TestViewFactories::cardKeepsItsLightColoursInTheDark() {
     OrivexQmlTheme* theme = OrivexQmlTheme::instance();
     const bool wasDark = theme->isDark();
     theme->setDark(true);
-    QCOMPARE(card->property("color").value<QColor>(), theme->lightPalette().surface1);
-    QVERIFY(theme->palette().surface1 != theme->lightPalette().surface1);
-    auto* answer = card->findChild<QQuickItem*>(u"orivex_card_answer"_s);
-    QVERIFY(answer);
-    QCOMPARE(answer->property("color").value<QColor>(), theme->lightPalette().onSurface1);
+    QVERIFY(!(theme->palette() == theme->basePalette()));
+    // The card's own controls keep the cards' light base colours.
+    auto* toggle = card->findChild<QQuickItem*>(u"orivex_card_toggle"_s);
+    QVERIFY(toggle);
+    QCOMPARE(toggle->property("color").value<QColor>(), theme->basePalette().accent1);
+    auto* followUp = card->findChild<QQuickItem*>(u"orivex_card_follow_up"_s);
+    QVERIFY(followUp);
+    QCOMPARE(followUp->property("backgroundColor").value<QColor>(), theme->basePalette().accent1);
+    QCOMPARE(followUp->property("foregroundColor").value<QColor>(), theme->basePalette().onAccent1);
     theme->setDark(wasDark);
     delete card;
     delete chat.item.data();
