@@ -387,6 +387,10 @@ std::optional<QuorIconUtilType> quorIconUtilTypeForName(const QString& name) {
     key.remove(u'-');
     key.remove(u'_');
     key.remove(u' ');
+    // Names the design system uses for a glyph that the font carries under
+    // another name.
+    static const QHash<QString, QString> aliases{{QStringLiteral("sparkles"), QStringLiteral("ovra")}};
+    key = aliases.value(key, key);
     const auto it = byKey.constFind(QStringLiteral("utility") + key);
     if (it == byKey.constEnd())
         return std::nullopt;

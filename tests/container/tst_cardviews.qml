@@ -249,13 +249,16 @@ Item {
             verify(findChild(rowOf(view, "orivex_response_card_row"), "chatListRow") !== null)
         }
 
-        function test_responseCardTileUsesItsOwnLightColours() {
+        // The tile follows the host's scheme, as the answer row inside does,
+        // so the answer stays readable in a dark host.
+        function test_responseCardTileFollowsTheHostsScheme() {
             const tile = rowOf(responseCards.itemAt(1), "orivex_response_card_tile")
             const before = Theme.dark
             Theme.dark = true
-            compare(tile.color, Theme.basePalette.surfaceContainer1)
+            compare(tile.color, Theme.palette.surfaceContainer1)
+            verify(!Qt.colorEqual(Theme.palette.surfaceContainer1, Theme.basePalette.surfaceContainer1))
             Theme.dark = false
-            compare(tile.color, Theme.basePalette.surfaceContainer1)
+            compare(tile.color, Theme.palette.surfaceContainer1)
             Theme.dark = before
         }
 

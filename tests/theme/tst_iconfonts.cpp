@@ -53,7 +53,8 @@ private Q_SLOTS:
         QTest::newRow("colon") << u"utility:down"_qs << int(QuorIconUtilType::utilityDown);
         QTest::newRow("underscore") << u"utility/new_window"_qs << int(QuorIconUtilType::utilityNewWindow);
         QTest::newRow("dash") << u"utility/new-window"_qs << int(QuorIconUtilType::utilityNewWindow);
-        QTest::newRow("unknown") << u"utility/sparkles"_qs << -1;
+        QTest::newRow("alias") << u"utility/sparkles"_qs << int(QuorIconUtilType::utilityOvra);
+        QTest::newRow("unknown") << u"utility/no_such_icon"_qs << -1;
     }
 
     void namesMapToUtilityIcons() {

@@ -26,8 +26,9 @@ Item {
 
     QtObject {
         id: _private
-        // The card's own light colours, whatever the host's scheme.
-        readonly property var colors: Theme.basePalette
+        // The host's scheme: the answer row inside draws with the theme's
+        // palette, so a light tile in a dark host would carry light text.
+        readonly property var colors: Theme.palette
         readonly property real fixedHeight: root.card ? root.card.fixedHeight : 0
         readonly property bool expanded: root.card ? root.card.isExpanded : false
         readonly property real contentHeight: root.card ? root.card.contentHeight : 0
