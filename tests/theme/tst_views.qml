@@ -113,7 +113,7 @@ TestCase {
 
     function test_unknownIconShowsCheckMark() {
         const known = createTemporaryObject(iconComponent, testCase, { name: "utility/check" })
-        const unknown = createTemporaryObject(iconComponent, testCase, { name: "utility/sparkles" })
+        const unknown = createTemporaryObject(iconComponent, testCase, { name: "utility/no_such_icon" })
         compare(glyphOf(unknown).text, glyphOf(known).text)
     }
 
