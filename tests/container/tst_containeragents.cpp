@@ -122,6 +122,35 @@ struct AgentsHarness {
     ClientHarness h{ConfigurationValues{}, providerWith(threeAgents())};
 };
 
+// Agent A's chat, whose switch to agent B waits for `gate`; the other
+// agents are made at once.
+struct GatedChat {
+    AgentsHarness a;
+    OrivexConversationPtr first;
+    std::shared_ptr<InProcessOrivexService> firstService;
+    SwitchGate gate;
+    GatedOptions options;
+    std::unique_ptr<ConversationUIContainerViewModel> vm;
+
+    // A's conversation active, the agent list known, the chat listening.
+    bool open() {
+        first = a.h.start(u"agent-a"_s);
+        if (!waitForState(first, OrivexConversationState::active) ||
+            !spinUntil([this] { return a.h.client->conversationService()->hasCachedAgentInfos(); }))
+            return false;
+        firstService = a.h.service();
+        options.gates.insert(u"agent-b"_s, &gate);
+        vm.reset(makeGatedViewModel(a.h, first, options));
+        return spinUntil([this] { return vm->subscriptionCount() > 0; });
+    }
+    // The user says `utterance` to A and A answers `answer`.
+    bool exchange(const QString& utterance, const QString& answer) {
+        firstService->queueAnswer(InProcessOrivexService::textAnswer(answer));
+        vm->submitUtterance(utterance);
+        return waitUntilIdle(first, firstService);
+    }
+};
+
 } // namespace
 
 void TestContainerAgents::defaultAgentRules() {
@@ -346,19 +375,10 @@ void TestContainerAgents::serviceAgentTakesTheHostsName() {
 }
 
 void TestContainerAgents::switchingBackCancelsThePendingSwitch() {
-    AgentsHarness a;
-    auto first = a.h.start(u"agent-a"_s);
-    QVERIFY(waitForState(first, OrivexConversationState::active));
-    QTRY_VERIFY(a.h.client->conversationService()->hasCachedAgentInfos());
-    const auto firstService = a.h.service();
-    SwitchGate gate;
-    GatedOptions options;
-    options.gates.insert(u"agent-b"_s, &gate);
-    std::unique_ptr<ConversationUIContainerViewModel> vm(makeGatedViewModel(a.h, first, options));
-    QTRY_VERIFY(vm->subscriptionCount() > 0);
-    firstService->queueAnswer(InProcessOrivexService::textAnswer(u"From A"_s));
-    vm->submitUtterance(u"hello"_s);
-    QVERIFY(waitUntilIdle(first, firstService));
+    GatedChat chat;
+    QVERIFY(chat.open());
+    auto& [a, first, firstService, gate, options, vm] = chat;
+    QVERIFY(chat.exchange(u"hello"_s, u"From A"_s));
     QTRY_COMPARE(rowTexts(*vm), (QStringList{u"user:hello"_s, u"agent:From A"_s}));
     a.h.instrumentation->events.clear();
 
@@ -417,15 +437,9 @@ void TestContainerAgents::switchingBackCancelsThePendingSwitch() {
 }
 
 void TestContainerAgents::supersededSwitchIsReportedAndReleased() {
-    AgentsHarness a;
-    auto first = a.h.start(u"agent-a"_s);
-    QVERIFY(waitForState(first, OrivexConversationState::active));
-    QTRY_VERIFY(a.h.client->conversationService()->hasCachedAgentInfos());
-    SwitchGate gate;
-    GatedOptions options;
-    options.gates.insert(u"agent-b"_s, &gate);
-    std::unique_ptr<ConversationUIContainerViewModel> vm(makeGatedViewModel(a.h, first, options));
-    QTRY_VERIFY(vm->subscriptionCount() > 0);
+    GatedChat chat;
+    QVERIFY(chat.open());
+    auto& [a, first, firstService, gate, options, vm] = chat;
     a.h.instrumentation->events.clear();
 
     // B waits; C (made at once) replaces the choice and is shown.
@@ -462,19 +476,10 @@ void TestContainerAgents::supersededSwitchIsReportedAndReleased() {
 }
 
 void TestContainerAgents::rowsCarryTheirConversationsAgentLabel() {
-    AgentsHarness a;
-    auto first = a.h.start(u"agent-a"_s);
-    QVERIFY(waitForState(first, OrivexConversationState::active));
-    QTRY_VERIFY(a.h.client->conversationService()->hasCachedAgentInfos());
-    const auto firstService = a.h.service();
-    SwitchGate gate;
-    GatedOptions options;
-    options.gates.insert(u"agent-b"_s, &gate);
-    std::unique_ptr<ConversationUIContainerViewModel> vm(makeGatedViewModel(a.h, first, options));
-    QTRY_VERIFY(vm->subscriptionCount() > 0);
-    firstService->queueAnswer(InProcessOrivexService::textAnswer(u"From A"_s));
-    vm->submitUtterance(u"one"_s);
-    QVERIFY(waitUntilIdle(first, firstService));
+    GatedChat chat;
+    QVERIFY(chat.open());
+    auto& [a, first, firstService, gate, options, vm] = chat;
+    QVERIFY(chat.exchange(u"one"_s, u"From A"_s));
     QTRY_COMPARE(rowTexts(*vm).size(), 2);
     QCOMPARE(answerLabels(*vm), QStringList{u"Alpha"_s});
 
@@ -583,15 +588,9 @@ QTEST_GUILESS_MAIN(TestContainerAgents)
 // A conversation the host binds while a switch is on its way stays: the
 // switch that finishes later installs nothing.
 void TestContainerAgents::boundConversationWinsOverAPendingSwitch() {
-    AgentsHarness a;
-    auto first = a.h.start(u"agent-a"_s);
-    QVERIFY(waitForState(first, OrivexConversationState::active));
-    QTRY_VERIFY(a.h.client->conversationService()->hasCachedAgentInfos());
-    SwitchGate gate;
-    GatedOptions options;
-    options.gates.insert(u"agent-b"_s, &gate);
-    std::unique_ptr<ConversationUIContainerViewModel> vm(makeGatedViewModel(a.h, first, options));
-    QTRY_VERIFY(vm->subscriptionCount() > 0);
+    GatedChat chat;
+    QVERIFY(chat.open());
+    auto& [a, first, firstService, gate, options, vm] = chat;
     vm->switchAgentTo(u"agent-b"_s);
     QVERIFY(vm->pendingAgentId());
 
