@@ -186,6 +186,22 @@ inline AbstractResponseMessage inform(const QString& text, const QString& id = u
     return message;
 }
 
+// A messaging-channel form of one required e-mail field named "Email".
+inline FormMessage emailFormMessage(const QString& id, ZorbFormType type = ZorbFormType::secure) {
+    ZorbFormField email;
+    email.identifier = u"email"_s;
+    email.name = u"Email"_s;
+    email.label = u"E-mail"_s;
+    email.type = ZorbFormFieldType::email;
+    email.isRequired = true;
+    FormMessage form;
+    form.id = id;
+    form.form.type = type;
+    form.form.title = u"Contact details"_s;
+    form.form.fields = {email};
+    return form;
+}
+
 inline QStringList texts(const QList<OrivexMessage>& messages) {
     QStringList result;
     for (const OrivexMessage& message : messages)

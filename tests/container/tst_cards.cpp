@@ -43,21 +43,6 @@ ChatRow participantRow(const QString& id) {
     return row;
 }
 
-OrivexService::FormMessage formMessage(const QString& id) {
-    OrivexService::ZorbFormField email;
-    email.identifier = u"email"_s;
-    email.name = u"Email"_s;
-    email.label = u"E-mail"_s;
-    email.type = OrivexService::ZorbFormFieldType::email;
-    email.isRequired = true;
-    OrivexService::FormMessage form;
-    form.id = id;
-    form.form.type = OrivexService::ZorbFormType::secure;
-    form.form.title = u"Contact details"_s;
-    form.form.fields = {email};
-    return form;
-}
-
 struct Chat {
     ClientHarness h;
     OrivexConversationPtr conversation;
@@ -156,7 +141,7 @@ void TestCards::answerOfComponentsOnlyEndsLoading() {
     OrivexResponseCard card(0, 0, chat.viewModel.get(), CardDisplayMode::Fixed, 60000);
     OrivexCardMessage embedded;
     embedded.setViewModel(chat.viewModel.get());
-    chat.h.service()->queueAnswer(InProcessOrivexService::messagesAnswer({formMessage(u"form-1"_s)}));
+    chat.h.service()->queueAnswer(InProcessOrivexService::messagesAnswer({emailFormMessage(u"form-1"_s)}));
     chat.viewModel->submitUtterance(u"update my e-mail"_s);
     QTRY_VERIFY(!card.isLoading());
     QVERIFY(!card.hasError());

@@ -5,6 +5,7 @@
 #include "client/ClientTestKit.h"
 #include "container/OrivexResponseCardManager.h"
 #include "core/OriVexLocalization.h"
+#include "support/QuickItems.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -17,6 +18,7 @@ Q_IMPORT_QML_PLUGIN(Orivex_ContainerPlugin)
 
 using namespace ClientTestKit;
 using namespace Orivex;
+using TestSupport::findItem;
 
 class TestResponseCardView : public QObject {
     Q_OBJECT
@@ -27,18 +29,6 @@ private Q_SLOTS:
 };
 
 namespace {
-
-QQuickItem* findItem(QQuickItem* root, const QString& name) {
-    if (!root)
-        return nullptr;
-    for (QQuickItem* child : root->childItems()) {
-        if (child->objectName() == name)
-            return child;
-        if (QQuickItem* found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
 
 // The view's content values (OrivexResponseCardView.Content).
 enum Content { Error, Loading, Response, Waiting };

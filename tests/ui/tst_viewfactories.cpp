@@ -14,6 +14,7 @@
 #include "messages/ConversationUIMessageViewModel.h"
 #include "messages/MessageTransformer.h"
 #include "messages/ReadbackAppender.h"
+#include "support/QuickItems.h"
 #include "theme/OrivexQmlTheme.h"
 #include "ui/OrivexViewFactories.h"
 #include "voice/OrivexVoiceViewModel.h"
@@ -40,6 +41,7 @@ Q_IMPORT_QML_PLUGIN(Orivex_VoicePlugin)
 
 using namespace ClientTestKit;
 using namespace Orivex;
+using TestSupport::findItem;
 
 class TestViewFactories : public QObject {
     Q_OBJECT
@@ -816,35 +818,6 @@ void TestViewFactories::activeFormSheetShowsTheFormContent() {
 
 namespace {
 
-OrivexService::FormMessage formMessage(const QString& id, OrivexService::ZorbFormType type) {
-    OrivexService::ZorbFormField email;
-    email.identifier = u"email"_s;
-    email.name = u"Email"_s;
-    email.label = u"E-mail"_s;
-    email.type = OrivexService::ZorbFormFieldType::email;
-    email.isRequired = true;
-    OrivexService::FormMessage form;
-    form.id = id;
-    form.form.type = type;
-    form.form.title = u"Contact details"_s;
-    form.form.fields = {email};
-    return form;
-}
-
-// An item of the visual tree below `root` (Repeater rows are not QObject
-// children of the view they show in).
-QQuickItem* findItem(QQuickItem* root, const QString& name) {
-    if (!root)
-        return nullptr;
-    for (QQuickItem* child : root->childItems()) {
-        if (child->objectName() == name)
-            return child;
-        if (QQuickItem* found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
 void tap(QQuickWindow& window, QQuickItem* item) {
     const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
     QTest::mouseClick(&window, Qt::LeftButton, {}, centre.toPoint());
@@ -883,7 +856,7 @@ void TestViewFactories::formSheetContentBelongsToTheFormData() {
     QVERIFY(!OrivexFormsFactory::formSheetContent(engine, {}, nullptr));
     QVERIFY(data->children().isEmpty());
 
-    const OrivexService::FormMessage message = formMessage(u"f"_s, OrivexService::ZorbFormType::secure);
+    const OrivexService::FormMessage message = emailFormMessage(u"f"_s);
     QPointer<QQmlComponent> content = OrivexFormsFactory::formSheetContent(
         engine, {{u"form"_s, QVariant::fromValue(message.form)}, {u"formId"_s, message.id}}, data.get());
     QVERIFY(content);
@@ -906,8 +879,7 @@ void TestViewFactories::formLinkOpensItsFormAndSendsTheAnswer() {
     QVERIFY(screen.live());
     OrivexChatView& chat = screen.chat;
     QQuickWindow& window = screen.window;
-    f.h.service()->queueAnswer(InProcessOrivexService::messagesAnswer(
-        {formMessage(u"form-7"_s, OrivexService::ZorbFormType::secure)}));
+    f.h.service()->queueAnswer(InProcessOrivexService::messagesAnswer({emailFormMessage(u"form-7"_s)}));
     chat.viewModel->submitUtterance(u"update my e-mail"_s);
 
     QQuickItem* link = nullptr;
@@ -976,7 +948,7 @@ void TestViewFactories::preChatFormOpensAtOnceAndMovesToTheOptions() {
     OrivexChatView& chat = screen.chat;
     QQuickWindow& window = screen.window;
     f.h.service()->replay(InProcessOrivexService::messagesAnswer(
-                              {formMessage(u"pre-1"_s, OrivexService::ZorbFormType::preChat)})
+                              {emailFormMessage(u"pre-1"_s, OrivexService::ZorbFormType::preChat)})
                               .events);
 
     auto* sheet = chat.item->findChild<QQuickItem*>(u"orivex_active_form_sheet"_s);
@@ -1030,7 +1002,7 @@ void TestViewFactories::sentPreChatFormLeavesTheListWithoutFurtherMessages() {
     OrivexChatView chat = createOrivexChatView(*f.h.client, *f.conversation, f.engine);
     QTRY_VERIFY(chat.viewModel->subscriptionCount() > 0);
     f.h.service()->replay(InProcessOrivexService::messagesAnswer(
-                              {formMessage(u"pre-2"_s, OrivexService::ZorbFormType::preChat)})
+                              {emailFormMessage(u"pre-2"_s, OrivexService::ZorbFormType::preChat)})
                               .events);
     QTRY_VERIFY(chat.viewModel->activeFormOpen());
     QVERIFY(waitUntilIdle(f.conversation, f.h.service()));
