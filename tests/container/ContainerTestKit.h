@@ -55,6 +55,16 @@ inline std::shared_ptr<InProcessServiceProvider> providerWith(QList<AgentInfo> a
     return provider;
 }
 
+// Starts a conversation with `agentId` and waits until it is active and the
+// client knows its agent list; null when either does not happen.
+inline OrivexConversationPtr startListed(ClientHarness& h, const QString& agentId) {
+    auto conversation = h.start(agentId);
+    if (!waitForState(conversation, OrivexConversationState::active) ||
+        !spinUntil([&h] { return h.client->conversationService()->hasCachedAgentInfos(); }))
+        return nullptr;
+    return conversation;
+}
+
 inline ContainerTimings fastTimings() {
     ContainerTimings timings;
     timings.newMessageFade = 30;

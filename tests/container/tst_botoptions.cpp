@@ -69,14 +69,12 @@ void TestBotOptions::failuresLeaveTheListAndSendNothing() {
     QCOMPARE(options->botOptionTitles(), QStringList{u"Talk to sales"_s});
 }
 
-QTEST_MAIN(TestBotOptions)
 // The agent's own options belong to the conversation that offered them:
 // after a switch to another agent they are gone.
 void TestBotOptions::anotherAgentsConversationDropsTheOptions() {
     ClientHarness h(ConfigurationValues{}, providerWith(threeAgents()));
-    auto first = h.start(u"agent-a"_s);
-    QVERIFY(waitForState(first, OrivexConversationState::active));
-    QTRY_VERIFY(h.client->conversationService()->hasCachedAgentInfos());
+    auto first = startListed(h, u"agent-a"_s);
+    QVERIFY(first);
     auto firstService = h.service();
     std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, first));
     OrivexConversationOptionsViewModel* options = vm->optionsViewModel();
@@ -90,5 +88,7 @@ void TestBotOptions::anotherAgentsConversationDropsTheOptions() {
     QVERIFY(options->botOptionTitles().isEmpty());
     QCOMPARE(changed.size(), 1);
 }
+
+QTEST_MAIN(TestBotOptions)
 
 #include "tst_botoptions.moc"

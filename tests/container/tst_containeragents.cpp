@@ -134,9 +134,8 @@ struct GatedChat {
 
     // A's conversation active, the agent list known, the chat listening.
     bool open() {
-        first = a.h.start(u"agent-a"_s);
-        if (!waitForState(first, OrivexConversationState::active) ||
-            !spinUntil([this] { return a.h.client->conversationService()->hasCachedAgentInfos(); }))
+        first = startListed(a.h, u"agent-a"_s);
+        if (!first)
             return false;
         firstService = a.h.service();
         options.gates.insert(u"agent-b"_s, &gate);

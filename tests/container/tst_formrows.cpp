@@ -184,14 +184,12 @@ void TestFormRows::transformerPresentsFormsOnTheChatScreen() {
     presenter->clearActiveForm();
 }
 
-QTEST_MAIN(TestFormRows)
 // Switching to another agent and back finds the first agent's rows as they
 // were: the same row view models, with the input typed into a form.
 void TestFormRows::formInputSurvivesASwitchToAnotherAgentAndBack() {
     ClientHarness h(ConfigurationValues{}, providerWith(threeAgents()));
-    auto first = h.start(u"agent-a"_s);
-    QVERIFY(waitForState(first, OrivexConversationState::active));
-    QTRY_VERIFY(h.client->conversationService()->hasCachedAgentInfos());
+    auto first = startListed(h, u"agent-a"_s);
+    QVERIFY(first);
     auto firstService = h.service();
     std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, first));
     QTRY_VERIFY(vm->subscriptionCount() > 0);
@@ -217,5 +215,7 @@ void TestFormRows::formInputSurvivesASwitchToAnotherAgentAndBack() {
     QCOMPARE(formOf(*vm, formRowId), data);
     QCOMPARE(data->value(u"Email"_s).toString(), u"ada@example.com"_s);
 }
+
+QTEST_MAIN(TestFormRows)
 
 #include "tst_formrows.moc"
