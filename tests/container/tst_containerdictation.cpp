@@ -253,7 +253,6 @@ void TestContainerDictation::viewFormReportsToItsCallback() {
     QCOMPARE(log.property(1).property(1).toBool(), true);
 }
 
-QTEST_MAIN(TestContainerDictation)
 // A chat taken off screen does not keep listening; a chat without
 // dictation running stops nothing.
 void TestContainerDictation::closingTheChatStopsDictation() {
@@ -270,5 +269,7 @@ void TestContainerDictation::closingTheChatStopsDictation() {
     vm->setContainerOpen(false);
     QCOMPARE(transcriber->stops, 1);
 }
+
+QTEST_MAIN(TestContainerDictation)
 
 #include "tst_containerdictation.moc"
