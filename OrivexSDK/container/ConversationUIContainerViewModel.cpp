@@ -410,6 +410,9 @@ void ConversationUIContainerViewModel::subscribeToSession() {
     m_cancellableSubscriptions.append(connect(session, &OrivexConversation::messagesChanged, this, [this] {
         handleSessionMessages(m_currentSession->messages());
     }));
+    m_cancellableSubscriptions.append(connect(session, &OrivexConversation::isHumanAgentModeChanged, this,
+                                              &ConversationUIContainerViewModel::humanAgentModeChanged));
+    Q_EMIT humanAgentModeChanged();
     // A published value reaches a new subscriber at once.
     handleConversationState(session->conversationState());
     handleSessionMessages(session->messages());
@@ -849,6 +852,11 @@ void ConversationUIContainerViewModel::startTranscriptionForView(const QJSValue&
         }
         callback.call({QJSValue(codeAndDescription(error).second), QJSValue(isAuthError)});
     });
+}
+
+void ConversationUIContainerViewModel::userInitiatedVoice() {
+    if (m_delegate && m_currentSession)
+        m_delegate->userInitiatedVoice(m_currentSession);
 }
 
 void ConversationUIContainerViewModel::settleAnswerIndicator() {

@@ -80,6 +80,13 @@ class ConversationUIContainerViewModel : public QObject {
     // Dictation: the microphone stays hidden while blocked; the last
     // dictation error's alert text (empty before the first error).
     Q_PROPERTY(bool shouldBlockMicrophone READ shouldBlockMicrophone CONSTANT)
+    // The voice switch of the feature flags (the input bar's voice-mode
+    // button; sending stays possible while an answer loads).
+    Q_PROPERTY(bool enableVoice READ enableVoice CONSTANT)
+    // The shown conversation talks to a human agent.
+    Q_PROPERTY(bool isHumanAgentMode READ isHumanAgentMode NOTIFY humanAgentModeChanged)
+    // Typing rows and participant rows name the participant.
+    Q_PROPERTY(bool showParticipantNames READ showParticipantNames CONSTANT)
     Q_PROPERTY(QString authErrorText READ authErrorText NOTIFY authErrorChanged)
     // The permission alert: its title, and whether it offers the settings
     // page (a refused permission) or only a dismissal (any other error).
@@ -223,6 +230,12 @@ public:
     // A non-empty transcript is emptied again while an answer is loading.
     void setTranscript(const QString& transcript);
     bool shouldBlockMicrophone() const { return m_shouldBlockMicrophone; }
+    bool enableVoice() const { return m_flagProvider.enableVoice; }
+    bool isHumanAgentMode() const { return m_currentSession && m_currentSession->isHumanAgentMode(); }
+    bool showParticipantNames() const { return m_eventSettings.showParticipantNames; }
+    // The user started the voice mode from the input bar: the host's
+    // delegate hears of it with the conversation on screen.
+    Q_INVOKABLE void userInitiatedVoice();
     const OrivexSpeechTranscriberPtr& speechRecognizer() const { return m_speechRecognizer; }
     // The last dictation error; kept until the next one.
     const std::optional<OrivexDeviceHardwareAuthorizationError>& authError() const { return m_authError; }
@@ -487,6 +500,7 @@ Q_SIGNALS:
     void activeFormTitleChanged();
     void activeFormChanged();
     void currentSessionChanged();
+    void humanAgentModeChanged();
     void messageRowsChanged();
     // A switch of agents could not make the new agent's conversation; the
     // chat shown before is back.

@@ -22,8 +22,9 @@ public:
     }
     // The utterance that was handed to the conversation.
     virtual void didSendUtterance(const OrivexService::OrivexUtterance&) {}
-    // The user started a voice conversation from the chat screen.
-    virtual void userDidInitiateVoice() {}
+    // The user started the voice mode from the chat's input bar, in this
+    // conversation; the host decides what voice mode means.
+    virtual void userInitiatedVoice(std::shared_ptr<AgentConversation>) {}
     // A switch of agents made a new conversation, which the chat now shows.
     virtual void userDidSwitchAgents(std::shared_ptr<AgentConversation>) {}
 };

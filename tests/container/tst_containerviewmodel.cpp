@@ -606,6 +606,10 @@ public:
         co_return OrivexUtterance(utterance.utterance + u" (rewritten)"_s, utterance.attachment);
     }
     void didSendUtterance(const OrivexUtterance& utterance) override { sent.append(utterance); }
+    QList<std::shared_ptr<AgentConversation>> voiceStarts;
+    void userInitiatedVoice(std::shared_ptr<AgentConversation> conversation) override {
+        voiceStarts.append(std::move(conversation));
+    }
 };
 
 void TestContainerViewModel::delegateRewritesTheUtterance() {
@@ -621,6 +625,10 @@ void TestContainerViewModel::delegateRewritesTheUtterance() {
     QCOMPARE(delegate->sent.first().utterance, u"hello (rewritten)"_s);
     QVERIFY(waitUntilIdle(conversation, h.service()));
     QCOMPARE(h.service()->utterances().constLast().utterance, u"hello (rewritten)"_s);
+    // The voice mode reaches the host's delegate with the shown conversation.
+    vm->userInitiatedVoice();
+    QCOMPARE(delegate->voiceStarts.size(), 1);
+    QCOMPARE(delegate->voiceStarts.first(), std::static_pointer_cast<AgentConversation>(conversation));
 }
 
 void TestContainerViewModel::recommendedUtteranceReportsOneEvent() {
