@@ -109,14 +109,16 @@ void ConversationUIMessageViewModel::applyContent(const ConversationMessage& mes
     }
 
     // The citations keep their view model while they stay the same, so an
-    // open citations sheet survives a streamed update.
-    const auto citations = citationsOf(message);
-    if (!m_citationsViewModel || m_citationsViewModel->citations().size() != citations.size()) {
+    // open citations sheet survives a streamed update. They are compared as
+    // received: the view model reorders and numbers its own copy.
+    auto citations = citationsOf(message);
+    if (!m_citationsViewModel || m_citationsSource != citations) {
+        m_citationsSource = citations;
         const auto flag = internalFlag(u"inlineCitations"_s);
-        auto* fresh = new OrivexCitationsViewModel(citations, flag.value_or(true), m_environment.dataProvider,
-                                                   m_environment.logger, m_environment.navigation,
-                                                   m_environment.instrumentationHandler,
-                                                   m_environment.imageProvider, this);
+        auto* fresh = new OrivexCitationsViewModel(
+            std::move(citations), flag.value_or(true), m_environment.dataProvider, m_environment.logger,
+            m_environment.navigation, m_environment.instrumentationHandler, m_environment.imageProvider,
+            this);
         if (m_citationsViewModel)
             m_citationsViewModel->deleteLater();
         m_citationsViewModel = fresh;
@@ -626,6 +628,10 @@ void ConversationUIMessageViewModel::setSheetPresented(bool value) {
         return;
     m_sheetPresented = value;
     Q_EMIT sheetPresentedChanged();
+    // The row's list sheet is coming on screen: its load time runs from the
+    // view-all tap that stamped perfStartTime (absent when none did).
+    if (value)
+        logListViewLoad();
 }
 
 void ConversationUIMessageViewModel::setToastPresented(bool value) {

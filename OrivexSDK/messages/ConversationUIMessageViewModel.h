@@ -255,6 +255,8 @@ public:
     void showToast(const QString& message, MessageRow::ToastStyle style);
     std::optional<double> perfStartTime() const { return m_perfStartTime; }
     void setPerfStartTime(std::optional<double> time) { m_perfStartTime = time; }
+    // Records "MarvaneListViewLoad" for the list sheet of the row; raised
+    // each time the sheet is presented (setSheetPresented(true)).
     void logListViewLoad();
 
     // ---- delivery ---------------------------------------------------------
@@ -313,6 +315,8 @@ private:
     MessageComponentsModel* m_components = nullptr;
     ChatMessageFormData* m_formData = nullptr;
     OrivexCitationsViewModel* m_citationsViewModel = nullptr;
+    // The citations the current citations view model was made from.
+    QList<OrivexService::CitedReference> m_citationsSource;
     QList<MessageActionButton*> m_actionButtons;
     QList<Action> m_buttonActionsSource;
     QList<OrivexActionInfoPtr> m_feedbackActionInfos;

@@ -73,6 +73,19 @@ ConversationMessage response(const QString& text, QVariantMap properties = {}) {
     return content;
 }
 
+OrivexService::CitedReference linkCitation(const QString& url, qint64 location) {
+    OrivexService::CitedReference citation;
+    citation.id = url;
+    citation.value = url;
+    citation.label = url;
+    citation.inlineMetadata = QList<OrivexService::InlineReferenceMetadata>{{location}};
+    return citation;
+}
+
+QVariantMap withCitations(const QList<OrivexService::CitedReference>& citations) {
+    return {{u"citations"_s, QVariant::fromValue(citations)}};
+}
+
 OrivexMessage finishedMessage(const QString& id) {
     OrivexMessage message;
     message.responseId = id;
@@ -128,6 +141,8 @@ private Q_SLOTS:
     void revisedMarkingKeepsTheAgentText();
     void readbackKeys();
     void toxicityAndDeliveryStatus();
+    void citationsFollowAnUpdate();
+    void listSheetRecordsItsLoadOnce();
 };
 
 void TestMessageViewModel::likeIsSentOnceAndCanBeWithdrawnLocally() {
@@ -404,6 +419,77 @@ void TestMessageViewModel::toxicityAndDeliveryStatus() {
     QCOMPARE(vm->deliveryTimeText(), readTime);
     QVERIFY(QRegularExpression(u"^\\d{1,2}:\\d\\d (am|pm)$"_s).match(readTime).hasMatch());
     QVERIFY(f.row(response(u"x"_s, {{u"timestamp"_s, u"12"_s}}))->deliveryTimeText().isEmpty());
+}
+
+void TestMessageViewModel::citationsFollowAnUpdate() {
+    Fixture f;
+    const QString text = u"One two three"_s;
+    const auto vm = f.row(response(text, withCitations({linkCitation(u"https://a.example"_s, 3)})));
+    QPointer<OrivexCitationsViewModel> first = vm->citationsViewModel();
+    QCOMPARE(first->citations().first().value, u"https://a.example"_s);
+    QVERIFY(vm->displayMarkdown().startsWith(u"One[[1]](citation://1)"_s));
+
+    // The same citations again: the same citations view model (an open
+    // sheet stays open).
+    vm->update(response(text, withCitations({linkCitation(u"https://a.example"_s, 3)})),
+               finishedMessage(u"r1"_s), {});
+    QCOMPARE(vm->citationsViewModel(), first.data());
+
+    // As many citations, but other ones: new sources and new inline links.
+    QSignalSpy changed(vm.get(), &ConversationUIMessageViewModel::contentChanged);
+    vm->update(response(text, withCitations({linkCitation(u"https://b.example"_s, 7)})),
+               finishedMessage(u"r1"_s), {});
+    QCOMPARE(changed.size(), 1);
+    QVERIFY(vm->citationsViewModel() != first.data());
+    QCOMPARE(vm->citationsViewModel()->citations().size(), 1);
+    QCOMPARE(vm->citationsViewModel()->citations().first().value, u"https://b.example"_s);
+    QVERIFY2(vm->displayMarkdown().startsWith(u"One two[[1]](citation://1)"_s),
+             qPrintable(vm->displayMarkdown()));
+    QVERIFY(!vm->displayMarkdown().startsWith(u"One[["_s));
+
+    // Only a label changed: that counts as other citations too.
+    auto relabelled = linkCitation(u"https://b.example"_s, 7);
+    relabelled.label = u"Renamed"_s;
+    const auto* second = vm->citationsViewModel();
+    vm->update(response(text, withCitations({relabelled})), finishedMessage(u"r1"_s), {});
+    QVERIFY(vm->citationsViewModel() != second);
+    QCOMPARE(vm->citationsViewModel()->citations().first().label, std::optional<QString>(u"Renamed"_s));
+}
+
+void TestMessageViewModel::listSheetRecordsItsLoadOnce() {
+    Fixture f;
+    const auto vm = f.row(response(u"Accounts"_s));
+    const auto loads = [&] { return f.h.instrumentation->named(u"MarvaneListViewLoad"_s); };
+
+    // A view-all tap stamps the start; the sheet coming up records the load.
+    const auto before = double(QDateTime::currentMSecsSinceEpoch());
+    QVERIFY(awaitTask(
+        vm->handleButtonAction(Action{QUuid::createUuid(), OrivexActionType::viewAll, u"viewAll"_s, {}})));
+    QVERIFY(loads().isEmpty());
+    QTRY_VERIFY(vm->sheetPresented());
+    QCOMPARE(loads().size(), 1);
+    const auto event = loads().first();
+    QCOMPARE(event.kind, OrivexInstrumentationEvent::Kind::perfEvent);
+    QCOMPARE(event.eventInfo.startTime, vm->perfStartTime());
+    QVERIFY(*event.eventInfo.startTime >= before);
+    QVERIFY(event.eventInfo.endTime.has_value());
+    QVERIFY(*event.eventInfo.endTime >= *event.eventInfo.startTime);
+    QVERIFY(event.eventInfo.properties.contains(u"components"_s));
+
+    // Presenting it again while open, or closing it, records nothing more.
+    vm->setSheetPresented(true);
+    vm->setSheetPresented(false);
+    QCOMPARE(loads().size(), 1);
+
+    // A sheet opened without a view-all tap carries no start time; a row
+    // without a source message records nothing.
+    const auto untapped = f.row(response(u"Contacts"_s));
+    untapped->setSheetPresented(true);
+    QCOMPARE(loads().size(), 2);
+    QVERIFY(!loads().last().eventInfo.startTime.has_value());
+    ConversationUIMessageViewModel bare(response(u"Leads"_s), f.environment(), {});
+    bare.setSheetPresented(true);
+    QCOMPARE(loads().size(), 2);
 }
 
 QTEST_MAIN(TestMessageViewModel)
