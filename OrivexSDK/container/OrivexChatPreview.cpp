@@ -262,7 +262,7 @@ void OrivexChatPreview::start() {
     // The preview's own suggestions stand: no suggestion fetch (it would fail
     // against the closed port and empty them); shown as welcome suggestions.
     OrivexFeatureFlagSettings flags(
-        false, false, agents.size() > 1, false, false, false,
+        false, false, agents.size() > 1, m_blockMicrophone, false, false,
         {{u"recommendedUtterancesAPI"_s, false}, {u"useWelcomeUtterances"_s, true}});
     OrivexConfiguration configuration(user, std::nullopt, nullptr, false, kPreviewInstance, nullptr, nullptr,
                                       nullptr, flags, std::nullopt, nullptr, nullptr, nullptr, nullptr,

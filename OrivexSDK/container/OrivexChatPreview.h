@@ -37,6 +37,8 @@ class OrivexChatPreview : public QObject {
     // The service session the conversation resumes (set before start());
     // empty: a new session without an id.
     Q_PROPERTY(QString sessionId MEMBER m_sessionId NOTIFY sessionIdChanged)
+    // The host's switch that blocks the microphone (set before start()).
+    Q_PROPERTY(bool blockMicrophone MEMBER m_blockMicrophone NOTIFY blockMicrophoneChanged)
     // Questions and answers asked through a response-card manager instead
     // of the chat (alternating, like `script`).
     Q_PROPERTY(QStringList cardScript READ cardScript WRITE setCardScript NOTIFY cardScriptChanged)
@@ -93,6 +95,7 @@ Q_SIGNALS:
     void endedChanged();
     void dictationChanged();
     void sessionIdChanged();
+    void blockMicrophoneChanged();
     void sentUtterancesChanged();
     void cardScriptChanged();
     void cardManagerChanged();
@@ -114,6 +117,7 @@ private:
     bool m_ended = false;
     QString m_dictation;
     QString m_sessionId;
+    bool m_blockMicrophone = false;
     bool m_ready = false;
     bool m_started = false;
     int m_nextLine = 0;
