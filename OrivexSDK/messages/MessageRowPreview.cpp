@@ -85,6 +85,13 @@ void MessageRowPreview::componentComplete() {
         return acceptFeedback(self);
     };
     m_transformer = std::make_unique<MessageTransformer>(environment);
+    if (m_humanAgentMode) {
+        m_transformer->setViewModelFactory([](ConversationMessage content, MessageRowEnvironment env,
+                                              ConversationUIMessageViewModel::Flags flags) {
+            flags.wasCreatedDuringHumanAgentMode = true;
+            return new ConversationUIMessageViewModel(std::move(content), std::move(env), flags);
+        });
+    }
     rebuild();
 }
 
@@ -142,15 +149,29 @@ OrivexMessage MessageRowPreview::makeMessage() const {
     }
     if (!citations.isEmpty())
         message.properties.insert(u"citations"_s, QVariant::fromValue(citations));
-    if (!m_imageAttachment.isEmpty() || !m_pdfName.isEmpty()) {
+    const auto readFile = [](const QString& path) {
+        QFile file(path.startsWith(u"qrc:"_s) ? path.mid(3) : path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    if (!m_audioName.isEmpty()) {
         QVariantMap attachment;
-        QByteArray bytes;
+        const QByteArray bytes =
+            m_imageAttachment.isEmpty() ? QByteArray("ID3\x03\x00", 5) : readFile(m_imageAttachment);
+        attachment.insert(u"audioAttachment"_s, bytes);
+        attachment.insert(u"audioName"_s, m_audioName);
+        attachment.insert(u"audioURL"_s, QUrl(u"file:///tmp/"_s + m_audioName));
+        attachment.insert(u"audioMimeType"_s, u"audio/mpeg"_s);
+        message.components.append(
+            OrivexComponent{QUuid::createUuid(), u"marvane/attachment"_s, attachment, {}});
+    } else if (!m_videoAttachment.isEmpty()) {
+        QVariantMap attachment;
+        attachment.insert(u"imageAttachment"_s, readFile(m_videoAttachment));
+        message.components.append(
+            OrivexComponent{QUuid::createUuid(), u"marvane/attachment"_s, attachment, {}});
+    } else if (!m_imageAttachment.isEmpty() || !m_pdfName.isEmpty()) {
+        QVariantMap attachment;
         if (!m_imageAttachment.isEmpty()) {
-            QFile file(m_imageAttachment.startsWith(u"qrc:"_s) ? m_imageAttachment.mid(3)
-                                                               : m_imageAttachment);
-            if (file.open(QIODevice::ReadOnly))
-                bytes = file.readAll();
-            attachment.insert(u"imageAttachment"_s, bytes);
+            attachment.insert(u"imageAttachment"_s, readFile(m_imageAttachment));
         } else {
             attachment.insert(u"pdfAttachment"_s, QByteArray("%PDF-1.4"));
             attachment.insert(u"pdfName"_s, m_pdfName);

@@ -38,6 +38,14 @@ class MessageRowPreview : public QObject, public QQmlParserStatus {
     // A file whose bytes become the message's image attachment.
     Q_PROPERTY(QString imageAttachment MEMBER m_imageAttachment)
     Q_PROPERTY(QString pdfName MEMBER m_pdfName)
+    // An audio clip named so: the bytes of `imageAttachment` when set, else a
+    // few stand-in bytes.
+    Q_PROPERTY(QString audioName MEMBER m_audioName)
+    // A file whose bytes are sent as they are (no image, PDF or audio
+    // description): the row takes them for a video.
+    Q_PROPERTY(QString videoAttachment MEMBER m_videoAttachment)
+    // The row was written while a human agent was connected.
+    Q_PROPERTY(bool humanAgentMode MEMBER m_humanAgentMode)
     Q_PROPERTY(bool withCopier MEMBER m_withCopier)
     // The message asks for the chat-status banner above the answer.
     Q_PROPERTY(bool showChatStatus MEMBER m_showChatStatus)
@@ -102,6 +110,9 @@ private:
     QVariantList m_citations;
     QString m_imageAttachment;
     QString m_pdfName;
+    QString m_audioName;
+    QString m_videoAttachment;
+    bool m_humanAgentMode = false;
     bool m_withCopier = true;
     bool m_holdActions = false;
     bool m_showChatStatus = false;

@@ -7,6 +7,7 @@ Rectangle {
     id: root
 
     property string name: ""
+    property color nameColor: Theme.palette.onSurface2
     signal tapped()
 
     implicitHeight: visible ? 32 + 24 : 0
@@ -43,7 +44,7 @@ Rectangle {
                 textFormat: Text.PlainText
                 elide: Text.ElideMiddle
                 maximumLineCount: 1
-                color: Theme.palette.onSurface2
+                color: root.nameColor
                 font.pixelSize: 14
                 font.family: Theme.bodyScale2Regular.family
             }

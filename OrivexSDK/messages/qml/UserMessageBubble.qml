@@ -1,85 +1,295 @@
 import QtQuick
+import QtQuick.Controls
+import QtQuick.Shapes
 import Orivex.Theme
+import Orivex.Media
 import Orivex.Messages
 
-// The user's side of a row: an attachment (image thumbnail or PDF card), the
-// text bubble against the trailing edge and the delivery line below it.
+// The user's side of a row, against the trailing edge: the preview of the
+// sent attachment (audio tile, PDF card, image or video thumbnail), the text
+// bubble and the delivery line. A tapped image, video or PDF opens full
+// screen over the window.
 Column {
     id: root
 
     required property QtObject viewModel
 
+    enum PreviewKind { None, Audio, Pdf, Image, Video }
+
     readonly property bool hasText: root.viewModel && root.viewModel.hasText && root.viewModel.text !== ""
+    // One kind per message: audio, then PDF, then a decodable image; any
+    // other bytes are taken for a video.
+    readonly property int previewKind: {
+        const vm = root.viewModel
+        if (!vm || !vm.hasAttachment)
+            return UserMessageBubble.None
+        if (vm.hasAudioAttachment)
+            return UserMessageBubble.Audio
+        if (vm.hasPDFAttachment)
+            return UserMessageBubble.Pdf
+        if (vm.attachmentImageSource !== "")
+            return UserMessageBubble.Image
+        return UserMessageBubble.Video
+    }
+    // The delivery line belongs to messages sent while a human agent was
+    // connected; the AI agent's side of a chat shows none.
+    readonly property bool showsDeliveryLine: root.viewModel !== null && root.viewModel.wasCreatedDuringHumanAgentMode
+                                              && root.viewModel.utteranceDeliveryTimeStampStr !== ""
+    readonly property bool pdfViewerOpen: _private.showPDFFullScreen
+    readonly property bool attachmentViewerOpen: _private.showAttachmentFullScreen
 
     spacing: Theme.spacing2
     topPadding: 2
     objectName: "userMessage"
 
-    Image {
-        id: image
-        anchors.right: parent.right
-        anchors.rightMargin: Theme.spacing4
-        visible: source.toString() !== ""
-        source: root.viewModel ? root.viewModel.attachmentImageSource : ""
-        width: 160
-        height: visible ? 160 : 0
-        fillMode: Image.PreserveAspectCrop
-        layer.enabled: true
-        objectName: "orivex_image_user_attachment"
-        Accessible.name: "orivex_image_user_attachment"
+    QtObject {
+        id: _private
+        // Room kept free on the leading side of every part of the message.
+        readonly property real leadingInset: 40
+        readonly property real trailingInset: Theme.spacing4
+        readonly property real maxWidth: Math.max(0, root.width - leadingInset - trailingInset)
+        readonly property real padding: 12
+        property bool showPDFFullScreen: false
+        // Shared by the image and the video cover: a message has one attachment.
+        property bool showAttachmentFullScreen: false
+
+        function openPdf() {
+            RowSupport.logPdfOpening(root.viewModel)
+            showPDFFullScreen = !showPDFFullScreen
+        }
+        function openAttachment() {
+            showAttachmentFullScreen = !showAttachmentFullScreen
+        }
     }
 
-    PdfAttachmentCard {
+    Loader {
+        id: preview
         anchors.right: parent.right
-        anchors.rightMargin: Theme.spacing4
-        width: Math.min(root.width - 2 * Theme.spacing4, 265)
-        visible: root.viewModel && root.viewModel.hasPDFAttachment
-        name: root.viewModel ? root.viewModel.pdfName : ""
+        anchors.rightMargin: _private.trailingInset
+        active: root.previewKind !== UserMessageBubble.None
+        visible: active
+        sourceComponent: {
+            switch (root.previewKind) {
+            case UserMessageBubble.Audio: return audioPreview
+            case UserMessageBubble.Pdf: return pdfPreview
+            case UserMessageBubble.Image: return imagePreview
+            case UserMessageBubble.Video: return videoPreview
+            default: return null
+            }
+        }
     }
 
-    Rectangle {
-        id: bubble
-        anchors.right: parent.right
-        anchors.rightMargin: Theme.spacing4
+    Component {
+        id: audioPreview
+        AudioAttachmentView {
+            width: Math.min(implicitWidth, _private.maxWidth)
+            fileName: root.viewModel.audioName
+            audioData: RowSupport.attachmentBytes(root.viewModel)
+            objectName: "orivex_audio_user_message"
+            Accessible.name: "orivex_audio_user_message"
+        }
+    }
+
+    Component {
+        id: pdfPreview
+        PdfAttachmentCard {
+            width: _private.maxWidth
+            name: root.viewModel.pdfName
+            color: Theme.palette.accent5
+            border.color: Theme.palette.accent5
+            nameColor: Theme.palette.onSurface1
+            objectName: "orivex_pdf_user_message"
+            Accessible.name: "orivex_pdf_user_message"
+            Accessible.role: Accessible.Button
+            onTapped: _private.openPdf()
+        }
+    }
+
+    Component {
+        id: imagePreview
+        Image {
+            width: 100
+            height: 100
+            source: RowSupport.attachmentThumbnail(root.viewModel, 100, 10)
+            fillMode: Image.PreserveAspectCrop
+            objectName: "orivex_image"
+            Accessible.name: "orivex_image"
+            Accessible.role: Accessible.Button
+            TapHandler { onTapped: _private.openAttachment() }
+        }
+    }
+
+    Component {
+        id: videoPreview
+        Rectangle {
+            width: Math.min(265, _private.maxWidth)
+            height: 180
+            radius: 12
+            clip: true
+            color: Theme.palette.surfaceContainer2
+            objectName: "orivex_video"
+            Accessible.name: "orivex_video"
+            Accessible.role: Accessible.Button
+
+            Text {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                anchors.margins: 10
+                visible: text !== ""
+                text: root.viewModel.pdfName
+                textFormat: Text.PlainText
+                elide: Text.ElideMiddle
+                color: Theme.palette.onSurface2
+                font.family: Theme.bodyScale2Regular.family
+                font.pixelSize: 12
+            }
+            Rectangle {
+                anchors.centerIn: parent
+                width: 48
+                height: 48
+                radius: 24
+                color: Qt.rgba(0, 0, 0, 0.55)
+                MediaGlyph {
+                    anchors.centerIn: parent
+                    anchors.horizontalCenterOffset: 2
+                    glyph: "play"
+                    size: 20
+                    color: "white"
+                }
+            }
+            TapHandler { onTapped: _private.openAttachment() }
+        }
+    }
+
+    Item {
+        id: bubbleRow
+        width: root.width
+        height: bubble.height
         visible: root.hasText
-        width: Math.min(label.implicitWidth, root.width * 0.75) + 2 * Theme.spacing3
-        height: visible ? label.implicitHeight + 2 * Theme.spacing2 + 2 : 0
-        radius: Theme.radiusBorder4
-        color: Theme.palette.accent1
-        objectName: root.viewModel && root.viewModel.hasPDFAttachment ? "orivex_pdf_user_message_text"
-                    : image.visible ? "orivex_image_user_message" : "orivex_end_user_message"
-        Accessible.name: label.text
+
+        Item {
+            id: bubble
+            anchors.right: parent.right
+            anchors.rightMargin: _private.trailingInset
+            width: Math.min(label.implicitWidth, _private.maxWidth - 2 * _private.padding) + 2 * _private.padding
+            height: label.height + 2 * _private.padding
+            objectName: root.viewModel && root.viewModel.hasPDFAttachment ? "orivex_pdf_user_message_text"
+                        : (root.previewKind === UserMessageBubble.Audio || root.previewKind === UserMessageBubble.Image)
+                          ? "orivex_image_user_message" : "orivex_end_user_message"
+            Accessible.name: label.text
+            readonly property color fill: Theme.palette.accentContainer1
+
+            ChatBubbleShape {
+                anchors.fill: parent
+                isFromUser: true
+                fillColor: bubble.fill
+            }
+
+            Text {
+                id: label
+                x: _private.padding
+                y: _private.padding
+                width: Math.min(implicitWidth, _private.maxWidth - 2 * _private.padding)
+                text: root.viewModel ? root.viewModel.text : ""
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignLeft
+                color: Theme.palette.onSurface1
+                font: Theme.bodyScale2Regular
+            }
+        }
+    }
+
+    Row {
+        anchors.right: parent.right
+        anchors.rightMargin: _private.trailingInset
+        visible: root.showsDeliveryLine
+        spacing: 4
+        objectName: "deliveryLine"
+        Accessible.name: time.text + (status.visible ? " • " + status.text : "")
 
         Text {
-            id: label
-            x: Theme.spacing3
-            y: Theme.spacing2 + 1
-            width: Math.min(implicitWidth, root.width * 0.75)
-            text: root.viewModel ? root.viewModel.text : ""
+            id: time
+            anchors.verticalCenter: parent.verticalCenter
+            text: root.viewModel ? root.viewModel.utteranceDeliveryTimeStampStr : ""
             textFormat: Text.PlainText
-            wrapMode: Text.Wrap
-            color: Theme.palette.onAccent1
-            font: Theme.bodyScale2Regular
+            color: Theme.palette.onSurface2
+            font.family: Theme.bodyScale2Regular.family
+            font.pixelSize: 14
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            visible: status.visible
+            text: "•"
+            color: Theme.palette.onSurface2
+        }
+        Text {
+            id: status
+            anchors.verticalCenter: parent.verticalCenter
+            visible: text !== ""
+            text: root.viewModel ? root.viewModel.utteranceDeliveryStatus : ""
+            textFormat: Text.PlainText
+            color: Theme.palette.onSurface2
+            font.family: Theme.bodyScale2Regular.family
+            font.pixelSize: 14
         }
     }
 
-    Text {
-        anchors.right: parent.right
-        anchors.rightMargin: Theme.spacing4
-        visible: text !== ""
-        text: {
-            if (!root.viewModel)
-                return ""
-            const parts = []
-            if (root.viewModel.utteranceDeliveryTimeStampStr !== "")
-                parts.push(root.viewModel.utteranceDeliveryTimeStampStr)
-            if (root.viewModel.utteranceDeliveryStatus !== "")
-                parts.push(root.viewModel.utteranceDeliveryStatus)
-            return parts.join(" · ")
+    // Full-screen covers of the tapped attachment; they exist only while shown.
+    Loader {
+        active: _private.showPDFFullScreen
+        sourceComponent: Popup {
+            objectName: "pdfViewerCover"
+            parent: Overlay.overlay
+            visible: true
+            width: parent ? parent.width : 0
+            height: parent ? parent.height : 0
+            padding: 0
+            modal: true
+            closePolicy: Popup.CloseOnEscape
+            onClosed: _private.showPDFFullScreen = false
+            contentItem: OrivexPDFViewerScreen {
+                pdfName: root.viewModel ? root.viewModel.pdfName : ""
+                pdfData: RowSupport.attachmentBytes(root.viewModel)
+                onDismissRequested: _private.showPDFFullScreen = false
+            }
         }
-        textFormat: Text.PlainText
-        color: Theme.palette.onSurface2
-        font: Theme.bodyScale1Regular
-        objectName: "deliveryLine"
+    }
+    Loader {
+        active: _private.showAttachmentFullScreen && root.previewKind === UserMessageBubble.Image
+        sourceComponent: Popup {
+            objectName: "imageViewerCover"
+            parent: Overlay.overlay
+            visible: true
+            width: parent ? parent.width : 0
+            height: parent ? parent.height : 0
+            padding: 0
+            modal: true
+            closePolicy: Popup.CloseOnEscape
+            onClosed: _private.showAttachmentFullScreen = false
+            contentItem: OrivexImageViewerScreen {
+                image: root.viewModel ? root.viewModel.attachmentImageSource : ""
+                onDismissRequested: _private.showAttachmentFullScreen = false
+            }
+        }
+    }
+    Loader {
+        active: _private.showAttachmentFullScreen && root.previewKind === UserMessageBubble.Video
+        sourceComponent: Popup {
+            objectName: "videoViewerCover"
+            parent: Overlay.overlay
+            visible: true
+            width: parent ? parent.width : 0
+            height: parent ? parent.height : 0
+            padding: 0
+            modal: true
+            closePolicy: Popup.CloseOnEscape
+            onClosed: _private.showAttachmentFullScreen = false
+            contentItem: OrivexVideoViewerScreen {
+                videoData: RowSupport.attachmentBytes(root.viewModel)
+                fileName: root.viewModel ? root.viewModel.pdfName : ""
+            }
+        }
     }
 }

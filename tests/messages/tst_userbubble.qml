@@ -1,0 +1,162 @@
+import QtQuick
+import QtTest
+import Orivex.Theme
+import Orivex.Messages
+
+// The user's side of a chat row: the preview of what was sent (audio, PDF,
+// image or video, each chosen from the message's attachment), the text
+// bubble and the delivery line that only human-agent chats show.
+TestCase {
+    id: testCase
+    name: "UserBubble"
+    width: 390
+    height: 800
+    visible: true
+    when: windowShown
+
+    Component {
+        id: rowComponent
+        ChatListRow { width: 390 }
+    }
+    Component {
+        id: previewComponent
+        MessageRowPreview { isUser: true }
+    }
+
+    function makeRow(description) {
+        const preview = createTemporaryObject(previewComponent, testCase, description)
+        verify(preview && preview.viewModel)
+        const row = createTemporaryObject(rowComponent, testCase, {
+            viewModel: preview.viewModel, kind: preview.kind, rowId: preview.rowId
+        })
+        verify(row)
+        compare(row.kind, MessageRow.UserMessage)
+        waitForRendering(row)
+        return row
+    }
+
+    // Nine in the evening of 8 December 2025 (UTC), sent as seconds.
+    readonly property var sentAt: ({ timestamp: 1765227600 })
+
+    function test_deliveryLine_data() {
+        return [
+            { tag: "AI agent, time known", humanAgentMode: false, properties: sentAt, shown: false },
+            { tag: "human agent, time known", humanAgentMode: true, properties: sentAt, shown: true },
+            { tag: "human agent, read", humanAgentMode: true,
+              properties: ({ timestamp: 1765227600, isRead: true }), shown: true, status: true }
+        ]
+    }
+
+    function test_deliveryLine(data) {
+        const row = makeRow({ text: "Is the order on its way?", humanAgentMode: data.humanAgentMode,
+                              properties: data.properties })
+        const bubble = findChild(row, "userMessage")
+        verify(bubble)
+        compare(bubble.viewModel.wasCreatedDuringHumanAgentMode, data.humanAgentMode)
+        const line = findChild(row, "deliveryLine")
+        verify(line)
+        compare(line.visible, data.shown)
+        if (data.shown) {
+            verify(bubble.viewModel.utteranceDeliveryTimeStampStr !== "")
+            verify(line.Accessible.name.indexOf(bubble.viewModel.utteranceDeliveryTimeStampStr) === 0)
+            verify(line.height > 0)
+        }
+        if (data.status) {
+            verify(bubble.viewModel.utteranceDeliveryStatus !== "")
+            verify(line.Accessible.name.indexOf(" • " + bubble.viewModel.utteranceDeliveryStatus) > 0)
+        }
+    }
+
+    function test_textBubble() {
+        const row = makeRow({ text: "Antidisestablishmentarianism".repeat(8) })
+        const bubble = findChild(row, "orivex_end_user_message")
+        verify(bubble && bubble.visible)
+        // A long word wraps: the bubble keeps 40 free on the leading side.
+        verify(bubble.width <= row.width - 40)
+        const start = bubble.mapToItem(row, 0, 0)
+        verify(start.x >= 40)
+        verify(bubble.height > 3 * 12)
+
+        // No text, no bubble.
+        const empty = makeRow({ text: "", imageAttachment: ":/orivex/images/avatar.png" })
+        verify(findChild(empty, "orivex_image").visible)
+        verify(!findChild(empty, "orivex_end_user_message") || !findChild(empty, "orivex_end_user_message").visible)
+        verify(!findChild(empty, "orivex_image_user_message").visible)
+    }
+
+    function test_imageOpensFullScreen() {
+        const row = makeRow({ text: "The chart:", imageAttachment: ":/orivex/images/avatar.png" })
+        const image = findChild(row, "orivex_image")
+        verify(image && image.visible)
+        compare(image.width, 100)
+        compare(image.height, 100)
+        tryCompare(image, "status", Image.Ready)
+        verify(findChild(row, "orivex_image_user_message").visible)
+        // The tile stands above the bubble.
+        verify(image.mapToItem(row, 0, 0).y < findChild(row, "orivex_image_user_message").mapToItem(row, 0, 0).y)
+
+        const bubble = findChild(row, "userMessage")
+        mouseClick(image)
+        verify(bubble.attachmentViewerOpen)
+        const cover = findChild(row, "imageViewerCover")
+        verify(cover)
+        tryCompare(cover, "opened", true)
+        const viewer = findChild(cover.contentItem, "orivex_image_preview")
+        verify(viewer)
+        compare(viewer.source.toString(), bubble.viewModel.attachmentImageSource)
+        cover.close()
+        tryCompare(bubble, "attachmentViewerOpen", false)
+    }
+
+    function test_pdfOpensFullScreen() {
+        const row = makeRow({ text: "Signed copy", pdfName: "contract.pdf" })
+        const card = findChild(row, "orivex_pdf_user_message")
+        verify(card && card.visible)
+        compare(card.color, Theme.palette.accent5)
+        verify(card.width <= row.width - 40)
+        verify(findChild(row, "orivex_pdf_user_message_text").visible)
+        const bubble = findChild(row, "userMessage")
+        mouseClick(card)
+        verify(bubble.pdfViewerOpen)
+        const cover = findChild(row, "pdfViewerCover")
+        verify(cover)
+        tryCompare(cover, "opened", true)
+        compare(cover.contentItem.pdfName, "contract.pdf")
+        cover.close()
+        tryCompare(bubble, "pdfViewerOpen", false)
+    }
+
+    function test_audioPreview() {
+        // Audio wins over every other reading of the bytes.
+        const row = makeRow({ text: "Voice note", audioName: "note.mp3" })
+        const audio = findChild(row, "orivex_audio_user_message")
+        verify(audio && audio.visible)
+        compare(audio.fileName, "note.mp3")
+        verify(audio.width > 0 && audio.height > 0)
+        compare(findChild(row, "orivex_image"), null)
+        compare(findChild(row, "orivex_pdf_user_message"), null)
+        verify(findChild(row, "orivex_image_user_message").visible)
+    }
+
+    function test_videoPreviewOpensFullScreen() {
+        // Bytes that are neither audio, PDF nor an image are a video.
+        const row = makeRow({ text: "The clip", videoAttachment: ":/simulated/Message.json" })
+        const video = findChild(row, "orivex_video")
+        verify(video && video.visible)
+        compare(video.width, 265)
+        compare(video.height, 180)
+        compare(findChild(row, "orivex_image"), null)
+        // A video does not count as a previewable attachment for the bubble.
+        verify(findChild(row, "orivex_end_user_message").visible)
+
+        const bubble = findChild(row, "userMessage")
+        mouseClick(video)
+        verify(bubble.attachmentViewerOpen)
+        const cover = findChild(row, "videoViewerCover")
+        verify(cover)
+        tryCompare(cover, "opened", true)
+        compare(findChild(row, "imageViewerCover"), null)
+        cover.close()
+        tryCompare(bubble, "attachmentViewerOpen", false)
+    }
+}
