@@ -103,6 +103,8 @@ QVariant MessageListModel::data(const QModelIndex& index, int role) const {
         return vm ? int(vm->actionButtons().size()) : 0;
     case SelectedAgentNameRole:
         return row.selectedAgentName.value_or(QString());
+    case HasSelectedAgentRole:
+        return row.selectedAgentName.has_value();
     case ButtonAlignmentRole:
         return QVariant::fromValue(row.actionButtonConfiguration.alignment);
     case ButtonStyleRole:
@@ -138,7 +140,8 @@ QHash<int, QByteArray> MessageListModel::roleNames() const {
             {CanShowCopyActionRole, "canShowCopyAction"},
             {HasAttachmentRole, "hasAttachment"},
             {ShouldShowChatStatusRole, "shouldShowChatStatus"},
-            {PropertiesRole, "messageProperties"}};
+            {PropertiesRole, "messageProperties"},
+            {HasSelectedAgentRole, "hasSelectedAgent"}};
 }
 
 void MessageListModel::reindex() const {

@@ -53,6 +53,8 @@ public:
         HasAttachmentRole,
         ShouldShowChatStatusRole,
         PropertiesRole,
+        // Whether the row has a selected agent (its name may be empty).
+        HasSelectedAgentRole,
     };
     Q_ENUM(Role)
 

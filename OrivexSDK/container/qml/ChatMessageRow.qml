@@ -79,15 +79,30 @@ Item {
     Component {
         id: messageRow
         Loader {
+            id: rowLoader
             width: parent ? parent.width : 0
             height: item ? item.implicitHeight : 0
-            onLoaded: if (item.toastRequested) item.toastRequested.connect(root.toastRequested)
+            onLoaded: {
+                if (item.toastRequested)
+                    item.toastRequested.connect(root.toastRequested)
+                readListRow()
+            }
             Component.onCompleted: setSource("qrc:/Orivex/Messages/ChatListRow.qml", {
                 viewModel: _private.rowViewModel,
                 kind: root.containerViewModel.rowKind(root.rowId),
                 rowId: root.rowId,
                 selectedAgentName: root.agentLabel
             })
+            // The action-button alignment and style and the selected agent
+            // come from the message list's row.
+            function readListRow() {
+                if (item && item.readListRow && root.containerViewModel)
+                    item.readListRow(root.containerViewModel.messageRows, root.rowId)
+            }
+            Connections {
+                target: root.containerViewModel ? root.containerViewModel.messageRows : null
+                function onDataChanged() { rowLoader.readListRow() }
+            }
         }
     }
 
