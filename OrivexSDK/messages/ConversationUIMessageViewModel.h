@@ -73,6 +73,7 @@ class ConversationUIMessageViewModel : public QObject {
     Q_PROPERTY(QString audioURL READ audioURLText NOTIFY contentChanged)
     Q_PROPERTY(bool hasAttachment READ hasAttachment NOTIFY contentChanged)
     Q_PROPERTY(bool hasPDFAttachment READ hasPDFAttachment NOTIFY contentChanged)
+    Q_PROPERTY(bool showsPdfCard READ showsPdfCard NOTIFY contentChanged)
     Q_PROPERTY(bool hasAudioAttachment READ hasAudioAttachment NOTIFY contentChanged)
     Q_PROPERTY(QString attachmentImageSource READ attachmentImageSource NOTIFY contentChanged)
 
@@ -181,6 +182,9 @@ public:
     QString audioURLText() const { return m_audioURL ? m_audioURL->toString() : QString(); }
     bool hasAttachment() const { return m_attachmentData.has_value(); }
     bool hasPDFAttachment() const;
+    // An agent response shows its PDF card: attachment bytes, a PDF name
+    // (possibly empty) and a PDF address are all present.
+    bool showsPdfCard() const { return m_attachmentData && m_pdfName && m_pdfURL; }
     bool hasAudioAttachment() const;
     // A data URL of the attachment when its bytes decode as an image; empty
     // otherwise.

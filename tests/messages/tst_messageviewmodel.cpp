@@ -143,6 +143,8 @@ private Q_SLOTS:
     void toxicityAndDeliveryStatus();
     void citationsFollowAnUpdate();
     void listSheetRecordsItsLoadOnce();
+    void pdfCardNeedsBytesNameAndAddress_data();
+    void pdfCardNeedsBytesNameAndAddress();
 };
 
 void TestMessageViewModel::likeIsSentOnceAndCanBeWithdrawnLocally() {
@@ -490,6 +492,39 @@ void TestMessageViewModel::listSheetRecordsItsLoadOnce() {
     ConversationUIMessageViewModel bare(response(u"Leads"_s), f.environment(), {});
     bare.setSheetPresented(true);
     QCOMPARE(loads().size(), 2);
+}
+
+void TestMessageViewModel::pdfCardNeedsBytesNameAndAddress_data() {
+    QTest::addColumn<bool>("withBytes");
+    QTest::addColumn<QVariant>("name");
+    QTest::addColumn<QVariant>("url");
+    QTest::addColumn<bool>("shown");
+    const QVariant url = QUrl(u"https://files.example/quote.pdf"_s);
+    QTest::newRow("all present") << true << QVariant(u"quote.pdf"_s) << url << true;
+    QTest::newRow("empty name") << true << QVariant(u""_s) << url << true;
+    QTest::newRow("no name") << true << QVariant() << url << false;
+    QTest::newRow("no address") << true << QVariant(u"quote.pdf"_s) << QVariant() << false;
+    QTest::newRow("address as text") << true << QVariant(u"quote.pdf"_s)
+                                     << QVariant(u"https://files.example/quote.pdf"_s) << false;
+    QTest::newRow("no bytes") << false << QVariant(u"quote.pdf"_s) << url << false;
+}
+
+void TestMessageViewModel::pdfCardNeedsBytesNameAndAddress() {
+    QFETCH(bool, withBytes);
+    QFETCH(QVariant, name);
+    QFETCH(QVariant, url);
+    QFETCH(bool, shown);
+    Fixture f;
+    QVariantMap properties;
+    if (name.isValid())
+        properties.insert(u"pdfName"_s, name);
+    if (url.isValid())
+        properties.insert(u"pdfURL"_s, url);
+    auto content = response(u"Here is the quote."_s, properties);
+    if (withBytes)
+        content.attachmentData = QByteArray("%PDF-1.4");
+    const auto vm = f.row(content);
+    QCOMPARE(vm->showsPdfCard(), shown);
 }
 
 QTEST_MAIN(TestMessageViewModel)

@@ -98,10 +98,15 @@ Column {
                 Accessible.name: text
             }
 
-            ResponseStatusLine {
+            // A new status line each time the row starts processing, so it
+            // starts in its cut form again.
+            Loader {
                 width: parent.width
-                visible: root.processing
-                status: root.viewModel ? root.viewModel.statusText : ""
+                active: root.processing
+                visible: active
+                sourceComponent: ResponseStatusLine {
+                    status: root.viewModel ? root.viewModel.statusText : ""
+                }
             }
 
             Column {
@@ -111,7 +116,7 @@ Column {
 
                 PdfAttachmentCard {
                     width: parent.width
-                    visible: root.viewModel && root.viewModel.hasAttachment && root.viewModel.pdfURL !== ""
+                    visible: root.viewModel && root.viewModel.showsPdfCard
                     name: root.viewModel ? root.viewModel.pdfName : ""
                     onTapped: _private.openPdf()
                 }

@@ -3,41 +3,61 @@ import Orivex.Theme
 
 // While the agent works: its latest progress text followed by the sparkle
 // stars; a status longer than two lines is cut with the stars below it.
+//
+// A line starts in the cut form. While cut, a probe measures the full status:
+// once it fits in two lines the line switches to the flowing form for good,
+// so a later, longer status wraps over more lines instead of jumping back.
+// Only a new line starts cut again.
 Item {
     id: root
 
     property string status: ""
 
     readonly property var items: root.status.split(" ").filter(w => w.length > 0)
+    // The cut form is showing.
+    readonly property bool isTruncated: root.status !== "" && _private.isTruncated
 
-    implicitHeight: visible ? (cut.visible ? cutColumn.implicitHeight : flow.implicitHeight) + 2 : 0
+    implicitHeight: visible ? (root.isTruncated ? cutColumn.implicitHeight : flow.implicitHeight) + 2 : 0
     objectName: "marvane_response_status"
     Accessible.name: root.status !== "" ? root.status : Theme.localized("QX_A11Y_PROCESSING")
 
     QtObject {
         id: _private
-        // The status needs more than two lines at this width.
-        readonly property bool truncated: probe.lineCount > 2
+        // Cleared once, when the probe finds the status fits two lines.
+        property bool isTruncated: true
+        // The probe has laid its text out (its line count means something).
+        property bool completed: false
     }
+    Component.onCompleted: _private.completed = true
 
+    // The probe: the full status at the line's width, without a line limit.
     Text {
         id: probe
         visible: false
         width: root.width
         text: root.status
+        textFormat: Text.PlainText
         wrapMode: Text.Wrap
         font.pixelSize: 16
         font.family: Theme.bodyScale2Regular.family
+        readonly property bool fits: _private.completed && root.width > 0 && probe.text === root.status && probe.lineCount <= 2
+    }
+    Binding {
+        target: _private
+        property: "isTruncated"
+        value: false
+        when: root.isTruncated && probe.fits
+        restoreMode: Binding.RestoreNone
     }
 
     Column {
         id: cutColumn
         y: 2
-        visible: cut.visible
+        visible: root.isTruncated
         spacing: 8
         Text {
             id: cut
-            visible: root.status !== "" && _private.truncated
+            objectName: "statusCutText"
             width: root.width
             text: root.status
             textFormat: Text.PlainText
@@ -53,8 +73,9 @@ Item {
 
     Flow {
         id: flow
+        objectName: "statusFlow"
         y: 2
-        visible: !cut.visible
+        visible: !root.isTruncated
         width: root.width
         spacing: 3.5
         Repeater {

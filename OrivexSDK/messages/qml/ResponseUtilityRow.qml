@@ -13,23 +13,47 @@ Row {
     spacing: 10
     objectName: "responseUtilityRow"
 
-    component UtilityButton: Rectangle {
+    QtObject {
+        id: _private
+        readonly property color idleTint: "#A0A0A0"
+        readonly property color systemGray: "#8E8E93"
+    }
+
+    // One icon button: the glyph at 16 points padded by 8, a gray rounded
+    // backdrop and half opacity while a finger is down; `backdrop` is the
+    // selected feedback's own background and then replaces the gray.
+    component UtilityButton: Item {
         id: button
         property string icon: ""
-        property color tint: "#747474"
+        property color tint: _private.idleTint
         property color backdrop: "transparent"
+        readonly property bool isClicked: area.pressed
         signal clicked()
-        width: 32
-        height: 32
-        radius: 16
-        color: backdrop
+        width: 16 + 2 * 8
+        height: width
+        opacity: button.isClicked ? 0.5 : 1.0
+        Rectangle {
+            anchors.fill: parent
+            radius: 8
+            color: button.backdrop
+        }
+        Rectangle {
+            objectName: "pressedBackground"
+            anchors.fill: parent
+            radius: 8
+            color: _private.systemGray
+            opacity: 0.3
+            visible: button.isClicked && button.backdrop.a === 0
+        }
         Icon {
+            objectName: "utilityIcon"
             anchors.centerIn: parent
             name: button.icon
-            size: 20
+            size: 16
             color: button.tint
         }
         MouseArea {
+            id: area
             anchors.fill: parent
             onClicked: button.clicked()
         }
@@ -38,7 +62,7 @@ Row {
     UtilityButton {
         visible: root.viewModel && root.viewModel.showsFeedbackButtons
         icon: "utility/like"
-        tint: root.viewModel && root.viewModel.feedbackState === MessageRow.Positive ? "#2E844A" : "#747474"
+        tint: root.viewModel && root.viewModel.feedbackState === MessageRow.Positive ? "#2E844A" : _private.idleTint
         backdrop: root.viewModel && root.viewModel.feedbackState === MessageRow.Positive ? "#EBF7E6" : "transparent"
         objectName: "response_like_button"
         Accessible.role: Accessible.Button
@@ -49,7 +73,7 @@ Row {
     UtilityButton {
         visible: root.viewModel && root.viewModel.showsFeedbackButtons
         icon: "utility/dislike"
-        tint: root.viewModel && root.viewModel.feedbackState === MessageRow.Negative ? "#EA001E" : "#747474"
+        tint: root.viewModel && root.viewModel.feedbackState === MessageRow.Negative ? "#EA001E" : _private.idleTint
         backdrop: root.viewModel && root.viewModel.feedbackState === MessageRow.Negative ? "#FEF1EE" : "transparent"
         objectName: "response_dislike_button"
         Accessible.role: Accessible.Button

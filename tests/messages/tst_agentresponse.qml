@@ -1,0 +1,200 @@
+import QtQuick
+import QtTest
+import Orivex.Theme
+import Orivex.Messages
+
+// An agent answer as a person uses it: select its text and tap its links,
+// watch the status line while the agent works, see the PDF card, press the
+// utility buttons.
+TestCase {
+    id: testCase
+    name: "AgentResponse"
+    width: 390
+    height: 700
+    visible: true
+    when: windowShown
+
+    readonly property string longStatus: "Looking through every open opportunity, each related account, the "
+                                         + "latest activities, the renewal history and the quotes that were "
+                                         + "sent this quarter to find what matters most for your question"
+
+    Component {
+        id: citedAnswer
+        MessageRowPreview {
+            text: "Acme renews in March, see the plan."
+            properties: ({ feedbackId: "fb-1" })
+            actions: [{ type: "copy", label: "Copy" }]
+            citations: [{ value: "https://example.test/plan", label: "Account plan", inline: [20] }]
+        }
+    }
+    Component {
+        id: pdfAnswer
+        MessageRowPreview { text: "Here is the quote."; pdfName: "Quote-1042.pdf" }
+    }
+    Component {
+        id: imageAnswer
+        MessageRowPreview { text: "Here is the chart."; imageAttachment: ":/orivex/images/avatar.png" }
+    }
+    Component {
+        id: workingAnswer
+        MessageRowPreview { state: "processing"; hasText: false; statusText: "Analyzing" }
+    }
+    Component {
+        id: columnComponent
+        AgentResponseColumn { width: 360 }
+    }
+    Component {
+        id: statusComponent
+        ResponseStatusLine { width: 300 }
+    }
+
+    function makeColumn(preview) {
+        const column = createTemporaryObject(columnComponent, testCase, { viewModel: preview.viewModel })
+        verify(column)
+        waitForRendering(column)
+        return column
+    }
+    function visibleChild(item, name) {
+        const found = findChild(item, name)
+        return found && found.visible ? found : null
+    }
+
+    // ---- text ---------------------------------------------------------------
+
+    function test_textCanBeSelectedAndItsLinksTapped() {
+        const preview = createTemporaryObject(citedAnswer, testCase)
+        const column = makeColumn(preview)
+        const text = visibleChild(column, "inline_citations")
+        verify(text)
+        verify(text.readOnly)
+        const plain = text.getText(0, text.length)
+        verify(plain.indexOf("[1]") > 0, plain)
+
+        // A drag over the first word selects it; nothing opens.
+        const start = text.positionToRectangle(0)
+        const end = text.positionToRectangle(plain.indexOf(" renews"))
+        mouseDrag(text, start.x + 1, start.y + start.height / 2, end.x - start.x - 1, 0)
+        tryVerify(() => text.selectedText.length > 0)
+        verify("Acme".indexOf(text.selectedText) === 0 || text.selectedText.indexOf("Acme") === 0,
+               text.selectedText)
+        compare(preview.viewModel.citationsViewModel.isSheetPresenting, false)
+
+        // A tap on the citation link opens the citations sheet.
+        const link = text.positionToRectangle(plain.indexOf("[1]") + 1)
+        verify(text.linkAt(link.x + 1, link.y + link.height / 2).indexOf("citation://") === 0)
+        mouseClick(text, link.x + 1, link.y + link.height / 2)
+        tryCompare(preview.viewModel.citationsViewModel, "isSheetPresenting", true)
+    }
+
+    // ---- status line ----------------------------------------------------------
+
+    function test_statusLineKeepsItsFlowingForm() {
+        const line = createTemporaryObject(statusComponent, testCase, { status: "Analyzing your question" })
+        verify(line)
+        // A short status flows with the stars after its last word.
+        tryCompare(line, "isTruncated", false)
+        verify(visibleChild(line, "statusFlow"))
+        const shortHeight = line.implicitHeight
+
+        // A later, longer status keeps flowing over more lines.
+        line.status = testCase.longStatus
+        compare(line.isTruncated, false)
+        verify(visibleChild(line, "statusFlow"))
+        verify(!visibleChild(line, "statusCutText"))
+        tryVerify(() => line.implicitHeight > 2 * shortHeight)
+    }
+
+    function test_newStatusLineStartsCut() {
+        const line = createTemporaryObject(statusComponent, testCase, { status: testCase.longStatus })
+        verify(line)
+        waitForRendering(line)
+        // Too long for two lines: cut, with the stars below.
+        compare(line.isTruncated, true)
+        const cut = visibleChild(line, "statusCutText")
+        verify(cut)
+        verify(cut.truncated)
+        compare(cut.lineCount, 2)
+        // While cut, a status that fits switches to the flowing form.
+        line.status = "Almost done"
+        tryCompare(line, "isTruncated", false)
+        verify(visibleChild(line, "statusFlow"))
+        line.status = testCase.longStatus
+        compare(line.isTruncated, false)
+
+        // Without a status only the stars flow.
+        const empty = createTemporaryObject(statusComponent, testCase, { status: "" })
+        compare(empty.isTruncated, false)
+        verify(visibleChild(empty, "statusFlow"))
+    }
+
+    function test_rowStartsANewStatusLineEachTimeItWorks() {
+        const preview = createTemporaryObject(workingAnswer, testCase)
+        const column = makeColumn(preview)
+        const first = visibleChild(column, "marvane_response_status")
+        verify(first)
+        tryCompare(first, "isTruncated", false)
+
+        preview.viewModel.loadingState = MessageRow.Ready
+        verify(!visibleChild(column, "marvane_response_status"))
+        preview.viewModel.loadingState = MessageRow.Processing
+        const second = visibleChild(column, "marvane_response_status")
+        verify(second)
+        verify(second !== first)
+    }
+
+    // ---- attachments ----------------------------------------------------------
+
+    function test_pdfCardFollowsNameAndAddress() {
+        const withPdf = makeColumn(createTemporaryObject(pdfAnswer, testCase))
+        const card = visibleChild(withPdf, "pdfAttachmentCard")
+        verify(card)
+        compare(card.name, "Quote-1042.pdf")
+
+        // Image bytes without a PDF name and address: no card.
+        const withImage = makeColumn(createTemporaryObject(imageAnswer, testCase))
+        verify(!visibleChild(withImage, "pdfAttachmentCard"))
+    }
+
+    // ---- utility buttons ------------------------------------------------------
+
+    function test_utilityButtonsPressedLook() {
+        const preview = createTemporaryObject(citedAnswer, testCase)
+        const column = makeColumn(preview)
+        const copy = visibleChild(column, "response_copy_button")
+        verify(copy)
+        compare(copy.width, 32)
+        compare(copy.height, 32)
+        const icon = findChild(copy, "utilityIcon")
+        compare(icon.size, 16)
+        verify(Qt.colorEqual(icon.color, "#A0A0A0"))
+        const pressed = findChild(copy, "pressedBackground")
+        compare(pressed.radius, 8)
+        verify(!pressed.visible)
+        compare(copy.opacity, 1.0)
+
+        // Held down: gray backdrop, half opacity; released: back, and the
+        // copy ran once.
+        mousePress(copy)
+        verify(pressed.visible)
+        compare(copy.opacity, 0.5)
+        compare(preview.copiedTexts.length, 0)
+        mouseRelease(copy)
+        verify(!pressed.visible)
+        compare(copy.opacity, 1.0)
+        compare(preview.copiedTexts, ["Acme renews in March, see the plan."])
+
+        // A like turns its icon green on its own backdrop; dislike stays gray.
+        const like = visibleChild(column, "response_like_button")
+        const dislike = visibleChild(column, "response_dislike_button")
+        mouseClick(like)
+        tryCompare(preview.viewModel, "feedbackState", MessageRow.Positive)
+        verify(Qt.colorEqual(findChild(like, "utilityIcon").color, "#2E844A"))
+        verify(Qt.colorEqual(like.backdrop, "#EBF7E6"))
+        verify(Qt.colorEqual(findChild(dislike, "utilityIcon").color, "#A0A0A0"))
+        // A selected button keeps its own backdrop while pressed.
+        mousePress(like)
+        verify(!findChild(like, "pressedBackground").visible)
+        compare(like.opacity, 0.5)
+        mouseRelease(like)
+    }
+}
