@@ -98,15 +98,23 @@ Item {
             tryVerify(() => shown(host, "launcherUnreadDot") !== null, 6000)
             verify(!shown(host, "alertText"))
         }
-        function test_loadingWithoutTextShowsTheStages() {
+        // The agent's answer starts without a text (the stage list) and then
+        // sends its progress text "Thinking" (the streamed progress text).
+        function test_loadingShowsTheStagesThenTheProgressText() {
             const host = makeHost(preview)
             settle(preview)
             let sawStages = false
+            let progressText = null
             const watch = function () {
-                if (preview.viewModel.responseKind === OrivexContainer.Loading
-                        && preview.viewModel.responseText === ""
-                        && findChild(host, "launcherStageList") !== null)
+                if (preview.viewModel.responseKind !== OrivexContainer.Loading)
+                    return
+                const stages = findChild(host, "launcherStageList")
+                const streaming = findChild(host, "streamingProgressView")
+                if (preview.viewModel.responseText === "" && stages !== null && streaming === null)
                     sawStages = true
+                // The stage list the streaming text replaces is deleted later.
+                if (preview.viewModel.responseText !== "" && streaming !== null)
+                    progressText = streaming.message
             }
             preview.viewModel.responseStateChanged.connect(watch)
             preview.queueAnswer("Two open cases.")
@@ -114,6 +122,7 @@ Item {
             tryVerify(() => preview.viewModel.responseKind === OrivexContainer.NewMessage, 5000)
             preview.viewModel.responseStateChanged.disconnect(watch)
             verify(sawStages)
+            compare(progressText, "Thinking")
             settle(preview)
         }
 

@@ -24,12 +24,10 @@ Item {
     QtObject {
         id: _private
         readonly property int kind: root.viewModel.responseKind
-        // Loading without a text (the stage list) and loading with an empty
-        // text (the streaming text) differ only in the view model's has-text
-        // flag; where it is not published a non-empty text counts as present.
-        readonly property bool loadingHasText: root.viewModel.responseHasText !== undefined
-                                               ? Boolean(root.viewModel.responseHasText)
-                                               : root.viewModel.responseText !== ""
+        // The view model publishes no has-text flag, so only a non-empty
+        // progress text can be told from "no text": an empty one shows the
+        // stages.
+        readonly property bool loadingHasText: root.viewModel.responseText !== ""
         // The text of the response state: the progress text of Loading
         // (undefined when absent) and the answer of both alert faces.
         readonly property var responseText: {
