@@ -18,6 +18,8 @@ namespace {
 
 constexpr double kTargetSizeMB = 0.5;
 constexpr int kDeduplicationLimit = 15;
+// The limit on picked files: 5 MiB (bytes / 1,048,576 > 5.0 is too large).
+constexpr qint64 kPickedFileLimitBytes = 5 * 1048576;
 
 bool resolveUploadFlag(bool flag, std::optional<OrivexService::ParticipantRole> role) {
     if (!role)
@@ -85,6 +87,41 @@ CopyResult copyPickedFile(const QString& sourcePath, const QString& directory, c
     }
     copy.close();
     result.copyPath = copy.fileName();
+    return result;
+}
+
+struct ReadResult {
+    QByteArray data;
+    QString mimeType;
+    QString error;
+    bool tooLarge = false;
+};
+
+// Runs on the thread pool: reads a picked image or video file, never more
+// than one byte past the limit (the file may have grown since it was
+// checked), and names its video MIME type from its extension and content
+// (empty when the file is not recognisably a video).
+ReadResult readPickedFile(const QString& path) {
+    ReadResult result;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        result.error = file.errorString();
+        return result;
+    }
+    result.data = file.read(kPickedFileLimitBytes + 1);
+    if (file.error() != QFileDevice::NoError) {
+        result.error = file.errorString();
+        result.data.clear();
+        return result;
+    }
+    if (result.data.size() > kPickedFileLimitBytes) {
+        result.tooLarge = true;
+        result.data.clear();
+        return result;
+    }
+    const QMimeType mime = QMimeDatabase().mimeTypeForFileNameAndData(path, result.data);
+    if (mime.isValid() && mime.name().startsWith(QStringLiteral("video/")))
+        result.mimeType = mime.name();
     return result;
 }
 
@@ -180,12 +217,13 @@ void OrivexMultiModalViewModel::setAudioUploadEnabled(bool on) {
 }
 
 bool OrivexMultiModalViewModel::isPreparingAttachment() const {
-    return (m_previewImage && !m_imageData) || (hasPreviewPDF() && !m_pdfData) ||
-           (m_previewAudioName && !m_audioData);
+    return m_imageReadPending || m_videoReadPending || (m_previewImage && !m_imageData) ||
+           (hasPreviewPDF() && !m_pdfData) || (m_previewAudioName && !m_audioData);
 }
 
 bool OrivexMultiModalViewModel::hasAttachments() const {
-    return m_previewImage || m_videoData || hasPreviewPDF() || m_previewAudioName;
+    return m_imageReadPending || m_videoReadPending || m_previewImage || m_videoData || hasPreviewPDF() ||
+           m_previewAudioName;
 }
 
 void OrivexMultiModalViewModel::handleImageSelection(const MediaResult& result) {
@@ -413,6 +451,7 @@ void OrivexMultiModalViewModel::deleteOwnCopy(const std::optional<QUrl>& url) {
 
 void OrivexMultiModalViewModel::removeImage() {
     ++m_imageTicket;
+    m_imageReadPending = false;
     m_previewImage.reset();
     m_imageData.reset();
     Q_EMIT imageChanged();
@@ -420,6 +459,8 @@ void OrivexMultiModalViewModel::removeImage() {
 }
 
 void OrivexMultiModalViewModel::removeVideo() {
+    ++m_videoTicket;
+    m_videoReadPending = false;
     m_videoData.reset();
     Q_EMIT videoChanged();
     emitPreparing();
@@ -511,26 +552,93 @@ void OrivexMultiModalViewModel::setToastPresented(bool presented) {
         Q_EMIT toastChanged();
 }
 
+bool OrivexMultiModalViewModel::rejectTooLarge(const QUrl& url) {
+    if (!isFileTooLarge(url))
+        return false;
+    log(Kestrin::LogLevel::info,
+        QStringLiteral("MM - File too large: %1 MB").arg(sizeInMB(QFileInfo(readablePath(url)).size())));
+    showToast(OriVexLocalization::localized(QStringLiteral("QX_ERROR_FILE_TOO_LARGE")),
+              ToastStyle::Style::Error);
+    return true;
+}
+
 void OrivexMultiModalViewModel::pickImageFile(const QUrl& url) {
-    QFile file(readablePath(url));
-    if (file.fileName().isEmpty() || !file.open(QIODevice::ReadOnly)) {
+    const QString path = readablePath(url);
+    if (path.isEmpty()) {
         // An unreadable image is a success with no data, as the photo picker reports it.
         handleImageSelection(MediaData{});
         return;
     }
-    handleImageSelection(MediaData{{file.readAll()}, std::nullopt, std::nullopt});
+    // A new pick owns the slot, whatever becomes of it.
+    removeImage();
+    if (rejectTooLarge(url))
+        return;
+    const quint64 ticket = m_imageTicket;
+    m_imageReadPending = true;
+    emitPreparing();
+    auto* watcher = new QFutureWatcher<ReadResult>(this);
+    connect(watcher, &QFutureWatcher<ReadResult>::finished, this, [this, watcher, ticket] {
+        watcher->deleteLater();
+        if (ticket != m_imageTicket) {
+            Q_EMIT preparationFinished();
+            return;
+        }
+        const ReadResult r = watcher->result();
+        m_imageReadPending = false;
+        if (r.tooLarge) {
+            showToast(OriVexLocalization::localized(QStringLiteral("QX_ERROR_FILE_TOO_LARGE")),
+                      ToastStyle::Style::Error);
+        } else if (!r.error.isEmpty()) {
+            log(Kestrin::LogLevel::info, QStringLiteral("MM - Image could not be attached: ") + r.error);
+        } else {
+            // Compression follows; it ends with its own preparationFinished.
+            handleImageSelection(MediaData{{r.data}, std::nullopt, std::nullopt});
+            if (m_previewImage)
+                return;
+        }
+        emitPreparing();
+        Q_EMIT preparationFinished();
+    });
+    watcher->setFuture(QtConcurrent::run(readPickedFile, path));
 }
 
 void OrivexMultiModalViewModel::pickVideoFile(const QUrl& url) {
-    QFile file(readablePath(url));
-    if (file.fileName().isEmpty() || !file.open(QIODevice::ReadOnly)) {
+    const QString path = readablePath(url);
+    if (path.isEmpty()) {
         handleVideoSelection(MediaData{});
         return;
     }
-    const QString suffix = QFileInfo(file.fileName()).suffix();
+    removeVideo();
+    if (rejectTooLarge(url))
+        return;
+    const quint64 ticket = m_videoTicket;
+    m_videoReadPending = true;
+    emitPreparing();
+    const QString suffix = QFileInfo(path).suffix();
     const QString name = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".") +
                          (suffix.isEmpty() ? QStringLiteral("mp4") : suffix);
-    handleVideoSelection(MediaData{{file.readAll()}, name, QStringLiteral("video/mp4")});
+    auto* watcher = new QFutureWatcher<ReadResult>(this);
+    connect(watcher, &QFutureWatcher<ReadResult>::finished, this, [this, watcher, ticket, name] {
+        watcher->deleteLater();
+        if (ticket != m_videoTicket) {
+            Q_EMIT preparationFinished();
+            return;
+        }
+        const ReadResult r = watcher->result();
+        m_videoReadPending = false;
+        if (r.tooLarge) {
+            showToast(OriVexLocalization::localized(QStringLiteral("QX_ERROR_FILE_TOO_LARGE")),
+                      ToastStyle::Style::Error);
+        } else if (!r.error.isEmpty() || r.data.isEmpty()) {
+            log(Kestrin::LogLevel::info, QStringLiteral("MM - Video could not be attached: ") + r.error);
+        } else {
+            handleVideoSelection(
+                MediaData{{r.data}, name, r.mimeType.isEmpty() ? QStringLiteral("video/mp4") : r.mimeType});
+        }
+        emitPreparing();
+        Q_EMIT preparationFinished();
+    });
+    watcher->setFuture(QtConcurrent::run(readPickedFile, path));
 }
 
 void OrivexMultiModalViewModel::pickDocument(const QUrl& url) {

@@ -44,6 +44,11 @@ class OrivexMultiModalViewModel : public QObject {
     Q_PROPERTY(QImage previewImage READ previewImage NOTIFY imageChanged)
     Q_PROPERTY(bool hasPreviewImage READ hasPreviewImage NOTIFY imageChanged)
     Q_PROPERTY(bool imageReady READ imageReady NOTIFY imageChanged)
+    // What the full-screen viewers show of the pending attachments: the
+    // prepared photo as a data URL (empty until it is ready) and the picked
+    // video's bytes (null without a video).
+    Q_PROPERTY(QUrl previewImageDataUrl READ previewImageDataUrl NOTIFY imageChanged)
+    Q_PROPERTY(QVariant previewVideoBytes READ previewVideoBytes NOTIFY videoChanged)
     Q_PROPERTY(bool hasPreviewVideo READ hasPreviewVideo NOTIFY videoChanged)
     Q_PROPERTY(QString videoFileName READ videoFileName NOTIFY videoChanged)
     Q_PROPERTY(QUrl previewPDFURL READ previewPDFURL NOTIFY pdfChanged)
@@ -106,20 +111,21 @@ public:
     Q_INVOKABLE void removeAudio();
     Q_INVOKABLE void clearAttachments();
     Q_INVOKABLE QVariantMap submit(const QString& text);
-    void showToast(const QString& message, ToastStyle::Style style);
+    Q_INVOKABLE void showToast(const QString& message, Orivex::ToastStyle::Style style);
 
-    // QML entry points of the pickers: picked local files.
+    // QML entry points of the pickers: picked local files. Image and video
+    // files are size-checked first (a file over the limit raises the
+    // too-large toast and is never read), then read on the thread pool; the
+    // slot counts as preparing meanwhile, and a read that comes back after the
+    // slot was removed, cleared or picked again is dropped.
     Q_INVOKABLE void pickImageFile(const QUrl& url);
     Q_INVOKABLE void pickVideoFile(const QUrl& url);
     Q_INVOKABLE void pickDocument(const QUrl& url);
     Q_INVOKABLE void pickImageBytes(const QByteArray& bytes);
     Q_INVOKABLE void cameraCaptureFailed();
     Q_INVOKABLE bool isVideoFile(const QUrl& url) const;
-    // What the full-screen viewers show of the pending attachments: the
-    // prepared photo as a data URL (empty until it is ready) and the picked
-    // video's bytes (null without a video).
-    Q_INVOKABLE QUrl previewImageDataUrl() const;
-    Q_INVOKABLE QVariant previewVideoBytes() const;
+    QUrl previewImageDataUrl() const;
+    QVariant previewVideoBytes() const;
     Q_INVOKABLE QStringList audioExtensionList() const;
 
     bool isFileTooLarge(const QUrl& url) const;
@@ -190,6 +196,7 @@ private:
     void deleteOwnCopy(const std::optional<QUrl>& url);
     void log(Kestrin::LogLevel level, const QString& message) const;
     void emitPreparing();
+    bool rejectTooLarge(const QUrl& url);
 
     bool m_isMultiModalEnabled = false;
     bool m_isVideoUploadEnabled = false;
@@ -215,6 +222,10 @@ private:
     quint64 m_imageTicket = 0;
     quint64 m_pdfTicket = 0;
     quint64 m_audioTicket = 0;
+    quint64 m_videoTicket = 0;
+    // A picked image or video file is being read on the thread pool.
+    bool m_imageReadPending = false;
+    bool m_videoReadPending = false;
     bool m_lastPreparing = false;
 
     std::optional<OrivexFeatureFlagSettings> m_flagProvider;

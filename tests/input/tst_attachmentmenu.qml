@@ -112,6 +112,24 @@ Item {
             compare(delegate.calls, [])
             answer(true)
             compare(delegate.calls, ["camera"])
+            verify(!menu.showPermissionAlert)
+        }
+
+        // First use refused: the camera is denied from then on, so the
+        // alert that leads to the settings comes up.
+        function test_refusedFirstRequestShowsAlert() {
+            const delegate = createTemporaryObject(delegateComponent, root)
+            const menu = makeMenu({ delegate: delegate, cameraAuthorization: "notDetermined" })
+            menu.requestCameraAccess = (done) => {
+                menu.cameraAuthorization = "denied"
+                done(false)
+            }
+            menu.choose("takePhoto")
+            tryCompare(menu, "showPermissionAlert", true)
+            compare(delegate.calls, [])
+            mouseClick(findChild(menu.alertContent, "orivex_camera_alert_cancel"))
+            tryCompare(menu, "showPermissionAlert", false)
+            compare(delegate.calls, [])
         }
     }
 

@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import QtQuick.Controls
 import Orivex.Input
+import Orivex.Theme
 
 // The input bar: typing, attaching through the picker sheets with a picker
 // that hands in files, previews, removing, preparing and sending.
@@ -30,6 +31,11 @@ Item {
         Item {
             signal completed(bool succeeded, var jpegData, int error)
         }
+    }
+
+    Component {
+        id: signalSpy
+        SignalSpy {}
     }
 
     Component {
@@ -144,25 +150,37 @@ Item {
         }
 
         function test_attachPhotoWaitsThenSends() {
+            // What the bar allows the moment the photo shows, before its
+            // compression can finish (the read and the compression run off
+            // the UI thread).
+            const send = item("marvaneSend")
+            const whilePreparing = []
+            const check = () => {
+                if (!fixture.model.hasPreviewImage || fixture.model.imageReady)
+                    return
+                // The send action itself refuses (a click could race the
+                // compression finishing).
+                fixture.bar.submitInput()
+                whilePreparing.push({ enabled: send.enabled, sent: fixture.inputs.length,
+                                      preparing: fixture.model.isPreparingAttachment })
+            }
+            fixture.model.imageChanged.connect(check)
             fixture.sheets.showImagePicker()
             compare(picker.requests.length, 1)
             compare(picker.requests[0].kind, "image")
             verify(fixture.sheets.showingImagePicker)
             picker.picked("image", root.photoUrl)
             verify(!fixture.sheets.showingImagePicker)
-            verify(fixture.model.hasPreviewImage)
-            const preview = item("orivex_image_preview")
-            verify(preview.visible)
-            const send = item("marvaneSend")
-            verify(send.visible)
-            // Still being compressed: the send button does not send.
+            // The file is read off the UI thread: preparing from the pick on.
             verify(fixture.model.isPreparingAttachment)
             verify(!send.enabled)
-            // The send action itself refuses too (a click could race the
-            // compression finishing).
-            fixture.bar.submitInput()
-            compare(fixture.inputs.length, 0)
+            tryVerify(() => fixture.model.hasPreviewImage)
+            fixture.model.imageChanged.disconnect(check)
+            compare(whilePreparing.length, 1)
+            compare(whilePreparing[0], { enabled: false, sent: 0, preparing: true })
             verify(fixture.model.hasPreviewImage)
+            verify(item("orivex_image_preview").visible)
+            verify(send.visible)
             tryCompare(fixture.model, "imageReady", true)
             verify(send.enabled)
             clickItem("marvaneSend")
@@ -182,7 +200,8 @@ Item {
             fixture.sheets.showImagePicker()
             verify(picker.requests[1].filters[0].indexOf("*.mp4") >= 0)
             picker.picked("image", root.clipUrl)
-            verify(fixture.model.hasPreviewVideo)
+            verify(fixture.model.isPreparingAttachment)
+            tryVerify(() => fixture.model.hasPreviewVideo)
             verify(!fixture.model.hasPreviewImage)
             verify(fixture.model.videoFileName.endsWith(".mp4"))
             verify(!fixture.model.isPreparingAttachment)
@@ -366,6 +385,117 @@ Item {
             compare(vm.recommendedUtterances.length, 0)
             compare(vm.wasTranscribingOnSubmit, false)
             tryCompare(vm, "isFocused", false)
+        }
+
+        // With voice on, the voice-mode button replaces the attachment menu
+        // and a loading answer never blocks sending; the button asks for the
+        // voice mode and stops a running dictation first.
+        function test_voiceModeButtonAndSendingWhileLoading() {
+            const voice = item("orivex_voice_mode_button")
+            const menu = item("marvane_action_list")
+            verify(!voice.visible)
+            verify(menu.visible)
+            fixture.bar.responseLoading = true
+            fixture.bar.inputText = "while you think"
+            verify(!item("marvaneSend").enabled)
+            fixture.bar.enableVoice = true
+            verify(voice.visible)
+            verify(!menu.visible)
+            verify(item("marvaneSend").enabled)
+            clickItem("marvaneSend")
+            compare(fixture.inputs.length, 1)
+            compare(fixture.inputs[0].textSubmit, "while you think")
+
+            let stops = 0
+            fixture.bar.stopTranscription = () => { stops++ }
+            fixture.bar.isTranscribing = true
+            verify(!voice.visible)
+            fixture.bar.isTranscribing = false
+            const requests = signalSpy.createObject(root, { target: fixture.bar, signalName: "voiceModeRequested" })
+            clickItem("orivex_voice_mode_button")
+            compare(requests.count, 1)
+            requests.destroy()
+        }
+
+        // The attachment model's toast leaves the bar with its own style and
+        // is marked shown on the model; a presenter gets the same style.
+        function test_modelToastIsHandedOn() {
+            const shown = []
+            const presenter = { show: (style, message) => shown.push([style, message]) }
+            fixture.bar.toastPresenter = presenter
+            const spy = signalSpy.createObject(root, { target: fixture.bar, signalName: "toastRequested" })
+            fixture.model.showToast("File too large", ToastStyle.Error)
+            compare(spy.count, 1)
+            compare(spy.signalArguments[0][0], "File too large")
+            compare(spy.signalArguments[0][1], ToastStyle.Error)
+            compare(shown, [[ToastStyle.Error, "File too large"]])
+            compare(fixture.model.toastPresented, false)
+            spy.destroy()
+        }
+
+        // The camera inputs of the bar reach its attachment menu: a denied
+        // camera shows the alert, whose settings button the bar passes on.
+        function test_cameraPermissionThroughTheBar() {
+            fixture.bar.cameraAuthorization = "denied"
+            const settings = signalSpy.createObject(root, { target: fixture.bar, signalName: "settingsRequested" })
+            const menu = item("marvane_action_list")
+            menu.choose("takePhoto")
+            tryCompare(menu, "showPermissionAlert", true)
+            verify(!fixture.sheets.showingCameraCapture)
+            mouseClick(findChild(menu.alertContent, "orivex_camera_alert_settings"))
+            compare(settings.count, 1)
+            tryCompare(menu, "showPermissionAlert", false)
+
+            // Allowed on first use: the camera sheet is asked for.
+            let answer = null
+            fixture.bar.cameraAuthorization = "notDetermined"
+            fixture.bar.requestCameraAccess = (done) => { answer = done }
+            fixture.sheets.cameraCaptureComponent = fakeCameraComponent
+            menu.choose("takePhoto")
+            verify(answer !== null)
+            verify(!fixture.sheets.showingCameraCapture)
+            fixture.bar.cameraAuthorization = "authorized"
+            answer(true)
+            verify(fixture.sheets.showingCameraCapture)
+            verify(!menu.showPermissionAlert)
+            settings.destroy()
+        }
+
+        // A viewer opened before the photo is ready shows it once it is.
+        function test_imageViewerFollowsThePhoto() {
+            fixture.bar.viewerRequested("image")
+            const loader = findChild(fixture.bar, "attachmentViewerLoader")
+            tryVerify(() => loader.item !== null && loader.item.contentItem.item !== null)
+            const viewer = loader.item.contentItem.item
+            compare(viewer.image.toString(), "")
+            fixture.model.pickImageFile(root.photoUrl)
+            tryCompare(fixture.model, "imageReady", true)
+            verify(viewer.image.toString().startsWith("data:image/jpeg;base64,"))
+            loader.item.close()
+            tryVerify(() => !loader.active)
+        }
+
+        // Back in the foreground, the field takes the focus back when the
+        // chat last had it focused and is open; not otherwise.
+        function test_focusReturnsWithTheApplication_data() {
+            return [
+                { tag: "focused and open", focused: true, open: true, restored: true },
+                { tag: "closed", focused: true, open: false, restored: false },
+                { tag: "not focused", focused: false, open: true, restored: false }
+            ]
+        }
+        function test_focusReturnsWithTheApplication(data) {
+            const vm = createTemporaryObject(containerModelComponent, root)
+            fixture.bar.viewModel = vm
+            fixture.bar.containerOpen = data.open
+            const field = item("marvaneMessage")
+            verify(!field.activeFocus)
+            vm.isFocused = data.focused
+            fixture.bar.applicationState = Qt.ApplicationSuspended
+            verify(!field.activeFocus)
+            fixture.bar.applicationState = Qt.ApplicationActive
+            compare(field.activeFocus, data.restored)
+            compare(vm.isFocused, data.focused)
         }
 
         function test_longTextShowsExpand() {

@@ -227,6 +227,126 @@ private Q_SLOTS:
         }
     }
 
+    // Picked image and video files: an oversized one raises the too-large
+    // toast and is never read; one at the limit is read off the UI thread.
+    void pickedMediaSizeLimit_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("video at limit") << "clip.mp4" << qint64(5242880) << true;
+        QTest::newRow("video one over") << "clip.mp4" << qint64(5242881) << false;
+        QTest::newRow("image at limit") << "photo.jpg" << qint64(5242880) << true;
+        QTest::newRow("image one over") << "photo.jpg" << qint64(5242881) << false;
+    }
+    void pickedMediaSizeLimit() {
+        QFETCH(QString, name);
+        QFETCH(qint64, size);
+        QFETCH(bool, accepted);
+        auto logger = std::make_shared<Kestrin::MemoryLogger>();
+        auto model = makeModel(logger);
+        QSignalSpy finished(model.get(), &OrivexMultiModalViewModel::preparationFinished);
+        const bool video = name.endsWith(".mp4");
+        const QUrl url = QUrl::fromLocalFile(writeFile(m_userDir.filePath(name), size));
+        video ? model->pickVideoFile(url) : model->pickImageFile(url);
+        QCOMPARE(model->toastPresented(), !accepted);
+        QCOMPARE(model->isPreparingAttachment(), accepted);
+        if (!accepted) {
+            QCOMPARE(model->toastStyle(), ToastStyle::Style::Error);
+            QVERIFY(!model->hasAttachments());
+            QVERIFY(logger->contains("MM - File too large: 5.242881 MB"));
+            return;
+        }
+        QTRY_COMPARE(finished.count(), 1);
+        QVERIFY(!model->isPreparingAttachment());
+        if (video) {
+            QVERIFY(model->hasPreviewVideo());
+            QCOMPARE(model->videoData()->data->size(), size);
+        } else {
+            // The bytes were read and handed on: they are no photo.
+            QVERIFY(!model->hasPreviewImage());
+            QVERIFY(logger->contains("MM - Image could not be attached"));
+        }
+    }
+
+    void videoMimeTypeComesFromTheFile_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("mimeType");
+        QTest::newRow("mp4") << "a.mp4" << QByteArray(64, 'v') << "video/mp4";
+        QTest::newRow("webm") << "b.webm" << QByteArray(64, 'v') << "video/webm";
+        QTest::newRow("mov") << "c.mov" << QByteArray(64, 'v') << "video/quicktime";
+        QTest::newRow("mkv") << "d.MKV" << QByteArray(64, 'v') << "video/x-matroska";
+        QTest::newRow("unknown") << "e.zqv" << QByteArray(64, '\0') << "video/mp4";
+        QTest::newRow("not a video") << "f.zqv" << QByteArray("plain words\n") << "video/mp4";
+    }
+    void videoMimeTypeComesFromTheFile() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, mimeType);
+        auto model = makeModel();
+        QSignalSpy finished(model.get(), &OrivexMultiModalViewModel::preparationFinished);
+        QFile file(m_userDir.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        model->pickVideoFile(QUrl::fromLocalFile(file.fileName()));
+        QTRY_COMPARE(finished.count(), 1);
+        QVERIFY(model->hasPreviewVideo());
+        const QVariantMap input = model->submit("x");
+        QCOMPARE(input.value("mimeType").toString(), mimeType);
+        QCOMPARE(input.value("video").toByteArray(), content);
+        QVERIFY(input.value("fileName").toString().endsWith("." + QFileInfo(name).suffix()));
+    }
+
+    // A read that comes back after its slot changed never lands; the newest
+    // pick wins.
+    void lateMediaReadIsDropped() {
+        auto model = makeModel();
+        QSignalSpy finished(model.get(), &OrivexMultiModalViewModel::preparationFinished);
+        const QUrl first = QUrl::fromLocalFile(writeFile(m_userDir.filePath("first.mp4"), 4000, 'a'));
+        const QUrl second = QUrl::fromLocalFile(writeFile(m_userDir.filePath("second.mp4"), 10, 'b'));
+        model->pickVideoFile(first);
+        model->removeVideo();
+        QVERIFY(!model->isPreparingAttachment());
+        QTRY_COMPARE(finished.count(), 1);
+        QVERIFY(!model->hasPreviewVideo());
+
+        model->pickVideoFile(first);
+        model->pickVideoFile(second);
+        QTRY_COMPARE(finished.count(), 3);
+        QCOMPARE(*model->videoData()->data, QByteArray(10, 'b'));
+
+        // An image read dropped by clearing everything.
+        const QString photo = m_userDir.filePath("p.jpg");
+        QFile file(photo);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(encodeJpeg(makePhoto(200, 100, 9)));
+        file.close();
+        model->pickImageFile(QUrl::fromLocalFile(photo));
+        QVERIFY(model->isPreparingAttachment());
+        model->clearAttachments();
+        QTRY_COMPARE(finished.count(), 4);
+        QVERIFY(!model->hasPreviewImage());
+        QVERIFY(!model->isPreparingAttachment());
+    }
+
+    // The viewer's photo follows the model: empty while it is compressed,
+    // announced once it is ready.
+    void previewImageDataUrlIsAnnounced() {
+        auto model = makeModel();
+        QSignalSpy finished(model.get(), &OrivexMultiModalViewModel::preparationFinished);
+        model->handleImageSelection(MediaData{{encodeJpeg(makePhoto(300, 200, 10))}, {}, {}});
+        QCOMPARE(model->property("previewImageDataUrl").toUrl(), QUrl());
+        const QMetaProperty property =
+            model->metaObject()->property(model->metaObject()->indexOfProperty("previewImageDataUrl"));
+        QVERIFY(property.hasNotifySignal());
+        QSignalSpy changed(model.get(), property.notifySignal());
+        QTRY_COMPARE(finished.count(), 1);
+        QVERIFY(changed.count() > 0);
+        QVERIFY(
+            model->property("previewImageDataUrl").toUrl().toString().startsWith("data:image/jpeg;base64,"));
+    }
+
     void audioKeepsPickedExtensionAndMimeType() {
         auto model = makeModel();
         QSignalSpy finished(model.get(), &OrivexMultiModalViewModel::preparationFinished);

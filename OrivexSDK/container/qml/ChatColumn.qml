@@ -3,6 +3,7 @@ import QtQuick.Controls
 import Orivex.Theme
 import Orivex.Container
 import Orivex.Input
+import Orivex.Media
 import Orivex.Messages
 
 // The chat: the message list, the status rows (typing, queue, system
@@ -24,6 +25,13 @@ Item {
     // The screen's input actions (submission, chip taps); null sends through
     // the view model directly.
     property ContainerInputActions inputActions: null
+    // The camera authorisation the attachment menu checks before "take
+    // photo" ("authorized", "denied", "restricted" or "notDetermined") and, for
+    // "notDetermined", the request: function(callback(granted)).
+    property string cameraAuthorization: "authorized"
+    property var requestCameraAccess: null
+    // The camera shown full screen for "take photo".
+    property Component cameraCaptureComponent: Component { CameraCapture {} }
     // Three quick taps on the list open the developer settings.
     property bool enableDebugSettings: false
     // The longest pause between the three taps (ms).
@@ -58,6 +66,17 @@ Item {
         // The id of the newest conversation row (the conversation-ended row
         // does not count); a new one brings dismissed suggestions back.
         property string lastRowId: ""
+
+        // Rows and the input bar ask for toasts in the theme's ToastStyle
+        // order (info, info without icon, error, success, warning); the
+        // chat's toast knows success, error and info.
+        function showToast(message, style) {
+            if (!root.toastHandler)
+                return
+            root.toastHandler.show(style === ToastStyle.Error ? OrivexContainer.ToastError
+                                 : style === ToastStyle.Success ? OrivexContainer.ToastSuccess
+                                 : OrivexContainer.ToastInfo, message)
+        }
         // How far the arrow keys scroll.
         readonly property real keyScrollStep: 40
         property int settleRounds: 0
@@ -209,6 +228,7 @@ Item {
         delegate: ChatMessageRow {
             width: messageList.width
             containerViewModel: root.viewModel
+            onToastRequested: (message, style) => _private.showToast(message, style)
         }
 
         // Three taps, each within developerTapInterval of the one before.
@@ -321,7 +341,7 @@ Item {
                 x: -Theme.spacing3
                 width: parent.width + 2 * Theme.spacing3
                 typingIndicators: root.viewModel.typingIndicatorValues
-                showParticipantNames: true
+                showParticipantNames: root.viewModel.showParticipantNames
             }
             EstimatedWaitBanner {
                 objectName: "orivex_queue_status"
@@ -388,6 +408,7 @@ Item {
         objectName: "orivex_multimodal_sheets"
         anchors.fill: parent
         multiModalViewModel: root.viewModel.multiModalViewModel
+        cameraCaptureComponent: root.cameraCaptureComponent
     }
 
     Timer {
@@ -415,7 +436,13 @@ Item {
                 item.shouldBlockMicrophone = root.viewModel.shouldBlockMicrophone
                 item.startTranscription = (done) => root.viewModel.startTranscriptionForView(done)
                 item.stopTranscription = () => root.viewModel.stopTranscription()
-                item.toastPresenter = root.toastHandler
+                item.enableVoice = root.viewModel.enableVoice
+                item.isHumanAgentMode = Qt.binding(() => root.viewModel.isHumanAgentMode)
+                item.cameraAuthorization = Qt.binding(() => root.cameraAuthorization)
+                item.requestCameraAccess = Qt.binding(() => root.requestCameraAccess)
+                item.settingsRequested.connect(() => root.viewModel.openAppSettings())
+                item.voiceModeRequested.connect(() => root.viewModel.userInitiatedVoice())
+                item.toastRequested.connect((message, style) => _private.showToast(message, style))
                 item.userInput.connect(function (input) {
                     if (root.inputActions)
                         root.inputActions.handleUserInput(input)

@@ -7,7 +7,8 @@ import Orivex.Theme
 // (showDocumentPicker / showCameraCapture / showImagePicker) for a sheet; with
 // no delegate it does nothing. The camera is asked for only when
 // `cameraAuthorization` is "authorized"; "denied" or "restricted" shows the
-// alert that leads to the settings.
+// alert that leads to the settings; so does a refusal of the first request
+// (`requestCameraAccess` on "notDetermined").
 Item {
     id: root
 
@@ -60,8 +61,14 @@ Item {
                 alert.open()
             } else if (status === "notDetermined" && root.requestCameraAccess) {
                 root.requestCameraAccess(granted => {
-                    if (granted && root.delegate)
-                        root.delegate.showCameraCapture()
+                    if (granted) {
+                        if (root.delegate)
+                            root.delegate.showCameraCapture()
+                    } else if (root.cameraAuthorization !== "authorized") {
+                        // The refusal is the user's answer: from now on the
+                        // camera is denied, and only the settings can change it.
+                        alert.open()
+                    }
                 })
             }
         }

@@ -36,7 +36,19 @@ Item {
     property bool isGlassEnabled: false
     property var startTranscription: null
     property var stopTranscription: null
+    // Shows the attachment model's toasts: an object with
+    // show(style, message), the style an Orivex.Theme ToastStyle (the theme's
+    // ToastPresenter fits). A container with a toast type of its own maps the
+    // style from toastRequested instead.
     property var toastPresenter: null
+    // The camera authorisation the attachment menu checks before "take photo":
+    // "authorized", "denied", "restricted" or "notDetermined"; with
+    // "notDetermined" the menu asks requestCameraAccess(callback(granted)).
+    property string cameraAuthorization: "authorized"
+    property var requestCameraAccess: null
+    // The application's state; on its return to active the field takes the
+    // focus back when the chat's view model last had it focused.
+    property int applicationState: Qt.application.state
     // Whether a tapped preview opens its full-screen viewer here; off, the
     // bar only emits viewerRequested.
     property bool opensViewers: true
@@ -54,6 +66,10 @@ Item {
     signal userInput(var input)
     signal voiceModeRequested()
     signal viewerRequested(string kind)
+    // The attachment model raised a toast; `style` is an Orivex.Theme ToastStyle.
+    signal toastRequested(string message, int style)
+    // The camera alert's settings button: the host opens the app's settings.
+    signal settingsRequested()
 
     onViewerRequested: (kind) => {
         if (root.opensViewers && root.multiModalViewModel)
@@ -179,6 +195,11 @@ Item {
             field.forceActiveFocus()
         }
     }
+    onApplicationStateChanged: {
+        if (root.applicationState === Qt.ApplicationActive && root.containerOpen && !root.isTranscribing
+                && root.viewModel && root.viewModel.isFocused)
+            field.forceActiveFocus()
+    }
     Component.onDestruction: _private.stopDictationIfNeeded()
     onIsScrollingChanged: if (root.isScrolling && root.isTranscribing) _private.isExpandedSheetPresenting = true
 
@@ -188,9 +209,12 @@ Item {
             const model = root.multiModalViewModel
             if (!model.toastPresented)
                 return
-            if (root.toastPresenter)
-                root.toastPresenter.show(model.toastStyle, model.toastMessage)
+            const style = model.toastStyle
+            const message = model.toastMessage
             model.toastPresented = false
+            if (root.toastPresenter)
+                root.toastPresenter.show(style, message)
+            root.toastRequested(message, style)
         }
     }
 
@@ -225,6 +249,9 @@ Item {
                                       || root.multiModalViewModel.isAudioUploadEnabled)
                     delegate: root.multiModalSheetDelegate
                     isGlassEnabled: root.isGlassEnabled
+                    cameraAuthorization: root.cameraAuthorization
+                    requestCameraAccess: root.requestCameraAccess
+                    onSettingsRequested: root.settingsRequested()
                 }
 
                 Item {
@@ -286,6 +313,11 @@ Item {
                                 background: null
                                 onTextChanged: _private.handleInputTextChange(text)
                                 onActiveFocusChanged: {
+                                    // Focus lost because the window went to the
+                                    // background is only suspended: the view
+                                    // model keeps it for the return.
+                                    if (!activeFocus && Window.window && !Window.active)
+                                        return
                                     _private.write("isFocused", activeFocus)
                                     if (activeFocus) {
                                         _private.stopDictationIfNeeded()
@@ -473,7 +505,7 @@ Item {
         id: imageViewer
         OrivexImageViewerScreen {
             objectName: "pendingImageViewer"
-            image: root.multiModalViewModel ? root.multiModalViewModel.previewImageDataUrl() : ""
+            image: root.multiModalViewModel ? root.multiModalViewModel.previewImageDataUrl : ""
             onDismissRequested: viewers.kind = ""
         }
     }
@@ -484,7 +516,7 @@ Item {
                 objectName: "pendingVideoViewer"
                 anchors.fill: parent
                 fileName: root.multiModalViewModel ? root.multiModalViewModel.videoFileName : ""
-                videoData: root.multiModalViewModel ? root.multiModalViewModel.previewVideoBytes() : undefined
+                videoData: root.multiModalViewModel ? root.multiModalViewModel.previewVideoBytes : undefined
             }
             SharedUIButton {
                 objectName: "pendingVideoViewerClose"
