@@ -70,20 +70,58 @@ TestCase {
         const plain = text.getText(0, text.length)
         verify(plain.indexOf("[1]") > 0, plain)
 
-        // A drag over the first word selects it; nothing opens.
+        // A press and hold selects the word under the finger; nothing opens.
+        const word = text.positionToRectangle(1)
+        mousePress(text, word.x + 1, word.y + word.height / 2)
+        tryCompare(text, "selectedText", "Acme")
+        mouseRelease(text, word.x + 1, word.y + word.height / 2)
+        compare(text.selectedText, "Acme")
+        verify(text.activeFocus)
+        // Then a drag extends the selection.
         const start = text.positionToRectangle(0)
-        const end = text.positionToRectangle(plain.indexOf(" renews"))
+        const end = text.positionToRectangle(plain.indexOf(" in March"))
         mouseDrag(text, start.x + 1, start.y + start.height / 2, end.x - start.x - 1, 0)
-        tryVerify(() => text.selectedText.length > 0)
-        verify("Acme".indexOf(text.selectedText) === 0 || text.selectedText.indexOf("Acme") === 0,
-               text.selectedText)
+        tryVerify(() => text.selectedText.indexOf("Acme renews") === 0, 5000, text.selectedText)
         compare(preview.viewModel.citationsViewModel.isSheetPresenting, false)
+        // A tap elsewhere in the text clears the selection.
+        const other = text.positionToRectangle(plain.indexOf("plan") + 2)
+        mouseClick(text, other.x, other.y + other.height / 2)
+        tryCompare(text, "selectedText", "")
+        // Now a drag over the text selects nothing again (it scrolls a list).
+        mouseDrag(text, start.x + 1, start.y + start.height / 2, end.x - start.x - 1, 0)
+        compare(text.selectedText, "")
 
         // A tap on the citation link opens the citations sheet.
         const link = text.positionToRectangle(plain.indexOf("[1]") + 1)
         verify(text.linkAt(link.x + 1, link.y + link.height / 2).indexOf("citation://") === 0)
         mouseClick(text, link.x + 1, link.y + link.height / 2)
         tryCompare(preview.viewModel.citationsViewModel, "isSheetPresenting", true)
+    }
+
+    Component {
+        id: listComponent
+        ListView {
+            id: list
+            property QtObject preview
+            width: 390
+            height: 300
+            model: 30
+            delegate: ResponseText { width: 390; viewModel: list.preview.viewModel }
+        }
+    }
+
+    function test_dragOverTheTextScrollsTheList() {
+        const preview = createTemporaryObject(citedAnswer, testCase)
+        const list = createTemporaryObject(listComponent, testCase, { preview: preview })
+        waitForRendering(list)
+        verify(list.contentHeight > list.height)
+        mousePress(list, 100, 250)
+        for (let i = 1; i <= 20; ++i)
+            mouseMove(list, 100, 250 - i * 10)
+        mouseRelease(list, 100, 50)
+        tryCompare(list, "moving", false)
+        verify(list.contentY > 50, list.contentY)
+        verify(!list.itemAtIndex(0) || list.itemAtIndex(0).selectedText === "")
     }
 
     // ---- status line ----------------------------------------------------------

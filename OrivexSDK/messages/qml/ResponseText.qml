@@ -5,7 +5,10 @@ import Orivex.Messages
 // The response text as rendered Markdown with inline citation links: raw
 // HTML in the answer is shown as text and remote images are not loaded (the
 // view model renders it); a tapped link goes to the view model, which opens
-// only safe schemes. The text is read-only but can be selected.
+// only safe schemes. The text is read-only but can be selected: a press and
+// hold selects the word under the finger, and from then on drags extend the
+// selection until it is cleared; until then drags go to the list, which
+// scrolls.
 TextEdit {
     id: root
 
@@ -21,9 +24,10 @@ TextEdit {
     textFormat: TextEdit.RichText
     wrapMode: TextEdit.Wrap
     readOnly: true
-    selectByMouse: true
+    selectByMouse: _private.selecting
     persistentSelection: false
-    activeFocusOnPress: true
+    // A tap on an answer leaves the focus where it is (the input bar).
+    activeFocusOnPress: false
     color: Theme.palette.onSurface1
     selectionColor: Qt.rgba(Theme.palette.accent1.r, Theme.palette.accent1.g, Theme.palette.accent1.b, 0.3)
     selectedTextColor: Theme.palette.onSurface1
@@ -33,6 +37,38 @@ TextEdit {
     Accessible.role: Accessible.StaticText
 
     onLinkActivated: link => root.viewModel.openLink(link)
+    onSelectedTextChanged: _private.settle()
+    onActiveFocusChanged: {
+        if (!root.activeFocus)
+            root.deselect()
+    }
+
+    QtObject {
+        id: _private
+        // A press and hold started a selection that is still there.
+        property bool selecting: false
+
+        // A press clears the selection before a drag makes a new one; only
+        // an empty selection once the pointer is up ends selecting.
+        function settle() {
+            if (root.selectedText === "" && !pointer.active)
+                selecting = false
+        }
+    }
+
+    PointHandler {
+        id: pointer
+        onActiveChanged: _private.settle()
+    }
+
+    TapHandler {
+        onLongPressed: {
+            root.forceActiveFocus()
+            root.cursorPosition = root.positionAt(point.position.x, point.position.y)
+            root.selectWord()
+            _private.selecting = root.selectedText !== ""
+        }
+    }
 
     HoverHandler {
         cursorShape: root.hoveredLink !== "" ? Qt.PointingHandCursor : Qt.IBeamCursor
