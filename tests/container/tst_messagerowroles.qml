@@ -3,8 +3,10 @@ import QtTest
 import Orivex.Container
 import Orivex.Messages
 
-// The chat's message rows drawn by the message module: each row takes the
-// action-button layout and the selected agent from the chat's message list.
+// The chat's rows drawn by the message module: each message row takes the
+// action-button layout and the selected agent from the chat's message list;
+// participant, in-progress and conversation-ended rows use the module's
+// status views.
 Item {
     id: window
     width: 400
@@ -28,6 +30,24 @@ Item {
             ConversationUIContainer {
                 viewModel: preview.viewModel
             }
+        }
+    }
+
+    Component {
+        id: rowComponent
+        ChatMessageRow {
+            width: 400
+            rowId: "status-row"
+            text: ""
+            isUser: false
+            isStreaming: false
+            progressText: ""
+            components: []
+            agentLabel: ""
+            participantName: ""
+            participantJoined: true
+            chatStatusTitle: ""
+            deliveryStatus: ""
         }
     }
 
@@ -72,6 +92,60 @@ Item {
                 compare(findChild(answer, "marvane_name").text, "Sales Assistant")
             }
             verify(answers >= 1)
+        }
+
+        function statusRow(properties) {
+            properties.containerViewModel = preview.viewModel
+            const row = createTemporaryObject(rowComponent, window, properties)
+            verify(row)
+            waitForRendering(row)
+            return row
+        }
+
+        function test_participantRows_data() {
+            return [
+                { tag: "named, joined", name: "Jane", joined: true, text: "Jane has joined." },
+                { tag: "named, left", name: "Jane", joined: false, text: "Jane has left." },
+                { tag: "unnamed, left", name: "", joined: false, text: "Agent has left." }
+            ]
+        }
+
+        function test_participantRows(data) {
+            const row = statusRow({ kind: OrivexContainer.Participant, participantName: data.name,
+                                    participantJoined: data.joined })
+            const view = findChild(row, "participantStatusView")
+            verify(view)
+            verify(!view.isCompact)
+            const label = findChild(view, "participantStatusText")
+            compare(label.text, data.text)
+            verify(label.visible)
+            // Centred between the two rules.
+            const leading = findChild(view, "participantRuleLeading")
+            const trailing = findChild(view, "participantRuleTrailing")
+            verify(leading.visible && trailing.visible)
+            const middle = label.mapToItem(row, label.width / 2, 0).x
+            fuzzyCompare(middle, row.width / 2, 1)
+            verify(row.height >= label.height)
+        }
+
+        function test_endedRow() {
+            const row = statusRow({ kind: OrivexContainer.ConversationEnded, chatStatusTitle: "This conversation has ended." })
+            const notice = findChild(row, "orivex_general_message_notification")
+            verify(notice && notice.visible)
+            compare(notice.Accessible.name, "This conversation has ended.")
+            verify(row.height >= notice.implicitHeight)
+        }
+
+        function test_inProgressRow() {
+            const row = statusRow({ kind: OrivexContainer.StandBy, agentLabel: "Sales Assistant",
+                                    progressText: "Looking up the account" })
+            verify(findChild(row, "responseAvatar"))
+            compare(findChild(row, "marvane_name").text, "Sales Assistant")
+            const status = findChild(row, "marvane_response_status")
+            verify(status && status.visible)
+            compare(status.Accessible.name, "Looking up the account")
+            row.progressText = "Reading the cases"
+            compare(status.Accessible.name, "Reading the cases")
         }
     }
 }

@@ -38,6 +38,8 @@ Item {
             vm.messageRows.count
             return vm.rowViewModel(root.rowId)
         }
+        // The message module is linked: status rows are drawn with its views.
+        readonly property bool rowsLinked: root.containerViewModel !== null && root.containerViewModel.messageRows !== null
         readonly property real margin: Theme.spacing3
         readonly property real maxBubble: Math.min(root.width * 0.78, 560)
         // The answer's text, else the text values of its components.
@@ -68,9 +70,9 @@ Item {
         Loader {
             id: loader
             width: parent.width
-            sourceComponent: root.kind === OrivexContainer.StandBy ? standBy
-                           : root.kind === OrivexContainer.Participant ? participant
-                           : root.kind === OrivexContainer.ConversationEnded ? ended
+            sourceComponent: root.kind === OrivexContainer.StandBy ? (_private.rowsLinked ? inProgressRow : standBy)
+                           : root.kind === OrivexContainer.Participant ? (_private.rowsLinked ? participantRow : participant)
+                           : root.kind === OrivexContainer.ConversationEnded ? (_private.rowsLinked ? endedRow : ended)
                            : _private.rowViewModel ? messageRow
                            : root.isUser ? userBubble : answer
         }
@@ -102,6 +104,80 @@ Item {
             Connections {
                 target: root.containerViewModel ? root.containerViewModel.messageRows : null
                 function onDataChanged() { rowLoader.readListRow() }
+            }
+        }
+    }
+
+    // The message module's views, loaded by URL so that the chat builds
+    // without that module. Enum values are the module's: participant role
+    // Agent = 1, action Joined = 0 / Left = 1, chat-status style
+    // GeneralMessage = 0.
+    Component {
+        id: participantRow
+        Loader {
+            objectName: "orivex_participant_row"
+            width: parent ? parent.width : 0
+            height: item ? item.implicitHeight : 0
+            Component.onCompleted: setSource("qrc:/Orivex/Messages/ParticipantStatusView.qml", {
+                participant: { participantName: root.participantName, participantRole: 1 },
+                action: root.participantJoined ? 0 : 1,
+                isCompact: false,
+                showRole: true,
+                showTimestamp: false,
+                showAnimation: false
+            })
+        }
+    }
+
+    Component {
+        id: endedRow
+        Loader {
+            objectName: "orivex_conversation_ended_row"
+            width: parent ? parent.width : 0
+            height: item ? item.implicitHeight : 0
+            Component.onCompleted: setSource("qrc:/Orivex/Messages/ChatStatusComponent.qml", {
+                message: root.chatStatusTitle,
+                style: 0
+            })
+        }
+    }
+
+    // The response in progress: the agent's avatar and name over the status
+    // line of what it is doing.
+    Component {
+        id: inProgressRow
+        Row {
+            objectName: "orivex_standby_row"
+            width: parent ? parent.width : 0
+            spacing: Theme.spacing3
+            topPadding: 2
+            leftPadding: Theme.spacing4
+            rightPadding: Theme.spacing4
+            Loader {
+                source: "qrc:/Orivex/Messages/ResponseAvatar.qml"
+            }
+            Column {
+                width: parent.width - parent.leftPadding - parent.rightPadding - 32 - parent.spacing
+                spacing: 10
+                Text {
+                    width: parent.width
+                    objectName: "marvane_name"
+                    text: root.agentLabel !== "" ? root.agentLabel : Theme.localized("QX_BOT_NAME")
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    color: Theme.palette.onSurface1
+                    font.family: Theme.bodyScale2Semibold.family
+                    font.pixelSize: 16
+                    font.weight: Font.Medium
+                }
+                Loader {
+                    width: parent.width
+                    Component.onCompleted: setSource("qrc:/Orivex/Messages/ResponseStatusLine.qml", {
+                        status: root.progressText
+                    })
+                    onLoaded: item.status = Qt.binding(() => root.progressText)
+                }
             }
         }
     }
