@@ -65,6 +65,9 @@ class ConversationUIContainerViewModel : public QObject {
         Orivex::OrivexContainer::ResponseKind responseKind READ responseKind NOTIFY responseStateChanged)
     Q_PROPERTY(QString responseText READ responseText NOTIFY responseStateChanged)
     Q_PROPERTY(bool responseStreaming READ responseStreaming NOTIFY responseStateChanged)
+    // The state carries a text (an empty one counts): a loading state with
+    // the agent's progress text, not the bare stage list.
+    Q_PROPERTY(bool responseHasText READ responseHasText NOTIFY responseStateChanged)
     Q_PROPERTY(bool containerOpen READ containerOpen WRITE setContainerOpen NOTIFY containerOpenChanged)
     Q_PROPERTY(bool showTopBar READ showTopBar CONSTANT)
     Q_PROPERTY(Orivex::ChatRowListModel* displayMessages READ displayMessages CONSTANT)
@@ -211,6 +214,7 @@ public:
     void setResponseState(OrivexResponseState state);
     OrivexContainer::ResponseKind responseKind() const { return m_responseState.kind; }
     QString responseText() const { return m_responseState.text; }
+    bool responseHasText() const { return m_responseState.hasText; }
     bool responseStreaming() const { return m_responseState.streaming; }
     bool containerOpen() const { return m_containerOpen; }
     void setContainerOpen(bool open);

@@ -44,6 +44,7 @@ private Q_SLOTS:
     void deliveryStatusMarksTheRow();
     void deliveryStatusReachesTheMessageRow();
     void usersOwnMessageIsNoNewAnswer();
+    void progressTextIsToldFromNone();
     void appearingSettlesTheAnswerIndicator_data();
     void appearingSettlesTheAnswerIndicator();
     void anotherConversationStartsWithoutTheOldEvents();
@@ -308,6 +309,17 @@ void TestContainerViewModel::appearingSettlesTheAnswerIndicator_data() {
                              << OrivexResponseState::loading(std::nullopt);
     QTest::newRow("streaming") << OrivexResponseState::newMessage(u"x"_s, true)
                                << OrivexResponseState::newMessage(u"x"_s, true);
+}
+
+// A present progress text, even an empty one, is told from none.
+void TestContainerViewModel::progressTextIsToldFromNone() {
+    ClientHarness h;
+    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, h.start()));
+    vm->setResponseState(OrivexResponseState::loading(std::nullopt));
+    QVERIFY(!vm->responseHasText());
+    vm->setResponseState(OrivexResponseState::loading(QString()));
+    QVERIFY(vm->responseHasText());
+    QCOMPARE(vm->responseText(), QString());
 }
 
 void TestContainerViewModel::appearingSettlesTheAnswerIndicator() {

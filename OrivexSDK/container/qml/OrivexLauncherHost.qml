@@ -24,10 +24,8 @@ Item {
     QtObject {
         id: _private
         readonly property int kind: root.viewModel.responseKind
-        // The view model publishes no has-text flag, so only a non-empty
-        // progress text can be told from "no text": an empty one shows the
-        // stages.
-        readonly property bool loadingHasText: root.viewModel.responseText !== ""
+        // A progress text that is present, even empty, replaces the stages.
+        readonly property bool loadingHasText: root.viewModel.responseHasText
         // The text of the response state: the progress text of Loading
         // (undefined when absent) and the answer of both alert faces.
         readonly property var responseText: {
