@@ -131,6 +131,19 @@ Column {
             Accessible.name: "orivex_video"
             Accessible.role: Accessible.Button
 
+            VideoPreviewThumbnail {
+                id: frame
+                videoData: RowSupport.attachmentBytes(root.viewModel)
+                fileName: root.viewModel.pdfName
+                thumbnailSize: Qt.size(265, 180)
+            }
+            Image {
+                objectName: "orivex_video_thumbnail"
+                anchors.fill: parent
+                source: frame.source
+                fillMode: Image.PreserveAspectCrop
+                visible: status === Image.Ready
+            }
             Text {
                 anchors.left: parent.left
                 anchors.right: parent.right

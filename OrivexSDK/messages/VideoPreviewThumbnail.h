@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QQmlParserStatus>
+#include <QSize>
+#include <QString>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+
+namespace Orivex {
+
+class VideoThumbnailLoader;
+
+// The still frame of a sent video for a QML Image: give the video's bytes,
+// optionally its file name (for the extension) and the thumbnail size in
+// points; `source` becomes a PNG data URL once the frame is taken (taken at
+// twice the size), and stays empty when the bytes hold no decodable video.
+// Every instance shares one loader on the UI thread, so a frame is taken
+// once per video. A new set of bytes starts a new load; an older load that
+// finishes later is dropped. UI thread only.
+class VideoPreviewThumbnail : public QObject, public QQmlParserStatus {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
+    Q_PROPERTY(QByteArray videoData READ videoData WRITE setVideoData NOTIFY videoDataChanged)
+    Q_PROPERTY(QString fileName MEMBER m_fileName NOTIFY fileNameChanged)
+    Q_PROPERTY(QSize thumbnailSize MEMBER m_thumbnailSize NOTIFY thumbnailSizeChanged)
+    Q_PROPERTY(QUrl source READ source NOTIFY sourceChanged)
+    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
+
+public:
+    explicit VideoPreviewThumbnail(QObject* parent = nullptr);
+    ~VideoPreviewThumbnail() override;
+
+    void classBegin() override {}
+    void componentComplete() override;
+
+    const QByteArray& videoData() const { return m_videoData; }
+    void setVideoData(const QByteArray& data);
+    QUrl source() const { return m_source; }
+    bool loading() const { return m_loading; }
+
+    // The loader every preview uses (tests set its extractor).
+    static VideoThumbnailLoader& sharedLoader();
+
+Q_SIGNALS:
+    void videoDataChanged();
+    void fileNameChanged();
+    void thumbnailSizeChanged();
+    void sourceChanged();
+    void loadingChanged();
+
+private:
+    void load();
+    void setLoading(bool loading);
+
+    QByteArray m_videoData;
+    QString m_fileName;
+    QSize m_thumbnailSize{265, 180};
+    QUrl m_source;
+    bool m_loading = false;
+    bool m_complete = false;
+    int m_generation = 0;
+};
+
+} // namespace Orivex
