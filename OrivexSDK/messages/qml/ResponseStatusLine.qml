@@ -41,13 +41,8 @@ Item {
         font.pixelSize: 16
         font.family: Theme.bodyScale2Regular.family
         readonly property bool fits: _private.completed && root.width > 0 && probe.text === root.status && probe.lineCount <= 2
-    }
-    Binding {
-        target: _private
-        property: "isTruncated"
-        value: false
-        when: root.isTruncated && probe.fits
-        restoreMode: Binding.RestoreNone
+        // Latched: once the status fits, the flowing form stays.
+        onFitsChanged: if (probe.fits) _private.isTruncated = false
     }
 
     Column {
