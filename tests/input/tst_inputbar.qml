@@ -34,6 +34,11 @@ Item {
     }
 
     Component {
+        id: kitCameraComponent
+        InputCameraCapture {}
+    }
+
+    Component {
         id: signalSpy
         SignalSpy {}
     }
@@ -321,6 +326,19 @@ Item {
             tryVerify(() => fixture.sheets.cameraItem !== null)
             fixture.sheets.cameraItem.completed(false, undefined, 1)
             verify(!fixture.sheets.showingCameraCapture)
+            verify(!fixture.model.hasAttachments)
+        }
+
+        // The kit's camera without a camera device answers while it is
+        // being created; the answer still reaches the sheet, which closes.
+        function test_kitCameraWithoutDeviceCloses() {
+            fixture.sheets.cameraCaptureComponent = kitCameraComponent
+            fixture.sheets.showCameraCapture()
+            verify(fixture.sheets.showingCameraCapture)
+            const item = fixture.sheets.cameraItem
+            if (item !== null && item.capture.handler.cameraAvailable)
+                skip("a camera device is attached")
+            tryVerify(() => !fixture.sheets.showingCameraCapture)
             verify(!fixture.model.hasAttachments)
         }
 

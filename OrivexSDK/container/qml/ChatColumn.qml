@@ -3,7 +3,6 @@ import QtQuick.Controls
 import Orivex.Theme
 import Orivex.Container
 import Orivex.Input
-import Orivex.Media
 import Orivex.Messages
 
 // The chat: the message list, the status rows (typing, queue, system
@@ -31,7 +30,7 @@ Item {
     property string cameraAuthorization: "authorized"
     property var requestCameraAccess: null
     // The camera shown full screen for "take photo".
-    property Component cameraCaptureComponent: Component { CameraCapture {} }
+    property Component cameraCaptureComponent: Component { InputCameraCapture {} }
     // Three quick taps on the list open the developer settings.
     property bool enableDebugSettings: false
     // The longest pause between the three taps (ms).

@@ -86,7 +86,7 @@ Rectangle {
         interval: 50
         repeat: true
         onTriggered: {
-            if (photo.isPreparingAttachment || pdf.isPreparingAttachment || audio.isPreparingAttachment
+            if (photo.isPreparingAttachment || video.isPreparingAttachment || pdf.isPreparingAttachment || audio.isPreparingAttachment
                     || all.isPreparingAttachment || preparing.isPreparingAttachment)
                 return
             stop()

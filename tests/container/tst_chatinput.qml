@@ -1,0 +1,141 @@
+import QtQuick
+import QtTest
+import Orivex.Container
+import Orivex.Theme
+import Orivex.Messages
+
+// The chat's input bar and picker sheets as the chat wires them: the chat's
+// switches, the camera, and the toasts of the attachment model and of the
+// rows shown in the chat's own toast.
+Item {
+    id: window
+    width: 400
+    height: 640
+    visible: true
+
+    OrivexChatPreview {
+        id: preview
+        script: ["Where is my parcel?", "It left the depot this morning and arrives today."]
+    }
+
+    Loader {
+        id: loader
+        anchors.fill: parent
+        active: preview.viewModel !== null
+        sourceComponent: Component {
+            ConversationUIContainer {
+                viewModel: preview.viewModel
+            }
+        }
+    }
+
+    TestCase {
+        name: "ChatInput"
+        when: windowShown && preview.ready
+        visible: true
+
+        function container() { return loader.item }
+        function findAll(item, name) {
+            let found = []
+            if (!item)
+                return found
+            if (item.objectName === name)
+                found.push(item)
+            for (let i = 0; i < item.children.length; ++i)
+                found = found.concat(findAll(item.children[i], name))
+            return found
+        }
+        function bar() {
+            const holder = findChild(container(), "orivex_kit_input_bar")
+            verify(holder)
+            tryVerify(() => holder.item !== null)
+            return holder.item
+        }
+        function chatColumn() {
+            const sheets = findChild(container(), "orivex_multimodal_sheets")
+            verify(sheets)
+            return sheets.parent
+        }
+        function toast() { return findChild(container(), "orivexToast") }
+
+        function test_1_barFollowsTheChatsSwitches() {
+            const b = bar()
+            compare(b.enableVoice, preview.viewModel.enableVoice)
+            compare(b.isHumanAgentMode, preview.viewModel.isHumanAgentMode)
+            compare(findChild(container(), "orivex_voice_mode_button").visible, preview.viewModel.enableVoice)
+            compare(findChild(container(), "orivex_typing_row").showParticipantNames,
+                    preview.viewModel.showParticipantNames)
+        }
+
+        // A row's toast shows in the chat's toast in its own style: the
+        // feedback of an answer without a feedback id fails with an error.
+        function test_2_rowToastShowsInTheChatsToast() {
+            const likes = findAll(container(), "response_like_button")
+            verify(likes.length > 0)
+            let row = likes[likes.length - 1]
+            while (row && !(row.viewModel && typeof row.viewModel.tapFeedback === "function"))
+                row = row.parent
+            verify(row, "no row view model above the like button")
+            const t = toast()
+            verify(!t.visible)
+            row.viewModel.tapFeedback(MessageRow.Positive)
+            tryVerify(() => t.visible)
+            compare(t.handler.toastStyle, OrivexContainer.ToastError)
+            compare(t.handler.toastMessage, Theme.localized("QX_FEEDBACK_ERROR"))
+            t.handler.toastPresented = false
+        }
+
+        // The attachment model's toasts keep their meaning in the chat's toast.
+        function test_3_attachmentToastStyle_data() {
+            return [
+                { tag: "error", style: ToastStyle.Error, shown: OrivexContainer.ToastError },
+                { tag: "success", style: ToastStyle.Success, shown: OrivexContainer.ToastSuccess },
+                { tag: "info", style: ToastStyle.Info, shown: OrivexContainer.ToastInfo },
+                { tag: "warning", style: ToastStyle.Warning, shown: OrivexContainer.ToastInfo }
+            ]
+        }
+        function test_3_attachmentToastStyle(data) {
+            bar()
+            const t = toast()
+            t.handler.toastPresented = false
+            preview.viewModel.multiModalViewModel.showToast("File too large", data.style)
+            tryVerify(() => t.visible)
+            compare(t.handler.toastStyle, data.shown)
+            compare(t.handler.toastMessage, "File too large")
+            compare(preview.viewModel.multiModalViewModel.toastPresented, false)
+            t.handler.toastPresented = false
+        }
+
+        // The chat's camera inputs reach the attachment menu.
+        function test_4_deniedCameraShowsTheAlert() {
+            const b = bar()
+            const column = chatColumn()
+            column.cameraAuthorization = "denied"
+            compare(b.cameraAuthorization, "denied")
+            const menu = findChild(b, "marvane_action_list")
+            menu.choose("takePhoto")
+            tryCompare(menu, "showPermissionAlert", true)
+            verify(!findChild(container(), "orivex_multimodal_sheets").showingCameraCapture)
+            mouseClick(findChild(menu.alertContent, "orivex_camera_alert_cancel"))
+            tryCompare(menu, "showPermissionAlert", false)
+            column.cameraAuthorization = "authorized"
+        }
+
+        // "Take photo" shows the kit's camera; without a camera device it
+        // answers at once, and the sheet still closes with nothing attached.
+        function test_5_takePhotoShowsTheCamera() {
+            const b = bar()
+            const sheets = findChild(container(), "orivex_multimodal_sheets")
+            verify(sheets.cameraCaptureComponent !== null)
+            findChild(b, "marvane_action_list").choose("takePhoto")
+            verify(sheets.showingCameraCapture)
+            tryVerify(() => sheets.cameraItem !== null || !sheets.showingCameraCapture)
+            if (sheets.cameraItem && sheets.cameraItem.capture.handler.cameraAvailable) {
+                compare(sheets.cameraItem.capture.objectName, "orivex_camera_capture")
+                sheets.cameraItem.capture.handler.cancel()
+            }
+            tryVerify(() => !sheets.showingCameraCapture)
+            verify(!preview.viewModel.multiModalViewModel.hasAttachments)
+        }
+    }
+}
