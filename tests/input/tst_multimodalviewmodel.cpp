@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 
 using namespace Orivex;
 using OrivexService::ParticipantRole;
@@ -328,6 +329,17 @@ private Q_SLOTS:
         QTRY_COMPARE(finished.count(), 4);
         QVERIFY(!model->hasPreviewImage());
         QVERIFY(!model->isPreparingAttachment());
+    }
+
+    // A model released while a picked file is read: the read ends unheard.
+    void releasedWhileReading() {
+        auto model = makeModel();
+        model->pickVideoFile(QUrl::fromLocalFile(writeFile(m_userDir.filePath("late.mp4"), 4 * 1048576)));
+        model->pickImageFile(QUrl::fromLocalFile(writeFile(m_userDir.filePath("late.jpg"), 1000)));
+        QVERIFY(model->isPreparingAttachment());
+        model.reset();
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+        QCoreApplication::processEvents();
     }
 
     // The viewer's photo follows the model: empty while it is compressed,
