@@ -20,6 +20,10 @@ constexpr double kTargetSizeMB = 0.5;
 constexpr int kDeduplicationLimit = 15;
 // The limit on picked files: 5 MiB (bytes / 1,048,576 > 5.0 is too large).
 constexpr qint64 kPickedFileLimitBytes = 5 * 1048576;
+// A photo is compressed before it is sent, so the attachment limit does not
+// apply to the picked file; this bound only keeps an absurd file from being
+// read and decoded whole.
+constexpr qint64 kPickedPhotoLimitBytes = 64 * 1048576;
 
 bool resolveUploadFlag(bool flag, std::optional<OrivexService::ParticipantRole> role) {
     if (!role)
@@ -101,20 +105,20 @@ struct ReadResult {
 // than one byte past the limit (the file may have grown since it was
 // checked), and names its video MIME type from its extension and content
 // (empty when the file is not recognisably a video).
-ReadResult readPickedFile(const QString& path) {
+ReadResult readPickedFile(const QString& path, qint64 limit) {
     ReadResult result;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         result.error = file.errorString();
         return result;
     }
-    result.data = file.read(kPickedFileLimitBytes + 1);
+    result.data = file.read(limit + 1);
     if (file.error() != QFileDevice::NoError) {
         result.error = file.errorString();
         result.data.clear();
         return result;
     }
-    if (result.data.size() > kPickedFileLimitBytes) {
+    if (result.data.size() > limit) {
         result.tooLarge = true;
         result.data.clear();
         return result;
@@ -571,8 +575,12 @@ void OrivexMultiModalViewModel::pickImageFile(const QUrl& url) {
     }
     // A new pick owns the slot, whatever becomes of it.
     removeImage();
-    if (rejectTooLarge(url))
+    if (const qint64 size = QFileInfo(path).size(); size > kPickedPhotoLimitBytes) {
+        log(Kestrin::LogLevel::info, QStringLiteral("MM - File too large: %1 MB").arg(sizeInMB(size)));
+        showToast(OriVexLocalization::localized(QStringLiteral("QX_ERROR_FILE_TOO_LARGE")),
+                  ToastStyle::Style::Error);
         return;
+    }
     const quint64 ticket = m_imageTicket;
     m_imageReadPending = true;
     emitPreparing();
@@ -599,7 +607,7 @@ void OrivexMultiModalViewModel::pickImageFile(const QUrl& url) {
         emitPreparing();
         Q_EMIT preparationFinished();
     });
-    watcher->setFuture(QtConcurrent::run(readPickedFile, path));
+    watcher->setFuture(QtConcurrent::run(readPickedFile, path, kPickedPhotoLimitBytes));
 }
 
 void OrivexMultiModalViewModel::pickVideoFile(const QUrl& url) {
@@ -638,7 +646,7 @@ void OrivexMultiModalViewModel::pickVideoFile(const QUrl& url) {
         emitPreparing();
         Q_EMIT preparationFinished();
     });
-    watcher->setFuture(QtConcurrent::run(readPickedFile, path));
+    watcher->setFuture(QtConcurrent::run(readPickedFile, path, kPickedFileLimitBytes));
 }
 
 void OrivexMultiModalViewModel::pickDocument(const QUrl& url) {

@@ -229,20 +229,27 @@ private Q_SLOTS:
     }
 
     // Picked image and video files: an oversized one raises the too-large
-    // toast and is never read; one at the limit is read off the UI thread.
+    // toast and is never read; one within its bound is read off the UI
+    // thread. A photo is compressed before it is sent, so the attachment
+    // limit is not its bound.
     void pickedMediaSizeLimit_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<qint64>("size");
         QTest::addColumn<bool>("accepted");
-        QTest::newRow("video at limit") << "clip.mp4" << qint64(5242880) << true;
-        QTest::newRow("video one over") << "clip.mp4" << qint64(5242881) << false;
-        QTest::newRow("image at limit") << "photo.jpg" << qint64(5242880) << true;
-        QTest::newRow("image one over") << "photo.jpg" << qint64(5242881) << false;
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("video at limit") << "clip.mp4" << qint64(5242880) << true << QString();
+        QTest::newRow("video one over")
+            << "clip.mp4" << qint64(5242881) << false << "MM - File too large: 5.242881 MB";
+        QTest::newRow("image over the attachment limit")
+            << "photo.jpg" << qint64(5242881) << true << QString();
+        QTest::newRow("image one over its bound")
+            << "photo.jpg" << qint64(64 * 1048576 + 1) << false << "MM - File too large: 67.108865 MB";
     }
     void pickedMediaSizeLimit() {
         QFETCH(QString, name);
         QFETCH(qint64, size);
         QFETCH(bool, accepted);
+        QFETCH(QString, logged);
         auto logger = std::make_shared<Kestrin::MemoryLogger>();
         auto model = makeModel(logger);
         QSignalSpy finished(model.get(), &OrivexMultiModalViewModel::preparationFinished);
@@ -254,7 +261,7 @@ private Q_SLOTS:
         if (!accepted) {
             QCOMPARE(model->toastStyle(), ToastStyle::Style::Error);
             QVERIFY(!model->hasAttachments());
-            QVERIFY(logger->contains("MM - File too large: 5.242881 MB"));
+            QVERIFY(logger->contains(logged));
             return;
         }
         QTRY_COMPARE(finished.count(), 1);
