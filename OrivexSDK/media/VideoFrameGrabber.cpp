@@ -1,9 +1,11 @@
 #include "VideoFrameGrabber.h"
 
 #include <QAudioOutput>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QMediaPlayer>
-#include <QTimer>
+#include <QThread>
 #include <QVideoFrame>
 #include <QVideoSink>
 
@@ -12,7 +14,6 @@ namespace Orivex {
 QImage grabVideoFrame(const QUrl& location, QSize maxSize, int timeoutMs) {
     if (location.isEmpty())
         return {};
-    QEventLoop loop;
     QMediaPlayer player;
     QAudioOutput output;
     output.setMuted(true);
@@ -20,23 +21,30 @@ QImage grabVideoFrame(const QUrl& location, QSize maxSize, int timeoutMs) {
     QVideoSink sink;
     player.setVideoSink(&sink);
     QImage frame;
-    QObject::connect(&sink, &QVideoSink::videoFrameChanged, &loop, [&](const QVideoFrame& videoFrame) {
+    bool done = false;
+    QObject::connect(&sink, &QVideoSink::videoFrameChanged, &sink, [&](const QVideoFrame& videoFrame) {
         if (!frame.isNull() || !videoFrame.isValid())
             return;
         frame = videoFrame.toImage();
-        if (!frame.isNull())
-            loop.quit();
+        done = !frame.isNull();
     });
-    QObject::connect(&player, &QMediaPlayer::errorOccurred, &loop, [&] { loop.quit(); });
-    QObject::connect(&player, &QMediaPlayer::mediaStatusChanged, &loop,
+    QObject::connect(&player, &QMediaPlayer::errorOccurred, &player, [&] { done = true; });
+    QObject::connect(&player, &QMediaPlayer::mediaStatusChanged, &player,
                      [&](QMediaPlayer::MediaStatus status) {
                          if (status == QMediaPlayer::InvalidMedia || status == QMediaPlayer::EndOfMedia)
-                             loop.quit();
+                             done = true;
                      });
-    QTimer::singleShot(timeoutMs, &loop, [&] { loop.quit(); });
     player.setSource(location);
     player.play();
-    loop.exec();
+    // Polled against a deadline rather than ended by a timer: on a pool
+    // thread while the application winds down, a timer of a local event
+    // loop may never fire, and the grab must never hold its thread.
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!done && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (!done)
+            QThread::msleep(5);
+    }
     player.stop();
     if (frame.isNull() || !maxSize.isValid() || maxSize.isEmpty())
         return frame;

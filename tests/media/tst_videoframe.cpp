@@ -44,6 +44,35 @@ private Q_SLOTS:
         QVERIFY(grabVideoFrame(QUrl::fromLocalFile(path), QSize(32, 32), 3000).isNull());
         QVERIFY(grabVideoFrame(QUrl(), QSize(32, 32)).isNull());
     }
+
+    // An audio-only file (a user's voice note named like a video): no frame,
+    // and the grab gives up instead of holding its pool thread.
+    void audioOnlyFileGivesUp() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"voice.wav"_s);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        const QByteArray pcm(16000 * 2 * 3, '\0'); // three seconds of silence
+        QByteArray wav("RIFF");
+        const auto le32 = [](quint32 v) {
+            QByteArray bytes(4, '\0');
+            qToLittleEndian(v, bytes.data());
+            return bytes;
+        };
+        const auto le16 = [](quint16 v) {
+            QByteArray bytes(2, '\0');
+            qToLittleEndian(v, bytes.data());
+            return bytes;
+        };
+        wav += le32(36 + quint32(pcm.size())) + "WAVEfmt " + le32(16) + le16(1) + le16(1) + le32(16000) +
+               le32(32000) + le16(2) + le16(16) + "data" + le32(quint32(pcm.size())) + pcm;
+        file.write(wav);
+        file.close();
+        QFuture<QImage> grab =
+            QtConcurrent::run([&] { return grabVideoFrame(QUrl::fromLocalFile(path), QSize(32, 32), 1000); });
+        QTRY_VERIFY_WITH_TIMEOUT(grab.isFinished(), 15000);
+        QVERIFY(grab.result().isNull());
+    }
 };
 
 QTEST_MAIN(TestVideoFrame)
