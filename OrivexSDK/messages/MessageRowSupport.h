@@ -68,12 +68,14 @@ public:
     bool agentAvatarIsHost() const;
     QUrl repAvatarSource() const;
 
+    // A PNG data URL of `image`; empty for a null image.
+    static QUrl imageUrl(const QImage& image);
+
 Q_SIGNALS:
     void avatarsChanged();
 
 private:
     MessageRowSupport();
-    static QUrl imageUrl(const QImage& image);
 
     QCache<QByteArray, QUrl> m_thumbnails{32};
 };

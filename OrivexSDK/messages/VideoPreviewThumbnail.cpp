@@ -1,5 +1,6 @@
 #include "messages/VideoPreviewThumbnail.h"
 
+#include "messages/MessageRowSupport.h"
 #include "messages/VideoThumbnailLoader.h"
 
 #include <QBuffer>
@@ -11,20 +12,6 @@
 namespace Orivex {
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-QUrl pngDataUrl(const QImage& image) {
-    if (image.isNull())
-        return {};
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return QUrl(u"data:image/png;base64,"_s + QString::fromLatin1(bytes.toBase64()));
-}
-
-} // namespace
 
 VideoPreviewThumbnail::VideoPreviewThumbnail(QObject* parent)
     : QObject(parent) {}
@@ -78,7 +65,7 @@ void VideoPreviewThumbnail::load() {
                    [this, generation](const QImage& frame) {
                        if (generation != m_generation)
                            return;
-                       m_source = pngDataUrl(frame);
+                       m_source = MessageRowSupport::imageUrl(frame);
                        setLoading(false);
                        if (!m_source.isEmpty())
                            Q_EMIT sourceChanged();

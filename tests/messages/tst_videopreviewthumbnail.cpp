@@ -5,6 +5,7 @@
 
 #include "messages/VideoPreviewThumbnail.h"
 #include "messages/VideoThumbnailLoader.h"
+#include "support/ImageBytes.h"
 #include "support/MjpegAvi.h"
 
 #include <QBuffer>
@@ -72,15 +73,7 @@ void TestVideoPreviewThumbnail::newBytesReplaceAnOlderLoad() {
     // they are.
     const auto& loader = VideoPreviewThumbnail::sharedLoader();
     const int before = loader.extractions();
-    const auto png = [](QColor color) {
-        QImage image(40, 20, QImage::Format_RGB32);
-        image.fill(color);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        return bytes;
-    };
+    const auto png = [](QColor color) { return TestSupport::pngBytes(color); };
     VideoPreviewThumbnail preview;
     preview.setProperty("fileName", u"still.png"_s);
     preview.componentComplete();

@@ -8,6 +8,7 @@
 #include "messages/VideoThumbnailLoader.h"
 #include "support/Await.h"
 #include "support/HttpTestServer.h"
+#include "support/ImageBytes.h"
 #include "support/MjpegAvi.h"
 
 #include <QBuffer>
@@ -25,15 +26,7 @@ using OrivexTest::mjpegAvi;
 
 namespace {
 
-QByteArray pngBytes(QColor color) {
-    QImage image(40, 20, QImage::Format_RGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
+using TestSupport::pngBytes;
 
 struct ExtractorLog {
     QList<QUrl> locations;
