@@ -3,6 +3,7 @@
 #include "data/OrivexNetworkImpl.h"
 #include "support/Await.h"
 #include "support/HttpTestServer.h"
+#include "support/ImageBytes.h"
 #include "theme/IconLoader.h"
 
 #include <QBuffer>
@@ -14,13 +15,7 @@ using namespace Orivex;
 namespace {
 
 QByteArray pngBytes(QColor colour = Qt::red, QSize size = QSize(8, 6)) {
-    QImage image(size, QImage::Format_ARGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return TestSupport::pngBytes(colour, size);
 }
 
 std::shared_ptr<OrivexService::StaticCredentialProvider> credentials() {
