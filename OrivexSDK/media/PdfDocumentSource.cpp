@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPointer>
+#include <QQuickWindow>
+#include <QTimer>
 #include <functional>
 
 namespace Orivex {
@@ -134,6 +136,99 @@ void PdfThumbnail::paint(QPainter* painter) {
     const QRectF target(QPointF((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
     painter->drawImage(target, m_page);
+}
+
+PdfPages::PdfPages(QObject* parent)
+    : QObject(parent) {}
+
+PdfPages::~PdfPages() = default;
+
+void PdfPages::setSource(const QUrl& source) {
+    if (source == m_source)
+        return;
+    m_source = source;
+    m_document.reset();
+    const QString path = PdfDocumentSource::localPath(source);
+    if (!path.isEmpty()) {
+        auto document = std::make_unique<QPdfDocument>();
+        if (document->load(path) == QPdfDocument::Error::None && document->pageCount() > 0)
+            m_document = std::move(document);
+    }
+    Q_EMIT sourceChanged();
+}
+
+int PdfPages::pageCount() const {
+    return m_document ? m_document->pageCount() : 0;
+}
+
+QSizeF PdfPages::pageSize(int page) const {
+    if (!m_document || page < 0 || page >= m_document->pageCount())
+        return {};
+    return m_document->pagePointSize(page);
+}
+
+QImage PdfPages::render(int page, QSize size) const {
+    if (!m_document || page < 0 || page >= m_document->pageCount() || size.isEmpty())
+        return {};
+    return m_document->render(page, size);
+}
+
+PdfPageItem::PdfPageItem(QQuickItem* parent)
+    : QQuickPaintedItem(parent) {}
+
+void PdfPageItem::setDocument(PdfPages* document) {
+    if (m_document == document)
+        return;
+    if (m_document)
+        disconnect(m_document, nullptr, this, nullptr);
+    m_document = document;
+    if (m_document)
+        connect(m_document, &PdfPages::sourceChanged, this, &PdfPageItem::scheduleRender);
+    Q_EMIT documentChanged();
+    scheduleRender();
+}
+
+void PdfPageItem::setPage(int page) {
+    if (m_page == page)
+        return;
+    m_page = page;
+    Q_EMIT pageChanged();
+    scheduleRender();
+}
+
+void PdfPageItem::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
+    QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size())
+        scheduleRender();
+}
+
+void PdfPageItem::scheduleRender() {
+    // One render for a burst of changes (a zoom step changes the size many
+    // times in one turn).
+    if (m_renderQueued)
+        return;
+    m_renderQueued = true;
+    QTimer::singleShot(0, this, &PdfPageItem::renderNow);
+}
+
+void PdfPageItem::renderNow() {
+    m_renderQueued = false;
+    const bool had = !m_image.isNull();
+    const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+    const QSize pixels = (size() * ratio).toSize();
+    m_image = m_document ? m_document->render(m_page, pixels) : QImage();
+    if (!m_image.isNull())
+        m_image.setDevicePixelRatio(ratio);
+    if (had != !m_image.isNull())
+        Q_EMIT renderedChanged();
+    update();
+}
+
+void PdfPageItem::paint(QPainter* painter) {
+    if (m_image.isNull())
+        return;
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    painter->drawImage(QRectF(QPointF(0, 0), size()), m_image);
 }
 
 } // namespace Orivex

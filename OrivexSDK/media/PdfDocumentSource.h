@@ -3,10 +3,14 @@
 #include <QByteArray>
 #include <QImage>
 #include <QObject>
+#include <QPointer>
 #include <QQuickPaintedItem>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
+#include <memory>
 #include <optional>
+
+class QPdfDocument;
 
 namespace Orivex {
 
@@ -74,6 +78,72 @@ private:
     QUrl m_source;
     QImage m_page;
     int m_pageCount = 0;
+};
+
+// A PDF document opened on the UI thread, for the page items of a viewer.
+// Every use of the PDF library stays on the UI thread: Qt 6.4's image-format
+// route renders pages on the image reader thread, which is not safe to mix
+// with documents used here.
+class PdfPages : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QUrl source READ source WRITE setSource NOTIFY sourceChanged)
+    Q_PROPERTY(int pageCount READ pageCount NOTIFY sourceChanged)
+
+public:
+    explicit PdfPages(QObject* parent = nullptr);
+    ~PdfPages() override;
+    QUrl source() const { return m_source; }
+    void setSource(const QUrl& source);
+    int pageCount() const;
+    // The page's size in points; an empty size for a page that is not there.
+    Q_INVOKABLE QSizeF pageSize(int page) const;
+    // The page drawn at `size` pixels; a null image for a page that is not there.
+    QImage render(int page, QSize size) const;
+
+Q_SIGNALS:
+    void sourceChanged();
+
+private:
+    QUrl m_source;
+    std::unique_ptr<QPdfDocument> m_document;
+};
+
+// One page of a PdfPages document, drawn at the item's size (times the
+// screen's pixel ratio). The page is rendered on the UI thread when the page,
+// the document or the size changes; painting only draws the kept image.
+class PdfPageItem : public QQuickPaintedItem {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(Orivex::PdfPages* document READ document WRITE setDocument NOTIFY documentChanged)
+    Q_PROPERTY(int page READ page WRITE setPage NOTIFY pageChanged)
+    Q_PROPERTY(bool rendered READ rendered NOTIFY renderedChanged)
+
+public:
+    explicit PdfPageItem(QQuickItem* parent = nullptr);
+    PdfPages* document() const { return m_document; }
+    void setDocument(PdfPages* document);
+    int page() const { return m_page; }
+    void setPage(int page);
+    bool rendered() const { return !m_image.isNull(); }
+    void paint(QPainter* painter) override;
+
+Q_SIGNALS:
+    void documentChanged();
+    void pageChanged();
+    void renderedChanged();
+
+protected:
+    void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+
+private:
+    void scheduleRender();
+    void renderNow();
+
+    QPointer<PdfPages> m_document;
+    int m_page = 0;
+    QImage m_image;
+    bool m_renderQueued = false;
 };
 
 } // namespace Orivex

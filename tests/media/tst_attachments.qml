@@ -231,6 +231,15 @@ TestCase {
         tryCompare(view, "visible", true)
         // The first page is drawn: the document's blue heading bar shows up.
         tryVerify(() => hasBluePixel(grabImage(view), view.width, view.height), 5000)
+        // Every page has its item, fitted to the width; zoom stays within
+        // a quarter and four times.
+        compare(view.count, 2)
+        tryVerify(() => findChild(view, "orivex_pdf_page_0") !== null && findChild(view, "orivex_pdf_page_0").rendered)
+        compare(findChild(view, "orivex_pdf_page_0").width, view.width)
+        compare(view.clampZoom(10), 4)
+        compare(view.clampZoom(0.1), 0.25)
+        view.renderScale = 2
+        tryCompare(findChild(view, "orivex_pdf_page_0"), "width", view.width * 2)
     }
 
     function hasBluePixel(image, w, h) {

@@ -1,16 +1,17 @@
 import QtQuick
-import QtQuick.Pdf
+import QtQuick.Controls
 import Orivex.Media
 
 // A PDF from its bytes (used first) or a URL, in a continuous vertical view
 // fitted to the width and zoomable between 0.25 and 4 times. A document
-// that cannot be read leaves the view empty.
+// that cannot be read leaves the view empty. Pages are rendered on the UI
+// thread, one item per page.
 Item {
     id: root
 
     property var pdfData: undefined
     property url url
-    readonly property int pageCount: document.pageCount
+    readonly property int pageCount: pages.pageCount
     readonly property alias view: view
 
     clip: true
@@ -21,31 +22,49 @@ Item {
         url: root.url
     }
 
-    PdfDocument {
-        id: document
+    PdfPages {
+        id: pages
         source: source.localSource
     }
 
-    PdfMultiPageView {
+    ListView {
         id: view
         objectName: "orivex_pdf_view"
+        // Zoom relative to the width: 1 fits a page to the view's width.
+        property real renderScale: 1
+        function scaleToWidth() { view.renderScale = 1 }
+        function clampZoom(scale) { return Math.max(0.25, Math.min(4, scale)) }
+
         anchors.fill: parent
-        document: document
-        visible: document.status === PdfDocument.Ready
-        onWidthChanged: if (document.status === PdfDocument.Ready) view.scaleToWidth(width, height)
-        Connections {
-            target: document
-            function onStatusChanged() {
-                if (document.status === PdfDocument.Ready)
-                    Qt.callLater(() => view.scaleToWidth(root.width, root.height))
+        visible: pages.pageCount > 0
+        model: pages.pageCount
+        spacing: 8
+        contentWidth: Math.max(width, width * renderScale)
+        flickableDirection: renderScale > 1 ? Flickable.HorizontalAndVerticalFlick : Flickable.VerticalFlick
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+
+        delegate: Item {
+            required property int index
+            readonly property size points: pages.pageSize(index)
+            width: view.contentWidth
+            height: pageItem.height
+            PdfPageItem {
+                id: pageItem
+                objectName: "orivex_pdf_page_" + index
+                document: pages
+                page: index
+                width: view.width * view.renderScale
+                height: points.width > 0 ? width * points.height / points.width : 0
+                x: Math.max(0, (view.width - width) / 2)
             }
         }
-        function clampZoom() {
-            if (renderScale < 0.25)
-                renderScale = 0.25
-            else if (renderScale > 4)
-                renderScale = 4
+
+        PinchHandler {
+            target: null
+            property real startScale: 1
+            onActiveChanged: if (active) startScale = view.renderScale
+            onActiveScaleChanged: view.renderScale = view.clampZoom(startScale * activeScale)
         }
-        onRenderScaleChanged: clampZoom()
     }
 }
