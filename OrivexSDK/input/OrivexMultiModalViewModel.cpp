@@ -349,8 +349,7 @@ void OrivexMultiModalViewModel::handleDocument(FileKind kind, const FileResult& 
         m_isPDFLargerThanLimit = isFileTooLarge(url);
         Q_EMIT pdfChanged();
         if (m_isPDFLargerThanLimit) {
-            showToast(OriVexLocalization::localized(QStringLiteral("QX_ERROR_FILE_TOO_LARGE")),
-                      ToastStyle::Style::Error);
+            showFileTooLarge();
             removePDF();
             return;
         }
@@ -363,8 +362,7 @@ void OrivexMultiModalViewModel::handleDocument(FileKind kind, const FileResult& 
         m_audioData.reset();
         Q_EMIT audioChanged();
         if (isAudioFileTooLarge(url)) {
-            showToast(OriVexLocalization::localized(QStringLiteral("QX_ERROR_FILE_TOO_LARGE")),
-                      ToastStyle::Style::Error);
+            showFileTooLarge();
             removeAudio();
             return;
         }
@@ -556,13 +554,20 @@ void OrivexMultiModalViewModel::setToastPresented(bool presented) {
         Q_EMIT toastChanged();
 }
 
+void OrivexMultiModalViewModel::showFileTooLarge() {
+    showToast(OriVexLocalization::localized(QStringLiteral("QX_ERROR_FILE_TOO_LARGE")),
+              ToastStyle::Style::Error);
+}
+
+void OrivexMultiModalViewModel::reportTooLarge(qint64 size) {
+    log(Kestrin::LogLevel::info, QStringLiteral("MM - File too large: %1 MB").arg(sizeInMB(size)));
+    showFileTooLarge();
+}
+
 bool OrivexMultiModalViewModel::rejectTooLarge(const QUrl& url) {
     if (!isFileTooLarge(url))
         return false;
-    log(Kestrin::LogLevel::info,
-        QStringLiteral("MM - File too large: %1 MB").arg(sizeInMB(QFileInfo(readablePath(url)).size())));
-    showToast(OriVexLocalization::localized(QStringLiteral("QX_ERROR_FILE_TOO_LARGE")),
-              ToastStyle::Style::Error);
+    reportTooLarge(QFileInfo(readablePath(url)).size());
     return true;
 }
 
@@ -576,9 +581,7 @@ void OrivexMultiModalViewModel::pickImageFile(const QUrl& url) {
     // A new pick owns the slot, whatever becomes of it.
     removeImage();
     if (const qint64 size = QFileInfo(path).size(); size > kPickedPhotoLimitBytes) {
-        log(Kestrin::LogLevel::info, QStringLiteral("MM - File too large: %1 MB").arg(sizeInMB(size)));
-        showToast(OriVexLocalization::localized(QStringLiteral("QX_ERROR_FILE_TOO_LARGE")),
-                  ToastStyle::Style::Error);
+        reportTooLarge(size);
         return;
     }
     const quint64 ticket = m_imageTicket;
@@ -594,8 +597,7 @@ void OrivexMultiModalViewModel::pickImageFile(const QUrl& url) {
         const ReadResult r = watcher->result();
         m_imageReadPending = false;
         if (r.tooLarge) {
-            showToast(OriVexLocalization::localized(QStringLiteral("QX_ERROR_FILE_TOO_LARGE")),
-                      ToastStyle::Style::Error);
+            showFileTooLarge();
         } else if (!r.error.isEmpty()) {
             log(Kestrin::LogLevel::info, QStringLiteral("MM - Image could not be attached: ") + r.error);
         } else {
@@ -635,8 +637,7 @@ void OrivexMultiModalViewModel::pickVideoFile(const QUrl& url) {
         const ReadResult r = watcher->result();
         m_videoReadPending = false;
         if (r.tooLarge) {
-            showToast(OriVexLocalization::localized(QStringLiteral("QX_ERROR_FILE_TOO_LARGE")),
-                      ToastStyle::Style::Error);
+            showFileTooLarge();
         } else if (!r.error.isEmpty() || r.data.isEmpty()) {
             log(Kestrin::LogLevel::info, QStringLiteral("MM - Video could not be attached: ") + r.error);
         } else {

@@ -197,6 +197,9 @@ private:
     void log(Kestrin::LogLevel level, const QString& message) const;
     void emitPreparing();
     bool rejectTooLarge(const QUrl& url);
+    // Logs the size and raises the "file too large" toast in the error style.
+    void reportTooLarge(qint64 size);
+    void showFileTooLarge();
 
     bool m_isMultiModalEnabled = false;
     bool m_isVideoUploadEnabled = false;
