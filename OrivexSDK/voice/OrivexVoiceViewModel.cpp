@@ -4,6 +4,8 @@
 #include "client/OrivexVoice.h"
 #include "core/OriVexLocalization.h"
 
+#include "foundation/KestrinError.h"
+
 #include <QPointer>
 #include <QTimer>
 
@@ -24,20 +26,6 @@ QString localizedText(VoiceConnectionState state) {
     }
     return OriVexLocalization::localized(QStringLiteral("QX_VOICE_CONNECTION_ERROR"));
 }
-
-namespace {
-QString describe(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const Kestrin::Error& e) {
-        return e.localizedDescription();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-} // namespace
 
 OrivexVoiceViewModel::OrivexVoiceViewModel(QObject* parent)
     : OrivexVoiceViewModel(nullptr, nullptr, nullptr, nullptr, nullptr, parent) {}
@@ -211,7 +199,8 @@ QCoro::Task<> OrivexVoiceViewModel::runStart() {
         setAlertPresenting(true);
         setConnectionState(VoiceConnectionState::Disconnected);
         syncMuteWithRecordPermission();
-        log(QStringLiteral("startOrivexVoiceSession: Microphone permission denied: ") + describe(failure),
+        log(QStringLiteral("startOrivexVoiceSession: Microphone permission denied: ") +
+                Kestrin::describeException(failure),
             Kestrin::LogLevel::error);
         if (conversation)
             co_await conversation->endOrivexVoice();
@@ -220,7 +209,7 @@ QCoro::Task<> OrivexVoiceViewModel::runStart() {
         co_return;
     }
     setConnectionState(VoiceConnectionState::Error);
-    log(QStringLiteral("startOrivexVoiceSession: Failed to start: ") + describe(failure),
+    log(QStringLiteral("startOrivexVoiceSession: Failed to start: ") + Kestrin::describeException(failure),
         Kestrin::LogLevel::error);
     setStarting(false);
 }
@@ -288,7 +277,8 @@ QCoro::Task<> OrivexVoiceViewModel::runMute(bool muted, bool previous) {
     } catch (...) {
         if (!self)
             co_return;
-        log(QStringLiteral("Failed to toggle microphone: ") + describe(std::current_exception()),
+        log(QStringLiteral("Failed to toggle microphone: ") +
+                Kestrin::describeException(std::current_exception()),
             Kestrin::LogLevel::error);
         // The service kept its state: show what the microphone really does,
         // unless a later toggle has already replaced this one.

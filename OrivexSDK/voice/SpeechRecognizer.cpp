@@ -1,5 +1,7 @@
 #include "SpeechRecognizer.h"
 
+#include "foundation/KestrinError.h"
+
 #include <QPointer>
 #include <QTimer>
 
@@ -12,20 +14,6 @@ QString SpeechRecognizerError::localizedDescription() const {
     return m_case == Case::noRecognizerAvailable ? QStringLiteral("noRecognizerAvailable")
                                                  : QStringLiteral("micUnavailable");
 }
-
-namespace {
-QString describe(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const Kestrin::Error& e) {
-        return e.localizedDescription();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-} // namespace
 
 SpeechRecognizer::SpeechRecognizer(Kestrin::LoggerPtr logger, OrivexDevicePermissionCheckingPtr authChecker,
                                    std::shared_ptr<SpeechRecognizing> recognizer, QObject* parent)
@@ -115,7 +103,8 @@ void SpeechRecognizer::transcribe(const Completion& completion) {
         const std::exception_ptr error = std::current_exception();
         reset();
         if (m_logger)
-            m_logger->log(QStringLiteral("transcribe(completion:), error: ") + describe(error),
+            m_logger->log(QStringLiteral("transcribe(completion:), error: ") +
+                              Kestrin::describeException(error),
                           Kestrin::LogLevel::error, "orivex.voice");
         completion(error);
         return;
