@@ -4,6 +4,7 @@
 
 #include "messages/ConversationUIMessageViewModel.h"
 #include "messages/ReadbackAppender.h"
+#include "support/ScriptedReadbackHandler.h"
 #include "voice/OrivexReadback.h"
 
 #include <QTest>
@@ -13,19 +14,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class ScriptedHandler : public OrivexReadbackHandler {
-public:
-    QStringList calls;
-    OrivexReadbackStatePublisherPtr last;
-    OrivexReadbackStatePublisherPtr startSpeaking(const QString& message, const QString& messageId) override {
-        calls << u"start:"_s + messageId + u":"_s + message;
-        last = std::make_shared<OrivexReadbackStatePublisher>();
-        return last;
-    }
-    void stopSpeaking(const QString& messageId) override { calls << u"stop:"_s + messageId; }
-    void pauseSpeaking(const QString& messageId) override { calls << u"pause:"_s + messageId; }
-    void resumeSpeaking(const QString& messageId) override { calls << u"resume:"_s + messageId; }
-};
+using ScriptedHandler = TestSupport::ScriptedReadbackHandler;
 
 ConversationMessage response(const QString& text, QVariantMap properties = {}) {
     ConversationMessage content;

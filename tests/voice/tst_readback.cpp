@@ -1,4 +1,5 @@
 #include "support/NullAudioSink.h"
+#include "support/ScriptedReadbackHandler.h"
 #include "voice/OrivexReadback.h"
 
 #include <QSignalSpy>
@@ -9,19 +10,7 @@ using namespace Orivex;
 using namespace Qt::StringLiterals;
 
 namespace {
-class ScriptedHandler : public OrivexReadbackHandler {
-public:
-    QStringList calls;
-    OrivexReadbackStatePublisherPtr last;
-    OrivexReadbackStatePublisherPtr startSpeaking(const QString& message, const QString& messageId) override {
-        calls << u"start:"_s + messageId + u":"_s + message;
-        last = std::make_shared<OrivexReadbackStatePublisher>();
-        return last;
-    }
-    void stopSpeaking(const QString& messageId) override { calls << u"stop:"_s + messageId; }
-    void pauseSpeaking(const QString& messageId) override { calls << u"pause:"_s + messageId; }
-    void resumeSpeaking(const QString& messageId) override { calls << u"resume:"_s + messageId; }
-};
+using ScriptedHandler = TestSupport::ScriptedReadbackHandler;
 } // namespace
 
 class TestReadback : public QObject {
