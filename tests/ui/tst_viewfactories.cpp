@@ -85,6 +85,16 @@ struct Fixture {
     Fixture() { engine.addImportPath(u"qrc:/"_s); }
 };
 
+// A client over `provider` with `configuration` and the echoing type mapper.
+std::unique_ptr<OrivexClient> clientWith(const OrivexConfiguration& configuration,
+                                         std::shared_ptr<InProcessServiceProvider> provider) {
+    OrivexClient::Options options;
+    options.serviceProvider = std::move(provider);
+    options.typeMapperFactory = echoMapperFactory();
+    return std::make_unique<OrivexClient>(credentials(), OrivexMode::fullConfig(configuration), nullptr,
+                                          nullptr, std::move(options));
+}
+
 // The chat view of a fixture's conversation, shown in a phone-sized window.
 struct ChatOnScreen {
     Fixture& fixture;
@@ -238,11 +248,8 @@ void TestViewFactories::voiceViewShowsTheConversation() {
     configuration.orivexFeatureFlagSettings =
         OrivexFeatureFlagSettings(false, false, false, false, true, false, {});
     auto provider = std::make_shared<InProcessServiceProvider>();
-    OrivexClient::Options options;
-    options.serviceProvider = provider;
-    options.typeMapperFactory = echoMapperFactory();
-    OrivexClient client(credentials(), OrivexMode::fullConfig(configuration), nullptr, nullptr,
-                        std::move(options));
+    const std::unique_ptr<OrivexClient> owned = clientWith(configuration, provider);
+    OrivexClient& client = *owned;
     auto conversation = std::dynamic_pointer_cast<OrivexConversation>(client.startOrivexConversation());
     QQmlEngine engine;
     engine.addImportPath(u"qrc:/"_s);
@@ -277,11 +284,8 @@ void TestViewFactories::voiceIsRefusedBeforeTheConversationIsLookedUp() {
     configuration.orivexFeatureFlagSettings =
         OrivexFeatureFlagSettings(false, false, false, blockMicrophone, enableVoice, false, {});
     auto provider = std::make_shared<InProcessServiceProvider>();
-    OrivexClient::Options options;
-    options.serviceProvider = provider;
-    options.typeMapperFactory = echoMapperFactory();
-    OrivexClient client(credentials(), OrivexMode::fullConfig(configuration), nullptr, nullptr,
-                        std::move(options));
+    const std::unique_ptr<OrivexClient> owned = clientWith(configuration, provider);
+    OrivexClient& client = *owned;
     ClientHarness other;
     auto conversation = foreign
                             ? other.start()
@@ -434,11 +438,8 @@ void TestViewFactories::dictationUsesTheHostsTranscriberElseTheKits() {
     auto transcriber = std::make_shared<HostTranscriber>();
     configuration.speechRecognizer = transcriber;
     auto provider = std::make_shared<InProcessServiceProvider>();
-    OrivexClient::Options options;
-    options.serviceProvider = provider;
-    options.typeMapperFactory = echoMapperFactory();
-    OrivexClient client(credentials(), OrivexMode::fullConfig(configuration), nullptr, nullptr,
-                        std::move(options));
+    const std::unique_ptr<OrivexClient> owned = clientWith(configuration, provider);
+    OrivexClient& client = *owned;
     auto conversation = std::dynamic_pointer_cast<OrivexConversation>(client.startOrivexConversation());
     QVERIFY(waitForState(conversation, OrivexConversationState::active));
     QQmlEngine engine;
@@ -565,14 +566,10 @@ void TestViewFactories::rowsGetTheHostsViewProviderAndReadback() {
 
 void TestViewFactories::attachedPdfIsSentWithTheUtterance() {
     ClientHarness h;
-    OrivexClient::Options options;
-    options.serviceProvider = h.provider;
-    options.typeMapperFactory = echoMapperFactory();
     OrivexConfiguration configuration = fullConfiguration(h.logger, h.instrumentation, {});
     configuration.orivexFeatureFlagSettings.enableMultiModalInput = true;
     configuration.orivexFeatureFlagSettings.enablePDFFileUpload = true;
-    h.client = std::make_unique<OrivexClient>(credentials(), OrivexMode::fullConfig(configuration), nullptr,
-                                              nullptr, std::move(options));
+    h.client = clientWith(configuration, h.provider);
     auto conversation = h.start();
     QVERIFY(waitForState(conversation, OrivexConversationState::active));
     QQmlEngine engine;
@@ -652,11 +649,8 @@ void TestViewFactories::refusedDictationShowsTheAlert() {
     transcriber->failure = failure;
     configuration.speechRecognizer = transcriber;
     auto provider = std::make_shared<InProcessServiceProvider>();
-    OrivexClient::Options options;
-    options.serviceProvider = provider;
-    options.typeMapperFactory = echoMapperFactory();
-    OrivexClient client(credentials(), OrivexMode::fullConfig(configuration), nullptr, nullptr,
-                        std::move(options));
+    const std::unique_ptr<OrivexClient> owned = clientWith(configuration, provider);
+    OrivexClient& client = *owned;
     auto conversation = std::dynamic_pointer_cast<OrivexConversation>(client.startOrivexConversation());
     QQmlEngine engine;
     engine.addImportPath(u"qrc:/"_s);
@@ -713,11 +707,8 @@ void TestViewFactories::onboardingComesFirstWhenDue() {
     configuration.orivexFeatureFlagSettings =
         OrivexFeatureFlagSettings(false, false, false, false, false, enableOnboarding, {});
     auto provider = std::make_shared<InProcessServiceProvider>();
-    OrivexClient::Options options;
-    options.serviceProvider = provider;
-    options.typeMapperFactory = echoMapperFactory();
-    OrivexClient client(credentials(), OrivexMode::fullConfig(configuration), nullptr, nullptr,
-                        std::move(options));
+    const std::unique_ptr<OrivexClient> owned = clientWith(configuration, provider);
+    OrivexClient& client = *owned;
     auto conversation = client.startOrivexConversation();
     QQmlEngine engine;
     engine.addImportPath(u"qrc:/"_s);
