@@ -27,6 +27,24 @@ private Q_SLOTS:
 
 namespace {
 
+// An active conversation, a chat view model listening to it and the input
+// actions of that chat.
+struct InputChat {
+    ClientHarness h;
+    OrivexConversationPtr conversation;
+    std::unique_ptr<ConversationUIContainerViewModel> vm;
+    ContainerInputActions actions;
+
+    bool open() {
+        conversation = h.start();
+        if (!waitForState(conversation, OrivexConversationState::active))
+            return false;
+        vm.reset(makeViewModel(h, conversation));
+        actions.setViewModel(vm.get());
+        return spinUntil([this] { return vm->subscriptionCount() > 0; });
+    }
+};
+
 const QByteArray kBytes("0123456789");
 
 } // namespace
@@ -87,13 +105,9 @@ void TestContainerInput::attachmentOfAnEvent() {
 }
 
 void TestContainerInput::submissionSendsTextAndAttachment() {
-    ClientHarness h;
-    auto conversation = h.start();
-    QVERIFY(waitForState(conversation, OrivexConversationState::active));
-    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
-    QTRY_VERIFY(vm->subscriptionCount() > 0);
-    ContainerInputActions actions;
-    actions.setViewModel(vm.get());
+    InputChat chat;
+    QVERIFY(chat.open());
+    auto& [h, conversation, vm, actions] = chat;
     h.service()->queueAnswer(InProcessOrivexService::textAnswer(u"Seen."_s));
     // The text goes out as typed, spaces and all.
     actions.handleUserInput({{u"textSubmit"_s, u" look "_s}, {u"image"_s, kBytes}});
@@ -106,13 +120,9 @@ void TestContainerInput::submissionSendsTextAndAttachment() {
 }
 
 void TestContainerInput::eventWithoutTextSendsNothing() {
-    ClientHarness h;
-    auto conversation = h.start();
-    QVERIFY(waitForState(conversation, OrivexConversationState::active));
-    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
-    QTRY_VERIFY(vm->subscriptionCount() > 0);
-    ContainerInputActions actions;
-    actions.setViewModel(vm.get());
+    InputChat chat;
+    QVERIFY(chat.open());
+    auto& [h, conversation, vm, actions] = chat;
     actions.handleUserInput({{u"image"_s, kBytes}});
     actions.handleUserInput({{u"textSubmit"_s, QVariant(42)}});
     // A later send is the first to arrive.
@@ -124,13 +134,9 @@ void TestContainerInput::eventWithoutTextSendsNothing() {
 }
 
 void TestContainerInput::chipTapMarksEmptiesAndSends() {
-    ClientHarness h;
-    auto conversation = h.start();
-    QVERIFY(waitForState(conversation, OrivexConversationState::active));
-    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
-    QTRY_VERIFY(vm->subscriptionCount() > 0);
-    ContainerInputActions actions;
-    actions.setViewModel(vm.get());
+    InputChat chat;
+    QVERIFY(chat.open());
+    auto& [h, conversation, vm, actions] = chat;
     QVERIFY(actions.invokedMap().has_value());
     h.service()->queueAnswer(InProcessOrivexService::textAnswer(u"Done."_s));
     actions.tapRecommendedUtterance(u"Show my cases"_s);
@@ -147,13 +153,9 @@ void TestContainerInput::chipTapMarksEmptiesAndSends() {
 }
 
 void TestContainerInput::resetsKeepOrDropTheTappedMap() {
-    ClientHarness h;
-    auto conversation = h.start();
-    QVERIFY(waitForState(conversation, OrivexConversationState::active));
-    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
-    QTRY_VERIFY(vm->subscriptionCount() > 0);
-    ContainerInputActions actions;
-    actions.setViewModel(vm.get());
+    InputChat chat;
+    QVERIFY(chat.open());
+    auto& [h, conversation, vm, actions] = chat;
     actions.tapRecommendedUtterance(u"First"_s);
     QTRY_COMPARE(h.service()->utterances().size(), 1);
 
