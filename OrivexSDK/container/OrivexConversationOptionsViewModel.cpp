@@ -123,7 +123,7 @@ void OrivexConversationOptionsViewModel::setTranscriptState(bool downloading, bo
         m_transcriptAttachment = nullptr;
         if (m_transcript) {
             m_transcriptAttachment =
-                new KestrinAttachmentViewModel(QUrl(transcriptDataUrl()), m_transcript->mimeType,
+                new KestrinAttachmentViewModel(m_transcript->url(), m_transcript->mimeType,
                                                m_transcript->filename, m_transcript->data, this);
             QQmlEngine::setObjectOwnership(m_transcriptAttachment, QQmlEngine::CppOwnership);
         }
