@@ -1,5 +1,7 @@
 #include "components/CarouselModel.h"
 
+#include "forms/ComponentInputs.h"
+
 #include "components/LinkModel.h"
 #include "forms/ChatMessageFormData.h"
 
@@ -29,23 +31,6 @@ QString describe(const QVariant& value) {
     if (json.isArray())
         return QString::fromUtf8(QJsonDocument(json.toArray()).toJson(QJsonDocument::Compact));
     return value.toString();
-}
-
-// The replied value of a component: the "replied" entry whose property
-// matches the component's "property".
-QVariant repliedValueOf(const QVariantMap& properties) {
-    const QVariant replied = properties.value(QStringLiteral("replied"));
-    if (replied.typeId() != QMetaType::QVariantList)
-        return {};
-    const auto property = textOf(properties.value(QStringLiteral("property")));
-    for (const QVariant& entry : replied.toList()) {
-        if (entry.metaType() != QMetaType::fromType<OrivexService::SourceTypeMessage>())
-            continue;
-        const auto message = entry.value<OrivexService::SourceTypeMessage>();
-        if (message.property == property)
-            return message.value.value();
-    }
-    return {};
 }
 
 } // namespace
@@ -166,7 +151,9 @@ int CarouselModel::indexForOffset(double offset, double sideInset, double pitch,
 
 QObject* CarouselModels::make(const QVariantMap& component) const {
     const QVariantMap properties = component.value(QStringLiteral("properties")).toMap();
-    auto* model = CarouselModel::fromComponent(properties, repliedValueOf(properties));
+    // Replies come as agent-service records or in their map form.
+    auto* model = CarouselModel::fromComponent(
+        properties, ComponentInputs::repliedValue(OrivexComponent{QUuid(), QString(), properties, {}}));
     QQmlEngine::setObjectOwnership(model, QQmlEngine::JavaScriptOwnership);
     return model;
 }

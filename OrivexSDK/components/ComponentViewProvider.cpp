@@ -7,13 +7,18 @@
 #include "core/OrivexDebugSettingsModel.h"
 #include "data/MockDataProvider.h"
 #include "data/RecordInfoDataProvider.h"
+#include "forms/OrivexFormsFactory.h"
+#include "media/KestrinAttachmentViewModel.h"
 #include "typemapping/ComponentDefinition.h"
 #include "typemapping/HTMLEntities.h"
+#include <QLoggingCategory>
 #include <QQmlEngine>
 
 namespace Orivex {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcComponents, "orivex.components")
 
 QUrl builtin(const char* file) {
     return QUrl(QStringLiteral("qrc:/Orivex/Components/") + QLatin1String(file));
@@ -59,6 +64,8 @@ void ComponentViewProvider::setHostViews(const QVariantMap& views) {
 }
 
 void ComponentViewProvider::setBuiltinView(const QString& definition, const QUrl& url) {
+    if (!componentDefinitionFromRawValue(definition))
+        return;
     m_builtinOverrides.insert(definition, url);
 }
 
@@ -75,12 +82,11 @@ ComponentViewProvider::builtinRoute(const QString& definition, const QVariantMap
     };
     switch (*known) {
     case D::chatResponseStatus:
-        return view("ResponseStatusView.qml");
     case D::chatResponseProcessing:
     case D::chatReset:
-        return view("ResponseProcessingView.qml");
     case D::chatResponseError:
-        return view("ResponseErrorView.qml");
+        // Drawn by the message rows' views, handed in with setBuiltinView.
+        return {};
     case D::list:
         return view("ComponentListView.qml");
     case D::editText:
@@ -143,13 +149,9 @@ ComponentViewRoute ComponentViewProvider::route(const QString& definition,
         return {ComponentViewRoute::Kind::host, m_provider.hostViewProvider->view(definition, properties)};
     if (const auto it = m_hostViews.constFind(definition); it != m_hostViews.cend())
         return {ComponentViewRoute::Kind::host, it.value().toUrl()};
-    ComponentViewRoute result = builtinRoute(definition, properties, m_provider.featureFlagSettings);
-    if (result.kind == ComponentViewRoute::Kind::builtin) {
-        const auto it = m_builtinOverrides.constFind(definition);
-        if (it != m_builtinOverrides.cend())
-            result.url = it.value();
-    }
-    return result;
+    if (const auto it = m_builtinOverrides.constFind(definition); it != m_builtinOverrides.cend())
+        return {ComponentViewRoute::Kind::builtin, it.value()};
+    return builtinRoute(definition, properties, m_provider.featureFlagSettings);
 }
 
 OrivexDataProvidingPtr ComponentViewProvider::effectiveDataProvider(const QVariantMap& recordMap) const {
@@ -169,6 +171,13 @@ OrivexDataProvidingPtr ComponentViewProvider::effectiveDataProvider(const QVaria
     if (!m_provider.dataProvider)
         return nullptr;
     return std::make_shared<RecordInfoDataProvider>(m_provider.dataProvider, draft);
+}
+
+void ComponentViewProvider::logFailure(const QString& message) const {
+    if (m_provider.logger)
+        m_provider.logger->log(message, Kestrin::LogLevel::error, "orivex.components");
+    else
+        qCWarning(lcComponents).noquote() << message;
 }
 
 QVariantMap ComponentViewProvider::routeToVariant(const ComponentViewRoute& route) {
@@ -208,6 +217,39 @@ QObject* ComponentRouting::makeRecordSelector(const QVariantMap& component, QObj
                                                       effective.provider().logger);
     QQmlEngine::setObjectOwnership(model, QQmlEngine::JavaScriptOwnership);
     return model;
+}
+
+QObject* ComponentRouting::makeAttachment(const QVariantMap& component, QObject* provider) const {
+    const ComponentViewProvider fallback;
+    auto* typed = qobject_cast<ComponentViewProvider*>(provider);
+    const ComponentViewProvider& effective = typed ? *typed : fallback;
+    bool video = false;
+    bool audio = false;
+    if (const auto& flags = effective.provider().featureFlagSettings) {
+        video = flags->internalFlags().value(QStringLiteral("enableVideoUpload"), false);
+        audio = flags->internalFlags().value(QStringLiteral("enableAudioUpload"), false);
+    }
+    auto* model = KestrinAttachmentViewModel::fromComponentProperties(
+        component.value(QStringLiteral("properties")).toMap(), video, audio);
+    if (!model) {
+        effective.logFailure(
+            QStringLiteral("Unable to create KestrinAttachmentViewModel from component properties"));
+        return nullptr;
+    }
+    QQmlEngine::setObjectOwnership(model, QQmlEngine::JavaScriptOwnership);
+    return model;
+}
+
+QVariant ComponentRouting::formLinkTitle(const QVariantMap& component, QObject* provider) const {
+    const auto title =
+        OrivexFormsFactory::formLinkTitleIfReadable(component.value(QStringLiteral("properties")).toMap());
+    if (title)
+        return *title;
+    if (auto* typed = qobject_cast<ComponentViewProvider*>(provider))
+        typed->logFailure(QStringLiteral("Unable to create form link: missing form data"));
+    else
+        ComponentViewProvider().logFailure(QStringLiteral("Unable to create form link: missing form data"));
+    return {};
 }
 
 QString ComponentRouting::decodeEntities(const QString& text) const {

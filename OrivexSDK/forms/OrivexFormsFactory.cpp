@@ -155,6 +155,12 @@ QString OrivexFormsFactory::formLinkTitle(const QVariantMap& properties) const {
     return OriVexLocalization::localized(QStringLiteral("QX_SECURE_FORM_TITLE"));
 }
 
+std::optional<QString> OrivexFormsFactory::formLinkTitleIfReadable(const QVariantMap& properties) {
+    if (!readForm(properties.value(QStringLiteral("form"))))
+        return std::nullopt;
+    return OrivexFormsFactory().formLinkTitle(properties);
+}
+
 QQmlComponent* OrivexFormsFactory::formSheetContent(QQmlEngine& engine, const QVariantMap& formLinkProperties,
                                                     ChatMessageFormData* formData) {
     if (!formData)

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
+#include <optional>
 
 class QQmlComponent;
 class QQmlEngine;
@@ -57,6 +58,9 @@ public:
     // The form link's title: the secure metadata's form title, else the
     // form's title, else the localised "QX_SECURE_FORM_TITLE".
     Q_INVOKABLE QString formLinkTitle(const QVariantMap& properties) const;
+    // The same, or nothing when "form" is missing or unreadable; "formId" is
+    // not read.
+    static std::optional<QString> formLinkTitleIfReadable(const QVariantMap& properties);
 
     // What a form link's message shows in its form sheet: a component that
     // builds the form view over `formData` and a new form view model of the

@@ -59,9 +59,9 @@ void ComponentViewProviderTest::routes_data() {
     QTest::addColumn<QString>("definition");
     QTest::addColumn<QString>("view");
     const QList<QPair<const char*, const char*>> table{
-        {"marvane/chatResponseStatus", "ResponseStatusView.qml"},
-        {"marvane/chatResponseProcessing", "ResponseProcessingView.qml"},
-        {"marvane/chatResponseError", "ResponseErrorView.qml"},
+        {"marvane/chatResponseStatus", "empty"},
+        {"marvane/chatResponseProcessing", "empty"},
+        {"marvane/chatResponseError", "empty"},
         {"marvane/list", "ComponentListView.qml"},
         {"marvane/editText", "EditTextView.qml"},
         {"marvane/inputNumber", "EditTextView.qml"},
@@ -81,7 +81,7 @@ void ComponentViewProviderTest::routes_data() {
         {"marvane/selectSingleText", "RadioGroupView.qml"},
         {"marvane/selectSingleDateTime", "RadioGroupView.qml"},
         {"marvane/checkBox", "CheckboxView.qml"},
-        {"marvane/chatReset", "ResponseProcessingView.qml"},
+        {"marvane/chatReset", "empty"},
         {"es_property_editors/outputObject", "empty"},
         {"marvane/carousel", "CarouselView.qml"},
         {"marvane/webLink", "WebLinkView.qml"},
@@ -148,10 +148,21 @@ void ComponentViewProviderTest::selectSingleTextFlag() {
 }
 
 void ComponentViewProviderTest::builtinViewHandedIn() {
-    ComponentViewProvider provider;
+    auto hook = std::make_shared<HostHook>();
+    hook->handled = {s("marvane/chatResponseError")};
+    ComponentViewProvider provider(OrivexViewProvider{hook, {}, {}, {}, {}, {}, {}, {}});
     provider.setBuiltinView(s("marvane/chatResponseStatus"), QUrl(s("qrc:/Orivex/Messages/Status.qml")));
+    provider.setBuiltinView(s("marvane/chatResponseError"), QUrl(s("qrc:/Orivex/Messages/Error.qml")));
+    provider.setBuiltinView(s("marvane/markdown"), QUrl(s("qrc:/Orivex/Messages/Text.qml")));
+    // Only ids of the table take a handed-in view.
+    provider.setBuiltinView(s("marvane/somethingElse"), QUrl(s("qrc:/Orivex/Messages/Else.qml")));
     QCOMPARE(describe(provider.route(s("marvane/chatResponseStatus"), {})), s("Status.qml"));
-    QCOMPARE(describe(provider.route(s("marvane/chatResponseError"), {})), s("ResponseErrorView.qml"));
+    QCOMPARE(describe(provider.route(s("marvane/markdown"), {})), s("Text.qml"));
+    QCOMPARE(describe(provider.route(s("marvane/somethingElse"), {})), s("empty"));
+    // The host still comes first; ids nobody handed in keep the table.
+    QCOMPARE(describe(provider.route(s("marvane/chatResponseError"), {})), s("host:chatResponseError.qml"));
+    QCOMPARE(describe(provider.route(s("marvane/chatResponseProcessing"), {})), s("empty"));
+    QCOMPARE(describe(provider.route(s("marvane/richText"), {})), s("RichTextView.qml"));
 }
 
 void ComponentViewProviderTest::variantRoundTrip() {

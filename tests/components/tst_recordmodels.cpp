@@ -52,6 +52,7 @@ private Q_SLOTS:
     void rebuiltSelectorRestoresStoredAnswer();
     void failedRecordsStillReport_data();
     void failedRecordsStillReport();
+    void unreadableRecordComponent_data();
     void unreadableRecordComponent();
 };
 
@@ -204,14 +205,37 @@ void RecordModelsTest::failedRecordsStillReport() {
     QCOMPARE(appender.calls, calls);
 }
 
+void RecordModelsTest::unreadableRecordComponent_data() {
+    QTest::addColumn<QVariantMap>("properties");
+    QTest::addColumn<QString>("logged");
+    const QString noInfo =
+        s("Unable to create the view model for RecordInfo because `kObjectInfo` is missing");
+    const QString noName =
+        s("Unable to create the view model for RecordInfo because `apiName` is missing from `kObjectInfo`");
+    QTest::newRow("empty") << QVariantMap{} << noInfo;
+    QTest::newRow("object info as text") << QVariantMap{{s("kObjectInfo"), s("Account")}} << noInfo;
+    QTest::newRow("api name a number")
+        << QVariantMap{{s("kObjectInfo"), QVariantMap{{s("apiName"), 3}}}} << noName;
+    // The record map is "value" when that is a map: the outer object info is not seen.
+    QTest::newRow("inside value") << QVariantMap{{s("kObjectInfo"),
+                                                  QVariantMap{{s("apiName"), s("Account")}}},
+                                                 {s("value"), QVariantMap{{s("kObjectInfo"), QVariantMap{}}}}}
+                                  << noName;
+}
+
 void RecordModelsTest::unreadableRecordComponent() {
-    ComponentViewProvider provider;
-    std::unique_ptr<RecordInfoModel> noInfo(
-        RecordInfoModel::fromComponent(s("marvane/recordInfo"), {}, &provider));
-    QVERIFY(!noInfo->valid());
-    std::unique_ptr<RecordInfoModel> noName(RecordInfoModel::fromComponent(
-        s("marvane/recordInfo"), {{s("kObjectInfo"), QVariantMap{{s("apiName"), 3}}}}, &provider));
-    QVERIFY(!noName->valid());
+    QFETCH(QVariantMap, properties);
+    QFETCH(QString, logged);
+    auto logger = std::make_shared<Kestrin::MemoryLogger>();
+    OrivexViewProvider fields;
+    fields.logger = logger;
+    ComponentViewProvider provider(fields);
+    std::unique_ptr<RecordInfoModel> model(
+        RecordInfoModel::fromComponent(s("marvane/recordInfo"), properties, &provider));
+    QVERIFY(!model->valid());
+    QCOMPARE(logger->lines().size(), 1);
+    QCOMPARE(logger->lines().first().message, logged);
+    QCOMPARE(logger->lines().first().level, Kestrin::LogLevel::error);
 }
 
 QTEST_MAIN(RecordModelsTest)

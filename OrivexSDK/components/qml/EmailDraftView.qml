@@ -15,13 +15,37 @@ ComponentViewBase {
 
     Component.onCompleted: {
         model = EmailDraftModels.make(componentProperties, viewProvider)
+        _private.completed = true
         _private.writeCopyText()
+        _private.readBack()
+    }
+
+    // A component the builder cannot read: the empty view, which completes
+    // the message's read-back.
+    Loader {
+        objectName: "failedBuilderEmptyView"
+        active: _private.completed && root.model === null
+        sourceComponent: EmptyView {
+            component: root.component
+            formData: root.formData
+        }
     }
     QtObject {
         id: _private
         readonly property real padding: 12
         // OrivexLoadingState.Loading
         readonly property bool loading: root.model !== null && root.model.loadingState === 0
+        property bool completed: false
+        // The finished draft's text went to the read-back on this appearance.
+        property bool readBackDone: false
+        function readBack() {
+            if (readBackDone || !root.model || loading || root.model.isPartial)
+                return
+            readBackDone = true
+            if (root.formData && root.formData.readbackTextAppender)
+                root.formData.readbackTextAppender.appendText(root.model.readbackText, true)
+        }
+        onLoadingChanged: readBack()
         function writeCopyText() {
             if (root.model && root.formData && root.formData.setValue)
                 root.formData.setValue("copyText", root.model.copyText)
@@ -29,7 +53,10 @@ ComponentViewBase {
     }
     Connections {
         target: root.model
-        function onChanged() { _private.writeCopyText() }
+        function onChanged() {
+            _private.writeCopyText()
+            _private.readBack()
+        }
     }
 
     // Loading: four bars.

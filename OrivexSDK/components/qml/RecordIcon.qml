@@ -17,6 +17,8 @@ Item {
     property OrivexImageSource imageSource: null
     // A local image of the object type; empty for none.
     property url fallbackSource: ""
+    // The local image fills the badge over the object's colour.
+    property bool stretchFallback: false
     // The fallback glyph's colour while the remote icon loads or has failed.
     property color placeholderColor: "white"
     // Kept for callers that name the type; the badge does not read it.
@@ -71,14 +73,19 @@ Item {
         }
     }
 
-    // Rule 2: the local image at its own size, centred.
-    Item {
+    // Rule 2: the local image, at its own size and centred, or (the record
+    // card) stretched over the object's colour.
+    Rectangle {
         anchors.fill: parent
         visible: root.content === "fallback"
         clip: true
+        radius: root.stretchFallback ? _private.radius : 0
+        color: root.stretchFallback && root.iconColor !== "" ? root.iconColor : "transparent"
         Image {
             objectName: "recordIconFallback"
             anchors.centerIn: parent
+            width: root.stretchFallback ? parent.width : implicitWidth
+            height: root.stretchFallback ? parent.height : implicitHeight
             source: root.content === "fallback" ? root.fallbackSource : ""
         }
     }
