@@ -2,6 +2,7 @@
 
 #include "core/OrivexMessage.h"
 
+#include <QJSValue>
 #include <QObject>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
@@ -61,6 +62,13 @@ public:
     // The same, or nothing when "form" is missing or unreadable; "formId" is
     // not read.
     static std::optional<QString> formLinkTitleIfReadable(const QVariantMap& properties);
+
+    // An action line for QML code (a host's own action list, the gallery):
+    // "title" (text), "subtitle", "iconName" (a theme icon such as
+    // "utility/edit"), "iconUrl", "imageBackgroundColor" (a colour text),
+    // "isExternalLink", "actionName", "accessibilityButtonLabel"; `action` is a
+    // function run by a tap. Owned by the JavaScript engine.
+    Q_INVOKABLE QObject* actionInfo(const QVariantMap& fields, const QJSValue& action = QJSValue()) const;
 
     // What a form link's message shows in its form sheet: a component that
     // builds the form view over `formData` and a new form view model of the

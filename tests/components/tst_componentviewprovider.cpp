@@ -1,6 +1,7 @@
 #include "components/ComponentVariant.h"
 #include "components/ComponentViewProvider.h"
 #include "components/OrivexViewProviding.h"
+#include "media/KestrinAttachmentViewModel.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -53,6 +54,9 @@ private Q_SLOTS:
     void builtinViewHandedIn();
     void variantRoundTrip();
     void imageSourceFromConfiguredProvider();
+    void formLinkNeedsOnlyTheForm();
+    void attachmentModel_data();
+    void attachmentModel();
 };
 
 void ComponentViewProviderTest::routes_data() {
@@ -208,6 +212,74 @@ void ComponentViewProviderTest::imageSourceFromConfiguredProvider() {
     QCOMPARE(bare.imageSource(), provider.imageSource());
     bare.setImageSource(provider.imageSource());
     QCOMPARE(changed.size(), 1);
+}
+
+void ComponentViewProviderTest::formLinkNeedsOnlyTheForm() {
+    auto logger = std::make_shared<Kestrin::MemoryLogger>();
+    OrivexViewProvider fields;
+    fields.logger = logger;
+    ComponentViewProvider provider(fields);
+    ComponentRouting routing;
+    const QVariantMap form{
+        {s("type"), s("secure")}, {s("title"), s("Card details")}, {s("fields"), QVariantList{}}};
+    const QVariant title = routing.formLinkTitle(
+        {{s("definition"), s("marvane/formLink")}, {s("properties"), QVariantMap{{s("form"), form}}}},
+        &provider);
+    QCOMPARE(title.toString(), s("Card details"));
+    QVERIFY(logger->lines().isEmpty());
+
+    const QVariant none = routing.formLinkTitle(
+        {{s("definition"), s("marvane/formLink")}, {s("properties"), QVariantMap{{s("formId"), s("f1")}}}},
+        &provider);
+    QVERIFY(!none.isValid());
+    QCOMPARE(logger->lines().size(), 1);
+    QCOMPARE(logger->lines().first().message, s("Unable to create form link: missing form data"));
+    QCOMPARE(logger->lines().first().level, Kestrin::LogLevel::error);
+}
+
+void ComponentViewProviderTest::attachmentModel_data() {
+    QTest::addColumn<QVariantMap>("properties");
+    QTest::addColumn<int>("flags"); // -1 no settings, else bit 0 video, bit 1 audio
+    QTest::addColumn<int>("kind");  // -1: no view model
+    const QVariantMap video{{s("url"), s("https://files.test/clip.mp4")},
+                            {s("name"), s("clip.mp4")},
+                            {s("mimeType"), s("video/mp4")}};
+    QTest::newRow("video without settings") << video << -1 << int(AttachmentKind::Unsupported);
+    QTest::newRow("video switched on") << video << 1 << int(AttachmentKind::Video);
+    QTest::newRow("video, only audio on") << video << 2 << int(AttachmentKind::Unsupported);
+    QVariantMap noName = video;
+    noName.remove(s("name"));
+    QTest::newRow("no name") << noName << 3 << -1;
+    QVariantMap badUrl = video;
+    badUrl.insert(s("url"), 5);
+    QTest::newRow("url a number") << badUrl << 3 << -1;
+}
+
+void ComponentViewProviderTest::attachmentModel() {
+    QFETCH(QVariantMap, properties);
+    QFETCH(int, flags);
+    QFETCH(int, kind);
+    auto logger = std::make_shared<Kestrin::MemoryLogger>();
+    OrivexViewProvider fields;
+    fields.logger = logger;
+    if (flags >= 0)
+        fields.featureFlagSettings =
+            OrivexFeatureFlagSettings(false, false, false, false, false, false,
+                                      QHash<QString, bool>{{s("enableVideoUpload"), (flags & 1) != 0},
+                                                           {s("enableAudioUpload"), (flags & 2) != 0}});
+    ComponentViewProvider provider(fields);
+    std::unique_ptr<QObject> model(ComponentRouting().makeAttachment(
+        {{s("definition"), s("marvane/attachment")}, {s("properties"), properties}}, &provider));
+    auto* attachment = qobject_cast<KestrinAttachmentViewModel*>(model.get());
+    QCOMPARE(attachment != nullptr, kind >= 0);
+    if (attachment) {
+        QCOMPARE(int(attachment->attachmentKind()), kind);
+        QVERIFY(logger->lines().isEmpty());
+    } else {
+        QCOMPARE(logger->lines().size(), 1);
+        QCOMPARE(logger->lines().first().message,
+                 s("Unable to create KestrinAttachmentViewModel from component properties"));
+    }
 }
 
 QTEST_GUILESS_MAIN(ComponentViewProviderTest)

@@ -3,6 +3,7 @@
 #include "components/RecordSelectorModel.h"
 #include "data/MockDataProvider.h"
 #include "forms/ChatMessageFormData.h"
+#include "navigation/Navigation.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -52,6 +53,7 @@ private Q_SLOTS:
     void rebuiltSelectorRestoresStoredAnswer();
     void failedRecordsStillReport_data();
     void failedRecordsStillReport();
+    void cardActions();
     void unreadableRecordComponent_data();
     void unreadableRecordComponent();
 };
@@ -203,6 +205,48 @@ void RecordModelsTest::failedRecordsStillReport() {
     model->failureShown(&formData);
     model->failureShown(&formData);
     QCOMPARE(appender.calls, calls);
+}
+
+// The card's tap opens the record, its sheet lists the other actions, and
+// the record it stores for the row's actions keeps the page state.
+void RecordModelsTest::cardActions() {
+    auto navigation = std::make_shared<Kestrin::RecordingNavigation>();
+    OrivexViewProvider fields;
+    fields.navigation = navigation;
+    fields.dataProvider = std::make_shared<MockDataProvider>();
+    ComponentViewProvider provider(fields);
+    std::unique_ptr<RecordInfoModel> model(RecordInfoModel::fromComponent(
+        s("marvane/recordInfo"),
+        {{s("kObjectInfo"), QVariantMap{{s("apiName"), s("Account")}}},
+         {s("id"), s("001xx000003DGb2AAG")},
+         {s("data"), QVariantMap{{s("Name"), s("Smith &amp; Sons")}, {s("Phone"), s("(415) 555-1212")}}}},
+        &provider));
+    QTRY_VERIFY_WITH_TIMEOUT(model->hasRecord(), 5000);
+    QCOMPARE(model->rawRecordTitle(), s("Smith &amp; Sons"));
+    QCOMPARE(model->recordTitle(), s("Smith & Sons"));
+
+    const QVariantMap sections = model->sheetActionInfos();
+    QStringList first;
+    for (const QVariant& info : sections.value(s("0")).toList())
+        first.append(info.value<QObject*>()->property("title").toString());
+    QCOMPARE(first, QStringList{s("Edit")});
+    QStringList second;
+    for (const QVariant& info : sections.value(s("1")).toList())
+        second.append(info.value<QObject*>()->property("title").toString());
+    QVERIFY2(!second.isEmpty(), "the phone line is in the second section");
+
+    QVERIFY(navigation->destinations.isEmpty());
+    QVERIFY(model->openRecord());
+    QCOMPARE(navigation->destinations.size(), 1);
+    const auto record = std::dynamic_pointer_cast<const Kestrin::Record>(navigation->destinations.first());
+    QVERIFY(record);
+    QCOMPARE(record->id, s("001xx000003DGb2AAG"));
+
+    ChatMessageFormData formData;
+    model->cardAppeared(&formData);
+    const QVariantMap stored = formData.data().value(s("recordAttributeInfo")).toMap();
+    QCOMPARE(stored.value(s("id")).toString(), s("001xx000003DGb2AAG"));
+    QVERIFY2(stored.value(s("state")).toMap().contains(s("draftFieldValues")), "the page state goes along");
 }
 
 void RecordModelsTest::unreadableRecordComponent_data() {

@@ -128,4 +128,89 @@ TestCase {
         compare(line.status, data.status)
         compare(line.Accessible.name, data.status !== "" ? data.status : Theme.localized("QX_A11Y_PROCESSING"))
     }
+
+    function markdown(i) {
+        return { definition: "marvane/markdown", properties: { value: "Row " + i } }
+    }
+
+    function collect(item, name, into) {
+        if (item.objectName === name)
+            into.push(item)
+        for (let i = 0; i < item.children.length; ++i)
+            collect(item.children[i], name, into)
+        return into
+    }
+
+    // A list shows its first three rows in the chat row and all of them in
+    // the row's "view all" sheet.
+    function test_listAndViewAllSheet_data() {
+        return [
+            { tag: "five", count: 5, inline: 3, inlineDividers: 2, sheetDividers: 4 },
+            { tag: "two", count: 2, inline: 2, inlineDividers: 1, sheetDividers: 1 },
+            { tag: "none", count: 0, inline: 0, inlineDividers: 0, sheetDividers: 0 }
+        ]
+    }
+
+    function test_listAndViewAllSheet(data) {
+        const subs = []
+        for (let i = 0; i < data.count; ++i)
+            subs.push(markdown(i))
+        const preview = createTemporaryObject(previewComponent, testCase, {
+            components: [{ definition: "marvane/list", properties: {}, subComponents: subs }] })
+        const row = createTemporaryObject(rowComponent, testCase, {
+            viewModel: preview.viewModel, kind: preview.kind, rowId: preview.rowId,
+            buttonAlignment: preview.buttonAlignment, buttonStyle: preview.buttonStyle
+        })
+        waitForRendering(row)
+        const list = findChild(row, "marvane_list")
+        verify(list, "the list view is in the row")
+        compare(collect(list, "markdownView", []).length, data.inline)
+        compare(collect(list, "record_list_divider", []).filter(d => d.visible).length, data.inlineDividers)
+        // The sheet is never empty: the list handed its whole content in.
+        verify(preview.viewModel.formData.contentForSheet !== null)
+        preview.viewModel.sheetPresented = true
+        const sheet = findChild(row, "viewAllContent")
+        tryVerify(() => sheet && sheet.item !== null)
+        compare(collect(sheet.item, "markdownView", []).length, data.count)
+        compare(collect(sheet.item, "record_list_divider", []).filter(d => d.visible).length, data.sheetDividers)
+        preview.viewModel.sheetPresented = false
+    }
+
+    function test_attachmentTile() {
+        const row = makeRow([{ definition: "marvane/attachment", properties: {
+            url: "https://files.test/report.csv", name: "report.csv", mimeType: "text/csv" } }])
+        const view = loadedView(row, "marvane/attachment")
+        const tile = findChild(view, "orivex_attachment_view")
+        verify(tile, "the media tile is shown")
+        compare(tile.viewModel.fileName, "report.csv")
+        verify(tile.implicitHeight > 0)
+        verify(!findChild(view, "emptyView"))
+    }
+
+    function test_attachmentWithoutTypeShowsEmptyView() {
+        const row = makeRow([{ definition: "marvane/attachment", properties: {
+            url: "https://files.test/report.pdf", name: "report.pdf" } }])
+        const view = loadedView(row, "marvane/attachment")
+        verify(!findChild(view, "orivex_attachment_view"))
+        verify(findChild(view, "emptyView"))
+    }
+
+    readonly property var secureForm: ({ type: "secure", title: "Card details",
+                                         secureFormMetadata: { formTitle: { title: "Payment details" } },
+                                         fields: [] })
+
+    function test_formLinkWithoutFormId() {
+        const row = makeRow([{ definition: "marvane/formLink", properties: { form: secureForm } }])
+        const view = loadedView(row, "marvane/formLink")
+        const link = findChild(view, "marvane_formlink_content")
+        verify(link, "the link builds without a formId")
+        compare(link.title, "Payment details")
+    }
+
+    function test_formLinkWithoutFormShowsNothing() {
+        const row = makeRow([{ definition: "marvane/formLink", properties: { formId: "f1" } }])
+        const view = loadedView(row, "marvane/formLink")
+        verify(!findChild(view, "marvane_formlink_content"))
+        compare(view.implicitHeight, 0)
+    }
 }

@@ -68,11 +68,11 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             width: parent.width
             spacing: root.hasBackdrop ? 6 : 12
+            leftPadding: root.hasBackdrop ? -6 : 0
 
             Item {
                 id: iconArea
                 objectName: "actionRowIcon"
-                x: root.hasBackdrop ? -6 : 0
                 width: root.hasBackdrop ? 32 : 20
                 height: width
                 anchors.verticalCenter: parent.verticalCenter
