@@ -1,7 +1,19 @@
 import QtQuick
+import Orivex.Forms
 
 // "marvane/button".
 InputComponentView {
+    id: root
     objectName: "buttonChoiceView"
-    formsView: "OrivexButtonChoice.qml"
+    formsView: _private.orivexButtonChoice
+
+    QtObject {
+        id: _private
+        readonly property Component orivexButtonChoice: Component {
+            OrivexButtonChoice {
+                viewModel: root.inputModel
+                formData: root.inputFormData
+            }
+        }
+    }
 }

@@ -1,7 +1,19 @@
 import QtQuick
+import Orivex.Forms
 
 // "marvane/checkBox".
 InputComponentView {
+    id: root
     objectName: "checkboxView"
-    formsView: "OrivexCheckbox.qml"
+    formsView: _private.orivexCheckbox
+
+    QtObject {
+        id: _private
+        readonly property Component orivexCheckbox: Component {
+            OrivexCheckbox {
+                viewModel: root.inputModel
+                formData: root.inputFormData
+            }
+        }
+    }
 }

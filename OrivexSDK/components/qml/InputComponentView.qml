@@ -7,9 +7,10 @@ import Orivex.Forms
 ComponentViewBase {
     id: root
 
-    // The forms module's view file, chosen per definition.
-    property string formsView: ""
+    // The forms module's view, made with `inputModel` and `inputFormData`.
+    property Component formsView: null
     property QtObject inputModel: null
+    readonly property QtObject inputFormData: root.formData ? root.formData : ownFormData
     readonly property Item inputItem: loader.item
 
     implicitWidth: loader.item ? loader.item.implicitWidth : 0
@@ -20,15 +21,8 @@ ComponentViewBase {
     Loader {
         id: loader
         width: root.width
+        sourceComponent: root.inputModel ? root.formsView : null
     }
 
-    Component.onCompleted: {
-        inputModel = OrivexFormsFactory.inputModelForComponent(component, -1)
-        if (!inputModel || formsView === "")
-            return
-        loader.setSource("qrc:/Orivex/Forms/" + formsView, {
-            "viewModel": inputModel,
-            "formData": root.formData ? root.formData : ownFormData
-        })
-    }
+    Component.onCompleted: inputModel = OrivexFormsFactory.inputModelForComponent(component, -1)
 }
