@@ -119,6 +119,21 @@ TestCase {
         tryCompare(findChild(card, "recordActionsSheetLoader"), "active", true)
     }
 
+    // Without an image source the header's badge falls back to the standard
+    // glyph (the record has no image of its own here).
+    function test_headerIconFallsBack() {
+        const form = createTemporaryObject(formComponent, testCase)
+        const card = loadedCard(form)
+        const header = findChild(card, "record_info_header")
+        const icon = findChild(header, "icon")
+        verify(icon)
+        compare(icon.remote, false)
+        compare(icon.content, "standard")
+        verify(findChild(icon, "recordIconStandard").visible)
+        compare(icon.width, 20)
+        compare(findChild(header, "recordHeading").font.pixelSize, 16)
+    }
+
     function test_withoutHeader() {
         const form = createTemporaryObject(formComponent, testCase)
         const card = loadedCard(form, { firstInList: false })

@@ -24,7 +24,11 @@ Item {
     // Kept for callers that name the type; the badge does not read it.
     property string objectType: ""
 
-    readonly property bool remote: root.iconUrl !== "" && root.iconColor !== "" && root.imageSource !== null
+    // The remote icon needs the object's colour too (the record card's badge
+    // does without).
+    property bool remoteNeedsColor: true
+    readonly property bool remote: root.iconUrl !== "" && (root.iconColor !== "" || !root.remoteNeedsColor)
+                                   && root.imageSource !== null
                                    && _private.parsedUrl.toString() !== ""
     readonly property string content: root.remote ? "remote" : (root.fallbackSource.toString() !== "" ? "fallback"
                                                                                                     : "standard")
@@ -51,7 +55,7 @@ Item {
         anchors.fill: parent
         visible: root.remote
         radius: _private.radius
-        color: root.remote ? root.iconColor : "transparent"
+        color: root.remote && root.iconColor !== "" ? root.iconColor : "transparent"
 
         Loader {
             anchors.fill: parent

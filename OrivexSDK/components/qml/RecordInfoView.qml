@@ -137,6 +137,7 @@ ComponentViewBase {
                             iconColor: root.model ? root.model.iconColor : ""
                             fallbackSource: root.model ? root.model.fallbackImageSource : ""
                             stretchFallback: true
+                            remoteNeedsColor: false
                             imageSource: root.viewProvider && root.viewProvider.imageSource !== undefined
                                          ? root.viewProvider.imageSource : null
                             placeholderColor: Theme.palette.onSurface3
