@@ -8,14 +8,12 @@
 
 #include <QBuffer>
 #include <QImage>
-#include <QLoggingCategory>
 
 #include <cmath>
 
 namespace Orivex {
 
 namespace {
-Q_LOGGING_CATEGORY(recordLog, "orivex.components")
 
 std::optional<int> intOf(const QVariant& value) {
     switch (value.typeId()) {
@@ -95,15 +93,10 @@ RecordInfoModel::RecordInfoModel(std::shared_ptr<OrivexRecordInfoViewModel> view
 RecordInfoModel* RecordInfoModel::fromComponent(const QString& definition, const QVariantMap& properties,
                                                 const ComponentViewProvider* provider, QObject* parent) {
     OrivexViewProvider fields = provider ? provider->provider() : OrivexViewProvider{};
-    auto log = [&](const QString& message) {
-        if (fields.logger)
-            fields.logger->log(message, Kestrin::LogLevel::error, "orivex.components");
-        else
-            qCWarning(recordLog).noquote() << message;
-    };
     const QVariantMap recordMap = recordMapOf(properties);
     const ComponentViewProvider fallback;
     const ComponentViewProvider& effective = provider ? *provider : fallback;
+    auto log = [&effective](const QString& message) { effective.logFailure(message); };
     if (definition == QLatin1String("marvane/recordLink")) {
         const ReadbackInfo info = ReadbackInfo::fromProperties(properties);
         const auto id = properties.value(QStringLiteral("value")).typeId() == QMetaType::QString
