@@ -187,7 +187,7 @@ ComponentViewBase {
                 height: Theme.border1
                 color: Theme.palette.border1
             }
-            ToxicityNotice {
+            OrivexToxicity {
                 id: toxicity
                 x: -_private.padding
                 y: Theme.border1

@@ -58,7 +58,7 @@ Column {
         width: 1
         height: toxicity.visible ? 8 : 0
     }
-    ToxicityNotice {
+    MarvaneToxicityCard {
         id: toxicity
         width: root.width
         visible: root.viewModel && root.viewModel.showToxicity
