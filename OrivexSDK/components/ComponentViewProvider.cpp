@@ -1,8 +1,8 @@
 #include "components/ComponentViewProvider.h"
 
+#include "components/OrivexRecordSelectorViewModel.h"
 #include "components/OrivexViewProviding.h"
 #include "components/RecordInfoModel.h"
-#include "components/RecordSelectorModel.h"
 
 #include "core/OrivexDebugSettingsModel.h"
 #include "data/MockDataProvider.h"
@@ -99,16 +99,16 @@ ComponentViewProvider::builtinRoute(const QString& definition, const QVariantMap
     case D::dateTimeStringPicker:
         return view("DateTimePickerView.qml");
     case D::markdown:
-        return view("MarkdownView.qml");
+        return view("OrivexMarkdown.qml");
     case D::recordInfo:
     case D::recordLink:
-        return view("RecordInfoView.qml");
+        return view("OrivexRecordInfo.qml");
     case D::recordSelector:
-        return view("RecordSelectorView.qml");
+        return view("OrivexRecordSelector.qml");
     case D::email:
-        return view("EmailDraftView.qml");
+        return view("OrivexEmail.qml");
     case D::richText:
-        return view("RichTextView.qml");
+        return view("OrivexRichText.qml");
     case D::richLink:
         return view("RichLinkView.qml");
     case D::attachment:
@@ -118,7 +118,7 @@ ComponentViewProvider::builtinRoute(const QString& definition, const QVariantMap
         if (flags) {
             const auto it = flags->internalFlags().constFind(QStringLiteral("selectSingleTextTransform"));
             if (it != flags->internalFlags().cend() && !it.value())
-                return view("EmptyView.qml");
+                return view("OrivexEmptyView.qml");
         }
         return view("RadioGroupView.qml");
     }
@@ -130,9 +130,9 @@ ComponentViewProvider::builtinRoute(const QString& definition, const QVariantMap
     case D::outputObject:
         return {};
     case D::carousel:
-        return view("CarouselView.qml");
+        return view("OrivexCarousel.qml");
     case D::webLink:
-        return view("WebLinkView.qml");
+        return view("OrivexWebLink.qml");
     case D::button:
         return view("ButtonChoiceView.qml");
     case D::form:
@@ -213,8 +213,8 @@ QObject* ComponentRouting::makeRecordSelector(const QVariantMap& component, QObj
     auto* typed = qobject_cast<ComponentViewProvider*>(provider);
     const ComponentViewProvider fallback;
     const ComponentViewProvider& effective = typed ? *typed : fallback;
-    auto* model = RecordSelectorModel::fromProperties(properties, effective.effectiveDataProvider(properties),
-                                                      effective.provider().logger);
+    auto* model = OrivexRecordSelectorViewModel::fromProperties(
+        properties, effective.effectiveDataProvider(properties), effective.provider().logger);
     QQmlEngine::setObjectOwnership(model, QQmlEngine::JavaScriptOwnership);
     return model;
 }

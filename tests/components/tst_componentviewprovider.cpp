@@ -73,12 +73,12 @@ void ComponentViewProviderTest::routes_data() {
         {"marvane/timePicker", "DateTimeModalView.qml"},
         {"marvane/dateTimePicker", "DateTimePickerView.qml"},
         {"marvane/dateTimeStringPicker", "DateTimePickerView.qml"},
-        {"marvane/markdown", "MarkdownView.qml"},
-        {"marvane/recordInfo", "RecordInfoView.qml"},
-        {"marvane/recordLink", "RecordInfoView.qml"},
-        {"marvane/recordSelector", "RecordSelectorView.qml"},
-        {"marvane/email", "EmailDraftView.qml"},
-        {"marvane/richText", "RichTextView.qml"},
+        {"marvane/markdown", "OrivexMarkdown.qml"},
+        {"marvane/recordInfo", "OrivexRecordInfo.qml"},
+        {"marvane/recordLink", "OrivexRecordInfo.qml"},
+        {"marvane/recordSelector", "OrivexRecordSelector.qml"},
+        {"marvane/email", "OrivexEmail.qml"},
+        {"marvane/richText", "OrivexRichText.qml"},
         {"marvane/richLink", "RichLinkView.qml"},
         {"marvane/attachment", "AttachmentView.qml"},
         {"marvane/radioGroup", "RadioGroupView.qml"},
@@ -87,8 +87,8 @@ void ComponentViewProviderTest::routes_data() {
         {"marvane/checkBox", "CheckboxView.qml"},
         {"marvane/chatReset", "empty"},
         {"es_property_editors/outputObject", "empty"},
-        {"marvane/carousel", "CarouselView.qml"},
-        {"marvane/webLink", "WebLinkView.qml"},
+        {"marvane/carousel", "OrivexCarousel.qml"},
+        {"marvane/webLink", "OrivexWebLink.qml"},
         {"marvane/button", "ButtonChoiceView.qml"},
         {"marvane/form", "FormView.qml"},
         {"marvane/formLink", "FormLinkView.qml"},
@@ -121,7 +121,7 @@ void ComponentViewProviderTest::hostHookFirst() {
     QCOMPARE(hook->lastData, properties);
     // The host may draw ids the kit does not know.
     QCOMPARE(describe(provider.route(s("marvane/unknownThing"), {})), s("host:unknownThing.qml"));
-    QCOMPARE(describe(provider.route(s("marvane/markdown"), {})), s("MarkdownView.qml"));
+    QCOMPARE(describe(provider.route(s("marvane/markdown"), {})), s("OrivexMarkdown.qml"));
     const QVariantMap resolved =
         provider.resolve({{s("definition"), s("marvane/richText")}, {s("properties"), properties}});
     QCOMPARE(resolved.value(s("kind")).toString(), s("host"));
@@ -131,7 +131,7 @@ void ComponentViewProviderTest::selectSingleTextFlag_data() {
     QTest::addColumn<int>("flag"); // -1 absent settings, 0 false, 1 true, 2 key missing
     QTest::addColumn<QString>("view");
     QTest::newRow("no settings") << -1 << s("RadioGroupView.qml");
-    QTest::newRow("false") << 0 << s("EmptyView.qml");
+    QTest::newRow("false") << 0 << s("OrivexEmptyView.qml");
     QTest::newRow("true") << 1 << s("RadioGroupView.qml");
     QTest::newRow("missing key") << 2 << s("RadioGroupView.qml");
 }
@@ -166,7 +166,7 @@ void ComponentViewProviderTest::builtinViewHandedIn() {
     // The host still comes first; ids nobody handed in keep the table.
     QCOMPARE(describe(provider.route(s("marvane/chatResponseError"), {})), s("host:chatResponseError.qml"));
     QCOMPARE(describe(provider.route(s("marvane/chatResponseProcessing"), {})), s("empty"));
-    QCOMPARE(describe(provider.route(s("marvane/richText"), {})), s("RichTextView.qml"));
+    QCOMPARE(describe(provider.route(s("marvane/richText"), {})), s("OrivexRichText.qml"));
 }
 
 void ComponentViewProviderTest::variantRoundTrip() {

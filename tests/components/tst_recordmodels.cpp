@@ -1,6 +1,6 @@
 #include "components/ComponentViewProvider.h"
+#include "components/OrivexRecordSelectorViewModel.h"
 #include "components/RecordInfoModel.h"
-#include "components/RecordSelectorModel.h"
 #include "data/MockDataProvider.h"
 #include "forms/ChatMessageFormData.h"
 #include "navigation/Navigation.h"
@@ -32,10 +32,10 @@ public:
     }
 };
 
-RecordSelectorModel* selector(const QVariantMap& properties) {
+OrivexRecordSelectorViewModel* selector(const QVariantMap& properties) {
     // The mock provider serves the records of its resource files.
-    auto* model =
-        RecordSelectorModel::fromProperties(properties, std::make_shared<MockDataProvider>(), nullptr);
+    auto* model = OrivexRecordSelectorViewModel::fromProperties(
+        properties, std::make_shared<MockDataProvider>(), nullptr);
     return model;
 }
 
@@ -75,18 +75,19 @@ void RecordModelsTest::recordIds_data() {
 void RecordModelsTest::recordIds() {
     QFETCH(QVariant, value);
     QFETCH(QStringList, ids);
-    std::unique_ptr<RecordSelectorModel> model(selector({{s("value"), value}}));
+    std::unique_ptr<OrivexRecordSelectorViewModel> model(selector({{s("value"), value}}));
     QCOMPARE(model->recordIds(), ids);
 }
 
 void RecordModelsTest::repliedRecordMakesReady() {
     OrivexRecordFetcher::RecordDisplay replied{s("b"), s("Beta"), s("Account"), {}, {}, {}};
-    std::unique_ptr<RecordSelectorModel> withReply(
+    std::unique_ptr<OrivexRecordSelectorViewModel> withReply(
         selector({{s("value"), QVariantList{s("a"), s("b")}},
                   {s("replied-extra"), QVariantList{QVariant::fromValue(replied)}}}));
     QCOMPARE(withReply->state(), OrivexRecordFetcher::State::Ready);
     QCOMPARE(withReply->repliedRecord(), replied);
-    std::unique_ptr<RecordSelectorModel> other(selector({{s("replied-extra"), QVariantList{s("b")}}}));
+    std::unique_ptr<OrivexRecordSelectorViewModel> other(
+        selector({{s("replied-extra"), QVariantList{s("b")}}}));
     QCOMPARE(other->state(), OrivexRecordFetcher::State::Loading);
     // Shown again, the answered selector shows the reply, selected, and
     // writes nothing.
@@ -121,7 +122,7 @@ void RecordModelsTest::formEntry() {
     QFETCH(QVariantMap, properties);
     QFETCH(QString, select);
     QFETCH(QString, expected);
-    std::unique_ptr<RecordSelectorModel> model(selector(properties));
+    std::unique_ptr<OrivexRecordSelectorViewModel> model(selector(properties));
     model->setRecords(model->placeholderRecords());
     model->select(select);
     const auto entry = model->formEntry();
@@ -138,7 +139,7 @@ void RecordModelsTest::formEntry() {
 }
 
 void RecordModelsTest::firstRecordSelectedAndWritten() {
-    std::unique_ptr<RecordSelectorModel> model(
+    std::unique_ptr<OrivexRecordSelectorViewModel> model(
         selector({{s("value"), QVariantList{s("001xx000003DGb2AAG"), s("003xx000004TmiQAAS")}},
                   {s("esType"), s("T")}}));
     ChatMessageFormData formData;
@@ -163,7 +164,7 @@ void RecordModelsTest::rebuiltSelectorRestoresStoredAnswer() {
     formData.mergeEntries({{s("recordInfo"), QVariant::fromValue(answer)}});
     formData.setReadOnly(true);
     formData.setDidConfirmChoice(true);
-    std::unique_ptr<RecordSelectorModel> model(
+    std::unique_ptr<OrivexRecordSelectorViewModel> model(
         selector({{s("value"), QVariantList{s("001xx000003DGb2AAG"), s("003xx000004TmiQAAS")}},
                   {s("esType"), s("T")}}));
     QSignalSpy data(&formData, &ChatMessageFormData::dataChanged);

@@ -32,7 +32,7 @@ ComponentViewBase {
     }
     Component {
         id: empty
-        EmptyView {
+        OrivexEmptyView {
             component: root.component
             formData: root.formData
         }

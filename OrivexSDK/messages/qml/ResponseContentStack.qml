@@ -78,7 +78,7 @@ Column {
         color: Theme.palette.surfaceContainer1
         objectName: "card_citations"
         Accessible.name: "card_citations"
-        Components.CitationsView {
+        Components.OrivexCitations {
             id: citationsView
             width: parent.width
             viewModel: root.viewModel ? root.viewModel.citationsViewModel : null

@@ -24,7 +24,7 @@ ComponentViewBase {
     Loader {
         objectName: "failedBuilderEmptyView"
         active: _private.completed && root.link === null
-        sourceComponent: EmptyView {
+        sourceComponent: OrivexEmptyView {
             component: root.component
             formData: root.formData
         }

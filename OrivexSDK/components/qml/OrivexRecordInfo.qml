@@ -26,7 +26,7 @@ ComponentViewBase {
     Loader {
         objectName: "failedBuilderEmptyView"
         active: root.model !== null && !root.model.valid
-        sourceComponent: EmptyView {
+        sourceComponent: OrivexEmptyView {
             component: root.component
             formData: root.formData
         }
@@ -132,7 +132,7 @@ ComponentViewBase {
                         x: _private.padding
                         y: _private.padding
                         spacing: 8
-                        RecordIcon {
+                        OrivexRecordIcon {
                             iconUrl: root.model ? root.model.iconUrl : ""
                             iconColor: root.model ? root.model.iconColor : ""
                             fallbackSource: root.model ? root.model.fallbackImageSource : ""

@@ -8,7 +8,7 @@ import Orivex.Components
 ComponentViewBase {
     id: root
     objectName: "emailDraftView"
-    property EmailDraftModel model: null
+    property OrivexEmailViewModel model: null
     implicitWidth: 320
     implicitHeight: !model ? 0 : (_private.loading ? skeletonHeight : card.implicitHeight)
     readonly property real skeletonHeight: 4 * 16 + 3 * Theme.spacing2
@@ -25,7 +25,7 @@ ComponentViewBase {
     Loader {
         objectName: "failedBuilderEmptyView"
         active: _private.completed && root.model === null
-        sourceComponent: EmptyView {
+        sourceComponent: OrivexEmptyView {
             component: root.component
             formData: root.formData
         }
