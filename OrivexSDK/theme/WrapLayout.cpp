@@ -115,7 +115,8 @@ void WrapLayout::updatePolish() {
     QList<QQuickItem*> children;
     QList<QSizeF> sizes;
     for (QQuickItem* child : childItems()) {
-        if (!child->isVisible())
+        // A Repeater places its items beside itself and takes no room.
+        if (!child->isVisible() || child->inherits("QQuickRepeater"))
             continue;
         children.append(child);
         const qreal w = child->implicitWidth() > 0 ? child->implicitWidth() : child->width();
