@@ -3,8 +3,8 @@
 // hold no video leave it empty; new bytes replace an older load that ends
 // later.
 
-#include "messages/VideoPreviewThumbnail.h"
-#include "messages/VideoThumbnailLoader.h"
+#include "media/VideoPreviewThumbnail.h"
+#include "media/VideoThumbnailLoader.h"
 #include "support/ImageBytes.h"
 #include "support/MjpegAvi.h"
 
