@@ -62,6 +62,13 @@ WrapLayout::WrapLayout(QQuickItem* parent)
     setFlag(ItemHasContents, false);
 }
 
+WrapLayout::~WrapLayout() {
+    // The base destructor frees the children, which may change their
+    // visibility as they go; by then this is no WrapLayout any more.
+    for (QQuickItem* child : childItems())
+        disconnect(child, nullptr, this, nullptr);
+}
+
 void WrapLayout::setHorizontalSpacing(qreal spacing) {
     if (qFuzzyCompare(spacing, m_horizontalSpacing))
         return;
