@@ -436,8 +436,14 @@ Item {
             fixture.bar.responseLoading = true
             fixture.bar.inputText = "while you think"
             verify(!item("marvaneSend").enabled)
+            // Long after the bar was made: a bounce now comes from appearing.
+            wait(1300)
+            compare(voice.barScales, [1.0, 1.0, 1.0])
             fixture.bar.enableVoice = true
             verify(voice.visible)
+            // Coming into view, the bars bounce once and settle.
+            tryVerify(() => voice.barScales.some(v => v > 1.0), 2000)
+            tryVerify(() => voice.barScales.every(v => v === 1.0), 3000)
             verify(!menu.visible)
             verify(item("marvaneSend").enabled)
             clickItem("marvaneSend")
