@@ -10,10 +10,9 @@ namespace Orivex {
 // constants read these values.
 enum class IconSize { xxxSmall, xxSmall, xSmall, small, medium, large, xLarge };
 
-inline constexpr std::array<IconSize, 7> kAllIconSizes = {IconSize::xxxSmall, IconSize::xxSmall,
-                                                          IconSize::xSmall,   IconSize::small,
-                                                          IconSize::medium,   IconSize::large,
-                                                          IconSize::xLarge};
+inline constexpr std::array<IconSize, 7> kAllIconSizes = {
+    IconSize::xxxSmall, IconSize::xxSmall, IconSize::xSmall, IconSize::small,
+    IconSize::medium,   IconSize::large,   IconSize::xLarge};
 inline constexpr std::array<qreal, 7> kIconSides = {12, 16, 20, 24, 32, 48, 64};
 
 // The side of `size`.

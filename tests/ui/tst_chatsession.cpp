@@ -28,7 +28,9 @@ class HostConversation final : public AgentConversation {
 public:
     void setAdditionalContext(QList<OrivexService::OrivexVariable>) override {}
     std::optional<QList<OrivexService::OrivexVariable>> contextVariables() const override { return {}; }
-    QCoro::Task<> sendUtterance(QString, std::optional<OrivexService::OrivexAttachment>) override { co_return; }
+    QCoro::Task<> sendUtterance(QString, std::optional<OrivexService::OrivexAttachment>) override {
+        co_return;
+    }
     QCoro::Task<> endConversation() override { co_return; }
     QCoro::Task<> closeConversation() override { co_return; }
     QCoro::Task<TranscriptResponse> downloadTranscript() override { co_return TranscriptResponse(); }
@@ -42,7 +44,8 @@ public:
     void updateRecommendedUtterances(QStringList) override {}
     std::optional<QString> sessionId() const override { return {}; }
     QCoro::Task<QStringList> recommendedUtterances() override { co_return QStringList(); }
-    QCoro::Task<QList<OrivexQuickAction>> welcomeRecommendedUtterances(QList<OrivexService::OrivexVariable>) override {
+    QCoro::Task<QList<OrivexQuickAction>>
+    welcomeRecommendedUtterances(QList<OrivexService::OrivexVariable>) override {
         co_return QList<OrivexQuickAction>();
     }
     bool hasEnded() const override { return false; }
