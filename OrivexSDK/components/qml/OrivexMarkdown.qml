@@ -14,7 +14,7 @@ ComponentViewBase {
     implicitWidth: 320
     implicitHeight: column.implicitHeight
 
-    MarkdownViewModel {
+    OrivexMarkdownViewModel {
         id: model
         value: typeof root.componentProperties.value === "string" ? root.componentProperties.value : ""
         hasValue: typeof root.componentProperties.value === "string"
