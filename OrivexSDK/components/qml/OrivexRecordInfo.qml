@@ -308,7 +308,7 @@ ComponentViewBase {
             text: Theme.localized("QX_ERROR_LOAD_RECORD_TEMP")
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
-            color: "red"
+            color: Theme.palette.error1
             font: Theme.bodyScaleBaseRegular
         }
     }
