@@ -154,7 +154,7 @@ Item {
             leftPadding: Theme.spacing4
             rightPadding: Theme.spacing4
             Loader {
-                source: "qrc:/Orivex/Messages/OrivexVaelinAvatar.qml"
+                source: "qrc:/Orivex/Messages/ResponseAvatar.qml"
             }
             Column {
                 width: parent.width - parent.leftPadding - parent.rightPadding - 32 - parent.spacing

@@ -75,7 +75,7 @@ Column {
         spacing: Theme.spacing3
         topPadding: 2
 
-        OrivexVaelinAvatar {
+        ResponseAvatar {
             isHumanAgent: root.viewModel ? root.viewModel.wasCreatedDuringHumanAgentMode : false
         }
 

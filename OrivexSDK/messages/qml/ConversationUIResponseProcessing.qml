@@ -31,7 +31,7 @@ Item {
         y: 2
         width: root.width
         spacing: 12
-        OrivexVaelinAvatar { Accessible.ignored: true }
+        ResponseAvatar { Accessible.ignored: true }
         Column {
             spacing: 4
             Text {

@@ -11,7 +11,7 @@ Rectangle {
     Row {
         anchors.centerIn: parent
         spacing: Theme.spacing6
-        OrivexVaelinAvatar { isHumanAgent: false }
-        OrivexVaelinAvatar { isHumanAgent: true }
+        ResponseAvatar { isHumanAgent: false }
+        ResponseAvatar { isHumanAgent: true }
     }
 }
