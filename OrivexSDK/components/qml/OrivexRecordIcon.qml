@@ -17,8 +17,6 @@ Item {
     property OrivexImageSource imageSource: null
     // A local image of the object type; empty for none.
     property url fallbackSource: ""
-    // The local image fills the badge over the object's colour.
-    property bool stretchFallback: false
     // The fallback glyph's colour while the remote icon loads or has failed.
     property color placeholderColor: "white"
     // Kept for callers that name the type; the badge does not read it.
@@ -27,6 +25,8 @@ Item {
     // The remote icon needs the object's colour too (the record card's badge
     // does without).
     property bool remoteNeedsColor: true
+    // The local image fills the badge over the object's colour.
+    property bool stretchFallback: false
     readonly property bool remote: root.iconUrl !== "" && (root.iconColor !== "" || !root.remoteNeedsColor)
                                    && root.imageSource !== null
                                    && _private.parsedUrl.toString() !== ""
