@@ -250,7 +250,9 @@ QCoro::Task<bool> ConversationButtonHandler::handleButtonAction(ConversationUIMe
 
     switch (action.actionType) {
     case OrivexActionType::copy: {
-        const auto copier = row->environment().copier;
+        // Without a host copier the system clipboard takes the text.
+        const OrivexCopyingPtr copier =
+            row->environment().copier ? row->environment().copier : std::make_shared<DefaultOrivexCopier>();
         const auto text = stringProperty(action.actionAttributes, u"copyText"_s);
         if (!copier || !text)
             co_return false;

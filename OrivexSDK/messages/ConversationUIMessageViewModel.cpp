@@ -1,6 +1,7 @@
 #include "messages/ConversationUIMessageViewModel.h"
 
 #include "client/OrivexConversation.h"
+#include "components/ComponentLinks.h"
 #include "core/OriVexLocalization.h"
 #include "engine/ConversationManager.h"
 #include "logging/Logger.h"
@@ -584,14 +585,15 @@ bool ConversationUIMessageViewModel::showsCopyButton() const {
         return false;
     if (conversationMode() == OrivexAPIMode::corvaLinkAPI)
         return m_canCopyFromCorvaLinkAPI;
-    return m_environment.copier && m_canCopyFromAgentAPI;
+    return m_canCopyFromAgentAPI;
 }
 
 void ConversationUIMessageViewModel::copyResponse() {
     if (!m_text)
         return;
+    // Without a host copier the system clipboard takes the text.
     OrivexCopyingPtr copier = m_environment.copier;
-    if (!copier && conversationMode() == OrivexAPIMode::corvaLinkAPI)
+    if (!copier)
         copier = std::make_shared<DefaultOrivexCopier>();
     if (!copier)
         return;
@@ -610,15 +612,12 @@ bool ConversationUIMessageViewModel::openLink(const QString& link) {
         return true;
     }
     if (!MessageText::isAllowedExternalLink(url)) {
-        qCWarning(lcOrivexMessages) << "Ignoring a link with the scheme" << url.scheme();
         Kestrin::log(m_environment.logger, Kestrin::LogLevel::warning,
                      u"Ignoring a link with an unsupported scheme: "_s + url.scheme(), "orivex.messages");
         return false;
     }
-    if (!m_environment.navigation)
-        return false;
-    m_environment.navigation->go(std::make_shared<Kestrin::Link>(url));
-    return true;
+    // Without a host navigator the system opens the safe schemes.
+    return openCardLink(url, m_environment.navigation, m_environment.logger);
 }
 
 // ---- sheets and toasts ---------------------------------------------------
