@@ -48,11 +48,13 @@ QCoro::Task<> runFormSubmission(QPointer<ConversationUIMessageViewModel> self, Q
     auto handler = self->environment().buttonHandler;
     if (!handler)
         handler = ConversationButtonHandler::shared();
+    const Kestrin::LoggerPtr logger = self->environment().logger;
     bool accepted = false;
     try {
         accepted = co_await handler->handleFormSubmission(self.data(), properties, OrivexActionType::submit);
     } catch (const std::exception& error) {
-        qCWarning(lcOrivexMessages) << "Form submission failed:" << error.what();
+        Kestrin::log(logger, Kestrin::LogLevel::warning,
+                     u"Form submission failed: "_s + QString::fromUtf8(error.what()), lcOrivexMessages());
     }
     // A form whose answer did not reach the service stays open for another try.
     if (!self || !accepted)
@@ -507,6 +509,7 @@ QCoro::Task<> ConversationUIMessageViewModel::submitFeedback(MessageRow::Feedbac
     record.feedbackValue = state == MessageRow::FeedbackState::Negative ? OrivexService::FeedbackValue::bad
                                                                         : OrivexService::FeedbackValue::good;
     auto sender = m_environment.feedbackSender;
+    const Kestrin::LoggerPtr logger = m_environment.logger;
     const auto manager = m_environment.session ? m_environment.session->conversationManager() : nullptr;
     if (!sender && !manager) {
         showToast(localizedText("QX_FEEDBACK_ERROR"), MessageRow::ToastStyle::ToastError);
@@ -519,7 +522,8 @@ QCoro::Task<> ConversationUIMessageViewModel::submitFeedback(MessageRow::Feedbac
         accepted =
             sender ? co_await sender(std::move(record)) : co_await manager->sendFeedback(std::move(record));
     } catch (const std::exception& error) {
-        qCWarning(lcOrivexMessages) << "Sending feedback failed:" << error.what();
+        Kestrin::log(logger, Kestrin::LogLevel::warning,
+                     u"Sending feedback failed: "_s + QString::fromUtf8(error.what()), lcOrivexMessages());
     }
     if (!self)
         co_return;
