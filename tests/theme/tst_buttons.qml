@@ -75,6 +75,30 @@ TestCase {
         compare(button.foregroundColor, Theme.palette.onDisabled2)
     }
 
+    // Reached with Tab, marked with a focus ring, pressed with Space or
+    // Return; a disabled button is skipped.
+    function test_sharedButtonByKeyboard() {
+        const first = createTemporaryObject(sharedButton, testCase, { label: "One", y: 0 })
+        const second = createTemporaryObject(sharedButton, testCase, { label: "Two", y: 60 })
+        const third = createTemporaryObject(sharedButton, testCase, { label: "Three", y: 120, enabled: false })
+        first.forceActiveFocus(Qt.TabFocusReason)
+        verify(first.activeFocus)
+        const ring = findChild(first, "orivex_focus_ring")
+        verify(ring && ring.visible)
+        verify(ring.width > first.width)
+        clickSpy.target = first
+        clickSpy.clear()
+        keyClick(Qt.Key_Space)
+        keyClick(Qt.Key_Return)
+        compare(clickSpy.count, 2)
+        keyClick(Qt.Key_Tab)
+        verify(second.activeFocus)
+        verify(!ring.visible)
+        verify(findChild(second, "orivex_focus_ring").visible)
+        keyClick(Qt.Key_Tab)
+        verify(!third.activeFocus)
+    }
+
     function test_sharedButtonMetrics_data() {
         return [
             { tag: "normal", size: SharedUIButton.Normal, padding: 16, spacing: 8, pixel: 16 },
@@ -248,5 +272,29 @@ TestCase {
         verify(button.showingMoreOptions)
         mouseClick(button)
         verify(!button.showingMoreOptions)
+        // By keyboard: focused with a ring, toggled with Space and Return.
+        button.forceActiveFocus(Qt.TabFocusReason)
+        verify(findChild(button, "orivex_focus_ring").visible)
+        keyClick(Qt.Key_Space)
+        verify(button.showingMoreOptions)
+        keyClick(Qt.Key_Return)
+        verify(!button.showingMoreOptions)
+    }
+
+    function test_actionButtonByKeyboard() {
+        const model = createTemporaryObject(buttonModel, testCase)
+        let calls = 0
+        const button = createTemporaryObject(actionButton, testCase, {
+            title: "Approve", viewModel: model, action: function () { calls++ }
+        })
+        verify(button.activeFocusOnTab)
+        button.forceActiveFocus(Qt.TabFocusReason)
+        verify(findChild(button, "orivex_focus_ring").visible)
+        keyClick(Qt.Key_Space)
+        compare(calls, 1)
+        model.disabled = true
+        verify(button.disabled)
+        keyClick(Qt.Key_Return)
+        compare(calls, 1)
     }
 }

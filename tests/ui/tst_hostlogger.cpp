@@ -31,7 +31,8 @@ namespace {
 class DeviceLessTranscriber : public OrivexSpeechTranscriber {
 public:
     void startTranscribing(Completion completion) override {
-        completion(std::make_exception_ptr(SpeechRecognizerError(SpeechRecognizerError::Case::micUnavailable)));
+        completion(
+            std::make_exception_ptr(SpeechRecognizerError(SpeechRecognizerError::Case::micUnavailable)));
     }
     void stopTranscribing() override {}
     OrivexSpeechTranscriberDelegate* delegate() const override { return m_delegate.lock().get(); }
@@ -110,8 +111,8 @@ void TestHostLogger::everySubsystemsLineReachesTheHost_data() {
     QTest::addColumn<QString>("category");
     const int error = int(Kestrin::LogLevel::error);
     const int warning = int(Kestrin::LogLevel::warning);
-    QTest::newRow("form builder, from QML") << u"form from QML"_s << u"Unable to create form: missing form data"_s
-                                            << error << u"orivex.forms"_s;
+    QTest::newRow("form builder, from QML")
+        << u"form from QML"_s << u"Unable to create form: missing form data"_s << error << u"orivex.forms"_s;
     QTest::newRow("form builder, unreadable form")
         << u"unreadable form"_s << u"Unable to create form: "_s << error << u"orivex.forms"_s;
     QTest::newRow("form sheet") << u"form sheet"_s << u"Unable to create form: missing form data"_s << error
@@ -146,8 +147,8 @@ void TestHostLogger::everySubsystemsLineReachesTheHost() {
         ChatMessageFormData formData;
         QVERIFY(!OrivexFormsFactory::formSheetContent(f.engine, {}, &formData));
     } else if (driver == u"card link") {
-        std::unique_ptr<LinkModel> link(LinkModel::fromProperties(
-            {{u"title"_s, u"T"_s}, {u"url"_s, u"javascript:alert(1)"_s}}));
+        std::unique_ptr<LinkModel> link(
+            LinkModel::fromProperties({{u"title"_s, u"T"_s}, {u"url"_s, u"javascript:alert(1)"_s}}));
         QVERIFY(link);
         ComponentViewProvider provider(OrivexViewProvider{{}, {}, {}, {}, {}, {}, nullptr, f.logger});
         QVERIFY(!link->open(&provider));

@@ -79,8 +79,9 @@ Item {
     function submitInput() {
         if (!_private.canSend)
             return
-        field.focus = false
-        root.controller.reportSubmit(_private.isUsingMic, field.text)
+        // The field keeps (or takes back) the keyboard for the next message.
+        field.forceActiveFocus()
+        root.controller.reportSubmit(_private.isUsingMic, _private.sentText())
         _private.write("wasTranscribingOnSubmit", root.isTranscribing)
         _private.stopDictationIfNeeded()
         root.userInput(_private.makeInputDictionary())
@@ -160,10 +161,16 @@ Item {
             }
         }
 
+        // What is sent: the field's text without trailing blank lines and
+        // trailing white space.
+        function sentText() {
+            return field.text.replace(/\s+$/, "")
+        }
+
         function makeInputDictionary() {
             if (root.multiModalOn)
-                return root.multiModalViewModel.submit(field.text)
-            return { "textSubmit": field.text }
+                return root.multiModalViewModel.submit(sentText())
+            return { "textSubmit": sentText() }
         }
 
         function handleInputTextChange(text) {
@@ -185,7 +192,6 @@ Item {
             field.text = root.transcript
         }
     }
-    onIsAwaitingResponseChanged: if (root.isAwaitingResponse) field.focus = false
     onContainerOpenChanged: {
         if (!root.containerOpen) {
             _private.stopDictationIfNeeded()
@@ -311,6 +317,22 @@ Item {
                                 topPadding: root.isScrolling ? 0 : 10
                                 bottomPadding: root.isScrolling ? 0 : 10
                                 background: null
+                                // Return adds a line; Ctrl+Return sends. Tab
+                                // moves the focus on instead of typing a tab.
+                                Keys.onPressed: (event) => {
+                                    if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter)
+                                            && (event.modifiers & Qt.ControlModifier)) {
+                                        event.accepted = true
+                                        root.submitInput()
+                                    } else if (event.key === Qt.Key_Tab || event.key === Qt.Key_Backtab) {
+                                        event.accepted = true
+                                        const forward = event.key === Qt.Key_Tab
+                                                        && !(event.modifiers & Qt.ShiftModifier)
+                                        const next = field.nextItemInFocusChain(forward)
+                                        if (next && next !== field)
+                                            next.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+                                    }
+                                }
                                 onTextChanged: _private.handleInputTextChange(text)
                                 onActiveFocusChanged: {
                                     // Focus lost because the window went to the
@@ -350,6 +372,10 @@ Item {
                                 color: Theme.palette.onSurface3
                             }
                             TapHandler { onTapped: root.toggleDictation() }
+                            activeFocusOnTab: visible && enabled
+                            Keys.onSpacePressed: (event) => { event.accepted = true; root.toggleDictation() }
+                            Keys.onReturnPressed: (event) => { event.accepted = true; root.toggleDictation() }
+                            FocusRing { controlRadius: Theme.radiusBorder4 }
                         }
                     }
 
@@ -382,6 +408,16 @@ Item {
                             color: Theme.palette.onSurface3
                         }
                         TapHandler { onTapped: _private.isExpandedSheetPresenting = !_private.isExpandedSheetPresenting }
+                        activeFocusOnTab: visible
+                        Keys.onSpacePressed: (event) => {
+                            event.accepted = true
+                            _private.isExpandedSheetPresenting = !_private.isExpandedSheetPresenting
+                        }
+                        Keys.onReturnPressed: (event) => {
+                            event.accepted = true
+                            _private.isExpandedSheetPresenting = !_private.isExpandedSheetPresenting
+                        }
+                        FocusRing { controlRadius: 22 }
                     }
                 }
 

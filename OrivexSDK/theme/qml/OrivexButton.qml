@@ -123,4 +123,9 @@ Item {
         onCanceled: _private.setDrag(false)
         onClicked: _private.tap()
     }
+
+    activeFocusOnTab: !root.disabled && root.visible
+    Keys.onSpacePressed: (event) => { event.accepted = true; if (!root.disabled) _private.tap() }
+    Keys.onReturnPressed: (event) => { event.accepted = true; if (!root.disabled) _private.tap() }
+    FocusRing { controlRadius: Math.min(Theme.radiusBorderCircle, root.height / 2) }
 }

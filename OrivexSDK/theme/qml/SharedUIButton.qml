@@ -73,6 +73,12 @@ Item {
     Accessible.role: Accessible.Button
     Accessible.name: root.label
     Accessible.onPressAction: if (root.enabled) root.clicked()
+    activeFocusOnTab: root.enabled && root.visible
+    Keys.onSpacePressed: (event) => { event.accepted = true; root.clicked() }
+    Keys.onReturnPressed: (event) => { event.accepted = true; root.clicked() }
+    Keys.onEnterPressed: (event) => { event.accepted = true; root.clicked() }
+
+    FocusRing { controlRadius: background.radius }
 
     Rectangle {
         id: background
