@@ -216,6 +216,36 @@ Item {
             verify(!fixture.model.hasPreviewVideo)
         }
 
+        // The remove control's glyph stands out from its circle in both
+        // palettes.
+        function test_removeGlyphReadsInBothPalettes() {
+            fixture.model.pickImageFile(root.photoUrl)
+            tryCompare(fixture.model, "imageReady", true)
+            const remove = item("orivex_image_preview_remove")
+            for (const dark of [false, true]) {
+                Theme.dark = dark
+                const glyph = findChild(remove, "orivex_remove_glyph")
+                verify(glyph)
+                verify(Theme.contrastRatio(glyph.color, Theme.palette.onSurface3) >= 3,
+                       (dark ? "dark " : "light ") + glyph.color)
+            }
+            Theme.dark = false
+        }
+
+        // A long draft scrolls inside the field, clear of its border.
+        function test_longDraftKeepsClearOfTheBorder() {
+            fixture.bar.multiModalViewModel = null
+            fixture.bar.inputText = "line\n".repeat(12) + "last"
+            tryVerify(() => fixture.bar.isScrolling)
+            const box = item("orivex_plain_input_box")
+            const flick = item("orivex_input_scroll")
+            const viewport = flick.contentItem
+            const top = viewport.mapToItem(box, 0, 0).y
+            const bottom = viewport.mapToItem(box, 0, viewport.height).y
+            verify(top >= 4, "the text starts " + top + " below the border")
+            verify(box.height - bottom >= 4, "the text ends " + (box.height - bottom) + " above the border")
+        }
+
         function test_removePhoto() {
             fixture.model.pickImageFile(root.photoUrl)
             tryCompare(fixture.model, "imageReady", true)

@@ -196,4 +196,17 @@ TestCase {
         cover.close()
         tryCompare(bubble, "attachmentViewerOpen", false)
     }
+
+    // The PDF card's badge label reads on the badge in both palettes.
+    function test_pdfBadgeReadsInBothPalettes() {
+        for (const dark of [false, true]) {
+            Theme.dark = dark
+            const row = makeRow({ text: "Signed copy", pdfName: "contract.pdf" })
+            const label = findChild(row, "pdfAttachmentCardBadgeLabel")
+            verify(label)
+            verify(Theme.contrastRatio(label.color, label.parent.color) >= 4.5,
+                   (dark ? "dark: " : "light: ") + label.color + " on " + label.parent.color)
+        }
+        Theme.dark = false
+    }
 }

@@ -297,4 +297,24 @@ TestCase {
         keyClick(Qt.Key_Return)
         compare(calls, 1)
     }
+
+    // The brand and accent buttons keep their white captions readable
+    // (4.5:1) in both palettes.
+    function test_accentButtonsReadInBothPalettes() {
+        const model = createTemporaryObject(buttonModel, testCase)
+        for (const dark of [false, true]) {
+            Theme.dark = dark
+            const shared = createTemporaryObject(sharedButton, testCase, { label: "Submit", style: SharedUIButton.Brand })
+            verify(Theme.contrastRatio(shared.foregroundColor, shared.backgroundColor) >= 4.5,
+                   (dark ? "dark " : "light ") + shared.foregroundColor + " on " + shared.backgroundColor)
+            const action = createTemporaryObject(actionButton, testCase, {
+                title: "Approve", viewModel: model, buttonStyle: OrivexButton.ButtonWithAccent1Background
+            })
+            const label = findChild(action, "actionButtonLabel")
+            const fill = findChild(action, "actionButtonBackground").color
+            verify(Theme.contrastRatio(label.color, fill) >= 4.5,
+                   (dark ? "dark " : "light ") + label.color + " on " + fill)
+        }
+        Theme.dark = false
+    }
 }

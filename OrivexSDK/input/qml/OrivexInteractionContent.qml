@@ -273,6 +273,7 @@ Item {
 
                         Rectangle {
                             id: plainBox
+                            objectName: "orivex_plain_input_box"
                             visible: !root.multiModalOn
                             width: parent.width
                             height: Math.max(44, flick.height)
@@ -294,11 +295,16 @@ Item {
 
                         ScrollView {
                             id: flick
+                            objectName: "orivex_input_scroll"
                             parent: root.multiModalOn ? multiModalSlot : plainBox
                             width: parent.width
                             height: Math.max(44, Math.min(field.implicitHeight,
                                                           5 * fontMetrics.lineSpacing + field.topPadding
-                                                          + field.bottomPadding))
+                                                          + field.bottomPadding) + topPadding + bottomPadding)
+                            // A scrolling draft is clipped inside the box, clear
+                            // of its border, not at the border itself.
+                            topPadding: root.isScrolling ? Theme.spacing2 : 0
+                            bottomPadding: root.isScrolling ? Theme.spacing2 : 0
                             ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
 
                             TextArea {

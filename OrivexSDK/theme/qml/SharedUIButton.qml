@@ -32,6 +32,10 @@ Item {
         readonly property real spacing: small ? Theme.spacing1 : Theme.spacing2
         readonly property real padding: small ? Theme.spacing2 : Theme.spacing4
         readonly property font font: small ? Theme.bodyScaleBaseSemibold : Theme.bodyScale2Semibold
+        // The accent fill, or the deeper brand blue where the accent is too
+        // light for its white label (the dark palette).
+        readonly property color brandFill: Theme.contrastRatio(p.onAccent1, p.accent1) >= 4.5 ? p.accent1
+                                                                                             : p.brandBase50
         readonly property var colors: {
             const on = root.enabled
             switch (root.style) {
@@ -51,7 +55,7 @@ Item {
                 return on ? [p.successContainer1, p.onSuccess1, p.borderSuccess1]
                           : [p.disabledContainer2, p.onDisabled2, "transparent"]
             default:
-                return on ? [p.accent1, p.onAccent1, "transparent"]
+                return on ? [brandFill, p.onAccent1, "transparent"]
                           : [p.disabledContainer2, p.onDisabled2, "transparent"]
             }
         }
