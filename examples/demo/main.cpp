@@ -36,6 +36,8 @@
 #include <QUuid>
 
 #ifdef ORIVEX_DEMO_WINDOW
+#include "container/ConversationUIContainerViewModel.h"
+#include "container/OrivexConversationOptionsViewModel.h"
 #include "container/OrivexUIDelegate.h"
 #include "ui/OrivexViewFactories.h"
 
@@ -342,6 +344,9 @@ public:
     std::function<void(int)> onAnswer;
     // Called instead of leaving the event loop when the run ends.
     std::function<void(int)> onExit;
+    // Called once the session is active, before the simulated service takes
+    // over (which has no remote configuration of its own).
+    std::function<void()> onSessionActive;
 
     DemoHost(DemoOptions options, std::shared_ptr<OrivexConversation> conversation)
         : m_options(std::move(options))
@@ -436,6 +441,8 @@ private:
     void stateChanged(OrivexConversationState state) {
         printLine(QStringLiteral("state: ") + debugString(state));
         if (state == OrivexConversationState::active && !m_simulatedServiceOn) {
+            if (onSessionActive)
+                onSessionActive();
             // The managers follow changes of this switch made after they were
             // built; the session was resumed, so this one still listens.
             m_simulatedServiceOn = true;
@@ -762,6 +769,13 @@ public:
 
     bool savesPictures() const { return !m_pictureDir.isEmpty(); }
 
+    // Asks the agent service again whether the transcript may be downloaded
+    // (the options read it once, before the session had started).
+    void refreshTranscriptOption() {
+        if (m_chat.viewModel && m_chat.viewModel->optionsViewModel())
+            m_chat.viewModel->optionsViewModel()->refreshTranscriptDownloadAllowed();
+    }
+
     // Saves a picture a little later, once the view has taken the change in.
     void savePictureSoon(const QString& name, std::function<void()> then = {}) {
         QTimer::singleShot(500, &m_window, [this, name, then = std::move(then)] {
@@ -900,6 +914,7 @@ int main(int argc, char** argv) {
                 return 1;
             }
             DemoWindow* shown = window.get();
+            host.onSessionActive = [shown] { shown->refreshTranscriptOption(); };
             host.onAnswer = [shown](int number) {
                 shown->savePictureSoon(QStringLiteral("answer-%1.png").arg(number, 2, 10, QLatin1Char('0')));
             };

@@ -80,11 +80,13 @@ private Q_SLOTS:
         };
         const QList<Pair> pairs{
             {"body text", [](auto& p) { return p.onSurface1; }, [](auto& p) { return p.surface1; }, text},
-            {"secondary text", [](auto& p) { return p.onSurface2; }, [](auto& p) { return p.surface1; }, text},
-            {"user bubble text", [](auto& p) { return p.onSurface1; }, [](auto& p) { return p.accentContainer1; },
+            {"secondary text", [](auto& p) { return p.onSurface2; }, [](auto& p) { return p.surface1; },
              text},
+            {"user bubble text", [](auto& p) { return p.onSurface1; },
+             [](auto& p) { return p.accentContainer1; }, text},
             {"PDF card name", [](auto& p) { return p.onSurface1; }, [](auto& p) { return p.accent5; }, text},
-            {"PDF card label", [](auto& p) { return p.onSurface2; }, [](auto& p) { return p.surface2; }, text},
+            {"PDF card label", [](auto& p) { return p.onSurface2; }, [](auto& p) { return p.surface2; },
+             text},
             {"PDF badge", [](auto& p) { return OrivexQmlTheme::readableOn(p.error1); },
              [](auto& p) { return p.error1; }, text},
             {"brand button label", [](auto& p) { return p.onAccent1; }, brandFill, text},
@@ -94,7 +96,8 @@ private Q_SLOTS:
             {"focus ring", [](auto& p) { return p.accent1; }, [](auto& p) { return p.surface1; }, control},
             {"send button", [](auto& p) { return p.accent1; }, [](auto& p) { return p.surface1; }, control},
             {"send arrow", [](auto& p) { return p.onAccent1; }, [](auto& p) { return p.accent1; }, control},
-            {"form submit label", [](auto& p) { return p.surface1; }, [](auto& p) { return p.accent1; }, text},
+            {"form submit label", [](auto& p) { return p.surface1; }, [](auto& p) { return p.accent1; },
+             text},
         };
         for (const bool dark : {false, true}) {
             for (const Pair& pair : pairs) {
@@ -112,9 +115,9 @@ private Q_SLOTS:
         const QColor fg = foreground(palette);
         const QColor bg = background(palette);
         const double ratio = OrivexQmlTheme::contrastRatio(fg, bg);
-        QVERIFY2(ratio >= minimum, qPrintable(QStringLiteral("%1 on %2: %3:1")
-                                                   .arg(fg.name(), bg.name())
-                                                   .arg(ratio, 0, 'f', 2)));
+        QVERIFY2(
+            ratio >= minimum,
+            qPrintable(QStringLiteral("%1 on %2: %3:1").arg(fg.name(), bg.name()).arg(ratio, 0, 'f', 2)));
     }
 
     // A sheet's edge against the dimmed page: its border against the sheet
