@@ -13,6 +13,7 @@
 #include "voice/SpeechRecognizer.h"
 
 #include <QQmlComponent>
+#include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QTest>
@@ -21,6 +22,7 @@
 Q_IMPORT_QML_PLUGIN(Orivex_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Orivex_ContainerPlugin)
 Q_IMPORT_QML_PLUGIN(Orivex_FormsPlugin)
+Q_IMPORT_QML_PLUGIN(Orivex_ComponentsPlugin)
 
 using namespace ClientTestKit;
 using namespace Orivex;
@@ -119,6 +121,9 @@ void TestHostLogger::everySubsystemsLineReachesTheHost_data() {
                                 << u"orivex.forms"_s;
     QTest::newRow("component link") << u"card link"_s << u"Link not opened, scheme not allowed: javascript"_s
                                     << warning << u"orivex.components"_s;
+    QTest::newRow("component view") << u"component view"_s
+                                    << u"Unable to create the view of marvane/richText"_s << error
+                                    << u"orivex.components"_s;
     QTest::newRow("message link") << u"message link"_s << u"Ignoring a link with an unsupported scheme"_s
                                   << warning << u"orivex.messages"_s;
     QTest::newRow("dictation") << u"dictation"_s << u"Dictation did not start"_s << error
@@ -152,6 +157,15 @@ void TestHostLogger::everySubsystemsLineReachesTheHost() {
         QVERIFY(link);
         ComponentViewProvider provider(OrivexViewProvider{{}, {}, {}, {}, {}, {}, nullptr, f.logger});
         QVERIFY(!link->open(&provider));
+    } else if (driver == u"component view") {
+        ComponentViewProvider provider(OrivexViewProvider{{}, {}, {}, {}, {}, {}, nullptr, f.logger});
+        provider.setBuiltinView(u"marvane/richText"_s, QUrl(u"qrc:/nowhere/Missing.qml"_s));
+        f.engine.rootContext()->setContextProperty(u"hostProvider"_s, &provider);
+        QVERIFY(f.runQml(
+            "import QtQuick\nimport Orivex.Components\n"
+            "ComponentView { viewProvider: hostProvider;"
+            " component: ({ id: 'c1', definition: 'marvane/richText', properties: { value: 'x' } }) }"));
+        f.engine.rootContext()->setContextProperty(u"hostProvider"_s, nullptr);
     } else if (driver == u"message link") {
         MessageRowEnvironment environment;
         environment.session = f.conversation;
