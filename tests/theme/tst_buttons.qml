@@ -298,6 +298,27 @@ TestCase {
         compare(calls, 1)
     }
 
+    // Every enabled style's label reads on its fill (4.5:1) in both
+    // palettes, also where a style's own token would not.
+    function test_everyStyleReadsInBothPalettes_data() {
+        const rows = []
+        const styles = { brand: SharedUIButton.Brand, outline: SharedUIButton.Outline, base: SharedUIButton.Base,
+                         destructive: SharedUIButton.Destructive,
+                         destructiveOutline: SharedUIButton.DestructiveOutline, success: SharedUIButton.Success }
+        for (const name in styles) {
+            rows.push({ tag: name + ", light", style: styles[name], dark: false })
+            rows.push({ tag: name + ", dark", style: styles[name], dark: true })
+        }
+        return rows
+    }
+    function test_everyStyleReadsInBothPalettes(data) {
+        Theme.dark = data.dark
+        const button = createTemporaryObject(sharedButton, testCase, { label: "Label", style: data.style })
+        const ratio = Theme.contrastRatio(button.foregroundColor, button.backgroundColor)
+        Theme.dark = false
+        verify(ratio >= 4.5, button.foregroundColor + " on " + button.backgroundColor + ": " + ratio)
+    }
+
     // The brand and accent buttons keep their white captions readable
     // (4.5:1) in both palettes.
     function test_accentButtonsReadInBothPalettes() {
