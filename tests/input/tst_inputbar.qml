@@ -660,5 +660,23 @@ Item {
             fixture.bar.inputText = "short"
             verify(!expand.visible)
         }
+
+        // The compose sheet by keyboard: the editor has the focus, Tab
+        // leaves it without typing a tab, Ctrl+Return sends and closes it.
+        function test_composeSheetByKeyboard() {
+            fixture.bar.inputText = "1\n2\n3\n4\n5\n6"
+            clickItem("marvane_expand")
+            verify(fixture.bar.isExpandedSheetPresenting)
+            let editor = null
+            tryVerify(() => (editor = findChild(Overlay.overlay, "orivex_expanded_editor")) !== null && editor.activeFocus)
+            keyClick(Qt.Key_Tab)
+            verify(!editor.activeFocus)
+            compare(fixture.bar.inputText, "1\n2\n3\n4\n5\n6")
+            editor.forceActiveFocus()
+            keyClick(Qt.Key_Return, Qt.ControlModifier)
+            compare(fixture.inputs.length, 1)
+            compare(fixture.inputs[0].textSubmit, "1\n2\n3\n4\n5\n6")
+            tryVerify(() => !fixture.bar.isExpandedSheetPresenting)
+        }
     }
 }
