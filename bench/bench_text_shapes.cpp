@@ -62,15 +62,16 @@ std::unique_ptr<OrivexCitationsViewModel> citationsEvery(qsizetype step, qsizety
 }
 
 void BM_Citations(benchmark::State& state) {
-    const QString text = repeated(QStringLiteral("Revenue grew, see acme.example.com/q and [doc](https://x.io). "),
-                                  state.range(0));
+    const QString text = repeated(
+        QStringLiteral("Revenue grew, see acme.example.com/q and [doc](https://x.io). "), state.range(0));
     auto model = citationsEvery(4, text.size());
     for (auto _ : state)
         benchmark::DoNotOptimize(model->textWithInlineCitations(text));
 }
 
 void BM_CitationsHostRun(benchmark::State& state) {
-    const QString text = repeated(QStringLiteral("a"), state.range(0)) + repeated(QStringLiteral("["), state.range(0));
+    const QString text =
+        repeated(QStringLiteral("a"), state.range(0)) + repeated(QStringLiteral("["), state.range(0));
     auto model = citationsEvery(4, text.size());
     for (auto _ : state)
         benchmark::DoNotOptimize(model->textWithInlineCitations(text));

@@ -1,5 +1,7 @@
 #include "messages/MessageText.h"
 
+#include "components/MarkdownBudget.h"
+
 #include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -146,40 +148,45 @@ bool isKitImage(const QString& name) {
 
 QString renderMarkdown(const QString& markdown, const QString& linkColor) {
     QTextDocument document;
-    document.setMarkdown(markdown, QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub |
-                                                                   QTextDocument::MarkdownNoHTML));
-    // Remote or file images are removed before anything could load them.
+    setBoundedMarkdown(document, markdown,
+                       QTextDocument::MarkdownDialectGitHub | QTextDocument::MarkdownNoHTML);
+    // One edit block for every change, and no undo: a cursor positioned
+    // outside an edit block lays the document out up to its position, and a
+    // change then throws that layout away again, which made each anchor or
+    // image cost the length of its paragraph.
+    document.setUndoRedoEnabled(false);
+    QTextCursor cursor(&document);
+    cursor.beginEditBlock();
+    // Remote or file images are removed before anything could load them;
+    // from the last, so the positions found stay valid.
     QList<std::pair<int, int>> foreignImages;
+    QList<std::pair<int, int>> anchors;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
-            if (!fragment.isValid() || !fragment.charFormat().isImageFormat())
+            if (!fragment.isValid())
                 continue;
-            if (!isKitImage(fragment.charFormat().toImageFormat().name()))
+            const QTextCharFormat format = fragment.charFormat();
+            if (format.isImageFormat() && !isKitImage(format.toImageFormat().name()))
                 foreignImages.append({fragment.position(), fragment.length()});
+            else if (!linkColor.isEmpty() && format.isAnchor())
+                anchors.append({fragment.position(), fragment.length()});
         }
     }
+    // Anchors first: their positions are from before any image goes.
+    QTextCharFormat linkFormat;
+    linkFormat.setForeground(QColor(linkColor));
+    for (const auto& [position, length] : std::as_const(anchors)) {
+        cursor.setPosition(position);
+        cursor.setPosition(position + length, QTextCursor::KeepAnchor);
+        cursor.mergeCharFormat(linkFormat);
+    }
     for (auto it = foreignImages.crbegin(); it != foreignImages.crend(); ++it) {
-        QTextCursor cursor(&document);
         cursor.setPosition(it->first);
         cursor.setPosition(it->first + it->second, QTextCursor::KeepAnchor);
         cursor.removeSelectedText();
     }
-    if (!linkColor.isEmpty()) {
-        for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-            for (auto it = block.begin(); !it.atEnd(); ++it) {
-                const QTextFragment fragment = it.fragment();
-                if (!fragment.isValid() || !fragment.charFormat().isAnchor())
-                    continue;
-                QTextCursor cursor(&document);
-                cursor.setPosition(fragment.position());
-                cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
-                QTextCharFormat format;
-                format.setForeground(QColor(linkColor));
-                cursor.mergeCharFormat(format);
-            }
-        }
-    }
+    cursor.endEditBlock();
     // The view's font, text colour and link colour apply: the document's own
     // defaults go (Markdown sets no colours of its own).
     static const QRegularExpression bodyStyle(uR"(<body style="[^"]*">)"_s);

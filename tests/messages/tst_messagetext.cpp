@@ -51,8 +51,7 @@ void TestMessageText::htmlAnchorsBecomeMarkdownLinks_data() {
         << u"<a href='o'>out <a href='i'>in</a> tail</a>"_s << u"[out <a href='i'>in](o) tail</a>"_s;
     QTest::newRow("mixed quotes end the address at the first quote")
         << u"<a href=\"x'>y</a>"_s << u"[y](x)"_s;
-    QTest::newRow("quote inside the address cuts it")
-        << u"<a href=\"it's\">t</a>"_s << u"[t](it)"_s;
+    QTest::newRow("quote inside the address cuts it") << u"<a href=\"it's\">t</a>"_s << u"[t](it)"_s;
     QTest::newRow("unquoted address is no anchor") << u"<a href=x>y</a>"_s << u"<a href=x>y</a>"_s;
     QTest::newRow("space before the equals sign is no anchor")
         << u"<a href = 'x'>y</a>"_s << u"<a href = 'x'>y</a>"_s;
@@ -76,9 +75,9 @@ void TestMessageText::htmlAnchorsBecomeMarkdownLinks() {
 // Random texts built from the pieces of the anchor pattern, against the
 // pattern itself.
 void TestMessageText::htmlAnchorsAgreeWithThePattern() {
-    const QStringList pieces{u"<"_s, u"<a"_s,     u"<A"_s,  u" "_s,  u"\n"_s, u"href="_s, u"HrEf="_s,
-                             u"'"_s, u"\""_s,     u">"_s,   u"</a>"_s, u"</A>"_s, u"</"_s,  u"x"_s,
-                             u"a"_s, u"\u00E9"_s, u"/"_s,   u"="_s};
+    const QStringList pieces{u"<"_s,     u"<a"_s, u"<A"_s, u" "_s,      u"\n"_s,   u"href="_s,
+                             u"HrEf="_s, u"'"_s,  u"\""_s, u">"_s,      u"</a>"_s, u"</A>"_s,
+                             u"</"_s,    u"x"_s,  u"a"_s,  u"\u00E9"_s, u"/"_s,    u"="_s};
     QRandomGenerator random(2828);
     for (int round = 0; round < 3000; ++round) {
         QString text;
