@@ -122,7 +122,7 @@ OrivexResponse mergedResponse(const OrivexResponse& base, const QList<OrivexResp
     return assemble(base, parts, [&] { return repairTypedText(typedText); });
 }
 
-bool ChunkStore::insertOrdered(std::vector<Piece>& pieces, Piece piece) {
+bool ChunkStore::insertOrdered(std::deque<Piece>& pieces, Piece piece) {
     if (pieces.empty() || pieces.back().offset <= piece.offset) {
         pieces.push_back(std::move(piece));
         return true;
@@ -133,7 +133,29 @@ bool ChunkStore::insertOrdered(std::vector<Piece>& pieces, Piece piece) {
     return false;
 }
 
-QString ChunkStore::join(const std::vector<Piece>& pieces) {
+void ChunkStore::appendText(qint64 offset, const QString& text) {
+    if (m_textPieces.empty() || m_textPieces.back().offset <= offset) {
+        m_textPieces.push_back({offset, text.size()});
+        m_joinedText += text;
+        return;
+    }
+    ++m_reorderCount;
+    const auto place = std::upper_bound(m_textPieces.begin(), m_textPieces.end(), offset,
+                                        [](qint64 value, const TextPiece& p) { return value < p.offset; });
+    const auto sizes = [](auto from, auto to) {
+        qsizetype sum = 0;
+        for (auto it = from; it != to; ++it)
+            sum += it->size;
+        return sum;
+    };
+    const qsizetype at = place - m_textPieces.begin() <= m_textPieces.end() - place
+                             ? sizes(m_textPieces.begin(), place)
+                             : m_joinedText.size() - sizes(place, m_textPieces.end());
+    m_textPieces.insert(place, {offset, text.size()});
+    m_joinedText.insert(at, text);
+}
+
+QString ChunkStore::join(const std::deque<Piece>& pieces) {
     qsizetype size = 0;
     for (const Piece& piece : pieces)
         size += piece.text ? piece.text->size() : 0;
@@ -149,13 +171,7 @@ QString ChunkStore::join(const std::vector<Piece>& pieces) {
 void ChunkStore::append(OrivexResponse chunk) {
     overlay(m_properties, chunk);
     if (const auto* text = chunk.message.asTextChunk()) {
-        Piece piece{text->offset, text->message, std::nullopt};
-        if (insertOrdered(m_textPieces, piece)) {
-            m_joinedText += *piece.text;
-        } else {
-            ++m_reorderCount;
-            m_joinedText = join(m_textPieces);
-        }
+        appendText(text->offset, text->message);
     } else if (const auto* flarion = chunk.message.asFlarionChunk()) {
         Piece piece{flarion->offset, flarion->value.stringValue(), flarion->flarionType};
         const std::optional<QString> pieceText = piece.text;

@@ -8,8 +8,8 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <deque>
 #include <optional>
-#include <vector>
 
 namespace Orivex {
 
@@ -36,10 +36,13 @@ OrivexResponse mergedResponse(const OrivexResponse& base, const QList<OrivexResp
 // proportional to its own size: it is appended to the offset-ordered runs, its
 // text to the joined text, and a typed chunk's text is fed to an incremental
 // partial-JSON reader, so `merged()` carries the value of all the typed text
-// received so far at every chunk without parsing it again. Only a chunk whose
-// offset is lower than one already held re-sorts and re-joins; a typed one
-// then restarts the reader from the re-joined typed text. Properties are
-// overlaid per chunk in arrival order, which is exactly the merge's rule.
+// received so far at every chunk without parsing it again. A text chunk whose
+// offset is lower than one already held is inserted into the joined text at
+// its place (found by a binary search over the offsets, its character position
+// summed from the nearer end; a chunk before all others is a prepend), never
+// re-joining the pieces. A typed one restarts the reader from the re-joined
+// typed text. Properties are overlaid per chunk in arrival order, which is
+// exactly the merge's rule.
 //
 // Two differences from mergedResponse(), both about the typed value:
 //   - once a merge has carried a value, a later merge whose typed text yields
@@ -79,16 +82,22 @@ private:
         std::optional<QString> text; // typed chunks whose value is not text have none
         std::optional<QString> flarionType;
     };
+    // A text chunk's place in the joined text.
+    struct TextPiece {
+        qint64 offset = 0;
+        qsizetype size = 0;
+    };
 
+    void appendText(qint64 offset, const QString& text);
     // Inserts keeping offset order, after every piece with an equal offset;
     // answers whether it landed at the end.
-    static bool insertOrdered(std::vector<Piece>& pieces, Piece piece);
-    static QString join(const std::vector<Piece>& pieces);
+    static bool insertOrdered(std::deque<Piece>& pieces, Piece piece);
+    static QString join(const std::deque<Piece>& pieces);
     std::optional<OrivexService::JSEncodableValue> typedValue();
 
     QList<OrivexResponse> m_chunks;
-    std::vector<Piece> m_textPieces;
-    std::vector<Piece> m_typedPieces;
+    std::deque<TextPiece> m_textPieces;
+    std::deque<Piece> m_typedPieces;
     QString m_joinedText;
     QMap<QString, QString> m_properties;
 

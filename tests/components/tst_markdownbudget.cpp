@@ -43,8 +43,10 @@ void TestMarkdownBudget::splits_data() {
         << normal + u"\n"_s + wall + u"\n\nafter"_s << kMarkdownWorkBudget << normal.size() + 1;
     // The first block and its blank line: 11 characters, 6 marks (the line
     // ends count), 66; the second block 10 characters, 5 marks, 50 more.
-    QTest::newRow("exactly at the budget fits") << u"*a* *b* x\n\n*a* *b* x\n"_s << qint64(116) << qsizetype(21);
-    QTest::newRow("one over the budget cuts") << u"*a* *b* x\n\n*a* *b* x\n"_s << qint64(115) << qsizetype(11);
+    QTest::newRow("exactly at the budget fits")
+        << u"*a* *b* x\n\n*a* *b* x\n"_s << qint64(116) << qsizetype(21);
+    QTest::newRow("one over the budget cuts")
+        << u"*a* *b* x\n\n*a* *b* x\n"_s << qint64(115) << qsizetype(11);
     const QString code = u"```js\n"_s + repeated(u"a[`*`]\n"_s, 2000) + u"```\n\ntext\n"_s;
     QTest::newRow("fenced code counts its length only") << code << qint64(20000) << code.size();
     const QString tildes = u"~~~~\n"_s + repeated(u"~~~ `a`\n"_s, 2000) + u"~~~~\n"_s;

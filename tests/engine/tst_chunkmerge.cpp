@@ -97,6 +97,8 @@ private Q_SLOTS:
     void chunkKinds_data();
     void chunkKinds();
     void incrementalAgreesWithReference();
+    void anyArrivalOrderJoinsTheSameText_data();
+    void anyArrivalOrderJoinsTheSameText();
     void storeKeepsArrivalOrder();
     void clearForgetsEverything();
     void largeValueAtEveryChunk();
@@ -338,6 +340,61 @@ void TestChunkMerge::incrementalAgreesWithReference() {
                  QJsonDocument::fromJson(json.toUtf8()).object());
         QCOMPARE(informOf(store.merged(baseResponse())).message, text);
     }
+}
+
+void TestChunkMerge::anyArrivalOrderJoinsTheSameText_data() {
+    QTest::addColumn<QString>("order");
+    QTest::newRow("descending") << u"descending"_s;
+    QTest::newRow("shuffled") << u"shuffled"_s;
+    QTest::newRow("in halves, second first") << u"halves"_s;
+    QTest::newRow("ascending") << u"ascending"_s;
+}
+
+// Text chunks of different lengths (some empty, some sharing an offset) in
+// several arrival orders: after every chunk the store answers the merge from
+// scratch, and at the end the text of the in-order arrival.
+void TestChunkMerge::anyArrivalOrderJoinsTheSameText() {
+    QFETCH(QString, order);
+    QList<OrivexResponse> chunks;
+    QString inOrder;
+    for (int i = 0; i < 300; ++i) {
+        const qint64 offset = i / 3 * 2; // three chunks at each offset
+        const QString text = QString(i % 7, QChar(u'a' + i % 26)) + QString::number(i);
+        chunks.append(textChunk(offset, text));
+        inOrder += text;
+    }
+    QList<OrivexResponse> arrival = chunks;
+    if (order == u"descending"_s) {
+        // Equal offsets keep their arrival order, so each group of three is
+        // reversed as a whole and arrives in its own order.
+        arrival.clear();
+        for (qsizetype group = chunks.size() - 3; group >= 0; group -= 3)
+            arrival << chunks[group] << chunks[group + 1] << chunks[group + 2];
+    } else if (order == u"shuffled"_s) {
+        // Groups of one offset are shuffled as wholes, keeping order inside.
+        QList<qsizetype> groups;
+        for (qsizetype group = 0; group < chunks.size(); group += 3)
+            groups.append(group);
+        QRandomGenerator random(2804);
+        std::shuffle(groups.begin(), groups.end(), random);
+        arrival.clear();
+        for (qsizetype group : std::as_const(groups))
+            arrival << chunks[group] << chunks[group + 1] << chunks[group + 2];
+    } else if (order == u"halves"_s) {
+        arrival = chunks.mid(150) + chunks.mid(0, 150);
+    }
+    ChunkStore store;
+    QList<OrivexResponse> sofar;
+    OrivexResponse previous; // held, as the conversation holds the last merge
+    for (const OrivexResponse& chunk : std::as_const(arrival)) {
+        store.append(chunk);
+        sofar.append(chunk);
+        previous = store.merged(baseResponse());
+        QCOMPARE(informOf(previous).message, informOf(mergedResponse(baseResponse(), sofar)).message);
+    }
+    QCOMPARE(informOf(previous).message, inOrder);
+    QCOMPARE(previous.offset, chunks.last().offset);
+    QCOMPARE(store.reorderCount() > 0, order != u"ascending"_s);
 }
 
 void TestChunkMerge::storeKeepsArrivalOrder() {
