@@ -12,8 +12,9 @@
 //    Markdown rendering (link colour applied, foreign images removed).
 //  - SafeHtmlLinks/<KB>, SafeHtmlImages/<KB>: the component's Markdown
 //    rendering (links recoloured, images removed or turned into the sparkle).
-//  - SafeHtmlBackticks/<KB>: backtick runs of growing length, the shape that
-//    Qt's Markdown reader handles in quadratic time.
+//  - SafeHtmlCodeSpans/<KB>: one paragraph of "`a` " repeated, the shape Qt's
+//    Markdown reader handles in quadratic time: beyond the work budget it is
+//    shown as plain text.
 
 #include "components/MarkdownViewModel.h"
 #include "data/OrivexCitationsViewModel.h"
@@ -77,8 +78,11 @@ void BM_CitationsHostRun(benchmark::State& state) {
         benchmark::DoNotOptimize(model->textWithInlineCitations(text));
 }
 
-const QString kLinks = QStringLiteral("[link](https://example.com/a) ");
-const QString kImages = QStringLiteral("![i](https://example.com/i.png) ");
+// Paragraphs of links, and a page of images one per paragraph: within the
+// reader's work budget, so all of it is read as Markdown.
+const QString kLinks =
+    QStringLiteral("See [one](https://example.com/a) and [two](https://example.com/b).\n\n");
+const QString kImages = QStringLiteral("![i](https://example.com/i.png)\n\n");
 
 void BM_RenderMarkdownLinks(benchmark::State& state) {
     const QString text = repeated(kLinks, state.range(0));
@@ -104,11 +108,8 @@ void BM_SafeHtmlImages(benchmark::State& state) {
         benchmark::DoNotOptimize(markdownToSafeHtml(text, QStringLiteral("#0176d3")));
 }
 
-void BM_SafeHtmlBackticks(benchmark::State& state) {
-    QString text;
-    const qsizetype size = state.range(0) * 1024;
-    for (int run = 1; text.size() < size; ++run)
-        text += QString(run % 200 + 1, u'`') + QStringLiteral(" x ");
+void BM_SafeHtmlCodeSpans(benchmark::State& state) {
+    const QString text = repeated(QStringLiteral("`a` "), state.range(0));
     for (auto _ : state)
         benchmark::DoNotOptimize(markdownToSafeHtml(text, QStringLiteral("#0176d3")));
 }
@@ -123,7 +124,7 @@ BENCHMARK(BM_RenderMarkdownLinks)->Arg(64)->Arg(128)->Unit(benchmark::kMilliseco
 BENCHMARK(BM_RenderMarkdownImages)->Arg(64)->Arg(128)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SafeHtmlLinks)->Arg(64)->Arg(128)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SafeHtmlImages)->Arg(64)->Arg(128)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SafeHtmlBackticks)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SafeHtmlCodeSpans)->Arg(64)->Arg(1024)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
