@@ -20,7 +20,8 @@ enum class Order { Ascending, Descending, Shuffled };
 QList<OrivexResponse> chunksIn(Order order, int count) {
     QList<OrivexResponse> chunks;
     for (int i = 0; i < count; ++i) {
-        TextChunkMessage chunk{QStringLiteral("msg"), QStringLiteral("word %1 ").arg(i, 9, 10, QChar(u'0')), i};
+        TextChunkMessage chunk{QStringLiteral("msg"), QStringLiteral("word %1 ").arg(i, 9, 10, QChar(u'0')),
+                               i};
         chunks.append(OrivexResponse{QStringLiteral("origin"), i, QStringLiteral("trace"),
                                      AbstractResponseMessage(chunk), std::nullopt});
     }
@@ -35,8 +36,8 @@ void run(benchmark::State& state, Order order) {
     const QList<OrivexResponse> chunks = chunksIn(order, int(state.range(0)));
     InformMessage inform;
     inform.id = QStringLiteral("msg");
-    const OrivexResponse base{QStringLiteral("origin"), 0, QStringLiteral("trace"), AbstractResponseMessage(inform),
-                              std::nullopt};
+    const OrivexResponse base{QStringLiteral("origin"), 0, QStringLiteral("trace"),
+                              AbstractResponseMessage(inform), std::nullopt};
     for (auto _ : state) {
         ChunkStore store;
         OrivexResponse last;

@@ -34,6 +34,8 @@ private Q_SLOTS:
     void htmlAnchorsBecomeMarkdownLinks_data();
     void htmlAnchorsBecomeMarkdownLinks();
     void htmlAnchorsAgreeWithThePattern();
+    void linksColouredAndForeignImagesRemoved();
+    void pathologicalMarkdownShownAsText();
 };
 
 void TestMessageText::htmlAnchorsBecomeMarkdownLinks_data() {
@@ -91,5 +93,35 @@ void TestMessageText::htmlAnchorsAgreeWithThePattern() {
     }
 }
 
-QTEST_GUILESS_MAIN(TestMessageText)
+// Anchors and images interleaved in one paragraph: every anchor takes the
+// colour, every foreign image goes, the kit's own stays, the text between them
+// stays in place.
+void TestMessageText::linksColouredAndForeignImagesRemoved() {
+    QString markdown;
+    for (int i = 0; i < 40; ++i)
+        markdown += u"w%1 [l%1](https://a.example/%1) ![f](https://evil.example/%1.png) "
+                    u"![k](qrc:/orivex/k.png) "_s.arg(i);
+    const QString html = MessageText::renderMarkdown(markdown, u"#123456"_s);
+    QCOMPARE(html.count(u"<a href="_s), 40);
+    QCOMPARE(html.count(u"color:#123456;"_s), 40);
+    QVERIFY(!html.contains(u"evil.example"_s));
+    QCOMPARE(html.count(u"qrc:/orivex/k.png"_s), 40);
+    const QRegularExpression order(u"w7 <a href=\"https://a.example/7\"><span[^>]*>l7</span></a>  "
+                                   u"<img src=\"qrc:/orivex/k.png\"[^>]*/> w8 "_s);
+    QVERIFY2(order.match(html).hasMatch(), qPrintable(html));
+}
+
+// One long paragraph of code spans would keep Qt's reader busy for seconds:
+// it is shown as the text it is, backticks included.
+void TestMessageText::pathologicalMarkdownShownAsText() {
+    QString markdown = u"**Intro**\n\n"_s;
+    for (int i = 0; i < 16000; ++i)
+        markdown += u"`a` "_s;
+    const QString html = MessageText::renderMarkdown(markdown, QString());
+    QVERIFY(html.contains(u"font-weight"_s));
+    QVERIFY(html.contains(u"`a` `a` `a`"_s));
+    QVERIFY(!html.contains(u"Intro**"_s));
+}
+
+QTEST_MAIN(TestMessageText)
 #include "tst_messagetext.moc"
