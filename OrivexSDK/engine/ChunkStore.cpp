@@ -122,15 +122,29 @@ OrivexResponse mergedResponse(const OrivexResponse& base, const QList<OrivexResp
     return assemble(base, parts, [&] { return repairTypedText(typedText); });
 }
 
-bool ChunkStore::insertOrdered(std::deque<Piece>& pieces, Piece piece) {
+std::size_t ChunkStore::insertOrdered(std::deque<Piece>& pieces, Piece piece) {
     if (pieces.empty() || pieces.back().offset <= piece.offset) {
         pieces.push_back(std::move(piece));
-        return true;
+        return pieces.size() - 1;
     }
     const auto position = std::upper_bound(pieces.begin(), pieces.end(), piece.offset,
                                            [](qint64 offset, const Piece& p) { return offset < p.offset; });
-    pieces.insert(position, std::move(piece));
-    return false;
+    // Inserting invalidates every iterator: the index is taken from the one
+    // the insertion answers, before any other is made.
+    const auto inserted = pieces.insert(position, std::move(piece));
+    return std::size_t(inserted - pieces.begin());
+}
+
+void ChunkStore::rereadTypedPieces() {
+    m_typedReader.reset();
+    m_typedRead = 0;
+    for (const Piece& piece : m_typedPieces) {
+        ++m_typedRead;
+        if (piece.text)
+            m_typedReader.append(*piece.text);
+        if (m_typedReader.hasFailed())
+            break;
+    }
 }
 
 void ChunkStore::appendText(qint64 offset, const QString& text) {
@@ -155,19 +169,6 @@ void ChunkStore::appendText(qint64 offset, const QString& text) {
     m_joinedText.insert(at, text);
 }
 
-QString ChunkStore::join(const std::deque<Piece>& pieces) {
-    qsizetype size = 0;
-    for (const Piece& piece : pieces)
-        size += piece.text ? piece.text->size() : 0;
-    QString joined;
-    joined.reserve(size);
-    for (const Piece& piece : pieces) {
-        if (piece.text)
-            joined += *piece.text;
-    }
-    return joined;
-}
-
 void ChunkStore::append(OrivexResponse chunk) {
     overlay(m_properties, chunk);
     if (const auto* text = chunk.message.asTextChunk()) {
@@ -177,15 +178,19 @@ void ChunkStore::append(OrivexResponse chunk) {
         const std::optional<QString> pieceText = piece.text;
         if (pieceText && !pieceText->isEmpty())
             ++m_typedAppends;
-        if (insertOrdered(m_typedPieces, std::move(piece))) {
-            if (pieceText)
-                m_typedReader.append(*pieceText);
+        const std::size_t index = insertOrdered(m_typedPieces, std::move(piece));
+        if (index + 1 == m_typedPieces.size()) {
+            if (!m_typedReader.hasFailed()) {
+                if (pieceText)
+                    m_typedReader.append(*pieceText);
+                m_typedRead = m_typedPieces.size();
+            }
         } else {
             ++m_reorderCount;
-            if (pieceText) {
-                m_typedReader.reset();
-                m_typedReader.append(join(m_typedPieces));
-            }
+            // A reader that failed inside the pieces before this one stays
+            // failed: the text it read is unchanged.
+            if (!m_typedReader.hasFailed() || index < m_typedRead)
+                rereadTypedPieces();
         }
     }
     m_chunks.append(std::move(chunk));
@@ -198,6 +203,7 @@ void ChunkStore::clear() {
     m_joinedText.clear();
     m_properties.clear();
     m_typedReader.reset();
+    m_typedRead = 0;
     m_shownValue.reset();
     m_typedAppends = 0;
     m_typedAppendsMerged = 0;

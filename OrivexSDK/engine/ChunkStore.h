@@ -40,9 +40,12 @@ OrivexResponse mergedResponse(const OrivexResponse& base, const QList<OrivexResp
 // offset is lower than one already held is inserted into the joined text at
 // its place (found by a binary search over the offsets, its character position
 // summed from the nearer end; a chunk before all others is a prepend), never
-// re-joining the pieces. A typed one restarts the reader from the re-joined
-// typed text. Properties are overlaid per chunk in arrival order, which is
-// exactly the merge's rule.
+// re-joining the pieces. A typed one restarts the reader on the typed pieces
+// in offset order, up to the piece where the text stops being the start of a
+// JSON document; when that piece lies before the new one, the reader's answer
+// stays as it is. So chunks in descending order are each read only up to the
+// first failure, and the whole text once when its start arrives. Properties are overlaid per chunk in arrival
+// order, which is exactly the merge's rule.
 //
 // Two differences from mergedResponse(), both about the typed value:
 //   - once a merge has carried a value, a later merge whose typed text yields
@@ -90,9 +93,11 @@ private:
 
     void appendText(qint64 offset, const QString& text);
     // Inserts keeping offset order, after every piece with an equal offset;
-    // answers whether it landed at the end.
-    static bool insertOrdered(std::deque<Piece>& pieces, Piece piece);
-    static QString join(const std::deque<Piece>& pieces);
+    // answers the index it landed at.
+    static std::size_t insertOrdered(std::deque<Piece>& pieces, Piece piece);
+    // Feeds the reader the typed pieces from the first, stopping at the one
+    // where it fails.
+    void rereadTypedPieces();
     std::optional<OrivexService::JSEncodableValue> typedValue();
 
     QList<OrivexResponse> m_chunks;
@@ -102,6 +107,9 @@ private:
     QMap<QString, QString> m_properties;
 
     IncrementalJSON m_typedReader{OrivexService::JSEncodableValue::maxDepth};
+    // The typed pieces, from the first, that the reader has been given: all
+    // of them unless it failed, else up to the one where it failed.
+    std::size_t m_typedRead = 0;
     std::optional<OrivexService::JSEncodableValue> m_shownValue;
     // Typed pieces with text appended since the last clear, and their count
     // at the latest merge.

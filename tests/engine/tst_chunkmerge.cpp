@@ -99,6 +99,8 @@ private Q_SLOTS:
     void incrementalAgreesWithReference();
     void anyArrivalOrderJoinsTheSameText_data();
     void anyArrivalOrderJoinsTheSameText();
+    void anyArrivalOrderReadsTheSameValue_data() { anyArrivalOrderJoinsTheSameText_data(); }
+    void anyArrivalOrderReadsTheSameValue();
     void storeKeepsArrivalOrder();
     void clearForgetsEverything();
     void largeValueAtEveryChunk();
@@ -395,6 +397,44 @@ void TestChunkMerge::anyArrivalOrderJoinsTheSameText() {
     QCOMPARE(informOf(previous).message, inOrder);
     QCOMPARE(previous.offset, chunks.last().offset);
     QCOMPARE(store.reorderCount() > 0, order != u"ascending"_s);
+}
+
+// Typed chunks of one value in several arrival orders: whenever the merge from
+// scratch reads a value the store reads the same, otherwise it keeps the one
+// it showed; at the end both read the whole value.
+void TestChunkMerge::anyArrivalOrderReadsTheSameValue() {
+    QFETCH(QString, order);
+    QString json = u"{\"records\":["_s;
+    for (int i = 0; i < 40; ++i)
+        json += uR"({"id":"%1","name":"N \"%1\"","n":%1.5,"ok":true},)"_s.arg(i);
+    json += u"null]}"_s;
+    QList<OrivexResponse> chunks;
+    for (qsizetype at = 0, i = 0; at < json.size(); at += 7, ++i)
+        chunks.append(typedText(i, json.mid(at, 7)));
+    QList<OrivexResponse> arrival = chunks;
+    if (order == u"descending"_s) {
+        std::reverse(arrival.begin(), arrival.end());
+    } else if (order == u"shuffled"_s) {
+        QRandomGenerator random(2805);
+        std::shuffle(arrival.begin(), arrival.end(), random);
+    } else if (order == u"halves"_s) {
+        arrival = chunks.mid(chunks.size() / 2) + chunks.mid(0, chunks.size() / 2);
+    }
+    ChunkStore store;
+    QList<OrivexResponse> sofar;
+    std::optional<QList<SourceTypeMessage>> shown;
+    for (const OrivexResponse& chunk : std::as_const(arrival)) {
+        store.append(chunk);
+        sofar.append(chunk);
+        const std::optional<QList<SourceTypeMessage>> expected =
+            informOf(mergedResponse(baseResponse(), sofar)).result;
+        const std::optional<QList<SourceTypeMessage>> actual = informOf(store.merged(baseResponse())).result;
+        QCOMPARE(actual, expected->isEmpty() && shown ? shown : expected);
+        if (!actual->isEmpty())
+            shown = actual;
+    }
+    QCOMPARE(informOf(store.merged(baseResponse())).result->first().value.json(),
+             QJsonDocument::fromJson(json.toUtf8()).object());
 }
 
 void TestChunkMerge::storeKeepsArrivalOrder() {
