@@ -103,7 +103,10 @@ MarkdownSplit splitMarkdownForReader(const QString& markdown, qint64 budget) {
 }
 
 int setBoundedMarkdown(QTextDocument& document, const QString& markdown, int features) {
-    const MarkdownSplit split = splitMarkdownForReader(markdown);
+    return setBoundedMarkdown(document, splitMarkdownForReader(markdown), features);
+}
+
+int setBoundedMarkdown(QTextDocument& document, const MarkdownSplit& split, int features) {
     document.setMarkdown(split.markdown, QTextDocument::MarkdownFeatures(features));
     if (split.plainText.isEmpty())
         return document.characterCount() - 1;

@@ -31,5 +31,7 @@ MarkdownSplit splitMarkdownForReader(const QString& markdown, qint64 budget = kM
 // after it. Answers the position where the plain text starts (the document's
 // end when all of it was Markdown).
 int setBoundedMarkdown(QTextDocument& document, const QString& markdown, int features);
+// The same for a split already made.
+int setBoundedMarkdown(QTextDocument& document, const MarkdownSplit& split, int features);
 
 } // namespace Orivex

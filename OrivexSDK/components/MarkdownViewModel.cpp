@@ -22,8 +22,23 @@ QString markdownToSafeHtml(const QString& markdown, const QString& sparkleColor,
     QFont font(fontFamily);
     font.setPixelSize(pixelSize);
     document.setDefaultFont(font);
-    setBoundedMarkdown(document, markdown,
-                       QTextDocument::MarkdownDialectGitHub | QTextDocument::MarkdownNoHTML);
+    MarkdownSplit split = splitMarkdownForReader(markdown);
+    // The streaming sparkle at the end of a text shown plain is still drawn
+    // as the glyph, not as its Markdown.
+    static const QString sparkleImage = QStringLiteral("![image](") + sparkleName + u')';
+    const bool plainSparkle = split.plainText.endsWith(sparkleImage);
+    if (plainSparkle)
+        split.plainText.chop(sparkleImage.size());
+    setBoundedMarkdown(document, split, QTextDocument::MarkdownDialectGitHub | QTextDocument::MarkdownNoHTML);
+    if (plainSparkle) {
+        QTextCursor end(&document);
+        end.beginEditBlock();
+        end.movePosition(QTextCursor::End);
+        QTextCharFormat format;
+        format.setForeground(QColor(sparkleColor));
+        end.insertText(QString(QChar(0x2726)), format);
+        end.endEditBlock();
+    }
     // Every image goes: the sparkle becomes a glyph, anything else (a remote
     // or local file) is dropped so nothing is ever fetched.
     struct Found {

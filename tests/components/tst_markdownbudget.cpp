@@ -1,4 +1,5 @@
 #include "components/MarkdownBudget.h"
+#include "components/MarkdownViewModel.h"
 
 #include <QTextBlock>
 #include <QTextDocument>
@@ -27,6 +28,8 @@ private Q_SLOTS:
     void splits();
     void restIsPlainText();
     void allMarkdownWhenItFits();
+    void streamingSparkleStaysAGlyph_data();
+    void streamingSparkleStaysAGlyph();
 };
 
 void TestMarkdownBudget::splits_data() {
@@ -89,6 +92,27 @@ void TestMarkdownBudget::allMarkdownWhenItFits() {
     const int end = setBoundedMarkdown(document, u"Some `code` here"_s, kFeatures);
     QCOMPARE(document.toPlainText(), u"Some code here"_s);
     QCOMPARE(end, document.characterCount() - 1);
+}
+
+void TestMarkdownBudget::streamingSparkleStaysAGlyph_data() {
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("kept");
+    QTest::newRow("read as Markdown") << u"Some **text**"_s << u"Some "_s;
+    QTest::newRow("shown plain") << repeated(u"`a` "_s, 5000) << u"`a` `a`"_s;
+}
+
+void TestMarkdownBudget::streamingSparkleStaysAGlyph() {
+    QFETCH(QString, value);
+    QFETCH(QString, kept);
+    MarkdownViewModel model;
+    model.setValue(value);
+    model.setIsPartialResult(true);
+    QVERIFY(model.text().endsWith(u"![image](sparkle_streaming)"_s));
+    const QString html = model.html();
+    QVERIFY(html.contains(kept));
+    QVERIFY(html.contains(QChar(0x2726)));
+    QVERIFY(!html.contains(u"sparkle_streaming"_s));
+    QCOMPARE(html.count(QChar(0x2726)), 1);
 }
 
 QTEST_MAIN(TestMarkdownBudget)
