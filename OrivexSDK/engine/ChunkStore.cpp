@@ -187,10 +187,15 @@ void ChunkStore::append(OrivexResponse chunk) {
             }
         } else {
             ++m_reorderCount;
-            // A reader that failed inside the pieces before this one stays
-            // failed: the text it read is unchanged.
-            if (!m_typedReader.hasFailed() || index < m_typedRead)
+            if (!pieceText || pieceText->isEmpty()) {
+                // The typed text is unchanged, and so is the reader.
+                if (index < m_typedRead)
+                    ++m_typedRead;
+            } else if (!m_typedReader.hasFailed() || index < m_typedRead) {
+                // A reader that failed inside the pieces before this one
+                // stays failed: the text it read is unchanged.
                 rereadTypedPieces();
+            }
         }
     }
     m_chunks.append(std::move(chunk));

@@ -409,8 +409,14 @@ void TestChunkMerge::anyArrivalOrderReadsTheSameValue() {
         json += uR"({"id":"%1","name":"N \"%1\"","n":%1.5,"ok":true},)"_s.arg(i);
     json += u"null]}"_s;
     QList<OrivexResponse> chunks;
-    for (qsizetype at = 0, i = 0; at < json.size(); at += 7, ++i)
-        chunks.append(typedText(i, json.mid(at, 7)));
+    // Every fifth piece is followed by one without text (a number, an empty
+    // text), which adds nothing to the typed text wherever it lands.
+    for (qsizetype at = 0, i = 0; at < json.size(); at += 7, ++i) {
+        chunks.append(typedText(2 * i, json.mid(at, 7)));
+        if (i % 5 == 2)
+            chunks.append(i % 2 ? typedChunk(2 * i + 1, u"flarion__recordType"_s, JSEncodableValue::number(4))
+                                : typedText(2 * i + 1, QString()));
+    }
     QList<OrivexResponse> arrival = chunks;
     if (order == u"descending"_s) {
         std::reverse(arrival.begin(), arrival.end());
