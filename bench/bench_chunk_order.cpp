@@ -1,6 +1,8 @@
 // Text chunks of one answer through ChunkStore::append and merged(), in
 // ascending, descending and shuffled offset order. The previous merge is held
-// while the next chunk arrives, as the conversation holds its last message.
+// while the next chunk arrives, as the conversation holds its last message, so
+// every chunk copies the joined text once, in any order; the Released runs
+// drop each merge at once and show the store's own cost.
 // Arguments: chunk count (2,000 / 4,000 / 8,000), 16 characters each. The
 // typed runs split a JSON list of records into typed-value chunks.
 
@@ -48,7 +50,7 @@ QList<OrivexResponse> chunksIn(Order order, int count, bool typed = false) {
     return chunks;
 }
 
-void run(benchmark::State& state, Order order, bool typed = false) {
+void run(benchmark::State& state, Order order, bool typed = false, bool hold = true) {
     const QList<OrivexResponse> chunks = chunksIn(order, int(state.range(0)), typed);
     InformMessage inform;
     inform.id = QStringLiteral("msg");
@@ -59,7 +61,10 @@ void run(benchmark::State& state, Order order, bool typed = false) {
         OrivexResponse last;
         for (const OrivexResponse& chunk : chunks) {
             store.append(chunk);
-            last = store.merged(base);
+            if (hold)
+                last = store.merged(base);
+            else
+                benchmark::DoNotOptimize(store.merged(base));
         }
         benchmark::DoNotOptimize(last);
     }
@@ -73,6 +78,13 @@ void BM_TextChunksDescending(benchmark::State& state) {
 }
 void BM_TextChunksShuffled(benchmark::State& state) {
     run(state, Order::Shuffled);
+}
+
+void BM_TextChunksDescendingReleased(benchmark::State& state) {
+    run(state, Order::Descending, false, false);
+}
+void BM_TextChunksAscendingReleased(benchmark::State& state) {
+    run(state, Order::Ascending, false, false);
 }
 
 void BM_TypedChunksAscending(benchmark::State& state) {
@@ -91,6 +103,8 @@ BENCHMARK(BM_TextChunksAscending)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchma
 BENCHMARK(BM_TextChunksDescending)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextChunksShuffled)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond);
 
+BENCHMARK(BM_TextChunksAscendingReleased)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextChunksDescendingReleased)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TypedChunksAscending)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TypedChunksDescending)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TypedChunksShuffled)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond);
