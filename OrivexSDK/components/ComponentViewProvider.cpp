@@ -187,6 +187,10 @@ QVariantMap ComponentViewProvider::routeToVariant(const ComponentViewRoute& rout
             {QStringLiteral("url"), route.url}};
 }
 
+void ComponentViewProvider::logError(const QString& message) const {
+    Kestrin::log(m_provider.logger, Kestrin::LogLevel::error, message, lcOrivexComponents());
+}
+
 QVariantMap ComponentViewProvider::resolve(const QVariantMap& component) const {
     return routeToVariant(route(textProperty(component, QStringLiteral("definition")),
                                 component.value(QStringLiteral("properties")).toMap()));
@@ -241,14 +245,17 @@ QObject* ComponentRouting::makeAttachment(const QVariantMap& component, QObject*
 }
 
 QVariant ComponentRouting::formLinkTitle(const QVariantMap& component, QObject* provider) const {
-    const auto title =
-        OrivexFormsFactory::formLinkTitleIfReadable(component.value(QStringLiteral("properties")).toMap());
+    auto* typedProvider = qobject_cast<ComponentViewProvider*>(provider);
+    const auto title = OrivexFormsFactory::formLinkTitleIfReadable(
+        component.value(QStringLiteral("properties")).toMap(),
+        typedProvider ? typedProvider->provider().logger : nullptr);
     if (title)
         return *title;
-    if (auto* typed = qobject_cast<ComponentViewProvider*>(provider))
-        typed->logFailure(QStringLiteral("Unable to create form link: missing form data"));
+    const QString message = QStringLiteral("Unable to create form link: missing form data");
+    if (typedProvider)
+        typedProvider->logFailure(message);
     else
-        ComponentViewProvider().logFailure(QStringLiteral("Unable to create form link: missing form data"));
+        ComponentViewProvider().logFailure(message);
     return {};
 }
 
