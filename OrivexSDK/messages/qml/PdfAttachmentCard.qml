@@ -15,6 +15,8 @@ Rectangle {
     color: Theme.palette.surface2
     border.color: Theme.palette.surface2
     objectName: "pdfAttachmentCard"
+    Accessible.role: Accessible.Button
+    Accessible.name: Theme.localized("QX_PDF_DOCUMENT")
 
     Row {
         x: 12
@@ -28,7 +30,7 @@ Rectangle {
             color: Theme.palette.error1
             Text {
                 anchors.centerIn: parent
-                text: "PDF"
+                text: Theme.localized("QX_PDF_TITLE")
                 color: Theme.palette.onError1
                 font.family: Theme.bodyScaleNeg1Bold.family
                 font.pixelSize: 10
