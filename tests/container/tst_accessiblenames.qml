@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import Orivex.Theme
 import Orivex.Container
+import Orivex.Forms
 
 // What a screen reader says on the chat screen: every control it can reach
 // has a spoken name from the text table, never a test identifier or a key.
@@ -26,6 +27,11 @@ Item {
                 viewModel: preview.viewModel
             }
         }
+    }
+
+    Component {
+        id: calendar
+        CalendarView { width: 320; height: 360 }
     }
 
     TestCase {
@@ -71,17 +77,29 @@ Item {
             compare(looksLikeAnIdentifier(data.name), data.identifier)
         }
 
-        function test_everyVisibleControlHasASpokenName() {
-            tryVerify(() => findChild(container(), "orivex_recommended_utterance_1") !== null, 5000)
-            const controls = visibleControls(container(), [])
-            verify(controls.length >= 4, "controls found: " + controls.length)
+        function unspokenControls(root, atLeast) {
+            const controls = visibleControls(root, [])
+            verify(controls.length >= atLeast, "controls found: " + controls.length)
             const wrong = []
             for (const control of controls) {
                 const name = control.Accessible.name
                 if (name === "" || looksLikeAnIdentifier(name))
                     wrong.push((control.objectName || control.toString()) + " => \"" + name + "\"")
             }
-            compare(wrong, [])
+            return wrong
+        }
+
+        function test_everyVisibleControlHasASpokenName() {
+            tryVerify(() => findChild(container(), "orivex_recommended_utterance_1") !== null, 5000)
+            compare(unspokenControls(container(), 4), [])
+        }
+
+        function test_calendarControlsHaveSpokenNames() {
+            const view = createTemporaryObject(calendar, window)
+            verify(view)
+            compare(unspokenControls(view, 2), [])
+            compare(findChild(view, "calendar_next_month").Accessible.name,
+                    Theme.localized("QX_ACCESSIBILITY_NEXT_MONTH"))
         }
 
         function test_namedControlsKeepTheirTestIdentifiers_data() {

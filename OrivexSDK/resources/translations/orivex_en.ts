@@ -87,9 +87,17 @@
         <source>Jump to newest message</source>
         <translation>Jump to newest message</translation>
     </message>
+    <message id="QX_ACCESSIBILITY_LIST">
+        <source>List</source>
+        <translation>List</translation>
+    </message>
     <message id="QX_ACCESSIBILITY_MUTE">
         <source>Mute</source>
         <translation>Mute</translation>
+    </message>
+    <message id="QX_ACCESSIBILITY_NEXT_MONTH">
+        <source>Next month</source>
+        <translation>Next month</translation>
     </message>
     <message id="QX_ACCESSIBILITY_OPEN">
         <source>Open chat</source>
@@ -114,6 +122,10 @@
     <message id="QX_ACCESSIBILITY_PLAY_VIDEO">
         <source>Play video</source>
         <translation>Play video</translation>
+    </message>
+    <message id="QX_ACCESSIBILITY_PREVIOUS_MONTH">
+        <source>Previous month</source>
+        <translation>Previous month</translation>
     </message>
     <message id="QX_ACCESSIBILITY_RECOMMENDED_ACTION">
         <source>Recommended action</source>
