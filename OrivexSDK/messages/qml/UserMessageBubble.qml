@@ -160,13 +160,15 @@ Column {
 
             Text {
                 id: label
+                objectName: "orivex_user_message_label"
                 x: _private.padding
                 y: _private.padding
                 width: Math.min(implicitWidth, _private.maxWidth - 2 * _private.padding)
                 text: root.viewModel ? root.viewModel.text : ""
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
-                horizontalAlignment: Text.AlignLeft
+                // Unset on purpose: lines align by the text's own direction
+                // (right-to-left text to the right).
                 color: Theme.palette.onSurface1
                 font: Theme.bodyScale2Regular
             }
