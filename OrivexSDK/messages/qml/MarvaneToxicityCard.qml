@@ -14,7 +14,6 @@ Rectangle {
     clip: true
     color: Theme.palette.surfaceContainer1
     Accessible.role: Accessible.Grouping
-    Accessible.name: "card_toxicity"
 
     OrivexToxicity {
         id: notice
