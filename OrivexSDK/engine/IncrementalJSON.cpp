@@ -2,6 +2,7 @@
 
 #include <QByteArrayView>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -27,6 +28,27 @@ bool isJSONWhitespace(char16_t c) {
 }
 
 } // namespace
+
+QJsonObject IncrementalJSON::buildObject(const std::vector<Member>& members) {
+    // QJsonObject keeps its keys sorted and finds the place of each insert,
+    // so members inserted in key order each land at the end: linear in the
+    // members, where inserting in reading order moves the tail every time.
+    // Of members with one key the later one counts, as with insert().
+    std::vector<qsizetype> order(members.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = qsizetype(i);
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+        return members[size_t(a)].key < members[size_t(b)].key;
+    });
+    QJsonObject object;
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (i + 1 < order.size() && members[size_t(order[i])].key == members[size_t(order[i + 1])].key)
+            continue;
+        const Member& member = members[size_t(order[i])];
+        object.insert(member.key, member.value);
+    }
+    return object;
+}
 
 IncrementalJSON::IncrementalJSON(int maxDepth)
     : m_maxDepth(maxDepth) {}
@@ -442,9 +464,9 @@ bool IncrementalJSON::close(bool isObject) {
         return false;
     }
     if (!level.logging) {
-        // No answer showed it: the first buffer holds every member.
-        QJsonValue closed = isObject ? QJsonValue(std::move(level.buffers[0].object))
-                                     : QJsonValue(std::move(level.buffers[0].array));
+        // No answer showed it: built once from its members.
+        QJsonValue closed =
+            isObject ? QJsonValue(buildObject(level.members)) : QJsonValue(std::move(level.buffers[0].array));
         m_levels.pop_back();
         valueCompleted(std::move(closed));
         return true;
@@ -549,15 +571,12 @@ void IncrementalJSON::valueCompleted(QJsonValue value, qsizetype chars) {
     level.slot = level.isObject ? Slot::ObjectNext : Slot::ArrayNext;
     level.hasMembers = true;
     ++level.completed;
-    if (level.logging) {
+    if (level.logging || level.isObject) {
         level.members.push_back(Member{level.isObject ? level.key : QString(), std::move(value)});
         return;
     }
     Buffer& buffer = level.buffers[0];
-    if (level.isObject)
-        buffer.object.insert(level.key, value);
-    else
-        buffer.array.append(value);
+    buffer.array.append(value);
     buffer.synced = level.completed;
 }
 
@@ -565,15 +584,13 @@ void IncrementalJSON::startLogging(Level& level) {
     if (level.logging)
         return;
     level.logging = true;
-    // The first buffer has every member and nothing else yet; an object's
-    // members come back in key order, with later duplicates already applied.
-    level.members.reserve(size_t(level.completed));
-    const Buffer& first = level.buffers[0];
+    // An object's members are listed already; an array's are in the first
+    // buffer and nowhere else.
     if (level.isObject) {
-        for (auto it = first.object.begin(); it != first.object.end(); ++it)
-            level.members.push_back(Member{it.key(), it.value()});
+        level.buffers[0].object = buildObject(level.members);
     } else {
-        for (const QJsonValue& element : first.array)
+        level.members.reserve(size_t(level.completed));
+        for (const QJsonValue& element : std::as_const(level.buffers[0].array))
             level.members.push_back(Member{QString(), element});
     }
     level.buffers[0].synced = qsizetype(level.members.size());
@@ -608,6 +625,11 @@ void IncrementalJSON::sync(const Level& level, Buffer& buffer) {
         buffer.garbage = 0;
     }
     const qsizetype count = qsizetype(level.members.size()); // the buffer's level is logging
+    if (buffer.synced == 0 && level.isObject) {
+        buffer.object = buildObject(level.members);
+        buffer.synced = count;
+        return;
+    }
     for (qsizetype i = buffer.synced; i < count; ++i) {
         const Member& member = level.members[size_t(i)];
         if (level.isObject)

@@ -99,9 +99,10 @@ private:
         QString key;               // key of the member being read
         qsizetype completed = 0;   // complete members
         qsizetype memberChars = 0; // code units of their keys and strings
-        // Until an answer shows the container, complete members go straight
-        // into the first buffer; from then on they are also listed here,
-        // all of them, for the buffers to catch up from.
+        // An object's complete members are listed here, all of them in
+        // reading order, duplicates included. An array's go straight into the
+        // first buffer until an answer shows the array, and are listed from
+        // then on. The buffers catch up from the list.
         bool logging = false;
         std::vector<Member> members;
         Buffer buffers[2];
@@ -138,6 +139,7 @@ private:
     static void retract(const Level& level, Buffer& buffer);
     static void sync(const Level& level, Buffer& buffer);
     static void startLogging(Level& level);
+    static QJsonObject buildObject(const std::vector<Member>& members);
     static void addProvisional(const Level& level, Buffer& buffer, const QJsonValue& child, qsizetype chars);
 
     int m_maxDepth;
