@@ -328,6 +328,11 @@ bool IncrementalJSON::number(char16_t c, bool& reprocess) {
         m_number = *next;
         if (!digit)
             m_numberIsInteger = false;
+        if (digit && dropDigit(c)) {
+            m_numberCompacted = true;
+            m_numberValidLength = qsizetype(m_numberText.size());
+            return true;
+        }
         m_numberText.push_back(char(c));
         if (m_number == NumberState::Zero || m_number == NumberState::Integer ||
             m_number == NumberState::Fraction || m_number == NumberState::ExponentDigits)
@@ -349,10 +354,98 @@ bool IncrementalJSON::completeNumber() {
     return true;
 }
 
+bool IncrementalJSON::dropDigit(char16_t c) {
+    // A number's value is decided by its first 800 significant digits and by
+    // whether any later one is not zero (a double's rounding boundaries have
+    // fewer digits), and by an exponent of at most 15 digits. Digits past
+    // those are counted instead of kept, so an answer reads a bounded text
+    // however long the number grows.
+    constexpr int kSignificantKept = 800;
+    constexpr int kExponentKept = 15;
+    constexpr size_t kTextKept = 1100;
+    const bool zero = c == u'0';
+    switch (m_number) {
+    case NumberState::Integer:
+        if (m_numberSignificant >= kSignificantKept) {
+            m_numberSticky = m_numberSticky || !zero;
+            ++m_numberShift;
+            return true;
+        }
+        ++m_numberSignificant;
+        return false;
+    case NumberState::Fraction:
+        if (m_numberSignificant == 0 && zero) {
+            if (m_numberText.size() < kTextKept)
+                return false;
+            --m_numberShift;
+            return true;
+        }
+        if (m_numberSignificant >= kSignificantKept) {
+            m_numberSticky = m_numberSticky || !zero;
+            return true;
+        }
+        ++m_numberSignificant;
+        return false;
+    case NumberState::ExponentDigits:
+        if (m_numberExponentDigits == 0 && zero)
+            return m_numberText.size() >= kTextKept;
+        if (m_numberExponentDigits >= kExponentKept) {
+            m_numberHugeExponent = true;
+            return true;
+        }
+        ++m_numberExponentDigits;
+        return false;
+    default:
+        return false;
+    }
+}
+
 std::optional<QJsonValue> IncrementalJSON::numberValue(qsizetype length) const {
-    const char* text = m_numberText.data();
+    if (m_numberCompacted)
+        return compactedNumberValue(length);
+    return numberValue(m_numberText.data(), length, m_numberIsInteger);
+}
+
+std::optional<QJsonValue> IncrementalJSON::compactedNumberValue(qsizetype length) const {
+    if (m_numberHugeExponent) {
+        // Out of a double's range unless the digits before it are all zero.
+        if (m_numberSignificant == 0 && !m_numberSticky)
+            return QJsonValue(qint64(0));
+        return std::nullopt;
+    }
+    std::string mantissa(m_numberText.data(), size_t(length));
+    qint64 exponent = 0;
+    const size_t e = mantissa.find_first_of("eE");
+    if (e != std::string::npos) {
+        bool negative = false;
+        for (size_t k = e + 1; k < mantissa.size(); ++k) {
+            const char d = mantissa[k];
+            if (d == '-')
+                negative = true;
+            else if (d >= '0' && d <= '9')
+                exponent = exponent * 10 + (d - '0'); // at most 15 significant digits
+        }
+        if (negative)
+            exponent = -exponent;
+        mantissa.resize(e);
+    }
+    if (!mantissa.empty() && mantissa.back() == '.')
+        mantissa.pop_back();
+    exponent += m_numberShift;
+    if (m_numberSticky) {
+        // Any digit past the kept ones that is not zero rounds like a 1 there.
+        if (mantissa.find('.') == std::string::npos)
+            --exponent;
+        mantissa.push_back('1');
+    }
+    mantissa += 'e';
+    mantissa += std::to_string(exponent);
+    return numberValue(mantissa.data(), qsizetype(mantissa.size()), false);
+}
+
+std::optional<QJsonValue> IncrementalJSON::numberValue(const char* text, qsizetype length, bool isInteger) {
     // The valid part of "1.5e" is "1.5"; of "1." it is "1", an integer.
-    const bool integer = m_numberIsInteger || std::strcspn(text, ".eE") >= size_t(length);
+    const bool integer = isInteger || std::strcspn(text, ".eE") >= size_t(length);
     if (integer) {
         const bool negative = text[0] == '-';
         const qsizetype digits = length - (negative ? 1 : 0);
@@ -418,6 +511,12 @@ bool IncrementalJSON::startValue(char16_t c) {
             m_numberText.clear();
             m_numberText.push_back(char(c));
             m_numberIsInteger = true;
+            m_numberCompacted = false;
+            m_numberSticky = false;
+            m_numberHugeExponent = false;
+            m_numberShift = 0;
+            m_numberSignificant = c >= u'1' && c <= u'9' ? 1 : 0;
+            m_numberExponentDigits = 0;
             m_number = NumberState::Minus;
             m_numberValidLength = -1;
             if (c != u'-') {

@@ -136,6 +136,9 @@ private:
     void appendCodeUnit(char16_t unit);
     void flushPendingHigh();
     std::optional<QJsonValue> numberValue(qsizetype length) const;
+    std::optional<QJsonValue> compactedNumberValue(qsizetype length) const;
+    static std::optional<QJsonValue> numberValue(const char* text, qsizetype length, bool isInteger);
+    bool dropDigit(char16_t c);
     static void retract(const Level& level, Buffer& buffer);
     static void sync(const Level& level, Buffer& buffer);
     static void startLogging(Level& level);
@@ -171,6 +174,15 @@ private:
     NumberState m_number = NumberState::Minus;
     qsizetype m_numberValidLength = -1;
     bool m_numberIsInteger = true;
+    // Digits past those that decide the value are not kept in m_numberText:
+    // whether any was dropped, whether a dropped one was not zero, and the
+    // power of ten the dropped ones shift the kept text by.
+    bool m_numberCompacted = false;
+    bool m_numberSticky = false;
+    bool m_numberHugeExponent = false;
+    qint64 m_numberShift = 0;
+    int m_numberSignificant = 0;    // significant digits kept before the exponent
+    int m_numberExponentDigits = 0; // significant exponent digits kept
 
     const char* m_literal = nullptr;
     int m_literalIndex = 0;
