@@ -2,6 +2,7 @@
 #include "typemapping/TypeMapper.h"
 #include "typemapping/TypedValues.h"
 
+#include <QJsonObject>
 #include <QRegularExpression>
 
 namespace Orivex {
@@ -228,13 +229,14 @@ std::optional<QString> TypeMapper::reasoningExplanation(const InformMessage& inf
     std::optional<QString> explanation;
     if (!inform.result)
         return explanation;
+    // Read from the JSON in place: converting a streamed value to a variant
+    // tree to read one key costs the whole value at every chunk.
     for (const SourceTypeMessage& entry : *inform.result) {
-        const QVariant plain = entry.value.value();
-        if (!TypedValues::isMap(plain))
+        const QJsonValue& json = entry.value.json();
+        if (!json.isObject())
             continue;
-        const QVariant candidate = plain.toMap().value(QStringLiteral("explanation"));
-        explanation =
-            TypedValues::isString(candidate) ? std::optional<QString>(candidate.toString()) : std::nullopt;
+        const QJsonValue candidate = json.toObject().value(QLatin1String("explanation"));
+        explanation = candidate.isString() ? std::optional<QString>(candidate.toString()) : std::nullopt;
     }
     return explanation;
 }
