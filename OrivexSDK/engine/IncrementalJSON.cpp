@@ -1,6 +1,10 @@
 #include "engine/IncrementalJSON.h"
 
 #include <QByteArrayView>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QtCore/private/qcborvalue_p.h>
+#include <QtCore/private/qjson_p.h>
 
 #include <algorithm>
 #include <charconv>
@@ -488,6 +492,7 @@ bool IncrementalJSON::startValue(char16_t c) {
     case u'"':
         m_token = Token::String;
         m_stringIsKey = false;
+        ++m_stringSerial;
         m_escape = Escape::None;
         m_pendingHigh = 0;
         m_string.resize(0);
@@ -742,6 +747,7 @@ void IncrementalJSON::sync(const Level& level, Buffer& buffer) {
 void IncrementalJSON::addProvisional(const Level& level, Buffer& buffer, const QJsonValue& child,
                                      qsizetype chars) {
     buffer.provisionalChars = chars;
+    buffer.provisionalSerial = 0;
     if (!level.isObject) {
         buffer.array.append(child);
     } else {
@@ -753,6 +759,72 @@ void IncrementalJSON::addProvisional(const Level& level, Buffer& buffer, const Q
         buffer.object.insert(level.key, child);
     }
     buffer.provisional = true;
+}
+
+bool IncrementalJSON::growInPlace(const Level& level, Buffer& buffer) const {
+    // The open string is the member this buffer's answer before last added
+    // last; when nobody holds that answer any more, the container is this
+    // buffer's alone, and the string's bytes end its byte store, the text
+    // read since is appended to them where they are, instead of the whole
+    // string being copied into the container again.
+    if (!buffer.provisional || buffer.provisionalSerial != m_stringSerial)
+        return false;
+    const qsizetype had = buffer.provisionalStringLength;
+    const QStringView added = QStringView(m_string).mid(had);
+    QCborContainerPrivate* container = nullptr;
+    qsizetype index = 0;
+    if (level.isObject) {
+        if (buffer.provisionalKey != level.key)
+            return false;
+        const auto found = buffer.object.constFind(level.key);
+        if (found == buffer.object.constEnd())
+            return false;
+        container = const_cast<QCborContainerPrivate*>(QJsonPrivate::Value::container(*found));
+        index = QJsonPrivate::Value::indexHelper(*found);
+    } else {
+        if (buffer.array.isEmpty())
+            return false;
+        const auto last = buffer.array.constEnd() - 1;
+        container = const_cast<QCborContainerPrivate*>(QJsonPrivate::Value::container(*last));
+        index = QJsonPrivate::Value::indexHelper(*last);
+    }
+    if (!container || container->ref.loadRelaxed() != 1 || index >= container->elements.size())
+        return false;
+    QtCbor::Element& element = container->elements[index];
+    using Flag = QtCbor::Element::ValueFlag;
+    if (element.type != QCborValue::String || !(element.flags & Flag::HasByteData))
+        return false;
+    const bool utf16 = element.flags & Flag::StringIsUtf16;
+    if (!utf16 && !(element.flags & Flag::StringIsAscii))
+        return false;
+    const qsizetype offset = qsizetype(element.value);
+    const auto* block = container->byteData(element);
+    const qsizetype bytes = block->len;
+    if (offset + qsizetype(sizeof(QtCbor::ByteData)) + bytes != container->data.size() ||
+        bytes != (utf16 ? 2 * had : had))
+        return false;
+    if (!utf16) {
+        for (const QChar c : added) {
+            if (c.unicode() >= 0x80)
+                return false; // stored as ASCII: taken again as UTF-16
+        }
+    }
+    const qsizetype grow = utf16 ? 2 * added.size() : added.size();
+    // QByteArray grows its capacity geometrically, so appending costs the
+    // appended text, amortised.
+    container->data.resize(container->data.size() + grow);
+    char* end = container->data.data() + offset + qsizetype(sizeof(QtCbor::ByteData)) + bytes;
+    if (utf16) {
+        std::memcpy(end, added.utf16(), size_t(grow));
+    } else {
+        for (qsizetype i = 0; i < added.size(); ++i)
+            end[i] = char(added[i].unicode());
+    }
+    reinterpret_cast<QtCbor::ByteData*>(container->data.data() + offset)->len = bytes + grow;
+    container->usedData += grow;
+    buffer.provisionalStringLength = m_string.size();
+    buffer.provisionalChars = m_string.size() + (level.isObject ? level.key.size() : 0);
+    return true;
 }
 
 std::optional<QJsonValue> IncrementalJSON::value() const noexcept {
@@ -769,7 +841,8 @@ std::optional<QJsonValue> IncrementalJSON::value() const noexcept {
         case Token::String:
             // An unfinished key shows nothing; an unfinished value shows
             // what is decoded, without an unfinished escape or a lone half.
-            if (!m_stringIsKey)
+            // Inside a container it is made only when it cannot grow in place.
+            if (!m_stringIsKey && m_levels.empty())
                 partial = QJsonValue(m_string);
             break;
         case Token::Number:
@@ -794,23 +867,39 @@ std::optional<QJsonValue> IncrementalJSON::value() const noexcept {
         // longer shared) and takes the members completed since.
         const int which = 1 - m_lastBuffer;
         m_lastBuffer = which;
+        const bool openString = m_token == Token::String && !m_stringIsKey;
         for (Level& level : m_levels) {
             startLogging(level);
-            retract(level, level.buffers[which]);
-            sync(level, level.buffers[which]);
+            Buffer& buffer = level.buffers[which];
+            // The open string may grow where it is: left in for now.
+            if (openString && &level == &m_levels.back() && buffer.provisional &&
+                buffer.provisionalSerial == m_stringSerial &&
+                buffer.synced == qsizetype(level.members.size()))
+                continue;
+            retract(level, buffer);
+            sync(level, buffer);
         }
         // Then from the inside out, each adds its open member.
         QJsonValue child;
-        bool haveChild = partial.has_value();
+        bool haveChild = partial.has_value() || openString;
         qsizetype childChars = m_token == Token::String ? m_string.size() : 0;
-        if (haveChild)
+        if (partial)
             child = std::move(*partial);
         for (auto level = m_levels.rbegin(); level != m_levels.rend(); ++level) {
             Buffer& buffer = level->buffers[which];
             const bool childShows =
                 haveChild && (level->slot == Slot::ObjectInValue || level->slot == Slot::ArrayInValue);
-            if (childShows)
+            if (childShows && openString && level == m_levels.rbegin()) {
+                if (!growInPlace(*level, buffer)) {
+                    retract(*level, buffer);
+                    sync(*level, buffer);
+                    addProvisional(*level, buffer, QJsonValue(m_string), childChars);
+                    buffer.provisionalSerial = m_stringSerial;
+                    buffer.provisionalStringLength = m_string.size();
+                }
+            } else if (childShows) {
                 addProvisional(*level, buffer, child, childChars);
+            }
             childChars = 0;
             child = level->isObject ? QJsonValue(buffer.object) : QJsonValue(buffer.array);
             haveChild = true;

@@ -87,6 +87,10 @@ private:
         // The complete member the open one replaced under the same key.
         std::optional<QJsonValue> displaced;
         qsizetype provisionalChars = 0;
+        // When the open member is the string being read: which string (its
+        // serial) and how many of its code units the container holds.
+        quint64 provisionalSerial = 0;
+        qsizetype provisionalStringLength = 0;
         // Qt keeps the text of removed strings and keys in the container
         // until it is rebuilt: code units left behind so far.
         qsizetype garbage = 0;
@@ -143,6 +147,7 @@ private:
     static void sync(const Level& level, Buffer& buffer);
     static void startLogging(Level& level);
     static QJsonObject buildObject(const std::vector<Member>& members);
+    bool growInPlace(const Level& level, Buffer& buffer) const;
     static void addProvisional(const Level& level, Buffer& buffer, const QJsonValue& child, qsizetype chars);
 
     int m_maxDepth;
@@ -160,6 +165,7 @@ private:
     // that still waits for its low half.
     bool m_stringIsKey = false;
     QString m_string;
+    quint64 m_stringSerial = 0; // string values started so far
     Escape m_escape = Escape::None;
     int m_hexDigits = 0;
     char16_t m_hexValue = 0;
