@@ -6,6 +6,9 @@
 //    of that UTF-8 text.
 //  - StatelessPrefixes16/<doc>: parsePartialJSON of every 16-character prefix of
 //    the first 64 KB of the document; MB/s counts every prefix read.
+//  - Stream16Incremental/<doc>: the 1 MB record list or Markdown string member
+//    streamed in 16-character chunks by the incremental reader, an answer
+//    after every chunk.
 //  - Stream16/incremental and Stream16/stateless: the 1 MB record list streamed
 //    in 16-character chunks, its value answered after every chunk, by the
 //    incremental reader and by the stateless repair of the whole text so far.
@@ -14,8 +17,9 @@
 //    beside the stateless repair at the same place.
 //  - ChunkAtShape/<shape>/<position>: the same per-chunk time 1 MB and 8 MB
 //    (or 64 KB and 1 MB) into streams of other shapes: one long Markdown
-//    string member, one long number, one object of many small members, one
-//    string of \u escapes. Flat means the two positions cost the same.
+//    string member, one long number, one object of many small members (keys
+//    out of order, and in order), one string of \u escapes. Flat means the
+//    two positions cost the same.
 //  - StatelessShape/<shape>/<size>: parsePartialJSON of the whole text of a
 //    shape at two sizes, beside QJsonDocument/<shape>/<size>.
 #include "engine/IncrementalJSON.h"
@@ -144,6 +148,11 @@ QString shapeText(int shape, qsizetype size) {
         for (int i = 0; text.size() < size; ++i)
             text += uR"("k%1":%2,)"_s.arg((qint64(i) * 7919) % 1000003).arg(i % 97);
         return text + uR"("end":1})"_s;
+    case 4: // many small members, keys in order
+        text = u"{"_s;
+        for (int i = 0; text.size() < size; ++i)
+            text += uR"("k%1":%2,)"_s.arg(i, 8, 10, QChar(u'0')).arg(i % 97);
+        return text + uR"("z":1})"_s;
     default: // a string of \u escapes
         text = u"[\""_s;
         while (text.size() < size)
@@ -152,7 +161,7 @@ QString shapeText(int shape, qsizetype size) {
     }
 }
 
-const char* const kShapes[] = {"string", "number", "members", "escapes"};
+const char* const kShapes[] = {"string", "number", "members", "escapes", "ordered members"};
 
 void ChunkAtShape(benchmark::State& state) {
     const int shape = int(state.range(0));
@@ -241,7 +250,8 @@ void StatelessPrefixes16(benchmark::State& state) {
 // The stream as the chunk store reads it: the last answer stays alive (it is
 // shown) while the next chunk is read.
 void Stream16Incremental(benchmark::State& state) {
-    const QString& text = document(0, kMB);
+    const QString& text = document(int(state.range(0)), kMB);
+    state.SetLabel(kNames[state.range(0)]);
     qint64 chunks = 0;
     for (auto _ : state) {
         Orivex::IncrementalJSON reader;
@@ -335,6 +345,8 @@ BENCHMARK(ChunkAtShape)
     ->Args({2, 8 * kMB})
     ->Args({3, kMB})
     ->Args({3, 8 * kMB})
+    ->Args({4, kMB})
+    ->Args({4, 8 * kMB})
     ->Iterations(256)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(StatelessShape)
@@ -344,7 +356,7 @@ BENCHMARK(StatelessShape)
     ->Args({3, 8 * kMB})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(QJsonDocumentShape)->Args({2, kMB})->Args({2, 8 * kMB})->Unit(benchmark::kMillisecond);
-BENCHMARK(Stream16Incremental)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(Stream16Incremental)->Arg(0)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Stream16Stateless)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 BENCHMARK_MAIN();

@@ -230,15 +230,19 @@ void RichTextViewModel::reparse() {
         RichTextParser parser(provider ? provider->provider().logger : nullptr);
         const bool resume = !m_rowsStale && RichTextParser::resumable(m_checkpoint, m_value, m_fontSize);
         RichTextParser::Checkpoint next;
-        m_chunks = parser.parse(m_value, m_isPartial, m_fontSize, resume ? &m_checkpoint : nullptr, &next);
+        const QList<RichTextChunk> chunks =
+            parser.parse(m_value, m_isPartial, m_fontSize, resume ? &m_checkpoint : nullptr, &next);
         kept = resume ? m_checkpoint.chunkCount : 0;
+        m_chunks.resize(kept);
+        m_chunks.append(chunks);
         m_checkpoint = std::move(next);
     } else {
         m_chunks.clear();
         m_checkpoint = {};
     }
     m_rowsStale = false;
-    const QVariantList next = rowsOf(m_chunks.mid(kept), m_sparkleColor, 0);
+    const QVariantList next =
+        rowsOf(QList<RichTextChunk>(m_chunks.begin() + kept, m_chunks.end()), m_sparkleColor, 0);
     const qsizetype total = kept + next.size();
     const qsizetype common = std::min(total, m_rows.size());
     for (qsizetype i = kept; i < common; ++i) {

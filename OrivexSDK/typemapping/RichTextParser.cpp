@@ -111,7 +111,8 @@ bool RichTextParser::resumable(const Checkpoint& checkpoint, const QString& text
 
 void RichTextParser::restore(const Checkpoint& checkpoint) {
     RichTextContext& root = *m_contexts.first().context;
-    root.chunks = checkpoint.chunks.mid(0, checkpoint.chunkCount);
+    root.chunks.clear();
+    m_chunkBase = checkpoint.chunkCount;
     root.sections = checkpoint.sections;
     m_stack = checkpoint.stack;
     m_attributedString = checkpoint.attributedString;
@@ -129,7 +130,7 @@ void RichTextParser::record(Checkpoint& checkpoint, const QString& text, qsizety
     checkpoint.position = position;
     checkpoint.text = text;
     checkpoint.fontSize = fontSize;
-    checkpoint.chunkCount = root.chunks.size();
+    checkpoint.chunkCount = m_chunkBase + root.chunks.size();
     checkpoint.sections = root.sections;
     checkpoint.stack = m_stack;
     checkpoint.attributedString = m_attributedString;
@@ -213,12 +214,9 @@ QList<RichTextChunk> RichTextParser::parse(const QString& text, bool isPartial, 
     }
     closeEverything();
     closeChunk();
-    const QList<RichTextChunk>& chunks = m_contexts.first().context->chunks;
-    if (last) {
-        latest.chunks = chunks;
+    if (last)
         *last = std::move(latest);
-    }
-    return chunks;
+    return m_contexts.first().context->chunks;
 }
 
 void RichTextParser::handleTag(const QString& name, bool isClosing,

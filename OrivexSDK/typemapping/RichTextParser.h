@@ -66,10 +66,11 @@ public:
     static QString sparkle();
 
     QList<RichTextChunk> parse(const QString& text, bool isPartial, double fontSize);
-    // The same parse, read on from `from` when given: a checkpoint of an
-    // earlier parse with the same font size of a text that `text` extends up
-    // to the checkpoint (resumable() tells). The chunks completed before the
-    // checkpoint come back as they were, ids included; the rest equals a
+    // The same parse, read on from `from` when it is resumable(): a
+    // checkpoint of an earlier parse with the same font size of a text that
+    // `text` extends up to the checkpoint. Then only the chunks after the
+    // first `from->chunkCount` are answered: those before are the earlier
+    // parse's first chunks, which the caller keeps. Together they equal a
     // whole parse apart from ids. `last`, when given, receives the latest
     // checkpoint within `text` (or none), for the next parse to read on from.
     QList<RichTextChunk> parse(const QString& text, bool isPartial, double fontSize, const Checkpoint* from,
@@ -139,14 +140,14 @@ private:
     int m_indent = 0;
     QHash<int, ListAttributes> m_listAttributes;
     QList<OpenTable> m_tables;
+    qsizetype m_chunkBase = 0; // chunks before those the root context holds
 
 public:
     struct Checkpoint {
         qsizetype position = -1; // in the text; -1 when there is none
         QString text;            // the text it was taken from
         double fontSize = 0;
-        QList<RichTextChunk> chunks; // of the parse that took it: the first chunkCount are complete
-        qsizetype chunkCount = 0;
+        qsizetype chunkCount = 0; // chunks complete before it
         QList<RichTextSection> sections;
         std::array<StackEntry, 19 * 8> stack{};
         RichTextAttributedString attributedString;

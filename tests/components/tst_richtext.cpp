@@ -525,7 +525,7 @@ void RichTextTest::resumedParseEqualsWholeParse() {
     QFETCH(QString, document);
     for (const bool partial : {true, false}) {
         RichTextParser::Checkpoint checkpoint;
-        QStringList kept;
+        QList<RichTextChunk> chunks;
         qsizetype resumedAt = 0;
         for (qsizetype cut = 0; cut <= document.size(); ++cut) {
             const QString prefix = document.left(cut);
@@ -533,12 +533,10 @@ void RichTextTest::resumedParseEqualsWholeParse() {
             if (resumes)
                 resumedAt = std::max(resumedAt, checkpoint.position);
             RichTextParser::Checkpoint next;
-            const auto chunks = RichTextParser().parse(prefix, partial, 16.0, &checkpoint, &next);
-            // Chunks completed before the checkpoint come back unchanged.
-            if (resumes) {
-                for (qsizetype i = 0; i < checkpoint.chunkCount; ++i)
-                    QCOMPARE(chunks.at(i).id, checkpoint.chunks.at(i).id);
-            }
+            const auto read = RichTextParser().parse(prefix, partial, 16.0, &checkpoint, &next);
+            // The chunks completed before the checkpoint are the caller's.
+            chunks.resize(resumes ? checkpoint.chunkCount : 0);
+            chunks.append(read);
             checkpoint = next;
             QCOMPARE(dumpWithStyles(chunks), dumpWithStyles(RichTextParser().parse(prefix, partial, 16.0)));
             QSet<QString> ids;
@@ -559,6 +557,11 @@ void RichTextTest::resumedParseEqualsWholeParse() {
     QVERIFY(!RichTextParser::resumable(checkpoint, changed, 16.0));
     QCOMPARE(dump(RichTextParser().parse(changed, false, 16.0, &checkpoint, nullptr)),
              dump(RichTextParser().parse(changed, false, 16.0)));
+    // Read on from a checkpoint, only the chunks after it come back.
+    const auto whole = RichTextParser().parse(document, false, 16.0);
+    const auto rest = RichTextParser().parse(document, false, 16.0, &checkpoint, nullptr);
+    QCOMPARE(rest.size(), whole.size() - checkpoint.chunkCount);
+    QCOMPARE(dump(whole.mid(checkpoint.chunkCount)), dump(rest));
 }
 
 // The view model fed a growing answer shows the same rows as one fed the
