@@ -16,6 +16,8 @@ namespace Orivex {
 namespace {
 
 constexpr char16_t kReplacement = 0xFFFD;
+// Up to this many characters a number's text is kept whole.
+constexpr size_t kNumberTextKept = 1100;
 
 int hexValue(char16_t c) {
     if (c >= u'0' && c <= u'9')
@@ -38,13 +40,22 @@ QJsonObject IncrementalJSON::buildObject(const std::vector<Member>& members) {
     // so members inserted in key order each land at the end: linear in the
     // members, where inserting in reading order moves the tail every time.
     // Of members with one key the later one counts, as with insert().
+    QJsonObject object;
+    // Keys already in order, none repeated (small objects mostly): as read.
+    bool ordered = true;
+    for (size_t i = 1; i < members.size() && ordered; ++i)
+        ordered = members[i - 1].key < members[i].key;
+    if (ordered) {
+        for (const Member& member : members)
+            object.insert(member.key, member.value);
+        return object;
+    }
     std::vector<qsizetype> order(members.size());
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = qsizetype(i);
     std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
         return members[size_t(a)].key < members[size_t(b)].key;
     });
-    QJsonObject object;
     for (size_t i = 0; i < order.size(); ++i) {
         if (i + 1 < order.size() && members[size_t(order[i])].key == members[size_t(order[i + 1])].key)
             continue;
@@ -332,7 +343,7 @@ bool IncrementalJSON::number(char16_t c, bool& reprocess) {
         m_number = *next;
         if (!digit)
             m_numberIsInteger = false;
-        if (digit && dropDigit(c)) {
+        if (digit && m_numberText.size() >= kNumberTextKept && dropDigit(c)) {
             m_numberCompacted = true;
             m_numberValidLength = qsizetype(m_numberText.size());
             return true;
@@ -364,9 +375,23 @@ bool IncrementalJSON::dropDigit(char16_t c) {
     // fewer digits), and by an exponent of at most 15 digits. Digits past
     // those are counted instead of kept, so an answer reads a bounded text
     // however long the number grows.
+    // Called only once the text is long: the counts start then.
     constexpr int kSignificantKept = 800;
     constexpr int kExponentKept = 15;
-    constexpr size_t kTextKept = 1100;
+    constexpr size_t kTextKept = kNumberTextKept;
+    if (!m_numberCounted) {
+        m_numberCounted = true;
+        bool inExponent = false;
+        for (const char d : m_numberText) {
+            if (d == 'e' || d == 'E') {
+                inExponent = true;
+            } else if (d >= '0' && d <= '9') {
+                int& count = inExponent ? m_numberExponentDigits : m_numberSignificant;
+                if (count > 0 || d != '0')
+                    ++count;
+            }
+        }
+    }
     const bool zero = c == u'0';
     switch (m_number) {
     case NumberState::Integer:
@@ -520,7 +545,8 @@ bool IncrementalJSON::startValue(char16_t c) {
             m_numberSticky = false;
             m_numberHugeExponent = false;
             m_numberShift = 0;
-            m_numberSignificant = c >= u'1' && c <= u'9' ? 1 : 0;
+            m_numberCounted = false;
+            m_numberSignificant = 0;
             m_numberExponentDigits = 0;
             m_number = NumberState::Minus;
             m_numberValidLength = -1;
@@ -568,9 +594,11 @@ bool IncrementalJSON::close(bool isObject) {
         return false;
     }
     if (!level.logging) {
-        // No answer showed it: built once from its members.
-        QJsonValue closed =
-            isObject ? QJsonValue(buildObject(level.members)) : QJsonValue(std::move(level.buffers[0].array));
+        // No answer showed it: the first buffer holds every member, or the
+        // list does and builds the object once.
+        QJsonValue closed = level.listed ? QJsonValue(buildObject(level.members))
+                            : isObject   ? QJsonValue(std::move(level.buffers[0].object))
+                                         : QJsonValue(std::move(level.buffers[0].array));
         m_levels.pop_back();
         valueCompleted(std::move(closed));
         return true;
@@ -675,29 +703,49 @@ void IncrementalJSON::valueCompleted(QJsonValue value, qsizetype chars) {
     level.slot = level.isObject ? Slot::ObjectNext : Slot::ArrayNext;
     level.hasMembers = true;
     ++level.completed;
-    if (level.logging || level.isObject) {
+    if (level.logging || level.listed) {
         level.members.push_back(Member{level.isObject ? level.key : QString(), std::move(value)});
         return;
     }
     Buffer& buffer = level.buffers[0];
-    buffer.array.append(value);
-    buffer.synced = level.completed;
+    if (!level.isObject) {
+        buffer.array.append(value);
+    } else if (buffer.object.size() < 64 || level.lastKey < level.key) {
+        // In key order each insert lands at the end; in a small object the
+        // tail an insert moves is short.
+        buffer.object.insert(level.key, value);
+        if (!(level.key < level.lastKey))
+            level.lastKey = level.key;
+    } else {
+        // Out of order: listed from now on, and built in key order once.
+        level.members.reserve(size_t(buffer.object.size()) + 1);
+        for (auto it = buffer.object.begin(); it != buffer.object.end(); ++it)
+            level.members.push_back(Member{it.key(), it.value()});
+        buffer.object = QJsonObject();
+        level.listed = true;
+        level.members.push_back(Member{level.key, std::move(value)});
+    }
 }
 
 void IncrementalJSON::startLogging(Level& level) {
     if (level.logging)
         return;
     level.logging = true;
-    // An object's members are listed already; an array's are in the first
-    // buffer and nowhere else.
-    if (level.isObject) {
-        level.buffers[0].object = buildObject(level.members);
+    Buffer& first = level.buffers[0];
+    if (level.listed) {
+        first.object = buildObject(level.members);
+    } else if (level.isObject) {
+        // In key order, with later duplicates applied: what the listed
+        // members would build.
+        level.members.reserve(size_t(first.object.size()));
+        for (auto it = first.object.begin(); it != first.object.end(); ++it)
+            level.members.push_back(Member{it.key(), it.value()});
     } else {
         level.members.reserve(size_t(level.completed));
-        for (const QJsonValue& element : std::as_const(level.buffers[0].array))
+        for (const QJsonValue& element : std::as_const(first.array))
             level.members.push_back(Member{QString(), element});
     }
-    level.buffers[0].synced = qsizetype(level.members.size());
+    first.synced = qsizetype(level.members.size());
 }
 
 void IncrementalJSON::retract(const Level& level, Buffer& buffer) {

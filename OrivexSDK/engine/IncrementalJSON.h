@@ -103,11 +103,17 @@ private:
         QString key;               // key of the member being read
         qsizetype completed = 0;   // complete members
         qsizetype memberChars = 0; // code units of their keys and strings
-        // An object's complete members are listed here, all of them in
-        // reading order, duplicates included. An array's go straight into the
-        // first buffer until an answer shows the array, and are listed from
-        // then on. The buffers catch up from the list.
+        // Until an answer shows the container, complete members go straight
+        // into the first buffer, an object's while it is small or its keys
+        // come in order;
+        // from then on they are also listed here, all of them, for the
+        // buffers to catch up from. An object whose keys came out of order is
+        // listed instead (`listed`), in reading order with duplicates, and
+        // built in key order once: inserting out of order moves the tail of
+        // Qt's sorted member table every time.
         bool logging = false;
+        bool listed = false;
+        QString lastKey; // the greatest key inserted into the first buffer
         std::vector<Member> members;
         Buffer buffers[2];
     };
@@ -187,6 +193,7 @@ private:
     bool m_numberSticky = false;
     bool m_numberHugeExponent = false;
     qint64 m_numberShift = 0;
+    bool m_numberCounted = false;   // the two counts below are kept up to date
     int m_numberSignificant = 0;    // significant digits kept before the exponent
     int m_numberExponentDigits = 0; // significant exponent digits kept
 

@@ -21,9 +21,10 @@ bool isHexDigitAtLeast8(char16_t c) {
     return (c >= u'8' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
 }
 
-// Whether Qt's JSON reader gives this repair's answer for `text`, if it reads
-// it at all: a whole object or array (it starts with its opener and ends with
-// a closer), nested no deeper than `maxDepth`, without a lone surrogate, raw
+// Whether to read `text` with Qt's JSON reader, which gives this repair's
+// answer when it reads it at all: a whole object or array of many members
+// (it starts with its opener and its closer ends the text), nested no deeper
+// than `maxDepth`, without a lone surrogate, raw
 // or escaped (Qt's reader keeps those lone, the repair replaces them). What
 // else the two treat differently (a cut document, raw control characters
 // other than tab, trailing text, out-of-range numbers) Qt's reader refuses.
@@ -43,6 +44,7 @@ bool readableByQt(QStringView text, int maxDepth) {
         return false;
     const char16_t* p = text.utf16();
     int depth = 0;
+    qsizetype members = 0;
     bool inString = false;
     for (qsizetype i = begin; i < end; ++i) {
         const char16_t c = p[i];
@@ -80,6 +82,8 @@ bool readableByQt(QStringView text, int maxDepth) {
         const auto digitAt = [&](qsizetype at) { return at < end && p[at] >= u'0' && p[at] <= u'9'; };
         if (c == u'"') {
             inString = true;
+        } else if (c == u',') {
+            ++members;
         } else if (c == u'-' || c == u'.') {
             // Qt's reader takes "1." and a lone "-"; the repair does not.
             if (!digitAt(i + 1) || (c == u'.' && !afterDigit))
@@ -90,14 +94,21 @@ bool readableByQt(QStringView text, int maxDepth) {
             if (!digitAt(at))
                 return false;
             i = at;
-        } else if (c == u'{' || c == u'[')
+        } else if (c == u'{' || c == u'[') {
             depth += 1;
-        else if (c == u'}' || c == u']')
+            ++members;
+        } else if (c == u'}' || c == u']') {
             depth -= 1;
-        if (depth > maxDepth)
+        }
+        // A closer before the end that closes the document leaves text after
+        // it, or is a stray one: both are the repair's to read.
+        if (depth > maxDepth || (depth <= 0 && i + 1 < end))
             return false;
     }
-    return true;
+    // Qt's reader saves the per-member cost of building containers; a
+    // document of few members, such as one long string, the repair reads
+    // faster.
+    return depth == 0 && members * 128 > end - begin;
 }
 
 } // namespace
