@@ -16,10 +16,11 @@ QString recordList(int records, bool wrapped) {
     for (int i = 0; i < records; ++i) {
         if (i > 0)
             json += u',';
-        json += uR"({"id":"r%1","fields":{"Name":"Café \"%1\" \u00e9","Amount":%2,"Tags":["a","b",{"k":%1}]},)"
-                uR"("rows":[[1,2],[{"x":null}]],"flag":%3})"_s.arg(i)
-                    .arg(i * 1.5)
-                    .arg(i % 2 ? u"true"_s : u"false"_s);
+        json +=
+            uR"({"id":"r%1","fields":{"Name":"Café \"%1\" \u00e9","Amount":%2,"Tags":["a","b",{"k":%1}]},)"
+            uR"("rows":[[1,2],[{"x":null}]],"flag":%3})"_s.arg(i)
+                .arg(i * 1.5)
+                .arg(i % 2 ? u"true"_s : u"false"_s);
     }
     return json + (wrapped ? u"],\"done\":true}"_s : u"]"_s);
 }
@@ -38,7 +39,8 @@ void TestStreamedMapping::everyPrefixMapsLikeTheWholeValue_data() {
     QTest::addColumn<int>("chunkSize");
     for (const bool wrapped : {true, false}) {
         for (const int chunkSize : {1, 5, 37})
-            QTest::addRow("%s, chunks of %d", wrapped ? "object" : "array", chunkSize) << wrapped << chunkSize;
+            QTest::addRow("%s, chunks of %d", wrapped ? "object" : "array", chunkSize)
+                << wrapped << chunkSize;
     }
 }
 
@@ -67,13 +69,12 @@ void TestStreamedMapping::everyPrefixMapsLikeTheWholeValue() {
             QCOMPARE(QVariant(*whole), expected);
             const auto records = TypeMapper::propertyValues(u"records"_s, value, false);
             if (answer->toObject().contains(u"records"_s))
-                QCOMPARE(records.value_or(QVariantMap()).value(u"value"_s), expected.toMap().value(u"records"_s));
+                QCOMPARE(records.value_or(QVariantMap()).value(u"value"_s),
+                         expected.toMap().value(u"records"_s));
         } else {
             QCOMPARE(whole->value(u"value"_s), expected);
         }
-        const QVariantList list = (wrapped ? whole->value(u"records"_s)
-                                           : whole->value(u"value"_s))
-                                      .toList();
+        const QVariantList list = (wrapped ? whole->value(u"records"_s) : whole->value(u"value"_s)).toList();
         if (list.size() >= 2) {
             const QVariantMap first = list.first().toMap();
             if (first.isSharedWith(firstRecordBefore))
