@@ -222,6 +222,9 @@ void ConversationUIContainerViewModel::setResponseState(OrivexResponseState stat
 
 void ConversationUIContainerViewModel::responseStateDidChange() {
     using Kind = OrivexResponseState::Kind;
+    // An answer arriving ends a pending request to scroll to the bottom.
+    if (m_responseState.kind == Kind::NewMessage)
+        setScrollToBottom(false);
     QPointer<ConversationUIContainerViewModel> weak(this);
     switch (m_responseState.kind) {
     case Kind::NewMessage: {
@@ -285,6 +288,26 @@ void ConversationUIContainerViewModel::setIsChatResetting(bool value) {
         return;
     m_isChatResetting = value;
     Q_EMIT isChatResettingChanged();
+}
+
+void ConversationUIContainerViewModel::setScrollToBottom(bool value) {
+    // Every write is a request, also one that repeats the value.
+    m_scrollToBottom = value;
+    Q_EMIT scrollToBottomChanged();
+}
+
+void ConversationUIContainerViewModel::setScrollTo(const QString& id) {
+    if (m_scrollTo == id)
+        return;
+    m_scrollTo = id;
+    Q_EMIT scrollToChanged();
+}
+
+void ConversationUIContainerViewModel::setWasTranscribingOnSubmit(bool value) {
+    if (m_wasTranscribingOnSubmit == value)
+        return;
+    m_wasTranscribingOnSubmit = value;
+    Q_EMIT wasTranscribingOnSubmitChanged();
 }
 
 void ConversationUIContainerViewModel::setInputTextEmpty(bool empty) {
@@ -426,6 +449,7 @@ void ConversationUIContainerViewModel::handleConversationState(OrivexConversatio
         setShowConversationEndedMessage(false);
         return;
     case OrivexConversationState::active:
+        settleEmptyChat();
         // A conversation made by a switch gets its manager only when its
         // session starts; the selected agent is handed on once it has one.
         if (m_selectedAgent && !m_currentSession->selectedAgentInfo())
@@ -436,6 +460,7 @@ void ConversationUIContainerViewModel::handleConversationState(OrivexConversatio
         setShowConversationEndedMessage(m_currentSession->hasEnded());
         return;
     case OrivexConversationState::error:
+        settleEmptyChat();
         setContainerState(ContainerState::Error);
         setShowConversationEndedMessage(false);
         return;
@@ -443,9 +468,17 @@ void ConversationUIContainerViewModel::handleConversationState(OrivexConversatio
     case OrivexConversationState::receiving:
         return;
     case OrivexConversationState::ended:
+        settleEmptyChat();
         setShowConversationEndedMessage(true);
         return;
     }
+}
+
+void ConversationUIContainerViewModel::settleEmptyChat() {
+    // The stand-by row of a starting session goes once the session left its
+    // start without a message.
+    if (m_currentSession->messageCount() == 0 && !m_sessionMessages.isEmpty())
+        handleSessionMessages({});
 }
 
 void ConversationUIContainerViewModel::updateSession(OrivexConversationPtr session) {
@@ -576,10 +609,23 @@ QList<ChatRow> ConversationUIContainerViewModel::transformMessages(const QList<O
     return rows;
 }
 
+bool ConversationUIContainerViewModel::awaitsFirstMessage() const {
+    // While the session starts, its welcome message may still come; once it
+    // runs (or failed, or ended), an empty chat waits for the user instead.
+    const OrivexConversationState state = m_currentSession->conversationState();
+    return state == OrivexConversationState::initializing || state == OrivexConversationState::refreshing;
+}
+
 void ConversationUIContainerViewModel::handleSessionMessages(const QList<OrivexMessage>& messages) {
     m_sessionMessages = messages;
-    if (messages.isEmpty())
-        m_sessionMessages = {makeLoadingPlaceholderMessage()};
+    if (messages.isEmpty()) {
+        if (awaitsFirstMessage())
+            m_sessionMessages = {makeLoadingPlaceholderMessage()};
+        else if (m_responseState.isLoading())
+            // No answer is on its way in an empty running chat: the input
+            // must accept the first message.
+            setResponseState(OrivexResponseState::neutral());
+    }
     updateResponseState(messages);
     if (!messages.isEmpty() && messages.constLast().isUserMessage) {
         pruneMessageCache(messages);

@@ -77,6 +77,14 @@ class ConversationUIContainerViewModel : public QObject {
     Q_PROPERTY(bool utterancesLoading READ utterancesLoading NOTIFY utterancesLoadingChanged)
     Q_PROPERTY(bool hideInteractionContent READ hideInteractionContent NOTIFY hideInteractionContentChanged)
     Q_PROPERTY(bool isChatResetting READ isChatResetting NOTIFY isChatResettingChanged)
+    // Requests to the chat list: true scrolls it to its newest row (the list
+    // lowers it again when an answer arrives); an id scrolls that row to the
+    // top (the list empties it once done).
+    Q_PROPERTY(bool scrollToBottom READ scrollToBottom WRITE setScrollToBottom NOTIFY scrollToBottomChanged)
+    Q_PROPERTY(QString scrollTo READ scrollTo WRITE setScrollTo NOTIFY scrollToChanged)
+    // Dictation ran when the user last sent (written by the input bar).
+    Q_PROPERTY(bool wasTranscribingOnSubmit READ wasTranscribingOnSubmit WRITE setWasTranscribingOnSubmit
+                   NOTIFY wasTranscribingOnSubmitChanged)
     Q_PROPERTY(bool inputTextEmpty READ inputTextEmpty WRITE setInputTextEmpty NOTIFY inputTextEmptyChanged)
     Q_PROPERTY(bool isTranscribing READ isTranscribing WRITE setIsTranscribing NOTIFY isTranscribingChanged)
     Q_PROPERTY(QString transcript READ transcript WRITE setTranscript NOTIFY transcriptChanged)
@@ -226,6 +234,12 @@ public:
     bool utterancesLoading() const { return m_utterancesLoading; }
     bool hideInteractionContent() const { return m_hideInteractionContent; }
     bool isChatResetting() const { return m_isChatResetting; }
+    bool scrollToBottom() const { return m_scrollToBottom; }
+    void setScrollToBottom(bool value);
+    QString scrollTo() const { return m_scrollTo; }
+    void setScrollTo(const QString& id);
+    bool wasTranscribingOnSubmit() const { return m_wasTranscribingOnSubmit; }
+    void setWasTranscribingOnSubmit(bool value);
     bool inputTextEmpty() const { return m_inputTextEmpty; }
     void setInputTextEmpty(bool empty);
     bool isTranscribing() const { return m_isTranscribing; }
@@ -395,6 +409,9 @@ public:
     // ---- display list
 
     void handleConversationState(OrivexConversationState state);
+    // The conversation's message list. An empty list shows the stand-by row
+    // (an answer loading) only while the session starts; an empty running
+    // chat awaits nothing and lets the user write first.
     void handleSessionMessages(const QList<OrivexMessage>& messages);
     void updateDisplayMessages();
     void pruneMessageCache(const QList<OrivexMessage>& keeping);
@@ -484,6 +501,9 @@ Q_SIGNALS:
     void utterancesLoadingChanged();
     void hideInteractionContentChanged();
     void isChatResettingChanged();
+    void scrollToBottomChanged();
+    void scrollToChanged();
+    void wasTranscribingOnSubmitChanged();
     void inputTextEmptyChanged();
     void isTranscribingChanged();
     void transcriptChanged();
@@ -516,6 +536,8 @@ private:
     explicit ConversationUIContainerViewModel(Creation& creation, QObject* parent);
 
     void subscribeToSession();
+    bool awaitsFirstMessage() const;
+    void settleEmptyChat();
     void subscribeToServiceEvents();
     void cancelSubscriptions();
     void containerStateDidChange();
@@ -605,6 +627,9 @@ private:
     ContainerState m_containerState = ContainerState::Stopped;
     bool m_hideInteractionContent = false;
     bool m_isChatResetting = false;
+    bool m_scrollToBottom = false;
+    QString m_scrollTo;
+    bool m_wasTranscribingOnSubmit = false;
     bool m_inputTextEmpty = true;
     bool m_isTranscribing = false;
     QString m_transcript;

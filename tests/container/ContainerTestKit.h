@@ -85,6 +85,7 @@ struct ViewModelOptions {
     std::shared_ptr<SwitchPlan> plan = std::make_shared<SwitchPlan>();
     OrivexSpeechTranscriberPtr transcriber;
     std::optional<bool> blockMicrophone;
+    bool activate = true;
 };
 
 inline ConversationUIContainerViewModel* makeViewModel(ClientHarness& h,
@@ -112,6 +113,7 @@ inline ConversationUIContainerViewModel* makeViewModel(ClientHarness& h,
     };
     creation.eventSettings = options.events;
     creation.timings = fastTimings();
+    creation.activate = options.activate;
     return ConversationUIContainerViewModel::create(std::move(creation), parent);
 }
 

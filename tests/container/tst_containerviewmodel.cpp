@@ -166,12 +166,26 @@ void TestContainerViewModel::sendingAndReceivingChangeNothing() {
 void TestContainerViewModel::emptyListShowsTheStandByRow() {
     ClientHarness h;
     auto conversation = h.start();
-    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
-    QTRY_VERIFY(vm->subscriptionCount() > 0);
-    vm->handleSessionMessages({});
+    ViewModelOptions options;
+    options.activate = false;
+    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation, options));
+    // Bound while the session still starts: its welcome message may come.
+    QCOMPARE(conversation->conversationState(), OrivexConversationState::initializing);
+    vm->activateDefaultAgent();
     QCOMPARE(vm->sessionMessages().size(), 1);
     QCOMPARE(rowKinds(*vm), QList<OrivexContainer::RowKind>{OrivexContainer::RowKind::StandBy});
     QCOMPARE(vm->responseState(), OrivexResponseState::loading(std::nullopt));
+    // The session runs without a message: nothing is on its way, the chat
+    // waits for the user.
+    QVERIFY(waitForState(conversation, OrivexConversationState::active));
+    QTRY_COMPARE(vm->responseState(), OrivexResponseState::neutral());
+    QVERIFY(vm->sessionMessages().isEmpty());
+    QVERIFY(rowKinds(*vm).isEmpty());
+    // A later empty list (a cleared chat) loads nothing either.
+    vm->setResponseState(OrivexResponseState::loading(std::nullopt));
+    vm->handleSessionMessages({});
+    QCOMPARE(vm->responseState(), OrivexResponseState::neutral());
+    QVERIFY(rowKinds(*vm).isEmpty());
 }
 
 void TestContainerViewModel::userMessageGetsAStandByRowUntilTheAnswer() {
