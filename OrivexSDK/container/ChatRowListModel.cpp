@@ -1,5 +1,6 @@
 #include "container/ChatRowListModel.h"
 
+#include <QQmlEngine>
 #include <QVariantMap>
 
 using namespace Qt::StringLiterals;
@@ -66,7 +67,7 @@ bool ChatRow::sameContent(const ChatRow& other) const {
     return id == other.id && kind == other.kind && sameMessage(message, other.message) &&
            participant == other.participant && joined == other.joined && agentLabel == other.agentLabel &&
            chatStatusTitle == other.chatStatusTitle && deliveryStatus == other.deliveryStatus &&
-           formReadOnly == other.formReadOnly;
+           formReadOnly == other.formReadOnly && viewModel == other.viewModel;
 }
 
 int ChatRowListModel::rowCount(const QModelIndex& parent) const {
@@ -121,6 +122,12 @@ QVariant ChatRowListModel::data(const QModelIndex& index, int role) const {
         return row.message ? row.message->timestamp : row.createdAt;
     case FormReadOnlyRole:
         return row.formReadOnly;
+    case ViewModelRole:
+        if (row.viewModel)
+            QQmlEngine::setObjectOwnership(row.viewModel.data(), QQmlEngine::CppOwnership);
+        return QVariant::fromValue(row.viewModel.data());
+    case RowKindRole:
+        return row.rowKind;
     default:
         return {};
     }
@@ -143,7 +150,9 @@ QHash<int, QByteArray> ChatRowListModel::roleNames() const {
             {ChatStatusTitleRole, "chatStatusTitle"},
             {DeliveryStatusRole, "deliveryStatus"},
             {TimestampRole, "timestamp"},
-            {FormReadOnlyRole, "formReadOnly"}};
+            {FormReadOnlyRole, "formReadOnly"},
+            {ViewModelRole, "viewModel"},
+            {RowKindRole, "rowKind"}};
 }
 
 int ChatRowListModel::indexOfId(const QString& id) const {

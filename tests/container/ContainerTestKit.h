@@ -134,14 +134,14 @@ inline OrivexMessage userMessage(const QString& id, const QString& text) {
 
 inline QList<OrivexContainer::RowKind> rowKinds(const ConversationUIContainerViewModel& vm) {
     QList<OrivexContainer::RowKind> kinds;
-    for (const ChatRow& row : vm.displayMessages()->rows())
+    for (const ChatRow& row : vm.displayRows())
         kinds.append(row.kind);
     return kinds;
 }
 
 inline QStringList rowTexts(const ConversationUIContainerViewModel& vm) {
     QStringList texts;
-    for (const ChatRow& row : vm.displayMessages()->rows()) {
+    for (const ChatRow& row : vm.displayRows()) {
         if (row.kind == OrivexContainer::RowKind::Message)
             texts.append((row.message->isUserMessage ? u"user:"_s : u"agent:"_s) + row.text());
     }

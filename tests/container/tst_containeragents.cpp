@@ -107,7 +107,7 @@ bool sessionClosed(const OrivexConversationPtr& conversation) {
 // The agent label of every agent answer shown.
 QStringList answerLabels(const ConversationUIContainerViewModel& vm) {
     QStringList labels;
-    for (const ChatRow& row : vm.displayMessages()->rows()) {
+    for (const ChatRow& row : vm.displayRows()) {
         if (row.kind == OrivexContainer::RowKind::Message && !row.message->isUserMessage)
             labels.append(row.agentLabel.value_or(u"<none>"_s));
     }
@@ -526,7 +526,7 @@ void TestContainerAgents::formStaysOpenAfterSwitchingAwayAndBack() {
     QTRY_COMPARE(rowTexts(*vm).size(), 2);
     auto lockedRows = [&] {
         int locked = 0;
-        for (const ChatRow& row : vm->displayMessages()->rows())
+        for (const ChatRow& row : vm->displayRows())
             locked += row.formReadOnly ? 1 : 0;
         return locked;
     };

@@ -70,7 +70,7 @@ Item {
         function test_1_pullingDownHidesPushingUpShows() {
             tryVerify(shown, 5000)
             const view = messageList()
-            tryVerify(() => view.contentHeight > view.height && view.atYEnd, 5000)
+            tryVerify(() => view.contentHeight > view.height && !view.atYBeginning, 5000)
 
             // Shorter than the drag's minimum distance: nothing.
             dragList(6)

@@ -987,7 +987,7 @@ void TestViewFactories::preChatFormOpensAtOnceAndMovesToTheOptions() {
     const QString formRowId = chat.viewModel->uiConvertedMessages().constFirst().id;
     const auto shownIds = [&chat] {
         QStringList ids;
-        for (const ChatRow& row : chat.viewModel->displayMessages()->rows())
+        for (const ChatRow& row : chat.viewModel->displayRows())
             ids.append(row.id);
         return ids;
     };
@@ -1036,12 +1036,12 @@ void TestViewFactories::sentPreChatFormLeavesTheListWithoutFurtherMessages() {
     const QString formRowId = chat.viewModel->uiConvertedMessages().constFirst().id;
     auto* row = qobject_cast<ConversationUIMessageViewModel*>(chat.viewModel->rowViewModel(formRowId));
     QVERIFY(row && row->formData()->contentForSheet());
-    QCOMPARE(chat.viewModel->displayMessages()->rows().size(), 1);
+    QCOMPARE(chat.viewModel->displayRows().size(), 1);
     QSignalSpy entryOffered(chat.viewModel.data(), &ConversationUIContainerViewModel::displayMessagesChanged);
 
     row->formData()->setIsPreChatFormSubmitted(true);
-    QTRY_VERIFY(chat.viewModel->displayMessages()->rows().isEmpty());
-    QVERIFY(!entryOffered.isEmpty());
+    QTRY_VERIFY(chat.viewModel->displayRows().isEmpty());
+    QTRY_VERIFY(!entryOffered.isEmpty());
     QCOMPARE(chat.viewModel->submittedPreChatForm(), row->formData());
     QCOMPARE(chat.viewModel->uiConvertedMessages().size(), 1);
     delete chat.item.data();
