@@ -25,6 +25,7 @@ private Q_SLOTS:
     void emptyListShowsTheStandByRow();
     void userMessageGetsAStandByRowUntilTheAnswer();
     void sendRoundTripStreamsOneRowInPlace();
+    void streamedChunksAnnounceOnlyTheirRow();
     void finishedAnswerFadesThenTurnsUnread();
     void progressDuringTheFadeStopsTheTimers();
     void twoFinishedAnswersKeepTheFirstFadeText();
@@ -217,6 +218,81 @@ void TestContainerViewModel::userMessageGetsAStandByRowUntilTheAnswer() {
     QTRY_COMPARE(rowTexts(*vm), (QStringList{u"user:Hi"_s, u"agent:Hello"_s}));
     QCOMPARE(vm->displayMessages()->count(), 2);
     QVERIFY(!rowKinds(*vm).contains(OrivexContainer::RowKind::StandBy));
+}
+
+// The chat list while an answer streams after some history: every chunk is
+// one dataChanged of the answer's row naming the roles that changed; no other
+// row is announced and the model is never reset. A participant notice is one
+// inserted row.
+void TestContainerViewModel::streamedChunksAnnounceOnlyTheirRow() {
+    ClientHarness h;
+    auto conversation = h.start();
+    QVERIFY(waitForState(conversation, OrivexConversationState::active));
+    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
+    QTRY_VERIFY(vm->subscriptionCount() > 0);
+    MessageListModel* model = vm->displayMessages();
+    QVERIFY(model);
+    QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    for (const QString& question : {u"First"_s, u"Second"_s}) {
+        h.service()->queueAnswer(InProcessOrivexService::textAnswer(question + u" answer."_s));
+        vm->submitUtterance(question);
+        QVERIFY(waitUntilIdle(conversation, h.service()));
+    }
+    QTRY_COMPARE(model->count(), 4);
+
+    struct Announcement {
+        QString id;
+        int rows;
+        QList<int> roles;
+    };
+    QList<Announcement> announced;
+    int resets = 0;
+    connect(model, &QAbstractItemModel::dataChanged, vm.get(),
+            [&](const QModelIndex& first, const QModelIndex& last, const QList<int>& roles) {
+                announced.append({model->idAt(first.row()), last.row() - first.row() + 1, roles});
+            });
+    connect(model, &QAbstractItemModel::modelReset, vm.get(), [&] { ++resets; });
+    InProcessOrivexService::TextAnswerOptions options;
+    options.chunkLength = 3;
+    const QString answer = u"A longer answer that arrives in many small chunks."_s;
+    h.service()->queueAnswer(InProcessOrivexService::textAnswer(answer, options));
+    vm->submitUtterance(u"Third"_s);
+    QVERIFY(waitUntilIdle(conversation, h.service()));
+    QTRY_COMPARE(rowTexts(*vm).constLast(), u"agent:"_s + answer);
+    const QString answerId = vm->displayRows().constLast().id;
+
+    const QSet<int> contentRoles{MessageListModel::TextRole,
+                                 MessageListModel::MessageStateRole,
+                                 MessageListModel::IsStreamingRole,
+                                 MessageListModel::IsFinishedRole,
+                                 MessageListModel::ComponentCountRole,
+                                 MessageListModel::ActionCountRole,
+                                 MessageListModel::PropertiesRole,
+                                 MessageListModel::TimestampRole,
+                                 MessageListModel::ShouldShowChatStatusRole,
+                                 MessageListModel::IsResponseRole};
+    int chunkSignals = 0;
+    for (const Announcement& a : std::as_const(announced)) {
+        QCOMPARE(a.rows, 1);
+        QVERIFY2(!a.roles.isEmpty(), qPrintable(a.id));
+        if (a.roles == QList<int>{MessageListModel::RowIdRole})
+            continue; // a message taking the service's id keeps its row
+        QCOMPARE(a.id, answerId);
+        for (int role : a.roles)
+            QVERIFY2(contentRoles.contains(role), qPrintable(QString::number(role)));
+        ++chunkSignals;
+    }
+    // Every chunk reached the row (chunks of 3 characters).
+    QVERIFY(chunkSignals >= int(answer.size()) / 3);
+    QCOMPARE(resets, 0);
+
+    QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+    announced.clear();
+    h.service()->emitEvent(eventOf(participantJoined(ParticipantRole::agent)));
+    QTRY_COMPARE(inserted.size(), 1);
+    QVERIFY(rowKinds(*vm).contains(OrivexContainer::RowKind::Participant));
+    QVERIFY(announced.isEmpty());
+    QCOMPARE(resets, 0);
 }
 
 void TestContainerViewModel::sendRoundTripStreamsOneRowInPlace() {
