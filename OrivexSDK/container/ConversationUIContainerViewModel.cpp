@@ -6,6 +6,7 @@
 #include "core/OrivexDebugSettingsModel.h"
 #include "engine/ConversationManager.h"
 #include "theme/OrivexThemeProtocols.h"
+#include "voice/SpeechRecognizer.h"
 
 #include <QClipboard>
 #include <QDesktopServices>
@@ -410,6 +411,7 @@ QVariantList ConversationUIContainerViewModel::agentList() const {
         list.append(QVariantMap{{u"agentId"_s, agent.agentId},
                                 {u"label"_s, agent.label},
                                 {u"description"_s, agent.description.value_or(QString())},
+                                {u"hasDescription"_s, agent.description.has_value()},
                                 {u"isDefault"_s, agent.isDefault.value_or(false)}});
     }
     return list;
@@ -922,6 +924,12 @@ void ConversationUIContainerViewModel::startTranscription(std::function<void(std
                 std::rethrow_exception(error);
             } catch (const OrivexDeviceHardwareAuthorizationError& authError) {
                 self->setAuthError(authError);
+            } catch (const SpeechRecognizerError&) {
+                // No working microphone or recogniser: the tap would do
+                // nothing visible, so the alert explains it.
+                const auto wrapped = OrivexDeviceHardwareAuthorizationError::other(code, description);
+                self->setAuthError(wrapped);
+                reported = std::make_exception_ptr(wrapped);
             } catch (...) {
                 const auto wrapped = OrivexDeviceHardwareAuthorizationError::other(code, description);
                 self->setAuthError(wrapped);

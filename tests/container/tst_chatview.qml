@@ -97,6 +97,10 @@ Item {
             const menu = findChild(container(), "orivex_options_menu")
             verify(menu)
             tryCompare(menu, "opened", true)
+            // The menu casts a shadow below it.
+            const shadow = findChild(menu.background, "orivex_options_menu_shadow_0")
+            verify(shadow && shadow.visible && shadow.color.a > 0)
+            verify(shadow.mapToItem(menu.background, 0, shadow.height).y > menu.background.height)
             const clear = findChild(container(), "orivex_options_clear_chat")
             verify(clear.visible)
             mouseClick(clear)
@@ -126,6 +130,31 @@ Item {
             tryCompare(alert, "opened", false)
             compare(cancelled.count, 2)
             verify(preview.viewModel.displayMessages.count > 0)
+        }
+
+        // The menu takes the keyboard while open: Escape closes it and the
+        // keyboard goes back to where it was.
+        function test_3c_escapeClosesTheOptionsMenu() {
+            const field = findChild(container(), "marvaneMessage")
+            verify(field)
+            field.forceActiveFocus()
+            verify(field.activeFocus)
+            mouseClick(findChild(container(), "orivex_options_button"))
+            const menu = findChild(container(), "orivex_options_menu")
+            tryCompare(menu, "opened", true)
+            tryVerify(() => menu.activeFocus)
+            keyClick(Qt.Key_Escape)
+            tryCompare(menu, "opened", false)
+            tryVerify(() => field.activeFocus)
+            // The agent selector sheet as well (the preview has one agent,
+            // so it is opened directly).
+            container().openAgentSelector()
+            const sheet = findChild(container(), "orivex_switch_agent_sheet")
+            tryCompare(sheet, "opened", true)
+            tryVerify(() => sheet.activeFocus)
+            keyClick(Qt.Key_Escape)
+            tryCompare(sheet, "opened", false)
+            tryVerify(() => field.activeFocus)
         }
 
         function test_3b_employeeChatsOfferNeitherTranscriptNorEnd() {

@@ -211,9 +211,43 @@ Item {
             verify(fixture.model.videoFileName.endsWith(".mp4"))
             verify(!fixture.model.isPreparingAttachment)
             verify(item("orivex_video_preview").visible)
+            // The media module's first-frame tile at the bar's 80 points.
+            compare(item("orivex_video_preview").thumbnailSize, Qt.size(80, 80))
+            compare(item("orivex_video_preview").width, 80)
+            verify(item("orivex_video_preview").removable)
             verify(item("marvaneSend").enabled)
             clickItem("video_preview_remove_button")
             verify(!fixture.model.hasPreviewVideo)
+        }
+
+        // The remove control's glyph stands out from its circle in both
+        // palettes.
+        function test_removeGlyphReadsInBothPalettes() {
+            fixture.model.pickImageFile(root.photoUrl)
+            tryCompare(fixture.model, "imageReady", true)
+            const remove = item("orivex_image_preview_remove")
+            for (const dark of [false, true]) {
+                Theme.dark = dark
+                const glyph = findChild(remove, "orivex_remove_glyph")
+                verify(glyph)
+                verify(Theme.contrastRatio(glyph.color, Theme.palette.onSurface3) >= 3,
+                       (dark ? "dark " : "light ") + glyph.color)
+            }
+            Theme.dark = false
+        }
+
+        // A long draft scrolls inside the field, clear of its border.
+        function test_longDraftKeepsClearOfTheBorder() {
+            fixture.bar.multiModalViewModel = null
+            fixture.bar.inputText = "line\n".repeat(12) + "last"
+            tryVerify(() => fixture.bar.isScrolling)
+            const box = item("orivex_plain_input_box")
+            const flick = item("orivex_input_scroll")
+            const viewport = flick.contentItem
+            const top = viewport.mapToItem(box, 0, 0).y
+            const bottom = viewport.mapToItem(box, 0, viewport.height).y
+            verify(top >= 4, "the text starts " + top + " below the border")
+            verify(box.height - bottom >= 4, "the text ends " + (box.height - bottom) + " above the border")
         }
 
         function test_removePhoto() {
@@ -248,6 +282,11 @@ Item {
             picker.picked("document", root.audioUrl)
             verify(item("orivex_audio_preview_view").visible)
             compare(fixture.model.audioMimeType, "audio/wav")
+            // The media module's preview: the file name and the clip's
+            // length as minutes and two-digit seconds (the clip lasts 12 s).
+            tryCompare(fixture.model, "audioReady", true)
+            compare(item("orivex_audio_preview_name").text, "voice-note.wav")
+            tryCompare(item("orivex_audio_preview_duration"), "text", "0:12")
             clickItem("orivex_audio_preview_remove")
             verify(!fixture.model.hasPreviewAudio)
             verify(!item("orivex_audio_preview_view").visible)
@@ -399,25 +438,115 @@ Item {
             compare(fixture.inputs.length, 0)
             clickItem("marvaneSend")
             compare(fixture.inputs.length, 1)
+            // The trailing new line is not sent.
+            compare(fixture.inputs[0].textSubmit, "a")
             compare(vm.inputTextEmpty, true)
             compare(vm.recommendedUtterances.length, 0)
             compare(vm.wasTranscribingOnSubmit, false)
-            tryCompare(vm, "isFocused", false)
+            // The field keeps the keyboard for the next message.
+            verify(field.activeFocus)
+            compare(vm.isFocused, true)
+        }
+
+        // A desktop keyboard: Tab and Shift+Tab move the focus (no tab
+        // character), every control shows a focus ring and works with Space
+        // or Return, Ctrl+Return sends without trailing blank lines, and the
+        // focus comes back to the field after each send, also while an
+        // answer loads.
+        function test_keyboardOnly() {
+            const field = item("marvaneMessage")
+            const send = item("marvaneSend")
+            const mic = item("marvane_mic")
+            const attach = item("orivex_attachment_button")
+            clickItem("marvaneMessage")
+            verify(field.activeFocus)
+
+            // Empty field: Tab reaches the microphone, Space starts dictation.
+            let starts = 0
+            fixture.bar.startTranscription = (done) => { starts++; done(null, false) }
+            keyClick(Qt.Key_Tab)
+            verify(mic.activeFocus)
+            verify(findChild(mic, "orivex_focus_ring").visible)
+            keyClick(Qt.Key_Space)
+            compare(starts, 1)
+            keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
+            verify(field.activeFocus)
+            verify(!findChild(mic, "orivex_focus_ring").visible)
+            // Before the field: the attachment button, opened with Return.
+            keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
+            verify(attach.activeFocus)
+            verify(findChild(attach, "orivex_focus_ring").visible)
+            const menu = item("orivex_attachment_menu")
+            keyClick(Qt.Key_Return)
+            tryCompare(menu, "opened", true)
+            menu.close()
+            tryCompare(menu, "visible", false)
+            field.forceActiveFocus()
+
+            keyClick(Qt.Key_X)
+            keyClick(Qt.Key_Tab)
+            compare(fixture.bar.inputText, "x")
+            verify(send.activeFocus)
+            verify(findChild(send, "orivex_focus_ring").visible)
+            keyClick(Qt.Key_Space)
+            compare(fixture.inputs.length, 1)
+            compare(fixture.inputs[0].textSubmit, "x")
+            verify(field.activeFocus)
+
+            // Return adds lines; Ctrl+Return sends the text without them.
+            keyClick(Qt.Key_Y)
+            keyClick(Qt.Key_Return)
+            keyClick(Qt.Key_Return)
+            compare(fixture.bar.inputText, "y\n\n")
+            keyClick(Qt.Key_Return, Qt.ControlModifier)
+            compare(fixture.inputs.length, 2)
+            compare(fixture.inputs[1].textSubmit, "y")
+            compare(fixture.bar.inputText, "")
+            verify(field.activeFocus)
+
+            // While the answer loads the field still takes the next message.
+            fixture.bar.responseLoading = true
+            verify(field.activeFocus)
+            keyClick(Qt.Key_Z)
+            compare(fixture.bar.inputText, "z")
+            keyClick(Qt.Key_Return, Qt.ControlModifier)
+            compare(fixture.inputs.length, 2)
+            fixture.bar.responseLoading = false
+            keyClick(Qt.Key_Return, Qt.ControlModifier)
+            compare(fixture.inputs.length, 3)
+            verify(field.activeFocus)
         }
 
         // With voice on, the voice-mode button replaces the attachment menu
         // and a loading answer never blocks sending; the button asks for the
         // voice mode and stops a running dictation first.
         function test_voiceModeButtonAndSendingWhileLoading() {
-            const voice = item("orivex_voice_mode_button")
+            const voice = item("orivexVoiceButton")
             const menu = item("marvane_action_list")
+            // The voice module's animated entry button, set up as the bar
+            // wants it: three bars, a clear circle, 32 points, no endless
+            // motion.
+            compare(voice.barConfigurations.map(c => c.height), [6.72, 9.6, 7.68])
+            verify(voice.barConfigurations.every(c => Qt.colorEqual(c.color, Theme.palette.onSurface3)))
+            verify(Qt.colorEqual(voice.circleColor, Theme.palette.surfaceContainer3))
+            compare(voice.backgroundStyle, "clear")
+            compare(voice.buttonSize, 32)
+            compare(voice.width, 44)
+            verify(voice.showAppearanceAnimation && voice.showTapAnimation)
+            verify(!voice.showPermanentAnimation && !voice.permanentTimerRunning)
             verify(!voice.visible)
             verify(menu.visible)
             fixture.bar.responseLoading = true
             fixture.bar.inputText = "while you think"
             verify(!item("marvaneSend").enabled)
+            // Long after the bar was made: a bounce now comes from appearing.
+            wait(1300)
+            compare(voice.barScales, [1.0, 1.0, 1.0])
             fixture.bar.enableVoice = true
             verify(voice.visible)
+            // Coming into view, the bars bounce once and settle.
+            tryVerify(() => voice.barScales.some(v => v > 1.0), 2000)
+            tryVerify(() => voice.barScales.every(v => v === 1.0), 3000)
             verify(!menu.visible)
             verify(item("marvaneSend").enabled)
             clickItem("marvaneSend")
@@ -430,8 +559,13 @@ Item {
             verify(!voice.visible)
             fixture.bar.isTranscribing = false
             const requests = signalSpy.createObject(root, { target: fixture.bar, signalName: "voiceModeRequested" })
-            clickItem("orivex_voice_mode_button")
+            clickItem("orivexVoiceButton")
             compare(requests.count, 1)
+            // A touch makes the bars bounce.
+            mousePress(voice)
+            tryVerify(() => voice.barScales.some(v => v > 1.0), 2000)
+            mouseRelease(voice)
+            tryVerify(() => voice.barScales.every(v => v === 1.0), 2000)
             requests.destroy()
         }
 
@@ -525,6 +659,24 @@ Item {
             verify(fixture.bar.isExpandedSheetPresenting)
             fixture.bar.inputText = "short"
             verify(!expand.visible)
+        }
+
+        // The compose sheet by keyboard: the editor has the focus, Tab
+        // leaves it without typing a tab, Ctrl+Return sends and closes it.
+        function test_composeSheetByKeyboard() {
+            fixture.bar.inputText = "1\n2\n3\n4\n5\n6"
+            clickItem("marvane_expand")
+            verify(fixture.bar.isExpandedSheetPresenting)
+            let editor = null
+            tryVerify(() => (editor = findChild(Overlay.overlay, "orivex_expanded_editor")) !== null && editor.activeFocus)
+            keyClick(Qt.Key_Tab)
+            verify(!editor.activeFocus)
+            compare(fixture.bar.inputText, "1\n2\n3\n4\n5\n6")
+            editor.forceActiveFocus()
+            keyClick(Qt.Key_Return, Qt.ControlModifier)
+            compare(fixture.inputs.length, 1)
+            compare(fixture.inputs[0].textSubmit, "1\n2\n3\n4\n5\n6")
+            tryVerify(() => !fixture.bar.isExpandedSheetPresenting)
         }
     }
 }

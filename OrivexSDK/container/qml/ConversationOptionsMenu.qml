@@ -75,7 +75,7 @@ Item {
 
     // Closing it any other way than by confirming (its Cancel, Escape, a tap
     // outside) counts as cancelling.
-    component ConfirmDialog: Popup {
+    component ConfirmDialog: OrivexPopup {
         id: dialog
         property string title
         property string message
@@ -136,7 +136,7 @@ Item {
         }
     }
 
-    Popup {
+    OrivexPopup {
         id: menu
         objectName: "orivex_options_menu"
         x: root.width - width - Theme.spacing2
@@ -144,11 +144,29 @@ Item {
         width: 240
         height: menuColumn.implicitHeight
         padding: 0
-        background: Rectangle {
-            color: Theme.palette.surface1
-            radius: Theme.radiusBorder2
-            border.width: Theme.border1
-            border.color: Theme.palette.border1
+        background: Item {
+            // A soft shadow under the menu: rings of translucent black
+            // widening outwards, offset downwards, drawn in any palette.
+            Repeater {
+                model: 4
+                Rectangle {
+                    required property int index
+                    objectName: "orivex_options_menu_shadow_" + index
+                    x: -(index + 1)
+                    y: -(index + 1) + 3
+                    width: parent.width + 2 * (index + 1)
+                    height: parent.height + 2 * (index + 1)
+                    radius: Theme.radiusBorder2 + index + 1
+                    color: Qt.rgba(0, 0, 0, 0.08 - 0.015 * index)
+                }
+            }
+            Rectangle {
+                anchors.fill: parent
+                color: Theme.palette.surface1
+                radius: Theme.radiusBorder2
+                border.width: Theme.border1
+                border.color: Theme.palette.border1
+            }
         }
         contentItem: Column {
             id: menuColumn
@@ -260,7 +278,7 @@ Item {
 
     // The transcript: a spinner while it downloads, then the document in
     // the attachment viewer, or a notice when it could not be had.
-    Popup {
+    OrivexPopup {
         id: transcriptSheet
         objectName: "orivex_transcript_sheet"
         readonly property QtObject attachment: root.options.transcriptAttachmentViewModel
@@ -345,7 +363,7 @@ Item {
     }
 
     // The submitted pre-chat form, read-only, under a header with Done.
-    Popup {
+    OrivexPopup {
         id: preChatSheet
         objectName: "orivex_pre_chat_form_sheet"
         modal: true

@@ -96,6 +96,10 @@ Item {
             color: Theme.hex("#747474")
         }
         TapHandler { onTapped: menu.visible ? menu.close() : menu.open() }
+        activeFocusOnTab: visible
+        Keys.onSpacePressed: (event) => { event.accepted = true; menu.visible ? menu.close() : menu.open() }
+        Keys.onReturnPressed: (event) => { event.accepted = true; menu.visible ? menu.close() : menu.open() }
+        FocusRing { controlRadius: parent.radius }
     }
 
     Popup {
@@ -117,7 +121,8 @@ Item {
                 delegate: Rectangle {
                     id: row
                     required property var modelData
-                    objectName: "marvane_action_item_" + modelData.option
+                    readonly property string option: modelData.option
+                    objectName: "marvane_action_item"
                     Accessible.role: Accessible.Button
                     Accessible.name: modelData.title
                     width: menu.width - 2 * menu.padding

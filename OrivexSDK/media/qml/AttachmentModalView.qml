@@ -2,7 +2,7 @@ import QtQuick
 import Orivex.Theme
 import Orivex.Media
 
-// One attachment in a sheet: a bar with Done, the title and (for images,
+// One attachment in a sheet: a bar with the title, Done (trailing) and (for images,
 // PDFs and videos) a share button over the viewer of the attachment's kind,
 // or a "Preview Unavailable" placeholder. Done emits dismissRequested.
 Rectangle {
@@ -48,8 +48,9 @@ Rectangle {
 
         MediaTextButton {
             objectName: "orivex_attachment_modal_done"
-            anchors.left: parent.left
-            anchors.leftMargin: 16
+            // Trailing, where every viewer of the kit has its Done.
+            anchors.right: parent.right
+            anchors.rightMargin: 16
             anchors.verticalCenter: parent.verticalCenter
             text: "Done"
             textColor: _private.buttonColor
@@ -71,8 +72,8 @@ Rectangle {
         }
         MediaIconButton {
             objectName: "orivex_attachment_modal_share"
-            anchors.right: parent.right
-            anchors.rightMargin: 12
+            anchors.left: parent.left
+            anchors.leftMargin: 12
             anchors.verticalCenter: parent.verticalCenter
             visible: root.showsShare
             iconName: "utility/share"

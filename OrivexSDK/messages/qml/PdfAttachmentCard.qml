@@ -27,9 +27,12 @@ Rectangle {
             radius: 4
             color: Theme.palette.error1
             Text {
+                objectName: "pdfAttachmentCardBadgeLabel"
                 anchors.centerIn: parent
                 text: "PDF"
-                color: Theme.palette.onError1
+                // The palette's onError1 hardly differs from error1; white or
+                // black reads on the badge in both palettes.
+                color: Theme.readableOn(parent.color)
                 font.family: Theme.bodyScaleNeg1Bold.family
                 font.pixelSize: 10
                 font.bold: true
