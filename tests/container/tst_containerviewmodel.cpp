@@ -293,6 +293,11 @@ void TestContainerViewModel::streamedChunksAnnounceOnlyTheirRow() {
     QVERIFY(rowKinds(*vm).contains(OrivexContainer::RowKind::Participant));
     QVERIFY(announced.isEmpty());
     QCOMPARE(resets, 0);
+
+    // Clearing the chat is the one reset; the tester checks it too.
+    awaitTask(vm->resetChat());
+    QTRY_COMPARE(resets, 1);
+    QTRY_VERIFY(rowTexts(*vm).isEmpty());
 }
 
 void TestContainerViewModel::sendRoundTripStreamsOneRowInPlace() {
