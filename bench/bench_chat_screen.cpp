@@ -196,7 +196,6 @@ void run(benchmark::State& state, bool frame) {
                 screen->view->grabWindow();
         }
         state.PauseTiming();
-        screen->settle();
         chunks += kChunks;
         signalsSent += screen->dataChangedSignals;
         roles += screen->rolesPerSignal;
