@@ -406,8 +406,9 @@ QList<OrivexActionInfoPtr> ConversationUIMessageViewModel::makeFeedbackActionInf
             negative ? MessageRow::FeedbackState::Negative : MessageRow::FeedbackState::Positive;
         auto info = std::make_shared<OrivexActionInfo>(
             QUuid::createUuid(),
-            tr(negative ? "QX_ACCESSIBILITY_RESPONSE_BAD" : "QX_ACCESSIBILITY_RESPONSE_GOOD"), std::nullopt,
-            std::nullopt, std::nullopt, std::nullopt, false, std::nullopt,
+            OriVexLocalization::lookup(negative ? u"QX_ACCESSIBILITY_RESPONSE_BAD"_s
+                                                : u"QX_ACCESSIBILITY_RESPONSE_GOOD"_s),
+            std::nullopt, std::nullopt, std::nullopt, std::nullopt, false, std::nullopt,
             feedbackAccessibilityLabel(m_feedbackState, negative), [self = QPointer(this), target] {
                 if (self)
                     self->tapFeedback(target);

@@ -136,6 +136,7 @@ private Q_SLOTS:
 
     void likeIsSentOnceAndCanBeWithdrawnLocally();
     void doubleTapSendsOneFeedback();
+    void feedbackActionsReadTheirTexts();
     void dislikeOpensTheReasonFormAndSendsItsContent();
     void feedbackErrors_data();
     void feedbackErrors();
@@ -178,6 +179,25 @@ void TestMessageViewModel::likeIsSentOnceAndCanBeWithdrawnLocally() {
     QCOMPARE(f.h.instrumentation->named(u"user_thumbs_up"_s).size(), 1);
     QCOMPARE(std::get<OrivexGlyphImage>(*vm->feedbackActionInfos().at(0)->image()).color,
              QColor(u"#747474"_s));
+}
+
+// The like and dislike actions carry the looked-up texts, never the keys.
+void TestMessageViewModel::feedbackActionsReadTheirTexts() {
+    Fixture f;
+    QVERIFY(f.ready());
+    const auto vm = f.row(response(u"Answer"_s, {{u"feedbackId"_s, u"fb-3"_s}}));
+    const auto titles = [&vm] {
+        QStringList out;
+        for (const auto& info : vm->feedbackActionInfos())
+            out << info->title() << info->accessibilityButtonLabel().value_or(QString());
+        return out;
+    };
+    QCOMPARE(titles(),
+             QStringList({u"Good response"_s, u"Good response"_s, u"Bad response"_s, u"Bad response"_s}));
+
+    awaitTask(vm->handleFeedbackTap(MessageRow::FeedbackState::Positive));
+    QCOMPARE(titles(), QStringList({u"Good response"_s, u"Good response, selected"_s, u"Bad response"_s,
+                                    u"Bad response"_s}));
 }
 
 void TestMessageViewModel::doubleTapSendsOneFeedback() {

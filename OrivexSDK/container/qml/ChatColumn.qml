@@ -471,7 +471,7 @@ Item {
     Rectangle {
         id: jumpButton
         objectName: "orivex_jump_to_newest"
-        Accessible.name: "jump_to_newest"
+        Accessible.name: Theme.localized("QX_ACCESSIBILITY_JUMP_TO_NEWEST")
         Accessible.role: Accessible.Button
         visible: _private.readerAway && messageList.count > 0
         anchors.horizontalCenter: parent.horizontalCenter

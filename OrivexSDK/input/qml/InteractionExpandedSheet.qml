@@ -77,7 +77,7 @@ Rectangle {
                 id: contract
                 objectName: "marvane_contract"
                 Accessible.role: Accessible.Button
-                Accessible.name: "marvane_contract"
+                Accessible.name: Theme.localized("QX_ACCESSIBILITY_COLLAPSE_INPUT")
                 width: 44
                 height: 44
                 Icon {

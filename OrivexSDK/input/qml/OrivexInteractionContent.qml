@@ -400,7 +400,7 @@ Item {
                         id: expandButton
                         objectName: "marvane_expand"
                         Accessible.role: Accessible.Button
-                        Accessible.name: "marvane_expand"
+                        Accessible.name: Theme.localized("QX_ACCESSIBILITY_EXPAND_INPUT")
                         visible: root.isScrolling
                         anchors.top: parent.top
                         anchors.topMargin: -10

@@ -52,7 +52,7 @@ Rectangle {
             anchors.right: parent.right
             anchors.rightMargin: 16
             anchors.verticalCenter: parent.verticalCenter
-            text: "Done"
+            text: Theme.localized("QX_DONE")
             textColor: _private.buttonColor
             Accessible.name: Theme.localized("QX_ACCESSIBILITY_CLOSE")
             onClicked: root.dismissRequested()
@@ -78,7 +78,7 @@ Rectangle {
             visible: root.showsShare
             iconName: "utility/share"
             iconColor: _private.buttonColor
-            Accessible.name: "Share"
+            Accessible.name: Theme.localized("QX_ACCESSIBILITY_SHARE")
             onClicked: MediaUtils.shareUrl(root.viewModel.url)
         }
         Rectangle {
@@ -162,7 +162,7 @@ Rectangle {
                 Text {
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
-                    text: "Preview Unavailable"
+                    text: Theme.localized("QX_PREVIEW_UNAVAILABLE")
                     font.family: Theme.bodyScale2Semibold.family
                     font.pixelSize: 20
                     font.weight: Font.DemiBold
@@ -172,7 +172,7 @@ Rectangle {
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.WordWrap
-                    text: "This file type is not supported for preview"
+                    text: Theme.localized("QX_PREVIEW_UNSUPPORTED_MESSAGE")
                     font.family: Theme.bodyScale2Regular.family
                     font.pixelSize: 15
                     color: Theme.palette.onSurface2

@@ -15,6 +15,8 @@ Rectangle {
     color: Theme.palette.surface2
     border.color: Theme.palette.surface2
     objectName: "pdfAttachmentCard"
+    Accessible.role: Accessible.Button
+    Accessible.name: Theme.localized("QX_PDF_DOCUMENT")
 
     Row {
         x: 12
@@ -29,7 +31,7 @@ Rectangle {
             Text {
                 objectName: "pdfAttachmentCardBadgeLabel"
                 anchors.centerIn: parent
-                text: "PDF"
+                text: Theme.localized("QX_PDF_TITLE")
                 // The palette's onError1 hardly differs from error1; white or
                 // black reads on the badge in both palettes.
                 color: Theme.readableOn(parent.color)
