@@ -716,6 +716,18 @@ QList<ChatRow> ConversationUIContainerViewModel::uiConvertedMessages() const {
     return rowValues(false);
 }
 
+std::optional<ChatRow> ConversationUIContainerViewModel::lastConvertedMessage() const {
+    if (!m_messageRows)
+        return std::nullopt;
+    for (int i = m_messageRows->count() - 1; i >= 0; --i) {
+        const ConversationUIMessage& row = m_messageRows->rowAt(i);
+        if (m_endedRow && row.id == m_endedRow->id)
+            continue;
+        return chatRowOf(row);
+    }
+    return std::nullopt;
+}
+
 void ConversationUIContainerViewModel::pruneMessageCache(const QList<OrivexMessage>& keeping) {
     QSet<QString> keep;
     for (const OrivexMessage& message : keeping)

@@ -234,6 +234,10 @@ public:
     // the conversation-ended row, or every row. Made on each call.
     QList<ChatRow> uiConvertedMessages() const;
     QList<ChatRow> displayRows() const;
+    // The last of uiConvertedMessages() alone; none while the list is empty.
+    std::optional<ChatRow> lastConvertedMessage() const;
+    // A row of the chat list as a value.
+    ChatRow chatRowOf(const ConversationUIMessage& row) const;
     const QList<OrivexMessage>& sessionMessages() const { return m_sessionMessages; }
     QStringList recommendedUtterances() const { return m_recommendedUtterances; }
     bool utterancesLoading() const { return m_utterancesLoading; }
@@ -557,7 +561,6 @@ private:
     void activateSession(const QString& agentId, double startTime);
     // The providers every row view model of this chat gets.
     MessageRowEnvironment rowEnvironment() const;
-    ChatRow chatRowOf(const ConversationUIMessage& row) const;
     QList<ChatRow> rowValues(bool shownOnly) const;
     // The stand-by message while one is shown (kept, with its id, while it
     // stays), else a new one; sets the loading indicator.

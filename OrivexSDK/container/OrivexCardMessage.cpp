@@ -32,7 +32,12 @@ void OrivexCardMessage::setViewModel(ConversationUIContainerViewModel* viewModel
 }
 
 void OrivexCardMessage::refresh() {
-    const QList<ChatRow> messages = m_viewModel ? m_viewModel->uiConvertedMessages() : QList<ChatRow>();
+    // Only the newest row counts: it alone is made into a value.
+    QList<ChatRow> messages;
+    if (m_viewModel) {
+        if (auto last = m_viewModel->lastConvertedMessage())
+            messages.append(*last);
+    }
     const bool latest = showsLatestMessage(messages);
     if (latest)
         m_row->setRows({messages.constLast()});
