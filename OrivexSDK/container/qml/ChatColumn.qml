@@ -101,7 +101,9 @@ Item {
             return rows.count - 1 - (root.viewModel.showConversationEndedMessage && rows.count > 0 ? 1 : 0)
         }
 
-        // The last row's height, once it has measured itself.
+        // The last row's height, once it has measured itself. Runs when the
+        // last row changes or measures itself anew, not when the list area
+        // resizes, so that a drag's spacer stays until the next row change.
         function lastRowRule(height) {
             let spacer = messageList.height - height - 16 + root.transcribingBuffer
             if (root.modernSpacerRules)
@@ -465,7 +467,6 @@ Item {
         }
         onVerticalOvershootChanged: _private.listDragMoved()
         onContentYChanged: _private.listDragMoved()
-        onHeightChanged: _private.measureLastRow()
     }
 
     Rectangle {
