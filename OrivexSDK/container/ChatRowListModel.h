@@ -44,9 +44,8 @@ struct ChatRow {
     bool sameContent(const ChatRow& other) const;
 };
 
-// The row a card shows (its latest answer, or its stand-by row). Rows keep
-// their identity by id: a new list is applied as the inserts, removals and
-// in-place changes that turn the old list into it.
+// The one row a card shows (its latest answer, or its stand-by row), kept by
+// id: an update of the same row is a dataChanged, another row replaces it.
 class ChatRowListModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
@@ -88,7 +87,9 @@ public:
     Q_INVOKABLE int indexOfId(const QString& id) const;
     Q_INVOKABLE QString idAt(int row) const;
 
-    void setRows(QList<ChatRow> rows);
+    // Shows `row` (none: nothing). A row with the id of the one shown
+    // replaces it in place; another id replaces the row.
+    void setRow(std::optional<ChatRow> row);
 
 Q_SIGNALS:
     void countChanged();

@@ -40,11 +40,9 @@ void OrivexCardMessage::refresh() {
     }
     const bool latest = showsLatestMessage(messages);
     if (latest)
-        m_row->setRows({messages.constLast()});
-    else if (m_loadingView)
-        m_row->setRows({*m_loadingView});
+        m_row->setRow(messages.constLast());
     else
-        m_row->setRows({});
+        m_row->setRow(m_loadingView);
     if (latest != m_showsLatestMessage) {
         m_showsLatestMessage = latest;
         Q_EMIT rowChanged();

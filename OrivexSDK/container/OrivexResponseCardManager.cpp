@@ -37,7 +37,7 @@ OrivexResponseCard::OrivexResponseCard(int cardIndex, int answerIndex,
     , m_toastHandler(new ContainerToastHandler(this))
     , m_isExpanded(displayMode == CardDisplayMode::Fixed) {
     if (m_viewModel) {
-        m_loadingRow->setRows({m_viewModel->makeLoadingMessage()});
+        m_loadingRow->setRow(m_viewModel->makeLoadingMessage());
         connect(m_viewModel, &ConversationUIContainerViewModel::displayMessagesChanged, this, [this] {
             refresh();
             check();
@@ -122,7 +122,7 @@ void OrivexResponseCard::setFooterHeight(qreal height) {
 
 void OrivexResponseCard::refresh() {
     const auto row = responseMessage();
-    m_responseRow->setRows(row ? QList<ChatRow>{*row} : QList<ChatRow>{});
+    m_responseRow->setRow(row);
     Q_EMIT responseChanged();
 }
 
