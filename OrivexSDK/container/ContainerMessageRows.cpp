@@ -1,6 +1,6 @@
-// The message module's rows under the chat list: the container's list
-// decides which rows show and in which order; a message row is drawn by the
-// message module's row view with its own row view model.
+// The chat list of each conversation shown: the message module's list model
+// over the conversation, with the providers of this chat's rows, its form
+// sheet and its form views.
 
 #include "container/ConversationUIContainerViewModel.h"
 

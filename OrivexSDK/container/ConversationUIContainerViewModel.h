@@ -307,7 +307,7 @@ public:
     const std::optional<QString>& currentParticipantName() const { return m_currentParticipantName; }
     QString currentParticipantNameText() const { return m_currentParticipantName.value_or(QString()); }
     bool showConversationEndedMessage() const { return m_showConversationEndedMessage; }
-    // Every assignment rebuilds the displayed rows.
+    // Every assignment updates the displayed rows (the ended row).
     void setShowConversationEndedMessage(bool value);
     // The queue text with its emphasised part in <b>…</b> (the rest escaped).
     const std::optional<QString>& queueStatusMessage() const { return m_queueStatusMessage; }
