@@ -675,6 +675,11 @@ void ConversationUIMessageViewModel::updateTimestamp(const ConversationMessage& 
 }
 
 void ConversationUIMessageViewModel::setDeliveryTimestamp(qint64 timestampSeconds) {
+    // Every streamed update of a row carries the same timestamp; converting it
+    // reads the system time zone, which costs more than the rest of the update.
+    if (m_deliveryTimestamp == timestampSeconds && m_deliveryTime)
+        return;
+    m_deliveryTimestamp = timestampSeconds;
     const QDateTime time = QDateTime::fromSecsSinceEpoch(timestampSeconds).toLocalTime();
     const int hour12 = time.time().hour() % 12 == 0 ? 12 : time.time().hour() % 12;
     const QString text = QString::number(hour12) + u':' +

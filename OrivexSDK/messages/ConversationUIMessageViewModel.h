@@ -354,6 +354,7 @@ private:
     QString m_toastMessage;
     std::optional<double> m_perfStartTime;
     std::optional<QString> m_deliveryTime;
+    std::optional<qint64> m_deliveryTimestamp; // the one m_deliveryTime shows
     std::optional<QString> m_deliveryStatus;
 };
 

@@ -135,6 +135,36 @@ TestCase {
         }
     }
 
+    // An input component draws the forms module's own view over the model
+    // built from its properties, with a form data (its own without a row).
+    function test_inputViewsDrawTheirFormsView_data() {
+        const field = { "label": "Quantity", "name": "qty", "esType": "Order", "property": "Qty" }
+        const choices = { "value": [ { "id": "a", "data": { "title": "Alpha" } },
+                                     { "id": "b", "data": { "title": "Beta" } } ],
+                          "name": "pick", "esType": "Case", "property": "Pick" }
+        return [
+            { tag: "checkBox", definition: "marvane/checkBox", properties: field, view: "checkboxView" },
+            { tag: "editText", definition: "marvane/editText", properties: field, view: "editTextView" },
+            { tag: "inputNumber", definition: "marvane/inputNumber", properties: field, view: "editTextView" },
+            { tag: "radioGroup", definition: "marvane/radioGroup", properties: choices, view: "radioGroupView" },
+            { tag: "button", definition: "marvane/button", properties: choices, view: "buttonChoiceView" }
+        ]
+    }
+
+    function test_inputViewsDrawTheirFormsView(data) {
+        const view = createTemporaryObject(viewComponent, testCase, {
+            width: 380, component: { id: "x", definition: data.definition, properties: data.properties,
+                                     subComponents: [] }
+        })
+        const input = findChild(view, data.view)
+        verify(input, data.view)
+        verify(input.inputModel !== null)
+        tryVerify(() => input.inputItem !== null, 2000)
+        compare(input.inputItem.viewModel, input.inputModel)
+        verify(input.inputItem.formData !== null)
+        verify(input.implicitHeight > 0)
+    }
+
     Component {
         id: hostProviderComponent
         ComponentViewProvider { hostViews: ({ "marvane/richText": Qt.resolvedUrl("HostRichText.qml"),

@@ -3,17 +3,9 @@ import Orivex.Forms
 
 // "marvane/button".
 InputComponentView {
-    id: root
+    id: view
     objectName: "buttonChoiceView"
-    formsView: _private.orivexButtonChoice
-
-    QtObject {
-        id: _private
-        readonly property Component orivexButtonChoice: Component {
-            OrivexButtonChoice {
-                viewModel: root.inputModel
-                formData: root.inputFormData
-            }
-        }
+    formsComponent: Component {
+        OrivexButtonChoice { viewModel: view.inputModel; formData: view.inputFormData }
     }
 }

@@ -3,17 +3,9 @@ import Orivex.Forms
 
 // "marvane/checkBox".
 InputComponentView {
-    id: root
+    id: view
     objectName: "checkboxView"
-    formsView: _private.orivexCheckbox
-
-    QtObject {
-        id: _private
-        readonly property Component orivexCheckbox: Component {
-            OrivexCheckbox {
-                viewModel: root.inputModel
-                formData: root.inputFormData
-            }
-        }
+    formsComponent: Component {
+        OrivexCheckbox { viewModel: view.inputModel; formData: view.inputFormData }
     }
 }

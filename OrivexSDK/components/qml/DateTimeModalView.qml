@@ -3,23 +3,16 @@ import Orivex.Forms
 
 // "marvane/datePicker" and "marvane/timePicker".
 InputComponentView {
-    id: root
+    id: view
     objectName: "dateTimeModalView"
-    formsView: component.definition === "marvane/timePicker" ? _private.orivexTimePicker : _private.orivexDatePicker
+    formsComponent: component.definition === "marvane/timePicker" ? orivexTimePicker : orivexDatePicker
 
-    QtObject {
-        id: _private
-        readonly property Component orivexTimePicker: Component {
-            OrivexTimePicker {
-                viewModel: root.inputModel
-                formData: root.inputFormData
-            }
-        }
-        readonly property Component orivexDatePicker: Component {
-            OrivexDatePicker {
-                viewModel: root.inputModel
-                formData: root.inputFormData
-            }
-        }
+    Component {
+        id: orivexTimePicker
+        OrivexTimePicker { viewModel: view.inputModel; formData: view.inputFormData }
+    }
+    Component {
+        id: orivexDatePicker
+        OrivexDatePicker { viewModel: view.inputModel; formData: view.inputFormData }
     }
 }

@@ -4,17 +4,9 @@ import Orivex.Forms
 // "marvane/dateTimePicker" and "marvane/dateTimeStringPicker": date and time
 // in one input; the answer is written in the component's wire format.
 InputComponentView {
-    id: root
+    id: view
     objectName: "dateTimePickerView"
-    formsView: _private.orivexDateTimePicker
-
-    QtObject {
-        id: _private
-        readonly property Component orivexDateTimePicker: Component {
-            OrivexDateTimePicker {
-                viewModel: root.inputModel
-                formData: root.inputFormData
-            }
-        }
+    formsComponent: Component {
+        OrivexDateTimePicker { viewModel: view.inputModel; formData: view.inputFormData }
     }
 }

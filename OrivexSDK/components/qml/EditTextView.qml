@@ -3,23 +3,16 @@ import Orivex.Forms
 
 // "marvane/editText" and "marvane/inputNumber".
 InputComponentView {
-    id: root
+    id: view
     objectName: "editTextView"
-    formsView: component.definition === "marvane/inputNumber" ? _private.orivexInputNumber : _private.orivexEditText
+    formsComponent: component.definition === "marvane/inputNumber" ? orivexInputNumber : orivexEditText
 
-    QtObject {
-        id: _private
-        readonly property Component orivexInputNumber: Component {
-            OrivexInputNumber {
-                viewModel: root.inputModel
-                formData: root.inputFormData
-            }
-        }
-        readonly property Component orivexEditText: Component {
-            OrivexEditText {
-                viewModel: root.inputModel
-                formData: root.inputFormData
-            }
-        }
+    Component {
+        id: orivexInputNumber
+        OrivexInputNumber { viewModel: view.inputModel; formData: view.inputFormData }
+    }
+    Component {
+        id: orivexEditText
+        OrivexEditText { viewModel: view.inputModel; formData: view.inputFormData }
     }
 }

@@ -12,11 +12,8 @@ ComponentViewBase {
     Loader {
         id: loader
         width: root.width
-        sourceComponent: root.formModel ? form : null
-    }
-    Component {
-        id: form
-        OrivexForm {
+        active: root.formModel !== null
+        sourceComponent: OrivexForm {
             viewModel: root.formModel
             formData: root.formData ? root.formData : ownFormData
         }

@@ -3,14 +3,14 @@ import Orivex.Forms
 
 // An input component drawn by the forms module's own view over the model its
 // factory builds from the component. Without the row's form data the view
-// works on a form data of its own.
+// works on a form data of its own. Each input view hands in its forms view
+// as a component bound to `inputModel` and `inputFormData`.
 ComponentViewBase {
     id: root
 
-    // The forms module's view, made with `inputModel` and `inputFormData`.
-    property Component formsView: null
+    property Component formsComponent: null
     property QtObject inputModel: null
-    readonly property QtObject inputFormData: root.formData ? root.formData : ownFormData
+    readonly property ChatMessageFormData inputFormData: root.formData ? root.formData : ownFormData
     readonly property Item inputItem: loader.item
 
     implicitWidth: loader.item ? loader.item.implicitWidth : 0
@@ -21,7 +21,8 @@ ComponentViewBase {
     Loader {
         id: loader
         width: root.width
-        sourceComponent: root.inputModel ? root.formsView : null
+        active: root.inputModel !== null && root.formsComponent !== null
+        sourceComponent: root.formsComponent
     }
 
     Component.onCompleted: inputModel = OrivexFormsFactory.inputModelForComponent(component, -1)

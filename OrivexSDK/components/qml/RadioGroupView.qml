@@ -3,17 +3,9 @@ import Orivex.Forms
 
 // "marvane/radioGroup", "marvane/selectSingleText", "marvane/selectSingleDateTime".
 InputComponentView {
-    id: root
+    id: view
     objectName: "radioGroupView"
-    formsView: _private.orivexRadioGroup
-
-    QtObject {
-        id: _private
-        readonly property Component orivexRadioGroup: Component {
-            OrivexRadioGroup {
-                viewModel: root.inputModel
-                formData: root.inputFormData
-            }
-        }
+    formsComponent: Component {
+        OrivexRadioGroup { viewModel: view.inputModel; formData: view.inputFormData }
     }
 }
