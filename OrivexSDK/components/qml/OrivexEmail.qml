@@ -168,7 +168,7 @@ ComponentViewBase {
         RichTextBlocks {
             visible: root.model !== null && root.model.body !== ""
             width: parent.width - 2 * _private.padding
-            model: RichTextViewModel {
+            model: OrivexRichTextViewModel {
                 value: root.model ? root.model.body : ""
                 isPartial: root.model ? root.model.isPartial : false
                 sparkleColor: Theme.palette.accent1

@@ -16,7 +16,7 @@ ComponentViewBase {
     implicitHeight: hasText ? content.implicitHeight : 0
     visible: hasText
 
-    RichTextViewModel {
+    OrivexRichTextViewModel {
         id: model
         value: root.hasText ? root.componentProperties.value : ""
         hasValue: root.hasText
