@@ -105,8 +105,8 @@ std::optional<qint64> intValue(QByteArrayView dict, QByteArrayView key) {
 }
 
 struct Object {
-    QByteArray dict;                   // the text before any stream
-    QByteArrayView stream;             // raw stream bytes, when there are any
+    QByteArray dict;       // the text before any stream
+    QByteArrayView stream; // raw stream bytes, when there are any
 };
 
 class Checker {
@@ -116,7 +116,8 @@ public:
         , m_limits(limits) {}
 
     Verdict run() {
-        const qsizetype header = QByteArrayView(m_pdf).first(std::min<qsizetype>(m_pdf.size(), 1024)).indexOf("%PDF-");
+        const qsizetype header =
+            QByteArrayView(m_pdf).first(std::min<qsizetype>(m_pdf.size(), 1024)).indexOf("%PDF-");
         if (header < 0)
             return fail(QStringLiteral("not a PDF document"));
         if (!scanObjects())

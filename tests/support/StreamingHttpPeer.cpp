@@ -49,8 +49,8 @@ void StreamingHttpPeer::start(QTcpSocket* socket, const QString& path) {
         return;
     }
     const Script script = *it;
-    QByteArray head = "HTTP/1.1 " + QByteArray::number(script.status) + " Status\r\nContent-Type: " +
-                      script.contentType + "\r\nConnection: close\r\n";
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(script.status) +
+                      " Status\r\nContent-Type: " + script.contentType + "\r\nConnection: close\r\n";
     if (script.declaredLength)
         head += "Content-Length: " + QByteArray::number(*script.declaredLength) + "\r\n";
     socket->write(head + "\r\n");
