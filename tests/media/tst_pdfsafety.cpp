@@ -38,7 +38,8 @@ QByteArray pdfOf(const QList<QByteArray>& objects) {
 }
 
 QByteArray streamObject(const QByteArray& dict, const QByteArray& data) {
-    return "<< " + dict + " /Length " + QByteArray::number(data.size()) + " >>\nstream\n" + data + "\nendstream";
+    return "<< " + dict + " /Length " + QByteArray::number(data.size()) + " >>\nstream\n" + data +
+           "\nendstream";
 }
 
 QByteArray deflated(const QByteArray& data) {
@@ -80,14 +81,14 @@ QByteArray simplePdf() {
 
 // The root's kids lead back to the root.
 QByteArray cyclicPdf() {
-    return pdfOf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>", kPage,
-                  "<< /Type /Pages /Parent 2 0 R /Kids [2 0 R] /Count 1 >>"});
+    return pdfOf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
+                  kPage, "<< /Type /Pages /Parent 2 0 R /Kids [2 0 R] /Count 1 >>"});
 }
 
 // One node listed twice: each level doubles the walk.
 QByteArray sharedNodePdf() {
-    return pdfOf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [4 0 R 4 0 R] /Count 2 >>", kPage,
-                  "<< /Type /Pages /Parent 2 0 R /Kids [3 0 R] /Count 1 >>"});
+    return pdfOf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [4 0 R 4 0 R] /Count 2 >>",
+                  kPage, "<< /Type /Pages /Parent 2 0 R /Kids [3 0 R] /Count 1 >>"});
 }
 
 // The cycle hidden in a compressed object stream.
@@ -100,17 +101,18 @@ QByteArray cyclicInObjectStream() {
     // stream would list them); the check needs no cross-reference.
     return "%PDF-1.5\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n3 0 obj\n" + kPage +
            "\nendobj\n5 0 obj\n" +
-           streamObject("/Type /ObjStm /N 2 /First " + QByteArray::number(header.size()) + " /Filter /FlateDecode",
+           streamObject("/Type /ObjStm /N 2 /First " + QByteArray::number(header.size()) +
+                            " /Filter /FlateDecode",
                         deflated(body)) +
            "\nendobj\n%%EOF\n";
 }
 
 // A page whose content stream inflates to 300 MB of zeros.
 QByteArray bombPdf() {
-    static const QByteArray bomb = pdfOf(
-        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R >>",
-         streamObject("/Filter /FlateDecode", deflatedZeros(300))});
+    static const QByteArray bomb =
+        pdfOf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+               "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R >>",
+               streamObject("/Filter /FlateDecode", deflatedZeros(300))});
     return bomb;
 }
 
