@@ -168,8 +168,8 @@ QCoro::Task<NetworkResult> sendOnSharedSession(URLRequest request) {
         reply, [](QNetworkReply* r) { r->deleteLater(); });
 
     // The body is drained as it arrives, so the reply never buffers more than
-    // one chunk and the count is exact. Shared with the handlers, which the
-    // reply (their context) outlives only until deleteLater runs.
+    // one chunk and the count is exact. The handlers share the transfer
+    // state by pointer: none of them depends on this coroutine's frame.
     auto transfer = std::make_shared<Transfer>();
     transfer->limit = std::max<qint64>(0, request.maximumBodyBytes);
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, transfer] {

@@ -79,8 +79,15 @@ QByteArray simplePdf() {
     return pdfOf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>", kPage});
 }
 
-// The root's kids lead back to the root.
+// The root lists itself among its kids and claims more pages than it has:
+// the PDF library, looking for them, never returns from loading it.
 QByteArray cyclicPdf() {
+    return pdfOf(
+        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [2 0 R 3 0 R] /Count 5 >>", kPage});
+}
+
+// The root's kids lead back to the root.
+QByteArray cycleThroughAChild() {
     return pdfOf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
                   kPage, "<< /Type /Pages /Parent 2 0 R /Kids [2 0 R] /Count 1 >>"});
 }
@@ -142,7 +149,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("reason");
         QTest::newRow("shipped report") << fixturePdf() << true << QString();
         QTest::newRow("one page") << simplePdf() << true << QString();
-        QTest::newRow("page tree with a cycle") << cyclicPdf() << false << u"a cycle"_s;
+        QTest::newRow("node listing itself") << cyclicPdf() << false << u"a cycle"_s;
+        QTest::newRow("cycle through a child") << cycleThroughAChild() << false << u"a cycle"_s;
         QTest::newRow("page node listed twice") << sharedNodePdf() << false << u"a cycle"_s;
         QTest::newRow("cycle inside an object stream") << cyclicInObjectStream() << false << u"a cycle"_s;
         QTest::newRow("decompression bomb") << bombPdf() << false << u"decompression bomb"_s;
