@@ -126,7 +126,7 @@ public:
                                         std::function<void()> onContainerClose = {});
     QQuickItem* createOrivexCard(const OrivexChatView& chatView, QQmlEngine& engine,
                                  std::function<void()> launchChatView = {});
-    std::shared_ptr<OrivexResponseCardManager>
+    std::shared_ptr<OrivexResponseCardManaging>
     createResponseCardManager(const AgentConversation& conversation);
     QQuickItem* createOrivexLauncher(const OrivexChatView& chatView, QQmlEngine& engine,
                                      std::function<void()> launchChatView = {});

@@ -12,7 +12,7 @@ namespace Orivex {
 class AgentConversation;
 class ConversationUIContainerViewModel;
 class OrivexClient;
-class OrivexResponseCardManager;
+class OrivexResponseCardManaging;
 class OrivexUIDelegate;
 using OrivexUIDelegatePtr = std::shared_ptr<OrivexUIDelegate>;
 
@@ -40,7 +40,7 @@ public:
                                                 bool showTopBar, std::function<void()> onContainerClose) = 0;
     virtual QQuickItem* createOrivexCard(const OrivexChatView& chatView, QQmlEngine& engine,
                                          std::function<void()> launchChatView) = 0;
-    virtual std::shared_ptr<OrivexResponseCardManager>
+    virtual std::shared_ptr<OrivexResponseCardManaging>
     createResponseCardManager(OrivexClient& client, const AgentConversation& conversation) = 0;
     virtual QQuickItem* createOrivexLauncher(const OrivexChatView& chatView, QQmlEngine& engine,
                                              std::function<void()> launchChatView) = 0;

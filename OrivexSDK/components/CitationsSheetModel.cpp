@@ -4,6 +4,7 @@
 #include "data/OrivexCitationsViewModel.h"
 #include "theme/IconLoader.h"
 
+#include <QHash>
 #include <QJSValue>
 #include <QMetaProperty>
 
@@ -144,19 +145,21 @@ void CitationsSheetModel::rebuild() {
         }
     }
 
+    // The first record of each id, so every citation finds its own in one
+    // look-up.
+    QHash<QString, const SheetRecord*> recordsById;
+    recordsById.reserve(records.size());
+    for (const SheetRecord& record : std::as_const(records))
+        if (!recordsById.contains(record.id))
+            recordsById.insert(record.id, &record);
+
     QVariantList entries;
     entries.reserve(citations.size());
     for (const SheetCitation& citation : std::as_const(citations)) {
         // A link with a record id is a record citation too.
         const bool recordCitation = citation.isRecordType || !citation.recordId.isEmpty();
         const QString recordKey = citation.recordId.isEmpty() ? citation.value : citation.recordId;
-        const SheetRecord* record = nullptr;
-        for (const SheetRecord& candidate : std::as_const(records)) {
-            if (candidate.id == recordKey) {
-                record = &candidate;
-                break;
-            }
-        }
+        const SheetRecord* record = recordsById.value(recordKey, nullptr);
         const bool recordForm = recordCitation && record;
         QString body;
         if (recordCitation)

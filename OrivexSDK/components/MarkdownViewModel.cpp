@@ -2,6 +2,7 @@
 
 #include "components/ComponentLinks.h"
 #include "components/ComponentViewProvider.h"
+#include "components/MarkdownBudget.h"
 
 #include <QRegularExpression>
 #include <QTextBlock>
@@ -21,8 +22,23 @@ QString markdownToSafeHtml(const QString& markdown, const QString& sparkleColor,
     QFont font(fontFamily);
     font.setPixelSize(pixelSize);
     document.setDefaultFont(font);
-    document.setMarkdown(markdown, QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub |
-                                                                   QTextDocument::MarkdownNoHTML));
+    MarkdownSplit split = splitMarkdownForReader(markdown);
+    // The streaming sparkle at the end of a text shown plain is still drawn
+    // as the glyph, not as its Markdown.
+    static const QString sparkleImage = QStringLiteral("![image](") + sparkleName + u')';
+    const bool plainSparkle = split.plainText.endsWith(sparkleImage);
+    if (plainSparkle)
+        split.plainText.chop(sparkleImage.size());
+    setBoundedMarkdown(document, split, QTextDocument::MarkdownDialectGitHub | QTextDocument::MarkdownNoHTML);
+    if (plainSparkle) {
+        QTextCursor end(&document);
+        end.beginEditBlock();
+        end.movePosition(QTextCursor::End);
+        QTextCharFormat format;
+        format.setForeground(QColor(sparkleColor));
+        end.insertText(QString(QChar(0x2726)), format);
+        end.endEditBlock();
+    }
     // Every image goes: the sparkle becomes a glyph, anything else (a remote
     // or local file) is dropped so nothing is ever fetched.
     struct Found {
@@ -47,26 +63,31 @@ QString markdownToSafeHtml(const QString& markdown, const QString& sparkleColor,
             }
         }
     }
+    // One edit block for every change, and no undo: a cursor positioned
+    // outside an edit block lays the document out up to its position, and a
+    // change then throws that layout away again, which made each anchor or
+    // image cost the length of its paragraph.
+    document.setUndoRedoEnabled(false);
+    QTextCursor cursor(&document);
+    cursor.beginEditBlock();
     // Links take the view's link colour.
-    for (const Anchor& anchor : anchors) {
-        QTextCursor cursor(&document);
+    for (const Anchor& anchor : std::as_const(anchors)) {
         cursor.setPosition(anchor.position);
         cursor.setPosition(anchor.position + anchor.length, QTextCursor::KeepAnchor);
         QTextCharFormat format = cursor.charFormat();
         format.clearForeground();
         cursor.setCharFormat(format);
     }
+    QTextCharFormat sparkleFormat;
+    sparkleFormat.setForeground(QColor(sparkleColor));
     for (auto it = images.crbegin(); it != images.crend(); ++it) {
-        QTextCursor cursor(&document);
         cursor.setPosition(it->position);
         cursor.setPosition(it->position + it->length, QTextCursor::KeepAnchor);
         cursor.removeSelectedText();
-        if (it->sparkle) {
-            QTextCharFormat format;
-            format.setForeground(QColor(sparkleColor));
-            cursor.insertText(QString(QChar(0x2726)), format);
-        }
+        if (it->sparkle)
+            cursor.insertText(QString(QChar(0x2726)), sparkleFormat);
     }
+    cursor.endEditBlock();
     QString html = document.toHtml();
     // The importer colours links with the application palette; the view's
     // own link colour applies instead.

@@ -388,6 +388,7 @@ QVariantList ConversationUIContainerViewModel::agentList() const {
         list.append(QVariantMap{{u"agentId"_s, agent.agentId},
                                 {u"label"_s, agent.label},
                                 {u"description"_s, agent.description.value_or(QString())},
+                                {u"hasDescription"_s, agent.description.has_value()},
                                 {u"isDefault"_s, agent.isDefault.value_or(false)}});
     }
     return list;

@@ -241,9 +241,13 @@ void OrivexChatPreview::start() {
     QList<AgentInfo> agents;
     for (const QVariant& value : std::as_const(m_agents)) {
         const QVariantMap map = value.toMap();
-        agents.append(AgentInfo(u"employee"_s, map.value(u"agentId"_s).toString(),
-                                map.value(u"description"_s).toString(), map.value(u"label"_s).toString(),
-                                map.value(u"isDefault"_s).toBool(), false, false));
+        // An agent without the key has no description; an empty text is one.
+        const std::optional<QString> description =
+            map.contains(u"description"_s) ? std::optional<QString>(map.value(u"description"_s).toString())
+                                           : std::nullopt;
+        agents.append(AgentInfo(u"employee"_s, map.value(u"agentId"_s).toString(), description,
+                                map.value(u"label"_s).toString(), map.value(u"isDefault"_s).toBool(), false,
+                                false));
     }
     if (!agents.isEmpty())
         d->provider->setAgents(agents);

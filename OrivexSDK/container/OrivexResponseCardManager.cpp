@@ -151,8 +151,10 @@ void OrivexResponseCard::check() {
     }
 }
 
+OrivexResponseCardManaging::~OrivexResponseCardManaging() = default;
+
 OrivexResponseCardManager::OrivexResponseCardManager(QObject* parent)
-    : QObject(parent) {}
+    : OrivexResponseCardManaging(parent) {}
 
 void OrivexResponseCardManager::setViewModel(ConversationUIContainerViewModel* viewModel) {
     m_viewModel = viewModel;

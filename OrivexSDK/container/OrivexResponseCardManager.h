@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
+#include <memory>
 
 class QQmlEngine;
 class QQuickItem;
@@ -123,37 +124,62 @@ private:
     QTimer m_timeout;
 };
 
-// Asks a conversation one question at a time and keeps one card per
-// question. Cards count answers from those present when the manager was
-// made or last cleaned up, so earlier answers never fill a new card.
-class OrivexResponseCardManager : public QObject {
+// What a host holds of a response-card manager: the cards made so far, one
+// question at a time, and forgetting them. The client's factory hands out
+// the kit's manager behind this face; a host may put its own in its place.
+// `cardsChanged` follows every change of cards().
+class OrivexResponseCardManaging : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("abstract; made by the client's factory")
+    Q_PROPERTY(int count READ count NOTIFY cardsChanged)
+
+public:
+    using QObject::QObject;
+    ~OrivexResponseCardManaging() override;
+
+    virtual QList<OrivexResponseCard*> cards() const = 0;
+    int count() const { return int(cards().size()); }
+    // Sends `query` and returns its card; never fails (a conversation that
+    // does not answer ends in the card's time-out). Null only when the
+    // manager was gone before the send returned.
+    virtual QCoro::Task<OrivexResponseCard*> sendQueryAndCreateCard(QString query,
+                                                                    CardDisplayMode displayMode) = 0;
+    // Forgets every card; cards a host still holds keep working.
+    Q_INVOKABLE virtual void cleanup() = 0;
+
+Q_SIGNALS:
+    void cardsChanged();
+};
+
+using OrivexResponseCardManagingPtr = std::shared_ptr<OrivexResponseCardManaging>;
+
+// The kit's manager. Cards count answers from those present when the manager
+// was made or last cleaned up, so earlier answers never fill a new card.
+class OrivexResponseCardManager : public OrivexResponseCardManaging {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the client's factory")
-    Q_PROPERTY(int count READ count NOTIFY cardsChanged)
 
 public:
     explicit OrivexResponseCardManager(QObject* parent = nullptr);
 
     void setViewModel(ConversationUIContainerViewModel* viewModel);
     ConversationUIContainerViewModel* viewModel() const { return m_viewModel; }
-    const QList<OrivexResponseCard*>& cards() const { return m_cards; }
-    int count() const { return int(m_cards.size()); }
+    QList<OrivexResponseCard*> cards() const override { return m_cards; }
     Q_INVOKABLE Orivex::OrivexResponseCard* cardAt(int index) const;
     void setCardTimeout(int milliseconds) { m_cardTimeout = milliseconds; }
     int answerBase() const { return m_answerBase; }
 
     // Sends the query and returns its card (owned by the manager).
-    QCoro::Task<OrivexResponseCard*> sendQueryAndCreateCard(QString query, CardDisplayMode displayMode);
-    Q_INVOKABLE void cleanup();
+    QCoro::Task<OrivexResponseCard*> sendQueryAndCreateCard(QString query,
+                                                            CardDisplayMode displayMode) override;
+    Q_INVOKABLE void cleanup() override;
 
     // A finished or streaming agent answer (not the user's words, not the
     // welcome message, not a progress line).
     static bool isAnswer(const OrivexMessage& message);
     static int answerCount(const QList<OrivexMessage>& messages);
-
-Q_SIGNALS:
-    void cardsChanged();
 
 private:
     QPointer<ConversationUIContainerViewModel> m_viewModel;

@@ -122,53 +122,79 @@ OrivexResponse mergedResponse(const OrivexResponse& base, const QList<OrivexResp
     return assemble(base, parts, [&] { return repairTypedText(typedText); });
 }
 
-bool ChunkStore::insertOrdered(std::vector<Piece>& pieces, Piece piece) {
+std::size_t ChunkStore::insertOrdered(std::deque<Piece>& pieces, Piece piece) {
     if (pieces.empty() || pieces.back().offset <= piece.offset) {
         pieces.push_back(std::move(piece));
-        return true;
+        return pieces.size() - 1;
     }
     const auto position = std::upper_bound(pieces.begin(), pieces.end(), piece.offset,
                                            [](qint64 offset, const Piece& p) { return offset < p.offset; });
-    pieces.insert(position, std::move(piece));
-    return false;
+    // Inserting invalidates every iterator: the index is taken from the one
+    // the insertion answers, before any other is made.
+    const auto inserted = pieces.insert(position, std::move(piece));
+    return std::size_t(inserted - pieces.begin());
 }
 
-QString ChunkStore::join(const std::vector<Piece>& pieces) {
-    qsizetype size = 0;
-    for (const Piece& piece : pieces)
-        size += piece.text ? piece.text->size() : 0;
-    QString joined;
-    joined.reserve(size);
-    for (const Piece& piece : pieces) {
+void ChunkStore::rereadTypedPieces() {
+    m_typedReader.reset();
+    m_typedRead = 0;
+    for (const Piece& piece : m_typedPieces) {
+        ++m_typedRead;
         if (piece.text)
-            joined += *piece.text;
+            m_typedReader.append(*piece.text);
+        if (m_typedReader.hasFailed())
+            break;
     }
-    return joined;
+}
+
+void ChunkStore::appendText(qint64 offset, const QString& text) {
+    if (m_textPieces.empty() || m_textPieces.back().offset <= offset) {
+        m_textPieces.push_back({offset, text.size()});
+        m_joinedText += text;
+        return;
+    }
+    ++m_reorderCount;
+    const auto place = std::upper_bound(m_textPieces.begin(), m_textPieces.end(), offset,
+                                        [](qint64 value, const TextPiece& p) { return value < p.offset; });
+    const auto sizes = [](auto from, auto to) {
+        qsizetype sum = 0;
+        for (auto it = from; it != to; ++it)
+            sum += it->size;
+        return sum;
+    };
+    const qsizetype at = place - m_textPieces.begin() <= m_textPieces.end() - place
+                             ? sizes(m_textPieces.begin(), place)
+                             : m_joinedText.size() - sizes(place, m_textPieces.end());
+    m_textPieces.insert(place, {offset, text.size()});
+    m_joinedText.insert(at, text);
 }
 
 void ChunkStore::append(OrivexResponse chunk) {
     overlay(m_properties, chunk);
     if (const auto* text = chunk.message.asTextChunk()) {
-        Piece piece{text->offset, text->message, std::nullopt};
-        if (insertOrdered(m_textPieces, piece)) {
-            m_joinedText += *piece.text;
-        } else {
-            ++m_reorderCount;
-            m_joinedText = join(m_textPieces);
-        }
+        appendText(text->offset, text->message);
     } else if (const auto* flarion = chunk.message.asFlarionChunk()) {
         Piece piece{flarion->offset, flarion->value.stringValue(), flarion->flarionType};
         const std::optional<QString> pieceText = piece.text;
         if (pieceText && !pieceText->isEmpty())
             ++m_typedAppends;
-        if (insertOrdered(m_typedPieces, std::move(piece))) {
-            if (pieceText)
-                m_typedReader.append(*pieceText);
+        const std::size_t index = insertOrdered(m_typedPieces, std::move(piece));
+        if (index + 1 == m_typedPieces.size()) {
+            if (!m_typedReader.hasFailed()) {
+                if (pieceText)
+                    m_typedReader.append(*pieceText);
+                m_typedRead = m_typedPieces.size();
+            }
         } else {
             ++m_reorderCount;
-            if (pieceText) {
-                m_typedReader.reset();
-                m_typedReader.append(join(m_typedPieces));
+            if (!pieceText || pieceText->isEmpty()) {
+                // The typed text is unchanged, and so is the reader.
+                if (index < m_typedRead)
+                    ++m_typedRead;
+            } else if (!m_typedReader.hasFailed() || index < m_typedRead) {
+                // A reader that failed inside the pieces before this one
+                // stays failed: the text it read is unchanged.
+                rereadTypedPieces();
             }
         }
     }
@@ -182,6 +208,7 @@ void ChunkStore::clear() {
     m_joinedText.clear();
     m_properties.clear();
     m_typedReader.reset();
+    m_typedRead = 0;
     m_shownValue.reset();
     m_typedAppends = 0;
     m_typedAppendsMerged = 0;

@@ -8,8 +8,8 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <deque>
 #include <optional>
-#include <vector>
 
 namespace Orivex {
 
@@ -36,10 +36,16 @@ OrivexResponse mergedResponse(const OrivexResponse& base, const QList<OrivexResp
 // proportional to its own size: it is appended to the offset-ordered runs, its
 // text to the joined text, and a typed chunk's text is fed to an incremental
 // partial-JSON reader, so `merged()` carries the value of all the typed text
-// received so far at every chunk without parsing it again. Only a chunk whose
-// offset is lower than one already held re-sorts and re-joins; a typed one
-// then restarts the reader from the re-joined typed text. Properties are
-// overlaid per chunk in arrival order, which is exactly the merge's rule.
+// received so far at every chunk without parsing it again. A text chunk whose
+// offset is lower than one already held is inserted into the joined text at
+// its place (found by a binary search over the offsets, its character position
+// summed from the nearer end; a chunk before all others is a prepend), never
+// re-joining the pieces. A typed one restarts the reader on the typed pieces
+// in offset order, up to the piece where the text stops being the start of a
+// JSON document; when that piece lies before the new one, the reader's answer
+// stays as it is. So chunks in descending order are each read only up to the
+// first failure, and the whole text once when its start arrives. Properties are overlaid per chunk in arrival
+// order, which is exactly the merge's rule.
 //
 // Two differences from mergedResponse(), both about the typed value:
 //   - once a merge has carried a value, a later merge whose typed text yields
@@ -79,20 +85,31 @@ private:
         std::optional<QString> text; // typed chunks whose value is not text have none
         std::optional<QString> flarionType;
     };
+    // A text chunk's place in the joined text.
+    struct TextPiece {
+        qint64 offset = 0;
+        qsizetype size = 0;
+    };
 
+    void appendText(qint64 offset, const QString& text);
     // Inserts keeping offset order, after every piece with an equal offset;
-    // answers whether it landed at the end.
-    static bool insertOrdered(std::vector<Piece>& pieces, Piece piece);
-    static QString join(const std::vector<Piece>& pieces);
+    // answers the index it landed at.
+    static std::size_t insertOrdered(std::deque<Piece>& pieces, Piece piece);
+    // Feeds the reader the typed pieces from the first, stopping at the one
+    // where it fails.
+    void rereadTypedPieces();
     std::optional<OrivexService::JSEncodableValue> typedValue();
 
     QList<OrivexResponse> m_chunks;
-    std::vector<Piece> m_textPieces;
-    std::vector<Piece> m_typedPieces;
+    std::deque<TextPiece> m_textPieces;
+    std::deque<Piece> m_typedPieces;
     QString m_joinedText;
     QMap<QString, QString> m_properties;
 
     IncrementalJSON m_typedReader{OrivexService::JSEncodableValue::maxDepth};
+    // The typed pieces, from the first, that the reader has been given: all
+    // of them unless it failed, else up to the one where it failed.
+    std::size_t m_typedRead = 0;
     std::optional<OrivexService::JSEncodableValue> m_shownValue;
     // Typed pieces with text appended since the last clear, and their count
     // at the latest merge.

@@ -851,6 +851,12 @@ QVariant OrivexMultiModalViewModel::previewVideoBytes() const {
     return QVariant(*m_videoData->data);
 }
 
+QVariant OrivexMultiModalViewModel::previewAudioBytes() const {
+    if (!m_audioData)
+        return {};
+    return QVariant(*m_audioData);
+}
+
 bool OrivexMultiModalViewModel::isVideoFile(const QUrl& url) const {
     return QMimeDatabase()
         .mimeTypeForFile(readablePath(url), QMimeDatabase::MatchExtension)

@@ -60,6 +60,8 @@ class OrivexMultiModalViewModel : public QObject {
     Q_PROPERTY(QString previewAudioName READ previewAudioName NOTIFY audioChanged)
     Q_PROPERTY(bool hasPreviewAudio READ hasPreviewAudio NOTIFY audioChanged)
     Q_PROPERTY(bool audioReady READ audioReady NOTIFY audioChanged)
+    // The picked clip's bytes; undefined until they are read.
+    Q_PROPERTY(QVariant previewAudioBytes READ previewAudioBytes NOTIFY audioChanged)
     Q_PROPERTY(QString audioMimeType READ audioMimeType NOTIFY audioChanged)
     // A shown attachment whose bytes are still being prepared; sending waits.
     Q_PROPERTY(bool isPreparingAttachment READ isPreparingAttachment NOTIFY preparingChanged)
@@ -126,6 +128,7 @@ public:
     Q_INVOKABLE bool isVideoFile(const QUrl& url) const;
     QUrl previewImageDataUrl() const;
     QVariant previewVideoBytes() const;
+    QVariant previewAudioBytes() const;
     Q_INVOKABLE QStringList audioExtensionList() const;
 
     bool isFileTooLarge(const QUrl& url) const;

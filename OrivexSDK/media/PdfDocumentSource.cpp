@@ -26,13 +26,24 @@ PdfDocumentSource::~PdfDocumentSource() {
         MediaFiles::removePrivateFile(m_written);
 }
 
+void PdfDocumentSource::setLocked(bool locked) {
+    if (m_locked == locked)
+        return;
+    m_locked = locked;
+    Q_EMIT lockedChanged();
+}
+
 void PdfDocumentSource::setData(const QByteArray& bytes) {
+    if (m_locked)
+        return;
     m_data = bytes;
     Q_EMIT inputChanged();
     resolve();
 }
 
 void PdfDocumentSource::setUrl(const QUrl& url) {
+    if (m_locked)
+        return;
     m_url = url;
     Q_EMIT inputChanged();
     resolve();

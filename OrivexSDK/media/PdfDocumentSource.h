@@ -33,6 +33,9 @@ class PdfDocumentSource : public QObject {
     Q_PROPERTY(QUrl url READ url WRITE setUrl NOTIFY inputChanged)
     Q_PROPERTY(QUrl localSource READ localSource NOTIFY localSourceChanged)
     Q_PROPERTY(bool failed READ failed NOTIFY localSourceChanged)
+    // While set, new bytes and URLs are ignored and `localSource` stays as
+    // it is (a view that keeps the document it shows).
+    Q_PROPERTY(bool locked READ locked WRITE setLocked NOTIFY lockedChanged)
 
 public:
     explicit PdfDocumentSource(QObject* parent = nullptr);
@@ -44,6 +47,8 @@ public:
     void setUrl(const QUrl& url);
     QUrl localSource() const { return m_localSource; }
     bool failed() const { return m_failed; }
+    bool locked() const { return m_locked; }
+    void setLocked(bool locked);
 
     // A path QFile can open for a local or resource URL; empty for others.
     static QString localPath(const QUrl& url);
@@ -55,6 +60,7 @@ public:
 Q_SIGNALS:
     void inputChanged();
     void localSourceChanged();
+    void lockedChanged();
 
 private:
     void resolve();
@@ -66,6 +72,7 @@ private:
     QUrl m_localSource;
     QString m_written;
     bool m_failed = false;
+    bool m_locked = false;
     int m_generation = 0;
     int m_checkTimeoutMs = 15000;
 };

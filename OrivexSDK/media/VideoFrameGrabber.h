@@ -10,7 +10,7 @@ namespace Orivex {
 // media backend opens), scaled to fit `maxSize` when that is valid; a null
 // image when there is no decodable video or nothing arrives within
 // `timeoutMs`. Blocks its caller with a local event loop, so it suits a pool
-// thread (the message rows' VideoThumbnailLoader::setFrameExtractor takes it
+// thread (VideoThumbnailLoader::setFrameExtractor takes it
 // as it is); muted, never audible.
 QImage grabVideoFrame(const QUrl& location, QSize maxSize, int timeoutMs = 5000);
 

@@ -20,7 +20,9 @@ bool isCitationLink(const QUrl& url);
 // Renders Markdown to the HTML a Qt text item shows: raw HTML in the
 // Markdown is not interpreted (it stays visible as text), and images are kept
 // only when they are the kit's own resources ("qrc:" or ":/"); any other
-// image is dropped, so rendering never fetches anything.
+// image is dropped, so rendering never fetches anything. Markdown that would
+// keep Qt's reader busy too long is shown as plain text from the paragraph
+// where it would (setBoundedMarkdown).
 // Link colour is applied to the anchors.
 QString renderMarkdown(const QString& markdown, const QString& linkColor);
 

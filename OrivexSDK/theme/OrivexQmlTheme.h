@@ -1,5 +1,6 @@
 #pragma once
 
+#include "theme/IconSize.h"
 #include "theme/OrivexPalette.h"
 #include "theme/OrivexThemeProtocols.h"
 
@@ -140,13 +141,13 @@ public:
     qreal radiusBorder2() const { return m_shapes->radiusBorder2(); }
     qreal radiusBorder4() const { return m_shapes->radiusBorder4(); }
     qreal radiusBorderCircle() const { return m_shapes->radiusBorderCircle(); }
-    qreal iconXxxSmall() const { return 12; }
-    qreal iconXxSmall() const { return 16; }
-    qreal iconXSmall() const { return 20; }
-    qreal iconSmall() const { return 24; }
-    qreal iconMedium() const { return 32; }
-    qreal iconLarge() const { return 48; }
-    qreal iconXLarge() const { return 64; }
+    qreal iconXxxSmall() const { return rawValue(IconSize::xxxSmall); }
+    qreal iconXxSmall() const { return rawValue(IconSize::xxSmall); }
+    qreal iconXSmall() const { return rawValue(IconSize::xSmall); }
+    qreal iconSmall() const { return rawValue(IconSize::small); }
+    qreal iconMedium() const { return rawValue(IconSize::medium); }
+    qreal iconLarge() const { return rawValue(IconSize::large); }
+    qreal iconXLarge() const { return rawValue(IconSize::xLarge); }
     QFont bodyScaleNeg2Regular() const { return m_fonts->bodyScaleNeg2Regular(); }
     QFont bodyScaleNeg2Semibold() const { return m_fonts->bodyScaleNeg2Semibold(); }
     QFont bodyScaleNeg2Bold() const { return m_fonts->bodyScaleNeg2Bold(); }

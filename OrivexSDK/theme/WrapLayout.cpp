@@ -62,6 +62,13 @@ WrapLayout::WrapLayout(QQuickItem* parent)
     setFlag(ItemHasContents, false);
 }
 
+WrapLayout::~WrapLayout() {
+    // The base destructor frees the children, which may change their
+    // visibility as they go; by then this is no WrapLayout any more.
+    for (QQuickItem* child : childItems())
+        disconnect(child, nullptr, this, nullptr);
+}
+
 void WrapLayout::setHorizontalSpacing(qreal spacing) {
     if (qFuzzyCompare(spacing, m_horizontalSpacing))
         return;
@@ -115,7 +122,8 @@ void WrapLayout::updatePolish() {
     QList<QQuickItem*> children;
     QList<QSizeF> sizes;
     for (QQuickItem* child : childItems()) {
-        if (!child->isVisible())
+        // A Repeater places its items beside itself and takes no room.
+        if (!child->isVisible() || child->inherits("QQuickRepeater"))
             continue;
         children.append(child);
         const qreal w = child->implicitWidth() > 0 ? child->implicitWidth() : child->width();

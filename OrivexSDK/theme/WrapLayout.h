@@ -48,6 +48,7 @@ class WrapLayout : public QQuickItem {
 
 public:
     explicit WrapLayout(QQuickItem* parent = nullptr);
+    ~WrapLayout() override;
 
     qreal horizontalSpacing() const { return m_horizontalSpacing; }
     void setHorizontalSpacing(qreal spacing);

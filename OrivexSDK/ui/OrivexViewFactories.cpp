@@ -128,6 +128,18 @@ OrivexChatView createOrivexChatView(OrivexClient& client, const AgentConversatio
     return {item, viewModel};
 }
 
+void updateSession(const OrivexChatView& chatView, AgentConversation& session) {
+    // Only the kit's own conversations carry what the chat needs beyond the
+    // public face, and only one held by a shared pointer can be kept.
+    auto* own = dynamic_cast<OrivexConversation*>(&session);
+    OrivexConversationPtr shared = own ? own->weak_from_this().lock() : nullptr;
+    if (!shared)
+        throw OrivexSDKError::invalidConversation();
+    if (!chatView.viewModel)
+        throw OrivexSDKError::missingSessionOrViewModel();
+    chatView.viewModel->updateSession(std::move(shared));
+}
+
 QQuickItem* createOrivexCard(const OrivexChatView& chatView, QQmlEngine& engine,
                              std::function<void()> launchChatView) {
     if (!chatView.viewModel)
@@ -142,8 +154,8 @@ QQuickItem* createOrivexCard(const OrivexChatView& chatView, QQmlEngine& engine,
     return item;
 }
 
-std::unique_ptr<OrivexResponseCardManager> createResponseCardManager(OrivexClient& client,
-                                                                     const AgentConversation& conversation) {
+std::unique_ptr<OrivexResponseCardManaging> createResponseCardManager(OrivexClient& client,
+                                                                      const AgentConversation& conversation) {
     auto manager = std::make_unique<OrivexResponseCardManager>();
     manager->setViewModel(createChatViewModel(client, conversation, nullptr, false, manager.get()));
     return manager;
@@ -206,7 +218,7 @@ public:
                                  std::function<void()> launchChatView) override {
         return Orivex::createOrivexCard(chatView, engine, std::move(launchChatView));
     }
-    std::shared_ptr<OrivexResponseCardManager>
+    std::shared_ptr<OrivexResponseCardManaging>
     createResponseCardManager(OrivexClient& client, const AgentConversation& conversation) override {
         return Orivex::createResponseCardManager(client, conversation);
     }

@@ -13,7 +13,7 @@
 
 namespace Orivex {
 
-class OrivexResponseCardManager;
+class OrivexResponseCardManaging;
 
 // Installs these factories as the client's view-factory registry, so the
 // OrivexClient members of the same names reach them. Idempotent; a host that
@@ -32,15 +32,24 @@ OrivexChatView createOrivexChatView(OrivexClient& client, const AgentConversatio
                                     QQmlEngine& engine, OrivexUIDelegatePtr delegate = {},
                                     bool showTopBar = true, std::function<void()> onContainerClose = {});
 
+// Shows `session` in the chat of `chatView` instead of its conversation:
+// its messages replace the chat's, and the chat follows it from then on.
+// Only a conversation the kit made can be shown; any other implementation of
+// AgentConversation throws OrivexSDKError (invalidConversation) and the chat
+// keeps its conversation. A chat view whose view model is gone throws
+// OrivexSDKError (missingSessionOrViewModel).
+void updateSession(const OrivexChatView& chatView, AgentConversation& session);
+
 // A small card that follows the chat of `chatView` (the same view model) and
 // asks the host to open the chat through `launchChatView`.
 QQuickItem* createOrivexCard(const OrivexChatView& chatView, QQmlEngine& engine,
                              std::function<void()> launchChatView = {});
 
 // A response-card manager with a chat view model of its own (no delegate, no
-// top bar) for `conversation`; owned by the caller.
-std::unique_ptr<OrivexResponseCardManager> createResponseCardManager(OrivexClient& client,
-                                                                     const AgentConversation& conversation);
+// top bar) for `conversation`; owned by the caller. The kit's
+// OrivexResponseCardManager stands behind the returned face.
+std::unique_ptr<OrivexResponseCardManaging> createResponseCardManager(OrivexClient& client,
+                                                                      const AgentConversation& conversation);
 
 // The launcher bar of the message-row module over the chat's view model,
 // and the voice view of the voice module; a view whose module is not linked

@@ -77,6 +77,8 @@ void CitationsSheetTest::entriesFollowTheViewModel() {
          {},
          QColor(0x7f, 0x8d, 0xe1)},
         {s("003B"), s("Bea Beta"), s("Contact"), {}, {}, {}},
+        // A second record of one id: the first one listed is shown.
+        {s("001A"), s("Later duplicate"), s("Other"), {}, {}, {}},
     });
     const qsizetype before = changed.size();
     viewModel.setState(OrivexRecordFetcher::State::Ready);

@@ -224,5 +224,34 @@ Item {
             mouseClick(findChild(chat.container, "orivex_agent_selector"))
             verify(!findChild(chat.container, "orivex_switch_agent_sheet").visible)
         }
+
+        // An empty description still takes the second line; only an agent
+        // without a description has a single line.
+        function test_6_emptyDescriptionKeepsItsLine() {
+            const chat = makeChat({ agents: [
+                { agentId: "d1", label: "Empty Note", description: "", isDefault: true },
+                { agentId: "d2", label: "No Note" },
+                { agentId: "d3", label: "Some Note", description: "Helps" }
+            ] })
+            chat.container.openAgentSelector()
+            const sheet = findChild(chat.container, "orivex_switch_agent_sheet")
+            tryCompare(sheet, "opened", true)
+            tryVerify(() => rowOf(sheet, "Empty Note") !== null && rowOf(sheet, "No Note") !== null
+                             && rowOf(sheet, "Some Note") !== null, 3000)
+            const line = label => findChild(rowOf(sheet, label), "agent_description")
+            const labelY = label => {
+                const row = rowOf(sheet, label)
+                return findChild(row, "agent_label").mapToItem(row, 0, 0).y
+            }
+            verify(line("Empty Note").visible)
+            verify(line("Empty Note").height > 0)
+            verify(line("Some Note").visible)
+            verify(!line("No Note").visible)
+            // Two lines sit higher in the row than one.
+            compare(labelY("Empty Note"), labelY("Some Note"))
+            verify(labelY("Empty Note") < labelY("No Note"))
+            sheet.close()
+            tryCompare(sheet, "opened", false)
+        }
     }
 }

@@ -62,7 +62,7 @@ Item {
             const b = bar()
             compare(b.enableVoice, preview.viewModel.enableVoice)
             compare(b.isHumanAgentMode, preview.viewModel.isHumanAgentMode)
-            compare(findChild(container(), "orivex_voice_mode_button").visible, preview.viewModel.enableVoice)
+            compare(findChild(container(), "orivexVoiceButton").visible, preview.viewModel.enableVoice)
             compare(findChild(container(), "orivex_typing_row").showParticipantNames,
                     preview.viewModel.showParticipantNames)
         }

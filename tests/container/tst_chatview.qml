@@ -124,6 +124,31 @@ Item {
             verify(preview.viewModel.displayMessages.count > 0)
         }
 
+        // The menu takes the keyboard while open: Escape closes it and the
+        // keyboard goes back to where it was.
+        function test_3c_escapeClosesTheOptionsMenu() {
+            const field = findChild(container(), "marvaneMessage")
+            verify(field)
+            field.forceActiveFocus()
+            verify(field.activeFocus)
+            mouseClick(findChild(container(), "orivex_options_button"))
+            const menu = findChild(container(), "orivex_options_menu")
+            tryCompare(menu, "opened", true)
+            tryVerify(() => menu.activeFocus)
+            keyClick(Qt.Key_Escape)
+            tryCompare(menu, "opened", false)
+            tryVerify(() => field.activeFocus)
+            // The agent selector sheet as well (the preview has one agent,
+            // so it is opened directly).
+            container().openAgentSelector()
+            const sheet = findChild(container(), "orivex_switch_agent_sheet")
+            tryCompare(sheet, "opened", true)
+            tryVerify(() => sheet.activeFocus)
+            keyClick(Qt.Key_Escape)
+            tryCompare(sheet, "opened", false)
+            tryVerify(() => field.activeFocus)
+        }
+
         function test_3b_employeeChatsOfferNeitherTranscriptNorEnd() {
             mouseClick(findChild(container(), "orivex_options_button"))
             const menu = findChild(container(), "orivex_options_menu")

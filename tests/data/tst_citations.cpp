@@ -4,7 +4,10 @@
 #include "support/Await.h"
 #include "support/RecordingInstrumentation.h"
 
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTextBoundaryFinder>
 #include <QtTest>
 #include <limits>
 
@@ -55,6 +58,52 @@ void spin() {
     QTest::qWait(20);
 }
 
+// The insertion written the direct way, with the two address patterns as
+// regular expressions and the text rewritten after every insertion: the
+// reference the single-pass insertion must agree with.
+QString insertedTheDirectWay(const QString& text, const QMap<qint64, QList<int>>& positions) {
+    const QRegularExpression markdownLink(uR"(\[[^\]]+\]\([^\)]+\))"_s);
+    const QRegularExpression bareURL(
+        uR"((https?:\/\/[^\s\)\]\}]+|www\.[^\s\)\]\}]+|[a-zA-Z0-9\.-]+\.[a-zA-Z]{2,}(\/[^\s\)\]\}]*)?))"_s,
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    QList<std::pair<qsizetype, qsizetype>> ranges;
+    for (const QRegularExpression* pattern : {&markdownLink, &bareURL}) {
+        for (auto it = pattern->globalMatch(text); it.hasNext();) {
+            const auto match = it.next();
+            ranges.append({match.capturedStart(), match.capturedEnd()});
+        }
+    }
+    std::sort(ranges.begin(), ranges.end());
+    QList<std::pair<qsizetype, qsizetype>> merged;
+    for (const auto& range : ranges) {
+        if (!merged.isEmpty() && range.first <= merged.last().second)
+            merged.last().second = std::max(merged.last().second, range.second);
+        else
+            merged.append(range);
+    }
+    QString result = text;
+    qint64 inserted = 0;
+    for (auto it = positions.cbegin(); it != positions.cend(); ++it) {
+        if (it.key() < 0 || it.key() > text.size())
+            continue;
+        const qint64 offset = it.key() + inserted;
+        if (offset > 0 && offset < result.size()) {
+            QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, result);
+            finder.setPosition(offset);
+            if (!finder.isAtBoundary())
+                continue;
+        }
+        QString m;
+        for (int n : it.value())
+            m += marker(n);
+        if (std::any_of(merged.cbegin(), merged.cend(), [&](const auto& r) { return r.second == it.key(); }))
+            m.prepend(u' ');
+        result.insert(offset, m);
+        inserted += m.size();
+    }
+    return result;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(QList<QList<qint64>>)
@@ -67,6 +116,7 @@ private Q_SLOTS:
     void numbersCitationsAndPostsThem();
     void insertsCitationLinks_data();
     void insertsCitationLinks();
+    void agreesWithTheDirectInsertion();
     void absentOrEmptyTextGivesNothing();
     void recordIdsFromRecordsThenRecordIds();
     void titlesAndObjectTypesUseFetchedRecords();
@@ -144,6 +194,22 @@ void TestCitations::insertsCitationLinks_data() {
         << u"a\U0001F600b"_s << QList<QList<qint64>>{{2}, {3}} << u"a\U0001F600"_s + marker(2) + u"b"_s;
     QTest::newRow("inside a combined character skipped")
         << u"cafe\u0301!"_s << QList<QList<qint64>>{{4}, {5}} << u"cafe\u0301"_s + marker(2) + u"!"_s;
+    QTest::newRow("inside a flag skipped, between flags kept")
+        << u"\U0001F1EB\U0001F1F7\U0001F1E9\U0001F1EA"_s << QList<QList<qint64>>{{2}, {4}}
+        << u"\U0001F1EB\U0001F1F7"_s + marker(2) + u"\U0001F1E9\U0001F1EA"_s;
+    QTest::newRow("inside CR LF skipped")
+        << u"a\r\nb"_s << QList<QList<qint64>>{{2}, {3}} << u"a\r\n"_s + marker(2) + u"b"_s;
+    QTest::newRow("after a host name and after a path")
+        << u"go acme.example.com/x/y then"_s << QList<QList<qint64>>{{19}, {23}}
+        << u"go acme.example.com"_s + marker(1) + u"/x/y "_s + marker(2) + u" then"_s;
+    QTest::newRow("host name ends at the last dot with two letters")
+        << u"v1.2.ab3 x"_s << QList<QList<qint64>>{{7}, {8}}
+        << u"v1.2.ab "_s + marker(1) + u"3"_s + marker(2) + u" x"_s;
+    QTest::newRow("www address and upper-case scheme")
+        << u"(www.a) HTTPS://B]"_s << QList<QList<qint64>>{{6}, {17}}
+        << u"(www.a "_s + marker(1) + u") HTTPS://B "_s + marker(2) + u"]"_s;
+    QTest::newRow("unclosed brackets protect nothing") << u"[[[a]x [b](c"_s << QList<QList<qint64>>{{5}, {12}}
+                                                       << u"[[[a]"_s + marker(1) + u"x [b](c"_s + marker(2);
 }
 
 void TestCitations::insertsCitationLinks() {
@@ -158,6 +224,34 @@ void TestCitations::insertsCitationLinks() {
     QCOMPARE(model->textWithInlineCitations(text), std::optional<QString>(expected));
     // Numbering again gives the same text.
     QCOMPARE(model->textWithInlineCitations(text), std::optional<QString>(expected));
+}
+
+// Random texts built from the pieces the address patterns and the character
+// boundaries care about, with random places, against the direct insertion.
+void TestCitations::agreesWithTheDirectInsertion() {
+    const QStringList pieces{
+        u"["_s,      u"]"_s,      u"("_s,          u")"_s,          u"}"_s,      u"."_s,      u"-"_s,
+        u"/"_s,      u" "_s,      u"\n"_s,         u"\r\n"_s,       u"\u00A0"_s, u"\u180E"_s, u"a"_s,
+        u"Zq"_s,     u"7"_s,      u"http"_s,       u"HTTPS"_s,      u"://"_s,    u"www."_s,   u"\u017F"_s,
+        u"\u212A"_s, u"\u0301"_s, u"\U0001F600"_s, u"\U0001F1EB"_s, u"\u200D"_s, u"\u00E9"_s, u"com"_s};
+    QRandomGenerator random(2812);
+    for (int round = 0; round < 400; ++round) {
+        QString text;
+        const int count = 1 + int(random.bounded(40));
+        for (int i = 0; i < count; ++i)
+            text += pieces.at(random.bounded(pieces.size()));
+        QList<CitedReference> citations;
+        const int places = int(random.bounded(8));
+        for (int i = 0; i < places; ++i)
+            citations.append(link(QString::number(i), {qint64(random.bounded(int(text.size()) + 2))}));
+        auto model = makeModel(citations);
+        const std::optional<QString> actual = model->textWithInlineCitations(text);
+        QVERIFY(actual);
+        const QString expected = insertedTheDirectWay(text, model->assignCitationIndexes());
+        if (*actual != expected)
+            qWarning() << "text" << text;
+        QCOMPARE(*actual, expected);
+    }
 }
 
 void TestCitations::absentOrEmptyTextGivesNothing() {

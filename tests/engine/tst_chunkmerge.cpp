@@ -97,6 +97,10 @@ private Q_SLOTS:
     void chunkKinds_data();
     void chunkKinds();
     void incrementalAgreesWithReference();
+    void anyArrivalOrderJoinsTheSameText_data();
+    void anyArrivalOrderJoinsTheSameText();
+    void anyArrivalOrderReadsTheSameValue_data() { anyArrivalOrderJoinsTheSameText_data(); }
+    void anyArrivalOrderReadsTheSameValue();
     void storeKeepsArrivalOrder();
     void clearForgetsEverything();
     void largeValueAtEveryChunk();
@@ -338,6 +342,105 @@ void TestChunkMerge::incrementalAgreesWithReference() {
                  QJsonDocument::fromJson(json.toUtf8()).object());
         QCOMPARE(informOf(store.merged(baseResponse())).message, text);
     }
+}
+
+void TestChunkMerge::anyArrivalOrderJoinsTheSameText_data() {
+    QTest::addColumn<QString>("order");
+    QTest::newRow("descending") << u"descending"_s;
+    QTest::newRow("shuffled") << u"shuffled"_s;
+    QTest::newRow("in halves, second first") << u"halves"_s;
+    QTest::newRow("ascending") << u"ascending"_s;
+}
+
+// Text chunks of different lengths (some empty, some sharing an offset) in
+// several arrival orders: after every chunk the store answers the merge from
+// scratch, and at the end the text of the in-order arrival.
+void TestChunkMerge::anyArrivalOrderJoinsTheSameText() {
+    QFETCH(QString, order);
+    QList<OrivexResponse> chunks;
+    QString inOrder;
+    for (int i = 0; i < 300; ++i) {
+        const qint64 offset = i / 3 * 2; // three chunks at each offset
+        const QString text = QString(i % 7, QChar(u'a' + i % 26)) + QString::number(i);
+        chunks.append(textChunk(offset, text));
+        inOrder += text;
+    }
+    QList<OrivexResponse> arrival = chunks;
+    if (order == u"descending"_s) {
+        // Equal offsets keep their arrival order, so each group of three is
+        // reversed as a whole and arrives in its own order.
+        arrival.clear();
+        for (qsizetype group = chunks.size() - 3; group >= 0; group -= 3)
+            arrival << chunks[group] << chunks[group + 1] << chunks[group + 2];
+    } else if (order == u"shuffled"_s) {
+        // Groups of one offset are shuffled as wholes, keeping order inside.
+        QList<qsizetype> groups;
+        for (qsizetype group = 0; group < chunks.size(); group += 3)
+            groups.append(group);
+        QRandomGenerator random(2804);
+        std::shuffle(groups.begin(), groups.end(), random);
+        arrival.clear();
+        for (qsizetype group : std::as_const(groups))
+            arrival << chunks[group] << chunks[group + 1] << chunks[group + 2];
+    } else if (order == u"halves"_s) {
+        arrival = chunks.mid(150) + chunks.mid(0, 150);
+    }
+    ChunkStore store;
+    QList<OrivexResponse> sofar;
+    OrivexResponse previous; // held, as the conversation holds the last merge
+    for (const OrivexResponse& chunk : std::as_const(arrival)) {
+        store.append(chunk);
+        sofar.append(chunk);
+        previous = store.merged(baseResponse());
+        QCOMPARE(informOf(previous).message, informOf(mergedResponse(baseResponse(), sofar)).message);
+    }
+    QCOMPARE(informOf(previous).message, inOrder);
+    QCOMPARE(previous.offset, chunks.last().offset);
+    QCOMPARE(store.reorderCount() > 0, order != u"ascending"_s);
+}
+
+// Typed chunks of one value in several arrival orders: whenever the merge from
+// scratch reads a value the store reads the same, otherwise it keeps the one
+// it showed; at the end both read the whole value.
+void TestChunkMerge::anyArrivalOrderReadsTheSameValue() {
+    QFETCH(QString, order);
+    QString json = u"{\"records\":["_s;
+    for (int i = 0; i < 40; ++i)
+        json += uR"({"id":"%1","name":"N \"%1\"","n":%1.5,"ok":true},)"_s.arg(i);
+    json += u"null]}"_s;
+    QList<OrivexResponse> chunks;
+    // Every fifth piece is followed by one without text (a number, an empty
+    // text), which adds nothing to the typed text wherever it lands.
+    for (qsizetype at = 0, i = 0; at < json.size(); at += 7, ++i) {
+        chunks.append(typedText(2 * i, json.mid(at, 7)));
+        if (i % 5 == 2)
+            chunks.append(i % 2 ? typedChunk(2 * i + 1, u"flarion__recordType"_s, JSEncodableValue::number(4))
+                                : typedText(2 * i + 1, QString()));
+    }
+    QList<OrivexResponse> arrival = chunks;
+    if (order == u"descending"_s) {
+        std::reverse(arrival.begin(), arrival.end());
+    } else if (order == u"shuffled"_s) {
+        QRandomGenerator random(2805);
+        std::shuffle(arrival.begin(), arrival.end(), random);
+    } else if (order == u"halves"_s) {
+        arrival = chunks.mid(chunks.size() / 2) + chunks.mid(0, chunks.size() / 2);
+    }
+    ChunkStore store;
+    QList<OrivexResponse> sofar;
+    std::optional<QList<SourceTypeMessage>> shown;
+    for (const OrivexResponse& chunk : std::as_const(arrival)) {
+        store.append(chunk);
+        sofar.append(chunk);
+        const std::optional<QList<SourceTypeMessage>> expected =
+            informOf(mergedResponse(baseResponse(), sofar)).result;
+        const std::optional<QList<SourceTypeMessage>> actual = informOf(store.merged(baseResponse())).result;
+        QCOMPARE(actual, expected->isEmpty() && shown ? shown : expected);
+        if (!actual->isEmpty())
+            shown = actual;
+    }
+    QCOMPARE(informOf(store.merged(baseResponse())).result->first().value.json(),
+             QJsonDocument::fromJson(json.toUtf8()).object());
 }
 
 void TestChunkMerge::storeKeepsArrivalOrder() {

@@ -38,14 +38,31 @@ Item {
             return menu
         }
 
-        function rows(menu) {
-            const names = []
-            for (const option of ["uploadFile", "takePhoto", "photoLibrary"]) {
-                const row = findChild(menu.menuContent, "marvane_action_item_" + option)
-                if (row)
-                    names.push(option)
+        // The menu's rows in their order; every row carries the one id
+        // "marvane_action_item".
+        function rowItems(menu) {
+            const found = []
+            const walk = item => {
+                for (let i = 0; i < item.children.length; ++i) {
+                    const child = item.children[i]
+                    if (child.objectName === "marvane_action_item")
+                        found.push(child)
+                    else
+                        walk(child)
+                }
             }
-            return names
+            walk(menu.menuContent)
+            return found
+        }
+
+        function rows(menu) {
+            return rowItems(menu).map(row => row.option)
+        }
+
+        function row(menu, option) {
+            const match = rowItems(menu).filter(r => r.option === option)
+            compare(match.length, 1, option)
+            return match[0]
         }
 
         function openMenu(menu) {
@@ -76,7 +93,7 @@ Item {
             const delegate = createTemporaryObject(delegateComponent, root)
             const menu = makeMenu({ isPDFEnabled: true, delegate: delegate })
             openMenu(menu)
-            mouseClick(findChild(menu.menuContent, "marvane_action_item_" + data.option))
+            mouseClick(row(menu, data.option))
             compare(delegate.calls, [data.call])
             tryCompare(menu, "menuOpen", false)
         }
@@ -84,7 +101,7 @@ Item {
         function test_noDelegateDoesNothing() {
             const menu = makeMenu({ isPDFEnabled: true })
             openMenu(menu)
-            mouseClick(findChild(menu.menuContent, "marvane_action_item_photoLibrary"))
+            mouseClick(row(menu, "photoLibrary"))
             tryCompare(menu, "menuOpen", false)
             verify(!menu.showPermissionAlert)
         }
@@ -94,7 +111,7 @@ Item {
             const menu = makeMenu({ delegate: delegate, cameraAuthorization: "denied" })
             const settings = signalSpy.createObject(root, { target: menu, signalName: "settingsRequested" })
             openMenu(menu)
-            mouseClick(findChild(menu.menuContent, "marvane_action_item_takePhoto"))
+            mouseClick(row(menu, "takePhoto"))
             tryCompare(menu, "showPermissionAlert", true)
             compare(delegate.calls, [])
             mouseClick(findChild(menu.alertContent, "orivex_camera_alert_settings"))

@@ -211,6 +211,10 @@ Item {
             verify(fixture.model.videoFileName.endsWith(".mp4"))
             verify(!fixture.model.isPreparingAttachment)
             verify(item("orivex_video_preview").visible)
+            // The media module's first-frame tile at the bar's 80 points.
+            compare(item("orivex_video_preview").thumbnailSize, Qt.size(80, 80))
+            compare(item("orivex_video_preview").width, 80)
+            verify(item("orivex_video_preview").removable)
             verify(item("marvaneSend").enabled)
             clickItem("video_preview_remove_button")
             verify(!fixture.model.hasPreviewVideo)
@@ -248,6 +252,11 @@ Item {
             picker.picked("document", root.audioUrl)
             verify(item("orivex_audio_preview_view").visible)
             compare(fixture.model.audioMimeType, "audio/wav")
+            // The media module's preview: the file name and the clip's
+            // length as minutes and two-digit seconds (the clip lasts 12 s).
+            tryCompare(fixture.model, "audioReady", true)
+            compare(item("orivex_audio_preview_name").text, "voice-note.wav")
+            tryCompare(item("orivex_audio_preview_duration"), "text", "0:12")
             clickItem("orivex_audio_preview_remove")
             verify(!fixture.model.hasPreviewAudio)
             verify(!item("orivex_audio_preview_view").visible)
@@ -409,15 +418,32 @@ Item {
         // and a loading answer never blocks sending; the button asks for the
         // voice mode and stops a running dictation first.
         function test_voiceModeButtonAndSendingWhileLoading() {
-            const voice = item("orivex_voice_mode_button")
+            const voice = item("orivexVoiceButton")
             const menu = item("marvane_action_list")
+            // The voice module's animated entry button, set up as the bar
+            // wants it: three bars, a clear circle, 32 points, no endless
+            // motion.
+            compare(voice.barConfigurations.map(c => c.height), [6.72, 9.6, 7.68])
+            verify(voice.barConfigurations.every(c => Qt.colorEqual(c.color, Theme.palette.onSurface3)))
+            verify(Qt.colorEqual(voice.circleColor, Theme.palette.surfaceContainer3))
+            compare(voice.backgroundStyle, "clear")
+            compare(voice.buttonSize, 32)
+            compare(voice.width, 44)
+            verify(voice.showAppearanceAnimation && voice.showTapAnimation)
+            verify(!voice.showPermanentAnimation && !voice.permanentTimerRunning)
             verify(!voice.visible)
             verify(menu.visible)
             fixture.bar.responseLoading = true
             fixture.bar.inputText = "while you think"
             verify(!item("marvaneSend").enabled)
+            // Long after the bar was made: a bounce now comes from appearing.
+            wait(1300)
+            compare(voice.barScales, [1.0, 1.0, 1.0])
             fixture.bar.enableVoice = true
             verify(voice.visible)
+            // Coming into view, the bars bounce once and settle.
+            tryVerify(() => voice.barScales.some(v => v > 1.0), 2000)
+            tryVerify(() => voice.barScales.every(v => v === 1.0), 3000)
             verify(!menu.visible)
             verify(item("marvaneSend").enabled)
             clickItem("marvaneSend")
@@ -430,8 +456,13 @@ Item {
             verify(!voice.visible)
             fixture.bar.isTranscribing = false
             const requests = signalSpy.createObject(root, { target: fixture.bar, signalName: "voiceModeRequested" })
-            clickItem("orivex_voice_mode_button")
+            clickItem("orivexVoiceButton")
             compare(requests.count, 1)
+            // A touch makes the bars bounce.
+            mousePress(voice)
+            tryVerify(() => voice.barScales.some(v => v > 1.0), 2000)
+            mouseRelease(voice)
+            tryVerify(() => voice.barScales.every(v => v === 1.0), 2000)
             requests.destroy()
         }
 

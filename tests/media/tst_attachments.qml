@@ -252,4 +252,145 @@ TestCase {
         }
         return false
     }
+
+    Component { id: pdfWrapperComponent; PDFViewerWrapper { width: 400; height: 500 } }
+
+    // Two touch points spread from `from` to `to` pixels apart around the
+    // item's centre, in small steps.
+    function pinch(item, from, to) {
+        const cx = item.width / 2
+        const cy = item.height / 2
+        const touch = touchEvent(item)
+        touch.press(0, item, cx - from / 2, cy).press(1, item, cx + from / 2, cy).commit()
+        const steps = 24
+        for (let i = 1; i <= steps; ++i) {
+            const d = from + (to - from) * i / steps
+            touch.move(0, item, cx - d / 2, cy).move(1, item, cx + d / 2, cy).commit()
+            wait(10)
+        }
+        touch.release(0, item, cx - to / 2, cy).release(1, item, cx + to / 2, cy).commit()
+        wait(20)
+    }
+
+    // The first document shown stays, whatever the URL or the bytes say
+    // later; an input that gives no document leaves room for the next one.
+    function test_pdfWrapperKeepsItsFirstDocument() {
+        const wrapper = createTemporaryObject(pdfWrapperComponent, testCase, {
+            url: Qt.resolvedUrl("no-such-file.pdf")
+        })
+        wait(50)
+        compare(wrapper.pageCount, 0)
+        wrapper.url = Qt.resolvedUrl("report.pdf")
+        tryCompare(wrapper, "pageCount", 2)
+        wrapper.url = Qt.resolvedUrl("no-such-file.pdf")
+        wrapper.pdfData = new ArrayBuffer(64)
+        wait(50)
+        compare(wrapper.pageCount, 2)
+        verify(wrapper.view.visible)
+        tryVerify(() => findChild(wrapper.view, "orivex_pdf_page_0") !== null
+                         && findChild(wrapper.view, "orivex_pdf_page_0").rendered, 5000)
+    }
+
+    // A spread zooms all the way to four times, also once the zoomed list
+    // scrolls sideways, and a second pinch starts from the current zoom.
+    function test_pdfWrapperPinchReachesFourTimes() {
+        const wrapper = createTemporaryObject(pdfWrapperComponent, testCase, { url: Qt.resolvedUrl("report.pdf") })
+        tryCompare(wrapper, "pageCount", 2)
+        const view = wrapper.view
+        compare(view.renderScale, 1)
+        pinch(wrapper, 60, 150)
+        verify(view.renderScale > 1.3, view.renderScale)
+        verify(view.renderScale < 2.6, view.renderScale)
+        const first = view.renderScale
+        // Zoomed: the list now flicks both ways; the pinch still wins.
+        compare(view.flickableDirection, Flickable.HorizontalAndVerticalFlick)
+        pinch(wrapper, 60, 380)
+        compare(view.renderScale, 4)
+        verify(view.renderScale > first)
+        pinch(wrapper, 390, 6)
+        compare(view.renderScale, 0.25)
+    }
+
+    // The image view's pinch continues from the zoom it finds.
+    function test_imageViewPinchContinuesFromTheCurrentZoom() {
+        const view = createTemporaryObject(imageViewComponent, testCase, { url: "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAgAAAAGCAIAAABxZ0isAAAAEUlEQVR4nGM4oaGBFTEMpAQAgPc0gUXKIv0AAAAASUVORK5CYII=" })
+        tryCompare(view, "status", Image.Ready)
+        mouseDoubleClickSequence(view, 150, 100)
+        compare(view.zoom, 2)
+        // Spread to less than twice the distance: from 1 it could not pass 2.
+        pinch(view, 80, 150)
+        verify(view.zoom > 2.2, view.zoom)
+        verify(view.zoom < 4, view.zoom)
+        pinch(view, 40, 280)
+        compare(view.zoom, 4)
+        pinch(view, 200, 20)
+        compare(view.zoom, 0.5)
+    }
+
+    Component { id: videoThumbnailComponent; VideoPreviewThumbnailView {} }
+
+    // The video tile: the first frame from a URL (an image file stands in
+    // for a clip), dimmed by 0.3 black under a 32-point #FAFAFA badge, all
+    // rounded by 8; without a frame the placeholder shows instead.
+    function test_videoThumbnailFromUrl() {
+        const tile = createTemporaryObject(videoThumbnailComponent, testCase, {
+            url: Qt.resolvedUrl("../input/fixtures/photo.jpg"), thumbnailSize: Qt.size(80, 80)
+        })
+        compare(tile.width, 80)
+        compare(tile.height, 80)
+        tryVerify(() => tile.hasFrame, 10000)
+        verify(findChild(tile, "orivex_video_thumbnail_frame").visible)
+        verify(!findChild(tile, "orivex_video_thumbnail_placeholder").visible)
+        const dim = findChild(tile, "orivex_video_thumbnail_dim")
+        compare(dim.radius, 8)
+        verify(Qt.colorEqual(dim.color, Qt.rgba(0, 0, 0, 0.3)))
+        compare(findChild(tile, "orivex_video_thumbnail_frame").radius, 8)
+        const badge = findChild(tile, "orivex_video_thumbnail_badge")
+        compare(badge.width, 32)
+        compare(badge.height, 32)
+        verify(Qt.colorEqual(badge.color, "#FAFAFA"))
+        compare(badge.x, 24)
+        compare(badge.y, 24)
+        verify(!findChild(tile, "video_preview_remove_button").visible)
+        // Rounded: the very corner shows the white window, not the dimmed
+        // frame; inside, the dimming darkens every channel.
+        waitForRendering(tile)
+        const image = grabImage(tile)
+        const corner = image.pixel(0, 0)
+        verify(corner.r > 0.95 && corner.g > 0.95 && corner.b > 0.95, corner)
+        const inside = image.pixel(40, 10)
+        verify(Math.max(inside.r, inside.g, inside.b) < 0.72, inside)
+    }
+
+    // The attachment tile of a video draws its first frame from the URL.
+    function test_videoTileShowsTheFrameFromItsUrl() {
+        const tile = createTemporaryObject(tileComponent, testCase, {
+            viewModel: attachment({ url: Qt.resolvedUrl("../input/fixtures/photo.jpg"), mimeType: "video/mp4",
+                                    enableVideo: true })
+        })
+        tryVerify(() => findChild(tile, "orivex_attachment_video_thumbnail") !== null)
+        const thumbnail = findChild(tile, "orivex_attachment_video_thumbnail")
+        compare(tile.width, 265)
+        compare(tile.height, 180)
+        tryVerify(() => thumbnail.hasFrame, 10000)
+        verify(!findChild(thumbnail, "video_preview_remove_button").visible)
+    }
+
+    function test_videoThumbnailWithoutVideoShowsThePlaceholder() {
+        const tile = createTemporaryObject(videoThumbnailComponent, testCase, {
+            videoData: new ArrayBuffer(32), thumbnailSize: Qt.size(265, 180), removable: true
+        })
+        wait(100)
+        verify(!tile.hasFrame)
+        const placeholder = findChild(tile, "orivex_video_thumbnail_placeholder")
+        verify(placeholder.visible)
+        verify(Qt.colorEqual(placeholder.color, Theme.palette.surfaceContainer2))
+        verify(findChild(tile, "orivex_video_thumbnail_badge").visible)
+        const remove = findChild(tile, "video_preview_remove_button")
+        verify(remove.visible)
+        compare(remove.Accessible.name, Theme.localized("QX_REMOVE"))
+        const removed = signalSpy.createObject(tile, { target: tile, signalName: "removeRequested" })
+        mouseClick(remove)
+        compare(removed.count, 1)
+    }
 }

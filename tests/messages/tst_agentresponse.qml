@@ -142,6 +142,40 @@ TestCase {
         tryVerify(() => line.implicitHeight > 2 * shortHeight)
     }
 
+    // The flowing form is the kit's wrap layout: single 3.5 gaps (doubled
+    // spaces make no empty words), the padded stars right after the last
+    // word, bottom-aligned in the row, and rows 1.0 apart.
+    function test_statusLineFlowsWordsWithTheWrapLayout() {
+        const line = createTemporaryObject(statusComponent, testCase, { status: "  Analyzing  your   question " })
+        tryCompare(line, "isTruncated", false)
+        const flow = visibleChild(line, "statusFlow")
+        verify(flow)
+        compare(flow.horizontalSpacing, 3.5)
+        compare(flow.verticalSpacing, 1.0)
+        tryCompare(flow, "rowCount", 1)
+        const words = []
+        for (let i = 0; i < flow.children.length; ++i) {
+            if (flow.children[i].objectName === "statusWord")
+                words.push(flow.children[i])
+        }
+        compare(words.map(w => w.text), ["Analyzing", "your", "question"])
+        const stars = findChild(flow, "statusSparkles")
+        compare(stars.leftPadding, 2.5)
+        compare(stars.bottomPadding, 2.5)
+        compare(words[0].x, 0)
+        fuzzyCompare(words[1].x, words[0].x + words[0].width + 3.5, 0.01)
+        fuzzyCompare(words[2].x, words[1].x + words[1].width + 3.5, 0.01)
+        fuzzyCompare(stars.x, words[2].x + words[2].width + 3.5, 0.01)
+        // Bottom-aligned: the shorter stars end where the words end.
+        verify(stars.height < words[2].height)
+        fuzzyCompare(stars.y + stars.height, words[2].y + words[2].height, 0.01)
+
+        // A narrow line wraps into rows 1.0 apart.
+        line.width = words[0].width + words[1].width + 10
+        tryVerify(() => flow.rowCount > 1)
+        verify(words[2].y >= words[0].y + words[0].height + 1.0 - 0.01)
+    }
+
     function test_newStatusLineStartsCut() {
         const line = createTemporaryObject(statusComponent, testCase, { status: testCase.longStatus })
         verify(line)

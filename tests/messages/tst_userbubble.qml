@@ -108,6 +108,36 @@ TestCase {
         tryCompare(bubble, "attachmentViewerOpen", false)
     }
 
+    Component {
+        id: fieldComponent
+        TextInput { width: 100; height: 20; text: "draft" }
+    }
+
+    // A full-screen viewer takes the keyboard: Escape closes it and the
+    // keyboard returns to where it was.
+    function test_escapeClosesTheViewer_data() {
+        return [
+            { tag: "image", description: { text: "The chart:", imageAttachment: ":/orivex/images/avatar.png" },
+              tile: "orivex_image", cover: "imageViewerCover", flag: "attachmentViewerOpen" },
+            { tag: "pdf", description: { text: "Signed copy", pdfName: "contract.pdf" },
+              tile: "orivex_pdf_user_message", cover: "pdfViewerCover", flag: "pdfViewerOpen" }
+        ]
+    }
+    function test_escapeClosesTheViewer(data) {
+        const field = createTemporaryObject(fieldComponent, testCase, { y: 780 })
+        field.forceActiveFocus()
+        const row = makeRow(data.description)
+        const bubble = findChild(row, "userMessage")
+        mouseClick(findChild(row, data.tile))
+        verify(bubble[data.flag])
+        const cover = findChild(row, data.cover)
+        tryCompare(cover, "opened", true)
+        tryVerify(() => cover.activeFocus)
+        keyClick(Qt.Key_Escape)
+        tryCompare(bubble, data.flag, false)
+        tryVerify(() => field.activeFocus)
+    }
+
     function test_pdfOpensFullScreen() {
         const row = makeRow({ text: "Signed copy", pdfName: "contract.pdf" })
         const card = findChild(row, "orivex_pdf_user_message")
@@ -145,6 +175,11 @@ TestCase {
         verify(video && video.visible)
         compare(video.width, 265)
         compare(video.height, 180)
+        // The shared first-frame tile: bytes that hold no clip keep its
+        // placeholder under the dimming layer and the play badge.
+        compare(video.thumbnailSize, Qt.size(265, 180))
+        verify(findChild(video, "orivex_video_thumbnail_placeholder").visible)
+        verify(findChild(video, "orivex_video_thumbnail_badge").visible)
         compare(findChild(row, "orivex_image"), null)
         // A video does not count as a previewable attachment for the bubble.
         verify(findChild(row, "orivex_end_user_message").visible)

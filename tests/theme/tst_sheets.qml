@@ -53,6 +53,30 @@ TestCase {
         }
     }
 
+    // Something that had the keyboard before a sheet came up.
+    Component {
+        id: fieldComponent
+        TextInput {
+            width: 200
+            height: 30
+            text: "draft"
+        }
+    }
+
+    Component {
+        id: focusedModalComponent
+        OrivexModal {
+            width: 375
+            property alias field: field
+            TextInput {
+                id: field
+                width: 200
+                height: 30
+                text: "inside"
+            }
+        }
+    }
+
     SignalSpy {
         id: dismissedSpy
         signalName: "dismissed"
@@ -141,6 +165,57 @@ TestCase {
         modal.dismissRequested.connect(() => dismissed++)
         modal.parent = testCase
         mouseClick(findChild(modal, "modalClose"))
+        compare(dismissed, 1)
+    }
+
+    // A sheet takes the keyboard while shown: Escape closes it and the
+    // keyboard goes back to the item that had it.
+    function test_escapeClosesSheetAndReturnsFocus_data() {
+        return [
+            { tag: "compatible", component: compatibleComponent },
+            { tag: "dynamic height", component: dynamicComponent }
+        ]
+    }
+    function test_escapeClosesSheetAndReturnsFocus(data) {
+        const field = createTemporaryObject(fieldComponent, testCase)
+        field.forceActiveFocus()
+        verify(field.activeFocus)
+        const sheet = createTemporaryObject(data.component, testCase)
+        sheet.isPresented = true
+        tryVerify(() => sheet.popup.opened)
+        tryVerify(() => sheet.popup.activeFocus)
+        verify(!field.activeFocus)
+        keyClick(Qt.Key_Escape)
+        tryCompare(sheet, "isPresented", false)
+        tryVerify(() => !sheet.popup.visible)
+        tryVerify(() => field.activeFocus)
+        // Typing goes to the field again, not to the closed sheet.
+        keyClick(Qt.Key_X)
+        compare(field.text, "draftx")
+    }
+
+    // A sheet closed by its presenter gives the keyboard back as well.
+    function test_presenterClosingReturnsFocus() {
+        const field = createTemporaryObject(fieldComponent, testCase)
+        field.forceActiveFocus()
+        const sheet = createTemporaryObject(compatibleComponent, testCase)
+        sheet.isPresented = true
+        tryVerify(() => sheet.popup.activeFocus)
+        sheet.isPresented = false
+        tryVerify(() => !sheet.popup.visible)
+        tryVerify(() => field.activeFocus)
+    }
+
+    function test_escapeInsideTheModalAsksToClose() {
+        const modal = createTemporaryObject(focusedModalComponent, testCase)
+        let dismissed = 0
+        modal.dismissRequested.connect(() => dismissed++)
+        modal.field.forceActiveFocus()
+        keyClick(Qt.Key_Escape)
+        compare(dismissed, 1)
+        // Other keys are the field's.
+        keyClick(Qt.Key_A)
+        compare(modal.field.text, "insidea")
         compare(dismissed, 1)
     }
 }

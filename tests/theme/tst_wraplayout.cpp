@@ -1,6 +1,8 @@
 #include "theme/IconLoader.h"
 #include "theme/WrapLayout.h"
 
+#include <QPointer>
+#include <QQuickWindow>
 #include <QtTest>
 
 using namespace Orivex;
@@ -91,6 +93,32 @@ private Q_SLOTS:
         QVERIFY(!all.contains(QPointF(1, 59)));
         QVERIFY(!all.contains(QPointF(99, 59)));
         QCOMPARE(roundedCornerPath(rect, 0, TopLeft).boundingRect(), rect);
+    }
+
+    // Children lay out bottom-aligned. Destroying a hidden layout is quiet:
+    // its children, set free as it goes, become visible on their own, and
+    // that change must not reach the half-destroyed layout.
+    void destroyedWhileHidden() {
+        QQuickWindow window;
+        window.resize(200, 100);
+        auto* layout = new WrapLayout(window.contentItem());
+        layout->setWidth(200);
+        layout->setHorizontalSpacing(4);
+        for (const qreal height : {20.0, 10.0}) {
+            auto* child = new QQuickItem(layout);
+            child->setImplicitWidth(30);
+            child->setImplicitHeight(height);
+        }
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        layout->forceLayout();
+        const QList<QQuickItem*> children = layout->childItems();
+        QCOMPARE(children.at(1)->position(), QPointF(34, 10));
+        QPointer<QQuickItem> child = children.at(0);
+        layout->setVisible(false);
+        QVERIFY(!child->isVisible());
+        delete layout;
+        QVERIFY(!child);
     }
 };
 

@@ -2,6 +2,7 @@
 // Done and Cancel show for each form state, and where their taps go.
 
 #include "../container/ContainerTestKit.h"
+#include "theme/OrivexQmlTheme.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -25,6 +26,9 @@ private Q_SLOTS:
     void itemsFollowTheFormState_data();
     void itemsFollowTheFormState();
     void tapsGoToTheFormFirst();
+    void barWithoutItemsStillHeadsAForm_data();
+    void barWithoutItemsStillHeadsAForm();
+    void formButtonsUseTheirOwnSize();
 };
 
 namespace {
@@ -32,12 +36,15 @@ namespace {
 struct Bar {
     ClientHarness h;
     std::shared_ptr<OrivexConversation> conversation = h.start();
-    std::unique_ptr<ConversationUIContainerViewModel> vm{makeViewModel(h, conversation)};
+    std::unique_ptr<ConversationUIContainerViewModel> vm;
     QQmlEngine engine;
     QQuickWindow window;
     QQuickItem* item = nullptr;
 
-    Bar() {
+    explicit Bar(bool showTopBar = true) {
+        ViewModelOptions options;
+        options.showTopBar = showTopBar;
+        vm.reset(makeViewModel(h, conversation, options));
         engine.addImportPath(u"qrc:/"_s);
         QQmlComponent component(&engine, QUrl(u"qrc:/Orivex/Container/ConversationTopBar.qml"_s));
         QObject* object =
@@ -149,6 +156,48 @@ void TestFormTopBar::tapsGoToTheFormFirst() {
     bar.tap(u"form_done"_s);
     QVERIFY(bar.vm->activeFormOpen());
     QCOMPARE(closed.size(), 1);
+}
+
+void TestFormTopBar::barWithoutItemsStillHeadsAForm_data() {
+    QTest::addColumn<bool>("secure");
+    QTest::addColumn<bool>("readOnly");
+    QTest::newRow("plain form") << false << false;
+    QTest::newRow("secure read-only") << true << true;
+    QTest::newRow("secure editable") << true << false;
+}
+
+// A chat made without a top bar has none until a form opens; then the bar is
+// there with the surface colour and nothing in it.
+void TestFormTopBar::barWithoutItemsStillHeadsAForm() {
+    QFETCH(bool, secure);
+    QFETCH(bool, readOnly);
+    Bar bar(false);
+    QVERIFY(bar.item);
+    QVERIFY(!bar.item->isVisible());
+    bar.vm->presentActiveForm({u"Update the case"_s, secure, readOnly, [] {}});
+    QVERIFY(bar.item->isVisible());
+    QVERIFY(bar.item->height() > 0);
+    QCOMPARE(bar.item->property("color").value<QColor>(), OrivexQmlTheme::instance()->palette().surface1);
+    for (const QString& name : {u"marvane_close"_s, u"orivex_options_button"_s, u"form_done"_s,
+                                u"secure_form_cancel"_s, u"orivex_agent_selector"_s})
+        QVERIFY2(!bar.shows(name), qPrintable(name));
+    bar.vm->dismissActiveForm();
+    QVERIFY(!bar.item->isVisible());
+}
+
+// Done and Cancel are 17 px text in the accent colour, not the body size.
+void TestFormTopBar::formButtonsUseTheirOwnSize() {
+    Bar bar;
+    QVERIFY(bar.item);
+    for (const bool readOnly : {true, false}) {
+        bar.vm->presentActiveForm({std::nullopt, true, readOnly, [] {}});
+        QQuickItem* button = bar.child(readOnly ? u"form_done"_s : u"secure_form_cancel"_s);
+        QVERIFY(button && button->isVisible());
+        const QFont font = button->property("font").value<QFont>();
+        QCOMPARE(font.pixelSize(), 17);
+        QCOMPARE(font.weight(), QFont::Normal);
+        QCOMPARE(button->property("color").value<QColor>(), OrivexQmlTheme::instance()->palette().accent1);
+    }
 }
 
 QTEST_MAIN(TestFormTopBar)

@@ -186,18 +186,29 @@ void TestViewFactories::cardSharesTheChatsViewModel() {
 void TestViewFactories::responseCardManagerHasItsOwnViewModel() {
     Fixture f;
     QVERIFY(waitForState(f.conversation, OrivexConversationState::active));
-    auto manager = createResponseCardManager(*f.h.client, *f.conversation);
+    std::unique_ptr<OrivexResponseCardManaging> managing =
+        createResponseCardManager(*f.h.client, *f.conversation);
+    // The kit's manager stands behind the face the factory returns.
+    auto* manager = qobject_cast<OrivexResponseCardManager*>(managing.get());
+    QVERIFY(manager);
     QVERIFY(manager->viewModel());
     QVERIFY(!manager->viewModel()->showTopBar());
     QVERIFY(!manager->viewModel()->delegate());
     QCOMPARE(manager->viewModel()->currentSession(), f.conversation);
+    QSignalSpy changed(managing.get(), &OrivexResponseCardManaging::cardsChanged);
     f.h.service()->queueAnswer(InProcessOrivexService::textAnswer(u"Forty-two"_s));
     OrivexResponseCard* card =
-        awaitTask(manager->sendQueryAndCreateCard(u"The answer?"_s, CardDisplayMode::Fixed));
+        awaitTask(managing->sendQueryAndCreateCard(u"The answer?"_s, CardDisplayMode::Fixed));
     QVERIFY(card);
+    QCOMPARE(managing->cards(), QList<OrivexResponseCard*>{card});
+    QCOMPARE(managing->count(), 1);
+    QCOMPARE(changed.size(), 1);
     QTRY_VERIFY(!card->isLoading());
     QTRY_COMPARE(card->responseText(), u"Forty-two"_s);
     QCOMPARE(f.h.service()->utterances().constLast().utterance, u"The answer?"_s);
+    managing->cleanup();
+    QVERIFY(managing->cards().isEmpty());
+    QCOMPARE(changed.size(), 2);
 }
 
 void TestViewFactories::launcherFollowsTheChatAndOpensIt() {
@@ -322,7 +333,10 @@ void TestViewFactories::clientMembersReachTheInstalledFactories() {
     QCOMPARE(card->property("viewModel").value<QObject*>(), chat.viewModel.data());
     QQuickItem* launcher = f.h.client->createOrivexLauncher(chat, f.engine);
     QCOMPARE(launcher->property("viewModel").value<QObject*>(), chat.viewModel.data());
-    auto manager = f.h.client->createResponseCardManager(*f.conversation);
+    std::shared_ptr<OrivexResponseCardManaging> managing =
+        f.h.client->createResponseCardManager(*f.conversation);
+    auto* manager = qobject_cast<OrivexResponseCardManager*>(managing.get());
+    QVERIFY(manager);
     QCOMPARE(manager->viewModel()->currentSession(), f.conversation);
     QVERIFY(manager->viewModel() != chat.viewModel.data());
 

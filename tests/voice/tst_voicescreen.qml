@@ -147,6 +147,29 @@ TestCase {
         tryCompare(findChild(aura, "orivex_aura_circle"), "width", 105)
     }
 
+    // Layer i is (0.8 + 0.15 i) of 1.25 times the circle, times the pulse size;
+    // its opacity falls by 0.15 per layer.
+    function test_auraLayerSizes_data() {
+        return [
+            { tag: "unit pulse", pulse: 1.0, sizes: [150, 178.125, 206.25, 234.375] },
+            { tag: "half pulse", pulse: 0.5, sizes: [75, 89.0625, 103.125, 117.1875] }
+        ]
+    }
+    function test_auraLayerSizes(data) {
+        const aura = createTemporaryObject(auraComponent, testCase, {
+            width: 300, height: 300, circleSizeRatio: 0.5, auraPulseSize: data.pulse,
+            auraColors: ["#ff0000", "#00ff00", "#0000ff", "#ffff00"]
+        })
+        for (let i = 0; i < data.sizes.length; ++i) {
+            const layer = findChild(aura, "orivex_aura_layer_" + i)
+            verify(layer !== null, "layer " + i)
+            fuzzyCompare(layer.width, data.sizes[i], 1e-9)
+            fuzzyCompare(layer.height, data.sizes[i], 1e-9)
+            fuzzyCompare(layer.opacity, 0.7 - 0.15 * i, 1e-9)
+        }
+        verify(findChild(aura, "orivex_aura_layer_4") === null)
+    }
+
     Component {
         id: signalSpy
         SignalSpy {}

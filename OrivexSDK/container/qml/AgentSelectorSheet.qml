@@ -7,7 +7,7 @@ import Orivex.Container
 // scrolling list of 80-point rows, the current agent marked. The sheet is as
 // tall as its rows need, but never taller than the window below its top
 // inset; more agents than fit scroll under the header.
-Popup {
+OrivexPopup {
     id: root
 
     required property ConversationUIContainerViewModel viewModel
@@ -144,7 +144,9 @@ Popup {
                     Text {
                         objectName: "agent_description"
                         width: parent.width
-                        visible: row.modelData.description !== ""
+                        // An empty description still takes its line; only
+                        // an agent without one has a single line.
+                        visible: row.modelData.hasDescription
                         text: row.modelData.description
                         font.family: Theme.fontFamily
                         font.pixelSize: 14

@@ -75,7 +75,7 @@ Item {
 
     // Closing it any other way than by confirming (its Cancel, Escape, a tap
     // outside) counts as cancelling.
-    component ConfirmDialog: Popup {
+    component ConfirmDialog: OrivexPopup {
         id: dialog
         property string title
         property string message
@@ -136,7 +136,7 @@ Item {
         }
     }
 
-    Popup {
+    OrivexPopup {
         id: menu
         objectName: "orivex_options_menu"
         x: root.width - width - Theme.spacing2
@@ -260,7 +260,7 @@ Item {
 
     // The transcript: a spinner while it downloads, then the document in
     // the attachment viewer, or a notice when it could not be had.
-    Popup {
+    OrivexPopup {
         id: transcriptSheet
         objectName: "orivex_transcript_sheet"
         readonly property QtObject attachment: root.options.transcriptAttachmentViewModel
@@ -345,7 +345,7 @@ Item {
     }
 
     // The submitted pre-chat form, read-only, under a header with Done.
-    Popup {
+    OrivexPopup {
         id: preChatSheet
         objectName: "orivex_pre_chat_form_sheet"
         modal: true

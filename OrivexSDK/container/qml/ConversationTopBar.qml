@@ -7,6 +7,8 @@ import Orivex.Container
 // While a form is open over the chat: no options; a secure form has no close
 // button but Done (read-only) or Cancel (editable, not submitting, not
 // succeeded); the close button of a plain form leaves the form.
+// A chat made without a top bar shows none, except while a form is open:
+// then the bar is there, empty, as the form's coloured header.
 Rectangle {
     id: root
 
@@ -23,6 +25,7 @@ Rectangle {
     QtObject {
         id: _private
         readonly property bool loading: root.viewModel.responseKind === OrivexContainer.Loading
+        readonly property bool showsItems: root.viewModel.showTopBar
         readonly property bool formOpen: root.viewModel.activeFormOpen
         readonly property bool secureForm: formOpen && root.viewModel.activeFormIsSecure
         readonly property bool showDone: secureForm && root.viewModel.activeFormIsReadOnly
@@ -46,6 +49,7 @@ Rectangle {
 
     implicitHeight: Theme.sizing10 + Theme.spacing2
     color: Theme.palette.surface1
+    visible: _private.showsItems || _private.formOpen
 
     Rectangle {
         anchors.left: parent.left
@@ -65,7 +69,7 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         width: Theme.sizing9
         height: Theme.sizing9
-        visible: !_private.secureForm
+        visible: _private.showsItems && !_private.secureForm
 
         Icon {
             anchors.centerIn: parent
@@ -87,6 +91,7 @@ Rectangle {
         Accessible.role: _private.showSelector ? Accessible.Button : Accessible.StaticText
         anchors.centerIn: parent
         spacing: 4
+        visible: _private.showsItems
 
         Text {
             objectName: "orivex_agent_title"
@@ -111,6 +116,7 @@ Rectangle {
 
     MouseArea {
         anchors.fill: titleRow
+        enabled: _private.showsItems
         onClicked: {
             if (_private.showSelector && _private.agentCount >= 2 && !_private.loading)
                 agentSelector.open()
@@ -127,7 +133,7 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         width: Theme.sizing9
         height: Theme.sizing9
-        visible: !_private.formOpen
+        visible: _private.showsItems && !_private.formOpen
         // Waits while an answer loads and while one of its alerts is up.
         enabled: !_private.loading && !optionsMenu.alertOpen
         opacity: enabled ? 1 : 0.5
@@ -150,12 +156,13 @@ Rectangle {
         readonly property string label: Theme.localized(_private.showDone ? "QX_FORM_DONE" : "QX_CANCEL")
         Accessible.name: label
         Accessible.role: Accessible.Button
-        visible: _private.showDone || _private.showCancel
+        visible: _private.showsItems && (_private.showDone || _private.showCancel)
         anchors.right: parent.right
         anchors.rightMargin: Theme.spacing4
         anchors.verticalCenter: parent.verticalCenter
         text: label
-        font: Theme.bodyScaleBaseRegular
+        font.family: Theme.fontFamily
+        font.pixelSize: 17
         color: Theme.palette.accent1
         textFormat: Text.PlainText
         MouseArea {

@@ -121,7 +121,6 @@ Rectangle {
         ConversationTopBar {
             id: topBar
             Layout.fillWidth: true
-            visible: root.viewModel.showTopBar
             viewModel: root.viewModel
             title: root.viewModel.activeFormTitle !== "" ? root.viewModel.activeFormTitle : root.alternateTitle
             onCloseRequested: root.closeRequested()

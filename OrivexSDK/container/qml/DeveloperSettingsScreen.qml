@@ -7,7 +7,7 @@ import Orivex.Container
 // The developer settings: the process-wide debug switches, in five
 // sections. Every control writes through to the shared model at once; "OK"
 // only closes the sheet. Plain developer chrome, not localised.
-Popup {
+OrivexPopup {
     id: root
 
     required property ConversationUIContainerViewModel viewModel

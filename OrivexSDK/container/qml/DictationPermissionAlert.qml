@@ -7,7 +7,7 @@ import Orivex.Container
 // for it. A refused permission offers the settings page and a cancel; any
 // other failure only a dismissal. Every button, and a dismissal from
 // outside, ends the view model's request.
-Popup {
+OrivexPopup {
     id: root
 
     required property ConversationUIContainerViewModel viewModel

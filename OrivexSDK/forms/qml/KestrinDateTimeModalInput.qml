@@ -112,7 +112,7 @@ Item {
         }
     }
 
-    Popup {
+    OrivexPopup {
         id: sheet
         parent: Overlay.overlay
         modal: true

@@ -117,7 +117,8 @@ Item {
                 delegate: Rectangle {
                     id: row
                     required property var modelData
-                    objectName: "marvane_action_item_" + modelData.option
+                    readonly property string option: modelData.option
+                    objectName: "marvane_action_item"
                     Accessible.role: Accessible.Button
                     Accessible.name: modelData.title
                     width: menu.width - 2 * menu.padding

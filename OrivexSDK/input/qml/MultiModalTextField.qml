@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Orivex.Theme
 import Orivex.Input
+import Orivex.Media
 
 // The input bar's text field while attachments can be added: one preview per
 // pending attachment (photo, video, PDF, audio, in that order), each followed
@@ -84,7 +85,8 @@ Rectangle {
             visible: root.viewModel.hasPreviewVideo
             width: column.width
             height: visible ? 80 + 2 * Theme.spacing2 : 0
-            Rectangle {
+            // The clip's first frame, dimmed under the play badge.
+            VideoPreviewThumbnailView {
                 objectName: "orivex_video_preview"
                 Accessible.role: Accessible.Button
                 Accessible.name: root.viewModel.videoFileName
@@ -92,27 +94,12 @@ Rectangle {
                 y: Theme.spacing2
                 width: 80
                 height: 80
-                radius: Theme.radiusBorder2
-                color: Theme.palette.surfaceContainer3
-                Rectangle {
-                    anchors.centerIn: parent
-                    width: Theme.sizing9
-                    height: Theme.sizing9
-                    radius: width / 2
-                    color: Qt.rgba(0, 0, 0, 0.45)
-                    Text {
-                        anchors.centerIn: parent
-                        anchors.horizontalCenterOffset: 1
-                        text: "\u25B6"
-                        color: "white"
-                        font.pixelSize: Theme.iconXxSmall
-                    }
-                }
+                thumbnailSize: Qt.size(80, 80)
+                videoData: root.viewModel.previewVideoBytes
+                fileName: root.viewModel.videoFileName
+                removable: true
+                onRemoveRequested: root.viewModel.removeVideo()
                 TapHandler { onTapped: root.openViewer("video") }
-                AttachmentRemoveButton {
-                    objectName: "video_preview_remove_button"
-                    onClicked: root.viewModel.removeVideo()
-                }
             }
         }
         Separator { visible: root.viewModel.hasPreviewVideo }
@@ -193,52 +180,20 @@ Rectangle {
         Item {
             visible: root.viewModel.hasPreviewAudio
             width: column.width
-            height: visible ? audioChip.height + 2 * Theme.spacing2 : 0
-            Rectangle {
-                id: audioChip
-                objectName: "orivex_audio_preview_view"
-                Accessible.name: "Audio attachment: " + root.viewModel.previewAudioName
+            height: visible ? audioPreview.height + 2 * Theme.spacing2 : 0
+            // The media module's preview: icon, name and the clip's length,
+            // with its own remove button.
+            AudioAttachmentPreviewView {
+                id: audioPreview
                 x: Theme.spacing2
                 y: Theme.spacing2
                 width: parent.width - 2 * Theme.spacing2
-                height: Theme.sizing11 - Theme.spacing2
-                radius: Theme.spacing3
-                color: Theme.palette.surface2
-                Row {
-                    x: Theme.spacing3
-                    anchors.verticalCenter: parent.verticalCenter
-                    spacing: Theme.spacing3
-                    Rectangle {
-                        width: Theme.sizing9
-                        height: Theme.sizing9
-                        radius: width / 2
-                        color: Theme.palette.accent1
-                        anchors.verticalCenter: parent.verticalCenter
-                        Icon {
-                            anchors.centerIn: parent
-                            name: "utility/unmuted"
-                            size: Theme.iconXxSmall
-                            color: Theme.palette.onAccent1
-                        }
-                    }
-                    Text {
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: audioChip.width - Theme.sizing9 - 3 * Theme.spacing3 - Theme.spacing8
-                        text: root.viewModel.previewAudioName
-                        textFormat: Text.PlainText
-                        elide: Text.ElideMiddle
-                        font: Theme.bodyScale1Regular
-                        color: Theme.palette.onSurface1
-                    }
-                }
+                fileName: root.viewModel.previewAudioName
+                audioData: root.viewModel.previewAudioBytes
+                onRemoveRequested: root.viewModel.removeAudio()
                 Preparing {
                     visible: !root.viewModel.audioReady
                     radius: Theme.spacing3
-                }
-                AttachmentRemoveButton {
-                    objectName: "orivex_audio_preview_remove"
-                    Accessible.name: "Remove audio attachment"
-                    onClicked: root.viewModel.removeAudio()
                 }
             }
         }

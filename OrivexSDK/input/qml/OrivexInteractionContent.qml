@@ -3,6 +3,7 @@ import QtQuick.Controls
 import Orivex.Theme
 import Orivex.Input
 import Orivex.Media
+import Orivex.Voice
 
 // The input bar at the foot of the chat: a growing text field (with the
 // attachment previews when attachments are offered), the send button, the
@@ -385,37 +386,22 @@ Item {
                     }
                 }
 
-                Item {
+                // The voice module's entry button: bounces when it appears
+                // and when touched; the bars stand still otherwise.
+                OrivexAudioBarsButton {
                     id: voiceButton
-                    objectName: "orivex_voice_mode_button"
-                    Accessible.role: Accessible.Button
-                    Accessible.name: Theme.localized("QX_ACCESSIBILITY_VOICE_MODE")
                     visible: root.enableVoice && !root.isTranscribing
                     anchors.bottom: parent.bottom
-                    anchors.bottomMargin: 6
-                    width: 32
-                    height: 32
-                    Rectangle {
-                        anchors.fill: parent
-                        radius: width / 2
-                        color: Theme.palette.surfaceContainer3
-                    }
-                    Row {
-                        anchors.centerIn: parent
-                        spacing: 2
-                        Repeater {
-                            model: [6.72, 9.6, 7.68]
-                            Rectangle {
-                                required property real modelData
-                                anchors.verticalCenter: parent.verticalCenter
-                                width: 2.5
-                                height: modelData
-                                radius: 1.25
-                                color: Theme.palette.onSurface3
-                            }
-                        }
-                    }
-                    TapHandler { onTapped: root.startVoiceMode() }
+                    barConfigurations: [{ height: 6.72, color: Theme.palette.onSurface3 },
+                                        { height: 9.6, color: Theme.palette.onSurface3 },
+                                        { height: 7.68, color: Theme.palette.onSurface3 }]
+                    circleColor: Theme.palette.surfaceContainer3
+                    backgroundStyle: "clear"
+                    buttonSize: 32
+                    showAppearanceAnimation: true
+                    showTapAnimation: true
+                    showPermanentAnimation: false
+                    onClicked: root.startVoiceMode()
                 }
             }
         }
@@ -475,7 +461,7 @@ Item {
     Loader {
         objectName: "attachmentViewerLoader"
         active: viewers.kind !== ""
-        sourceComponent: Popup {
+        sourceComponent: OrivexPopup {
             objectName: "attachmentViewerCover"
             parent: Overlay.overlay
             visible: true

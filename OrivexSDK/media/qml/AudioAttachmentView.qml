@@ -158,7 +158,7 @@ Item {
         }
     }
 
-    Popup {
+    OrivexPopup {
         id: alert
         objectName: "orivex_audio_network_alert"
         parent: Overlay.overlay

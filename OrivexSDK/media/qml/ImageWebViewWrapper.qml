@@ -29,6 +29,7 @@ Item {
         contentWidth: Math.max(width, width * _private.zoom)
         contentHeight: Math.max(height, height * _private.zoom)
         boundsBehavior: Flickable.StopAtBounds
+        interactive: !pinch.active
 
         Image {
             id: image
@@ -44,10 +45,6 @@ Item {
             mipmap: true
         }
 
-        PinchHandler {
-            target: null
-            onActiveScaleChanged: _private.setZoom(activeScale)
-        }
         MouseArea {
             objectName: "orivex_image_double_tap"
             width: flick.contentWidth
@@ -58,6 +55,18 @@ Item {
             acceptedModifiers: Qt.ControlModifier
             onWheel: event => _private.setZoom(_private.zoom * (event.angleDelta.y > 0 ? 1.1 : 1 / 1.1))
         }
+    }
+
+    // Over the view, not inside the flickable (which would take a moving
+    // finger for a flick); a pinch continues from the current zoom.
+    PinchHandler {
+        id: pinch
+        objectName: "orivex_image_pinch"
+        target: null
+        grabPermissions: PointerHandler.CanTakeOverFromAnything
+        property real startZoom: 1
+        onActiveChanged: if (active) startZoom = _private.zoom
+        onActiveScaleChanged: if (active) _private.setZoom(startZoom * activeScale)
     }
 
     Text {

@@ -47,7 +47,7 @@ Item {
         onTapped: root.isModalPresented = true
     }
 
-    Popup {
+    OrivexPopup {
         id: sheet
         objectName: "orivex_attachment_sheet"
         parent: Overlay.overlay
@@ -116,36 +116,18 @@ Item {
         }
     }
 
+    // The video's first frame, fetched from its URL.
     Component {
         id: videoTile
         TileFrame {
-            implicitHeight: 150
-            Rectangle {
-                anchors.centerIn: parent
-                width: 48
-                height: 48
-                radius: 24
-                color: Qt.rgba(0, 0, 0, 0.55)
-                MediaGlyph {
-                    anchors.centerIn: parent
-                    anchors.horizontalCenterOffset: 2
-                    glyph: "play"
-                    size: 20
-                    color: "white"
-                }
-            }
-            Text {
-                anchors.left: parent.left
-                anchors.right: parent.right
-                anchors.bottom: parent.bottom
-                anchors.margins: 10
-                visible: root.viewModel.hasFileName
-                text: root.viewModel.fileName
-                textFormat: Text.PlainText
-                elide: Text.ElideMiddle
-                font.family: Theme.bodyScale2Regular.family
-                font.pixelSize: 12
-                color: "#181818"
+            implicitWidth: 265
+            implicitHeight: 180
+            VideoPreviewThumbnailView {
+                objectName: "orivex_attachment_video_thumbnail"
+                anchors.fill: parent
+                url: root.viewModel.url
+                fileName: root.viewModel.hasFileName ? root.viewModel.fileName : ""
+                thumbnailSize: Qt.size(265, 180)
             }
         }
     }

@@ -4,8 +4,9 @@ import Orivex.Media
 
 // A PDF from its bytes (used first) or a URL, in a continuous vertical view
 // fitted to the width and zoomable between 0.25 and 4 times. A document
-// that cannot be read leaves the view empty. Pages are rendered on the UI
-// thread, one item per page.
+// that cannot be read leaves the view empty (a later input is tried). The
+// first document shown stays for the life of the view: later bytes or URLs
+// are ignored. Pages are rendered on the UI thread, one item per page.
 Item {
     id: root
 
@@ -20,11 +21,26 @@ Item {
         id: source
         data: root.pdfData !== undefined && root.pdfData !== null ? root.pdfData : new ArrayBuffer(0)
         url: root.url
+        // Once a document shows, later inputs never replace it.
+        locked: pages.pageCount > 0
     }
 
     PdfPages {
         id: pages
         source: source.localSource
+    }
+
+    // Over the whole view, not inside the list: a zoomed list flicks in both
+    // directions and would otherwise take the second finger's movement away
+    // from the pinch. The pinch continues from the current zoom.
+    PinchHandler {
+        id: pinch
+        objectName: "orivex_pdf_pinch"
+        target: null
+        grabPermissions: PointerHandler.CanTakeOverFromAnything
+        property real startScale: 1
+        onActiveChanged: if (active) startScale = view.renderScale
+        onActiveScaleChanged: if (active) view.renderScale = view.clampZoom(startScale * activeScale)
     }
 
     ListView {
@@ -37,6 +53,7 @@ Item {
 
         anchors.fill: parent
         visible: pages.pageCount > 0
+        interactive: !pinch.active
         model: pages.pageCount
         spacing: 8
         contentWidth: Math.max(width, width * renderScale)
@@ -58,13 +75,6 @@ Item {
                 height: points.width > 0 ? width * points.height / points.width : 0
                 x: Math.max(0, (view.width - width) / 2)
             }
-        }
-
-        PinchHandler {
-            target: null
-            property real startScale: 1
-            onActiveChanged: if (active) startScale = view.renderScale
-            onActiveScaleChanged: view.renderScale = view.clampZoom(startScale * activeScale)
         }
     }
 }

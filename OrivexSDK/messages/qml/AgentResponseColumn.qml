@@ -176,7 +176,7 @@ Column {
     // they exist only while shown.
     Loader {
         active: _private.showPDFFullScreen
-        sourceComponent: Popup {
+        sourceComponent: OrivexPopup {
             id: pdfCover
             objectName: "pdfViewerCover"
             parent: Overlay.overlay
@@ -196,7 +196,7 @@ Column {
     }
     Loader {
         active: _private.showAttachmentFullScreen
-        sourceComponent: Popup {
+        sourceComponent: OrivexPopup {
             id: imageCover
             objectName: "imageViewerCover"
             parent: Overlay.overlay

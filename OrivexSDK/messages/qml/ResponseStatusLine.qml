@@ -66,17 +66,20 @@ Item {
         ProgressIndicator {}
     }
 
-    Flow {
+    // Word by word, bottom-aligned in each row, the stars after the last word.
+    WrapLayout {
         id: flow
         objectName: "statusFlow"
         y: 2
         visible: !root.isTruncated
         width: root.width
-        spacing: 3.5
+        horizontalSpacing: 3.5
+        verticalSpacing: 1.0
         Repeater {
             model: root.items
             delegate: Text {
                 required property var modelData
+                objectName: "statusWord"
                 text: modelData
                 textFormat: Text.PlainText
                 color: Theme.palette.onSurface1
@@ -85,8 +88,9 @@ Item {
             }
         }
         ProgressIndicator {
-            topPadding: 6
+            objectName: "statusSparkles"
             leftPadding: 2.5
+            bottomPadding: 2.5
         }
     }
 }

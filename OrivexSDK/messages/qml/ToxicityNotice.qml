@@ -60,7 +60,7 @@ Rectangle {
         onClicked: _private.sheetPresenting = true
     }
 
-    Popup {
+    OrivexPopup {
         id: sheet
         objectName: "marvane_toxicity_sheet"
         visible: _private.sheetPresenting

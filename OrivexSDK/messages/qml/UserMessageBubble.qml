@@ -121,56 +121,15 @@ Column {
 
     Component {
         id: videoPreview
-        Rectangle {
+        VideoPreviewThumbnailView {
             width: Math.min(265, _private.maxWidth)
             height: 180
-            radius: 12
-            clip: true
-            color: Theme.palette.surfaceContainer2
             objectName: "orivex_video"
             Accessible.name: "orivex_video"
             Accessible.role: Accessible.Button
-
-            VideoPreviewThumbnail {
-                id: frame
-                videoData: RowSupport.attachmentBytes(root.viewModel)
-                fileName: root.viewModel.pdfName
-                thumbnailSize: Qt.size(265, 180)
-            }
-            Image {
-                objectName: "orivex_video_thumbnail"
-                anchors.fill: parent
-                source: frame.source
-                fillMode: Image.PreserveAspectCrop
-                visible: status === Image.Ready
-            }
-            Text {
-                anchors.left: parent.left
-                anchors.right: parent.right
-                anchors.bottom: parent.bottom
-                anchors.margins: 10
-                visible: text !== ""
-                text: root.viewModel.pdfName
-                textFormat: Text.PlainText
-                elide: Text.ElideMiddle
-                color: Theme.palette.onSurface2
-                font.family: Theme.bodyScale2Regular.family
-                font.pixelSize: 12
-            }
-            Rectangle {
-                anchors.centerIn: parent
-                width: 48
-                height: 48
-                radius: 24
-                color: Qt.rgba(0, 0, 0, 0.55)
-                MediaGlyph {
-                    anchors.centerIn: parent
-                    anchors.horizontalCenterOffset: 2
-                    glyph: "play"
-                    size: 20
-                    color: "white"
-                }
-            }
+            videoData: RowSupport.attachmentBytes(root.viewModel)
+            fileName: root.viewModel.pdfName
+            thumbnailSize: Qt.size(265, 180)
             TapHandler { onTapped: _private.openAttachment() }
         }
     }
@@ -252,7 +211,7 @@ Column {
     // Full-screen covers of the tapped attachment; they exist only while shown.
     Loader {
         active: _private.showPDFFullScreen
-        sourceComponent: Popup {
+        sourceComponent: OrivexPopup {
             objectName: "pdfViewerCover"
             parent: Overlay.overlay
             visible: true
@@ -271,7 +230,7 @@ Column {
     }
     Loader {
         active: _private.showAttachmentFullScreen && root.previewKind === UserMessageBubble.Image
-        sourceComponent: Popup {
+        sourceComponent: OrivexPopup {
             objectName: "imageViewerCover"
             parent: Overlay.overlay
             visible: true
@@ -289,7 +248,7 @@ Column {
     }
     Loader {
         active: _private.showAttachmentFullScreen && root.previewKind === UserMessageBubble.Video
-        sourceComponent: Popup {
+        sourceComponent: OrivexPopup {
             objectName: "videoViewerCover"
             parent: Overlay.overlay
             visible: true

@@ -32,7 +32,7 @@ Item {
 
     Component.onCompleted: if (_private.estimate === 0) _private.estimate = root.fallbackHeight
 
-    Popup {
+    OrivexPopup {
         id: popup
         objectName: "compatibleSheet"
         parent: Overlay.overlay

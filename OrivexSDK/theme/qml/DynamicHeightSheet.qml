@@ -38,7 +38,7 @@ Item {
         }
     }
 
-    Popup {
+    OrivexPopup {
         id: popup
         objectName: "dynamicHeightSheet"
         parent: Overlay.overlay

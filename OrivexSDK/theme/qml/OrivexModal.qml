@@ -41,6 +41,9 @@ Item {
     implicitHeight: _private.contentHeight > 0 ? Math.min(root.maximumHeight, Math.max(56, _private.contentHeight)) : 256
     Accessible.role: Accessible.Dialog
     Accessible.name: root.title
+    // Escape from anywhere inside asks the presentation to close, like the
+    // close button.
+    Keys.onEscapePressed: root.dismissRequested()
 
     Rectangle {
         anchors.fill: parent

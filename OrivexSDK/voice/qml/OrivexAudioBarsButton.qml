@@ -53,6 +53,14 @@ AbstractButton {
             permanent.stop()
             barScales = [1.0, 1.0, 1.0]
         }
+        function appear() {
+            if (root.showAppearanceAnimation)
+                bounce(500)
+            if (root.showPermanentAnimation) {
+                stop()
+                permanent.start()
+            }
+        }
     }
 
     Component {
@@ -82,14 +90,10 @@ AbstractButton {
         onTriggered: _private.barScales = [0.6 + Math.random() * 0.8, 0.6 + Math.random() * 0.8, 0.6 + Math.random() * 0.8]
     }
 
-    Component.onCompleted: {
-        if (root.showAppearanceAnimation)
-            _private.bounce(500)
-        if (root.showPermanentAnimation) {
-            _private.stop()
-            permanent.start()
-        }
-    }
+    // Appearing (also again after being hidden, as in the input bar when
+    // voice is switched on) bounces the bars; disappearing stops them.
+    Component.onCompleted: if (root.visible) _private.appear()
+    onVisibleChanged: root.visible ? _private.appear() : _private.stop()
     Component.onDestruction: _private.stop()
 
     onPressedChanged: {

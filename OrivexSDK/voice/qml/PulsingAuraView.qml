@@ -132,7 +132,8 @@ Item {
             Item {
                 id: auraLayer
                 required property int index
-                readonly property real size: (0.8 + 0.1 * index) * _private.a * _private.baseAuraPulseSize
+                objectName: "orivex_aura_layer_" + index
+                readonly property real size: (0.8 + 0.15 * index) * _private.a * _private.baseAuraPulseSize
                 readonly property real blur: 8 + 4 * index
                 width: size
                 height: size

@@ -70,11 +70,12 @@ Rectangle {
 
     Component.onCompleted: {
         photo.pickImageFile("qrc:/gallery/fixtures/landscape.png")
-        video.pickVideoFile("qrc:/gallery/fixtures/voice-note.wav")
+        // A still stands in for the clip: its "first frame" is the picture.
+        video.pickVideoFile("qrc:/gallery/fixtures/landscape.png")
         pdf.pickDocument("qrc:/gallery/fixtures/report.pdf")
         audio.pickDocument("qrc:/gallery/fixtures/voice-note.wav")
         all.pickImageFile("qrc:/gallery/fixtures/landscape.png")
-        all.pickVideoFile("qrc:/gallery/fixtures/voice-note.wav")
+        all.pickVideoFile("qrc:/gallery/fixtures/landscape.png")
         all.pickDocument("qrc:/gallery/fixtures/report.pdf")
         all.pickDocument("qrc:/gallery/fixtures/voice-note.wav")
         preparing.pickImageFile("qrc:/gallery/fixtures/camera-photo.jpg")

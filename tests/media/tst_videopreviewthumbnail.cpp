@@ -3,14 +3,16 @@
 // hold no video leave it empty; new bytes replace an older load that ends
 // later.
 
-#include "messages/VideoPreviewThumbnail.h"
-#include "messages/VideoThumbnailLoader.h"
+#include "media/VideoPreviewThumbnail.h"
+#include "media/VideoThumbnailLoader.h"
 #include "support/ImageBytes.h"
 #include "support/MjpegAvi.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Orivex;
@@ -36,6 +38,7 @@ private Q_SLOTS:
     void clipGivesItsFirstFrame();
     void bytesWithoutVideoGiveNothing();
     void newBytesReplaceAnOlderLoad();
+    void urlGivesItsFrameAndBytesWin();
 };
 
 void TestVideoPreviewThumbnail::clipGivesItsFirstFrame() {
@@ -86,6 +89,39 @@ void TestVideoPreviewThumbnail::newBytesReplaceAnOlderLoad() {
     // Once both loads have ended, the replaced red one has changed nothing.
     QTRY_COMPARE_WITH_TIMEOUT(loader.extractions(), before + 2, 20000);
     QCOMPARE(decode(preview.source()).pixelColor(0, 0), QColor(Qt::blue));
+}
+
+// A URL source is read through the loader's URL path; bytes, when given,
+// are used instead of the URL.
+void TestVideoPreviewThumbnail::urlGivesItsFrameAndBytesWin() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QFile file(dir.filePath(u"green-still.png"_s));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(TestSupport::pngBytes(Qt::green));
+    file.close();
+    VideoPreviewThumbnail preview;
+    preview.componentComplete();
+    preview.setUrl(QUrl::fromLocalFile(file.fileName()));
+    QVERIFY(preview.loading());
+    QTRY_VERIFY_WITH_TIMEOUT(!preview.loading(), 20000);
+    QImage frame = decode(preview.source());
+    QVERIFY(!frame.isNull());
+    QCOMPARE(frame.pixelColor(frame.width() / 2, frame.height() / 2), QColor(Qt::green));
+    QCOMPARE(preview.image().pixelColor(0, 0), QColor(Qt::green));
+
+    preview.setProperty("fileName", u"still.png"_s);
+    preview.setVideoData(TestSupport::pngBytes(Qt::red));
+    QTRY_VERIFY_WITH_TIMEOUT(!preview.loading(), 20000);
+    frame = decode(preview.source());
+    QCOMPARE(frame.pixelColor(frame.width() / 2, frame.height() / 2), QColor(Qt::red));
+
+    // No input: no frame.
+    preview.setVideoData({});
+    preview.setUrl({});
+    QVERIFY(!preview.loading());
+    QVERIFY(preview.source().isEmpty());
+    QVERIFY(preview.image().isNull());
 }
 
 QTEST_MAIN(TestVideoPreviewThumbnail)

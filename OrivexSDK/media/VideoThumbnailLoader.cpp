@@ -1,4 +1,4 @@
-#include "messages/VideoThumbnailLoader.h"
+#include "media/VideoThumbnailLoader.h"
 
 #include "client/BoundedImage.h"
 #include "media/VideoFrameGrabber.h"

@@ -6,7 +6,7 @@
 
 namespace Orivex {
 
-// Paints an in-memory image (the pending photo) filling its bounds, cropped
+// Paints an in-memory image (a pending photo, a video frame) filling its bounds, cropped
 // to keep the aspect ratio, clipped to rounded corners.
 class AttachmentImageItem : public QQuickPaintedItem {
     Q_OBJECT

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
 #include <QObject>
 #include <QQmlParserStatus>
 #include <QSize>
@@ -12,21 +13,24 @@ namespace Orivex {
 
 class VideoThumbnailLoader;
 
-// The still frame of a sent video for a QML Image: give the video's bytes,
-// optionally its file name (for the extension) and the thumbnail size in
-// points; `source` becomes a PNG data URL once the frame is taken (taken at
-// twice the size), and stays empty when the bytes hold no decodable video.
-// Every instance shares one loader on the UI thread, so a frame is taken
-// once per video. A new set of bytes starts a new load; an older load that
-// finishes later is dropped. UI thread only.
+// The still frame of a video for a QML Image: give the video's bytes
+// (optionally with its file name, for the extension) or its URL, and the
+// thumbnail size in points; `source` becomes a PNG data URL once the frame
+// is taken (taken at twice the size), and stays empty when there is no
+// decodable video. Bytes win over a URL. Every instance shares one loader on
+// the UI thread, so a frame is taken once per video. A new input starts a
+// new load; an older load that finishes later is dropped. UI thread only.
 class VideoPreviewThumbnail : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(QByteArray videoData READ videoData WRITE setVideoData NOTIFY videoDataChanged)
+    Q_PROPERTY(QUrl url READ url WRITE setUrl NOTIFY urlChanged)
     Q_PROPERTY(QString fileName MEMBER m_fileName NOTIFY fileNameChanged)
     Q_PROPERTY(QSize thumbnailSize MEMBER m_thumbnailSize NOTIFY thumbnailSizeChanged)
     Q_PROPERTY(QUrl source READ source NOTIFY sourceChanged)
+    // The same frame as an image (null while there is none).
+    Q_PROPERTY(QImage image READ image NOTIFY sourceChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
 
 public:
@@ -38,7 +42,10 @@ public:
 
     const QByteArray& videoData() const { return m_videoData; }
     void setVideoData(const QByteArray& data);
+    QUrl url() const { return m_url; }
+    void setUrl(const QUrl& url);
     QUrl source() const { return m_source; }
+    QImage image() const { return m_image; }
     bool loading() const { return m_loading; }
 
     // The loader every preview uses (tests set its extractor).
@@ -46,6 +53,7 @@ public:
 
 Q_SIGNALS:
     void videoDataChanged();
+    void urlChanged();
     void fileNameChanged();
     void thumbnailSizeChanged();
     void sourceChanged();
@@ -56,9 +64,11 @@ private:
     void setLoading(bool loading);
 
     QByteArray m_videoData;
+    QUrl m_url;
     QString m_fileName;
     QSize m_thumbnailSize{265, 180};
     QUrl m_source;
+    QImage m_image;
     bool m_loading = false;
     bool m_complete = false;
     int m_generation = 0;

@@ -5,7 +5,7 @@
 // there is what reaches it. The default extractor's video path is checked
 // with a real clip.
 
-#include "messages/VideoThumbnailLoader.h"
+#include "media/VideoThumbnailLoader.h"
 #include "support/Await.h"
 #include "support/HttpTestServer.h"
 #include "support/ImageBytes.h"

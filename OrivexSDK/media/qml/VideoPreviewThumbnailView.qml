@@ -1,0 +1,96 @@
+import QtQuick
+import Orivex.Theme
+import Orivex.Media
+
+// A video's first frame in a tile rounded by 8: the frame (or a placeholder)
+// under a 0.3 black dimming layer with a 32-point play badge in the middle,
+// and, when `removable`, a close button in the top trailing corner. The
+// frame comes from the video's bytes or, without bytes, from its URL; the
+// tile itself takes no tap.
+Item {
+    id: root
+
+    // The video's bytes (used first), or its location.
+    property var videoData: undefined
+    property url url
+    property string fileName: ""
+    property size thumbnailSize: Qt.size(265, 180)
+    property bool removable: false
+    readonly property bool hasFrame: thumbnail.source.toString() !== ""
+
+    signal removeRequested()
+
+    implicitWidth: root.thumbnailSize.width
+    implicitHeight: root.thumbnailSize.height
+
+    VideoPreviewThumbnail {
+        id: thumbnail
+        videoData: root.videoData !== undefined && root.videoData !== null ? root.videoData : new ArrayBuffer(0)
+        url: root.url
+        fileName: root.fileName
+        thumbnailSize: root.thumbnailSize
+    }
+
+    Rectangle {
+        objectName: "orivex_video_thumbnail_placeholder"
+        anchors.fill: parent
+        radius: 8
+        color: Theme.palette.surfaceContainer2
+        visible: !root.hasFrame
+    }
+    AttachmentImageItem {
+        objectName: "orivex_video_thumbnail_frame"
+        anchors.fill: parent
+        radius: 8
+        image: thumbnail.image
+        visible: root.hasFrame
+    }
+    Rectangle {
+        objectName: "orivex_video_thumbnail_dim"
+        anchors.fill: parent
+        radius: 8
+        color: Qt.rgba(0, 0, 0, 0.3)
+    }
+    Rectangle {
+        objectName: "orivex_video_thumbnail_badge"
+        anchors.centerIn: parent
+        width: 32
+        height: 32
+        radius: 16
+        color: "#FAFAFA"
+        MediaGlyph {
+            anchors.centerIn: parent
+            glyph: "play"
+            size: 16
+            color: Theme.palette.onSurface3
+        }
+    }
+
+    Item {
+        objectName: "video_preview_remove_button"
+        visible: root.removable
+        anchors.top: parent.top
+        anchors.right: parent.right
+        anchors.margins: 6
+        width: 20
+        height: 20
+        Accessible.role: Accessible.Button
+        Accessible.name: Theme.localized("QX_REMOVE")
+        Rectangle {
+            anchors.fill: parent
+            radius: width / 2
+            color: Theme.palette.onSurface3
+            border.width: 1.5
+            border.color: Theme.palette.onSurface3
+        }
+        Icon {
+            anchors.centerIn: parent
+            name: "utility/close"
+            size: Theme.iconXxxSmall
+            color: Theme.palette.accent2
+        }
+        TapHandler {
+            onTapped: root.removeRequested()
+        }
+    }
+}

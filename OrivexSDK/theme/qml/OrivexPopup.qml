@@ -1,0 +1,34 @@
+import QtQuick
+import QtQuick.Controls
+
+// A popup that takes the keyboard while it is open, so Escape reaches it
+// (and closes it when its close policy says so), and that gives the keyboard
+// back to the item that had it when it opened, once it closes or goes away
+// while open. Sheets, alerts and full-screen viewers of the kit use it.
+Popup {
+    id: root
+
+    focus: true
+
+    QtObject {
+        id: _focusReturn
+        // The item that had the keyboard before this popup opened.
+        property Item target: null
+
+        function take() {
+            const anchor = root.parent
+            target = anchor && anchor.Window.window ? anchor.Window.activeFocusItem : null
+        }
+        function give() {
+            const item = target
+            target = null
+            if (item && item.visible && item.enabled && item.Window.window)
+                item.forceActiveFocus(Qt.PopupFocusReason)
+        }
+    }
+
+    onAboutToShow: _focusReturn.take()
+    onClosed: _focusReturn.give()
+    // A popup destroyed while open (its loader went away) never closes.
+    Component.onDestruction: if (root.opened) _focusReturn.give()
+}

@@ -1,0 +1,120 @@
+// Text chunks of one answer through ChunkStore::append and merged(), in
+// ascending, descending and shuffled offset order. The previous merge is held
+// while the next chunk arrives, as the conversation holds its last message, so
+// every chunk copies the joined text once, in any order; the Released runs
+// drop each merge at once and show the store's own cost.
+// Arguments: chunk count (2,000 / 4,000 / 8,000), 16 characters each. The
+// typed runs split a JSON list of records into typed-value chunks.
+
+#include "engine/ChunkStore.h"
+
+#include <QCoreApplication>
+#include <QRandomGenerator>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+
+using namespace Orivex;
+using namespace OrivexService;
+
+namespace {
+
+enum class Order { Ascending, Descending, Shuffled };
+
+QList<OrivexResponse> chunksIn(Order order, int count, bool typed = false) {
+    QList<OrivexResponse> chunks;
+    QString json = QStringLiteral("[");
+    while (json.size() < count * 16)
+        json += QStringLiteral(R"({"id":"%1","n":%1},)").arg(json.size());
+    json.chop(1);
+    json += u']';
+    for (int i = 0; i < count; ++i) {
+        if (typed) {
+            FlarionChunkMessage chunk;
+            chunk.id = QStringLiteral("msg");
+            chunk.flarionType = QStringLiteral("ns__List");
+            chunk.value = JSEncodableValue::string(json.mid(i * 16, i == count - 1 ? -1 : 16));
+            chunk.offset = i;
+            chunks.append(OrivexResponse{QStringLiteral("origin"), i, QStringLiteral("trace"),
+                                         AbstractResponseMessage(chunk), std::nullopt});
+            continue;
+        }
+        TextChunkMessage chunk{QStringLiteral("msg"), QStringLiteral("word %1 ").arg(i, 9, 10, QChar(u'0')),
+                               i};
+        chunks.append(OrivexResponse{QStringLiteral("origin"), i, QStringLiteral("trace"),
+                                     AbstractResponseMessage(chunk), std::nullopt});
+    }
+    if (order == Order::Descending)
+        std::reverse(chunks.begin(), chunks.end());
+    else if (order == Order::Shuffled)
+        std::shuffle(chunks.begin(), chunks.end(), QRandomGenerator(28));
+    return chunks;
+}
+
+void run(benchmark::State& state, Order order, bool typed = false, bool hold = true) {
+    const QList<OrivexResponse> chunks = chunksIn(order, int(state.range(0)), typed);
+    InformMessage inform;
+    inform.id = QStringLiteral("msg");
+    const OrivexResponse base{QStringLiteral("origin"), 0, QStringLiteral("trace"),
+                              AbstractResponseMessage(inform), std::nullopt};
+    for (auto _ : state) {
+        ChunkStore store;
+        OrivexResponse last;
+        for (const OrivexResponse& chunk : chunks) {
+            store.append(chunk);
+            if (hold)
+                last = store.merged(base);
+            else
+                benchmark::DoNotOptimize(store.merged(base));
+        }
+        benchmark::DoNotOptimize(last);
+    }
+}
+
+void BM_TextChunksAscending(benchmark::State& state) {
+    run(state, Order::Ascending);
+}
+void BM_TextChunksDescending(benchmark::State& state) {
+    run(state, Order::Descending);
+}
+void BM_TextChunksShuffled(benchmark::State& state) {
+    run(state, Order::Shuffled);
+}
+
+void BM_TextChunksDescendingReleased(benchmark::State& state) {
+    run(state, Order::Descending, false, false);
+}
+void BM_TextChunksAscendingReleased(benchmark::State& state) {
+    run(state, Order::Ascending, false, false);
+}
+
+void BM_TypedChunksAscending(benchmark::State& state) {
+    run(state, Order::Ascending, true);
+}
+void BM_TypedChunksDescending(benchmark::State& state) {
+    run(state, Order::Descending, true);
+}
+void BM_TypedChunksShuffled(benchmark::State& state) {
+    run(state, Order::Shuffled, true);
+}
+
+} // namespace
+
+BENCHMARK(BM_TextChunksAscending)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextChunksDescending)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextChunksShuffled)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_TextChunksAscendingReleased)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextChunksDescendingReleased)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TypedChunksAscending)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TypedChunksDescending)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TypedChunksShuffled)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
