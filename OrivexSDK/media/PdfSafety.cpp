@@ -345,7 +345,9 @@ private:
         while (!pending.isEmpty()) {
             const qint64 node = pending.takeLast();
             const auto it = m_objects.constFind(node);
-            if (it == m_objects.cend())
+            // A page is a leaf: a /Kids inside it (an inline form field's,
+            // say) is no part of the tree.
+            if (it == m_objects.cend() || hasName(it->dict, "/Type", "/Page"))
                 continue;
             for (const qint64 kid : kidsOf(it->dict)) {
                 if (seen.contains(kid)) {

@@ -155,6 +155,11 @@ private Q_SLOTS:
         QTest::newRow("cycle inside an object stream") << cyclicInObjectStream() << false << u"a cycle"_s;
         QTest::newRow("decompression bomb") << bombPdf() << false << u"decompression bomb"_s;
         QTest::newRow("not a PDF") << QByteArray("hello, world") << false << u"not a PDF"_s;
+        QTest::newRow("form field kids inside a page are no tree nodes")
+            << pdfOf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                      "<< /Type /Page /Parent 2 0 R /Annots [<< /Kids [4 0 R 4 0 R] >>] >>",
+                      "<< /T (field) >>"})
+            << true << QString();
         QTest::newRow("no catalog") << pdfOf({"<< /Type /Pages /Kids [] >>"}) << false << u"no page tree"_s;
         QTest::newRow("empty") << QByteArray() << false << u"not a PDF"_s;
     }
