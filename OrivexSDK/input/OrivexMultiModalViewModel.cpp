@@ -15,7 +15,6 @@
 #include <cerrno>
 #include <cstring>
 #include <exception>
-#include <new>
 
 #include <fcntl.h>
 #include <sys/stat.h>
