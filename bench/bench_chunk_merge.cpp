@@ -194,8 +194,11 @@ struct Setup {
         configuration.orivexService = service;
         manager = ConversationManager::create(std::move(configuration));
         QCoro::waitFor(manager->startSession(std::nullopt));
-        manager->onMessageReceived = [this](std::optional<OrivexMessage>, bool) { ++deliveries; };
-        manager->onMessageUpdated = [this](OrivexMessage, OrivexMessageChanges) { ++deliveries; };
+        ConversationManagerEvents* const events = manager->events();
+        QObject::connect(events, &ConversationManagerEvents::messageReceived, events,
+                         [this](std::optional<OrivexMessage>, bool) { ++deliveries; });
+        QObject::connect(events, &ConversationManagerEvents::messageUpdated, events,
+                         [this](OrivexMessage, OrivexMessageChanges) { ++deliveries; });
     }
 
     void handle(const OrivexEvent& event) {

@@ -15,6 +15,7 @@ qml6-module-qtquick-layouts qml6-module-qtquick-window qml6-module-qtquick-dialo
 qml6-module-qtqml-workerscript qml6-module-qttest qml6-module-qtmultimedia
 qml6-module-qtquick-pdf qml6-module-qt5compat-graphicaleffects
 qml6-module-qttexttospeech qml6-module-qtqml qml6-module-qtqml-models
+qml6-module-qt-labs-folderlistmodel
 qt6-speech-flite-plugin qt6-qpa-plugins
 fonts-inter libbenchmark-dev
 python3-fonttools fonts-material-design-icons-iconfont

@@ -196,23 +196,45 @@ std::optional<QList<OrivexService::OrivexVariable>> OrivexConversation::contextV
 
 // ---- internal protocol
 
+// A callback is set for the manager attached at the time: it listens to that
+// manager's signal (replacing whatever listened there before) and is no
+// longer reported once another manager is attached.
+template <typename Callback, typename Signal>
+void OrivexConversation::installManagerCallback(ManagerCallback<Callback>& slot, Signal signal,
+                                                Callback callback) {
+    if (!m_conversationManager)
+        return;
+    ConversationManagerEvents* const events = m_conversationManager->events();
+    QObject::disconnect(events, signal, nullptr, nullptr);
+    slot.manager = m_conversationManager;
+    slot.callback = std::move(callback);
+    if (slot.callback)
+        connect(events, signal, this, slot.callback, Qt::DirectConnection);
+}
+
+template <typename Callback>
+Callback OrivexConversation::managerCallback(const ManagerCallback<Callback>& slot) const {
+    if (!m_conversationManager || slot.manager.lock() != m_conversationManager)
+        return {};
+    return slot.callback;
+}
+
 std::function<void(QStringList)> OrivexConversation::onUtterancesReceived() const {
-    return m_conversationManager ? m_conversationManager->onUtterancesReceived
-                                 : std::function<void(QStringList)>();
+    return managerCallback(m_onUtterancesReceived);
 }
 
 void OrivexConversation::setOnUtterancesReceived(std::function<void(QStringList)> callback) {
-    if (m_conversationManager)
-        m_conversationManager->onUtterancesReceived = std::move(callback);
+    installManagerCallback(m_onUtterancesReceived, &ConversationManagerEvents::utterancesReceived,
+                           std::move(callback));
 }
 
 std::function<void(bool)> OrivexConversation::utterancesLoading() const {
-    return m_conversationManager ? m_conversationManager->utterancesLoading : std::function<void(bool)>();
+    return managerCallback(m_utterancesLoading);
 }
 
 void OrivexConversation::setUtterancesLoading(std::function<void(bool)> callback) {
-    if (m_conversationManager)
-        m_conversationManager->utterancesLoading = std::move(callback);
+    installManagerCallback(m_utterancesLoading, &ConversationManagerEvents::utterancesLoadingChanged,
+                           std::move(callback));
 }
 
 std::optional<OrivexService::AgentInfo> OrivexConversation::selectedAgentInfo() const {
@@ -229,35 +251,43 @@ void OrivexConversation::setSelectedAgentInfo(std::optional<OrivexService::Agent
 void OrivexConversation::attachManager(const std::shared_ptr<ConversationManaging>& manager,
                                        bool deliveryStatus) {
     const std::weak_ptr<OrivexConversation> weak = weak_from_this();
-    manager->onMessageReceived = [weak](std::optional<OrivexMessage> message, bool) {
+    ConversationManagerEvents* const events = manager->events();
+    // A manager reports to one conversation: the one attached last. The
+    // signals may come from another thread; the handlers hop to this one.
+    const auto listen = [this, events](auto signal, auto handler) {
+        QObject::disconnect(events, signal, nullptr, nullptr);
+        connect(events, signal, this, std::move(handler), Qt::DirectConnection);
+    };
+    listen(&ConversationManagerEvents::messageReceived, [weak](std::optional<OrivexMessage> message, bool) {
         if (!message)
             return;
         onOwnThread(weak, [message = std::move(*message)](OrivexConversation& self) {
             self.onManagerMessage(message, std::nullopt);
         });
-    };
-    manager->onMessageUpdated = [weak](OrivexMessage message, OrivexMessageChanges changes) {
-        onOwnThread(weak, [message = std::move(message), changes](OrivexConversation& self) {
-            self.onManagerMessage(message, changes);
-        });
-    };
-    manager->onSystemEventReceived = [weak](OrivexEvent event) {
+    });
+    listen(&ConversationManagerEvents::messageUpdated,
+           [weak](OrivexMessage message, OrivexMessageChanges changes) {
+               onOwnThread(weak, [message = std::move(message), changes](OrivexConversation& self) {
+                   self.onManagerMessage(message, changes);
+               });
+           });
+    listen(&ConversationManagerEvents::systemEventReceived, [weak](OrivexEvent event) {
         onOwnThread(weak, [event = std::move(event)](OrivexConversation& self) {
             self.handleParticipantEvent(event);
             Q_EMIT self.systemEventReceived(event);
         });
-    };
-    manager->onStatusEventReceived = [weak](OrivexEvent event) {
+    });
+    listen(&ConversationManagerEvents::statusEventReceived, [weak](OrivexEvent event) {
         onOwnThread(weak, [event = std::move(event)](OrivexConversation& self) {
             Q_EMIT self.statusEventReceived(event);
         });
-    };
+    });
     if (deliveryStatus) {
-        manager->onDeliveryStatusEventReceived = [weak](OrivexEvent event) {
+        listen(&ConversationManagerEvents::deliveryStatusEventReceived, [weak](OrivexEvent event) {
             onOwnThread(weak, [event = std::move(event)](OrivexConversation& self) {
                 self.handleDeliveryStatusEvent(event);
             });
-        };
+        });
     }
 }
 

@@ -235,6 +235,13 @@ private:
                                                                    const std::optional<QString>& sessionId);
     std::shared_ptr<ConversationManaging> configureServiceManager(const QString& esDeveloperName);
     void attachManager(const std::shared_ptr<ConversationManaging>& manager, bool deliveryStatus);
+    template <typename Callback> struct ManagerCallback {
+        std::weak_ptr<ConversationManaging> manager;
+        Callback callback;
+    };
+    template <typename Callback, typename Signal>
+    void installManagerCallback(ManagerCallback<Callback>& slot, Signal signal, Callback callback);
+    template <typename Callback> Callback managerCallback(const ManagerCallback<Callback>& slot) const;
     void appendWelcomeMessage(const QList<OrivexService::AbstractResponseMessage>& messages, bool isWelcome);
     QCoro::Task<> processSessionHistory(QList<OrivexService::AbstractResponseMessage> messages,
                                         std::shared_ptr<ConversationManaging> manager, bool isResuming);
@@ -283,6 +290,8 @@ private:
     const ConversationServicePtr m_conversationService;
     std::optional<QString> m_orivexSessionId;
     std::shared_ptr<ConversationManaging> m_conversationManager;
+    ManagerCallback<std::function<void(QStringList)>> m_onUtterancesReceived;
+    ManagerCallback<std::function<void(bool)>> m_utterancesLoading;
     const OrivexInstrumentationHandlerPtr m_instrumentationHandler;
     std::optional<QString> m_defaultAgentId;
     PendingContextManager m_pendingContextManager;

@@ -429,8 +429,7 @@ OrivexConversation::welcomeRecommendedUtterances(QList<OrivexService::OrivexVari
 void OrivexConversation::updateRecommendedUtterances(QStringList recommendations) {
     if (!m_conversationManager)
         return;
-    if (const auto callback = m_conversationManager->onUtterancesReceived)
-        callback(std::move(recommendations));
+    Q_EMIT m_conversationManager->events()->utterancesReceived(std::move(recommendations));
 }
 
 } // namespace Orivex

@@ -3,12 +3,10 @@
 #include "data/DestinationFactory.h"
 
 #include <QDesktopServices>
-#include <QLoggingCategory>
 
 namespace Orivex {
 
 namespace {
-Q_LOGGING_CATEGORY(componentsLog, "orivex.components")
 
 std::function<bool(const QUrl&)>& systemOpener() {
     static std::function<bool(const QUrl&)> opener = [](const QUrl& url) {
@@ -24,26 +22,39 @@ bool isOpenableLinkScheme(const QUrl& url) {
            scheme == QLatin1String("mailto") || scheme == QLatin1String("tel");
 }
 
-bool openContentLink(const QUrl& url, const Kestrin::NavigationPtr& navigation) {
+namespace {
+// Without a host navigator: the system opens links of the safe schemes.
+bool openWithSystem(const QUrl& url, const Kestrin::LoggerPtr& logger) {
+    if (!url.isValid() || url.isEmpty() || !isOpenableLinkScheme(url)) {
+        Kestrin::log(logger, Kestrin::LogLevel::warning,
+                     QStringLiteral("Link not opened, scheme not allowed: ") + url.scheme(),
+                     lcOrivexComponents());
+        return false;
+    }
+    return systemOpener()(url);
+}
+} // namespace
+
+bool openContentLink(const QUrl& url, const Kestrin::NavigationPtr& navigation,
+                     const Kestrin::LoggerPtr& logger) {
+    if (!navigation)
+        return openWithSystem(url, logger);
     auto destination = DestinationFactory::linkDestination(url);
-    if (!destination || !navigation)
+    if (!destination)
         return false;
     navigation->go(std::move(destination));
     return true;
 }
 
-bool openCardLink(const QUrl& url, const Kestrin::NavigationPtr& navigation) {
+bool openCardLink(const QUrl& url, const Kestrin::NavigationPtr& navigation,
+                  const Kestrin::LoggerPtr& logger) {
     if (!url.isValid() || url.isEmpty())
         return false;
     if (navigation) {
         navigation->go(std::make_shared<Kestrin::Link>(url));
         return true;
     }
-    if (!isOpenableLinkScheme(url)) {
-        qCWarning(componentsLog) << "Link not opened, scheme not allowed:" << url.scheme();
-        return false;
-    }
-    return systemOpener()(url);
+    return openWithSystem(url, logger);
 }
 
 void setSystemUrlOpener(std::function<bool(const QUrl&)> opener) {

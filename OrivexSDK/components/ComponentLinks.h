@@ -1,5 +1,6 @@
 #pragma once
 
+#include "logging/Logger.h"
 #include "navigation/Navigation.h"
 
 #include <QUrl>
@@ -12,14 +13,17 @@ namespace Orivex {
 bool isOpenableLinkScheme(const QUrl& url);
 
 // A link inside rich text, Markdown or an e-mail body: through the
-// destination factory to the navigator; with no destination or no navigator
-// it is dropped, never opened by the system. Answers whether it was handled.
-bool openContentLink(const QUrl& url, const Kestrin::NavigationPtr& navigation);
+// destination factory to the navigator (a link it has no destination for is
+// dropped). Without a navigator the system opens it, only for http, https,
+// mailto and tel. Answers whether it was handled; a refused link is logged.
+bool openContentLink(const QUrl& url, const Kestrin::NavigationPtr& navigation,
+                     const Kestrin::LoggerPtr& logger = nullptr);
 
 // A web-link or rich-link card: a Link destination to the navigator; without
 // one, the system opens it only for http, https, mailto and tel. Answers
-// whether it was handled.
-bool openCardLink(const QUrl& url, const Kestrin::NavigationPtr& navigation);
+// whether it was handled; a refused link is logged.
+bool openCardLink(const QUrl& url, const Kestrin::NavigationPtr& navigation,
+                  const Kestrin::LoggerPtr& logger = nullptr);
 
 // What opens a URL with the system (QDesktopServices by default); tests
 // replace it.

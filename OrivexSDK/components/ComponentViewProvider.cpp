@@ -178,6 +178,10 @@ QVariantMap ComponentViewProvider::routeToVariant(const ComponentViewRoute& rout
             {QStringLiteral("url"), route.url}};
 }
 
+void ComponentViewProvider::logError(const QString& message) const {
+    Kestrin::log(m_provider.logger, Kestrin::LogLevel::error, message, lcOrivexComponents());
+}
+
 QVariantMap ComponentViewProvider::resolve(const QVariantMap& component) const {
     return routeToVariant(route(textProperty(component, QStringLiteral("definition")),
                                 component.value(QStringLiteral("properties")).toMap()));

@@ -58,6 +58,9 @@ public:
 
     // {"kind": "host"|"builtin"|"empty", "url": url} for ComponentView.
     Q_INVOKABLE QVariantMap resolve(const QVariantMap& component) const;
+    // An error line of the component views: to the host logger when the
+    // provider has one, to the "orivex.components" category otherwise.
+    Q_INVOKABLE void logError(const QString& message) const;
 
     // The built-in table alone, without host hook or handed-in views, for a
     // provider without configuration (null in QML).

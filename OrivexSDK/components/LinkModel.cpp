@@ -68,7 +68,8 @@ QUrl LinkModel::imageUrl() const {
 
 bool LinkModel::open(QObject* viewProvider) const {
     auto* provider = qobject_cast<ComponentViewProvider*>(viewProvider);
-    return openCardLink(m_url, provider ? provider->provider().navigation : nullptr);
+    return openCardLink(m_url, provider ? provider->provider().navigation : nullptr,
+                        provider ? provider->provider().logger : nullptr);
 }
 
 QObject* LinkModels::make(const QString& definition, const QVariantMap& properties,

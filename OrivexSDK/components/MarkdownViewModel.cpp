@@ -153,7 +153,8 @@ void MarkdownViewModel::update() {
 
 bool MarkdownViewModel::openLink(const QString& url) const {
     auto* provider = qobject_cast<ComponentViewProvider*>(m_viewProvider.data());
-    return openContentLink(QUrl(url), provider ? provider->provider().navigation : nullptr);
+    return openContentLink(QUrl(url), provider ? provider->provider().navigation : nullptr,
+                           provider ? provider->provider().logger : nullptr);
 }
 
 } // namespace Orivex

@@ -6,6 +6,7 @@
 #include "core/OrivexDebugSettingsModel.h"
 #include "engine/ConversationManager.h"
 #include "theme/OrivexThemeProtocols.h"
+#include "voice/SpeechRecognizer.h"
 
 #include <QClipboard>
 #include <QDesktopServices>
@@ -817,6 +818,12 @@ void ConversationUIContainerViewModel::startTranscription(std::function<void(std
                 std::rethrow_exception(error);
             } catch (const OrivexDeviceHardwareAuthorizationError& authError) {
                 self->setAuthError(authError);
+            } catch (const SpeechRecognizerError&) {
+                // No working microphone or recogniser: the tap would do
+                // nothing visible, so the alert explains it.
+                const auto wrapped = OrivexDeviceHardwareAuthorizationError::other(code, description);
+                self->setAuthError(wrapped);
+                reported = std::make_exception_ptr(wrapped);
             } catch (...) {
                 const auto wrapped = OrivexDeviceHardwareAuthorizationError::other(code, description);
                 self->setAuthError(wrapped);

@@ -186,41 +186,41 @@ QCoro::Task<> ConversationManager::drainStream(std::weak_ptr<ConversationManager
 
 void ConversationManager::handleSystemEvent(const OrivexEvent& event) {
     log(LogLevel::info, QStringLiteral("Handling system message event: ") + event.message.type());
-    const auto call = [&event](const std::function<void(OrivexEvent)>& callback) {
-        if (const auto copy = callback)
-            copy(event);
+    ConversationManagerEvents* const out = events();
+    const auto call = [&event, out](void (ConversationManagerEvents::*signal)(OrivexEvent)) {
+        (out->*signal)(event);
     };
     switch (event.message.kind()) {
     case Types::TypingIndicator:
         log(LogLevel::info, QStringLiteral("Typing indicator event received"));
-        call(onStatusEventReceived);
+        call(&ConversationManagerEvents::statusEventReceived);
         break;
     case Types::ParticipantJoined:
         log(LogLevel::info, QStringLiteral("Participant joined event received"));
-        call(onSystemEventReceived);
+        call(&ConversationManagerEvents::systemEventReceived);
         break;
     case Types::ParticipantLeft:
         log(LogLevel::info, QStringLiteral("Participant left event received"));
-        call(onSystemEventReceived);
+        call(&ConversationManagerEvents::systemEventReceived);
         break;
     case Types::SystemStatus:
         log(LogLevel::info, QStringLiteral("System status event received"));
-        call(onSystemEventReceived);
+        call(&ConversationManagerEvents::systemEventReceived);
         break;
     case Types::AgentEscalation:
         log(LogLevel::info, QStringLiteral("Agent escalation event received"));
-        call(onSystemEventReceived);
+        call(&ConversationManagerEvents::systemEventReceived);
         break;
     case Types::MessageDeliveryStatus:
-        call(onDeliveryStatusEventReceived);
+        call(&ConversationManagerEvents::deliveryStatusEventReceived);
         break;
     case Types::QueuePosition:
         log(LogLevel::info, QStringLiteral("Queue position event received"));
-        call(onSystemEventReceived);
+        call(&ConversationManagerEvents::systemEventReceived);
         break;
     case Types::RoutingResult:
         log(LogLevel::info, QStringLiteral("Routing result event received"));
-        call(onSystemEventReceived);
+        call(&ConversationManagerEvents::systemEventReceived);
         break;
     default:
         log(LogLevel::warning, QStringLiteral("Unhandled system message type: ") + event.message.type());
@@ -427,8 +427,7 @@ QCoro::Task<> ConversationManager::deliver(std::optional<OrivexMessage> message,
     }
 
     if (!message) {
-        if (const auto callback = onMessageReceived)
-            callback(std::nullopt, turnEnds);
+        Q_EMIT events()->messageReceived(std::nullopt, turnEnds);
     } else {
         const std::optional<OrivexMessage> stored = co_await m_messageStore->message(message->responseId);
         if (stored) {
@@ -442,8 +441,7 @@ QCoro::Task<> ConversationManager::deliver(std::optional<OrivexMessage> message,
                                            QStringLiteral(" in the message store: ") +
                                            Kestrin::describeException(std::current_exception()));
             }
-            if (const auto callback = onMessageUpdated)
-                callback(std::move(updated), changes);
+            Q_EMIT events()->messageUpdated(std::move(updated), changes);
         } else {
             log(LogLevel::debug, QStringLiteral("Received new message: ") + message->responseId);
             try {
@@ -453,8 +451,7 @@ QCoro::Task<> ConversationManager::deliver(std::optional<OrivexMessage> message,
                                            QStringLiteral(" in the message store: ") +
                                            Kestrin::describeException(std::current_exception()));
             }
-            if (const auto callback = onMessageReceived)
-                callback(std::move(message), turnEnds);
+            Q_EMIT events()->messageReceived(std::move(message), turnEnds);
         }
     }
 
@@ -590,8 +587,7 @@ void ConversationManager::updateStatus(StreamingStatus status) {
         m_context.get(),
         [this, status] {
             resetTimeoutTimer(status);
-            if (const auto callback = onStatusUpdates)
-                callback(status);
+            Q_EMIT events()->statusUpdated(status);
         },
         Qt::QueuedConnection);
 }
@@ -615,8 +611,7 @@ void ConversationManager::handleTimeout() {
     const std::shared_ptr<ConversationManager> self = shared_from_this();
     log(LogLevel::warning,
         QStringLiteral("Streaming response timed out for session: ") + describeSessionId(m_sessionId));
-    if (const auto callback = onStatusUpdates)
-        callback(StreamingStatus::Timeout);
+    Q_EMIT events()->statusUpdated(StreamingStatus::Timeout);
     if (const OrivexServicingPtr service = orivexService())
         cancelDetached(service, m_logger);
 
@@ -628,8 +623,7 @@ void ConversationManager::handleTimeout() {
     OrivexMessage message =
         TypeMapper::makeChatResponseErrorMessage(timeout.localizedDescription(), timeout, {});
     message.state = OrivexMessageState::finished();
-    if (const auto callback = onMessageReceived)
-        callback(std::move(message), true);
+    Q_EMIT events()->messageReceived(std::move(message), true);
 }
 
 QCoro::Task<> ConversationManager::cancelDetached(OrivexServicingPtr service, Kestrin::LoggerPtr logger) {
@@ -650,8 +644,7 @@ void ConversationManager::handleStreamingError(const OrivexError& error) {
                              ? error.message()
                              : QStringLiteral("Unknown error while streaming.");
     OrivexMessage message = TypeMapper::makeChatResponseErrorMessage(text, error, {});
-    if (const auto callback = onMessageReceived)
-        callback(std::move(message), true);
+    Q_EMIT events()->messageReceived(std::move(message), true);
     log(LogLevel::error, QStringLiteral("Error while handling streaming response: ") +
                              OrivexService::orivexErrorKindName(error.kind()) + QStringLiteral("(") +
                              error.localizedDescription() + QStringLiteral(")"));
@@ -719,14 +712,8 @@ void ConversationManager::publishSessionId() {
 
 QCoro::Task<> ConversationManager::updateRecommendedUtterances(std::optional<QString> messageType) {
     const std::shared_ptr<ConversationManager> self = shared_from_this();
-    const auto loading = [this](bool value) {
-        if (const auto callback = utterancesLoading)
-            callback(value);
-    };
-    const auto deliverList = [this] {
-        if (const auto callback = onUtterancesReceived)
-            callback(m_utterancesStore.utterances());
-    };
+    const auto loading = [this](bool value) { Q_EMIT events()->utterancesLoadingChanged(value); };
+    const auto deliverList = [this] { Q_EMIT events()->utterancesReceived(m_utterancesStore.utterances()); };
 
     m_utterancesStore.setUtterances({});
     if (m_conversationMode == OrivexAPIMode::CorvaLinkAPI) {
@@ -912,15 +899,14 @@ QCoro::Task<> ConversationManager::deregisterPushNotifications() {
 
 QCoro::Task<> ConversationManager::processSessionResponseMessages(QList<AbstractResponseMessage> messages) {
     const std::shared_ptr<ConversationManager> self = shared_from_this();
-    // Delivers through whatever callback is installed when each message is
-    // ready, like the event handler does.
+    // Delivers to whoever listens when each message is ready, like the event
+    // handler does.
     HistoryMessageCallback deliver = [weak = weak_from_this()](std::optional<OrivexMessage> message,
                                                                bool isLast) {
         const std::shared_ptr<ConversationManager> manager = weak.lock();
         if (!manager)
             return;
-        if (const auto callback = manager->onMessageReceived)
-            callback(std::move(message), isLast);
+        Q_EMIT manager->events()->messageReceived(std::move(message), isLast);
     };
     co_await Orivex::processSessionResponseMessages(std::move(messages), m_typeMapper,
                                                     m_messagingComponentTypeMapper, m_externalProperties,

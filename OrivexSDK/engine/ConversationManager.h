@@ -5,6 +5,7 @@
 #include "core/OrivexMessage.h"
 #include "core/OrivexMessageStore.h"
 #include "engine/ChunkStore.h"
+#include "engine/ConversationManagerEvents.h"
 #include "engine/ConversationManagerStores.h"
 #include "engine/ConversationManagerTypes.h"
 #include "engine/MessagingComponentTypeMapper.h"
@@ -31,30 +32,14 @@ namespace Orivex {
 class RecommendedUtterancesAPI;
 
 // What the conversation object and the registry hold of a manager: the
-// callbacks the conversation installs, the values it writes, and the
-// operations it calls. Callbacks are optional (an empty std::function is
-// skipped); they are called on the event-loop thread, and a callback that
-// captures its owner must capture it weakly.
+// signals the conversation listens to, the values it writes, and the
+// operations it calls.
 class ConversationManaging {
 public:
     virtual ~ConversationManaging();
 
-    // Turn-status reports; nothing in the kit installs it.
-    std::function<void(StreamingStatus)> onStatusUpdates;
-    // A new agent message (or none) and whether the turn ends with it.
-    std::function<void(std::optional<OrivexMessage>, bool)> onMessageReceived;
-    // An update of a message already delivered, merged with the stored one,
-    // and the parts the merge changed (none when the update repeated what
-    // was stored).
-    std::function<void(OrivexMessage, OrivexMessageChanges)> onMessageUpdated;
-    std::function<void(QStringList)> onUtterancesReceived;
-    std::function<void(bool)> utterancesLoading;
-    // Participant, system-status, escalation, queue-position and routing events.
-    std::function<void(OrivexService::OrivexEvent)> onSystemEventReceived;
-    // Typing-indicator events.
-    std::function<void(OrivexService::OrivexEvent)> onStatusEventReceived;
-    // Message-delivery-status events.
-    std::function<void(OrivexService::OrivexEvent)> onDeliveryStatusEventReceived;
+    // The manager's reports; owned by the manager.
+    ConversationManagerEvents* events() { return &m_events; }
 
     // The agent in use; its stopRecPrompts turns recommended utterances off.
     std::optional<OrivexService::AgentInfo> selectedAgentInfo;
@@ -78,12 +63,15 @@ public:
     virtual QCoro::Task<> registerForPushNotifications(QString deviceToken) = 0;
     virtual QCoro::Task<> deregisterPushNotifications() = 0;
     // Maps a session's history and delivers each message through
-    // onMessageReceived; never fails.
+    // events()->messageReceived; never fails.
     virtual QCoro::Task<>
     processSessionResponseMessages(QList<OrivexService::AbstractResponseMessage> messages) = 0;
     // The service calls go to right now (the simulated one while the mock
     // switch says so); for voice, typing and bot-option calls.
     virtual OrivexService::OrivexServicingPtr orivexService() const = 0;
+
+private:
+    ConversationManagerEvents m_events;
 };
 
 // The engine between one conversation and the agent service of one agent.
@@ -204,7 +192,7 @@ public:
     OrivexMessage applyUpdate(const OrivexMessage& existing, const OrivexMessage& update,
                               OrivexMessageChanges* changes = nullptr, bool componentsAreNew = false) const;
     // Applies the status on a later turn of the event loop: re-arms the turn
-    // timer, then reports it through onStatusUpdates. Order is kept.
+    // timer, then reports it through events()->statusUpdated. Order is kept.
     void updateStatus(StreamingStatus status);
     void resetTimeoutTimer(StreamingStatus status);
     // Reports timeout, cancels the service's answer and ends the turn with the

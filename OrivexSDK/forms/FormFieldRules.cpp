@@ -13,7 +13,7 @@ using OrivexService::ZorbFormFieldType;
 
 namespace {
 
-QString tr(const char* key) {
+QString localizedText(const char* key) {
     return OriVexLocalization::localized(QString::fromLatin1(key));
 }
 
@@ -106,18 +106,18 @@ std::optional<QString> fallbackPlaceholder(const ZorbFormField& field) {
         return OriVexLocalization::localizedStringWithFormat(QStringLiteral("QX_FORM_PLACEHOLDER"),
                                                              field.label.toLower());
     case ZorbFormFieldType::email:
-        return tr("QX_FORM_EMAIL_PLACEHOLDER");
+        return localizedText("QX_FORM_EMAIL_PLACEHOLDER");
     case ZorbFormFieldType::phone:
-        return tr("QX_FORM_PHONE_PLACEHOLDER");
+        return localizedText("QX_FORM_PHONE_PLACEHOLDER");
     case ZorbFormFieldType::number:
-        return tr("QX_FORM_NUMBER_PLACEHOLDER");
+        return localizedText("QX_FORM_NUMBER_PLACEHOLDER");
     case ZorbFormFieldType::url:
-        return tr("QX_FORM_URL_PLACEHOLDER");
+        return localizedText("QX_FORM_URL_PLACEHOLDER");
     case ZorbFormFieldType::choiceList:
     case ZorbFormFieldType::multiSelect:
-        return tr("QX_FORM_CHOICE_PLACEHOLDER");
+        return localizedText("QX_FORM_CHOICE_PLACEHOLDER");
     case ZorbFormFieldType::datePicker:
-        return tr("QX_FORM_DATE_PLACEHOLDER");
+        return localizedText("QX_FORM_DATE_PLACEHOLDER");
     case ZorbFormFieldType::checkbox:
         break;
     }
@@ -183,19 +183,19 @@ QString textInputAutocapitalization(const ZorbFormField& field) {
 QString validationMessage(const ZorbFormField& field) {
     switch (field.type) {
     case ZorbFormFieldType::email:
-        return tr("QX_FORM_EMAIL_ERROR");
+        return localizedText("QX_FORM_EMAIL_ERROR");
     case ZorbFormFieldType::phone:
-        return tr("QX_FORM_PHONE_ERROR");
+        return localizedText("QX_FORM_PHONE_ERROR");
     case ZorbFormFieldType::number:
-        return tr("QX_FORM_NUMBER_ERROR");
+        return localizedText("QX_FORM_NUMBER_ERROR");
     case ZorbFormFieldType::url:
-        return tr("QX_FORM_URL_ERROR");
+        return localizedText("QX_FORM_URL_ERROR");
     case ZorbFormFieldType::datePicker:
-        return tr("QX_FORM_DATE_ERROR");
+        return localizedText("QX_FORM_DATE_ERROR");
     default:
         break;
     }
-    return tr("QX_FORM_VALIDATION_ERROR");
+    return localizedText("QX_FORM_VALIDATION_ERROR");
 }
 
 std::optional<QString> validationPattern(const ZorbFormField& field) {

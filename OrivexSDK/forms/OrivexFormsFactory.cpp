@@ -48,7 +48,7 @@ QString initialText(const OrivexComponent& component) {
     return ComponentInputs::stringProperty(component.properties, QStringLiteral("value")).value_or(QString());
 }
 
-std::optional<ZorbForm> readForm(const QVariant& value) {
+std::optional<ZorbForm> readForm(const QVariant& value, const Kestrin::LoggerPtr& logger) {
     if (value.metaType() == QMetaType::fromType<ZorbForm>())
         return value.value<ZorbForm>();
     if (value.typeId() != QMetaType::QVariantMap)
@@ -56,10 +56,34 @@ std::optional<ZorbForm> readForm(const QVariant& value) {
     try {
         return OrivexService::fromJson<ZorbForm>(QJsonObject::fromVariantMap(value.toMap()));
     } catch (const Kestrin::Error& error) {
-        qCWarning(lcOrivexForms).noquote() << "Unable to create form:" << error.localizedDescription();
+        Kestrin::log(logger, Kestrin::LogLevel::error,
+                     QStringLiteral("Unable to create form: ") + error.localizedDescription(),
+                     lcOrivexForms());
         return std::nullopt;
     }
 }
+
+// Keeps an engine's host logger; a child of the engine, gone with it.
+class FormsLoggerHolder : public QObject {
+public:
+    explicit FormsLoggerHolder(QQmlEngine* engine)
+        : QObject(engine) {
+        setObjectName(name());
+    }
+    static QString name() { return QStringLiteral("orivex_forms_logger"); }
+    static FormsLoggerHolder* of(const QObject* engine) {
+        if (!engine)
+            return nullptr;
+        for (QObject* child : engine->children()) {
+            if (child->objectName() == name()) {
+                if (auto* holder = dynamic_cast<FormsLoggerHolder*>(child))
+                    return holder;
+            }
+        }
+        return nullptr;
+    }
+    Kestrin::LoggerPtr logger;
+};
 
 QObject* owned(QObject* object, QObject* parent) {
     if (object && !parent)
@@ -71,6 +95,28 @@ QObject* owned(QObject* object, QObject* parent) {
 
 OrivexFormsFactory::OrivexFormsFactory(QObject* parent)
     : QObject(parent) {}
+
+OrivexFormsFactory* OrivexFormsFactory::create(QQmlEngine* engine, QJSEngine*) {
+    auto* factory = new OrivexFormsFactory(nullptr);
+    factory->m_engine = engine;
+    return factory;
+}
+
+void OrivexFormsFactory::setLogger(QQmlEngine& engine, Kestrin::LoggerPtr logger) {
+    FormsLoggerHolder* holder = FormsLoggerHolder::of(&engine);
+    if (!holder)
+        holder = new FormsLoggerHolder(&engine);
+    holder->logger = std::move(logger);
+}
+
+Kestrin::LoggerPtr OrivexFormsFactory::loggerOf(const QQmlEngine* engine) {
+    const FormsLoggerHolder* holder = FormsLoggerHolder::of(engine);
+    return holder ? holder->logger : nullptr;
+}
+
+void OrivexFormsFactory::log(const QString& message) const {
+    Kestrin::log(loggerOf(m_engine), Kestrin::LogLevel::error, message, lcOrivexForms());
+}
 
 QObject* OrivexFormsFactory::inputModel(const OrivexComponent& component, int position, QObject* parent) {
     using namespace ComponentInputs;
@@ -131,10 +177,10 @@ QObject* OrivexFormsFactory::inputModelForComponent(const QVariantMap& component
 }
 
 OrivexFormViewModel* OrivexFormsFactory::formViewModel(const QVariantMap& properties, QObject* parent) const {
-    std::optional<ZorbForm> form = readForm(properties.value(QStringLiteral("form")));
+    std::optional<ZorbForm> form = readForm(properties.value(QStringLiteral("form")), loggerOf(m_engine));
     const QVariant formId = properties.value(QStringLiteral("formId"));
     if (!form || formId.typeId() != QMetaType::QString) {
-        qCWarning(lcOrivexForms) << "Unable to create form: missing form data or formId";
+        log(QStringLiteral("Unable to create form: missing form data or formId"));
         return nullptr;
     }
     if (form->type == ZorbFormType::preChat) {
@@ -147,7 +193,8 @@ OrivexFormViewModel* OrivexFormsFactory::formViewModel(const QVariantMap& proper
 }
 
 QString OrivexFormsFactory::formLinkTitle(const QVariantMap& properties) const {
-    const std::optional<ZorbForm> form = readForm(properties.value(QStringLiteral("form")));
+    const std::optional<ZorbForm> form =
+        readForm(properties.value(QStringLiteral("form")), loggerOf(m_engine));
     if (form && form->type == ZorbFormType::secure && form->secureFormMetadata)
         return form->secureFormMetadata->formTitle.title;
     if (form && form->title)
@@ -159,7 +206,8 @@ QQmlComponent* OrivexFormsFactory::formSheetContent(QQmlEngine& engine, const QV
                                                     ChatMessageFormData* formData) {
     if (!formData)
         return nullptr;
-    OrivexFormsFactory factory;
+    OrivexFormsFactory factory(nullptr);
+    factory.m_engine = &engine;
     OrivexFormViewModel* viewModel = factory.formViewModel(formLinkProperties, formData);
     if (!viewModel)
         return nullptr;
@@ -171,7 +219,7 @@ QQmlComponent* OrivexFormsFactory::formSheetContent(QQmlEngine& engine, const QV
                                  {QStringLiteral("formViewModel"), QVariant::fromValue(viewModel)}})
                           : nullptr;
     if (!holder) {
-        qCWarning(lcOrivexForms) << "Unable to build the form sheet:" << holderComponent.errorString();
+        factory.log(QStringLiteral("Unable to build the form sheet: ") + holderComponent.errorString());
         delete viewModel;
         return nullptr;
     }
@@ -180,7 +228,7 @@ QQmlComponent* OrivexFormsFactory::formSheetContent(QQmlEngine& engine, const QV
     viewModel->setParent(holder);
     auto* content = holder->property("content").value<QQmlComponent*>();
     if (!content) {
-        qCWarning(lcOrivexForms) << "Unable to build the form sheet: no content";
+        factory.log(QStringLiteral("Unable to build the form sheet: no content"));
         delete holder;
         return nullptr;
     }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "core/OrivexMessage.h"
+#include "logging/Logger.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
@@ -25,8 +27,16 @@ class OrivexFormsFactory : public QObject {
     QML_SINGLETON
 
 public:
-    explicit OrivexFormsFactory(QObject* parent = nullptr);
-    static OrivexFormsFactory* create(QQmlEngine*, QJSEngine*) { return new OrivexFormsFactory; }
+    // Not default-constructible, so that QML makes its singleton through
+    // create() and the factory knows its engine.
+    explicit OrivexFormsFactory(QObject* parent);
+    static OrivexFormsFactory* create(QQmlEngine* engine, QJSEngine*);
+
+    // The host logger of the views built on `engine`: the lines of the
+    // engine's factory and of form sheets built there go to it (to the
+    // "orivex.forms" category while none is set). A null logger removes it.
+    static void setLogger(QQmlEngine& engine, Kestrin::LoggerPtr logger);
+    static Kestrin::LoggerPtr loggerOf(const QQmlEngine* engine);
 
     // The model of an input component by its id: OrivexEditTextViewModel
     // ("marvane/editText", "marvane/inputNumber"), OrivexDateTimeModalViewModel
@@ -65,6 +75,11 @@ public:
     // view cannot be loaded (both logged).
     static QQmlComponent* formSheetContent(QQmlEngine& engine, const QVariantMap& formLinkProperties,
                                            ChatMessageFormData* formData);
+
+private:
+    void log(const QString& message) const;
+
+    QPointer<QQmlEngine> m_engine;
 };
 
 } // namespace Orivex

@@ -2,6 +2,7 @@
 
 #include "AudioDuration.h"
 #include "AudioPlayerManager.h"
+#include "core/OriVexLocalization.h"
 
 #include <QCoro/QCoroTask>
 #include <QFileInfo>
@@ -80,12 +81,12 @@ double AudioAttachmentModel::currentDisplayTime() const {
 
 QString AudioAttachmentModel::statusText() const {
     if (loading())
-        return QStringLiteral("Loading...");
+        return OriVexLocalization::localized(QStringLiteral("QX_LOADING"));
     if (m_hasDownloadFailed)
-        return QStringLiteral("Download failed");
+        return OriVexLocalization::localized(QStringLiteral("QX_DOWNLOAD_FAILED"));
     if (m_audioDuration > 0 && std::isfinite(m_audioDuration))
         return formatTime(currentDisplayTime());
-    return QStringLiteral("Audio");
+    return OriVexLocalization::localized(QStringLiteral("QX_AUDIO"));
 }
 
 double AudioAttachmentModel::playbackProgress() const {
@@ -98,10 +99,10 @@ double AudioAttachmentModel::playbackProgress() const {
 
 QString AudioAttachmentModel::buttonAccessibilityLabel() const {
     if (m_hasDownloadFailed)
-        return QStringLiteral("Retry download");
+        return OriVexLocalization::localized(QStringLiteral("QX_ACCESSIBILITY_RETRY_DOWNLOAD"));
     if (isCurrentlyPlaying())
-        return QStringLiteral("Pause audio");
-    return QStringLiteral("Play audio");
+        return OriVexLocalization::localized(QStringLiteral("QX_ACCESSIBILITY_PAUSE_AUDIO"));
+    return OriVexLocalization::localized(QStringLiteral("QX_ACCESSIBILITY_PLAY_AUDIO"));
 }
 
 QString AudioAttachmentModel::formatTime(double seconds) {

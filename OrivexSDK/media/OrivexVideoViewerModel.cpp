@@ -1,6 +1,7 @@
 #include "OrivexVideoViewerModel.h"
 
 #include "MediaFiles.h"
+#include "core/OriVexLocalization.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -50,7 +51,8 @@ QCoro::Task<> loadFromURL(QPointer<OrivexVideoViewerModel> model, QUrl url, int 
 void OrivexVideoViewerModel::appear() {
     const int generation = ++m_generation;
     if (!m_data && (!m_url || !m_url->isValid() || m_url->isEmpty())) {
-        setState(VideoLoadingState::Error, QStringLiteral("No video source provided"));
+        setState(VideoLoadingState::Error,
+                 OriVexLocalization::localized(QStringLiteral("QX_VIDEO_NO_SOURCE")));
         return;
     }
     setState(VideoLoadingState::Loading);
@@ -63,7 +65,8 @@ void OrivexVideoViewerModel::appear() {
         if (started != m_generation)
             return;
         if (!bytes) {
-            setState(VideoLoadingState::Error, QStringLiteral("Failed to load video"));
+            setState(VideoLoadingState::Error,
+                     OriVexLocalization::localized(QStringLiteral("QX_VIDEO_LOAD_FAILED")));
             return;
         }
         setUpPlayer(*bytes);
@@ -78,7 +81,8 @@ void OrivexVideoViewerModel::setUpPlayer(const QByteArray& bytes) {
     const std::optional<QString> path =
         MediaFiles::writePrivateFile(bytes, m_fileName, QStringLiteral("mp4"));
     if (!path) {
-        setState(VideoLoadingState::Error, QStringLiteral("Failed to setup video player"));
+        setState(VideoLoadingState::Error,
+                 OriVexLocalization::localized(QStringLiteral("QX_VIDEO_SETUP_FAILED")));
         return;
     }
     m_temporaryFile = *path;

@@ -212,6 +212,7 @@ QCoro::Task<bool> ConversationButtonHandler::sendCancel(ConversationUIMessageVie
 
 QCoro::Task<bool> ConversationButtonHandler::answer(ConversationUIMessageViewModel* row, Action action) {
     QPointer<ConversationUIMessageViewModel> self(row);
+    const Kestrin::LoggerPtr logger = row->environment().logger;
     setAnswerButtonsDisabled(row, true);
     bool accepted = false;
     try {
@@ -223,7 +224,8 @@ QCoro::Task<bool> ConversationButtonHandler::answer(ConversationUIMessageViewMod
             accepted = co_await sendReply(row, std::move(properties), action.actionType);
         }
     } catch (const std::exception& error) {
-        qCWarning(lcOrivexMessages) << "Sending the answer failed:" << error.what();
+        Kestrin::log(logger, Kestrin::LogLevel::warning,
+                     u"Sending the answer failed: "_s + QString::fromUtf8(error.what()), lcOrivexMessages());
     }
     if (!self)
         co_return accepted;
@@ -242,7 +244,8 @@ QCoro::Task<bool> ConversationButtonHandler::handleButtonAction(ConversationUIMe
     if (!row)
         co_return false;
     if (row->thread() != QThread::currentThread()) {
-        qCWarning(lcOrivexMessages) << "Button action refused: called off the row's thread";
+        Kestrin::log(row->environment().logger, Kestrin::LogLevel::warning,
+                     u"Button action refused: called off the row's thread"_s, lcOrivexMessages());
         co_return false;
     }
     if (locksTheRow(action.actionType))
@@ -250,7 +253,9 @@ QCoro::Task<bool> ConversationButtonHandler::handleButtonAction(ConversationUIMe
 
     switch (action.actionType) {
     case OrivexActionType::copy: {
-        const auto copier = row->environment().copier;
+        // Without a host copier the system clipboard takes the text.
+        const OrivexCopyingPtr copier =
+            row->environment().copier ? row->environment().copier : std::make_shared<DefaultOrivexCopier>();
         const auto text = stringProperty(action.actionAttributes, u"copyText"_s);
         if (!copier || !text)
             co_return false;
@@ -301,15 +306,18 @@ QCoro::Task<bool> ConversationButtonHandler::handleFormSubmission(ConversationUI
     if (!row)
         co_return false;
     if (row->thread() != QThread::currentThread()) {
-        qCWarning(lcOrivexMessages) << "Form submission refused: called off the row's thread";
+        Kestrin::log(row->environment().logger, Kestrin::LogLevel::warning,
+                     u"Form submission refused: called off the row's thread"_s, lcOrivexMessages());
         co_return false;
     }
     QPointer<ConversationUIMessageViewModel> self(row);
+    const Kestrin::LoggerPtr logger = row->environment().logger;
     bool accepted = false;
     try {
         accepted = co_await sendReply(row, std::move(properties), actionType);
     } catch (const std::exception& error) {
-        qCWarning(lcOrivexMessages) << "Sending the form failed:" << error.what();
+        Kestrin::log(logger, Kestrin::LogLevel::warning,
+                     u"Sending the form failed: "_s + QString::fromUtf8(error.what()), lcOrivexMessages());
     }
     if (self && !accepted)
         self->showToast(OriVexLocalization::lookup(u"QX_FORM_SUBMISSION_ERROR_MESSAGE"_s),

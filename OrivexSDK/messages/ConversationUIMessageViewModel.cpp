@@ -2,6 +2,7 @@
 
 #include "client/BoundedImage.h"
 #include "client/OrivexConversation.h"
+#include "components/ComponentLinks.h"
 #include "core/OriVexLocalization.h"
 #include "engine/ConversationManager.h"
 #include "logging/Logger.h"
@@ -50,11 +51,13 @@ QCoro::Task<> runFormSubmission(QPointer<ConversationUIMessageViewModel> self, Q
     auto handler = self->environment().buttonHandler;
     if (!handler)
         handler = ConversationButtonHandler::shared();
+    const Kestrin::LoggerPtr logger = self->environment().logger;
     bool accepted = false;
     try {
         accepted = co_await handler->handleFormSubmission(self.data(), properties, OrivexActionType::submit);
     } catch (const std::exception& error) {
-        qCWarning(lcOrivexMessages) << "Form submission failed:" << error.what();
+        Kestrin::log(logger, Kestrin::LogLevel::warning,
+                     u"Form submission failed: "_s + QString::fromUtf8(error.what()), lcOrivexMessages());
     }
     // A form whose answer did not reach the service stays open for another try.
     if (!self || !accepted)
@@ -411,8 +414,9 @@ QList<OrivexActionInfoPtr> ConversationUIMessageViewModel::makeFeedbackActionInf
             negative ? MessageRow::FeedbackState::Negative : MessageRow::FeedbackState::Positive;
         auto info = std::make_shared<OrivexActionInfo>(
             QUuid::createUuid(),
-            tr(negative ? "QX_ACCESSIBILITY_RESPONSE_BAD" : "QX_ACCESSIBILITY_RESPONSE_GOOD"), std::nullopt,
-            std::nullopt, std::nullopt, std::nullopt, false, std::nullopt,
+            OriVexLocalization::lookup(negative ? u"QX_ACCESSIBILITY_RESPONSE_BAD"_s
+                                                : u"QX_ACCESSIBILITY_RESPONSE_GOOD"_s),
+            std::nullopt, std::nullopt, std::nullopt, std::nullopt, false, std::nullopt,
             feedbackAccessibilityLabel(m_feedbackState, negative), [self = QPointer(this), target] {
                 if (self)
                     self->tapFeedback(target);
@@ -514,6 +518,7 @@ QCoro::Task<> ConversationUIMessageViewModel::submitFeedback(MessageRow::Feedbac
     record.feedbackValue = state == MessageRow::FeedbackState::Negative ? OrivexService::FeedbackValue::bad
                                                                         : OrivexService::FeedbackValue::good;
     auto sender = m_environment.feedbackSender;
+    const Kestrin::LoggerPtr logger = m_environment.logger;
     const auto manager = m_environment.session ? m_environment.session->conversationManager() : nullptr;
     if (!sender && !manager) {
         showToast(localizedText("QX_FEEDBACK_ERROR"), MessageRow::ToastStyle::ToastError);
@@ -526,7 +531,8 @@ QCoro::Task<> ConversationUIMessageViewModel::submitFeedback(MessageRow::Feedbac
         accepted =
             sender ? co_await sender(std::move(record)) : co_await manager->sendFeedback(std::move(record));
     } catch (const std::exception& error) {
-        qCWarning(lcOrivexMessages) << "Sending feedback failed:" << error.what();
+        Kestrin::log(logger, Kestrin::LogLevel::warning,
+                     u"Sending feedback failed: "_s + QString::fromUtf8(error.what()), lcOrivexMessages());
     }
     if (!self)
         co_return;
@@ -592,14 +598,15 @@ bool ConversationUIMessageViewModel::showsCopyButton() const {
         return false;
     if (conversationMode() == OrivexAPIMode::corvaLinkAPI)
         return m_canCopyFromCorvaLinkAPI;
-    return m_environment.copier && m_canCopyFromAgentAPI;
+    return m_canCopyFromAgentAPI;
 }
 
 void ConversationUIMessageViewModel::copyResponse() {
     if (!m_text)
         return;
+    // Without a host copier the system clipboard takes the text.
     OrivexCopyingPtr copier = m_environment.copier;
-    if (!copier && conversationMode() == OrivexAPIMode::corvaLinkAPI)
+    if (!copier)
         copier = std::make_shared<DefaultOrivexCopier>();
     if (!copier)
         return;
@@ -618,15 +625,12 @@ bool ConversationUIMessageViewModel::openLink(const QString& link) {
         return true;
     }
     if (!MessageText::isAllowedExternalLink(url)) {
-        qCWarning(lcOrivexMessages) << "Ignoring a link with the scheme" << url.scheme();
         Kestrin::log(m_environment.logger, Kestrin::LogLevel::warning,
                      u"Ignoring a link with an unsupported scheme: "_s + url.scheme(), "orivex.messages");
         return false;
     }
-    if (!m_environment.navigation)
-        return false;
-    m_environment.navigation->go(std::make_shared<Kestrin::Link>(url));
-    return true;
+    // Without a host navigator the system opens the safe schemes.
+    return openCardLink(url, m_environment.navigation, m_environment.logger);
 }
 
 // ---- sheets and toasts ---------------------------------------------------

@@ -88,13 +88,13 @@ QVariantMap StatusRows::participantValue(const ParticipantMessage& message) {
 
 QString StatusRows::formattedWaitTime(double seconds) {
     if (!std::isfinite(seconds) || seconds < 60.0)
-        return u"< 1 min"_s;
+        return OriVexLocalization::localized(u"QX_WAIT_LESS_THAN_ONE_MINUTE"_s);
     // Clamped before the integer conversion: a huge wait must not overflow.
     const double minutes = std::min(std::trunc(seconds / 60.0), double(maxWaitMinutes));
     const auto whole = qint64(minutes);
     if (whole == 1)
-        return u"1 min"_s;
-    return QString::number(whole) + u" mins"_s;
+        return OriVexLocalization::localized(u"QX_WAIT_ONE_MINUTE"_s);
+    return OriVexLocalization::localizedStringWithFormat(u"QX_WAIT_MINUTES"_s, QVariantList{whole});
 }
 
 QString StatusRows::escalationStatusText(StatusRow::EscalationState state, const QVariant& agentName) {
@@ -102,19 +102,23 @@ QString StatusRows::escalationStatusText(StatusRow::EscalationState state, const
     const auto name = textOf(agentName);
     switch (state) {
     case S::Requested:
-        return u"Requesting human agent..."_s;
+        return OriVexLocalization::localized(u"QX_ESCALATION_REQUESTED"_s);
     case S::Queued:
-        return u"Waiting in queue"_s;
+        return OriVexLocalization::localized(u"QX_ESCALATION_QUEUED"_s);
     case S::Assigned:
-        return name ? u"Assigned to "_s + *name : u"Agent assigned"_s;
+        return name ? OriVexLocalization::localizedStringWithFormat(u"QX_ESCALATION_ASSIGNED_TO"_s,
+                                                                    QVariantList{*name})
+                    : OriVexLocalization::localized(u"QX_ESCALATION_ASSIGNED"_s);
     case S::Connected:
-        return name ? u"Connected to "_s + *name : u"Connected to agent"_s;
+        return name ? OriVexLocalization::localizedStringWithFormat(u"QX_ESCALATION_CONNECTED_TO"_s,
+                                                                    QVariantList{*name})
+                    : OriVexLocalization::localized(u"QX_ESCALATION_CONNECTED"_s);
     case S::Completed:
-        return u"Session completed"_s;
+        return OriVexLocalization::localized(u"QX_ESCALATION_COMPLETED"_s);
     case S::Failed:
-        return u"Unable to connect to agent"_s;
+        return OriVexLocalization::localized(u"QX_ESCALATION_FAILED"_s);
     case S::Cancelled:
-        return u"Escalation cancelled"_s;
+        return OriVexLocalization::localized(u"QX_ESCALATION_CANCELLED"_s);
     }
     return {};
 }
@@ -164,15 +168,18 @@ QString StatusRows::escalationColorName(StatusRow::EscalationState state) {
 QString StatusRows::escalationAccessibilityDescription(const QVariantMap& escalation) {
     const auto state = escalation.value(u"state"_s).value<StatusRow::EscalationState>();
     const QVariantMap agent = escalation.value(u"agentInfo"_s).toMap();
-    QString text = u"Escalation status: "_s + escalationStatusText(state, escalation.contains(u"agentInfo"_s)
-                                                                              ? agent.value(u"agentName"_s)
-                                                                              : QVariant());
+    QString text = OriVexLocalization::localizedStringWithFormat(
+        u"QX_ACCESSIBILITY_ESCALATION_STATUS"_s,
+        QVariantList{escalationStatusText(
+            state, escalation.contains(u"agentInfo"_s) ? agent.value(u"agentName"_s) : QVariant())});
     const QVariantMap queue = escalation.value(u"queueInfo"_s).toMap();
     if (queue.contains(u"position"_s))
-        text += u". Position "_s + QString::number(queue.value(u"position"_s).toLongLong()) + u" in queue"_s;
+        text += OriVexLocalization::localizedStringWithFormat(
+            u"QX_ACCESSIBILITY_ESCALATION_POSITION"_s, QVariantList{queue.value(u"position"_s).toLongLong()});
     if (queue.contains(u"estimatedWaitTime"_s))
-        text +=
-            u". Estimated wait time: "_s + formattedWaitTime(queue.value(u"estimatedWaitTime"_s).toDouble());
+        text += OriVexLocalization::localizedStringWithFormat(
+            u"QX_ACCESSIBILITY_ESCALATION_WAIT"_s,
+            QVariantList{formattedWaitTime(queue.value(u"estimatedWaitTime"_s).toDouble())});
     return text;
 }
 
@@ -183,7 +190,7 @@ QString StatusRows::agentTypeText(const QString& agentType) {
         if (!word.isEmpty())
             word[0] = word[0].toUpper();
     }
-    return words.join(u' ') + u" Agent"_s;
+    return OriVexLocalization::localizedStringWithFormat(u"QX_AGENT_TYPE"_s, QVariantList{words.join(u' ')});
 }
 
 // ---- system messages -----------------------------------------------------------
@@ -240,11 +247,13 @@ QString StatusRows::shortTime(double millisecondsSince1970) {
 
 QString StatusRows::systemMessageAccessibilityLabel(const QString& text, double timestamp, bool showTimestamp,
                                                     bool isDismissible) {
-    QString label = u"System message: "_s + text;
+    QString label = OriVexLocalization::localizedStringWithFormat(u"QX_ACCESSIBILITY_SYSTEM_MESSAGE"_s,
+                                                                  QVariantList{text});
     if (showTimestamp)
-        label += u" at "_s + shortTime(timestamp);
+        label += OriVexLocalization::localizedStringWithFormat(u"QX_ACCESSIBILITY_SYSTEM_MESSAGE_TIME"_s,
+                                                               QVariantList{shortTime(timestamp)});
     if (isDismissible)
-        label += u". Dismissible."_s;
+        label += OriVexLocalization::localized(u"QX_ACCESSIBILITY_SYSTEM_MESSAGE_DISMISSIBLE"_s);
     return label;
 }
 
@@ -260,7 +269,8 @@ QString StatusRows::typingText(const QVariant& participantName) {
 QString StatusRows::typingAccessibilityLabel(const QVariantList& indicators) {
     if (indicators.size() == 1)
         return typingText(indicators.at(0).toMap().value(u"participantName"_s));
-    return QString::number(indicators.size()) + u" people are typing"_s;
+    return OriVexLocalization::localizedStringWithFormat(u"QX_PEOPLE_ARE_TYPING"_s,
+                                                         QVariantList{indicators.size()});
 }
 
 // ---- participants ------------------------------------------------------------------
@@ -271,19 +281,19 @@ QString StatusRows::participantDisplayName(StatusRow::ParticipantRole role, cons
         return *given;
     switch (role) {
     case StatusRow::ParticipantRole::EndUser:
-        return u"User"_s;
+        return OriVexLocalization::localized(u"QX_PARTICIPANT_USER"_s);
     case StatusRow::ParticipantRole::Agent:
-        return u"Agent"_s;
+        return OriVexLocalization::localized(u"QX_PARTICIPANT_AGENT"_s);
     case StatusRow::ParticipantRole::System:
-        return u"System"_s;
+        return OriVexLocalization::localized(u"QX_PARTICIPANT_SYSTEM"_s);
     case StatusRow::ParticipantRole::Chatbot:
-        return u"Bot"_s;
+        return OriVexLocalization::localized(u"QX_PARTICIPANT_BOT"_s);
     case StatusRow::ParticipantRole::Router:
-        return u"Router"_s;
+        return OriVexLocalization::localized(u"QX_PARTICIPANT_ROUTER"_s);
     case StatusRow::ParticipantRole::Supervisor:
-        return u"Supervisor"_s;
+        return OriVexLocalization::localized(u"QX_PARTICIPANT_SUPERVISOR"_s);
     }
-    return u"User"_s;
+    return OriVexLocalization::localized(u"QX_PARTICIPANT_USER"_s);
 }
 
 QString StatusRows::participantStatusText(StatusRow::ParticipantRole role, const QVariant& name,
@@ -291,9 +301,10 @@ QString StatusRows::participantStatusText(StatusRow::ParticipantRole role, const
     const QString display = participantDisplayName(role, name);
     switch (action) {
     case StatusRow::ParticipantAction::Joined:
-        return display + u" has joined."_s;
+        return OriVexLocalization::localizedStringWithFormat(u"QX_PARTICIPANT_JOINED"_s,
+                                                             QVariantList{display});
     case StatusRow::ParticipantAction::Left:
-        return display + u" has left."_s;
+        return OriVexLocalization::localizedStringWithFormat(u"QX_PARTICIPANT_LEFT"_s, QVariantList{display});
     case StatusRow::ParticipantAction::Status:
         break;
     }
@@ -303,9 +314,9 @@ QString StatusRows::participantStatusText(StatusRow::ParticipantRole role, const
 QString StatusRows::participantRoleWord(StatusRow::ParticipantRole role) {
     switch (role) {
     case StatusRow::ParticipantRole::Agent:
-        return u"Support Agent"_s;
+        return OriVexLocalization::localized(u"QX_PARTICIPANT_SUPPORT_AGENT"_s);
     case StatusRow::ParticipantRole::Chatbot:
-        return u"Bot"_s;
+        return OriVexLocalization::localized(u"QX_PARTICIPANT_BOT"_s);
     default:
         return participantDisplayName(role, QVariant());
     }

@@ -13,6 +13,7 @@
 #include <QJSEngine>
 #include <QPalette>
 #include <QQmlEngine>
+#include <cmath>
 
 static void initThemeFonts() {
     Q_INIT_RESOURCE(theme_resources);
@@ -164,6 +165,30 @@ QString OrivexQmlTheme::iconGlyph(const QString& name) const {
 
 QString OrivexQmlTheme::glyphAt(int index) const {
     return quorGlyph(index);
+}
+
+namespace {
+double channelLuminance(double channel) {
+    return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+}
+
+double relativeLuminance(const QColor& color) {
+    const QColor rgb = color.toRgb();
+    return 0.2126 * channelLuminance(rgb.redF()) + 0.7152 * channelLuminance(rgb.greenF()) +
+           0.0722 * channelLuminance(rgb.blueF());
+}
+} // namespace
+
+double OrivexQmlTheme::contrastRatio(const QColor& a, const QColor& b) {
+    const double la = relativeLuminance(a);
+    const double lb = relativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor OrivexQmlTheme::readableOn(const QColor& background) {
+    const QColor white(Qt::white);
+    const QColor black(Qt::black);
+    return contrastRatio(white, background) >= contrastRatio(black, background) ? white : black;
 }
 
 QColor OrivexQmlTheme::standardIconBackground(int icon) const {

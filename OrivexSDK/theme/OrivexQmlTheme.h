@@ -188,6 +188,11 @@ public:
     Q_INVOKABLE QColor customIconBackground(int icon) const;
     // The utility icon colour used when none is given.
     Q_INVOKABLE QColor defaultIconColor() const;
+    // The contrast ratio of two opaque colours (1 to 21), by relative
+    // luminance; the ratio text and controls are measured by.
+    Q_INVOKABLE static double contrastRatio(const QColor& a, const QColor& b);
+    // White or black, whichever reads better on `background`.
+    Q_INVOKABLE static QColor readableOn(const QColor& background);
 
     // Scheme of a host palette: dark when its window colour is dark.
     static bool paletteIsDark(const QPalette& palette);

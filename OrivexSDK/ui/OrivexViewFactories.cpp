@@ -1,6 +1,7 @@
 #include "ui/OrivexViewFactories.h"
 
 #include "container/OrivexResponseCardManager.h"
+#include "forms/OrivexFormsFactory.h"
 #include "ui/CallbackRelay.h"
 #include "voice/OrivexDevicePermissionChecker.h"
 #include "voice/OrivexVoiceViewModel.h"
@@ -25,17 +26,25 @@ QCoro::Task<OrivexConversationPtr> startAgentConversation(QPointer<OrivexClient>
     co_return conversation;
 }
 
-QQuickItem* createItem(QQmlEngine& engine, const QString& url, const QVariantMap& properties) {
+// `logger` is the host's (the engine's when none is given).
+QQuickItem* createItem(QQmlEngine& engine, const QString& url, const QVariantMap& properties,
+                       Kestrin::LoggerPtr logger = nullptr) {
+    if (!logger)
+        logger = OrivexFormsFactory::loggerOf(&engine);
+    const auto failed = [&](const QQmlComponent& component) {
+        Kestrin::log(logger, Kestrin::LogLevel::error,
+                     u"Unable to create %1: %2"_s.arg(url, component.errorString()), lcOrivexUi());
+    };
     QQmlComponent component(&engine, QUrl(url));
     if (component.isError()) {
-        qWarning("Unable to create %s: %s", qPrintable(url), qPrintable(component.errorString()));
+        failed(component);
         return nullptr;
     }
     QObject* object = component.createWithInitialProperties(properties);
     auto* item = qobject_cast<QQuickItem*>(object);
     if (!item) {
         if (component.isError())
-            qWarning("Unable to create %s: %s", qPrintable(url), qPrintable(component.errorString()));
+            failed(component);
         delete object;
         return nullptr;
     }
@@ -102,6 +111,10 @@ ConversationUIContainerViewModel* createChatViewModel(OrivexClient& client,
         return startAgentConversation(weakClient, std::move(agentId));
     };
     creation.viewEngine = engine;
+    // Lines of the views built on this engine (forms, sheets) reach the
+    // host's logger too.
+    if (engine && configuration.kestrinLogger)
+        OrivexFormsFactory::setLogger(*engine, configuration.kestrinLogger);
     return ConversationUIContainerViewModel::create(std::move(creation), parent);
 }
 
@@ -114,7 +127,8 @@ OrivexChatView createOrivexChatView(OrivexClient& client, const AgentConversatio
     QQuickItem* item =
         createItem(engine, u"qrc:/Orivex/Container/ConversationUIContainer.qml"_s,
                    {{u"viewModel"_s, QVariant::fromValue(viewModel)},
-                    {u"enableDebugSettings"_s, client.orivexConfiguration().enableDebugSettings}});
+                    {u"enableDebugSettings"_s, client.orivexConfiguration().enableDebugSettings}},
+                   client.orivexConfiguration().kestrinLogger);
     if (!item) {
         delete viewModel;
         throw OrivexSDKError::missingSessionOrViewModel();
@@ -195,7 +209,8 @@ QQuickItem* createOrivexVoiceView(OrivexClient& client, const AgentConversation&
     QQuickItem* item = createItem(engine, u"qrc:/Orivex/Voice/OrivexVoiceView.qml"_s,
                                   {{u"viewModel"_s, QVariant::fromValue(viewModel)},
                                    {u"icon"_s, voiceIcon},
-                                   {u"circleSizeRatio"_s, circleSizeRatio}});
+                                   {u"circleSizeRatio"_s, circleSizeRatio}},
+                                  client.orivexConfiguration().kestrinLogger);
     if (!item) {
         delete viewModel;
         throw OrivexSDKError::featureDisabled();

@@ -81,12 +81,17 @@ void TextToSpeechReadbackHandler::onState(int state) {
         return;
     case QTextToSpeech::Error:
         if (m_hasSpoken) {
-            qCDebug(lcOrivexVoice) << "Read-back ended with the engine's error:" << m_speech->errorString();
+            Kestrin::log(m_logger, Kestrin::LogLevel::debug,
+                         QStringLiteral("Read-back ended with the engine's error: ") +
+                             m_speech->errorString(),
+                         lcOrivexVoice());
             std::exchange(m_active, nullptr)->publish(OrivexReadbackHandlerState::Finished);
         } else {
             // Stays attached: a stopped utterance's late error can come
             // before this one starts.
-            qCWarning(lcOrivexVoice) << "Read-back could not speak:" << m_speech->errorString();
+            Kestrin::log(m_logger, Kestrin::LogLevel::warning,
+                         QStringLiteral("Read-back could not speak: ") + m_speech->errorString(),
+                         lcOrivexVoice());
             m_active->publish(OrivexReadbackHandlerState::Ready);
         }
         return;

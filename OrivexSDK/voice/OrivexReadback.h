@@ -1,5 +1,7 @@
 #pragma once
 
+#include "logging/Logger.h"
+
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -62,9 +64,13 @@ public:
     void pauseSpeaking(const QString& messageId) override;
     void resumeSpeaking(const QString& messageId) override;
     QTextToSpeech* speech() const { return m_speech; }
+    // The host logger that gets the engine's failures (the "orivex.voice"
+    // category while none is set).
+    void setLogger(Kestrin::LoggerPtr logger) { m_logger = std::move(logger); }
 
 private:
     void onState(int state);
+    Kestrin::LoggerPtr m_logger;
     QTextToSpeech* m_speech;
     QString m_activeId;
     OrivexReadbackStatePublisherPtr m_active;

@@ -1,23 +1,15 @@
-# Runs the demo offscreen with a picture folder and checks what it saved:
-# a picture after the answer and one of the whole chat, each a PNG of the
-# window's size with real content (not a blank frame).
+# Runs the demo offscreen with a picture folder and checks what it saved and
+# printed: the scripted conversation (four questions, each answered by the
+# recording that fits it: plain text, a Markdown agenda citing its sources, a
+# typed record list, a Markdown summary), a picture after each answer and one
+# of the whole chat, each a PNG of the window's size with real content, no
+# answer's picture a copy of another; then the recording without an answer, which ends
+# in the kit's time-out answer instead of a failed run.
+cmake_policy(SET CMP0057 NEW)
 file(REMOVE_RECURSE ${OUT})
 set(ENV{QT_QPA_PLATFORM} offscreen)
-execute_process(
-    COMMAND ${DEMO} --say "hello" --pace 0.2 --screenshot ${OUT}
-    RESULT_VARIABLE result
-    OUTPUT_VARIABLE output
-    ERROR_VARIABLE errors
-    TIMEOUT 150)
-message("${output}")
-if(NOT result EQUAL 0)
-    message(FATAL_ERROR "demo failed (${result}): ${errors}")
-endif()
-if(NOT output MATCHES "done: 1 utterance")
-    message(FATAL_ERROR "the demo did not finish its utterance")
-endif()
-foreach(name answer-01.png chat.png)
-    set(path ${OUT}/${name})
+
+function(check_png path)
     if(NOT EXISTS ${path})
         message(FATAL_ERROR "missing picture ${path}")
     endif()
@@ -40,7 +32,72 @@ foreach(name answer-01.png chat.png)
     if(size LESS 8000)
         message(FATAL_ERROR "${path} has only ${size} bytes: nothing was drawn")
     endif()
-endforeach()
-if(NOT output MATCHES "picture: [^\n]*answer-01.png")
-    message(FATAL_ERROR "the demo did not report its picture")
+endfunction()
+
+execute_process(
+    COMMAND ${DEMO} --pace 0.2 --screenshot ${OUT}/script
+    RESULT_VARIABLE result
+    OUTPUT_VARIABLE output
+    ERROR_VARIABLE errors
+    TIMEOUT 200)
+message("${output}")
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "demo failed (${result}): ${errors}")
 endif()
+if(NOT output MATCHES "done: 4 utterance")
+    message(FATAL_ERROR "the demo did not answer its four questions")
+endif()
+# Each question is answered by its own recording, in the script's order.
+if(NOT output MATCHES "meeting with Acme Corporation\\?\" \\(answered from \"Message\"\\).*agenda for it\\.\" \\(answered from \"Agenda\"\\).*Seattle do I own\\?\" \\(answered from \"RecordList\"\\).*this quarter\\.\" \\(answered from \"Markdown\"\\)")
+    message(FATAL_ERROR "the questions were not answered by the recordings that fit them")
+endif()
+# What each answer shows when it is complete.
+foreach(expected
+        "agent \\[[0-9a-f]+\\] finished  I can help with that\\. Your next meeting with Acme Corporation"
+        "agent \\[[0-9a-f]+\\] finished  Here is a draft agenda"
+        "agent \\[[0-9a-f]+\\] streamingComponent\\([0-9]+\\)  Here are the accounts[^\n]*marvane/list, marvane/recordInfo  \\| actions"
+        "agent \\[[0-9a-f]+\\] finished  Here are the accounts[^\n]*marvane/list, marvane/recordInfo, marvane/recordInfo, marvane/recordInfo"
+        "agent \\[[0-9a-f]+\\] finished  ## Quarterly pipeline")
+    if(NOT output MATCHES "${expected}")
+        message(FATAL_ERROR "the demo's conversation lacks: ${expected}")
+    endif()
+endforeach()
+if(output MATCHES "chatResponseError")
+    message(FATAL_ERROR "an answer of the script ended in an error")
+endif()
+set(hashes "")
+foreach(name answer-01.png answer-02.png answer-03.png answer-04.png chat.png)
+    set(path ${OUT}/script/${name})
+    check_png(${path})
+    if(NOT output MATCHES "picture: [^\n]*${name}")
+        message(FATAL_ERROR "the demo did not report its picture ${name}")
+    endif()
+    # The last answer's picture and the chat's are taken of the same view.
+    if(name STREQUAL "chat.png")
+        continue()
+    endif()
+    file(MD5 ${path} hash)
+    if(hash IN_LIST hashes)
+        message(FATAL_ERROR "${path} shows the same as an earlier picture")
+    endif()
+    list(APPEND hashes ${hash})
+endforeach()
+
+# No answer: the chat waits for one, the run ends with exit code 0.
+execute_process(
+    COMMAND ${DEMO} --mock NoResponse --pace 0.2 --timeout 3 --screenshot ${OUT}/silent
+    RESULT_VARIABLE result
+    OUTPUT_VARIABLE output
+    ERROR_VARIABLE errors
+    TIMEOUT 120)
+message("${output}")
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "the run without an answer failed (${result}): ${errors}")
+endif()
+if(NOT output MATCHES "you   \\[[0-9a-f]+\\] finished  Are you still there\\?.*no answer after 3 s, as recorded")
+    message(FATAL_ERROR "the run without an answer did not end waiting for it")
+endif()
+if(output MATCHES "agent \\[")
+    message(FATAL_ERROR "the recording without an answer was answered")
+endif()
+check_png(${OUT}/silent/chat.png)

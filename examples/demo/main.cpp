@@ -19,6 +19,7 @@
 #include "core/OrivexDebugSettingsModel.h"
 #include "core/OrivexMessage.h"
 #include "core/SimulatedOrivexService.h"
+#include "data/MockDataProvider.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -27,6 +28,7 @@
 #include <QHostAddress>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QSet>
 #include <QSocketNotifier>
 #include <QTcpServer>
 #include <QTextStream>
@@ -34,6 +36,9 @@
 #include <QUuid>
 
 #ifdef ORIVEX_DEMO_WINDOW
+#include "container/ConversationUIContainerViewModel.h"
+#include "container/OrivexConversationOptionsViewModel.h"
+#include "container/OrivexUIDelegate.h"
 #include "ui/OrivexViewFactories.h"
 
 #include <QDateTime>
@@ -124,7 +129,9 @@ QString closedLoopbackURL() {
 
 struct DemoOptions {
     bool employee = false;
-    QString mockName = QStringLiteral("Message");
+    // The recording every answer replays; none: each utterance gets the
+    // recording that fits it (recordingFor()).
+    std::optional<QString> mockName;
     QStringList utterances;
     bool interactive = false;
     bool verbose = false;
@@ -157,10 +164,56 @@ bool argumentGiven(int argc, char** argv, const char* name) {
     return false;
 }
 
+// The scripted conversation: plain streamed text, a Markdown answer with
+// cited sources, a typed record list growing while it streams, a Markdown
+// summary with a link.
 const QStringList& defaultUtterances() {
     static const QStringList utterances{QStringLiteral("When is my next meeting with Acme Corporation?"),
-                                        QStringLiteral("Yes, please draft an agenda for it.")};
+                                        QStringLiteral("Yes, please draft an agenda for it."),
+                                        QStringLiteral("Which accounts in Seattle do I own?"),
+                                        QStringLiteral("Summarize my pipeline for this quarter.")};
     return utterances;
+}
+
+struct RecordingChoice {
+    const char* keyword;
+    const char* recording;
+};
+
+// Words of an utterance that pick the recorded answer the simulated service
+// replays for it; the first match wins.
+constexpr RecordingChoice kRecordingChoices[] = {
+    {"agenda", "Agenda"},
+    {"account", "RecordList"},
+    {"record", "RecordList"},
+    {"pipeline", "Markdown"},
+    {"summar", "Markdown"},
+    {"phone", "ValidationFailure"},
+    {"mobile", "ValidationFailure"},
+    {"personal", "ValidationFailure"},
+};
+
+// The recorded answer that fits an utterance ("Message" when no word fits).
+QString recordingFor(const QString& utterance) {
+    const QString lowered = utterance.toLower();
+    for (const RecordingChoice& choice : kRecordingChoices) {
+        if (lowered.contains(QLatin1String(choice.keyword)))
+            return QLatin1String(choice.recording);
+    }
+    return QStringLiteral("Message");
+}
+
+// A question the given recording answers, for --mock without --say.
+QString questionFor(const QString& recording) {
+    for (const QString& utterance : defaultUtterances()) {
+        if (recordingFor(utterance) == recording)
+            return utterance;
+    }
+    if (recording == QLatin1String("ValidationFailure"))
+        return QStringLiteral("What is Jordan Ellis's personal mobile number?");
+    if (recording == QLatin1String("NoResponse"))
+        return QStringLiteral("Are you still there?");
+    return defaultUtterances().first();
 }
 
 // Parses the command line; prints and answers an exit code for --help and for
@@ -175,12 +228,13 @@ std::variant<DemoOptions, int> parseOptions(const QCoreApplication& app) {
         QStringLiteral("employee"), QStringLiteral("Talk to an employee agent instead of a service agent."));
     const QCommandLineOption mock(
         QStringLiteral("mock"),
-        QStringLiteral("Recorded answer the simulated service replays: %1 (default Message).")
+        QStringLiteral("Recorded answer the simulated service replays for every utterance: %1 (default: "
+                       "the one that fits each utterance).")
             .arg(SimulatedOrivexService::availableMockNames().join(QStringLiteral(", "))),
-        QStringLiteral("name"), QStringLiteral("Message"));
+        QStringLiteral("name"));
     const QCommandLineOption say(
         QStringLiteral("say"),
-        QStringLiteral("Send this utterance; may be repeated. Replaces the two scripted ones."),
+        QStringLiteral("Send this utterance; may be repeated. Replaces the scripted ones."),
         QStringLiteral("text"));
     const QCommandLineOption interactive(
         QStringLiteral("interactive"),
@@ -226,12 +280,14 @@ std::variant<DemoOptions, int> parseOptions(const QCoreApplication& app) {
     DemoOptions options;
     options.employee = parser.isSet(employee);
     options.verbose = parser.isSet(verbose);
-    options.mockName = parser.value(mock);
-    if (!SimulatedOrivexService::availableMockNames().contains(options.mockName)) {
-        printError(QStringLiteral("No recorded answer named \"%1\". Choose one of: %2.")
-                       .arg(printable(options.mockName),
-                            SimulatedOrivexService::availableMockNames().join(QStringLiteral(", "))));
-        return 2;
+    if (parser.isSet(mock)) {
+        options.mockName = parser.value(mock);
+        if (!SimulatedOrivexService::availableMockNames().contains(*options.mockName)) {
+            printError(QStringLiteral("No recorded answer named \"%1\". Choose one of: %2.")
+                           .arg(printable(*options.mockName),
+                                SimulatedOrivexService::availableMockNames().join(QStringLiteral(", "))));
+            return 2;
+        }
     }
     bool ok = false;
     options.pace = parser.value(pace).toDouble(&ok);
@@ -259,16 +315,16 @@ std::variant<DemoOptions, int> parseOptions(const QCoreApplication& app) {
     }
     const bool onScreen = !options.console && hasDisplay() && options.screenshotDir.isEmpty() &&
                           qgetenv("QT_QPA_PLATFORM") != "offscreen";
-    // On screen the user types into the chat window; scripted utterances
-    // play only when asked for.
+    // On screen the scripted conversation plays and the window stays open
+    // for the user to go on typing.
     options.keepOpen = onScreen && options.utterances.isEmpty() && !parser.isSet(interactive);
     options.interactive =
         !options.keepOpen && (parser.isSet(interactive) ||
                               (options.utterances.isEmpty() && options.console && ::isatty(STDIN_FILENO)));
-    if (options.keepOpen)
-        return options;
-    if (options.utterances.isEmpty() && !options.interactive)
-        options.utterances = defaultUtterances();
+    if (options.utterances.isEmpty() && !options.interactive) {
+        options.utterances =
+            options.mockName ? QStringList{questionFor(*options.mockName)} : defaultUtterances();
+    }
     return options;
 }
 
@@ -288,12 +344,21 @@ public:
     std::function<void(int)> onAnswer;
     // Called instead of leaving the event loop when the run ends.
     std::function<void(int)> onExit;
+    // Called once the session is active, before the simulated service takes
+    // over (which has no remote configuration of its own).
+    std::function<void()> onSessionActive;
 
     DemoHost(DemoOptions options, std::shared_ptr<OrivexConversation> conversation)
         : m_options(std::move(options))
         , m_conversation(std::move(conversation)) {
         m_watchdog.setSingleShot(true);
         m_watchdog.setInterval(m_options.timeoutSeconds * 1000);
+        m_nextTurnTimer.setSingleShot(true);
+        m_nextTurnTimer.setInterval(kPauseBetweenTurnsMs);
+        connect(&m_nextTurnTimer, &QTimer::timeout, this, [this] {
+            if (!m_finished)
+                sendNextPending();
+        });
         connect(&m_watchdog, &QTimer::timeout, this, [this] { timedOut(); });
 
         OrivexConversation* conversationObject = m_conversation.get();
@@ -327,8 +392,17 @@ public:
         stateChanged(m_conversation->conversationState());
         if (m_finished)
             return;
-        for (const QString& utterance : std::as_const(m_options.utterances))
-            send(utterance);
+        if (m_options.mockName) {
+            // One recording for all: every utterance goes into the queue at
+            // once and waits there for the answer before it.
+            for (const QString& utterance : std::as_const(m_options.utterances))
+                send(utterance);
+        } else {
+            // Each utterance gets its own recording, chosen when it is sent,
+            // so the next one waits until the previous answer is complete.
+            m_pending = m_options.utterances;
+            sendNextPending();
+        }
         if (m_options.keepOpen) {
             printLine(QStringLiteral("Type in the chat window; closing it ends the demo."));
             return;
@@ -337,32 +411,50 @@ public:
             startReadingInput();
         else
             m_inputClosed = true;
-        m_watchdog.start();
+        armWatchdog();
         check();
     }
 
 private:
+    // An open window waits for its user as long as they like.
+    void armWatchdog() {
+        if (!m_options.keepOpen)
+            m_watchdog.start();
+    }
+
+    void sendNextPending() {
+        if (m_pending.isEmpty())
+            return;
+        send(m_pending.takeFirst());
+    }
+
     void send(const QString& utterance) {
         ++m_submitted;
-        printLine(QStringLiteral("queued: \"%1\"").arg(printable(utterance)));
-        m_watchdog.start();
+        if (!m_options.mockName)
+            OrivexDebugSettingsModel::current().setStreamedMockName(recordingFor(utterance));
+        printLine(QStringLiteral("queued: \"%1\" (answered from \"%2\")")
+                      .arg(printable(utterance), OrivexDebugSettingsModel::current().streamedMockName()));
+        armWatchdog();
         sendDetached(m_conversation, utterance);
     }
 
     void stateChanged(OrivexConversationState state) {
         printLine(QStringLiteral("state: ") + debugString(state));
         if (state == OrivexConversationState::active && !m_simulatedServiceOn) {
+            if (onSessionActive)
+                onSessionActive();
             // The managers follow changes of this switch made after they were
             // built; the session was resumed, so this one still listens.
             m_simulatedServiceOn = true;
             OrivexDebugSettingsModel::current().setMockChunkedResponse(true);
-            printLine(QStringLiteral("simulated service: on (replaying \"%1\")").arg(m_options.mockName));
+            printLine(QStringLiteral("simulated service: on (replaying \"%1\")")
+                          .arg(m_options.mockName.value_or(QStringLiteral("the recording that fits"))));
         }
         if (state == OrivexConversationState::error) {
             finish(1, QStringLiteral("The conversation's session could not be started."));
             return;
         }
-        m_watchdog.start();
+        armWatchdog();
         check();
     }
 
@@ -396,8 +488,12 @@ private:
         m_printed.insert(index, line);
         printLine(line);
         if (!message.isUserMessage && message.state.kind == OrivexMessageState::Kind::finished) {
-            m_watchdog.start();
-            if (onAnswer)
+            armWatchdog();
+            // A finished answer may still change (follow-up actions arrive
+            // later); it counts once.
+            const bool firstTime = !m_answered.contains(message.responseId);
+            m_answered.insert(message.responseId);
+            if (firstTime && onAnswer)
                 onAnswer(++m_answers);
             if (message.definitions().contains(QStringLiteral("marvane/chatResponseError")))
                 m_sawErrorAnswer = true;
@@ -422,6 +518,16 @@ private:
     void check() {
         if (m_finished || !isIdle())
             return;
+        if (!m_pending.isEmpty()) {
+            // With a window the answer stays in view a moment (its picture
+            // is taken then) before the next question scrolls it away.
+            if (!onAnswer) {
+                sendNextPending();
+            } else if (!m_nextTurnTimer.isActive()) {
+                m_nextTurnTimer.start();
+            }
+            return;
+        }
         if (m_inputClosed) {
             if (m_sawErrorAnswer)
                 finish(1, QStringLiteral("The agent answered with an error message."));
@@ -434,6 +540,14 @@ private:
     }
 
     void timedOut() {
+        if (m_options.mockName == QLatin1String("NoResponse")) {
+            // The recording has no answer: waiting for one is what the chat
+            // shows, and what this run was asked to show.
+            printLine(QStringLiteral("no answer after %1 s, as recorded; the chat is still waiting")
+                          .arg(m_options.timeoutSeconds));
+            finish(0);
+            return;
+        }
         finish(1, QStringLiteral("Timed out: the conversation made no progress for %1 s (state: %2, %3 of %4 "
                                  "utterances sent).")
                       .arg(m_options.timeoutSeconds)
@@ -537,9 +651,13 @@ private:
 
     const DemoOptions m_options;
     const std::shared_ptr<OrivexConversation> m_conversation;
+    static constexpr int kPauseBetweenTurnsMs = 1500;
     QTimer m_watchdog;
+    QTimer m_nextTurnTimer;
     QElapsedTimer m_clock;
     QHash<int, QString> m_printed;
+    QSet<QString> m_answered;
+    QStringList m_pending;
     QPointer<QSocketNotifier> m_input;
     QByteArray m_pendingInput;
     qsizetype m_submitted = 0;
@@ -570,6 +688,53 @@ OrivexMode demoMode(bool employee, const QString& instanceURL) {
     return OrivexMode::serviceAgent(service);
 }
 
+QList<OrivexService::AgentInfo> demoAgents() {
+    const auto type = QStringLiteral("EinsteinCopilot");
+    return {OrivexService::AgentInfo(type, QStringLiteral("orivex-agent"),
+                                     QStringLiteral("Answers questions about your accounts and meetings"),
+                                     QStringLiteral("Orivex Agent"), true, false, false),
+            OrivexService::AgentInfo(type, QStringLiteral("sales-coach"),
+                                     QStringLiteral("Helps you prepare for customer meetings"),
+                                     QStringLiteral("Sales Coach"), false, false, false),
+            OrivexService::AgentInfo(type, QStringLiteral("service-desk"),
+                                     QStringLiteral("Opens and follows up support cases"),
+                                     QStringLiteral("Service Desk"), false, false, false)};
+}
+
+// The mode's configuration with what the demo shows on top: attachments
+// (pictures and PDFs), the agent switcher, the developer settings, and the
+// kit's mock record data in place of the platform's REST data.
+OrivexConfiguration demoConfiguration(const OrivexMode& mode,
+                                      const OrivexService::CredentialProviderPtr& credentials) {
+    OrivexConfiguration configuration = mode.resolve(credentials, nullptr);
+    configuration.enableDebugSettings = true;
+    configuration.orivexFeatureFlagSettings.enableMultiModalInput = true;
+    configuration.orivexFeatureFlagSettings.enablePDFFileUpload = true;
+    configuration.orivexFeatureFlagSettings.multiAgent = true;
+    configuration.dataProvider = std::make_shared<MockDataProvider>();
+    return configuration;
+}
+
+#ifdef ORIVEX_DEMO_WINDOW
+// Picks the recorded answer for what the user types into the window, unless
+// one recording was chosen for all.
+class DemoUIDelegate : public OrivexUIDelegate {
+public:
+    explicit DemoUIDelegate(bool chooseRecording)
+        : m_chooseRecording(chooseRecording) {}
+
+    QCoro::Task<OrivexService::OrivexUtterance>
+    modifyUtteranceBeforeSending(OrivexService::OrivexUtterance utterance) override {
+        if (m_chooseRecording)
+            OrivexDebugSettingsModel::current().setStreamedMockName(recordingFor(utterance.utterance));
+        co_return utterance;
+    }
+
+private:
+    const bool m_chooseRecording;
+};
+#endif
+
 } // namespace
 
 #ifdef ORIVEX_DEMO_WINDOW
@@ -578,12 +743,14 @@ OrivexMode demoMode(bool employee, const QString& instanceURL) {
 // answer when a picture folder is set.
 class DemoWindow {
 public:
-    DemoWindow(OrivexClient& client, const AgentConversation& conversation, QString pictureDir)
+    DemoWindow(OrivexClient& client, const AgentConversation& conversation, QString pictureDir,
+               bool chooseRecording)
         : m_pictureDir(std::move(pictureDir)) {
         m_engine.addImportPath(QStringLiteral("qrc:/"));
         // The view layer installs its factories; the client reaches them.
         registerOrivexViews();
-        m_chat = client.createOrivexChatView(conversation, m_engine, nullptr, true,
+        m_chat = client.createOrivexChatView(conversation, m_engine,
+                                             std::make_shared<DemoUIDelegate>(chooseRecording), true,
                                              [] { QCoreApplication::quit(); });
         m_window.setTitle(QStringLiteral("Orivex demo"));
         m_window.resize(420, 780);
@@ -601,6 +768,13 @@ public:
     ~DemoWindow() { delete m_chat.item.data(); }
 
     bool savesPictures() const { return !m_pictureDir.isEmpty(); }
+
+    // Asks the agent service again whether the transcript may be downloaded
+    // (the options read it once, before the session had started).
+    void refreshTranscriptOption() {
+        if (m_chat.viewModel && m_chat.viewModel->optionsViewModel())
+            m_chat.viewModel->optionsViewModel()->refreshTranscriptDownloadAllowed();
+    }
 
     // Saves a picture a little later, once the view has taken the change in.
     void savePictureSoon(const QString& name, std::function<void()> then = {}) {
@@ -675,7 +849,8 @@ int main(int argc, char** argv) {
         QLoggingCategory::setFilterRules(QStringLiteral("orivex*=false\nkestrin*=false"));
 
     OrivexDebugSettingsModel& debugSettings = OrivexDebugSettingsModel::current();
-    debugSettings.setStreamedMockName(options.mockName);
+    debugSettings.setStreamedMockName(
+        options.mockName.value_or(recordingFor(options.utterances.value(0, defaultUtterances().first()))));
     // Follow-up actions of typed answers come from the kit's canned answers.
     debugSettings.setMockFollowUpActions(true);
     debugSettings.setMockFollowUpActionsDelay(false);
@@ -683,17 +858,25 @@ int main(int argc, char** argv) {
 
     // The in-process service opens sessions and would answer with an echo; the
     // simulated service wrapped around it answers the utterances.
+    // It also allows the transcript download and offers several agents.
     auto provider = std::make_shared<OrivexService::InProcessServiceProvider>();
-    provider->setServiceConfigurator(
-        [](OrivexService::InProcessOrivexService& service) { service.setEventDelay(40); });
+    provider->setServiceConfigurator([](OrivexService::InProcessOrivexService& service) {
+        service.setEventDelay(40);
+        OrivexService::OlvoRemoteConfiguration remote;
+        remote.transcriptConfiguration.allowTranscriptDownload = true;
+        service.setRemoteConfiguration(remote);
+    });
+    provider->setAgents(demoAgents());
 
     const QString instanceURL = closedLoopbackURL();
     auto credentials = std::make_shared<OrivexService::StaticCredentialProvider>(
         QMap<QString, QString>{{QStringLiteral("Authorization"), QStringLiteral("Bearer demo-token")}});
     OrivexClient::Options clientOptions;
     clientOptions.serviceProvider = provider;
-    auto client = std::make_unique<OrivexClient>(credentials, demoMode(options.employee, instanceURL),
-                                                 nullptr, nullptr, clientOptions);
+    auto client = std::make_unique<OrivexClient>(
+        credentials,
+        OrivexMode::fullConfig(demoConfiguration(demoMode(options.employee, instanceURL), credentials)),
+        nullptr, nullptr, clientOptions);
 
     // A resumed session keeps its manager listening to the simulated-service
     // switch; a freshly started one stops listening at its start.
@@ -723,13 +906,15 @@ int main(int argc, char** argv) {
         std::unique_ptr<DemoWindow> window;
         if (!options.console) {
             try {
-                window = std::make_unique<DemoWindow>(*client, *started, options.screenshotDir);
+                window = std::make_unique<DemoWindow>(*client, *started, options.screenshotDir,
+                                                      !options.mockName.has_value());
             } catch (...) {
                 printError(QStringLiteral("The chat window could not be made: ") +
                            Kestrin::describeException(std::current_exception()));
                 return 1;
             }
             DemoWindow* shown = window.get();
+            host.onSessionActive = [shown] { shown->refreshTranscriptOption(); };
             host.onAnswer = [shown](int number) {
                 shown->savePictureSoon(QStringLiteral("answer-%1.png").arg(number, 2, 10, QLatin1Char('0')));
             };

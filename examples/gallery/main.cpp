@@ -14,9 +14,12 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQmlNetworkAccessManagerFactory>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTimer>
@@ -113,6 +116,37 @@ QImage render(QQuickView& view, const Page& page, bool dark, QString* error) {
     return image;
 }
 
+// The gallery works offline: every request the views make for a remote
+// address (not a resource, a file or this machine) is noted (a page that
+// makes one fails the check) and refused without touching the network.
+class OfflineNetwork : public QNetworkAccessManager {
+public:
+    using QNetworkAccessManager::QNetworkAccessManager;
+    static QStringList& asked() {
+        static QStringList urls;
+        return urls;
+    }
+
+protected:
+    QNetworkReply* createRequest(Operation op, const QNetworkRequest& request, QIODevice* data) override {
+        const QString scheme = request.url().scheme();
+        const QString host = request.url().host();
+        if (scheme == QLatin1String("qrc") || scheme == QLatin1String("file") ||
+            scheme == QLatin1String("data") || host == QLatin1String("127.0.0.1") ||
+            host == QLatin1String("localhost"))
+            return QNetworkAccessManager::createRequest(op, request, data);
+        asked().append(request.url().toString());
+        QNetworkRequest refused(request);
+        refused.setUrl(QUrl(QStringLiteral("qrc:/gallery/offline/refused")));
+        return QNetworkAccessManager::createRequest(op, refused, data);
+    }
+};
+
+class OfflineNetworkFactory : public QQmlNetworkAccessManagerFactory {
+public:
+    QNetworkAccessManager* create(QObject* parent) override { return new OfflineNetwork(parent); }
+};
+
 // Serves the gallery's fixture images (qrc:/gallery/fixtures/...) as the
 // kit's image provider would serve remote ones; anything else fails.
 class FixtureImageProvider : public Orivex::OrivexImageProviding {
@@ -158,6 +192,8 @@ int main(int argc, char* argv[]) {
     }
 
     QQuickView view;
+    OfflineNetworkFactory offline;
+    view.engine()->setNetworkAccessManagerFactory(&offline);
     view.engine()->addImportPath(QStringLiteral("qrc:/"));
     auto* imageSource = new Orivex::OrivexImageSource(std::make_shared<FixtureImageProvider>(), &app);
     view.rootContext()->setContextProperty(QStringLiteral("galleryImageSource"), imageSource);
@@ -174,7 +210,13 @@ int main(int argc, char* argv[]) {
                     .arg(page.subsystem, page.name, dark ? QStringLiteral("dark") : QStringLiteral("light")));
             QFile::remove(file);
             QString error;
+            OfflineNetwork::asked().clear();
             const QImage image = render(view, page, dark, &error);
+            if (parser.isSet(checkOption) && !OfflineNetwork::asked().isEmpty()) {
+                std::fprintf(stderr, "FAIL %s: asked the network for %s\n", qPrintable(file),
+                             qPrintable(OfflineNetwork::asked().join(QStringLiteral(", "))));
+                ++failures;
+            }
             if (image.isNull() || !image.save(file)) {
                 std::fprintf(stderr, "FAIL %s: %s\n", qPrintable(file), qPrintable(error));
                 ++failures;

@@ -790,6 +790,22 @@ void TestConversation::voiceRecommendationsAndInternalProtocol() {
     conversation->updateRecommendedUtterances({u"Show my cases"_s});
     QCOMPARE(received, QStringList{u"Show my cases"_s});
 
+    // A new callback replaces the old one; an empty one silences the list.
+    QStringList replaced;
+    conversation->setOnUtterancesReceived([&](QStringList list) { replaced = list; });
+    conversation->updateRecommendedUtterances({u"Next"_s});
+    QCOMPARE(replaced, QStringList{u"Next"_s});
+    QCOMPARE(received, QStringList{u"Show my cases"_s});
+    QList<bool> loading;
+    conversation->setUtterancesLoading([&](bool value) { loading.append(value); });
+    QVERIFY(conversation->utterancesLoading());
+    Q_EMIT conversation->conversationManager()->events()->utterancesLoadingChanged(true);
+    QCOMPARE(loading, QList<bool>{true});
+    conversation->setOnUtterancesReceived({});
+    QVERIFY(!conversation->onUtterancesReceived());
+    conversation->updateRecommendedUtterances({u"Dropped"_s});
+    QCOMPARE(replaced, QStringList{u"Next"_s});
+
     awaitTask(conversation->startOrivexVoice());
     QVERIFY(h.service()->isVoiceActive());
     awaitTask(conversation->muteMicrophone(true));

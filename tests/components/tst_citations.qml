@@ -233,4 +233,16 @@ TestCase {
         compare(findByName(icon, "recordIconStandard").visible, data.content === "standard")
         compare(findByName(icon, "recordIconRemote").visible, false)
     }
+
+    // The glyph shown while a record's icon loads stands out from the
+    // object's colour, light or dark.
+    function test_recordIconPlaceholderReadsOnTheObjectColour_data() {
+        return [ { tag: "light object colour", color: "#f4f6f9" }, { tag: "dark object colour", color: "#032d60" },
+                 { tag: "bright object colour", color: "#ffb75d" } ]
+    }
+    function test_recordIconPlaceholderReadsOnTheObjectColour(data) {
+        const icon = createTemporaryObject(iconComponent, testCase, { iconUrl: "https://x.test/i.png", iconColor: data.color })
+        verify(Theme.contrastRatio(icon.placeholderColor, data.color) >= 3,
+               icon.placeholderColor + " on " + data.color)
+    }
 }

@@ -83,7 +83,7 @@ void DateLocaleTest::pickerWritesWireForm() {
     LocaleScope scope{QLocale(locale)};
     QVERIFY(QLocale().toString(7) != s("7") || locale == s("th_TH")); // the locale is really in force
 
-    OrivexFormsFactory factory;
+    OrivexFormsFactory factory(nullptr);
     std::unique_ptr<QObject> model(factory.inputModelForComponent(pickerComponent(definition)));
     auto* picker = qobject_cast<KestrinDateTimeCompositeViewModel*>(model.get());
     QVERIFY(picker);
@@ -117,7 +117,7 @@ void DateLocaleTest::repliedAnswerReadsBack() {
         {{s("replied"), QVariantList{QVariantMap{{s("type"), s("Event")},
                                                  {s("property"), s("Start")},
                                                  {s("value"), s("2026-03-04T09:30:00.000Z")}}}}});
-    OrivexFormsFactory factory;
+    OrivexFormsFactory factory(nullptr);
     std::unique_ptr<QObject> model(factory.inputModelForComponent(component));
     auto* picker = qobject_cast<KestrinDateTimeCompositeViewModel*>(model.get());
     QVERIFY(picker);

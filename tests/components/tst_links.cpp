@@ -128,9 +128,18 @@ void LinksTest::cardWithNavigator() {
 }
 
 void LinksTest::contentLinks() {
-    // Without a navigator a link in content is dropped, never opened.
-    QVERIFY(!openContentLink(QUrl(s("https://a.test")), nullptr));
-    QVERIFY(m_opened.isEmpty());
+    // Without a navigator the system opens content links of safe schemes
+    // only; a refused one reaches the host logger.
+    auto logger = std::make_shared<Kestrin::MemoryLogger>();
+    QVERIFY(openContentLink(QUrl(s("https://a.test")), nullptr, logger));
+    QVERIFY(openContentLink(QUrl(s("mailto:me@a.test")), nullptr, logger));
+    QVERIFY(!openContentLink(QUrl(s("javascript:alert(1)")), nullptr, logger));
+    QVERIFY(!openContentLink(QUrl(s("file:///etc/passwd")), nullptr, logger));
+    QCOMPARE(m_opened, (QList<QUrl>{QUrl(s("https://a.test")), QUrl(s("mailto:me@a.test"))}));
+    QCOMPARE(logger->lines().size(), 2);
+    QCOMPARE(logger->lines().first().level, Kestrin::LogLevel::warning);
+    QCOMPARE(logger->lines().first().category, s("orivex.components"));
+    m_opened.clear();
     auto navigation = std::make_shared<Kestrin::RecordingNavigation>();
     QVERIFY(openContentLink(QUrl(s("https://a.test/page")), navigation));
     QCOMPARE(navigation->destinations.size(), 1);

@@ -93,6 +93,10 @@ Item {
             const menu = findChild(container(), "orivex_options_menu")
             verify(menu)
             tryCompare(menu, "opened", true)
+            // The menu casts a shadow below it.
+            const shadow = findChild(menu.background, "orivex_options_menu_shadow_0")
+            verify(shadow && shadow.visible && shadow.color.a > 0)
+            verify(shadow.mapToItem(menu.background, 0, shadow.height).y > menu.background.height)
             const clear = findChild(container(), "orivex_options_clear_chat")
             verify(clear.visible)
             mouseClick(clear)

@@ -132,9 +132,13 @@ void TestContainerDictation::startOutcomes_data() {
         << std::make_exception_ptr(OrivexDeviceHardwareAuthorizationError(
                OrivexDeviceHardwareAuthorizationError::Case::deniedMicrophoneAccess))
         << true << deniedMic << int(deniedMic) << true << true;
+    // No working input device or recogniser: the alert tells the user.
     QTest::newRow("recogniser unavailable")
         << std::make_exception_ptr(SpeechRecognizerError(SpeechRecognizerError::Case::noRecognizerAvailable))
-        << false << other << 0 << false << true;
+        << true << other << 0 << false << true;
+    QTest::newRow("microphone unavailable")
+        << std::make_exception_ptr(SpeechRecognizerError(SpeechRecognizerError::Case::micUnavailable)) << true
+        << other << 1 << false << true;
     QTest::newRow("other platform code")
         << std::make_exception_ptr(PlatformError(7)) << false << other << 7 << false << true;
     QTest::newRow("denied, no callback")

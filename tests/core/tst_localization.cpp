@@ -134,6 +134,51 @@ private Q_SLOTS:
         }
         QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u", ")));
     }
+
+    // Texts reach the user only through the kit's table: Qt's own translation
+    // calls find no translator (the host installs none for the kit) and show
+    // the raw source, and a literal in a view cannot be translated at all.
+    void textsBypassingTheTable_data() {
+        QTest::addColumn<QStringList>("filters");
+        QTest::addColumn<QString>("pattern");
+        const QStringList qml{u"*.qml"_qs};
+        const QStringList cpp{u"*.cpp"_qs, u"*.h"_qs};
+        QTest::newRow("qsTr in QML") << qml << QStringLiteral("\\bqsTr(Id|NoOp)?\\s*\\(");
+        QTest::newRow("literal text in QML")
+            << qml
+            << QStringLiteral("\\b(text|label|title|placeholderText|Accessible\\.(name|description)|"
+                              "ToolTip\\.text)\\s*:([^,;{}]*[:?+])?\\s*(\"(?!QX_[A-Z0-9_]+\")[^\"]*[A-Za-z]{"
+                              "2}[^\"]*\"|'[^']*[A-Za-z]{2}[^']*')");
+        QTest::newRow("text as a key in QML")
+            << qml << QStringLiteral("\\blocalized(WithFormat)?\\(\\s*(?!\"QX_[A-Z0-9_]+\")[\"']");
+        QTest::newRow("Qt translation in C++")
+            << cpp << QStringLiteral("(\\bQObject::tr|\\bqtTrId|(?<![\\w.>:])tr)\\s*\\(");
+    }
+
+    void textsBypassingTheTable() {
+        QFETCH(QStringList, filters);
+        QFETCH(QString, pattern);
+        const QRegularExpression expression(pattern);
+        QVERIFY2(expression.isValid(), qPrintable(expression.errorString()));
+        const QString root = qEnvironmentVariable("ORIVEX_TEST_DATA") + u"/../../OrivexSDK"_qs;
+        QStringList found;
+        int scanned = 0;
+        QDirIterator it(root, filters, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            ++scanned;
+            const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+            for (qsizetype i = 0; i < lines.size(); ++i) {
+                if (expression.match(lines.at(i)).hasMatch())
+                    found.append(QDir(root).relativeFilePath(path) + u':' + QString::number(i + 1) +
+                                 u": "_qs + lines.at(i).trimmed());
+            }
+        }
+        QVERIFY2(scanned > 0, qPrintable(u"no sources under "_qs + root));
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(u'\n')));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestLocalization)

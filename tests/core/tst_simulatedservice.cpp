@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 using namespace Orivex;
 using namespace OrivexService;
@@ -172,7 +173,7 @@ private Q_SLOTS:
 
     void shipsTheListedMockNames() {
         QCOMPARE(SimulatedOrivexService::availableMockNames(),
-                 (QStringList{u"Markdown"_qs, u"Message"_qs, u"NoResponse"_qs, u"RecordList"_qs,
+                 (QStringList{u"Agenda"_qs, u"Markdown"_qs, u"Message"_qs, u"NoResponse"_qs, u"RecordList"_qs,
                               u"ValidationFailure"_qs}));
         QVERIFY(SimulatedOrivexService::availableMockNames().contains(
             OrivexDebugSettingsModel::current().streamedMockName()));
@@ -221,6 +222,22 @@ private Q_SLOTS:
         for (const auto& event : events)
             chunks += event.message.is<TextChunkMessage>() ? 1 : 0;
         QVERIFY(chunks >= 3);
+    }
+
+    void agendaMockCitesItsSourcesInTheFinalAnswer() {
+        const auto events = shippedEvents(u"Agenda"_qs);
+        const InformMessage* inform = finalInform(events);
+        QCOMPARE(joinedText(events), inform->message);
+        QVERIFY(inform->citedReferences);
+        QVERIFY(inform->citedReferences->size() >= 2);
+        for (const CitedReference& citation : *inform->citedReferences) {
+            QCOMPARE(citation.type, CitedReference::CitedReferenceType::link);
+            QVERIFY(QUrl(citation.value).scheme() == u"https"_qs);
+            QVERIFY(citation.label && !citation.label->isEmpty());
+            QVERIFY(citation.inlineMetadata && !citation.inlineMetadata->isEmpty());
+            for (const InlineReferenceMetadata& place : *citation.inlineMetadata)
+                QVERIFY(place.location >= 0 && place.location <= inform->message.size());
+        }
     }
 
     void recordListMockStreamsTheTypedValueOfItsResult() {

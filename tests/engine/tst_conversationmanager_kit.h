@@ -81,25 +81,36 @@ public:
         manager.reset();
     }
 
+    // The recorders listen to the manager's signals; the connections die
+    // with the manager, which goes before the recorders.
     void install() {
-        manager->onMessageReceived = [this](std::optional<OrivexMessage> message, bool turnEnds) {
-            if (message)
-                delivered.append(*message);
-            received.append(Received{std::move(message), turnEnds});
-        };
-        manager->onMessageUpdated = [this](OrivexMessage message, OrivexMessageChanges changes) {
-            delivered.append(message);
-            updated.append(std::move(message));
-            updateChanges.append(changes);
-        };
-        manager->onSystemEventReceived = [this](OrivexEvent event) { systemEvents.append(std::move(event)); };
-        manager->onStatusEventReceived = [this](OrivexEvent event) { statusEvents.append(std::move(event)); };
-        manager->onDeliveryStatusEventReceived = [this](OrivexEvent event) {
-            deliveryEvents.append(std::move(event));
-        };
-        manager->onStatusUpdates = [this](StreamingStatus status) { statuses.append(status); };
-        manager->utterancesLoading = [this](bool value) { loading.append(value); };
-        manager->onUtterancesReceived = [this](QStringList list) { utterances.append(std::move(list)); };
+        using Events = ConversationManagerEvents;
+        Events* const events = manager->events();
+        QObject::disconnect(events, nullptr, nullptr, nullptr);
+        QObject::connect(events, &Events::messageReceived, events,
+                         [this](std::optional<OrivexMessage> message, bool turnEnds) {
+                             if (message)
+                                 delivered.append(*message);
+                             received.append(Received{std::move(message), turnEnds});
+                         });
+        QObject::connect(events, &Events::messageUpdated, events,
+                         [this](OrivexMessage message, OrivexMessageChanges changes) {
+                             delivered.append(message);
+                             updated.append(std::move(message));
+                             updateChanges.append(changes);
+                         });
+        QObject::connect(events, &Events::systemEventReceived, events,
+                         [this](OrivexEvent event) { systemEvents.append(std::move(event)); });
+        QObject::connect(events, &Events::statusEventReceived, events,
+                         [this](OrivexEvent event) { statusEvents.append(std::move(event)); });
+        QObject::connect(events, &Events::deliveryStatusEventReceived, events,
+                         [this](OrivexEvent event) { deliveryEvents.append(std::move(event)); });
+        QObject::connect(events, &Events::statusUpdated, events,
+                         [this](StreamingStatus status) { statuses.append(status); });
+        QObject::connect(events, &Events::utterancesLoadingChanged, events,
+                         [this](bool value) { loading.append(value); });
+        QObject::connect(events, &Events::utterancesReceived, events,
+                         [this](QStringList list) { utterances.append(std::move(list)); });
     }
 
     void start(std::optional<QString> sessionId = std::nullopt) {

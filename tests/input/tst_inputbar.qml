@@ -220,6 +220,36 @@ Item {
             verify(!fixture.model.hasPreviewVideo)
         }
 
+        // The remove control's glyph stands out from its circle in both
+        // palettes.
+        function test_removeGlyphReadsInBothPalettes() {
+            fixture.model.pickImageFile(root.photoUrl)
+            tryCompare(fixture.model, "imageReady", true)
+            const remove = item("orivex_image_preview_remove")
+            for (const dark of [false, true]) {
+                Theme.dark = dark
+                const glyph = findChild(remove, "orivex_remove_glyph")
+                verify(glyph)
+                verify(Theme.contrastRatio(glyph.color, Theme.palette.onSurface3) >= 3,
+                       (dark ? "dark " : "light ") + glyph.color)
+            }
+            Theme.dark = false
+        }
+
+        // A long draft scrolls inside the field, clear of its border.
+        function test_longDraftKeepsClearOfTheBorder() {
+            fixture.bar.multiModalViewModel = null
+            fixture.bar.inputText = "line\n".repeat(12) + "last"
+            tryVerify(() => fixture.bar.isScrolling)
+            const box = item("orivex_plain_input_box")
+            const flick = item("orivex_input_scroll")
+            const viewport = flick.contentItem
+            const top = viewport.mapToItem(box, 0, 0).y
+            const bottom = viewport.mapToItem(box, 0, viewport.height).y
+            verify(top >= 4, "the text starts " + top + " below the border")
+            verify(box.height - bottom >= 4, "the text ends " + (box.height - bottom) + " above the border")
+        }
+
         function test_removePhoto() {
             fixture.model.pickImageFile(root.photoUrl)
             tryCompare(fixture.model, "imageReady", true)
@@ -408,10 +438,83 @@ Item {
             compare(fixture.inputs.length, 0)
             clickItem("marvaneSend")
             compare(fixture.inputs.length, 1)
+            // The trailing new line is not sent.
+            compare(fixture.inputs[0].textSubmit, "a")
             compare(vm.inputTextEmpty, true)
             compare(vm.recommendedUtterances.length, 0)
             compare(vm.wasTranscribingOnSubmit, false)
-            tryCompare(vm, "isFocused", false)
+            // The field keeps the keyboard for the next message.
+            verify(field.activeFocus)
+            compare(vm.isFocused, true)
+        }
+
+        // A desktop keyboard: Tab and Shift+Tab move the focus (no tab
+        // character), every control shows a focus ring and works with Space
+        // or Return, Ctrl+Return sends without trailing blank lines, and the
+        // focus comes back to the field after each send, also while an
+        // answer loads.
+        function test_keyboardOnly() {
+            const field = item("marvaneMessage")
+            const send = item("marvaneSend")
+            const mic = item("marvane_mic")
+            const attach = item("orivex_attachment_button")
+            clickItem("marvaneMessage")
+            verify(field.activeFocus)
+
+            // Empty field: Tab reaches the microphone, Space starts dictation.
+            let starts = 0
+            fixture.bar.startTranscription = (done) => { starts++; done(null, false) }
+            keyClick(Qt.Key_Tab)
+            verify(mic.activeFocus)
+            verify(findChild(mic, "orivex_focus_ring").visible)
+            keyClick(Qt.Key_Space)
+            compare(starts, 1)
+            keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
+            verify(field.activeFocus)
+            verify(!findChild(mic, "orivex_focus_ring").visible)
+            // Before the field: the attachment button, opened with Return.
+            keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
+            verify(attach.activeFocus)
+            verify(findChild(attach, "orivex_focus_ring").visible)
+            const menu = item("orivex_attachment_menu")
+            keyClick(Qt.Key_Return)
+            tryCompare(menu, "opened", true)
+            menu.close()
+            tryCompare(menu, "visible", false)
+            field.forceActiveFocus()
+
+            keyClick(Qt.Key_X)
+            keyClick(Qt.Key_Tab)
+            compare(fixture.bar.inputText, "x")
+            verify(send.activeFocus)
+            verify(findChild(send, "orivex_focus_ring").visible)
+            keyClick(Qt.Key_Space)
+            compare(fixture.inputs.length, 1)
+            compare(fixture.inputs[0].textSubmit, "x")
+            verify(field.activeFocus)
+
+            // Return adds lines; Ctrl+Return sends the text without them.
+            keyClick(Qt.Key_Y)
+            keyClick(Qt.Key_Return)
+            keyClick(Qt.Key_Return)
+            compare(fixture.bar.inputText, "y\n\n")
+            keyClick(Qt.Key_Return, Qt.ControlModifier)
+            compare(fixture.inputs.length, 2)
+            compare(fixture.inputs[1].textSubmit, "y")
+            compare(fixture.bar.inputText, "")
+            verify(field.activeFocus)
+
+            // While the answer loads the field still takes the next message.
+            fixture.bar.responseLoading = true
+            verify(field.activeFocus)
+            keyClick(Qt.Key_Z)
+            compare(fixture.bar.inputText, "z")
+            keyClick(Qt.Key_Return, Qt.ControlModifier)
+            compare(fixture.inputs.length, 2)
+            fixture.bar.responseLoading = false
+            keyClick(Qt.Key_Return, Qt.ControlModifier)
+            compare(fixture.inputs.length, 3)
+            verify(field.activeFocus)
         }
 
         // With voice on, the voice-mode button replaces the attachment menu
@@ -556,6 +659,24 @@ Item {
             verify(fixture.bar.isExpandedSheetPresenting)
             fixture.bar.inputText = "short"
             verify(!expand.visible)
+        }
+
+        // The compose sheet by keyboard: the editor has the focus, Tab
+        // leaves it without typing a tab, Ctrl+Return sends and closes it.
+        function test_composeSheetByKeyboard() {
+            fixture.bar.inputText = "1\n2\n3\n4\n5\n6"
+            clickItem("marvane_expand")
+            verify(fixture.bar.isExpandedSheetPresenting)
+            let editor = null
+            tryVerify(() => (editor = findChild(Overlay.overlay, "orivex_expanded_editor")) !== null && editor.activeFocus)
+            keyClick(Qt.Key_Tab)
+            verify(!editor.activeFocus)
+            compare(fixture.bar.inputText, "1\n2\n3\n4\n5\n6")
+            editor.forceActiveFocus()
+            keyClick(Qt.Key_Return, Qt.ControlModifier)
+            compare(fixture.inputs.length, 1)
+            compare(fixture.inputs[0].textSubmit, "1\n2\n3\n4\n5\n6")
+            tryVerify(() => !fixture.bar.isExpandedSheetPresenting)
         }
     }
 }

@@ -242,6 +242,45 @@ TestCase {
         tryCompare(findChild(view, "orivex_pdf_page_0"), "width", view.width * 2)
     }
 
+    // In the dark palette the pages still read as black ink on white paper:
+    // the blank margin of a page is white, not the dark view behind it.
+    function test_pdfPagesAreWhiteInTheDark() {
+        Theme.dark = true
+        try {
+            const screen = createTemporaryObject(pdfScreenComponent, testCase, {
+                pdfName: "report.pdf", pdfURL: Qt.resolvedUrl("report.pdf"), width: 400, height: 600
+            })
+            const view = findChild(screen, "orivex_pdf_view")
+            tryCompare(view, "visible", true)
+            tryVerify(() => findChild(view, "orivex_pdf_page_0") !== null && findChild(view, "orivex_pdf_page_0").rendered)
+            const page = findChild(view, "orivex_pdf_page_0")
+            tryVerify(() => hasBluePixel(grabImage(view), view.width, view.height), 5000)
+            const image = grabImage(view)
+            const corner = page.mapToItem(view, page.width - 3, page.height - 3)
+            const pixel = image.pixel(Math.floor(corner.x), Math.min(view.height - 1, Math.floor(corner.y)))
+            verify(Qt.colorEqual(pixel, "white"), "page margin is " + pixel)
+        } finally {
+            Theme.dark = false
+        }
+    }
+
+    // Every viewer puts its Done on the trailing side of its bar.
+    function test_doneIsTrailingInEveryViewer() {
+        const modal = createTemporaryObject(modalComponent, testCase, {
+            width: 400, viewModel: attachment({ url: "http://127.0.0.1:9/x.png", mimeType: "image/png" })
+        })
+        const screen = createTemporaryObject(pdfScreenComponent, testCase, {
+            pdfName: "x", pdfURL: Qt.resolvedUrl("report.pdf"), width: 400, height: 600
+        })
+        for (const done of [findChild(modal, "orivex_attachment_modal_done"), findChild(screen, "orivex_pdf_done")]) {
+            verify(done && done.visible)
+            const owner = done.parent
+            const left = done.mapToItem(owner, 0, 0).x
+            verify(left > owner.width / 2, done.objectName + " starts at " + left + " of " + owner.width)
+            verify(owner.width - (left + done.width) <= 24, done.objectName + " is not at the trailing edge")
+        }
+    }
+
     function hasBluePixel(image, w, h) {
         for (let y = 0; y < h; y += 2) {
             for (let x = 0; x < w; x += 4) {

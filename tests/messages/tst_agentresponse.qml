@@ -238,7 +238,9 @@ TestCase {
         compare(copy.height, 32)
         const icon = findChild(copy, "utilityIcon")
         compare(icon.size, 16)
-        verify(Qt.colorEqual(icon.color, "#A0A0A0"))
+        // The idle grey stands out from the page (3:1).
+        verify(Theme.contrastRatio(icon.color, Theme.palette.surface1) >= 3, "idle tint " + icon.color)
+        const idle = icon.color
         const pressed = findChild(copy, "pressedBackground")
         compare(pressed.radius, 8)
         verify(!pressed.visible)
@@ -262,11 +264,28 @@ TestCase {
         tryCompare(preview.viewModel, "feedbackState", MessageRow.Positive)
         verify(Qt.colorEqual(findChild(like, "utilityIcon").color, "#2E844A"))
         verify(Qt.colorEqual(like.backdrop, "#EBF7E6"))
-        verify(Qt.colorEqual(findChild(dislike, "utilityIcon").color, "#A0A0A0"))
+        verify(Qt.colorEqual(findChild(dislike, "utilityIcon").color, idle))
         // A selected button keeps its own backdrop while pressed.
         mousePress(like)
         verify(!findChild(like, "pressedBackground").visible)
         compare(like.opacity, 0.5)
         mouseRelease(like)
+    }
+
+    // The utility buttons by keyboard: Tab reaches them, a ring marks the
+    // focused one, Space presses it.
+    function test_utilityButtonsByKeyboard() {
+        const preview = createTemporaryObject(citedAnswer, testCase)
+        const column = makeColumn(preview)
+        const like = visibleChild(column, "response_like_button")
+        const copy = visibleChild(column, "response_copy_button")
+        like.forceActiveFocus(Qt.TabFocusReason)
+        verify(findChild(like, "orivex_focus_ring").visible)
+        keyClick(Qt.Key_Tab)
+        keyClick(Qt.Key_Tab)
+        verify(copy.activeFocus)
+        verify(findChild(copy, "orivex_focus_ring").visible)
+        keyClick(Qt.Key_Space)
+        compare(preview.copiedTexts, ["Acme renews in March, see the plan."])
     }
 }

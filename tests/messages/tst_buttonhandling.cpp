@@ -9,6 +9,8 @@
 #include "messages/ConversationButtonHandler.h"
 #include "messages/ConversationUIMessageViewModel.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
@@ -263,10 +265,16 @@ void TestButtonHandling::copyViewAllAndNavigate() {
     QCOMPARE(vm->toastStyle(), MessageRow::ToastStyle::ToastInfo);
     QCOMPARE(vm->toastMessage(), OriVexLocalization::lookup(u"QX_COPY_TOAST_TEXT"_s));
 
+    // Without a host copier the system clipboard takes the text.
     auto noCopier = f.row(response({}, {}), false);
+    QGuiApplication::clipboard()->clear();
     QVERIFY(
-        !awaitTask(noCopier->handleButtonAction(action(OrivexActionType::copy, {{u"copyText"_s, u"x"_s}}))));
+        awaitTask(noCopier->handleButtonAction(action(OrivexActionType::copy, {{u"copyText"_s, u"x-7"_s}}))));
+    QCOMPARE(QGuiApplication::clipboard()->text(), u"x-7"_s);
+    QVERIFY(noCopier->toastPresented());
+    noCopier->setToastPresented(false);
     QVERIFY(!awaitTask(vm->handleButtonAction(action(OrivexActionType::copy))));
+    QVERIFY(!awaitTask(noCopier->handleButtonAction(action(OrivexActionType::copy))));
     QVERIFY(!noCopier->toastPresented());
 
     // View-all stamps the start time now and opens the sheet a turn later.

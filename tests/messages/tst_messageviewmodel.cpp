@@ -6,11 +6,15 @@
 // delivery status.
 
 #include "client/ClientTestKit.h"
+#include "components/ComponentLinks.h"
 #include "core/OriVexLocalization.h"
 #include "engine/ConversationManager.h"
 #include "messages/MessageText.h"
 #include "messages/MessageTransformer.h"
 
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QGuiApplication>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
@@ -109,7 +113,11 @@ struct Fixture {
         return e;
     }
     std::unique_ptr<ConversationUIMessageViewModel> row(ConversationMessage content) const {
-        auto vm = std::make_unique<ConversationUIMessageViewModel>(std::move(content), environment(),
+        return row(std::move(content), environment());
+    }
+    std::unique_ptr<ConversationUIMessageViewModel> row(ConversationMessage content,
+                                                        MessageRowEnvironment environment) const {
+        auto vm = std::make_unique<ConversationUIMessageViewModel>(std::move(content), std::move(environment),
                                                                    ConversationUIMessageViewModel::Flags{});
         vm->setMessage(finishedMessage(u"r1"_s));
         return vm;
@@ -128,6 +136,7 @@ private Q_SLOTS:
 
     void likeIsSentOnceAndCanBeWithdrawnLocally();
     void doubleTapSendsOneFeedback();
+    void feedbackActionsReadTheirTexts();
     void dislikeOpensTheReasonFormAndSendsItsContent();
     void feedbackErrors_data();
     void feedbackErrors();
@@ -135,6 +144,8 @@ private Q_SLOTS:
     void copyControlAndUtilityRow();
     void linksOpenOnlySafeSchemes_data();
     void linksOpenOnlySafeSchemes();
+    void withoutHostHooksLinksOpenWithTheSystemAndCopyUsesTheClipboard_data();
+    void withoutHostHooksLinksOpenWithTheSystemAndCopyUsesTheClipboard();
     void markdownWithoutRawHtmlOrRemoteImages();
     void htmlAnchorsBecomeMarkdownLinks();
     void revisedMarkingKeepsTheAgentText_data();
@@ -168,6 +179,25 @@ void TestMessageViewModel::likeIsSentOnceAndCanBeWithdrawnLocally() {
     QCOMPARE(f.h.instrumentation->named(u"user_thumbs_up"_s).size(), 1);
     QCOMPARE(std::get<OrivexGlyphImage>(*vm->feedbackActionInfos().at(0)->image()).color,
              QColor(u"#747474"_s));
+}
+
+// The like and dislike actions carry the looked-up texts, never the keys.
+void TestMessageViewModel::feedbackActionsReadTheirTexts() {
+    Fixture f;
+    QVERIFY(f.ready());
+    const auto vm = f.row(response(u"Answer"_s, {{u"feedbackId"_s, u"fb-3"_s}}));
+    const auto titles = [&vm] {
+        QStringList out;
+        for (const auto& info : vm->feedbackActionInfos())
+            out << info->title() << info->accessibilityButtonLabel().value_or(QString());
+        return out;
+    };
+    QCOMPARE(titles(),
+             QStringList({u"Good response"_s, u"Good response"_s, u"Bad response"_s, u"Bad response"_s}));
+
+    awaitTask(vm->handleFeedbackTap(MessageRow::FeedbackState::Positive));
+    QCOMPARE(titles(), QStringList({u"Good response"_s, u"Good response, selected"_s, u"Bad response"_s,
+                                    u"Bad response"_s}));
 }
 
 void TestMessageViewModel::doubleTapSendsOneFeedback() {
@@ -327,6 +357,36 @@ void TestMessageViewModel::linksOpenOnlySafeSchemes() {
     QVERIFY(vm->openLink(u"citation://1"_s));
     QCOMPARE(f.navigation->links.size(), opened ? 1 : 0);
     QCOMPARE(f.h.instrumentation->named(u"user_click_inline_citation"_s).size(), 1);
+}
+
+void TestMessageViewModel::withoutHostHooksLinksOpenWithTheSystemAndCopyUsesTheClipboard_data() {
+    linksOpenOnlySafeSchemes_data();
+}
+
+void TestMessageViewModel::withoutHostHooksLinksOpenWithTheSystemAndCopyUsesTheClipboard() {
+    QFETCH(QString, link);
+    QFETCH(bool, opened);
+    QList<QUrl> systemOpened;
+    setSystemUrlOpener([&systemOpened](const QUrl& url) {
+        systemOpened.append(url);
+        return true;
+    });
+    Fixture f;
+    MessageRowEnvironment bare = f.environment();
+    bare.navigation = nullptr;
+    bare.copier = nullptr;
+    ConversationMessage content = response(u"See [this]("_s + link + u")"_s);
+    content.buttonActions = QList<Action>{Action{QUuid::createUuid(), OrivexActionType::copy, u"Copy"_s, {}}};
+    const auto vm = f.row(content, bare);
+    QCOMPARE(vm->openLink(link), opened);
+    QCOMPARE(systemOpened, opened ? QList<QUrl>{QUrl(link)} : QList<QUrl>{});
+    setSystemUrlOpener([](const QUrl& url) { return QDesktopServices::openUrl(url); });
+
+    QVERIFY(vm->showsCopyButton());
+    QGuiApplication::clipboard()->clear();
+    vm->copyResponse();
+    QCOMPARE(QGuiApplication::clipboard()->text(), u"See [this]("_s + link + u")"_s);
+    QCOMPARE(vm->toastMessage(), OriVexLocalization::lookup(u"QX_COPY_TOAST_TEXT"_s));
 }
 
 void TestMessageViewModel::markdownWithoutRawHtmlOrRemoteImages() {

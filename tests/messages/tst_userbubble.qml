@@ -84,6 +84,43 @@ TestCase {
         verify(!findChild(empty, "orivex_image_user_message").visible)
     }
 
+    // The bubble's fill is there in the very first frame that shows the text,
+    // on both sides of the text.
+    function test_bubbleDrawnInItsFirstFrame() {
+        const preview = createTemporaryObject(previewComponent, testCase, { text: "Yes, please draft an agenda for it." })
+        const row = createTemporaryObject(rowComponent, testCase, {
+            viewModel: preview.viewModel, kind: preview.kind, rowId: preview.rowId
+        })
+        verify(row)
+        const bubble = findChild(row, "orivex_end_user_message")
+        verify(bubble && bubble.visible)
+        const image = grabImage(row)
+        const fill = Theme.palette.accentContainer1
+        const topLeft = bubble.mapToItem(row, 0, 0)
+        for (const x of [topLeft.x + 4, topLeft.x + bubble.width - 4]) {
+            const pixel = image.pixel(Math.round(x), Math.round(topLeft.y + bubble.height / 2))
+            verify(Qt.colorEqual(pixel, fill), "pixel " + pixel + " at x " + x + " is not the bubble's " + fill)
+        }
+    }
+
+    function test_textAlignsByItsDirection_data() {
+        return [
+            { tag: "left to right", text: "Please draft an agenda for the meeting with the whole team on Thursday morning.",
+              alignment: Text.AlignLeft },
+            { tag: "right to left", text: "هل يمكنك إعداد جدول أعمال للاجتماع مع الفريق بأكمله صباح يوم الخميس القادم من فضلك؟",
+              alignment: Text.AlignRight }
+        ]
+    }
+
+    function test_textAlignsByItsDirection(data) {
+        const row = makeRow({ text: data.text })
+        const label = findChild(row, "orivex_user_message_label")
+        verify(label)
+        // Long enough to wrap: the alignment shows on the shorter line.
+        verify(label.lineCount > 1)
+        compare(label.effectiveHorizontalAlignment, data.alignment)
+    }
+
     function test_imageOpensFullScreen() {
         const row = makeRow({ text: "The chart:", imageAttachment: ":/orivex/images/avatar.png" })
         const image = findChild(row, "orivex_image")
@@ -193,5 +230,18 @@ TestCase {
         compare(findChild(row, "imageViewerCover"), null)
         cover.close()
         tryCompare(bubble, "attachmentViewerOpen", false)
+    }
+
+    // The PDF card's badge label reads on the badge in both palettes.
+    function test_pdfBadgeReadsInBothPalettes() {
+        for (const dark of [false, true]) {
+            Theme.dark = dark
+            const row = makeRow({ text: "Signed copy", pdfName: "contract.pdf" })
+            const label = findChild(row, "pdfAttachmentCardBadgeLabel")
+            verify(label)
+            verify(Theme.contrastRatio(label.color, label.parent.color) >= 4.5,
+                   (dark ? "dark: " : "light: ") + label.color + " on " + label.parent.color)
+        }
+        Theme.dark = false
     }
 }

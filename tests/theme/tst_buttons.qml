@@ -75,6 +75,30 @@ TestCase {
         compare(button.foregroundColor, Theme.palette.onDisabled2)
     }
 
+    // Reached with Tab, marked with a focus ring, pressed with Space or
+    // Return; a disabled button is skipped.
+    function test_sharedButtonByKeyboard() {
+        const first = createTemporaryObject(sharedButton, testCase, { label: "One", y: 0 })
+        const second = createTemporaryObject(sharedButton, testCase, { label: "Two", y: 60 })
+        const third = createTemporaryObject(sharedButton, testCase, { label: "Three", y: 120, enabled: false })
+        first.forceActiveFocus(Qt.TabFocusReason)
+        verify(first.activeFocus)
+        const ring = findChild(first, "orivex_focus_ring")
+        verify(ring && ring.visible)
+        verify(ring.width > first.width)
+        clickSpy.target = first
+        clickSpy.clear()
+        keyClick(Qt.Key_Space)
+        keyClick(Qt.Key_Return)
+        compare(clickSpy.count, 2)
+        keyClick(Qt.Key_Tab)
+        verify(second.activeFocus)
+        verify(!ring.visible)
+        verify(findChild(second, "orivex_focus_ring").visible)
+        keyClick(Qt.Key_Tab)
+        verify(!third.activeFocus)
+    }
+
     function test_sharedButtonMetrics_data() {
         return [
             { tag: "normal", size: SharedUIButton.Normal, padding: 16, spacing: 8, pixel: 16 },
@@ -248,5 +272,70 @@ TestCase {
         verify(button.showingMoreOptions)
         mouseClick(button)
         verify(!button.showingMoreOptions)
+        // By keyboard: focused with a ring, toggled with Space and Return.
+        button.forceActiveFocus(Qt.TabFocusReason)
+        verify(findChild(button, "orivex_focus_ring").visible)
+        keyClick(Qt.Key_Space)
+        verify(button.showingMoreOptions)
+        keyClick(Qt.Key_Return)
+        verify(!button.showingMoreOptions)
+    }
+
+    function test_actionButtonByKeyboard() {
+        const model = createTemporaryObject(buttonModel, testCase)
+        let calls = 0
+        const button = createTemporaryObject(actionButton, testCase, {
+            title: "Approve", viewModel: model, action: function () { calls++ }
+        })
+        verify(button.activeFocusOnTab)
+        button.forceActiveFocus(Qt.TabFocusReason)
+        verify(findChild(button, "orivex_focus_ring").visible)
+        keyClick(Qt.Key_Space)
+        compare(calls, 1)
+        model.disabled = true
+        verify(button.disabled)
+        keyClick(Qt.Key_Return)
+        compare(calls, 1)
+    }
+
+    // Every enabled style's label reads on its fill (4.5:1) in both
+    // palettes, also where a style's own token would not.
+    function test_everyStyleReadsInBothPalettes_data() {
+        const rows = []
+        const styles = { brand: SharedUIButton.Brand, outline: SharedUIButton.Outline, base: SharedUIButton.Base,
+                         destructive: SharedUIButton.Destructive,
+                         destructiveOutline: SharedUIButton.DestructiveOutline, success: SharedUIButton.Success }
+        for (const name in styles) {
+            rows.push({ tag: name + ", light", style: styles[name], dark: false })
+            rows.push({ tag: name + ", dark", style: styles[name], dark: true })
+        }
+        return rows
+    }
+    function test_everyStyleReadsInBothPalettes(data) {
+        Theme.dark = data.dark
+        const button = createTemporaryObject(sharedButton, testCase, { label: "Label", style: data.style })
+        const ratio = Theme.contrastRatio(button.foregroundColor, button.backgroundColor)
+        Theme.dark = false
+        verify(ratio >= 4.5, button.foregroundColor + " on " + button.backgroundColor + ": " + ratio)
+    }
+
+    // The brand and accent buttons keep their white captions readable
+    // (4.5:1) in both palettes.
+    function test_accentButtonsReadInBothPalettes() {
+        const model = createTemporaryObject(buttonModel, testCase)
+        for (const dark of [false, true]) {
+            Theme.dark = dark
+            const shared = createTemporaryObject(sharedButton, testCase, { label: "Submit", style: SharedUIButton.Brand })
+            verify(Theme.contrastRatio(shared.foregroundColor, shared.backgroundColor) >= 4.5,
+                   (dark ? "dark " : "light ") + shared.foregroundColor + " on " + shared.backgroundColor)
+            const action = createTemporaryObject(actionButton, testCase, {
+                title: "Approve", viewModel: model, buttonStyle: OrivexButton.ButtonWithAccent1Background
+            })
+            const label = findChild(action, "actionButtonLabel")
+            const fill = findChild(action, "actionButtonBackground").color
+            verify(Theme.contrastRatio(label.color, fill) >= 4.5,
+                   (dark ? "dark " : "light ") + label.color + " on " + fill)
+        }
+        Theme.dark = false
     }
 }

@@ -99,6 +99,26 @@ TestCase {
         compare(sheet.detentHeight, 90)
     }
 
+    // In the dark palette a sheet draws its edge, which stands out (3:1)
+    // from the sheet itself, so it does not melt into the page behind.
+    function test_sheetEdgesShowInTheDark_data() {
+        return [ { tag: "compatible", component: compatibleComponent }, { tag: "dynamic", component: dynamicComponent } ]
+    }
+    function test_sheetEdgesShowInTheDark(data) {
+        Theme.dark = true
+        try {
+            const sheet = createTemporaryObject(data.component, testCase)
+            sheet.isPresented = true
+            tryVerify(() => sheet.popup.opened)
+            const background = sheet.popup.background
+            verify(background.border.width >= 1)
+            verify(Theme.contrastRatio(background.border.color, background.color) >= 3,
+                   background.border.color + " on " + background.color)
+        } finally {
+            Theme.dark = false
+        }
+    }
+
     function test_compatibleSheetStartsAtGivenEstimate() {
         const sheet = createTemporaryObject(compatibleComponent, testCase, { estimatedHeight: 300 })
         compare(sheet.detentHeight, 300)

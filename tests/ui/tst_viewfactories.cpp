@@ -651,6 +651,9 @@ void TestViewFactories::refusedDictationShowsTheAlert_data() {
     QTest::newRow("platform code 201")
         << std::make_exception_ptr(OrivexDeviceHardwareAuthorizationError::other(201, u"restricted"_s))
         << OriVexLocalization::localized(u"QX_SPEECH_RECOGNITION_DISABLED"_s) << false;
+    QTest::newRow("no working microphone")
+        << std::make_exception_ptr(SpeechRecognizerError(SpeechRecognizerError::Case::micUnavailable))
+        << OriVexLocalization::localized(u"QX_SPEECH_RECOGNITION_DISABLED"_s) << false;
 }
 
 void TestViewFactories::refusedDictationShowsTheAlert() {

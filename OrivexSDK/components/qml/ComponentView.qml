@@ -84,6 +84,14 @@ Item {
     Loader {
         id: loader
         width: root.width
-        onStatusChanged: if (status === Loader.Error) console.warn("Unable to create the view of", root.definition)
+        onStatusChanged: {
+            if (status !== Loader.Error)
+                return
+            const message = "Unable to create the view of " + root.definition
+            if (root.viewProvider && typeof root.viewProvider.logError === "function")
+                root.viewProvider.logError(message)
+            else
+                console.warn(message)
+        }
     }
 }

@@ -17,8 +17,9 @@ Item {
     property OrivexImageSource imageSource: null
     // A local image of the object type; empty for none.
     property url fallbackSource: ""
-    // The fallback glyph's colour while the remote icon loads or has failed.
-    property color placeholderColor: "white"
+    // The fallback glyph's colour while the remote icon loads or has failed:
+    // white, or black on a light object colour.
+    property color placeholderColor: root.iconColor !== "" ? Theme.readableOn(root.iconColor) : "white"
     // Kept for callers that name the type; the badge does not read it.
     property string objectType: ""
 

@@ -73,6 +73,8 @@ OrivexPopup {
             Icon {
                 id: closeIcon
                 objectName: "agent_selector_close"
+                Accessible.role: Accessible.Button
+                Accessible.name: Theme.localized("QX_ACCESSIBILITY_CLOSE")
                 anchors.right: parent.right
                 anchors.rightMargin: 16
                 anchors.verticalCenter: parent.verticalCenter

@@ -294,7 +294,7 @@ Item {
     Rectangle {
         id: jumpButton
         objectName: "orivex_jump_to_newest"
-        Accessible.name: "jump_to_newest"
+        Accessible.name: Theme.localized("QX_ACCESSIBILITY_JUMP_TO_NEWEST")
         Accessible.role: Accessible.Button
         visible: !_private.followBottom && messageList.count > 0 && !messageList.atYEnd
         anchors.horizontalCenter: parent.horizontalCenter

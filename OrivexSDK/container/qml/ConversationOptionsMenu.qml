@@ -144,11 +144,29 @@ Item {
         width: 240
         height: menuColumn.implicitHeight
         padding: 0
-        background: Rectangle {
-            color: Theme.palette.surface1
-            radius: Theme.radiusBorder2
-            border.width: Theme.border1
-            border.color: Theme.palette.border1
+        background: Item {
+            // A soft shadow under the menu: rings of translucent black
+            // widening outwards, offset downwards, drawn in any palette.
+            Repeater {
+                model: 4
+                Rectangle {
+                    required property int index
+                    objectName: "orivex_options_menu_shadow_" + index
+                    x: -(index + 1)
+                    y: -(index + 1) + 3
+                    width: parent.width + 2 * (index + 1)
+                    height: parent.height + 2 * (index + 1)
+                    radius: Theme.radiusBorder2 + index + 1
+                    color: Qt.rgba(0, 0, 0, 0.08 - 0.015 * index)
+                }
+            }
+            Rectangle {
+                anchors.fill: parent
+                color: Theme.palette.surface1
+                radius: Theme.radiusBorder2
+                border.width: Theme.border1
+                border.color: Theme.palette.border1
+            }
         }
         contentItem: Column {
             id: menuColumn

@@ -40,7 +40,7 @@ Rectangle {
     readonly property ContainerInputActions inputActions: _actions
 
     objectName: "marvaneContainer"
-    Accessible.name: "marvaneContainer"
+    Accessible.name: Theme.localized("QX_ACCESSIBILITY_CONVERSATION")
     color: Theme.palette.surface1
     implicitWidth: 390
     implicitHeight: 720

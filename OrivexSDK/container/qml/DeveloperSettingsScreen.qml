@@ -92,19 +92,19 @@ OrivexPopup {
             Layout.preferredHeight: Theme.sizing10
             Text {
                 anchors.centerIn: parent
-                text: "Developer Settings"
+                text: Theme.localized("QX_DEV_DEVELOPER_SETTINGS")
                 font: Theme.bodyScale1Semibold
                 color: Theme.palette.onSurface1
                 textFormat: Text.PlainText
             }
             Text {
                 objectName: "orivex_developer_settings_ok"
-                Accessible.name: "OK"
+                Accessible.name: Theme.localized("QX_DEV_OK")
                 Accessible.role: Accessible.Button
                 anchors.right: parent.right
                 anchors.rightMargin: Theme.spacing4
                 anchors.verticalCenter: parent.verticalCenter
-                text: "OK"
+                text: Theme.localized("QX_DEV_OK")
                 font: Theme.bodyScale1Semibold
                 color: Theme.palette.accent1
                 textFormat: Text.PlainText
@@ -127,41 +127,41 @@ OrivexPopup {
                 width: parent.width - 2 * Theme.spacing4
                 spacing: Theme.spacing1
 
-                Header { text: "Agent API" }
-                Toggle { id: mockStreaming; key: "mockChunkedResponse"; text: "Mock Streaming Response" }
-                Picker { key: "streamedMockName"; label: "Mocked Response"; options: _private.mockResponses
+                Header { text: Theme.localized("QX_DEV_AGENT_API") }
+                Toggle { id: mockStreaming; key: "mockChunkedResponse"; text: Theme.localized("QX_DEV_MOCK_STREAMING_RESPONSE") }
+                Picker { key: "streamedMockName"; label: Theme.localized("QX_DEV_MOCKED_RESPONSE"); options: _private.mockResponses
                          enabled: mockStreaming.checked }
-                Toggle { key: "mockDataProvider"; text: "Data Provider" }
-                Toggle { key: "mockAllResponsesAreToxic"; text: "All Responses are Toxic" }
-                Toggle { key: "mockAllResponsesHaveCitations"; text: "All Responses have Citations" }
-                Toggle { key: "mockQuickTimeout"; text: "Quick Timeout" }
+                Toggle { key: "mockDataProvider"; text: Theme.localized("QX_DEV_DATA_PROVIDER") }
+                Toggle { key: "mockAllResponsesAreToxic"; text: Theme.localized("QX_DEV_ALL_RESPONSES_ARE_TOXIC") }
+                Toggle { key: "mockAllResponsesHaveCitations"; text: Theme.localized("QX_DEV_ALL_RESPONSES_HAVE_CITATIONS") }
+                Toggle { key: "mockQuickTimeout"; text: Theme.localized("QX_DEV_QUICK_TIMEOUT") }
 
-                Header { text: "Follow Up Actions" }
-                Toggle { id: mockFollowUps; key: "mockFollowUpActions"; text: "FollowUpActions API" }
-                Picker { key: "mockFollowUpActionsName"; label: "FollowUpActions Response"
+                Header { text: Theme.localized("QX_DEV_FOLLOW_UP_ACTIONS") }
+                Toggle { id: mockFollowUps; key: "mockFollowUpActions"; text: Theme.localized("QX_DEV_FOLLOWUPACTIONS_API") }
+                Picker { key: "mockFollowUpActionsName"; label: Theme.localized("QX_DEV_FOLLOWUPACTIONS_RESPONSE")
                          options: _private.followUpResponses; enabled: mockFollowUps.checked }
-                Toggle { key: "simulateFollowUpActionsAPIFailure"; text: "FollowUpActions API Failure" }
+                Toggle { key: "simulateFollowUpActionsAPIFailure"; text: Theme.localized("QX_DEV_FOLLOWUPACTIONS_API_FAILURE") }
 
-                Header { text: "Types" }
-                Toggle { id: mockTypes; key: "mockTypeMapping"; text: "TypeMapping API" }
-                Picker { key: "mockTypeName"; label: "Mocked Type"; options: _private.mockTypes
+                Header { text: Theme.localized("QX_DEV_TYPES") }
+                Toggle { id: mockTypes; key: "mockTypeMapping"; text: Theme.localized("QX_DEV_TYPEMAPPING_API") }
+                Picker { key: "mockTypeName"; label: Theme.localized("QX_DEV_MOCKED_TYPE"); options: _private.mockTypes
                          enabled: mockTypes.checked }
-                Toggle { key: "simulateTypeMappingAPIFailure"; text: "Type Mapping Failure" }
+                Toggle { key: "simulateTypeMappingAPIFailure"; text: Theme.localized("QX_DEV_TYPE_MAPPING_FAILURE") }
 
-                Header { text: "Misc" }
-                Toggle { key: "showErrors"; text: "Show Errors" }
+                Header { text: Theme.localized("QX_DEV_MISC") }
+                Toggle { key: "showErrors"; text: Theme.localized("QX_DEV_SHOW_ERRORS") }
                 Button {
                     objectName: "debug_reset_onboarding"
-                    text: "Reset Onboarding Content"
+                    text: Theme.localized("QX_DEV_RESET_ONBOARDING_CONTENT")
                     flat: true
                     onClicked: root.viewModel.resetOnboardingContent()
                 }
 
-                Header { text: "Response Serialization" }
-                Toggle { key: "enableResponseSerialization"; text: "Enable Response Serialization" }
+                Header { text: Theme.localized("QX_DEV_RESPONSE_SERIALIZATION") }
+                Toggle { key: "enableResponseSerialization"; text: Theme.localized("QX_DEV_ENABLE_RESPONSE_SERIALIZATION") }
                 Button {
                     objectName: "debug_copy_documents"
-                    text: "Copy Documents Folder"
+                    text: Theme.localized("QX_DEV_COPY_DOCUMENTS_FOLDER")
                     flat: true
                     onClicked: root.viewModel.copyToClipboard(root.settings.documentsDirectoryPath)
                 }

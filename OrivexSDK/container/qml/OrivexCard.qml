@@ -134,7 +134,7 @@ Item {
                 SharedUIButton {
                     objectName: "orivex_card_follow_up"
                     Accessible.name: label
-                    label: "Ask a follow-up"
+                    label: Theme.localized("QX_ASK_FOLLOW_UP")
                     icon: "utility/sparkles"
                     size: SharedUIButton.Normal
                     fillsContainerWidth: false

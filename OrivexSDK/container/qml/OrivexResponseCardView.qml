@@ -182,7 +182,7 @@ Item {
                             width: parent.width
                             padding: Theme.spacing4
                             horizontalAlignment: Text.AlignHCenter
-                            text: qsTr("Waiting for response...")
+                            text: Theme.localized("QX_RESPONSE_CARD_WAITING")
                             font: Theme.bodyScaleBaseRegular
                             color: _private.colors.onSurface3
                             wrapMode: Text.Wrap

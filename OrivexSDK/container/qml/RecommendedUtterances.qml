@@ -16,7 +16,7 @@ Rectangle {
     signal chosen(string utterance)
 
     objectName: "marvane_recommended_action_list"
-    Accessible.name: "marvane_recommended_action_list"
+    Accessible.name: Theme.localized("QX_RECOMMENDED_ACTIONS")
     Accessible.role: Accessible.List
     implicitHeight: column.implicitHeight + 2 * Theme.spacing2
     height: visible ? implicitHeight : 0
@@ -47,8 +47,8 @@ Rectangle {
                 required property int index
                 readonly property bool invoked: root.isInvoked(modelData)
                 objectName: "orivex_recommended_utterance_" + index
-                Accessible.name: "marvane_recommended_action"
-                Accessible.description: modelData
+                Accessible.name: modelData
+                Accessible.description: Theme.localized("QX_ACCESSIBILITY_RECOMMENDED_ACTION")
                 Accessible.role: Accessible.Button
                 width: column.width
                 height: 44

@@ -57,15 +57,17 @@ ColumnLayout {
             font: Theme.bodyScale2Semibold
         }
         Repeater {
-            model: [{ "icon": "utility/chevronleft", "step": -1, "name": "calendar_previous_month" },
-                    { "icon": "utility/chevronright", "step": 1, "name": "calendar_next_month" }]
+            model: [{ "icon": "utility/chevronleft", "step": -1, "name": "calendar_previous_month",
+                      "label": "QX_ACCESSIBILITY_PREVIOUS_MONTH" },
+                    { "icon": "utility/chevronright", "step": 1, "name": "calendar_next_month",
+                      "label": "QX_ACCESSIBILITY_NEXT_MONTH" }]
             delegate: Item {
                 required property var modelData
                 objectName: modelData.name
                 implicitWidth: 32
                 implicitHeight: 32
                 Accessible.role: Accessible.Button
-                Accessible.name: modelData.name
+                Accessible.name: Theme.localized(modelData.label)
                 Icon {
                     anchors.centerIn: parent
                     name: parent.modelData.icon

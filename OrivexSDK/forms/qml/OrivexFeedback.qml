@@ -129,6 +129,7 @@ Rectangle {
                 TextField {
                     id: feedbackField
                     objectName: "feedback_text"
+                    Accessible.name: Theme.localized("QX_FEEDBACK_TEXT_AREA_TITLE")
                     width: parent.width
                     height: 48
                     text: root.viewModel.feedbackText

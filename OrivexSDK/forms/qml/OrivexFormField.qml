@@ -276,7 +276,7 @@ Item {
                 hasError: root.hasError
                 isReadOnly: root.readOnly
                 Accessible.role: Accessible.Button
-                Accessible.name: root.field.label + " date picker"
+                Accessible.name: Theme.localizedWithFormat("QX_ACCESSIBILITY_DATE_PICKER_NAMED", [root.field.label])
                 Accessible.description: root.field.isRequired ? Theme.localized("QX_FORM_REQUIRED_FIELD") : ""
                 onTapped: {
                     calendar.pending = dateItem.shown

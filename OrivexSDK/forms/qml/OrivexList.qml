@@ -16,6 +16,7 @@ Item {
     implicitWidth: 320
     implicitHeight: content.implicitHeight
     Accessible.role: Accessible.List
+    Accessible.name: Theme.localized("QX_ACCESSIBILITY_LIST")
 
     ListContent {
         id: content

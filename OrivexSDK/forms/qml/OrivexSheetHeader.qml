@@ -55,7 +55,7 @@ Item {
         anchors.rightMargin: Theme.spacing4 - 12
         anchors.verticalCenter: titleText.verticalCenter
         Accessible.role: Accessible.Button
-        Accessible.name: qsTr("Close")
+        Accessible.name: Theme.localized("QX_ACCESSIBILITY_CLOSE")
         Accessible.onPressAction: root.closeRequested()
 
         Icon {

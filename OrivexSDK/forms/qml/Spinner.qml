@@ -13,7 +13,7 @@ Item {
     implicitHeight: 24
     visible: root.running
     Accessible.role: Accessible.Indicator
-    Accessible.name: "progress"
+    Accessible.name: Theme.localized("QX_ACCESSIBILITY_IN_PROGRESS")
 
     Canvas {
         id: canvas

@@ -6,7 +6,8 @@ import Orivex.Theme
 Item {
     id: root
 
-    property color glyphColor: Theme.palette.accent2
+    // White or black, whichever stands out on the circle in this palette.
+    property color glyphColor: Theme.readableOn(Theme.palette.onSurface3)
     signal clicked()
 
     anchors.top: parent.top
@@ -26,6 +27,7 @@ Item {
         border.color: Theme.palette.onSurface3
     }
     Icon {
+        objectName: "orivex_remove_glyph"
         anchors.centerIn: parent
         name: "utility/close"
         size: Theme.iconXxxSmall

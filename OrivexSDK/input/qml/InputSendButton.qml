@@ -30,4 +30,10 @@ Item {
     TapHandler {
         onTapped: root.clicked()
     }
+
+    activeFocusOnTab: root.visible
+    Keys.onSpacePressed: (event) => { event.accepted = true; if (root.enabled) root.clicked() }
+    Keys.onReturnPressed: (event) => { event.accepted = true; if (root.enabled) root.clicked() }
+    Keys.onEnterPressed: (event) => { event.accepted = true; if (root.enabled) root.clicked() }
+    FocusRing { controlRadius: root.width / 2 }
 }

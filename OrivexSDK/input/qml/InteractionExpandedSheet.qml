@@ -46,6 +46,21 @@ Rectangle {
                 color: Theme.palette.onSurface1
                 background: null
                 padding: 0
+                // As in the bar's field: Ctrl+Return sends, Tab moves on.
+                Keys.onPressed: (event) => {
+                    if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter)
+                            && (event.modifiers & Qt.ControlModifier)) {
+                        event.accepted = true
+                        if (root.sendEnabled)
+                            root.submitRequested()
+                    } else if (event.key === Qt.Key_Tab || event.key === Qt.Key_Backtab) {
+                        event.accepted = true
+                        const forward = event.key === Qt.Key_Tab && !(event.modifiers & Qt.ShiftModifier)
+                        const next = editor.nextItemInFocusChain(forward)
+                        if (next && next !== editor)
+                            next.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+                    }
+                }
                 onTextChanged: if (text !== root.inputText) root.textEdited(text)
                 onActiveFocusChanged: {
                     if (activeFocus && root.isTranscribing && root.stopTranscribingAction)
@@ -62,7 +77,7 @@ Rectangle {
                 id: contract
                 objectName: "marvane_contract"
                 Accessible.role: Accessible.Button
-                Accessible.name: "marvane_contract"
+                Accessible.name: Theme.localized("QX_ACCESSIBILITY_COLLAPSE_INPUT")
                 width: 44
                 height: 44
                 Icon {
@@ -72,6 +87,10 @@ Rectangle {
                     color: Theme.palette.onSurface3
                 }
                 TapHandler { onTapped: root.contractRequested() }
+                activeFocusOnTab: true
+                Keys.onSpacePressed: (event) => { event.accepted = true; root.contractRequested() }
+                Keys.onReturnPressed: (event) => { event.accepted = true; root.contractRequested() }
+                FocusRing { controlRadius: 22 }
             }
             Item {
                 width: 44

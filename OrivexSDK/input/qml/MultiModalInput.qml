@@ -96,6 +96,10 @@ Item {
             color: Theme.hex("#747474")
         }
         TapHandler { onTapped: menu.visible ? menu.close() : menu.open() }
+        activeFocusOnTab: visible
+        Keys.onSpacePressed: (event) => { event.accepted = true; menu.visible ? menu.close() : menu.open() }
+        Keys.onReturnPressed: (event) => { event.accepted = true; menu.visible ? menu.close() : menu.open() }
+        FocusRing { controlRadius: parent.radius }
     }
 
     Popup {

@@ -134,7 +134,7 @@ Rectangle {
                         anchors.verticalCenter: parent.verticalCenter
                         Text {
                             anchors.centerIn: parent
-                            text: "PDF"
+                            text: Theme.localized("QX_PDF_TITLE")
                             color: "white"
                             font.family: Theme.bodyScaleNeg1Regular.family
                             font.pixelSize: 10

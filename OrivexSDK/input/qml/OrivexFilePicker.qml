@@ -7,12 +7,17 @@ import QtQuick.Dialogs
 Item {
     id: root
 
+    // The folder the dialog shows first; empty leaves the dialog's choice.
+    property url folder
+
     signal picked(string kind, url fileUrl)
     signal cancelled(string kind)
 
     function open(kind, nameFilters) {
         _private.kind = kind
         dialog.nameFilters = nameFilters
+        if (root.folder.toString() !== "")
+            dialog.currentFolder = root.folder
         dialog.open()
     }
 
@@ -23,6 +28,7 @@ Item {
 
     FileDialog {
         id: dialog
+        objectName: "orivex_file_picker_dialog"
         fileMode: FileDialog.OpenFile
         onAccepted: root.picked(_private.kind, dialog.selectedFile)
         onRejected: root.cancelled(_private.kind)

@@ -80,8 +80,9 @@ Item {
     function submitInput() {
         if (!_private.canSend)
             return
-        field.focus = false
-        root.controller.reportSubmit(_private.isUsingMic, field.text)
+        // The field keeps (or takes back) the keyboard for the next message.
+        field.forceActiveFocus()
+        root.controller.reportSubmit(_private.isUsingMic, _private.sentText())
         _private.write("wasTranscribingOnSubmit", root.isTranscribing)
         _private.stopDictationIfNeeded()
         root.userInput(_private.makeInputDictionary())
@@ -161,10 +162,16 @@ Item {
             }
         }
 
+        // What is sent: the field's text without trailing blank lines and
+        // trailing white space.
+        function sentText() {
+            return field.text.replace(/\s+$/, "")
+        }
+
         function makeInputDictionary() {
             if (root.multiModalOn)
-                return root.multiModalViewModel.submit(field.text)
-            return { "textSubmit": field.text }
+                return root.multiModalViewModel.submit(sentText())
+            return { "textSubmit": sentText() }
         }
 
         function handleInputTextChange(text) {
@@ -186,7 +193,6 @@ Item {
             field.text = root.transcript
         }
     }
-    onIsAwaitingResponseChanged: if (root.isAwaitingResponse) field.focus = false
     onContainerOpenChanged: {
         if (!root.containerOpen) {
             _private.stopDictationIfNeeded()
@@ -268,6 +274,7 @@ Item {
 
                         Rectangle {
                             id: plainBox
+                            objectName: "orivex_plain_input_box"
                             visible: !root.multiModalOn
                             width: parent.width
                             height: Math.max(44, flick.height)
@@ -289,11 +296,16 @@ Item {
 
                         ScrollView {
                             id: flick
+                            objectName: "orivex_input_scroll"
                             parent: root.multiModalOn ? multiModalSlot : plainBox
                             width: parent.width
                             height: Math.max(44, Math.min(field.implicitHeight,
                                                           5 * fontMetrics.lineSpacing + field.topPadding
-                                                          + field.bottomPadding))
+                                                          + field.bottomPadding) + topPadding + bottomPadding)
+                            // A scrolling draft is clipped inside the box, clear
+                            // of its border, not at the border itself.
+                            topPadding: root.isScrolling ? Theme.spacing2 : 0
+                            bottomPadding: root.isScrolling ? Theme.spacing2 : 0
                             ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
 
                             TextArea {
@@ -312,6 +324,22 @@ Item {
                                 topPadding: root.isScrolling ? 0 : 10
                                 bottomPadding: root.isScrolling ? 0 : 10
                                 background: null
+                                // Return adds a line; Ctrl+Return sends. Tab
+                                // moves the focus on instead of typing a tab.
+                                Keys.onPressed: (event) => {
+                                    if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter)
+                                            && (event.modifiers & Qt.ControlModifier)) {
+                                        event.accepted = true
+                                        root.submitInput()
+                                    } else if (event.key === Qt.Key_Tab || event.key === Qt.Key_Backtab) {
+                                        event.accepted = true
+                                        const forward = event.key === Qt.Key_Tab
+                                                        && !(event.modifiers & Qt.ShiftModifier)
+                                        const next = field.nextItemInFocusChain(forward)
+                                        if (next && next !== field)
+                                            next.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+                                    }
+                                }
                                 onTextChanged: _private.handleInputTextChange(text)
                                 onActiveFocusChanged: {
                                     // Focus lost because the window went to the
@@ -351,6 +379,10 @@ Item {
                                 color: Theme.palette.onSurface3
                             }
                             TapHandler { onTapped: root.toggleDictation() }
+                            activeFocusOnTab: visible && enabled
+                            Keys.onSpacePressed: (event) => { event.accepted = true; root.toggleDictation() }
+                            Keys.onReturnPressed: (event) => { event.accepted = true; root.toggleDictation() }
+                            FocusRing { controlRadius: Theme.radiusBorder4 }
                         }
                     }
 
@@ -368,7 +400,7 @@ Item {
                         id: expandButton
                         objectName: "marvane_expand"
                         Accessible.role: Accessible.Button
-                        Accessible.name: "marvane_expand"
+                        Accessible.name: Theme.localized("QX_ACCESSIBILITY_EXPAND_INPUT")
                         visible: root.isScrolling
                         anchors.top: parent.top
                         anchors.topMargin: -10
@@ -383,6 +415,16 @@ Item {
                             color: Theme.palette.onSurface3
                         }
                         TapHandler { onTapped: _private.isExpandedSheetPresenting = !_private.isExpandedSheetPresenting }
+                        activeFocusOnTab: visible
+                        Keys.onSpacePressed: (event) => {
+                            event.accepted = true
+                            _private.isExpandedSheetPresenting = !_private.isExpandedSheetPresenting
+                        }
+                        Keys.onReturnPressed: (event) => {
+                            event.accepted = true
+                            _private.isExpandedSheetPresenting = !_private.isExpandedSheetPresenting
+                        }
+                        FocusRing { controlRadius: 22 }
                     }
                 }
 

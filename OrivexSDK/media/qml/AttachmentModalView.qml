@@ -2,7 +2,7 @@ import QtQuick
 import Orivex.Theme
 import Orivex.Media
 
-// One attachment in a sheet: a bar with Done, the title and (for images,
+// One attachment in a sheet: a bar with the title, Done (trailing) and (for images,
 // PDFs and videos) a share button over the viewer of the attachment's kind,
 // or a "Preview Unavailable" placeholder. Done emits dismissRequested.
 Rectangle {
@@ -48,10 +48,11 @@ Rectangle {
 
         MediaTextButton {
             objectName: "orivex_attachment_modal_done"
-            anchors.left: parent.left
-            anchors.leftMargin: 16
+            // Trailing, where every viewer of the kit has its Done.
+            anchors.right: parent.right
+            anchors.rightMargin: 16
             anchors.verticalCenter: parent.verticalCenter
-            text: "Done"
+            text: Theme.localized("QX_DONE")
             textColor: _private.buttonColor
             Accessible.name: Theme.localized("QX_ACCESSIBILITY_CLOSE")
             onClicked: root.dismissRequested()
@@ -71,13 +72,13 @@ Rectangle {
         }
         MediaIconButton {
             objectName: "orivex_attachment_modal_share"
-            anchors.right: parent.right
-            anchors.rightMargin: 12
+            anchors.left: parent.left
+            anchors.leftMargin: 12
             anchors.verticalCenter: parent.verticalCenter
             visible: root.showsShare
             iconName: "utility/share"
             iconColor: _private.buttonColor
-            Accessible.name: "Share"
+            Accessible.name: Theme.localized("QX_ACCESSIBILITY_SHARE")
             onClicked: MediaUtils.shareUrl(root.viewModel.url)
         }
         Rectangle {
@@ -161,7 +162,7 @@ Rectangle {
                 Text {
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
-                    text: "Preview Unavailable"
+                    text: Theme.localized("QX_PREVIEW_UNAVAILABLE")
                     font.family: Theme.bodyScale2Semibold.family
                     font.pixelSize: 20
                     font.weight: Font.DemiBold
@@ -171,7 +172,7 @@ Rectangle {
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.WordWrap
-                    text: "This file type is not supported for preview"
+                    text: Theme.localized("QX_PREVIEW_UNSUPPORTED_MESSAGE")
                     font.family: Theme.bodyScale2Regular.family
                     font.pixelSize: 15
                     color: Theme.palette.onSurface2

@@ -15,7 +15,7 @@ Item {
 
     objectName: "orivex_audio_preview_view"
     Accessible.role: Accessible.Grouping
-    Accessible.name: "Audio attachment: " + root.fileName
+    Accessible.name: Theme.localizedWithFormat("QX_ACCESSIBILITY_AUDIO_ATTACHMENT_NAMED", [root.fileName])
     implicitWidth: 240
     implicitHeight: row.implicitHeight + 24
 
@@ -77,7 +77,7 @@ Item {
             }
             Text {
                 objectName: "orivex_audio_preview_duration"
-                text: _private.durationText !== "" ? _private.durationText : "Audio"
+                text: _private.durationText !== "" ? _private.durationText : Theme.localized("QX_AUDIO")
                 textFormat: Text.PlainText
                 font.family: Theme.bodyScale2Regular.family
                 font.pixelSize: 11
@@ -93,7 +93,7 @@ Item {
         width: 32
         height: 32
         Accessible.role: Accessible.Button
-        Accessible.name: Theme.localized("Remove audio attachment")
+        Accessible.name: Theme.localized("QX_ACCESSIBILITY_REMOVE_AUDIO_ATTACHMENT")
         onClicked: root.removeRequested()
         contentItem: Item {
             Rectangle {

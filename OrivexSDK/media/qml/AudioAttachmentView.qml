@@ -17,7 +17,7 @@ Item {
     readonly property AudioAttachmentModel model: _private.model
 
     Accessible.role: Accessible.Grouping
-    Accessible.name: "Audio attachment"
+    Accessible.name: Theme.localized("QX_ACCESSIBILITY_AUDIO_ATTACHMENT")
     implicitWidth: 260
     implicitHeight: content.implicitHeight + 16
 
@@ -177,7 +177,7 @@ Item {
             spacing: 12
             Text {
                 width: parent.width
-                text: "Network Error"
+                text: Theme.localized("QX_NETWORK_ERROR_TITLE")
                 font.family: Theme.bodyScale2Semibold.family
                 font.pixelSize: 16
                 font.weight: Font.DemiBold
@@ -186,7 +186,7 @@ Item {
             }
             Text {
                 width: parent.width
-                text: "A network error was detected. Please check your internet connection then try again."
+                text: Theme.localized("QX_NETWORK_ERROR_MESSAGE")
                 wrapMode: Text.WordWrap
                 font.family: Theme.bodyScale2Regular.family
                 font.pixelSize: 13
@@ -198,10 +198,10 @@ Item {
                 width: parent.width
                 height: 36
                 Accessible.role: Accessible.Button
-                Accessible.name: "Okay"
+                Accessible.name: Theme.localized("QX_OKAY")
                 onClicked: alert.close()
                 contentItem: Text {
-                    text: "Okay"
+                    text: Theme.localized("QX_OKAY")
                     color: Theme.palette.accent1
                     font.family: Theme.bodyScale2Semibold.family
                     font.pixelSize: 15

@@ -45,7 +45,7 @@ Rectangle {
         MediaTextButton {
             objectName: "orivex_camera_cancel"
             anchors.verticalCenter: parent.verticalCenter
-            text: "Cancel"
+            text: Theme.localized("QX_CANCEL")
             textColor: "white"
             onClicked: handler.cancel()
         }
@@ -55,7 +55,7 @@ Rectangle {
             height: 68
             enabled: handler.captureSession !== null
             Accessible.role: Accessible.Button
-            Accessible.name: "Take photo"
+            Accessible.name: Theme.localized("QX_ACCESSIBILITY_TAKE_PHOTO")
             onClicked: handler.capture()
             background: Rectangle {
                 radius: 34

@@ -10,10 +10,14 @@ Item {
     // Name filters such as "PDF (*.pdf)" and "Audio (*.mp3 *.m4a *.wav)".
     property var allowedContentTypes: ["PDF (*.pdf)"]
     property bool allowsMultipleSelection: false
+    // The folder the dialog shows first; empty leaves the dialog's choice.
+    property url folder
 
     signal completed(var urls)
 
     function open() {
+        if (root.folder.toString() !== "")
+            dialog.currentFolder = root.folder
         dialog.open()
     }
 

@@ -73,7 +73,7 @@ Item {
         objectName: "orivex_image_error"
         anchors.centerIn: parent
         visible: image.status === Image.Error || !_private.loadable
-        text: "Unable to load image"
+        text: Theme.localized("QX_ERROR_IMAGE_LOAD")
         textFormat: Text.PlainText
         color: "#333333"
         font.family: Theme.bodyScale2Regular.family

@@ -107,7 +107,7 @@ Item {
                 }
                 Text {
                     anchors.horizontalCenter: parent.horizontalCenter
-                    text: "IMAGE"
+                    text: Theme.localized("QX_IMAGE_BADGE")
                     font.family: Theme.bodyScale2Regular.family
                     font.pixelSize: 17
                     color: "#181818"

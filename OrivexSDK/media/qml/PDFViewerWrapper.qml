@@ -66,6 +66,16 @@ Item {
             readonly property size points: pages.pageSize(index)
             width: view.contentWidth
             height: pageItem.height
+            // Paper: a page draws only its ink, so it needs a white sheet
+            // behind it whatever the palette (dark text on a dark view
+            // would be unreadable).
+            Rectangle {
+                objectName: "orivex_pdf_paper_" + index
+                x: pageItem.x
+                width: pageItem.width
+                height: pageItem.height
+                color: "white"
+            }
             PdfPageItem {
                 id: pageItem
                 objectName: "orivex_pdf_page_" + index

@@ -22,7 +22,7 @@ Rectangle {
         width: 44
         height: 44
         Accessible.role: Accessible.Button
-        Accessible.name: root.player.playbackState === MediaPlayer.PlayingState ? "Pause video" : "Play video"
+        Accessible.name: root.player.playbackState === MediaPlayer.PlayingState ? Theme.localized("QX_ACCESSIBILITY_PAUSE_VIDEO") : Theme.localized("QX_ACCESSIBILITY_PLAY_VIDEO")
         onClicked: root.player.playbackState === MediaPlayer.PlayingState ? root.player.pause() : root.player.play()
         contentItem: Item {
             MediaGlyph {
@@ -44,6 +44,6 @@ Rectangle {
         value: root.player.position
         enabled: root.player.seekable
         onMoved: root.player.position = value
-        Accessible.name: "Video position"
+        Accessible.name: Theme.localized("QX_ACCESSIBILITY_VIDEO_POSITION")
     }
 }

@@ -126,7 +126,7 @@ Column {
                     width: 100
                     height: visible ? 100 : 0
                     objectName: "orivex_image"
-                    Accessible.name: "orivex_image"
+                    Accessible.name: Theme.localized("QX_IMAGE")
                     Accessible.role: Accessible.Button
                     Image {
                         anchors.fill: parent

@@ -66,7 +66,7 @@ Item {
     implicitWidth: 390
     implicitHeight: loader.item ? loader.item.implicitHeight : 0
     objectName: "chatListRow"
-    Accessible.name: "marvane_response"
+    Accessible.name: Theme.localized("QX_ACCESSIBILITY_CHAT_MESSAGE")
 
     QtObject {
         id: _private
@@ -189,7 +189,7 @@ Item {
                 id: modal
                 width: parent ? parent.width : 0
                 objectName: "marvane_view_all"
-                Accessible.name: "marvane_view_all"
+                Accessible.name: Theme.localized("QX_VIEW_ALL")
                 title: {
                     const data = root.viewModel && root.viewModel.formData ? root.viewModel.formData.data : null
                     const value = data ? data["orivexModalTitle"] : undefined

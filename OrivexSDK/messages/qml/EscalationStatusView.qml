@@ -165,7 +165,7 @@ Item {
                             Icon { name: "utility/list"; size: 11; color: _private.statusColor; anchors.verticalCenter: parent.verticalCenter }
                             Text {
                                 objectName: "escalationPosition"
-                                text: _private.hasPosition ? qsTr("#%1").arg(_private.queueInfo.position) : ""
+                                text: _private.hasPosition ? Theme.localizedWithFormat("QX_ESCALATION_POSITION_COMPACT", [_private.queueInfo.position]) : ""
                                 textFormat: Text.PlainText
                                 font.family: Theme.fontFamily
                                 font.pixelSize: 11
@@ -283,7 +283,7 @@ Item {
                         width: parent.width - 16
                         spacing: 4
                         Text {
-                            text: qsTr("Queue Information")
+                            text: Theme.localized("QX_ESCALATION_QUEUE_INFORMATION")
                             textFormat: Text.PlainText
                             font.family: Theme.fontFamily
                             font.pixelSize: 12
@@ -297,7 +297,7 @@ Item {
                                 id: positionItem
                                 visible: _private.hasPosition
                                 symbol: "utility/list"
-                                label: "Position"
+                                label: Theme.localized("QX_ESCALATION_POSITION")
                                 value: _private.hasPosition ? String(_private.queueInfo.position) : ""
                                 valueName: "escalationPosition"
                             }
@@ -306,7 +306,7 @@ Item {
                                 anchors.right: parent.right
                                 visible: _private.hasWait
                                 symbol: "utility/clock"
-                                label: "Wait Time"
+                                label: Theme.localized("QX_ESCALATION_WAIT_TIME")
                                 value: _private.waitText
                                 valueName: "escalationWait"
                             }
@@ -327,7 +327,7 @@ Item {
                         width: parent.width - 16
                         spacing: 4
                         Text {
-                            text: qsTr("Agent Information")
+                            text: Theme.localized("QX_ESCALATION_AGENT_INFORMATION")
                             textFormat: Text.PlainText
                             font.family: Theme.fontFamily
                             font.pixelSize: 12
@@ -367,7 +367,7 @@ Item {
                     CardButton {
                         id: cancelButton
                         objectName: "escalationCancelButton"
-                        text: qsTr("Cancel Request")
+                        text: Theme.localized("QX_ESCALATION_CANCEL_REQUEST")
                         tint: StatusRows.systemColor("red", Theme.dark)
                         prominent: false
                         onClicked: _private.act(StatusRow.Cancel)
@@ -375,7 +375,7 @@ Item {
                     CardButton {
                         objectName: "escalationRefreshButton"
                         anchors.right: parent.right
-                        text: qsTr("Refresh Status")
+                        text: Theme.localized("QX_ESCALATION_REFRESH_STATUS")
                         tint: StatusRows.systemColor("blue", Theme.dark)
                         prominent: true
                         onClicked: _private.act(StatusRow.Refresh)

@@ -104,7 +104,7 @@ Item {
         Text {
             id: confirmText
             anchors.centerIn: parent
-            text: qsTr("Got it")
+            text: Theme.localized("QX_ONBOARDING_GOT_IT")
             textFormat: Text.PlainText
             font.family: Theme.fontFamily
             font.pixelSize: 17

@@ -15,6 +15,8 @@ Rectangle {
     color: Theme.palette.surface2
     border.color: Theme.palette.surface2
     objectName: "pdfAttachmentCard"
+    Accessible.role: Accessible.Button
+    Accessible.name: Theme.localized("QX_PDF_DOCUMENT")
 
     Row {
         x: 12
@@ -27,9 +29,12 @@ Rectangle {
             radius: 4
             color: Theme.palette.error1
             Text {
+                objectName: "pdfAttachmentCardBadgeLabel"
                 anchors.centerIn: parent
-                text: "PDF"
-                color: Theme.palette.onError1
+                text: Theme.localized("QX_PDF_TITLE")
+                // The palette's onError1 hardly differs from error1; white or
+                // black reads on the badge in both palettes.
+                color: Theme.readableOn(parent.color)
                 font.family: Theme.bodyScaleNeg1Bold.family
                 font.pixelSize: 10
                 font.bold: true

@@ -77,7 +77,7 @@ Column {
         clip: true
         color: Theme.palette.surfaceContainer1
         objectName: "card_citations"
-        Accessible.name: "card_citations"
+        Accessible.name: Theme.localized("QX_CITATIONS_TITLE")
         Components.CitationsView {
             id: citationsView
             width: parent.width

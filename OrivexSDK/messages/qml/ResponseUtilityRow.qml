@@ -15,7 +15,10 @@ Row {
 
     QtObject {
         id: _private
-        readonly property color idleTint: "#A0A0A0"
+        // The idle grey where it stands out (3:1) from the page, a darker
+        // grey on the light page.
+        readonly property color idleTint: Theme.contrastRatio("#A0A0A0", Theme.palette.surface1) >= 3
+                                          ? "#A0A0A0" : "#767676"
         readonly property color systemGray: "#8E8E93"
     }
 
@@ -57,6 +60,10 @@ Row {
             anchors.fill: parent
             onClicked: button.clicked()
         }
+        activeFocusOnTab: button.visible
+        Keys.onSpacePressed: (event) => { event.accepted = true; button.clicked() }
+        Keys.onReturnPressed: (event) => { event.accepted = true; button.clicked() }
+        FocusRing { controlRadius: 8 }
     }
 
     UtilityButton {

@@ -110,7 +110,7 @@ Item {
                 width: 16
                 height: 16
                 Accessible.role: Accessible.Button
-                Accessible.name: qsTr("Dismiss message")
+                Accessible.name: Theme.localized("QX_ACCESSIBILITY_DISMISS_MESSAGE")
                 Accessible.onPressAction: root.dismiss()
                 Icon {
                     anchors.centerIn: parent

@@ -86,7 +86,7 @@ Column {
             fileName: root.viewModel.audioName
             audioData: RowSupport.attachmentBytes(root.viewModel)
             objectName: "orivex_audio_user_message"
-            Accessible.name: "orivex_audio_user_message"
+            Accessible.name: Theme.localized("QX_ACCESSIBILITY_AUDIO_ATTACHMENT")
         }
     }
 
@@ -99,7 +99,7 @@ Column {
             border.color: Theme.palette.accent5
             nameColor: Theme.palette.onSurface1
             objectName: "orivex_pdf_user_message"
-            Accessible.name: "orivex_pdf_user_message"
+            Accessible.name: Theme.localized("QX_PDF_DOCUMENT")
             Accessible.role: Accessible.Button
             onTapped: _private.openPdf()
         }
@@ -113,7 +113,7 @@ Column {
             source: RowSupport.attachmentThumbnail(root.viewModel, 100, 10)
             fillMode: Image.PreserveAspectCrop
             objectName: "orivex_image"
-            Accessible.name: "orivex_image"
+            Accessible.name: Theme.localized("QX_IMAGE")
             Accessible.role: Accessible.Button
             TapHandler { onTapped: _private.openAttachment() }
         }
@@ -125,7 +125,7 @@ Column {
             width: Math.min(265, _private.maxWidth)
             height: 180
             objectName: "orivex_video"
-            Accessible.name: "orivex_video"
+            Accessible.name: Theme.localized("QX_ACCESSIBILITY_VIDEO")
             Accessible.role: Accessible.Button
             videoData: RowSupport.attachmentBytes(root.viewModel)
             fileName: root.viewModel.pdfName
@@ -160,13 +160,15 @@ Column {
 
             Text {
                 id: label
+                objectName: "orivex_user_message_label"
                 x: _private.padding
                 y: _private.padding
                 width: Math.min(implicitWidth, _private.maxWidth - 2 * _private.padding)
                 text: root.viewModel ? root.viewModel.text : ""
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
-                horizontalAlignment: Text.AlignLeft
+                // Unset on purpose: lines align by the text's own direction
+                // (right-to-left text to the right).
                 color: Theme.palette.onSurface1
                 font: Theme.bodyScale2Regular
             }

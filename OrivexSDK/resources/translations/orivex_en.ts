@@ -11,6 +11,18 @@
         <source>Attachment</source>
         <translation>Attachment</translation>
     </message>
+    <message id="QX_ACCESSIBILITY_AUDIO_ATTACHMENT">
+        <source>Audio attachment</source>
+        <translation>Audio attachment</translation>
+    </message>
+    <message id="QX_ACCESSIBILITY_AUDIO_ATTACHMENT_NAMED">
+        <source>Audio attachment: %@</source>
+        <translation>Audio attachment: %@</translation>
+    </message>
+    <message id="QX_ACCESSIBILITY_CHAT_MESSAGE">
+        <source>Chat message</source>
+        <translation>Chat message</translation>
+    </message>
     <message id="QX_ACCESSIBILITY_CLEAR_INPUT">
         <source>Clear input</source>
         <translation>Clear input</translation>
@@ -27,6 +39,22 @@
         <source>Close date picker</source>
         <translation>Close date picker</translation>
     </message>
+    <message id="QX_ACCESSIBILITY_COLLAPSE_INPUT">
+        <source>Collapse input</source>
+        <translation>Collapse input</translation>
+    </message>
+    <message id="QX_ACCESSIBILITY_CONVERSATION">
+        <source>Conversation</source>
+        <translation>Conversation</translation>
+    </message>
+    <message id="QX_ACCESSIBILITY_DATE_PICKER_NAMED">
+        <source>%@ date picker</source>
+        <translation>%@ date picker</translation>
+    </message>
+    <message id="QX_ACCESSIBILITY_DISMISS_MESSAGE">
+        <source>Dismiss message</source>
+        <translation>Dismiss message</translation>
+    </message>
     <message id="QX_ACCESSIBILITY_DOUBLE_TAP_ACTIVATE">
         <source>Double-tap to activate</source>
         <translation>Double-tap to activate</translation>
@@ -34,6 +62,42 @@
     <message id="QX_ACCESSIBILITY_DOUBLE_TAP_OPEN">
         <source>Double-tap to open</source>
         <translation>Double-tap to open</translation>
+    </message>
+    <message id="QX_ACCESSIBILITY_ESCALATION_POSITION">
+        <source>. Position %lld in queue</source>
+        <translation>. Position %lld in queue</translation>
+    </message>
+    <message id="QX_ACCESSIBILITY_ESCALATION_STATUS">
+        <source>Escalation status: %@</source>
+        <translation>Escalation status: %@</translation>
+    </message>
+    <message id="QX_ACCESSIBILITY_ESCALATION_WAIT">
+        <source>. Estimated wait time: %@</source>
+        <translation>. Estimated wait time: %@</translation>
+    </message>
+    <message id="QX_ACCESSIBILITY_EXPAND_INPUT">
+        <source>Expand input</source>
+        <translation>Expand input</translation>
+    </message>
+    <message id="QX_ACCESSIBILITY_IN_PROGRESS">
+        <source>In progress</source>
+        <translation>In progress</translation>
+    </message>
+    <message id="QX_ACCESSIBILITY_JUMP_TO_NEWEST">
+        <source>Jump to newest message</source>
+        <translation>Jump to newest message</translation>
+    </message>
+    <message id="QX_ACCESSIBILITY_LIST">
+        <source>List</source>
+        <translation>List</translation>
+    </message>
+    <message id="QX_ACCESSIBILITY_MUTE">
+        <source>Mute</source>
+        <translation>Mute</translation>
+    </message>
+    <message id="QX_ACCESSIBILITY_NEXT_MONTH">
+        <source>Next month</source>
+        <translation>Next month</translation>
     </message>
     <message id="QX_ACCESSIBILITY_OPEN">
         <source>Open chat</source>
@@ -43,6 +107,30 @@
         <source>Open chat and start dictation</source>
         <translation>Open chat and start dictation</translation>
     </message>
+    <message id="QX_ACCESSIBILITY_PAUSE_AUDIO">
+        <source>Pause audio</source>
+        <translation>Pause audio</translation>
+    </message>
+    <message id="QX_ACCESSIBILITY_PAUSE_VIDEO">
+        <source>Pause video</source>
+        <translation>Pause video</translation>
+    </message>
+    <message id="QX_ACCESSIBILITY_PLAY_AUDIO">
+        <source>Play audio</source>
+        <translation>Play audio</translation>
+    </message>
+    <message id="QX_ACCESSIBILITY_PLAY_VIDEO">
+        <source>Play video</source>
+        <translation>Play video</translation>
+    </message>
+    <message id="QX_ACCESSIBILITY_PREVIOUS_MONTH">
+        <source>Previous month</source>
+        <translation>Previous month</translation>
+    </message>
+    <message id="QX_ACCESSIBILITY_RECOMMENDED_ACTION">
+        <source>Recommended action</source>
+        <translation>Recommended action</translation>
+    </message>
     <message id="QX_ACCESSIBILITY_RECORD_DETAIL">
         <source>Record details</source>
         <translation>Record details</translation>
@@ -50,6 +138,10 @@
     <message id="QX_ACCESSIBILITY_RECORD_MENU">
         <source>Record menu</source>
         <translation>Record menu</translation>
+    </message>
+    <message id="QX_ACCESSIBILITY_REMOVE_AUDIO_ATTACHMENT">
+        <source>Remove audio attachment</source>
+        <translation>Remove audio attachment</translation>
     </message>
     <message id="QX_ACCESSIBILITY_RESPONSE_BAD">
         <source>Bad response</source>
@@ -67,9 +159,45 @@
         <source>Good response, selected</source>
         <translation>Good response, selected</translation>
     </message>
+    <message id="QX_ACCESSIBILITY_RETRY_DOWNLOAD">
+        <source>Retry download</source>
+        <translation>Retry download</translation>
+    </message>
+    <message id="QX_ACCESSIBILITY_SHARE">
+        <source>Share</source>
+        <translation>Share</translation>
+    </message>
+    <message id="QX_ACCESSIBILITY_SYSTEM_MESSAGE">
+        <source>System message: %@</source>
+        <translation>System message: %@</translation>
+    </message>
+    <message id="QX_ACCESSIBILITY_SYSTEM_MESSAGE_DISMISSIBLE">
+        <source>. Dismissible.</source>
+        <translation>. Dismissible.</translation>
+    </message>
+    <message id="QX_ACCESSIBILITY_SYSTEM_MESSAGE_TIME">
+        <source> at %@</source>
+        <translation> at %@</translation>
+    </message>
+    <message id="QX_ACCESSIBILITY_TAKE_PHOTO">
+        <source>Take photo</source>
+        <translation>Take photo</translation>
+    </message>
     <message id="QX_ACCESSIBILITY_TAP_OPEN_ATTACHMENT">
         <source>Tap to open the attachment</source>
         <translation>Tap to open the attachment</translation>
+    </message>
+    <message id="QX_ACCESSIBILITY_UNMUTE">
+        <source>Unmute</source>
+        <translation>Unmute</translation>
+    </message>
+    <message id="QX_ACCESSIBILITY_VIDEO">
+        <source>Video</source>
+        <translation>Video</translation>
+    </message>
+    <message id="QX_ACCESSIBILITY_VIDEO_POSITION">
+        <source>Video position</source>
+        <translation>Video position</translation>
     </message>
     <message id="QX_ACCESSIBILITY_VOICE_INPUT">
         <source>Voice input</source>
@@ -111,6 +239,10 @@
         <source>Add attachment</source>
         <translation>Add attachment</translation>
     </message>
+    <message id="QX_AGENT_TYPE">
+        <source>%@ Agent</source>
+        <translation>%@ Agent</translation>
+    </message>
     <message id="QX_ALLOW_MICROPHONE">
         <source>Allow Microphone Access</source>
         <translation>Allow Microphone Access</translation>
@@ -118,6 +250,14 @@
     <message id="QX_ALLOW_SPEECH_RECOGNITION">
         <source>Allow Speech Recognition</source>
         <translation>Allow Speech Recognition</translation>
+    </message>
+    <message id="QX_ASK_FOLLOW_UP">
+        <source>Ask a follow-up</source>
+        <translation>Ask a follow-up</translation>
+    </message>
+    <message id="QX_AUDIO">
+        <source>Audio</source>
+        <translation>Audio</translation>
     </message>
     <message id="QX_BOT_ABOUT_TO_USE">
         <source>You're about to use an AI assistant</source>
@@ -223,9 +363,105 @@
         <source>Select a date</source>
         <translation>Select a date</translation>
     </message>
+    <message id="QX_DEV_AGENT_API">
+        <source>Agent API</source>
+        <translation>Agent API</translation>
+    </message>
+    <message id="QX_DEV_ALL_RESPONSES_ARE_TOXIC">
+        <source>All Responses are Toxic</source>
+        <translation>All Responses are Toxic</translation>
+    </message>
+    <message id="QX_DEV_ALL_RESPONSES_HAVE_CITATIONS">
+        <source>All Responses have Citations</source>
+        <translation>All Responses have Citations</translation>
+    </message>
+    <message id="QX_DEV_COPY_DOCUMENTS_FOLDER">
+        <source>Copy Documents Folder</source>
+        <translation>Copy Documents Folder</translation>
+    </message>
+    <message id="QX_DEV_DATA_PROVIDER">
+        <source>Data Provider</source>
+        <translation>Data Provider</translation>
+    </message>
+    <message id="QX_DEV_DEVELOPER_SETTINGS">
+        <source>Developer Settings</source>
+        <translation>Developer Settings</translation>
+    </message>
+    <message id="QX_DEV_ENABLE_RESPONSE_SERIALIZATION">
+        <source>Enable Response Serialization</source>
+        <translation>Enable Response Serialization</translation>
+    </message>
+    <message id="QX_DEV_FOLLOWUPACTIONS_API">
+        <source>FollowUpActions API</source>
+        <translation>FollowUpActions API</translation>
+    </message>
+    <message id="QX_DEV_FOLLOWUPACTIONS_API_FAILURE">
+        <source>FollowUpActions API Failure</source>
+        <translation>FollowUpActions API Failure</translation>
+    </message>
+    <message id="QX_DEV_FOLLOWUPACTIONS_RESPONSE">
+        <source>FollowUpActions Response</source>
+        <translation>FollowUpActions Response</translation>
+    </message>
+    <message id="QX_DEV_FOLLOW_UP_ACTIONS">
+        <source>Follow Up Actions</source>
+        <translation>Follow Up Actions</translation>
+    </message>
+    <message id="QX_DEV_MISC">
+        <source>Misc</source>
+        <translation>Misc</translation>
+    </message>
+    <message id="QX_DEV_MOCKED_RESPONSE">
+        <source>Mocked Response</source>
+        <translation>Mocked Response</translation>
+    </message>
+    <message id="QX_DEV_MOCKED_TYPE">
+        <source>Mocked Type</source>
+        <translation>Mocked Type</translation>
+    </message>
+    <message id="QX_DEV_MOCK_STREAMING_RESPONSE">
+        <source>Mock Streaming Response</source>
+        <translation>Mock Streaming Response</translation>
+    </message>
+    <message id="QX_DEV_OK">
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message id="QX_DEV_QUICK_TIMEOUT">
+        <source>Quick Timeout</source>
+        <translation>Quick Timeout</translation>
+    </message>
+    <message id="QX_DEV_RESET_ONBOARDING_CONTENT">
+        <source>Reset Onboarding Content</source>
+        <translation>Reset Onboarding Content</translation>
+    </message>
+    <message id="QX_DEV_RESPONSE_SERIALIZATION">
+        <source>Response Serialization</source>
+        <translation>Response Serialization</translation>
+    </message>
+    <message id="QX_DEV_SHOW_ERRORS">
+        <source>Show Errors</source>
+        <translation>Show Errors</translation>
+    </message>
+    <message id="QX_DEV_TYPEMAPPING_API">
+        <source>TypeMapping API</source>
+        <translation>TypeMapping API</translation>
+    </message>
+    <message id="QX_DEV_TYPES">
+        <source>Types</source>
+        <translation>Types</translation>
+    </message>
+    <message id="QX_DEV_TYPE_MAPPING_FAILURE">
+        <source>Type Mapping Failure</source>
+        <translation>Type Mapping Failure</translation>
+    </message>
     <message id="QX_DONE">
         <source>Done</source>
         <translation>Done</translation>
+    </message>
+    <message id="QX_DOWNLOAD_FAILED">
+        <source>Download failed</source>
+        <translation>Download failed</translation>
     </message>
     <message id="QX_DOWNLOAD_TRANSCRIPT">
         <source>Download Transcript</source>
@@ -263,6 +499,10 @@
         <source>Something went wrong.</source>
         <translation>Something went wrong.</translation>
     </message>
+    <message id="QX_ERROR_IMAGE_LOAD">
+        <source>Unable to load image</source>
+        <translation>Unable to load image</translation>
+    </message>
     <message id="QX_ERROR_LOAD_RECORD_TEMP">
         <source>We couldn't load this record right now. Try again later.</source>
         <translation>We couldn't load this record right now. Try again later.</translation>
@@ -294,6 +534,70 @@
     <message id="QX_ERROR_UNSUPPORTED_REQUEST">
         <source>This request type isn't supported.</source>
         <translation>This request type isn't supported.</translation>
+    </message>
+    <message id="QX_ESCALATION_AGENT_INFORMATION">
+        <source>Agent Information</source>
+        <translation>Agent Information</translation>
+    </message>
+    <message id="QX_ESCALATION_ASSIGNED">
+        <source>Agent assigned</source>
+        <translation>Agent assigned</translation>
+    </message>
+    <message id="QX_ESCALATION_ASSIGNED_TO">
+        <source>Assigned to %@</source>
+        <translation>Assigned to %@</translation>
+    </message>
+    <message id="QX_ESCALATION_CANCELLED">
+        <source>Escalation cancelled</source>
+        <translation>Escalation cancelled</translation>
+    </message>
+    <message id="QX_ESCALATION_CANCEL_REQUEST">
+        <source>Cancel Request</source>
+        <translation>Cancel Request</translation>
+    </message>
+    <message id="QX_ESCALATION_COMPLETED">
+        <source>Session completed</source>
+        <translation>Session completed</translation>
+    </message>
+    <message id="QX_ESCALATION_CONNECTED">
+        <source>Connected to agent</source>
+        <translation>Connected to agent</translation>
+    </message>
+    <message id="QX_ESCALATION_CONNECTED_TO">
+        <source>Connected to %@</source>
+        <translation>Connected to %@</translation>
+    </message>
+    <message id="QX_ESCALATION_FAILED">
+        <source>Unable to connect to agent</source>
+        <translation>Unable to connect to agent</translation>
+    </message>
+    <message id="QX_ESCALATION_POSITION">
+        <source>Position</source>
+        <translation>Position</translation>
+    </message>
+    <message id="QX_ESCALATION_POSITION_COMPACT">
+        <source>#%lld</source>
+        <translation>#%lld</translation>
+    </message>
+    <message id="QX_ESCALATION_QUEUED">
+        <source>Waiting in queue</source>
+        <translation>Waiting in queue</translation>
+    </message>
+    <message id="QX_ESCALATION_QUEUE_INFORMATION">
+        <source>Queue Information</source>
+        <translation>Queue Information</translation>
+    </message>
+    <message id="QX_ESCALATION_REFRESH_STATUS">
+        <source>Refresh Status</source>
+        <translation>Refresh Status</translation>
+    </message>
+    <message id="QX_ESCALATION_REQUESTED">
+        <source>Requesting human agent...</source>
+        <translation>Requesting human agent...</translation>
+    </message>
+    <message id="QX_ESCALATION_WAIT_TIME">
+        <source>Wait Time</source>
+        <translation>Wait Time</translation>
     </message>
     <message id="QX_FEEDBACK">
         <source>Feedback</source>
@@ -427,6 +731,10 @@
         <source>Image</source>
         <translation>Image</translation>
     </message>
+    <message id="QX_IMAGE_BADGE">
+        <source>IMAGE</source>
+        <translation>IMAGE</translation>
+    </message>
     <message id="QX_IMAGE_VIEWER_TITLE">
         <source>Image</source>
         <translation>Image</translation>
@@ -434,6 +742,10 @@
     <message id="QX_IS_TYPING">
         <source>%@ is typing</source>
         <translation>%@ is typing</translation>
+    </message>
+    <message id="QX_LOADING">
+        <source>Loading...</source>
+        <translation>Loading...</translation>
     </message>
     <message id="QX_MESSAGE_DELIVERED">
         <source>Delivered</source>
@@ -447,9 +759,25 @@
         <source>Go</source>
         <translation>Go</translation>
     </message>
+    <message id="QX_NETWORK_ERROR_MESSAGE">
+        <source>A network error was detected. Please check your internet connection then try again.</source>
+        <translation>A network error was detected. Please check your internet connection then try again.</translation>
+    </message>
+    <message id="QX_NETWORK_ERROR_TITLE">
+        <source>Network Error</source>
+        <translation>Network Error</translation>
+    </message>
     <message id="QX_NO">
         <source>No</source>
         <translation>No</translation>
+    </message>
+    <message id="QX_OKAY">
+        <source>Okay</source>
+        <translation>Okay</translation>
+    </message>
+    <message id="QX_ONBOARDING_GOT_IT">
+        <source>Got it</source>
+        <translation>Got it</translation>
     </message>
     <message id="QX_ONBOARDING_SUMMARY_INTRO">
         <source>Orivex is an AI assistant that helps you get work done by answering questions and taking actions for you.</source>
@@ -463,6 +791,42 @@
         <source>Orivex</source>
         <translation>Orivex</translation>
     </message>
+    <message id="QX_PARTICIPANT_AGENT">
+        <source>Agent</source>
+        <translation>Agent</translation>
+    </message>
+    <message id="QX_PARTICIPANT_BOT">
+        <source>Bot</source>
+        <translation>Bot</translation>
+    </message>
+    <message id="QX_PARTICIPANT_JOINED">
+        <source>%@ has joined.</source>
+        <translation>%@ has joined.</translation>
+    </message>
+    <message id="QX_PARTICIPANT_LEFT">
+        <source>%@ has left.</source>
+        <translation>%@ has left.</translation>
+    </message>
+    <message id="QX_PARTICIPANT_ROUTER">
+        <source>Router</source>
+        <translation>Router</translation>
+    </message>
+    <message id="QX_PARTICIPANT_SUPERVISOR">
+        <source>Supervisor</source>
+        <translation>Supervisor</translation>
+    </message>
+    <message id="QX_PARTICIPANT_SUPPORT_AGENT">
+        <source>Support Agent</source>
+        <translation>Support Agent</translation>
+    </message>
+    <message id="QX_PARTICIPANT_SYSTEM">
+        <source>System</source>
+        <translation>System</translation>
+    </message>
+    <message id="QX_PARTICIPANT_USER">
+        <source>User</source>
+        <translation>User</translation>
+    </message>
     <message id="QX_PDF_DOCUMENT">
         <source>PDF Document</source>
         <translation>PDF Document</translation>
@@ -474,6 +838,18 @@
     <message id="QX_PDF_VIEWER_TITLE">
         <source>Document</source>
         <translation>Document</translation>
+    </message>
+    <message id="QX_PEOPLE_ARE_TYPING">
+        <source>%lld people are typing</source>
+        <translation>%lld people are typing</translation>
+    </message>
+    <message id="QX_PREVIEW_UNAVAILABLE">
+        <source>Preview Unavailable</source>
+        <translation>Preview Unavailable</translation>
+    </message>
+    <message id="QX_PREVIEW_UNSUPPORTED_MESSAGE">
+        <source>This file type is not supported for preview</source>
+        <translation>This file type is not supported for preview</translation>
     </message>
     <message id="QX_PRE_CHAT_FORM_MESSAGE">
         <source>Tell us a little about yourself before we start.</source>
@@ -510,6 +886,10 @@
     <message id="QX_REMOVE">
         <source>Remove</source>
         <translation>Remove</translation>
+    </message>
+    <message id="QX_RESPONSE_CARD_WAITING">
+        <source>Waiting for response...</source>
+        <translation>Waiting for response...</translation>
     </message>
     <message id="QX_SECURE_FORM_TITLE">
         <source>Secure Form</source>
@@ -611,6 +991,18 @@
         <source>Upload File</source>
         <translation>Upload File</translation>
     </message>
+    <message id="QX_VIDEO_LOAD_FAILED">
+        <source>Failed to load video</source>
+        <translation>Failed to load video</translation>
+    </message>
+    <message id="QX_VIDEO_NO_SOURCE">
+        <source>No video source provided</source>
+        <translation>No video source provided</translation>
+    </message>
+    <message id="QX_VIDEO_SETUP_FAILED">
+        <source>Failed to setup video player</source>
+        <translation>Failed to setup video player</translation>
+    </message>
     <message id="QX_VIEW_ALL">
         <source>View All</source>
         <translation>View All</translation>
@@ -654,6 +1046,18 @@
     <message id="QX_VOICE_CONNECTION_TAP_TO_RETRY">
         <source>Tap to retry</source>
         <translation>Tap to retry</translation>
+    </message>
+    <message id="QX_WAIT_LESS_THAN_ONE_MINUTE">
+        <source>&lt; 1 min</source>
+        <translation>&lt; 1 min</translation>
+    </message>
+    <message id="QX_WAIT_MINUTES">
+        <source>%lld mins</source>
+        <translation>%lld mins</translation>
+    </message>
+    <message id="QX_WAIT_ONE_MINUTE">
+        <source>1 min</source>
+        <translation>1 min</translation>
     </message>
     <message id="QX_YES">
         <source>Yes</source>

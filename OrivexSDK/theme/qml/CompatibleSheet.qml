@@ -46,8 +46,12 @@ Item {
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         onClosed: root.isPresented = false
         background: Rectangle {
+            objectName: "compatibleSheetBackground"
             color: root.backgroundColor
             radius: Theme.radiusBorder4
+            // The edge stays visible over a dark page behind the dimming.
+            border.width: Theme.border1
+            border.color: Theme.palette.border1
             Rectangle {
                 anchors.left: parent.left
                 anchors.right: parent.right

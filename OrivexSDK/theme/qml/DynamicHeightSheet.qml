@@ -52,8 +52,12 @@ Item {
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         onClosed: root.isPresented = false
         background: Rectangle {
+            objectName: "dynamicHeightSheetBackground"
             color: Theme.palette.surface1
             radius: Theme.radiusBorder4
+            // The edge stays visible over a dark page behind the dimming.
+            border.width: Theme.border1
+            border.color: Theme.palette.border1
             Rectangle {
                 anchors.left: parent.left
                 anchors.right: parent.right

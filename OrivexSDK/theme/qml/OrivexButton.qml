@@ -34,8 +34,12 @@ Item {
         readonly property bool accent: root.buttonStyle === OrivexButton.ButtonWithAccent1Background
         // Fixed greys of a disabled button, outside the palette.
         readonly property color disabledBackground: Theme.dark ? Theme.hex("#B9B9B9") : Theme.hex("#DADADA")
+        // The accent fill, or the deeper brand blue where the accent is too
+        // light for the white caption (the dark palette).
+        readonly property color accentFill: Theme.contrastRatio(Theme.palette.onAccent1, Theme.palette.accent1) >= 4.5
+                                            ? Theme.palette.accent1 : Theme.palette.brandBase50
         readonly property color background: root.disabled ? disabledBackground
-                                                          : (accent ? Theme.palette.accent1 : Theme.palette.surface1)
+                                                          : (accent ? accentFill : Theme.palette.surface1)
         readonly property color foreground: root.disabled ? Theme.palette.onDisabled1
                                                           : (accent ? Theme.palette.onAccent1 : Theme.palette.accent1)
 
@@ -123,4 +127,9 @@ Item {
         onCanceled: _private.setDrag(false)
         onClicked: _private.tap()
     }
+
+    activeFocusOnTab: !root.disabled && root.visible
+    Keys.onSpacePressed: (event) => { event.accepted = true; if (!root.disabled) _private.tap() }
+    Keys.onReturnPressed: (event) => { event.accepted = true; if (!root.disabled) _private.tap() }
+    FocusRing { controlRadius: Math.min(Theme.radiusBorderCircle, root.height / 2) }
 }

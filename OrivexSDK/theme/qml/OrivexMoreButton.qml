@@ -33,4 +33,9 @@ Item {
         }
         onClicked: toggle()
     }
+
+    activeFocusOnTab: root.visible && root.enabled
+    Keys.onSpacePressed: (event) => { event.accepted = true; mouseArea.toggle() }
+    Keys.onReturnPressed: (event) => { event.accepted = true; mouseArea.toggle() }
+    FocusRing { controlRadius: root.width / 2 }
 }

@@ -32,26 +32,45 @@ Item {
         readonly property real spacing: small ? Theme.spacing1 : Theme.spacing2
         readonly property real padding: small ? Theme.spacing2 : Theme.spacing4
         readonly property font font: small ? Theme.bodyScaleBaseSemibold : Theme.bodyScale2Semibold
+        // The accent fill, or the deeper brand blue where the accent is too
+        // light for its white label (the dark palette).
+        readonly property color brandFill: Theme.contrastRatio(p.onAccent1, p.accent1) >= 4.5 ? p.accent1
+                                                                                             : p.brandBase50
+        // The label's token where it reads (4.5:1) on the fill, else the
+        // first of the fallbacks that does: some tokens barely differ from
+        // their fill (accent2 on surfaceContainer1 in the light palette).
+        function readable(preferred, background, fallbacks) {
+            for (const candidate of [preferred].concat(fallbacks)) {
+                if (Theme.contrastRatio(candidate, background) >= 4.5)
+                    return candidate
+            }
+            return Theme.readableOn(background)
+        }
         readonly property var colors: {
             const on = root.enabled
             switch (root.style) {
             case SharedUIButton.Outline:
-                return on ? [p.surfaceContainer1, p.accent2, p.border2]
+                return on ? [p.surfaceContainer1, readable(p.accent2, p.surfaceContainer1,
+                                                           [Theme.basePalette.accent2, p.onSurface1]), p.border2]
                           : [p.disabledContainer1, p.onDisabled1, p.borderDisabled1]
             case SharedUIButton.Base:
-                return on ? [p.surfaceContainer1, p.accent2, "transparent"]
+                return on ? [p.surfaceContainer1, readable(p.accent2, p.surfaceContainer1,
+                                                           [Theme.basePalette.accent2, p.onSurface1]), "transparent"]
                           : [p.disabledContainer1, p.onDisabled1, "transparent"]
             case SharedUIButton.Destructive:
-                return on ? [p.errorContainer1, p.onError1, p.borderError1]
+                return on ? [p.errorContainer1, readable(p.onError1, p.errorContainer1, [p.error1, p.borderError1]),
+                             p.borderError1]
                           : [p.disabledContainer2, p.onDisabled2, "transparent"]
             case SharedUIButton.DestructiveOutline:
-                return on ? [p.surfaceContainer1, p.onError1, p.borderError1]
+                return on ? [p.surfaceContainer1, readable(p.onError1, p.surfaceContainer1,
+                                                           [p.error1, p.errorContainer1]), p.borderError1]
                           : [p.disabledContainer1, p.onDisabled1, p.borderDisabled1]
             case SharedUIButton.Success:
-                return on ? [p.successContainer1, p.onSuccess1, p.borderSuccess1]
+                return on ? [p.successContainer1, readable(p.onSuccess1, p.successContainer1, [p.onSurface1]),
+                             p.borderSuccess1]
                           : [p.disabledContainer2, p.onDisabled2, "transparent"]
             default:
-                return on ? [p.accent1, p.onAccent1, "transparent"]
+                return on ? [brandFill, p.onAccent1, "transparent"]
                           : [p.disabledContainer2, p.onDisabled2, "transparent"]
             }
         }
@@ -73,6 +92,12 @@ Item {
     Accessible.role: Accessible.Button
     Accessible.name: root.label
     Accessible.onPressAction: if (root.enabled) root.clicked()
+    activeFocusOnTab: root.enabled && root.visible
+    Keys.onSpacePressed: (event) => { event.accepted = true; root.clicked() }
+    Keys.onReturnPressed: (event) => { event.accepted = true; root.clicked() }
+    Keys.onEnterPressed: (event) => { event.accepted = true; root.clicked() }
+
+    FocusRing { controlRadius: background.radius }
 
     Rectangle {
         id: background

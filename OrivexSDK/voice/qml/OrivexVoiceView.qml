@@ -150,7 +150,7 @@ Rectangle {
         CircularControlButton {
             objectName: "orivex_voice_toggle_mic_button"
             iconName: root.viewModel.isMuted ? "utility/muted" : "utility/unmuted"
-            Accessible.name: root.viewModel.isMuted ? "Unmute" : "Mute"
+            Accessible.name: root.viewModel.isMuted ? Theme.localized("QX_ACCESSIBILITY_UNMUTE") : Theme.localized("QX_ACCESSIBILITY_MUTE")
             onClicked: root.viewModel.toggleMicrophone()
         }
         CircularControlButton {

@@ -12,8 +12,9 @@ Rectangle {
     property bool ready: false
     Timer { interval: 800; running: true; onTriggered: parent.ready = true }
     ChatMessageFormData { id: open }
-    // Images come through the gallery's fixture provider, which has none for
-    // this address: the card shows its photo placeholder.
+    // Images come through the gallery's fixture provider (in both views, so
+    // nothing is fetched), which has none for this address: the card shows
+    // its photo placeholder.
     ComponentViewProvider { id: provider; imageSource: galleryImageSource }
     ChatMessageFormData { id: confirmedForm; readOnly: true; didConfirmChoice: true }
     readonly property var carousel: ({ id: "k1", definition: "marvane/carousel", subComponents: [], properties: {
@@ -25,6 +26,6 @@ Rectangle {
         id: column
         width: parent.width
         ComponentView { width: parent.width; formData: open; component: carousel; viewProvider: provider }
-        ComponentView { width: parent.width; formData: confirmedForm; component: carousel }
+        ComponentView { width: parent.width; formData: confirmedForm; component: carousel; viewProvider: provider }
     }
 }

@@ -15,7 +15,7 @@ OrivexComponent component(const QString& definition, QList<OrivexComponent> chil
 
 } // namespace
 
-class TestMessageModel : public QObject {
+class TestOrivexMessage : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -182,5 +182,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMessageModel)
-#include "tst_messagemodel.moc"
+QTEST_GUILESS_MAIN(TestOrivexMessage)
+#include "tst_orivexmessage.moc"
