@@ -520,21 +520,23 @@ private Q_SLOTS:
         auto model = makeModel(logger);
         QSignalSpy finished(model.get(), &OrivexMultiModalViewModel::preparationFinished);
         const QString path = writeFile(m_userDir.filePath("swapped.pdf"), 100);
-        // Hold the pool so the copy cannot start before the swap.
-        QSemaphore gate;
+        // Hold the pool so the copy cannot start before the swap. The gate is
+        // shared with the tasks: some may only start after this test ends.
+        auto gate = std::make_shared<QSemaphore>();
         const int threads = QThreadPool::globalInstance()->maxThreadCount();
         for (int i = 0; i < threads; ++i)
-            QThreadPool::globalInstance()->start([&gate] { gate.acquire(); });
+            QThreadPool::globalInstance()->start([gate] { gate->acquire(); });
         model->pickDocument(QUrl::fromLocalFile(path));
         QVERIFY(model->isPreparingAttachment());
         QVERIFY(QFile::remove(path));
         QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-        gate.release(threads);
+        gate->release(threads);
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 5000);
         QVERIFY(!model->hasPreviewPDF());
         QVERIFY(logger->contains("MM - PDF data could not be read: not a regular file",
                                  Kestrin::LogLevel::error));
         QCOMPARE(model->toastMessage(), QStringLiteral("Something went wrong."));
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(5000));
         QFile::remove(path);
     }
 };
