@@ -15,7 +15,7 @@
 //
 //  - TypedValue1MB/<chunk>/<stored>: a whole 1 MB typed value streamed through
 //    the manager, beside TextAnswer20KB, with that many older messages in the
-//    store.
+//    store; MarkdownValue1MB: the same for a value of one long string member.
 
 #include "BenchFixtures.h"
 #include "agentservice/InProcessOrivexService.h"
@@ -289,6 +289,22 @@ void TypedValue1MB(benchmark::State& state) {
     });
 }
 
+// One long Markdown string member, about 1 MB, as a typed rich answer.
+void MarkdownValue1MB(benchmark::State& state) {
+    static const QString text = [] {
+        QString json = QStringLiteral(R"({"type":"markdown","value":")");
+        for (int i = 0; json.size() < 1024 * 1024; ++i)
+            json += QStringLiteral(R"(## Section %1\n\nThe *quarterly* numbers \"look\" steady; see )"
+                                   R"([the report](https://example.com/r/%1).\n- Zürich: **+4.2%**\n\n)")
+                        .arg(i);
+        return json + QStringLiteral(R"("})");
+    }();
+    streamThroughManager(state, text, [](const QString& piece, qint64 offset) {
+        return AbstractResponseMessage(FlarionChunkMessage{
+            QStringLiteral("msg"), kListType, JSEncodableValue::string(piece), offset, std::nullopt});
+    });
+}
+
 void TextAnswer20KB(benchmark::State& state) {
     static const QString text = answerText(20 * 1024);
     streamThroughManager(state, text, [](const QString& piece, qint64 offset) {
@@ -324,6 +340,7 @@ BENCHMARK(TypedValue1MB)
     ->Args({1024, 0})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+BENCHMARK(MarkdownValue1MB)->Args({16, 0})->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(TextAnswer20KB)
     ->Args({16, 0})
     ->Args({16, 1000})

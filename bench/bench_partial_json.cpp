@@ -6,12 +6,22 @@
 //    of that UTF-8 text.
 //  - StatelessPrefixes16/<doc>: parsePartialJSON of every 16-character prefix of
 //    the first 64 KB of the document; MB/s counts every prefix read.
+//  - Stream16Incremental/<doc>: the 1 MB record list or Markdown string member
+//    streamed in 16-character chunks by the incremental reader, an answer
+//    after every chunk.
 //  - Stream16/incremental and Stream16/stateless: the 1 MB record list streamed
 //    in 16-character chunks, its value answered after every chunk, by the
 //    incremental reader and by the stateless repair of the whole text so far.
 //  - ChunkAt/<position>: the incremental reader's time per 16-character chunk
 //    (append and answer) 10 KB, 100 KB and 1 MB into the record list stream,
 //    beside the stateless repair at the same place.
+//  - ChunkAtShape/<shape>/<position>: the same per-chunk time 1 MB and 8 MB
+//    (or 64 KB and 1 MB) into streams of other shapes: one long Markdown
+//    string member, one long number, one object of many small members (keys
+//    out of order, and in order), one string of \u escapes. Flat means the
+//    two positions cost the same.
+//  - StatelessShape/<shape>/<size>: parsePartialJSON of the whole text of a
+//    shape at two sizes, beside QJsonDocument/<shape>/<size>.
 #include "engine/IncrementalJSON.h"
 #include "engine/PartialJSON.h"
 
@@ -121,6 +131,79 @@ const QString& document(int which, qsizetype size) {
 
 const char* const kNames[] = {"records", "nested", "escapes", "markdown"};
 
+// Streams of one shape, long enough for `size` characters.
+QString shapeText(int shape, qsizetype size) {
+    QString text;
+    text.reserve(size + 64);
+    switch (shape) {
+    case 0: // one long Markdown string member
+        return document(3, size);
+    case 1: // one long number
+        text = u"[0."_s;
+        while (text.size() < size)
+            text += u"31415926535897932384"_s;
+        return text + u"]"_s;
+    case 2: // many small members
+        text = u"{"_s;
+        for (int i = 0; text.size() < size; ++i)
+            text += uR"("k%1":%2,)"_s.arg((qint64(i) * 7919) % 1000003).arg(i % 97);
+        return text + uR"("end":1})"_s;
+    case 4: // many small members, keys in order
+        text = u"{"_s;
+        for (int i = 0; text.size() < size; ++i)
+            text += uR"("k%1":%2,)"_s.arg(i, 8, 10, QChar(u'0')).arg(i % 97);
+        return text + uR"("z":1})"_s;
+    default: // a string of \u escapes
+        text = u"[\""_s;
+        while (text.size() < size)
+            text += u"\\u00e9\\u4e2d"_s;
+        return text + u"\"]"_s;
+    }
+}
+
+const char* const kShapes[] = {"string", "number", "members", "escapes", "ordered members"};
+
+void ChunkAtShape(benchmark::State& state) {
+    const int shape = int(state.range(0));
+    const qsizetype position = state.range(1);
+    const QString text = shapeText(shape, position + 64 * 1024);
+    Orivex::IncrementalJSON reader;
+    reader.append(QStringView(text).left(position));
+    std::optional<QJsonValue> shown = reader.value();
+    shown = reader.value();
+    qsizetype at = position;
+    for (auto _ : state) {
+        reader.append(QStringView(text).mid(at, kChunk));
+        at += kChunk;
+        if (std::optional<QJsonValue> value = reader.value())
+            shown = std::move(value);
+    }
+    if (!shown)
+        state.SkipWithError("no value");
+    benchmark::DoNotOptimize(shown);
+    state.SetLabel(kShapes[shape]);
+}
+
+void StatelessShape(benchmark::State& state) {
+    const QString text = shapeText(int(state.range(0)), state.range(1));
+    for (auto _ : state) {
+        auto value = Orivex::parsePartialJSON(text);
+        benchmark::DoNotOptimize(value);
+    }
+    state.SetLabel(kShapes[state.range(0)]);
+    state.SetBytesProcessed(state.iterations() * text.size());
+}
+
+void QJsonDocumentShape(benchmark::State& state) {
+    const QByteArray utf8 = shapeText(int(state.range(0)), state.range(1)).toUtf8();
+    for (auto _ : state) {
+        QJsonDocument value = QJsonDocument::fromJson(utf8);
+        benchmark::DoNotOptimize(value);
+    }
+    state.SetLabel(kShapes[state.range(0)]);
+    state.SetBytesProcessed(state.iterations() * utf8.size());
+}
+
 void Stateless(benchmark::State& state) {
     const QString& text = document(int(state.range(0)), kMB);
     if (!Orivex::parsePartialJSON(text)) {
@@ -167,7 +250,8 @@ void StatelessPrefixes16(benchmark::State& state) {
 // The stream as the chunk store reads it: the last answer stays alive (it is
 // shown) while the next chunk is read.
 void Stream16Incremental(benchmark::State& state) {
-    const QString& text = document(0, kMB);
+    const QString& text = document(int(state.range(0)), kMB);
+    state.SetLabel(kNames[state.range(0)]);
     qint64 chunks = 0;
     for (auto _ : state) {
         Orivex::IncrementalJSON reader;
@@ -251,7 +335,28 @@ BENCHMARK(ChunkAtStateless)
     ->Arg(kMB)
     ->Iterations(64)
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK(Stream16Incremental)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(ChunkAtShape)
+    ->Args({0, 10 * 1024})
+    ->Args({0, 100 * 1024})
+    ->Args({0, kMB})
+    ->Args({1, 64 * 1024})
+    ->Args({1, kMB})
+    ->Args({2, kMB})
+    ->Args({2, 8 * kMB})
+    ->Args({3, kMB})
+    ->Args({3, 8 * kMB})
+    ->Args({4, kMB})
+    ->Args({4, 8 * kMB})
+    ->Iterations(256)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(StatelessShape)
+    ->Args({2, kMB})
+    ->Args({2, 8 * kMB})
+    ->Args({3, kMB})
+    ->Args({3, 8 * kMB})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(QJsonDocumentShape)->Args({2, kMB})->Args({2, 8 * kMB})->Unit(benchmark::kMillisecond);
+BENCHMARK(Stream16Incremental)->Arg(0)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Stream16Stateless)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 BENCHMARK_MAIN();

@@ -2,10 +2,19 @@
 // 64-byte prefix of it (each update parses the text so far again), and 1 MB
 // inputs that would be quadratic for a parser that searched ahead from every
 // "&" or "<".
+//  - ViewModelStream64: the 200 KB answer fed to OrivexRichTextViewModel in 64-byte
+//    updates (each reads on from the last checkpoint), beside one whole parse
+//    of the final text through a fresh view model (ViewModelWhole).
+//  - LinkAroundRuns/<bytes>: `<a href='http://e.invalid/` + n/2 characters +
+//    `'>` around n/2 characters of `x<b>x</b>`, parsed and turned into rows;
+//    the peak resident memory is reported beside the time.
+#include "components/OrivexRichTextViewModel.h"
 #include "typemapping/RichTextParser.h"
 #include "typemapping/RichTextPlainText.h"
 
 #include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
 
 using namespace Orivex;
 
@@ -57,6 +66,56 @@ void BM_RichTextEvery64BytePrefix(benchmark::State& state) {
     state.counters["updates"] = static_cast<double>(text.size() / 64);
 }
 BENCHMARK(BM_RichTextEvery64BytePrefix)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_ViewModelStream64(benchmark::State& state) {
+    const QString& text = streamedAnswer();
+    for (auto _ : state) {
+        OrivexRichTextViewModel model;
+        model.setIsPartial(true);
+        for (qsizetype end = 64; end <= text.size(); end += 64)
+            model.setValue(text.left(end));
+        model.setIsPartial(false);
+        benchmark::DoNotOptimize(model.rowCount());
+    }
+    state.counters["updates"] = static_cast<double>(text.size() / 64);
+    state.counters["per_update"] =
+        benchmark::Counter(static_cast<double>(text.size() / 64),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ViewModelStream64)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ViewModelWhole(benchmark::State& state) {
+    const QString& text = streamedAnswer();
+    for (auto _ : state) {
+        OrivexRichTextViewModel model;
+        model.setValue(text);
+        benchmark::DoNotOptimize(model.rowCount());
+    }
+}
+BENCHMARK(BM_ViewModelWhole)->Unit(benchmark::kMillisecond);
+
+void BM_LinkAroundRuns(benchmark::State& state) {
+    const qsizetype size = state.range(0);
+    QString text = QStringLiteral("<a href='http://e.invalid/") + QString(size / 2, QLatin1Char('p')) +
+                   QStringLiteral("'>");
+    while (text.size() < size)
+        text += QStringLiteral("x<b>x</b>");
+    text += QStringLiteral("</a>");
+    for (auto _ : state) {
+        OrivexRichTextViewModel model;
+        model.setValue(text);
+        benchmark::DoNotOptimize(model.rowCount());
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["peak_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+BENCHMARK(BM_LinkAroundRuns)
+    ->Arg(16 * 1024)
+    ->Arg(64 * 1024)
+    ->Arg(1024 * 1024)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 void BM_RichTextPathological(benchmark::State& state, QString unit) {
     QString text;

@@ -71,7 +71,7 @@ function(_orivex_plugin_class_of uri out)
 endfunction()
 
 function(orivex_add_qml_subsystem name)
-    cmake_parse_arguments(ARG "" "URI" "DEPS;QML_IMPORTS" ${ARGN})
+    cmake_parse_arguments(ARG "" "URI" "DEPS;QML_IMPORTS;PUBLIC_QML_IMPORTS" ${ARGN})
     if(NOT ARG_URI)
         message(FATAL_ERROR "orivex_add_qml_subsystem(${name}): URI is required")
     endif()
@@ -102,7 +102,7 @@ function(orivex_add_qml_subsystem name)
     # The generated type registrations include the headers by file name.
     target_include_directories(${target} PRIVATE ${dir})
 
-    set(imports ${ARG_QML_IMPORTS})
+    set(imports ${ARG_QML_IMPORTS} ${ARG_PUBLIC_QML_IMPORTS})
     if(NOT name STREQUAL "theme" AND NOT "Orivex.Theme" IN_LIST imports)
         list(APPEND imports Orivex.Theme)
     endif()
@@ -123,6 +123,10 @@ function(orivex_add_qml_subsystem name)
     # QtQuick lets the QML tooling resolve the value types (color, font)
     # and base items the kit's C++ types use.
     set(dep_args DEPENDENCIES QtQuick ${imports})
+    # Modules whose types an import of this one brings along.
+    if(ARG_PUBLIC_QML_IMPORTS)
+        list(APPEND dep_args IMPORTS ${ARG_PUBLIC_QML_IMPORTS})
+    endif()
     string(REPLACE "." "/" uri_path "${ARG_URI}")
     set(cachegen_args)
     if(NOT ORIVEX_QML_AOT)

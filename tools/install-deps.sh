@@ -6,7 +6,7 @@ set -eu
 
 PACKAGES="
 build-essential cmake ninja-build ccache lld pkg-config clang-format-14
-qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools
+qt6-base-dev qt6-base-private-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools
 qt6-multimedia-dev qt6-speech-dev qt6-pdf-dev qt6-svg-dev qt6-httpserver-dev
 qt6-l10n-tools qt6-tools-dev qt6-tools-dev-tools qcoro-qt6-dev
 libqt6opengl6-dev libgl-dev

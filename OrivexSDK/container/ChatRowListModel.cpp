@@ -1,5 +1,6 @@
 #include "container/ChatRowListModel.h"
 
+#include <QQmlEngine>
 #include <QVariantMap>
 
 using namespace Qt::StringLiterals;
@@ -66,7 +67,7 @@ bool ChatRow::sameContent(const ChatRow& other) const {
     return id == other.id && kind == other.kind && sameMessage(message, other.message) &&
            participant == other.participant && joined == other.joined && agentLabel == other.agentLabel &&
            chatStatusTitle == other.chatStatusTitle && deliveryStatus == other.deliveryStatus &&
-           formReadOnly == other.formReadOnly;
+           formReadOnly == other.formReadOnly && viewModel == other.viewModel;
 }
 
 int ChatRowListModel::rowCount(const QModelIndex& parent) const {
@@ -121,6 +122,12 @@ QVariant ChatRowListModel::data(const QModelIndex& index, int role) const {
         return row.message ? row.message->timestamp : row.createdAt;
     case FormReadOnlyRole:
         return row.formReadOnly;
+    case ViewModelRole:
+        if (row.viewModel)
+            QQmlEngine::setObjectOwnership(row.viewModel.data(), QQmlEngine::CppOwnership);
+        return QVariant::fromValue(row.viewModel.data());
+    case RowKindRole:
+        return row.rowKind;
     default:
         return {};
     }
@@ -143,7 +150,9 @@ QHash<int, QByteArray> ChatRowListModel::roleNames() const {
             {ChatStatusTitleRole, "chatStatusTitle"},
             {DeliveryStatusRole, "deliveryStatus"},
             {TimestampRole, "timestamp"},
-            {FormReadOnlyRole, "formReadOnly"}};
+            {FormReadOnlyRole, "formReadOnly"},
+            {ViewModelRole, "viewModel"},
+            {RowKindRole, "rowKind"}};
 }
 
 int ChatRowListModel::indexOfId(const QString& id) const {
@@ -158,57 +167,28 @@ QString ChatRowListModel::idAt(int row) const {
     return row >= 0 && row < m_rows.size() ? m_rows.at(row).id : QString();
 }
 
-void ChatRowListModel::setRows(QList<ChatRow> rows) {
-    const int before = count();
-    auto findFrom = [this](const QString& id, qsizetype from) -> qsizetype {
-        for (qsizetype j = from; j < m_rows.size(); ++j) {
-            if (m_rows.at(j).id == id)
-                return j;
+void ChatRowListModel::setRow(std::optional<ChatRow> row) {
+    const bool hadRow = !m_rows.isEmpty();
+    if (hadRow && row && m_rows.constFirst().id == row->id) {
+        // The same row: an update in place, announced only when it changed.
+        if (!m_rows.constFirst().sameContent(*row)) {
+            m_rows[0] = std::move(*row);
+            const QModelIndex at = index(0);
+            Q_EMIT dataChanged(at, at);
         }
-        return -1;
-    };
-    auto containsFrom = [&rows](const QString& id, qsizetype from) {
-        for (qsizetype j = from; j < rows.size(); ++j) {
-            if (rows.at(j).id == id)
-                return true;
-        }
-        return false;
-    };
-
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        ChatRow& wanted = rows[i];
-        if (i < m_rows.size() && m_rows.at(i).id == wanted.id) {
-            if (!m_rows.at(i).sameContent(wanted)) {
-                m_rows[i] = wanted;
-                const QModelIndex at = index(int(i));
-                Q_EMIT dataChanged(at, at);
-            }
-            continue;
-        }
-        const qsizetype found = findFrom(wanted.id, i + 1);
-        // The rows between were dropped (or moved down, when the new list
-        // still holds them later: they come back as inserts).
-        if (found > 0 && !containsFrom(m_rows.at(i).id, i + 1)) {
-            beginRemoveRows({}, int(i), int(found - 1));
-            m_rows.remove(i, found - i);
-            endRemoveRows();
-            if (!m_rows.at(i).sameContent(wanted)) {
-                m_rows[i] = wanted;
-                const QModelIndex at = index(int(i));
-                Q_EMIT dataChanged(at, at);
-            }
-            continue;
-        }
-        beginInsertRows({}, int(i), int(i));
-        m_rows.insert(i, wanted);
-        endInsertRows();
+        return;
     }
-    if (m_rows.size() > rows.size()) {
-        beginRemoveRows({}, int(rows.size()), int(m_rows.size() - 1));
-        m_rows.resize(rows.size());
+    if (hadRow) {
+        beginRemoveRows({}, 0, 0);
+        m_rows.clear();
         endRemoveRows();
     }
-    if (count() != before)
+    if (row) {
+        beginInsertRows({}, 0, 0);
+        m_rows.append(std::move(*row));
+        endInsertRows();
+    }
+    if (hadRow != !m_rows.isEmpty())
         Q_EMIT countChanged();
 }
 

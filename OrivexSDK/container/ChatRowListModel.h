@@ -3,9 +3,11 @@
 #include "agentservice/OrivexService.h"
 #include "container/ContainerTypes.h"
 #include "core/OrivexMessage.h"
+#include "messages/ConversationUIMessageViewModel.h"
 
 #include <QAbstractListModel>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 #include <optional>
@@ -32,16 +34,18 @@ struct ChatRow {
     bool formReadOnly = false;
     // Time the row was made (participant rows), milliseconds since 1970.
     qint64 createdAt = 0;
+    // The row's view model in the chat list (none for rows made for a card).
+    QPointer<ConversationUIMessageViewModel> viewModel;
+    // How the message module draws it (MessageRow::Kind).
+    int rowKind = 0;
 
     bool isResponse() const;
     QString text() const;
     bool sameContent(const ChatRow& other) const;
 };
 
-// The rows the chat list draws. Rows keep their identity by id: a new list
-// is applied as the inserts, removals and in-place changes that turn the old
-// list into it, so a streamed answer is a dataChanged of its one row and a
-// view never jumps.
+// The one row a card shows (its latest answer, or its stand-by row), kept by
+// id: an update of the same row is a dataChanged, another row replaces it.
 class ChatRowListModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
@@ -67,6 +71,8 @@ public:
         DeliveryStatusRole,
         TimestampRole,
         FormReadOnlyRole,
+        ViewModelRole,
+        RowKindRole,
     };
     Q_ENUM(Role)
 
@@ -81,7 +87,9 @@ public:
     Q_INVOKABLE int indexOfId(const QString& id) const;
     Q_INVOKABLE QString idAt(int row) const;
 
-    void setRows(QList<ChatRow> rows);
+    // Shows `row` (none: nothing). A row with the id of the one shown
+    // replaces it in place; another id replaces the row.
+    void setRow(std::optional<ChatRow> row);
 
 Q_SIGNALS:
     void countChanged();

@@ -218,7 +218,8 @@ void ConversationUIContainerViewModel::activateSession(const QString& agentId, d
         m_currentSession->setSelectedAgentInfo(m_selectedAgent);
         setCurrentAgent(agentId, agent ? agent->agentType : std::nullopt);
         m_sessionMessages = *saved;
-        m_uiConvertedMessages = transformMessages(m_sessionMessages, false);
+        m_lastRowId.clear();
+        m_standBy.reset();
         updateDisplayMessages();
         if (found) {
             subscribeToSession();
@@ -301,7 +302,8 @@ QCoro::Task<> ConversationUIContainerViewModel::createAgentConversation(
     // The rows of the conversation left are not this one's: the comparison
     // that locks the latest form starts clean.
     self->m_sessionMessages.clear();
-    self->m_uiConvertedMessages.clear();
+    self->m_lastRowId.clear();
+    self->m_standBy.reset();
     self->m_sessions.insert(created->conversationId(), created);
     self->m_currentSession = created;
     Q_EMIT self->currentSessionChanged();

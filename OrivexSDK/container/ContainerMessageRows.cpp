@@ -1,24 +1,21 @@
-// The message module's rows under the chat list: the container's list
-// decides which rows show and in which order; a message row is drawn by the
-// message module's row view with its own row view model.
+// The chat list of each conversation shown: the message module's list model
+// over the conversation, with the providers of this chat's rows, its form
+// sheet and its form views.
 
 #include "container/ConversationUIContainerViewModel.h"
 
 #include <QQmlEngine>
 #include <QSet>
 
-#ifdef ORIVEX_CONTAINER_MESSAGE_ROWS
 #include "forms/OrivexFormsFactory.h"
 #include "messages/ConversationUIMessageViewModel.h"
 #include "messages/MessageListModel.h"
 #include "messages/ReadbackAppender.h"
-#endif
 
 namespace Orivex {
 
 using namespace Qt::StringLiterals;
 
-#ifdef ORIVEX_CONTAINER_MESSAGE_ROWS
 namespace {
 
 // Forwards the transformer's form sheet calls to the chat view model. Held
@@ -61,36 +58,8 @@ private:
 };
 
 } // namespace
-#endif
 
-void ConversationUIContainerViewModel::rebuildMessageRows() {
-#ifdef ORIVEX_CONTAINER_MESSAGE_ROWS
-    if (m_messageRowsSession == m_currentSession.get() && m_messageRows)
-        return;
-    if (m_messageRows && m_messageRowsSession)
-        m_parkedMessageRows.insert(m_messageRowsSession, m_messageRows);
-    m_messageRows = nullptr;
-    m_messageRowsSession = m_currentSession.get();
-    QPointer<QAbstractListModel> parked = m_parkedMessageRows.take(m_currentSession.get());
-    // Rows of conversations the chat no longer keeps go.
-    QSet<const OrivexConversation*> kept;
-    for (const OrivexConversationPtr& session : std::as_const(m_sessions))
-        kept.insert(session.get());
-    for (auto it = m_parkedMessageRows.begin(); it != m_parkedMessageRows.end();) {
-        if (it.value() && kept.contains(it.key())) {
-            ++it;
-            continue;
-        }
-        delete it.value().data();
-        it = m_parkedMessageRows.erase(it);
-    }
-    if (parked) {
-        m_messageRows = parked;
-        Q_EMIT messageRowsChanged();
-        return;
-    }
-    if (!m_savedFormData)
-        m_savedFormData = std::make_shared<SavedFormDataStore>();
+MessageRowEnvironment ConversationUIContainerViewModel::rowEnvironment() const {
     MessageRowEnvironment environment;
     environment.session = m_currentSession;
     environment.user = m_user;
@@ -104,7 +73,40 @@ void ConversationUIContainerViewModel::rebuildMessageRows() {
     environment.viewProvider = m_viewProvider;
     environment.readbackTextAppenderFactory =
         std::make_shared<OrivexReadbackAppenderFactory>(m_readbackContainer);
-    auto* rows = new MessageListModel(m_currentSession, std::move(environment), m_savedFormData, this);
+    return environment;
+}
+
+void ConversationUIContainerViewModel::rebuildMessageRows() {
+    if (m_messageRowsSession == m_currentSession.get() && m_messageRows)
+        return;
+    if (m_messageRows && m_messageRowsSession)
+        m_parkedMessageRows.insert(m_messageRowsSession, m_messageRows);
+    m_messageRows = nullptr;
+    m_messageRowsSession = m_currentSession.get();
+    QPointer<MessageListModel> parked = m_parkedMessageRows.take(m_currentSession.get());
+    // Rows of conversations the chat no longer keeps go.
+    QSet<const OrivexConversation*> kept;
+    for (const OrivexConversationPtr& session : std::as_const(m_sessions))
+        kept.insert(session.get());
+    for (auto it = m_parkedMessageRows.begin(); it != m_parkedMessageRows.end();) {
+        if (it.value() && kept.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        delete it.value().data();
+        it = m_parkedMessageRows.erase(it);
+    }
+    // The rows around the conversation's own belong to the model shown.
+    m_standByRow.reset();
+    m_endedRow.reset();
+    if (parked) {
+        m_messageRows = parked;
+        Q_EMIT messageRowsChanged();
+        return;
+    }
+    if (!m_savedFormData)
+        m_savedFormData = std::make_shared<SavedFormDataStore>();
+    auto* rows = new MessageListModel(m_currentSession, rowEnvironment(), m_savedFormData, this);
     if (!m_formSheetPresenter)
         m_formSheetPresenter = std::make_shared<ContainerFormSheetPresenter>(this);
     rows->transformer()->setFormSheetPresenter(m_formSheetPresenter);
@@ -130,13 +132,11 @@ void ConversationUIContainerViewModel::rebuildMessageRows() {
         });
     m_messageRows = rows;
     Q_EMIT messageRowsChanged();
-#endif
 }
 
 void ConversationUIContainerViewModel::forwardDeliveryStatus(
     const QString& rowId, OrivexService::MessageDeliveryStatus::DeliveryStatus status, qint64 timestamp) {
-#ifdef ORIVEX_CONTAINER_MESSAGE_ROWS
-    auto* row = qobject_cast<ConversationUIMessageViewModel*>(rowViewModel(rowId));
+    ConversationUIMessageViewModel* row = rowViewModel(rowId);
     if (!row)
         return;
     using From = OrivexService::MessageDeliveryStatus::DeliveryStatus;
@@ -160,44 +160,12 @@ void ConversationUIContainerViewModel::forwardDeliveryStatus(
         break;
     }
     row->updateDeliveryStatus(mapped, timestamp);
-#else
-    Q_UNUSED(rowId);
-    Q_UNUSED(status);
-    Q_UNUSED(timestamp);
-#endif
 }
 
 QQmlEngine* ConversationUIContainerViewModel::viewEngine() const {
     if (m_viewEngine)
         return m_viewEngine;
     return qobject_cast<QQmlEngine*>(qjsEngine(this));
-}
-
-QObject* ConversationUIContainerViewModel::rowViewModel(const QString& id) const {
-#ifdef ORIVEX_CONTAINER_MESSAGE_ROWS
-    if (auto* rows = qobject_cast<MessageListModel*>(m_messageRows.data())) {
-        QObject* viewModel = rows->viewModelForId(id);
-        if (viewModel)
-            QQmlEngine::setObjectOwnership(viewModel, QQmlEngine::CppOwnership);
-        return viewModel;
-    }
-#else
-    Q_UNUSED(id);
-#endif
-    return nullptr;
-}
-
-int ConversationUIContainerViewModel::rowKind(const QString& id) const {
-#ifdef ORIVEX_CONTAINER_MESSAGE_ROWS
-    if (auto* rows = qobject_cast<MessageListModel*>(m_messageRows.data())) {
-        const int row = rows->rowOf(id);
-        if (row >= 0)
-            return rows->data(rows->index(row), MessageListModel::KindRole).toInt();
-    }
-#else
-    Q_UNUSED(id);
-#endif
-    return -1;
 }
 
 } // namespace Orivex

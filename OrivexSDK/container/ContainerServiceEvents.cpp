@@ -104,7 +104,8 @@ void ConversationUIContainerViewModel::handleParticipantChange(const Participant
                                                                bool joined) {
     m_recentParticipantChanges.insert(message.id, message);
     Q_EMIT recentParticipantChangesChanged();
-    m_uiConvertedMessages.append(makeParticipantStatusMessage(message, joined));
+    if (m_messageRows)
+        m_messageRows->insertStatusRow(makeParticipantStatusMessage(message, joined));
     updateDisplayMessages();
     if (joined) {
         if (message.participantRole == ParticipantRole::agent) {
@@ -223,39 +224,13 @@ QString ConversationUIContainerViewModel::makeAttributedStatusText(const QString
 }
 
 void ConversationUIContainerViewModel::handleDeliveryStatus(const MessageDeliveryStatusEvent& event) {
-    QString rowId;
-    for (const ChatRow& row : std::as_const(m_uiConvertedMessages)) {
-        if (row.message && row.message->responseId == event.messageId) {
-            rowId = row.id;
-            break;
-        }
-    }
-    if (rowId.isEmpty()) {
+    if (!rowViewModel(event.messageId)) {
         log(Kestrin::LogLevel::warning,
             u"No message found for delivery status update, ID: "_s + event.messageId);
         return;
     }
     // The message row draws the delivered or read line under the message.
-    forwardDeliveryStatus(rowId, event.deliveryStatus, event.timestamp);
-    using Status = MessageDeliveryStatus::DeliveryStatus;
-    QString key;
-    if (event.deliveryStatus == Status::read)
-        key = u"QX_MESSAGE_READ"_s;
-    else if (event.deliveryStatus == Status::delivered)
-        key = u"QX_MESSAGE_DELIVERED"_s;
-    else
-        return;
-    const QString readText = OriVexLocalization::localized(u"QX_MESSAGE_READ"_s);
-    const QString current = m_deliveryStatus.value(event.messageId);
-    if (key == u"QX_MESSAGE_DELIVERED"_s && current.startsWith(readText))
-        return;
-    const QString time = QDateTime::fromSecsSinceEpoch(event.timestamp).toLocalTime().toString(u"HH:mm"_s);
-    m_deliveryStatus.insert(event.messageId, OriVexLocalization::localized(key) + u" "_s + time);
-    for (ChatRow& row : m_uiConvertedMessages) {
-        if (row.message && row.message->responseId == event.messageId)
-            row.deliveryStatus = m_deliveryStatus.value(event.messageId);
-    }
-    updateDisplayMessages();
+    forwardDeliveryStatus(event.messageId, event.deliveryStatus, event.timestamp);
 }
 
 } // namespace Orivex

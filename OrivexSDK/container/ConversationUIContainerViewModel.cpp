@@ -94,7 +94,6 @@ ConversationUIContainerViewModel::ConversationUIContainerViewModel(Creation& cre
     , m_eventSettings(creation.eventSettings)
     , m_timings(creation.timings)
     , m_viewEngine(creation.viewEngine) {
-    m_displayModel = new ChatRowListModel(this);
     m_currentSession = creation.conversation;
     m_sessions.insert(m_currentSession->conversationId(), m_currentSession);
     m_optionsViewModel = new OrivexConversationOptionsViewModel(this);
@@ -223,6 +222,9 @@ void ConversationUIContainerViewModel::setResponseState(OrivexResponseState stat
 
 void ConversationUIContainerViewModel::responseStateDidChange() {
     using Kind = OrivexResponseState::Kind;
+    // An answer arriving ends a pending request to scroll to the bottom.
+    if (m_responseState.kind == Kind::NewMessage)
+        setScrollToBottom(false);
     QPointer<ConversationUIContainerViewModel> weak(this);
     switch (m_responseState.kind) {
     case Kind::NewMessage: {
@@ -286,6 +288,26 @@ void ConversationUIContainerViewModel::setIsChatResetting(bool value) {
         return;
     m_isChatResetting = value;
     Q_EMIT isChatResettingChanged();
+}
+
+void ConversationUIContainerViewModel::setScrollToBottom(bool value) {
+    // Every write is a request, also one that repeats the value.
+    m_scrollToBottom = value;
+    Q_EMIT scrollToBottomChanged();
+}
+
+void ConversationUIContainerViewModel::setScrollTo(const QString& id) {
+    if (m_scrollTo == id)
+        return;
+    m_scrollTo = id;
+    Q_EMIT scrollToChanged();
+}
+
+void ConversationUIContainerViewModel::setWasTranscribingOnSubmit(bool value) {
+    if (m_wasTranscribingOnSubmit == value)
+        return;
+    m_wasTranscribingOnSubmit = value;
+    Q_EMIT wasTranscribingOnSubmitChanged();
 }
 
 void ConversationUIContainerViewModel::setInputTextEmpty(bool empty) {
@@ -428,6 +450,7 @@ void ConversationUIContainerViewModel::handleConversationState(OrivexConversatio
         setShowConversationEndedMessage(false);
         return;
     case OrivexConversationState::active:
+        settleEmptyChat();
         // A conversation made by a switch gets its manager only when its
         // session starts; the selected agent is handed on once it has one.
         if (m_selectedAgent && !m_currentSession->selectedAgentInfo())
@@ -438,6 +461,7 @@ void ConversationUIContainerViewModel::handleConversationState(OrivexConversatio
         setShowConversationEndedMessage(m_currentSession->hasEnded());
         return;
     case OrivexConversationState::error:
+        settleEmptyChat();
         setContainerState(ContainerState::Error);
         setShowConversationEndedMessage(false);
         return;
@@ -445,9 +469,17 @@ void ConversationUIContainerViewModel::handleConversationState(OrivexConversatio
     case OrivexConversationState::receiving:
         return;
     case OrivexConversationState::ended:
+        settleEmptyChat();
         setShowConversationEndedMessage(true);
         return;
     }
+}
+
+void ConversationUIContainerViewModel::settleEmptyChat() {
+    // The stand-by row of a starting session goes once the session left its
+    // start without a message.
+    if (m_currentSession->messageCount() == 0 && !m_sessionMessages.isEmpty())
+        handleSessionMessages({});
 }
 
 void ConversationUIContainerViewModel::updateSession(OrivexConversationPtr session) {
@@ -456,7 +488,8 @@ void ConversationUIContainerViewModel::updateSession(OrivexConversationPtr sessi
     // The conversation bound here wins over a switch still on its way.
     cancelPendingSwitch();
     m_sessionMessages.clear();
-    m_uiConvertedMessages.clear();
+    m_lastRowId.clear();
+    m_standBy.reset();
     setCurrentParticipant(std::nullopt, std::nullopt);
     setShowConversationEndedMessage(false);
     m_sessions.insert(session->conversationId(), session);
@@ -543,89 +576,156 @@ std::optional<QString> ConversationUIContainerViewModel::rowAgentLabel() const {
     return std::nullopt;
 }
 
-QList<ChatRow> ConversationUIContainerViewModel::transformMessages(const QList<OrivexMessage>& messages,
-                                                                   bool carrySynthesised) const {
-    QList<ChatRow> rows;
-    rows.reserve(messages.size() + 2);
-    const std::optional<QString> label = rowAgentLabel();
-    for (const OrivexMessage& message : messages) {
-        ChatRow row;
-        row.id = message.responseId;
-        const bool standBy = message.state.kind == OrivexMessageState::Kind::progressIndicator &&
-                             message.components.isEmpty() && message.message.value_or(QString()).isEmpty();
-        row.kind = standBy ? OrivexContainer::RowKind::StandBy : OrivexContainer::RowKind::Message;
-        row.message = message;
-        if (!message.isUserMessage)
-            row.agentLabel = label;
-        row.deliveryStatus = m_deliveryStatus.value(message.responseId);
-        row.formReadOnly = m_formReadOnly.value(message.responseId, false);
-        rows.append(std::move(row));
-    }
-    // Rows that show a view and no response (participant rows) stay in
-    // the list, each at its place in time: before the first message that
-    // came after it.
-    if (carrySynthesised) {
-        for (const ChatRow& row : m_uiConvertedMessages) {
-            if (row.kind != OrivexContainer::RowKind::Participant)
-                continue;
-            const auto later = std::find_if(rows.begin(), rows.end(), [&row](const ChatRow& other) {
-                return other.kind != OrivexContainer::RowKind::Participant && other.message &&
-                       other.message->timestamp > row.createdAt;
-            });
-            rows.insert(later, row);
-        }
-    }
-    return rows;
+bool ConversationUIContainerViewModel::awaitsFirstMessage() const {
+    // While the session starts, its welcome message may still come; once it
+    // runs (or failed, or ended), an empty chat waits for the user instead.
+    const OrivexConversationState state = m_currentSession->conversationState();
+    return state == OrivexConversationState::initializing || state == OrivexConversationState::refreshing;
 }
 
 void ConversationUIContainerViewModel::handleSessionMessages(const QList<OrivexMessage>& messages) {
     m_sessionMessages = messages;
-    if (messages.isEmpty())
-        m_sessionMessages = {makeLoadingPlaceholderMessage()};
+    if (messages.isEmpty()) {
+        if (awaitsFirstMessage())
+            m_sessionMessages = {standByMessage()};
+        else if (m_responseState.isLoading())
+            // No answer is on its way in an empty running chat: the input
+            // must accept the first message.
+            setResponseState(OrivexResponseState::neutral());
+    }
     updateResponseState(messages);
     if (!messages.isEmpty() && messages.constLast().isUserMessage) {
         pruneMessageCache(messages);
         if (!m_currentSession->isHumanAgentMode())
-            m_sessionMessages.append(makeLoadingPlaceholderMessage());
+            m_sessionMessages.append(standByMessage());
     }
+    // The stand-by message is the last entry only while it shows.
+    if (m_standBy &&
+        (m_sessionMessages.isEmpty() || m_sessionMessages.constLast().responseId != m_standBy->responseId))
+        m_standBy.reset();
     markLastFormReadOnly();
     if (shouldShowWelcomeUtterances())
         requestWelcomeUtterances();
-    m_uiConvertedMessages = transformMessages(m_sessionMessages, true);
+    // The conversation's rows follow its change notices in the chat list
+    // itself (one row per change); only the rows around them are set here.
     updateDisplayMessages();
 }
 
+OrivexMessage ConversationUIContainerViewModel::standByMessage() {
+    const OrivexMessage fresh = makeLoadingPlaceholderMessage();
+    if (!m_standBy)
+        m_standBy = fresh;
+    return *m_standBy;
+}
+
 void ConversationUIContainerViewModel::updateDisplayMessages() {
-    QList<ChatRow> rows = m_uiConvertedMessages;
-    // Locked forms reach their row's form; a pre-chat form already
-    // submitted leaves the list (it stays reachable from the options).
-    rows.removeIf([this](const ChatRow& row) {
-        QObject* rowModel = rowViewModel(row.id);
-        QObject* form = rowModel ? rowModel->property("formData").value<QObject*>() : nullptr;
-        if (!form)
-            return false;
-        if (row.formReadOnly && !form->property("readOnly").toBool())
-            form->setProperty("readOnly", true);
-        return rowModel->property("isPreChatForm").toBool() &&
-               form->property("isPreChatFormSubmitted").toBool();
-    });
-    if (m_showConversationEndedMessage)
-        rows.append(makeConversationEndedMessage());
-    m_displayModel->setRows(std::move(rows));
+    if (MessageListModel* rows = m_messageRows) {
+        QList<ConversationUIMessage> trailing;
+        if (m_standBy) {
+            if (!m_standByRow || m_standByRow->id != m_standBy->responseId)
+                m_standByRow = rows->transformer()->rowFor(*m_standBy, nullptr, m_currentParticipantName);
+            trailing.append(*m_standByRow);
+        } else {
+            m_standByRow.reset();
+        }
+        // A submitted pre-chat form stays in the list: its row draws nothing
+        // (it is reachable from the options).
+        if (m_showConversationEndedMessage) {
+            if (!m_endedRow)
+                m_endedRow = makeConversationEndedMessage();
+            trailing.append(*m_endedRow);
+        } else {
+            m_endedRow.reset();
+        }
+        rows->setTrailingRows(std::move(trailing));
+    }
     Q_EMIT displayMessagesChanged();
     setHideInteractionContent(false);
 }
 
+ConversationUIMessageViewModel* ConversationUIContainerViewModel::rowViewModel(const QString& id) const {
+    return m_messageRows ? m_messageRows->viewModelForId(id) : nullptr;
+}
+
 QObject* ConversationUIContainerViewModel::submittedPreChatForm() const {
-    if (m_uiConvertedMessages.isEmpty())
+    if (!m_messageRows || m_messageRows->rows().isEmpty())
         return nullptr;
-    QObject* rowModel = rowViewModel(m_uiConvertedMessages.constFirst().id);
-    QObject* form = rowModel ? rowModel->property("formData").value<QObject*>() : nullptr;
-    if (!form || !rowModel->property("isPreChatForm").toBool() ||
-        !form->property("isPreChatFormSubmitted").toBool() ||
-        !form->property("contentForSheet").value<QObject*>())
+    ConversationUIMessageViewModel* first = m_messageRows->rows().constFirst().viewModel.get();
+    ChatMessageFormData* form = first ? first->formData() : nullptr;
+    if (!form || !first->isPreChatForm() || !form->isPreChatFormSubmitted() || !form->contentForSheet())
         return nullptr;
     return form;
+}
+
+ChatRow ConversationUIContainerViewModel::chatRowOf(const ConversationUIMessage& row) const {
+    ChatRow value;
+    value.id = row.id;
+    ConversationUIMessageViewModel* vm = row.viewModel.get();
+    switch (row.kind()) {
+    case MessageRow::Kind::Participant:
+        value.kind = OrivexContainer::RowKind::Participant;
+        break;
+    case MessageRow::Kind::ConversationEnded:
+        value.kind = OrivexContainer::RowKind::ConversationEnded;
+        break;
+    default:
+        value.kind = m_standBy && row.id == m_standBy->responseId ? OrivexContainer::RowKind::StandBy
+                                                                  : OrivexContainer::RowKind::Message;
+        break;
+    }
+    if (vm) {
+        value.message = vm->message();
+        value.chatStatusTitle = vm->chatStatusComponentTitle();
+        value.deliveryStatus = vm->deliveryStatusText();
+        value.formReadOnly = vm->formData() && vm->formData()->readOnly();
+    }
+    value.participant = row.participant;
+    value.joined = row.participantJoined;
+    value.agentLabel = row.selectedAgentName;
+    value.viewModel = vm;
+    value.rowKind = int(row.kind());
+    if (vm && vm->messageContent() && !vm->message())
+        value.createdAt = m_messageRows ? m_messageRows->transformer()->sortTimestamp(row) : 0;
+    return value;
+}
+
+QList<ChatRow> ConversationUIContainerViewModel::rowValues(bool shownOnly) const {
+    QList<ChatRow> values;
+    if (!m_messageRows)
+        return values;
+    values.reserve(m_messageRows->count());
+    for (int i = 0; i < m_messageRows->count(); ++i) {
+        const ConversationUIMessage& row = m_messageRows->rowAt(i);
+        if (m_endedRow && row.id == m_endedRow->id && !shownOnly)
+            continue;
+        // A submitted pre-chat form is not shown (its row draws nothing).
+        const ConversationUIMessageViewModel* vm = row.viewModel.get();
+        if (shownOnly && vm && vm->isPreChatForm() && vm->formData() &&
+            vm->formData()->isPreChatFormSubmitted())
+            continue;
+        values.append(chatRowOf(row));
+    }
+    return values;
+}
+
+QList<ChatRow> ConversationUIContainerViewModel::displayRows() const {
+    return rowValues(true);
+}
+
+QList<ChatRow> ConversationUIContainerViewModel::uiConvertedMessages() const {
+    return rowValues(false);
+}
+
+std::optional<ChatRow> ConversationUIContainerViewModel::lastConvertedMessage() const {
+    if (!m_messageRows)
+        return std::nullopt;
+    for (int i = m_messageRows->count() - 1; i >= 0; --i) {
+        const ConversationUIMessage& row = m_messageRows->rowAt(i);
+        if (m_endedRow && row.id == m_endedRow->id)
+            continue;
+        return chatRowOf(row);
+    }
+    return std::nullopt;
 }
 
 void ConversationUIContainerViewModel::pruneMessageCache(const QList<OrivexMessage>& keeping) {
@@ -638,19 +738,18 @@ void ConversationUIContainerViewModel::pruneMessageCache(const QList<OrivexMessa
         for (const OrivexMessage& message : it.value())
             keep.insert(message.responseId);
     }
-    // Per-row state of messages that are gone for good.
-    for (auto it = m_deliveryStatus.begin(); it != m_deliveryStatus.end();)
-        it = keep.contains(it.key()) ? std::next(it) : m_deliveryStatus.erase(it);
-    for (auto it = m_formReadOnly.begin(); it != m_formReadOnly.end();)
-        it = keep.contains(it.key()) ? std::next(it) : m_formReadOnly.erase(it);
+    if (m_messageRows)
+        m_messageRows->transformer()->pruneCache(keep);
 }
 
 void ConversationUIContainerViewModel::markLastFormReadOnly() {
-    if (m_sessionMessages.size() == m_uiConvertedMessages.size() || m_uiConvertedMessages.isEmpty())
-        return;
-    const ChatRow& last = m_uiConvertedMessages.constLast();
-    if (!m_formReadOnly.value(last.id, false))
-        m_formReadOnly.insert(last.id, true);
+    const QString last = m_sessionMessages.isEmpty() ? QString() : m_sessionMessages.constLast().responseId;
+    if (!m_lastRowId.isEmpty() && m_lastRowId != last) {
+        ConversationUIMessageViewModel* row = rowViewModel(m_lastRowId);
+        if (row && row->formData() && !row->formData()->readOnly())
+            row->formData()->setReadOnly(true);
+    }
+    m_lastRowId = last;
 }
 
 bool ConversationUIContainerViewModel::shouldShowWelcomeUtterances() {
@@ -768,25 +867,44 @@ ChatRow ConversationUIContainerViewModel::makeLoadingMessage() const {
     return row;
 }
 
-ChatRow ConversationUIContainerViewModel::makeParticipantStatusMessage(const ParticipantMessage& participant,
-                                                                       bool joined) const {
-    ChatRow row;
+ConversationUIMessage
+ConversationUIContainerViewModel::makeParticipantStatusMessage(const ParticipantMessage& participant,
+                                                               bool joined) const {
+    ConversationMessage content;
+    content.isResponse = false;
+    content.isWelcome = false;
+    content.buttonActions = QList<Action>{};
+    content.properties = QVariantMap{
+        {u"participantData"_s, QVariantMap{{u"timestamp"_s, QDateTime::currentMSecsSinceEpoch()}}}};
+    auto* viewModel = new ConversationUIMessageViewModel(std::move(content), rowEnvironment(), {});
+    viewModel->setLoadingState(MessageRow::ResponseState::Ready);
+    ConversationUIMessage row;
     row.id = participant.id;
-    row.kind = OrivexContainer::RowKind::Participant;
+    row.isResponse = false;
+    row.selectedAgentName = rowAgentLabel();
+    row.viewModel = makeSharedViewModel(viewModel);
+    row.fixedKind = MessageRow::Kind::Participant;
     row.participant = participant;
-    row.joined = joined;
-    row.agentLabel = rowAgentLabel();
-    row.createdAt = QDateTime::currentMSecsSinceEpoch();
+    row.participantJoined = joined;
     return row;
 }
 
-ChatRow ConversationUIContainerViewModel::makeConversationEndedMessage() const {
-    ChatRow row;
+ConversationUIMessage ConversationUIContainerViewModel::makeConversationEndedMessage() const {
+    ConversationMessage content;
+    content.isWelcome = false;
+    content.buttonActions = QList<Action>{};
+    content.shouldShowChatStatus = true;
+    auto* viewModel = new ConversationUIMessageViewModel(std::move(content), rowEnvironment(), {});
+    viewModel->setLoadingState(MessageRow::ResponseState::Ready);
+    viewModel->setShouldShowChatStatus(true);
+    viewModel->setChatStatusComponentTitle(OriVexLocalization::localized(u"QX_CONVERSATION_ENDED_MESSAGE"_s));
+    viewModel->setChatStatusComponentStyle(MessageRow::NotificationStyle::GeneralMessage);
+    ConversationUIMessage row;
     row.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    row.kind = OrivexContainer::RowKind::ConversationEnded;
-    row.agentLabel = rowAgentLabel();
-    row.chatStatusTitle = OriVexLocalization::localized(u"QX_CONVERSATION_ENDED_MESSAGE"_s);
-    row.createdAt = QDateTime::currentMSecsSinceEpoch();
+    row.isResponse = true;
+    row.selectedAgentName = rowAgentLabel();
+    row.viewModel = makeSharedViewModel(viewModel);
+    row.fixedKind = MessageRow::Kind::ConversationEnded;
     return row;
 }
 
@@ -967,14 +1085,19 @@ QString ConversationUIContainerViewModel::alternateTitle() const {
 }
 
 QString ConversationUIContainerViewModel::latestResponseText() const {
-    for (auto it = m_uiConvertedMessages.crbegin(); it != m_uiConvertedMessages.crend(); ++it) {
-        if (it->kind != OrivexContainer::RowKind::Message || !it->message || it->message->isUserMessage ||
-            it->message->isWelcomeMessage)
+    if (!m_messageRows)
+        return {};
+    const auto& rows = m_messageRows->rows();
+    for (auto it = rows.crbegin(); it != rows.crend(); ++it) {
+        const ConversationUIMessageViewModel* vm = it->viewModel.get();
+        const auto& message = vm ? vm->message() : std::nullopt;
+        if (!message || message->isUserMessage || message->isWelcomeMessage)
             continue;
-        if (!it->text().isEmpty())
-            return it->text();
+        const QString text = message->message.value_or(QString());
+        if (!text.isEmpty())
+            return text;
         QStringList parts;
-        for (const OrivexComponent& component : it->message->components) {
+        for (const OrivexComponent& component : message->components) {
             const QString value = component.properties.value(u"value"_s).toString();
             if (!value.isEmpty())
                 parts.append(value);

@@ -14,6 +14,7 @@
 #include "input/OrivexInteractionController.h"
 #include "input/OrivexMultiModalViewModel.h"
 #include "logging/Logger.h"
+#include "messages/MessageListModel.h"
 #include "navigation/Navigation.h"
 #include "user/User.h"
 #include "voice/OrivexDevicePermissionChecker.h"
@@ -70,13 +71,25 @@ class ConversationUIContainerViewModel : public QObject {
     Q_PROPERTY(bool responseHasText READ responseHasText NOTIFY responseStateChanged)
     Q_PROPERTY(bool containerOpen READ containerOpen WRITE setContainerOpen NOTIFY containerOpenChanged)
     Q_PROPERTY(bool showTopBar READ showTopBar CONSTANT)
-    Q_PROPERTY(Orivex::ChatRowListModel* displayMessages READ displayMessages CONSTANT)
+    // The chat list: the conversation's rows (one view model per message,
+    // kept across updates) with the participant notices placed among them,
+    // then the stand-by and conversation-ended rows. A model per
+    // conversation shown; null before the first binding.
+    Q_PROPERTY(Orivex::MessageListModel* displayMessages READ displayMessages NOTIFY messageRowsChanged)
     // Written by the input bar, which empties the suggestions on a send.
     Q_PROPERTY(QStringList recommendedUtterances READ recommendedUtterances WRITE setRecommendedUtterances
                    NOTIFY recommendedUtterancesChanged)
     Q_PROPERTY(bool utterancesLoading READ utterancesLoading NOTIFY utterancesLoadingChanged)
     Q_PROPERTY(bool hideInteractionContent READ hideInteractionContent NOTIFY hideInteractionContentChanged)
     Q_PROPERTY(bool isChatResetting READ isChatResetting NOTIFY isChatResettingChanged)
+    // Requests to the chat list: true scrolls it to its newest row (the list
+    // lowers it again when an answer arrives); an id scrolls that row to the
+    // top (the list empties it once done).
+    Q_PROPERTY(bool scrollToBottom READ scrollToBottom WRITE setScrollToBottom NOTIFY scrollToBottomChanged)
+    Q_PROPERTY(QString scrollTo READ scrollTo WRITE setScrollTo NOTIFY scrollToChanged)
+    // Dictation ran when the user last sent (written by the input bar).
+    Q_PROPERTY(bool wasTranscribingOnSubmit READ wasTranscribingOnSubmit WRITE setWasTranscribingOnSubmit
+                   NOTIFY wasTranscribingOnSubmitChanged)
     Q_PROPERTY(bool inputTextEmpty READ inputTextEmpty WRITE setInputTextEmpty NOTIFY inputTextEmptyChanged)
     Q_PROPERTY(bool isTranscribing READ isTranscribing WRITE setIsTranscribing NOTIFY isTranscribingChanged)
     Q_PROPERTY(QString transcript READ transcript WRITE setTranscript NOTIFY transcriptChanged)
@@ -154,9 +167,6 @@ class ConversationUIContainerViewModel : public QObject {
     // The input bar's typing events (to the current session's service) and
     // send instrumentation.
     Q_PROPERTY(Orivex::OrivexInteractionController* interactionController READ interactionController CONSTANT)
-    // The message rows' own list (the message module's model with one row
-    // view model per message) when that module is linked; null otherwise.
-    Q_PROPERTY(QAbstractListModel* messageRows READ messageRows NOTIFY messageRowsChanged)
     // The process-wide debug switches the developer settings edit.
     Q_PROPERTY(QObject* debugSettings READ debugSettings CONSTANT)
 
@@ -219,13 +229,26 @@ public:
     bool containerOpen() const { return m_containerOpen; }
     void setContainerOpen(bool open);
     bool showTopBar() const { return m_showTopBar; }
-    ChatRowListModel* displayMessages() const { return m_displayModel; }
-    const QList<ChatRow>& uiConvertedMessages() const { return m_uiConvertedMessages; }
+    MessageListModel* displayMessages() const { return m_messageRows; }
+    // The displayed rows as values (the cards, the preview): everything but
+    // the conversation-ended row, or every row. Made on each call.
+    QList<ChatRow> uiConvertedMessages() const;
+    QList<ChatRow> displayRows() const;
+    // The last of uiConvertedMessages() alone; none while the list is empty.
+    std::optional<ChatRow> lastConvertedMessage() const;
+    // A row of the chat list as a value.
+    ChatRow chatRowOf(const ConversationUIMessage& row) const;
     const QList<OrivexMessage>& sessionMessages() const { return m_sessionMessages; }
     QStringList recommendedUtterances() const { return m_recommendedUtterances; }
     bool utterancesLoading() const { return m_utterancesLoading; }
     bool hideInteractionContent() const { return m_hideInteractionContent; }
     bool isChatResetting() const { return m_isChatResetting; }
+    bool scrollToBottom() const { return m_scrollToBottom; }
+    void setScrollToBottom(bool value);
+    QString scrollTo() const { return m_scrollTo; }
+    void setScrollTo(const QString& id);
+    bool wasTranscribingOnSubmit() const { return m_wasTranscribingOnSubmit; }
+    void setWasTranscribingOnSubmit(bool value);
     bool inputTextEmpty() const { return m_inputTextEmpty; }
     void setInputTextEmpty(bool empty);
     bool isTranscribing() const { return m_isTranscribing; }
@@ -284,7 +307,7 @@ public:
     const std::optional<QString>& currentParticipantName() const { return m_currentParticipantName; }
     QString currentParticipantNameText() const { return m_currentParticipantName.value_or(QString()); }
     bool showConversationEndedMessage() const { return m_showConversationEndedMessage; }
-    // Every assignment rebuilds the displayed rows.
+    // Every assignment updates the displayed rows (the ended row).
     void setShowConversationEndedMessage(bool value);
     // The queue text with its emphasised part in <b>…</b> (the rest escaped).
     const std::optional<QString>& queueStatusMessage() const { return m_queueStatusMessage; }
@@ -346,11 +369,8 @@ public:
     OrivexMultiModalViewModel* multiModalViewModel() const { return m_multiModalViewModel; }
     OrivexInteractionController* interactionController() const { return m_interactionController; }
     QObject* debugSettings() const;
-    QAbstractListModel* messageRows() const { return m_messageRows; }
-    // The message module's row view model and row kind for a message id
-    // (null and -1 without the module or the row).
-    Q_INVOKABLE QObject* rowViewModel(const QString& id) const;
-    Q_INVOKABLE int rowKind(const QString& id) const;
+    // The row view model of a message id in the chat list (null without).
+    ConversationUIMessageViewModel* rowViewModel(const QString& id) const;
     // Puts `text` on the clipboard (the developer settings' copy button).
     Q_INVOKABLE static void copyToClipboard(const QString& text);
     Q_INVOKABLE static void resetOnboardingContent();
@@ -395,6 +415,9 @@ public:
     // ---- display list
 
     void handleConversationState(OrivexConversationState state);
+    // The conversation's message list. An empty list shows the stand-by row
+    // (an answer loading) only while the session starts; an empty running
+    // chat awaits nothing and lets the user write first.
     void handleSessionMessages(const QList<OrivexMessage>& messages);
     void updateDisplayMessages();
     void pruneMessageCache(const QList<OrivexMessage>& keeping);
@@ -410,9 +433,9 @@ public:
     // ---- synthesised rows
 
     ChatRow makeLoadingMessage() const;
-    ChatRow makeParticipantStatusMessage(const OrivexService::ParticipantMessage& participant,
-                                         bool joined) const;
-    ChatRow makeConversationEndedMessage() const;
+    ConversationUIMessage makeParticipantStatusMessage(const OrivexService::ParticipantMessage& participant,
+                                                       bool joined) const;
+    ConversationUIMessage makeConversationEndedMessage() const;
 
     // ---- service events
 
@@ -484,6 +507,9 @@ Q_SIGNALS:
     void utterancesLoadingChanged();
     void hideInteractionContentChanged();
     void isChatResettingChanged();
+    void scrollToBottomChanged();
+    void scrollToChanged();
+    void wasTranscribingOnSubmitChanged();
     void inputTextEmptyChanged();
     void isTranscribingChanged();
     void transcriptChanged();
@@ -516,6 +542,8 @@ private:
     explicit ConversationUIContainerViewModel(Creation& creation, QObject* parent);
 
     void subscribeToSession();
+    bool awaitsFirstMessage() const;
+    void settleEmptyChat();
     void subscribeToServiceEvents();
     void cancelSubscriptions();
     void containerStateDidChange();
@@ -531,7 +559,12 @@ private:
     void setSelectedAgent(std::optional<OrivexService::AgentInfo> agent);
     void setAgents(QList<OrivexService::AgentInfo> agents);
     void activateSession(const QString& agentId, double startTime);
-    QList<ChatRow> transformMessages(const QList<OrivexMessage>& messages, bool carrySynthesised) const;
+    // The providers every row view model of this chat gets.
+    MessageRowEnvironment rowEnvironment() const;
+    QList<ChatRow> rowValues(bool shownOnly) const;
+    // The stand-by message while one is shown (kept, with its id, while it
+    // stays), else a new one; sets the loading indicator.
+    OrivexMessage standByMessage();
     std::optional<QString> rowAgentLabel() const;
     void log(Kestrin::LogLevel level, const QString& text) const;
     QTimer* startOneShot(int interval, std::function<void()> work);
@@ -596,15 +629,22 @@ private:
     OrivexResponseState m_responseState;
     bool m_containerOpen = false;
     QList<OrivexMessage> m_sessionMessages;
-    QList<ChatRow> m_uiConvertedMessages;
-    ChatRowListModel* m_displayModel = nullptr;
-    QHash<QString, QString> m_deliveryStatus; // message id -> delivery line
-    QHash<QString, bool> m_formReadOnly;      // row id -> locked
+    // The stand-by message shown after the conversation's messages, and its
+    // row; the conversation-ended row while shown.
+    std::optional<OrivexMessage> m_standBy;
+    std::optional<ConversationUIMessage> m_standByRow;
+    std::optional<ConversationUIMessage> m_endedRow;
+    // The last entry of the previous message list: its form locks once
+    // another entry follows it.
+    QString m_lastRowId;
     QStringList m_recommendedUtterances;
     bool m_utterancesLoading = false;
     ContainerState m_containerState = ContainerState::Stopped;
     bool m_hideInteractionContent = false;
     bool m_isChatResetting = false;
+    bool m_scrollToBottom = false;
+    QString m_scrollTo;
+    bool m_wasTranscribingOnSubmit = false;
     bool m_inputTextEmpty = true;
     bool m_isTranscribing = false;
     QString m_transcript;
@@ -644,12 +684,12 @@ private:
     OrivexConversationOptionsViewModel* m_optionsViewModel = nullptr;
     OrivexMultiModalViewModel* m_multiModalViewModel = nullptr;
     OrivexInteractionController* m_interactionController = nullptr;
-    QPointer<QAbstractListModel> m_messageRows;
+    QPointer<MessageListModel> m_messageRows;
     OrivexConversation* m_messageRowsSession = nullptr;
     // The rows of other conversations the chat keeps (agents switched
     // away from), so a switch back finds their rows and form input as
     // they were. Each holds its conversation, so a key is never reused.
-    QHash<const OrivexConversation*, QPointer<QAbstractListModel>> m_parkedMessageRows;
+    QHash<const OrivexConversation*, QPointer<MessageListModel>> m_parkedMessageRows;
     // Pre-chat form input kept across the chat's conversations.
     std::shared_ptr<SavedFormDataStore> m_savedFormData;
 };

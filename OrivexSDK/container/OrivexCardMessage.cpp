@@ -32,14 +32,17 @@ void OrivexCardMessage::setViewModel(ConversationUIContainerViewModel* viewModel
 }
 
 void OrivexCardMessage::refresh() {
-    const QList<ChatRow> messages = m_viewModel ? m_viewModel->uiConvertedMessages() : QList<ChatRow>();
+    // Only the newest row counts: it alone is made into a value.
+    QList<ChatRow> messages;
+    if (m_viewModel) {
+        if (auto last = m_viewModel->lastConvertedMessage())
+            messages.append(*last);
+    }
     const bool latest = showsLatestMessage(messages);
     if (latest)
-        m_row->setRows({messages.constLast()});
-    else if (m_loadingView)
-        m_row->setRows({*m_loadingView});
+        m_row->setRow(messages.constLast());
     else
-        m_row->setRows({});
+        m_row->setRow(m_loadingView);
     if (latest != m_showsLatestMessage) {
         m_showsLatestMessage = latest;
         Q_EMIT rowChanged();

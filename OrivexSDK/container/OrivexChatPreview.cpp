@@ -6,11 +6,9 @@
 #include "client/OrivexClient.h"
 #include "typemapping/TypeMapping.h"
 
-#ifdef ORIVEX_CONTAINER_MESSAGE_ROWS
 #include "forms/ChatMessageFormData.h"
 #include "messages/ConversationUIMessageViewModel.h"
 #include "messages/MessageTransformer.h"
-#endif
 
 #include <QCoro/QCoroTimer>
 #include <QJsonObject>
@@ -203,6 +201,11 @@ void OrivexChatPreview::queueAnswer(const QString& text) {
         d->provider->lastService()->queueAnswer(InProcessOrivexService::textAnswer(text));
 }
 
+void OrivexChatPreview::setEventDelay(int milliseconds) {
+    if (d->provider && d->provider->lastService())
+        d->provider->lastService()->setEventDelay(milliseconds);
+}
+
 bool OrivexChatPreview::receiveForm(const QVariantMap& form) {
     if (!d->provider || !d->provider->lastService())
         return false;
@@ -219,17 +222,15 @@ bool OrivexChatPreview::receiveForm(const QVariantMap& form) {
 }
 
 QObject* OrivexChatPreview::latestFormData() const {
-#ifdef ORIVEX_CONTAINER_MESSAGE_ROWS
-    if (!m_viewModel)
+    MessageListModel* rows = m_viewModel ? m_viewModel->displayMessages() : nullptr;
+    if (!rows)
         return nullptr;
-    const auto& rows = m_viewModel->uiConvertedMessages();
-    for (auto it = rows.crbegin(); it != rows.crend(); ++it) {
-        auto* row = qobject_cast<ConversationUIMessageViewModel*>(m_viewModel->rowViewModel(it->id));
+    for (int i = rows->count() - 1; i >= 0; --i) {
+        ConversationUIMessageViewModel* row = rows->viewModelAt(i);
         ChatMessageFormData* form = row ? row->formData() : nullptr;
         if (form && form->contentForSheet())
             return form;
     }
-#endif
     return nullptr;
 }
 

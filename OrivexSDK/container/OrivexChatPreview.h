@@ -71,6 +71,9 @@ public:
 
     // Queues the answer the service gives to the next utterance.
     Q_INVOKABLE void queueAnswer(const QString& text);
+    // The pause before each event of the service (ms); 0 sends each from
+    // the next turn of the event loop.
+    Q_INVOKABLE void setEventDelay(int milliseconds);
     // The agent's own options the service offers, and the titles of the
     // options replied to so far.
     Q_INVOKABLE void offerBotOptions(const QStringList& titles);

@@ -37,7 +37,7 @@ OrivexResponseCard::OrivexResponseCard(int cardIndex, int answerIndex,
     , m_toastHandler(new ContainerToastHandler(this))
     , m_isExpanded(displayMode == CardDisplayMode::Fixed) {
     if (m_viewModel) {
-        m_loadingRow->setRows({m_viewModel->makeLoadingMessage()});
+        m_loadingRow->setRow(m_viewModel->makeLoadingMessage());
         connect(m_viewModel, &ConversationUIContainerViewModel::displayMessagesChanged, this, [this] {
             refresh();
             check();
@@ -62,13 +62,18 @@ OrivexResponseCard::OrivexResponseCard(int cardIndex, int answerIndex,
 std::optional<ChatRow> OrivexResponseCard::responseMessage() const {
     if (!m_viewModel)
         return std::nullopt;
+    const MessageListModel* rows = m_viewModel->displayMessages();
+    if (!rows)
+        return std::nullopt;
+    // The conversation's rows (the stand-by row is no answer); only the row
+    // found is made into a value.
     int seen = 0;
-    for (const ChatRow& row : m_viewModel->uiConvertedMessages()) {
-        if (row.kind != OrivexContainer::RowKind::Message || !row.message ||
-            !OrivexResponseCardManager::isAnswer(*row.message))
+    for (const ConversationUIMessage& row : rows->rows()) {
+        const ConversationUIMessageViewModel* vm = row.viewModel.get();
+        if (row.fixedKind || !vm || !vm->message() || !OrivexResponseCardManager::isAnswer(*vm->message()))
             continue;
         if (seen == m_answerIndex)
-            return row;
+            return m_viewModel->chatRowOf(row);
         ++seen;
     }
     return std::nullopt;
@@ -117,7 +122,7 @@ void OrivexResponseCard::setFooterHeight(qreal height) {
 
 void OrivexResponseCard::refresh() {
     const auto row = responseMessage();
-    m_responseRow->setRows(row ? QList<ChatRow>{*row} : QList<ChatRow>{});
+    m_responseRow->setRow(row);
     Q_EMIT responseChanged();
 }
 

@@ -1,7 +1,12 @@
 #include "engine/IncrementalJSON.h"
 
 #include <QByteArrayView>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QtCore/private/qcborvalue_p.h>
+#include <QtCore/private/qjson_p.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -11,6 +16,8 @@ namespace Orivex {
 namespace {
 
 constexpr char16_t kReplacement = 0xFFFD;
+// Up to this many characters a number's text is kept whole.
+constexpr size_t kNumberTextKept = 1100;
 
 int hexValue(char16_t c) {
     if (c >= u'0' && c <= u'9')
@@ -27,6 +34,36 @@ bool isJSONWhitespace(char16_t c) {
 }
 
 } // namespace
+
+QJsonObject IncrementalJSON::buildObject(const std::vector<Member>& members) {
+    // QJsonObject keeps its keys sorted and finds the place of each insert,
+    // so members inserted in key order each land at the end: linear in the
+    // members, where inserting in reading order moves the tail every time.
+    // Of members with one key the later one counts, as with insert().
+    QJsonObject object;
+    // Keys already in order, none repeated (small objects mostly): as read.
+    bool ordered = true;
+    for (size_t i = 1; i < members.size() && ordered; ++i)
+        ordered = members[i - 1].key < members[i].key;
+    if (ordered) {
+        for (const Member& member : members)
+            object.insert(member.key, member.value);
+        return object;
+    }
+    std::vector<qsizetype> order(members.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = qsizetype(i);
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+        return members[size_t(a)].key < members[size_t(b)].key;
+    });
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (i + 1 < order.size() && members[size_t(order[i])].key == members[size_t(order[i + 1])].key)
+            continue;
+        const Member& member = members[size_t(order[i])];
+        object.insert(member.key, member.value);
+    }
+    return object;
+}
 
 IncrementalJSON::IncrementalJSON(int maxDepth)
     : m_maxDepth(maxDepth) {}
@@ -306,6 +343,11 @@ bool IncrementalJSON::number(char16_t c, bool& reprocess) {
         m_number = *next;
         if (!digit)
             m_numberIsInteger = false;
+        if (digit && m_numberText.size() >= kNumberTextKept && dropDigit(c)) {
+            m_numberCompacted = true;
+            m_numberValidLength = qsizetype(m_numberText.size());
+            return true;
+        }
         m_numberText.push_back(char(c));
         if (m_number == NumberState::Zero || m_number == NumberState::Integer ||
             m_number == NumberState::Fraction || m_number == NumberState::ExponentDigits)
@@ -327,10 +369,112 @@ bool IncrementalJSON::completeNumber() {
     return true;
 }
 
+bool IncrementalJSON::dropDigit(char16_t c) {
+    // A number's value is decided by its first 800 significant digits and by
+    // whether any later one is not zero (a double's rounding boundaries have
+    // fewer digits), and by an exponent of at most 15 digits. Digits past
+    // those are counted instead of kept, so an answer reads a bounded text
+    // however long the number grows.
+    // Called only once the text is long: the counts start then.
+    constexpr int kSignificantKept = 800;
+    constexpr int kExponentKept = 15;
+    constexpr size_t kTextKept = kNumberTextKept;
+    if (!m_numberCounted) {
+        m_numberCounted = true;
+        bool inExponent = false;
+        for (const char d : m_numberText) {
+            if (d == 'e' || d == 'E') {
+                inExponent = true;
+            } else if (d >= '0' && d <= '9') {
+                int& count = inExponent ? m_numberExponentDigits : m_numberSignificant;
+                if (count > 0 || d != '0')
+                    ++count;
+            }
+        }
+    }
+    const bool zero = c == u'0';
+    switch (m_number) {
+    case NumberState::Integer:
+        if (m_numberSignificant >= kSignificantKept) {
+            m_numberSticky = m_numberSticky || !zero;
+            ++m_numberShift;
+            return true;
+        }
+        ++m_numberSignificant;
+        return false;
+    case NumberState::Fraction:
+        if (m_numberSignificant == 0 && zero) {
+            if (m_numberText.size() < kTextKept)
+                return false;
+            --m_numberShift;
+            return true;
+        }
+        if (m_numberSignificant >= kSignificantKept) {
+            m_numberSticky = m_numberSticky || !zero;
+            return true;
+        }
+        ++m_numberSignificant;
+        return false;
+    case NumberState::ExponentDigits:
+        if (m_numberExponentDigits == 0 && zero)
+            return m_numberText.size() >= kTextKept;
+        if (m_numberExponentDigits >= kExponentKept) {
+            m_numberHugeExponent = true;
+            return true;
+        }
+        ++m_numberExponentDigits;
+        return false;
+    default:
+        return false;
+    }
+}
+
 std::optional<QJsonValue> IncrementalJSON::numberValue(qsizetype length) const {
-    const char* text = m_numberText.data();
+    if (m_numberCompacted)
+        return compactedNumberValue(length);
+    return numberValue(m_numberText.data(), length, m_numberIsInteger);
+}
+
+std::optional<QJsonValue> IncrementalJSON::compactedNumberValue(qsizetype length) const {
+    if (m_numberHugeExponent) {
+        // Out of a double's range unless the digits before it are all zero.
+        if (m_numberSignificant == 0 && !m_numberSticky)
+            return QJsonValue(qint64(0));
+        return std::nullopt;
+    }
+    std::string mantissa(m_numberText.data(), size_t(length));
+    qint64 exponent = 0;
+    const size_t e = mantissa.find_first_of("eE");
+    if (e != std::string::npos) {
+        bool negative = false;
+        for (size_t k = e + 1; k < mantissa.size(); ++k) {
+            const char d = mantissa[k];
+            if (d == '-')
+                negative = true;
+            else if (d >= '0' && d <= '9')
+                exponent = exponent * 10 + (d - '0'); // at most 15 significant digits
+        }
+        if (negative)
+            exponent = -exponent;
+        mantissa.resize(e);
+    }
+    if (!mantissa.empty() && mantissa.back() == '.')
+        mantissa.pop_back();
+    exponent += m_numberShift;
+    if (m_numberSticky) {
+        // Any digit past the kept ones that is not zero rounds like a 1 there.
+        if (mantissa.find('.') == std::string::npos)
+            --exponent;
+        mantissa.push_back('1');
+    }
+    mantissa += 'e';
+    mantissa += std::to_string(exponent);
+    return numberValue(mantissa.data(), qsizetype(mantissa.size()), false);
+}
+
+std::optional<QJsonValue> IncrementalJSON::numberValue(const char* text, qsizetype length, bool isInteger) {
     // The valid part of "1.5e" is "1.5"; of "1." it is "1", an integer.
-    const bool integer = m_numberIsInteger || std::strcspn(text, ".eE") >= size_t(length);
+    const bool integer = isInteger || std::strcspn(text, ".eE") >= size_t(length);
     if (integer) {
         const bool negative = text[0] == '-';
         const qsizetype digits = length - (negative ? 1 : 0);
@@ -373,6 +517,7 @@ bool IncrementalJSON::startValue(char16_t c) {
     case u'"':
         m_token = Token::String;
         m_stringIsKey = false;
+        ++m_stringSerial;
         m_escape = Escape::None;
         m_pendingHigh = 0;
         m_string.resize(0);
@@ -396,6 +541,13 @@ bool IncrementalJSON::startValue(char16_t c) {
             m_numberText.clear();
             m_numberText.push_back(char(c));
             m_numberIsInteger = true;
+            m_numberCompacted = false;
+            m_numberSticky = false;
+            m_numberHugeExponent = false;
+            m_numberShift = 0;
+            m_numberCounted = false;
+            m_numberSignificant = 0;
+            m_numberExponentDigits = 0;
             m_number = NumberState::Minus;
             m_numberValidLength = -1;
             if (c != u'-') {
@@ -442,9 +594,11 @@ bool IncrementalJSON::close(bool isObject) {
         return false;
     }
     if (!level.logging) {
-        // No answer showed it: the first buffer holds every member.
-        QJsonValue closed = isObject ? QJsonValue(std::move(level.buffers[0].object))
-                                     : QJsonValue(std::move(level.buffers[0].array));
+        // No answer showed it: the first buffer holds every member, or the
+        // list does and builds the object once.
+        QJsonValue closed = level.listed ? QJsonValue(buildObject(level.members))
+                            : isObject   ? QJsonValue(std::move(level.buffers[0].object))
+                                         : QJsonValue(std::move(level.buffers[0].array));
         m_levels.pop_back();
         valueCompleted(std::move(closed));
         return true;
@@ -549,34 +703,49 @@ void IncrementalJSON::valueCompleted(QJsonValue value, qsizetype chars) {
     level.slot = level.isObject ? Slot::ObjectNext : Slot::ArrayNext;
     level.hasMembers = true;
     ++level.completed;
-    if (level.logging) {
+    if (level.logging || level.listed) {
         level.members.push_back(Member{level.isObject ? level.key : QString(), std::move(value)});
         return;
     }
     Buffer& buffer = level.buffers[0];
-    if (level.isObject)
-        buffer.object.insert(level.key, value);
-    else
+    if (!level.isObject) {
         buffer.array.append(value);
-    buffer.synced = level.completed;
+    } else if (buffer.object.size() < 64 || level.lastKey < level.key) {
+        // In key order each insert lands at the end; in a small object the
+        // tail an insert moves is short.
+        buffer.object.insert(level.key, value);
+        if (!(level.key < level.lastKey))
+            level.lastKey = level.key;
+    } else {
+        // Out of order: listed from now on, and built in key order once.
+        level.members.reserve(size_t(buffer.object.size()) + 1);
+        for (auto it = buffer.object.begin(); it != buffer.object.end(); ++it)
+            level.members.push_back(Member{it.key(), it.value()});
+        buffer.object = QJsonObject();
+        level.listed = true;
+        level.members.push_back(Member{level.key, std::move(value)});
+    }
 }
 
 void IncrementalJSON::startLogging(Level& level) {
     if (level.logging)
         return;
     level.logging = true;
-    // The first buffer has every member and nothing else yet; an object's
-    // members come back in key order, with later duplicates already applied.
-    level.members.reserve(size_t(level.completed));
-    const Buffer& first = level.buffers[0];
-    if (level.isObject) {
+    Buffer& first = level.buffers[0];
+    if (level.listed) {
+        first.object = buildObject(level.members);
+    } else if (level.isObject) {
+        // In key order, with later duplicates applied: what the listed
+        // members would build.
+        level.members.reserve(size_t(first.object.size()));
         for (auto it = first.object.begin(); it != first.object.end(); ++it)
             level.members.push_back(Member{it.key(), it.value()});
     } else {
-        for (const QJsonValue& element : first.array)
+        level.members.reserve(size_t(level.completed));
+        for (const QJsonValue& element : std::as_const(first.array))
             level.members.push_back(Member{QString(), element});
     }
-    level.buffers[0].synced = qsizetype(level.members.size());
+    first.synced = qsizetype(level.members.size());
 }
 
 void IncrementalJSON::retract(const Level& level, Buffer& buffer) {
@@ -608,6 +777,11 @@ void IncrementalJSON::sync(const Level& level, Buffer& buffer) {
         buffer.garbage = 0;
     }
     const qsizetype count = qsizetype(level.members.size()); // the buffer's level is logging
+    if (buffer.synced == 0 && level.isObject) {
+        buffer.object = buildObject(level.members);
+        buffer.synced = count;
+        return;
+    }
     for (qsizetype i = buffer.synced; i < count; ++i) {
         const Member& member = level.members[size_t(i)];
         if (level.isObject)
@@ -621,6 +795,7 @@ void IncrementalJSON::sync(const Level& level, Buffer& buffer) {
 void IncrementalJSON::addProvisional(const Level& level, Buffer& buffer, const QJsonValue& child,
                                      qsizetype chars) {
     buffer.provisionalChars = chars;
+    buffer.provisionalSerial = 0;
     if (!level.isObject) {
         buffer.array.append(child);
     } else {
@@ -632,6 +807,72 @@ void IncrementalJSON::addProvisional(const Level& level, Buffer& buffer, const Q
         buffer.object.insert(level.key, child);
     }
     buffer.provisional = true;
+}
+
+bool IncrementalJSON::growInPlace(const Level& level, Buffer& buffer) const {
+    // The open string is the member this buffer's answer before last added
+    // last; when nobody holds that answer any more, the container is this
+    // buffer's alone, and the string's bytes end its byte store, the text
+    // read since is appended to them where they are, instead of the whole
+    // string being copied into the container again.
+    if (!buffer.provisional || buffer.provisionalSerial != m_stringSerial)
+        return false;
+    const qsizetype had = buffer.provisionalStringLength;
+    const QStringView added = QStringView(m_string).mid(had);
+    QCborContainerPrivate* container = nullptr;
+    qsizetype index = 0;
+    if (level.isObject) {
+        if (buffer.provisionalKey != level.key)
+            return false;
+        const auto found = buffer.object.constFind(level.key);
+        if (found == buffer.object.constEnd())
+            return false;
+        container = const_cast<QCborContainerPrivate*>(QJsonPrivate::Value::container(*found));
+        index = QJsonPrivate::Value::indexHelper(*found);
+    } else {
+        if (buffer.array.isEmpty())
+            return false;
+        const auto last = buffer.array.constEnd() - 1;
+        container = const_cast<QCborContainerPrivate*>(QJsonPrivate::Value::container(*last));
+        index = QJsonPrivate::Value::indexHelper(*last);
+    }
+    if (!container || container->ref.loadRelaxed() != 1 || index >= container->elements.size())
+        return false;
+    QtCbor::Element& element = container->elements[index];
+    using Flag = QtCbor::Element::ValueFlag;
+    if (element.type != QCborValue::String || !(element.flags & Flag::HasByteData))
+        return false;
+    const bool utf16 = element.flags & Flag::StringIsUtf16;
+    if (!utf16 && !(element.flags & Flag::StringIsAscii))
+        return false;
+    const qsizetype offset = qsizetype(element.value);
+    const auto* block = container->byteData(element);
+    const qsizetype bytes = block->len;
+    if (offset + qsizetype(sizeof(QtCbor::ByteData)) + bytes != container->data.size() ||
+        bytes != (utf16 ? 2 * had : had))
+        return false;
+    if (!utf16) {
+        for (const QChar c : added) {
+            if (c.unicode() >= 0x80)
+                return false; // stored as ASCII: taken again as UTF-16
+        }
+    }
+    const qsizetype grow = utf16 ? 2 * added.size() : added.size();
+    // QByteArray grows its capacity geometrically, so appending costs the
+    // appended text, amortised.
+    container->data.resize(container->data.size() + grow);
+    char* end = container->data.data() + offset + qsizetype(sizeof(QtCbor::ByteData)) + bytes;
+    if (utf16) {
+        std::memcpy(end, added.utf16(), size_t(grow));
+    } else {
+        for (qsizetype i = 0; i < added.size(); ++i)
+            end[i] = char(added[i].unicode());
+    }
+    reinterpret_cast<QtCbor::ByteData*>(container->data.data() + offset)->len = bytes + grow;
+    container->usedData += grow;
+    buffer.provisionalStringLength = m_string.size();
+    buffer.provisionalChars = m_string.size() + (level.isObject ? level.key.size() : 0);
+    return true;
 }
 
 std::optional<QJsonValue> IncrementalJSON::value() const noexcept {
@@ -648,7 +889,8 @@ std::optional<QJsonValue> IncrementalJSON::value() const noexcept {
         case Token::String:
             // An unfinished key shows nothing; an unfinished value shows
             // what is decoded, without an unfinished escape or a lone half.
-            if (!m_stringIsKey)
+            // Inside a container it is made only when it cannot grow in place.
+            if (!m_stringIsKey && m_levels.empty())
                 partial = QJsonValue(m_string);
             break;
         case Token::Number:
@@ -673,23 +915,39 @@ std::optional<QJsonValue> IncrementalJSON::value() const noexcept {
         // longer shared) and takes the members completed since.
         const int which = 1 - m_lastBuffer;
         m_lastBuffer = which;
+        const bool openString = m_token == Token::String && !m_stringIsKey;
         for (Level& level : m_levels) {
             startLogging(level);
-            retract(level, level.buffers[which]);
-            sync(level, level.buffers[which]);
+            Buffer& buffer = level.buffers[which];
+            // The open string may grow where it is: left in for now.
+            if (openString && &level == &m_levels.back() && buffer.provisional &&
+                buffer.provisionalSerial == m_stringSerial &&
+                buffer.synced == qsizetype(level.members.size()))
+                continue;
+            retract(level, buffer);
+            sync(level, buffer);
         }
         // Then from the inside out, each adds its open member.
         QJsonValue child;
-        bool haveChild = partial.has_value();
+        bool haveChild = partial.has_value() || openString;
         qsizetype childChars = m_token == Token::String ? m_string.size() : 0;
-        if (haveChild)
+        if (partial)
             child = std::move(*partial);
         for (auto level = m_levels.rbegin(); level != m_levels.rend(); ++level) {
             Buffer& buffer = level->buffers[which];
             const bool childShows =
                 haveChild && (level->slot == Slot::ObjectInValue || level->slot == Slot::ArrayInValue);
-            if (childShows)
+            if (childShows && openString && level == m_levels.rbegin()) {
+                if (!growInPlace(*level, buffer)) {
+                    retract(*level, buffer);
+                    sync(*level, buffer);
+                    addProvisional(*level, buffer, QJsonValue(m_string), childChars);
+                    buffer.provisionalSerial = m_stringSerial;
+                    buffer.provisionalStringLength = m_string.size();
+                }
+            } else if (childShows) {
                 addProvisional(*level, buffer, child, childChars);
+            }
             childChars = 0;
             child = level->isObject ? QJsonValue(buffer.object) : QJsonValue(buffer.array);
             haveChild = true;

@@ -87,6 +87,10 @@ private:
         // The complete member the open one replaced under the same key.
         std::optional<QJsonValue> displaced;
         qsizetype provisionalChars = 0;
+        // When the open member is the string being read: which string (its
+        // serial) and how many of its code units the container holds.
+        quint64 provisionalSerial = 0;
+        qsizetype provisionalStringLength = 0;
         // Qt keeps the text of removed strings and keys in the container
         // until it is rebuilt: code units left behind so far.
         qsizetype garbage = 0;
@@ -100,9 +104,16 @@ private:
         qsizetype completed = 0;   // complete members
         qsizetype memberChars = 0; // code units of their keys and strings
         // Until an answer shows the container, complete members go straight
-        // into the first buffer; from then on they are also listed here,
-        // all of them, for the buffers to catch up from.
+        // into the first buffer, an object's while it is small or its keys
+        // come in order;
+        // from then on they are also listed here, all of them, for the
+        // buffers to catch up from. An object whose keys came out of order is
+        // listed instead (`listed`), in reading order with duplicates, and
+        // built in key order once: inserting out of order moves the tail of
+        // Qt's sorted member table every time.
         bool logging = false;
+        bool listed = false;
+        QString lastKey; // the greatest key inserted into the first buffer
         std::vector<Member> members;
         Buffer buffers[2];
     };
@@ -135,9 +146,14 @@ private:
     void appendCodeUnit(char16_t unit);
     void flushPendingHigh();
     std::optional<QJsonValue> numberValue(qsizetype length) const;
+    std::optional<QJsonValue> compactedNumberValue(qsizetype length) const;
+    static std::optional<QJsonValue> numberValue(const char* text, qsizetype length, bool isInteger);
+    bool dropDigit(char16_t c);
     static void retract(const Level& level, Buffer& buffer);
     static void sync(const Level& level, Buffer& buffer);
     static void startLogging(Level& level);
+    static QJsonObject buildObject(const std::vector<Member>& members);
+    bool growInPlace(const Level& level, Buffer& buffer) const;
     static void addProvisional(const Level& level, Buffer& buffer, const QJsonValue& child, qsizetype chars);
 
     int m_maxDepth;
@@ -155,6 +171,7 @@ private:
     // that still waits for its low half.
     bool m_stringIsKey = false;
     QString m_string;
+    quint64 m_stringSerial = 0; // string values started so far
     Escape m_escape = Escape::None;
     int m_hexDigits = 0;
     char16_t m_hexValue = 0;
@@ -169,6 +186,16 @@ private:
     NumberState m_number = NumberState::Minus;
     qsizetype m_numberValidLength = -1;
     bool m_numberIsInteger = true;
+    // Digits past those that decide the value are not kept in m_numberText:
+    // whether any was dropped, whether a dropped one was not zero, and the
+    // power of ten the dropped ones shift the kept text by.
+    bool m_numberCompacted = false;
+    bool m_numberSticky = false;
+    bool m_numberHugeExponent = false;
+    qint64 m_numberShift = 0;
+    bool m_numberCounted = false;   // the two counts below are kept up to date
+    int m_numberSignificant = 0;    // significant digits kept before the exponent
+    int m_numberExponentDigits = 0; // significant exponent digits kept
 
     const char* m_literal = nullptr;
     int m_literalIndex = 0;

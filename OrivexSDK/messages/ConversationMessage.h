@@ -20,8 +20,9 @@ Q_NAMESPACE
 QML_ELEMENT
 
 // How a row is drawn: a view of its own (status rows the chat screen adds), the
-// user's message, or an agent response.
-enum class Kind { CustomView, UserMessage, AgentResponse };
+// user's message, an agent response, or one of the chat screen's own notices
+// (a participant joined or left, the conversation ended).
+enum class Kind { CustomView, UserMessage, AgentResponse, Participant, ConversationEnded };
 Q_ENUM_NS(Kind)
 
 enum class ResponseState { Stopped, Starting, Ready, Processing, Error };

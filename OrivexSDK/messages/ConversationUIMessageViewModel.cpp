@@ -182,22 +182,8 @@ void ConversationUIMessageViewModel::rebuildActionButtons(const std::optional<QL
     for (const Action& action : source) {
         if (action.actionType == OrivexActionType::copy)
             continue;
-        QString selectedTitle = action.actionLabel;
-        switch (action.actionType) {
-        case OrivexActionType::submit:
-            selectedTitle = localizedText("QX_SUBMITTED");
-            break;
-        case OrivexActionType::confirm:
-            selectedTitle = localizedText("QX_CONFIRMED");
-            break;
-        case OrivexActionType::cancel:
-            selectedTitle = localizedText("QX_CANCELED");
-            break;
-        default:
-            break;
-        }
-        m_actionButtons.append(new MessageActionButton(
-            action, selectedTitle,
+        m_actionButtons.append(OrivexButtonViewModel::fromAction(
+            action,
             [self = QPointer(this), action]() -> QCoro::Task<> { return runButtonAction(self, action); },
             this));
     }
@@ -697,6 +683,11 @@ void ConversationUIMessageViewModel::updateTimestamp(const ConversationMessage& 
 }
 
 void ConversationUIMessageViewModel::setDeliveryTimestamp(qint64 timestampSeconds) {
+    // Every streamed update of a row carries the same timestamp; converting it
+    // reads the system time zone, which costs more than the rest of the update.
+    if (m_deliveryTimestamp == timestampSeconds && m_deliveryTime)
+        return;
+    m_deliveryTimestamp = timestampSeconds;
     const QDateTime time = QDateTime::fromSecsSinceEpoch(timestampSeconds).toLocalTime();
     const int hour12 = time.time().hour() % 12 == 0 ? 12 : time.time().hour() % 12;
     const QString text = QString::number(hour12) + u':' +

@@ -1,6 +1,7 @@
 #include "messages/MessageListModel.h"
 
 #include "client/OrivexConversation.h"
+#include "messages/StatusRows.h"
 
 #include <QQmlEngine>
 
@@ -73,7 +74,7 @@ int MessageListModel::rowCount(const QModelIndex& parent) const {
 QVariant MessageListModel::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const ConversationUIMessage& row = m_rows.at(index.row());
+    const ConversationUIMessage& row = rowAt(index.row());
     ConversationUIMessageViewModel* vm = row.viewModel.get();
     const auto& message = vm ? vm->message() : std::nullopt;
     switch (role) {
@@ -117,6 +118,11 @@ QVariant MessageListModel::data(const QModelIndex& index, int role) const {
         return vm && vm->shouldShowChatStatus();
     case PropertiesRole:
         return message ? message->properties : QVariantMap();
+    case ParticipantRole:
+        return row.participant ? StatusRows::participantValue(*row.participant) : QVariantMap();
+    case ParticipantActionRole:
+        return QVariant::fromValue(row.participantJoined ? StatusRow::ParticipantAction::Joined
+                                                         : StatusRow::ParticipantAction::Left);
     default:
         return {};
     }
@@ -141,7 +147,13 @@ QHash<int, QByteArray> MessageListModel::roleNames() const {
             {HasAttachmentRole, "hasAttachment"},
             {ShouldShowChatStatusRole, "shouldShowChatStatus"},
             {PropertiesRole, "messageProperties"},
-            {HasSelectedAgentRole, "hasSelectedAgent"}};
+            {HasSelectedAgentRole, "hasSelectedAgent"},
+            {ParticipantRole, "participant"},
+            {ParticipantActionRole, "participantAction"}};
+}
+
+const ConversationUIMessage& MessageListModel::rowAt(int row) const {
+    return row < m_rows.size() ? m_rows.at(row) : m_trailingRows.at(row - m_rows.size());
 }
 
 void MessageListModel::reindex() const {
@@ -155,15 +167,30 @@ void MessageListModel::reindex() const {
     m_indexDirty = false;
 }
 
-int MessageListModel::rowOf(const QString& id) const {
+int MessageListModel::conversationRowOf(const QString& id) const {
     reindex();
     return m_rowOf.value(id, -1);
 }
 
+int MessageListModel::rowOf(const QString& id) const {
+    const int row = conversationRowOf(id);
+    if (row >= 0)
+        return row;
+    for (int i = 0; i < m_trailingRows.size(); ++i) {
+        if (m_trailingRows.at(i).id == id)
+            return int(m_rows.size()) + i;
+    }
+    return -1;
+}
+
+QString MessageListModel::idAt(int row) const {
+    return row >= 0 && row < count() ? rowAt(row).id : QString();
+}
+
 ConversationUIMessageViewModel* MessageListModel::viewModelAt(int row) const {
-    if (row < 0 || row >= m_rows.size())
+    if (row < 0 || row >= count())
         return nullptr;
-    auto* vm = m_rows.at(row).viewModel.get();
+    auto* vm = rowAt(row).viewModel.get();
     if (vm)
         QQmlEngine::setObjectOwnership(vm, QQmlEngine::CppOwnership);
     return vm;
@@ -210,7 +237,7 @@ void MessageListModel::replaceRow(int row, const ConversationUIMessage& replacem
 }
 
 void MessageListModel::removeRow(const QString& id) {
-    const int row = rowOf(id);
+    const int row = conversationRowOf(id);
     if (row < 0)
         return;
     beginRemoveRows({}, row, row);
@@ -221,13 +248,50 @@ void MessageListModel::removeRow(const QString& id) {
     Q_EMIT countChanged();
 }
 
+void MessageListModel::setTrailingRows(QList<ConversationUIMessage> rows) {
+    const int base = int(m_rows.size());
+    int same = 0;
+    while (same < m_trailingRows.size() && same < rows.size() &&
+           m_trailingRows.at(same).id == rows.at(same).id)
+        ++same;
+    for (int i = 0; i < same; ++i) {
+        const bool changed = m_trailingRows.at(i).viewModel != rows.at(i).viewModel;
+        m_trailingRows[i] = rows.at(i);
+        if (changed) {
+            const QModelIndex at = index(base + i);
+            ++m_counters.dataChanged;
+            Q_EMIT dataChanged(at, at);
+        }
+    }
+    const bool countChanges = same < m_trailingRows.size() || same < rows.size();
+    if (same < m_trailingRows.size()) {
+        beginRemoveRows({}, base + same, base + int(m_trailingRows.size()) - 1);
+        m_trailingRows.resize(same);
+        endRemoveRows();
+        ++m_counters.removes;
+    }
+    if (same < rows.size()) {
+        beginInsertRows({}, base + same, base + int(rows.size()) - 1);
+        for (int i = same; i < rows.size(); ++i)
+            m_trailingRows.append(rows.at(i));
+        endInsertRows();
+        ++m_counters.inserts;
+    }
+    if (countChanges)
+        Q_EMIT countChanged();
+}
+
 void MessageListModel::insertStatusRow(const QString& id,
                                        std::shared_ptr<ConversationUIMessageViewModel> viewModel) {
-    removeRow(id);
     ConversationUIMessage row;
     row.id = id;
     row.isResponse = false;
     row.viewModel = std::move(viewModel);
+    insertStatusRow(std::move(row));
+}
+
+void MessageListModel::insertStatusRow(ConversationUIMessage row) {
+    removeRow(row.id);
     insertRow(row);
 }
 
@@ -261,7 +325,7 @@ void MessageListModel::onMessageInserted(int index) {
         m_transformer->applyFormUpdates({message}, m_rows);
         return;
     }
-    if (rowOf(message.responseId) >= 0) {
+    if (conversationRowOf(message.responseId) >= 0) {
         onMessageChanged(index, allParts());
         return;
     }
@@ -283,7 +347,7 @@ void MessageListModel::onMessageChanged(int index, OrivexMessageChanges parts) {
         removeRow(message.responseId);
         return;
     }
-    const int row = rowOf(message.responseId);
+    const int row = conversationRowOf(message.responseId);
     if (row < 0) {
         m_transformer->addLiveId(message.responseId);
         insertRow(m_transformer->rowFor(message, nullptr, m_participantName));
@@ -323,7 +387,7 @@ void MessageListModel::onMessageChanged(int index, OrivexMessageChanges parts) {
 }
 
 void MessageListModel::onMessageIdReplaced(int index, const QString& oldId, const QString& newId) {
-    const int row = rowOf(oldId);
+    const int row = conversationRowOf(oldId);
     m_transformer->renameRow(oldId, newId);
     if (row >= 0) {
         m_rows[row].id = newId;
@@ -404,7 +468,7 @@ void MessageListModel::republish() {
             ++cursor;
             continue;
         }
-        if (rowOf(row.id) >= 0) {
+        if (conversationRowOf(row.id) >= 0) {
             setRows(next);
             return;
         }

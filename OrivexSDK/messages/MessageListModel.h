@@ -55,6 +55,10 @@ public:
         PropertiesRole,
         // Whether the row has a selected agent (its name may be empty).
         HasSelectedAgentRole,
+        // Participant notices: the participant (a StatusRows value) and
+        // whether they joined or left (StatusRow::ParticipantAction).
+        ParticipantRole,
+        ParticipantActionRole,
     };
     Q_ENUM(Role)
 
@@ -71,12 +75,19 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    int count() const { return int(m_rows.size()); }
+    int count() const { return int(m_rows.size() + m_trailingRows.size()); }
+    // The conversation's rows (with the status rows placed among them), then
+    // the trailing rows.
     const QList<ConversationUIMessage>& rows() const { return m_rows; }
+    const QList<ConversationUIMessage>& trailingRows() const { return m_trailingRows; }
+    // The row at `row` of the whole list (conversation rows, then trailing).
+    const ConversationUIMessage& rowAt(int row) const;
     const std::shared_ptr<MessageTransformer>& transformer() const { return m_transformer; }
     const std::shared_ptr<OrivexConversation>& conversation() const { return m_conversation; }
     // The row of a message or status row id; -1 when there is none.
     Q_INVOKABLE int rowOf(const QString& id) const;
+    // The id of `row`; empty outside the list.
+    Q_INVOKABLE QString idAt(int row) const;
     Q_INVOKABLE ConversationUIMessageViewModel* viewModelAt(int row) const;
     ConversationUIMessageViewModel* viewModelForId(const QString& id) const;
 
@@ -86,7 +97,13 @@ public:
     // response), placed by its "participantData" "timestamp"; kept across
     // republishes. Replaces a row with the same id.
     void insertStatusRow(const QString& id, std::shared_ptr<ConversationUIMessageViewModel> viewModel);
+    void insertStatusRow(ConversationUIMessage row);
     void removeRow(const QString& id);
+    // Rows after the conversation's own, in order (the chat screen's
+    // stand-by and conversation-ended rows). Matched by id: a kept row is
+    // announced only when its view model changed; rows that go or come are
+    // removed or inserted. No other row is touched.
+    void setTrailingRows(QList<ConversationUIMessage> rows);
     // Runs the full list operation over all messages and applies the result
     // as the smallest change it can name (in-place changes, appended or
     // removed rows; a reset only when rows moved).
@@ -121,6 +138,8 @@ private:
     void insertRow(const ConversationUIMessage& row);
     void replaceRow(int row, const ConversationUIMessage& replacement);
     int insertPosition(qint64 key) const;
+    // The row of `id` among the conversation's rows; -1 when none.
+    int conversationRowOf(const QString& id) const;
     void reindex() const;
     static QList<int> changedRoles(OrivexMessageChanges parts);
     void setRows(QList<ConversationUIMessage> rows);
@@ -128,6 +147,7 @@ private:
     std::shared_ptr<OrivexConversation> m_conversation;
     std::shared_ptr<MessageTransformer> m_transformer;
     QList<ConversationUIMessage> m_rows;
+    QList<ConversationUIMessage> m_trailingRows;
     mutable QHash<QString, int> m_rowOf;
     mutable bool m_indexDirty = true;
     std::optional<QString> m_participantName;

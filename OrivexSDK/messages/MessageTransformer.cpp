@@ -295,6 +295,8 @@ MessageTransformer::transformApplyingFormUpdate(const QList<OrivexMessage>& mess
 }
 
 bool MessageTransformer::isCarriedOverRow(const ConversationUIMessage& row) {
+    if (row.fixedKind == MessageRow::Kind::Participant)
+        return true;
     if (!row.viewModel || !row.viewModel->messageContent())
         return false;
     const auto& content = *row.viewModel->messageContent();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "agentservice/ResponseMessages.h"
 #include "agentservice/ZorbForm.h"
 #include "core/OrivexMessage.h"
 #include "messages/ConversationMessage.h"
@@ -36,8 +37,16 @@ struct ConversationUIMessage {
     bool isAnimating = false;
     AnimationPhase animationPhase = AnimationPhase::idle;
     double contentViewOpacity = 1.0;
+    // The chat screen's own notices keep their kind whatever their view
+    // model holds.
+    std::optional<MessageRow::Kind> fixedKind;
+    // Participant notices: who joined (participantJoined) or left.
+    std::optional<OrivexService::ParticipantMessage> participant;
+    bool participantJoined = false;
 
     MessageRow::Kind kind() const {
+        if (fixedKind)
+            return *fixedKind;
         return viewModel ? viewModel->rowKind()
                          : (isResponse ? MessageRow::Kind::AgentResponse : MessageRow::Kind::UserMessage);
     }

@@ -22,7 +22,15 @@ struct RichTextStyle {
     double baselineOffset = 0.0;
     QUrl link;
 
-    bool operator==(const RichTextStyle&) const = default;
+    // Runs of one link share its URL, so comparing them costs nothing however
+    // long the URL.
+    bool operator==(const RichTextStyle& other) const {
+        return fontSize == other.fontSize && bold == other.bold && italic == other.italic &&
+               underline == other.underline && strike == other.strike &&
+               baselineOffset == other.baselineOffset &&
+               (const_cast<QUrl&>(link).data_ptr() == const_cast<QUrl&>(other.link).data_ptr() ||
+                link == other.link);
+    }
 };
 
 // Immutable-once-handed-over styled text: the characters plus runs that cover

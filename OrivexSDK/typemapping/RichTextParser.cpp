@@ -98,18 +98,72 @@ QString RichTextParser::sparkle() {
     return QStringLiteral("<img src=\"sparkle_streaming\" height=\"10\">");
 }
 
-QList<RichTextChunk> RichTextParser::parse(const QString& input, bool isPartial, double fontSize) {
-    const QString text = isPartial ? input + sparkle() : input;
-    const qsizetype size = text.size();
-    const qsizetype lastGt = text.lastIndexOf(QLatin1Char('>'));
-    qsizetype runStart = 0;
-    qsizetype i = 0;
+QList<RichTextChunk> RichTextParser::parse(const QString& text, bool isPartial, double fontSize) {
+    return parse(text, isPartial, fontSize, nullptr, nullptr);
+}
 
-    auto handleRun = [&](qsizetype end) -> bool {
-        if (end <= runStart)
+bool RichTextParser::resumable(const Checkpoint& checkpoint, const QString& text, double fontSize) {
+    if (checkpoint.position < 0 || checkpoint.fontSize != fontSize || checkpoint.position > text.size())
+        return false;
+    return QStringView(text).left(checkpoint.position) ==
+           QStringView(checkpoint.text).left(checkpoint.position);
+}
+
+void RichTextParser::restore(const Checkpoint& checkpoint) {
+    RichTextContext& root = *m_contexts.first().context;
+    root.chunks.clear();
+    m_chunkBase = checkpoint.chunkCount;
+    root.sections = checkpoint.sections;
+    m_stack = checkpoint.stack;
+    m_attributedString = checkpoint.attributedString;
+    m_needNewLine = checkpoint.needNewLine;
+    m_needWhiteSpace = checkpoint.needWhiteSpace;
+    m_lastParagraphCharacter = checkpoint.lastParagraphCharacter;
+    m_lastCharacter = checkpoint.lastCharacter;
+    m_indent = checkpoint.indent;
+    m_listAttributes = checkpoint.listAttributes;
+}
+
+void RichTextParser::record(Checkpoint& checkpoint, const QString& text, qsizetype position,
+                            double fontSize) const {
+    const RichTextContext& root = *m_contexts.first().context;
+    checkpoint.position = position;
+    checkpoint.text = text;
+    checkpoint.fontSize = fontSize;
+    checkpoint.chunkCount = m_chunkBase + root.chunks.size();
+    checkpoint.sections = root.sections;
+    checkpoint.stack = m_stack;
+    checkpoint.attributedString = m_attributedString;
+    checkpoint.needNewLine = m_needNewLine;
+    checkpoint.needWhiteSpace = m_needWhiteSpace;
+    checkpoint.lastParagraphCharacter = m_lastParagraphCharacter;
+    checkpoint.lastCharacter = m_lastCharacter;
+    checkpoint.indent = m_indent;
+    checkpoint.listAttributes = m_listAttributes;
+}
+
+QList<RichTextChunk> RichTextParser::parse(const QString& text, bool isPartial, double fontSize,
+                                           const Checkpoint* from, Checkpoint* last) {
+    qsizetype start = 0;
+    Checkpoint latest;
+    if (from && resumable(*from, text, fontSize)) {
+        restore(*from);
+        start = from->position;
+        if (last)
+            latest = *from;
+    }
+    const qsizetype size = text.size();
+    // Where the text read ends: a partial text's unfinished last tag is not
+    // read (it is no tag yet, and no text either).
+    qsizetype end = size;
+    qsizetype runStart = start;
+    qsizetype i = start;
+
+    auto handleRun = [&](qsizetype runEnd) -> bool {
+        if (runEnd <= runStart)
             return true;
         try {
-            const QString decoded = HTMLEntities::decode(text.mid(runStart, end - runStart));
+            const QString decoded = HTMLEntities::decode(text.mid(runStart, runEnd - runStart));
             appendText(HTMLEntities::collapseWhitespace(decoded), fontSize);
         } catch (const HTMLEntitiesError& error) {
             Kestrin::log(m_logger, Kestrin::LogLevel::error, error.message(), logCategory);
@@ -117,26 +171,51 @@ QList<RichTextChunk> RichTextParser::parse(const QString& input, bool isPartial,
         }
         return true;
     };
+    auto failed = [&] {
+        if (last)
+            *last = Checkpoint();
+        return unparsed(text, fontSize);
+    };
 
     while (i < size) {
         const qsizetype lt = text.indexOf(QLatin1Char('<'), i);
-        if (lt < 0 || lt > lastGt)
+        if (lt < 0)
             break;
         if (!startsTag(text, lt)) {
             i = lt + 1;
             continue;
         }
-        if (!handleRun(lt))
-            return unparsed(input, fontSize);
         const qsizetype gt = text.indexOf(QLatin1Char('>'), lt + 1);
+        if (gt < 0) {
+            // Never closed: text in a complete document, the start of a tag
+            // still arriving in a partial one.
+            if (isPartial)
+                end = lt;
+            break;
+        }
+        if (!handleRun(lt))
+            return failed();
         scanTag(QStringView(text).mid(lt, gt - lt), *this, fontSize);
         i = gt + 1;
         runStart = i;
+        // A checkpoint copies the open chunk's state, so one is taken only
+        // once at least as much text as that state holds has been read since
+        // the one before: the copies cost no more than the reading.
+        if (last && m_tables.isEmpty() && m_contexts.size() == 1 &&
+            i - std::max<qsizetype>(latest.position, 0) >=
+                std::max<qsizetype>(256, m_attributedString.length() + context().sections.size()))
+            record(latest, text, i, fontSize);
     }
-    if (!handleRun(size))
-        return unparsed(input, fontSize);
+    if (!handleRun(end))
+        return failed();
+    if (isPartial) {
+        static const QString marker = sparkle();
+        scanTag(QStringView(marker).chopped(1), *this, fontSize);
+    }
     closeEverything();
     closeChunk();
+    if (last)
+        *last = std::move(latest);
     return m_contexts.first().context->chunks;
 }
 
@@ -413,6 +492,14 @@ void RichTextParser::push(const RichTextTextTag& tag,
     StackEntry& entry = m_stack.at(stackKey(tag));
     entry.counter += 1;
     entry.attributes = attributes;
+    if (tag.tag == RichTextTag::link) {
+        entry.link = QUrl();
+        if (attributes && attributes->contains(QStringLiteral("href"))) {
+            QUrl url(attributes->value(QStringLiteral("href")), QUrl::StrictMode);
+            if (url.isValid() && !url.isEmpty())
+                entry.link = std::move(url);
+        }
+    }
 }
 
 void RichTextParser::pop(const RichTextTextTag& tag) {
@@ -430,14 +517,8 @@ RichTextStyle RichTextParser::attributes(double fontSize) const {
     style.fontSize = size;
     style.bold = isActive({RichTextTag::bold});
     style.italic = isActive({RichTextTag::italic});
-    if (isActive({RichTextTag::link})) {
-        const auto& stored = m_stack.at(stackKey({RichTextTag::link})).attributes;
-        if (stored && stored->contains(QStringLiteral("href"))) {
-            const QUrl url(stored->value(QStringLiteral("href")), QUrl::StrictMode);
-            if (url.isValid() && !url.isEmpty())
-                style.link = url;
-        }
-    }
+    if (isActive({RichTextTag::link}))
+        style.link = m_stack.at(stackKey({RichTextTag::link})).link;
     style.underline = isActive({RichTextTag::underline});
     style.strike = isActive({RichTextTag::strike});
     static constexpr double headingFactors[] = {3.0, 2.5, 2.0, 1.5, 1.0, 0.5};

@@ -51,14 +51,31 @@ struct RichTextTextTag {
 // Tables and cells left open at the end are closed, an opening cell, row or
 // table end closes a cell left open, so no table ever lands inside its own
 // cell and the whole document always comes back.
+// A partial text (one still streaming) that ends inside a tag ("<l" of
+// "<li>") is read without that unfinished tag; the streaming marker follows.
 class RichTextParser {
 public:
+    // Where a parse stood just after a tag outside any table, with everything
+    // it needs to read on from there: the chunks completed so far and the
+    // state of the chunk still open. Copies share their contents.
+    struct Checkpoint;
+
     explicit RichTextParser(Kestrin::LoggerPtr logger = {});
 
     // The streaming marker appended to a partial text.
     static QString sparkle();
 
     QList<RichTextChunk> parse(const QString& text, bool isPartial, double fontSize);
+    // The same parse, read on from `from` when it is resumable(): a
+    // checkpoint of an earlier parse with the same font size of a text that
+    // `text` extends up to the checkpoint. Then only the chunks after the
+    // first `from->chunkCount` are answered: those before are the earlier
+    // parse's first chunks, which the caller keeps. Together they equal a
+    // whole parse apart from ids. `last`, when given, receives the latest
+    // checkpoint within `text` (or none), for the next parse to read on from.
+    QList<RichTextChunk> parse(const QString& text, bool isPartial, double fontSize, const Checkpoint* from,
+                               Checkpoint* last);
+    static bool resumable(const Checkpoint& checkpoint, const QString& text, double fontSize);
 
     // The tag scanner's entry for every tag it reads.
     void handleTag(const QString& name, bool isClosing,
@@ -70,6 +87,9 @@ private:
     struct StackEntry {
         int counter = 0;
         std::optional<QHash<QString, QString>> attributes;
+        // A link's href read once when the tag opens; every run of the link
+        // shares it.
+        QUrl link;
     };
     struct ListAttributes {
         int number = 0;
@@ -105,6 +125,9 @@ private:
     void closeEverything();
     RichTextContext& context() { return *m_contexts.last().context; }
 
+    void restore(const Checkpoint& checkpoint);
+    void record(Checkpoint& checkpoint, const QString& text, qsizetype position, double fontSize) const;
+
     Kestrin::LoggerPtr m_logger;
     QList<OpenContext> m_contexts;
     // Keyed by tag * 8 + level: one slot per tag and heading level.
@@ -117,6 +140,24 @@ private:
     int m_indent = 0;
     QHash<int, ListAttributes> m_listAttributes;
     QList<OpenTable> m_tables;
+    qsizetype m_chunkBase = 0; // chunks before those the root context holds
+
+public:
+    struct Checkpoint {
+        qsizetype position = -1; // in the text; -1 when there is none
+        QString text;            // the text it was taken from
+        double fontSize = 0;
+        qsizetype chunkCount = 0; // chunks complete before it
+        QList<RichTextSection> sections;
+        std::array<StackEntry, 19 * 8> stack{};
+        RichTextAttributedString attributedString;
+        NewLine needNewLine = NewLine::none;
+        bool needWhiteSpace = false;
+        LastCharacter lastParagraphCharacter = LastCharacter::none;
+        LastCharacter lastCharacter = LastCharacter::none;
+        int indent = 0;
+        QHash<int, ListAttributes> listAttributes;
+    };
 };
 
 } // namespace Orivex

@@ -1,9 +1,13 @@
+#include "client/OrivexViewProvider.h"
+#include "components/ComponentViewProvider.h"
+#include "components/OrivexRichTextViewModel.h"
 #include "typemapping/ComponentDefinition.h"
 #include "typemapping/HTMLEntities.h"
 #include "typemapping/RichTextParser.h"
 #include "typemapping/RichTextPlainText.h"
 #include "typemapping/RichTextTagScanner.h"
 
+#include <QAbstractItemModelTester>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -104,6 +108,12 @@ private Q_SLOTS:
     void hasBorder();
     void logs();
     void streamingPrefixes();
+    void resumedParseEqualsWholeParse_data();
+    void resumedParseEqualsWholeParse();
+    void viewModelStreamEqualsWholeText_data();
+    void viewModelStreamEqualsWholeText();
+    void linkWrittenOnce();
+    void viewModelLogsToHostLogger();
     void unreadableEntityTable();
     void copyText_data();
     void copyText();
@@ -240,7 +250,12 @@ void RichTextTest::parse_data() {
     QTest::newRow("empty") << QString() << false << QString();
     QTest::newRow("empty partial") << QString() << true << s("img(sparkle_streaming,10,*)");
     QTest::newRow("partial text") << s("Hello") << true << s("\"Hello\" img(sparkle_streaming,10,*)");
-    QTest::newRow("partial inside tag") << s("Hello <b") << true << s("\"Hello\"");
+    QTest::newRow("partial inside tag")
+        << s("Hello <b") << true << s("\"Hello\" img(sparkle_streaming,10,*)");
+    QTest::newRow("partial inside list tag")
+        << s("<ul><li>one</li><l") << true << s("li(-,1)\"one\" | img(sparkle_streaming,10,*)");
+    QTest::newRow("partial inside attribute")
+        << s("a <a href='x") << true << s("\"a\" img(sparkle_streaming,10,*)");
     QTest::newRow("partial inside list item")
         << s("<ul><li>one") << true << s("\"one\" img(sparkle_streaming,10,*)");
     QTest::newRow("paragraphs") << s("<p>a</p><p>b</p>") << false << s("\"a\\n\\nb\"");
@@ -437,20 +452,200 @@ void RichTextTest::streamingPrefixes() {
         const QString text = richTextPlainText(chunks);
         if (cut > answer.indexOf(s("<table")) + 30)
             QVERIFY2(text.startsWith(s("Intro & more")), qPrintable(text));
-        // The marker is last unless the text ends inside a tag.
-        if (!answer.left(cut).contains(QRegularExpression(s("<[^>]*$")))) {
-            QVERIFY2(!chunks.isEmpty(), qPrintable(answer.left(cut)));
-            const auto& lastSections = chunks.last().sections;
-            QVERIFY2((lastSections.last().image() && lastSections.last().image()->isSparkle) ||
-                         lastSections.last().table(),
-                     qPrintable(answer.left(cut)));
-        }
+        // The marker is last, also when the text ends inside a tag.
+        QVERIFY2(!chunks.isEmpty(), qPrintable(answer.left(cut)));
+        const auto& lastSections = chunks.last().sections;
+        QVERIFY2((lastSections.last().image() && lastSections.last().image()->isSparkle) ||
+                     lastSections.last().table(),
+                 qPrintable(answer.left(cut)));
     }
     RichTextParser whole;
     QCOMPARE(dump(whole.parse(answer, false, 16)),
              s("\"Intro & more\" | li(1,1)\"\\n\\none\" | li(2,1)\"two\" | table+[({\"\\na < "
                "b\"},{\"c\"})({\"d\"})] | "
                "\"\\n\\nDone link\""));
+}
+
+namespace {
+
+// Answers as they stream: lists, tables, paragraphs, links and styles, and
+// tags cut at every place.
+void streamedDocuments() {
+    QTest::addColumn<QString>("document");
+    QTest::newRow("paragraphs and list")
+        << s("<p>Intro &amp; <b>more</b> text</p><ol><li>one <i>x</i></li><li><b>two</b></li></ol>"
+             "<p>Then <a href='https://x.test/a'>a <b>bold</b> link</a> and after.</p><br>tail")
+               .repeated(3);
+    QTest::newRow("table between paragraphs")
+        << s("<p>a</p><table style='border:1px solid'><tr><td>a &lt; b</td><td><i>c</i></td></tr>"
+             "<tr><td>d</td></tr></table><p>Done</p><ul><li>x</li></ul>z")
+               .repeated(3);
+    QTest::newRow("nested lists")
+        << s("<ul><li>a<ul><li>b</li><li>c</li></ul></li><li>d</li></ul>e<h2>H</h2>f").repeated(6);
+    QTest::newRow("long paragraph")
+        << QString(s("word <b>bold</b> <small>small</small> <sup>2</sup>, ")).repeated(30);
+    QTest::newRow("many list items") << s("<ol>") + QString(s("<li>item <u>u</u></li>")).repeated(40) +
+                                            s("</ol>");
+}
+
+QString dumpWithStyles(const QList<RichTextChunk>& chunks) {
+    QString out = dump(chunks);
+    for (const auto& chunk : chunks) {
+        for (const auto& section : chunk.sections) {
+            const RichTextAttributedString* text = section.text()       ? &section.text()->text
+                                                   : section.listItem() ? &section.listItem()->content
+                                                                        : nullptr;
+            if (!text)
+                continue;
+            for (const auto& run : text->runs())
+                out += QStringLiteral(" [%1,%2,%3%4%5%6%7,%8,%9]")
+                           .arg(run.start)
+                           .arg(run.length)
+                           .arg(run.style.fontSize)
+                           .arg(run.style.bold ? s("b") : QString())
+                           .arg(run.style.italic ? s("i") : QString())
+                           .arg(run.style.underline ? s("u") : QString())
+                           .arg(run.style.strike ? s("s") : QString())
+                           .arg(run.style.baselineOffset)
+                           .arg(run.style.link.toString());
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+// A parse read on from the checkpoint of the previous prefix equals a whole
+// parse of the same prefix, partial or not, at every cut of the document.
+void RichTextTest::resumedParseEqualsWholeParse_data() {
+    streamedDocuments();
+}
+
+void RichTextTest::resumedParseEqualsWholeParse() {
+    QFETCH(QString, document);
+    for (const bool partial : {true, false}) {
+        RichTextParser::Checkpoint checkpoint;
+        QList<RichTextChunk> chunks;
+        qsizetype resumedAt = 0;
+        for (qsizetype cut = 0; cut <= document.size(); ++cut) {
+            const QString prefix = document.left(cut);
+            const bool resumes = RichTextParser::resumable(checkpoint, prefix, 16.0);
+            if (resumes)
+                resumedAt = std::max(resumedAt, checkpoint.position);
+            RichTextParser::Checkpoint next;
+            const auto read = RichTextParser().parse(prefix, partial, 16.0, &checkpoint, &next);
+            // The chunks completed before the checkpoint are the caller's.
+            chunks.resize(resumes ? checkpoint.chunkCount : 0);
+            chunks.append(read);
+            checkpoint = next;
+            QCOMPARE(dumpWithStyles(chunks), dumpWithStyles(RichTextParser().parse(prefix, partial, 16.0)));
+            QSet<QString> ids;
+            checkWellFormed(chunks, ids);
+        }
+        // The stream did read on from checkpoints rather than from the start.
+        QVERIFY2(resumedAt > document.size() / 2, qPrintable(QString::number(resumedAt)));
+    }
+    // A checkpoint is not taken up by a text that differs before it, nor by
+    // another font size.
+    RichTextParser::Checkpoint checkpoint;
+    RichTextParser().parse(document, false, 16.0, nullptr, &checkpoint);
+    QVERIFY(checkpoint.position > 0);
+    QVERIFY(RichTextParser::resumable(checkpoint, document, 16.0));
+    QVERIFY(!RichTextParser::resumable(checkpoint, document, 17.0));
+    QString changed = document;
+    changed[0] = QLatin1Char('Z');
+    QVERIFY(!RichTextParser::resumable(checkpoint, changed, 16.0));
+    QCOMPARE(dump(RichTextParser().parse(changed, false, 16.0, &checkpoint, nullptr)),
+             dump(RichTextParser().parse(changed, false, 16.0)));
+    // Read on from a checkpoint, only the chunks after it come back.
+    const auto whole = RichTextParser().parse(document, false, 16.0);
+    const auto rest = RichTextParser().parse(document, false, 16.0, &checkpoint, nullptr);
+    QCOMPARE(rest.size(), whole.size() - checkpoint.chunkCount);
+    QCOMPARE(dump(whole.mid(checkpoint.chunkCount)), dump(rest));
+}
+
+// The view model fed a growing answer shows the same rows as one fed the
+// final text at once.
+void RichTextTest::viewModelStreamEqualsWholeText_data() {
+    streamedDocuments();
+}
+
+void RichTextTest::viewModelStreamEqualsWholeText() {
+    QFETCH(QString, document);
+    OrivexRichTextViewModel streamed;
+    streamed.setIsPartial(true);
+    QAbstractItemModelTester tester(&streamed, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    auto rows = [](const OrivexRichTextViewModel& model) {
+        QStringList out;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            const QModelIndex index = model.index(row);
+            out.append(model.data(index, OrivexRichTextViewModel::KindRole).toString() + u'|' +
+                       model.data(index, OrivexRichTextViewModel::PrefixRole).toString() + u'|' +
+                       model.data(index, OrivexRichTextViewModel::HtmlRole).toString() + u'|' +
+                       QVariant(model.data(index, OrivexRichTextViewModel::RowsRole)).toString());
+        }
+        return out;
+    };
+    for (qsizetype cut = 0; cut <= document.size(); cut += 3) {
+        streamed.setValue(document.left(cut));
+        OrivexRichTextViewModel whole;
+        whole.setIsPartial(true);
+        whole.setValue(document.left(cut));
+        QCOMPARE(rows(streamed), rows(whole));
+        QCOMPARE(streamed.plainText(), whole.plainText());
+    }
+    streamed.setValue(document);
+    streamed.setIsPartial(false);
+    OrivexRichTextViewModel whole;
+    whole.setValue(document);
+    QCOMPARE(rows(streamed), rows(whole));
+    streamed.setSparkleColor(s("#ff0000"));
+    whole.setSparkleColor(s("#ff0000"));
+    QCOMPARE(rows(streamed), rows(whole));
+}
+
+// A link around many runs shares one URL among its runs and writes it once.
+void RichTextTest::linkWrittenOnce() {
+    const QString href = s("http://e.invalid/") + QString(200, QLatin1Char('p'));
+    const QString text = s("<a href='") + href + s("'>") + QString(s("x<b>x</b>")).repeated(50) +
+                         s("</a> after <a href='") + href + s("'>again</a>");
+    OrivexRichTextViewModel model;
+    model.setValue(text);
+    QCOMPARE(model.rowCount(), 1);
+    const QString html = model.data(model.index(0), OrivexRichTextViewModel::HtmlRole).toString();
+    QCOMPARE(html.count(href), 2);
+    QCOMPARE(html.count(s("<b>")) + html.count(s("font-weight:bold")), 50);
+
+    const auto chunks = RichTextParser().parse(text, false, 16.0);
+    const auto& runs = chunks.first().sections.first().text()->text.runs();
+    QCOMPARE(runs.size(), 102);
+    QUrl first = runs.first().style.link;
+    QUrl second = runs.at(1).style.link;
+    QCOMPARE(first.toString(), href);
+    QVERIFY(first.data_ptr() == second.data_ptr());
+}
+
+// With a host logger, the parser's lines reach it at error in the rich-text
+// parser's category; a streamed text cut inside a tag logs nothing.
+void RichTextTest::viewModelLogsToHostLogger() {
+    auto logger = std::make_shared<Kestrin::MemoryLogger>();
+    OrivexViewProvider provider;
+    provider.logger = logger;
+    ComponentViewProvider viewProvider(provider);
+    OrivexRichTextViewModel model;
+    model.setViewProvider(&viewProvider);
+    model.setIsPartial(true);
+    const QString answer = s("<ul><li>one</li><li>two</li></ul><p>x <b>y</b></p>");
+    for (qsizetype cut = 0; cut <= answer.size(); ++cut)
+        model.setValue(answer.left(cut));
+    model.setIsPartial(false);
+    QVERIFY2(logger->lines().isEmpty(), qPrintable(logger->lines().value(0).message));
+
+    model.setValue(s("<B>x</B>"));
+    QVERIFY(!logger->lines().isEmpty());
+    QCOMPARE(logger->lines().first().message, s("Unknown tag B"));
+    QCOMPARE(logger->lines().first().level, Kestrin::LogLevel::error);
+    QCOMPARE(logger->lines().first().category, s("orivex.typemapping"));
 }
 
 void RichTextTest::unreadableEntityTable() {

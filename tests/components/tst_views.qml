@@ -96,15 +96,13 @@ TestCase {
         compare(model.indexForOffset(500, 81, 226, 2), 0)
     }
 
-    // Every id of the table loads a view (the rows' own status views may
-    // replace the first three).
+    // Every id of the table with a view of this module loads it.
     function test_everyBuiltinViewLoads_data() {
-        return ["marvane/chatResponseStatus", "marvane/chatResponseProcessing", "marvane/chatResponseError",
-                "marvane/list", "marvane/editText", "marvane/inputNumber", "marvane/datePicker", "marvane/timePicker",
+        return ["marvane/list", "marvane/editText", "marvane/inputNumber", "marvane/datePicker", "marvane/timePicker",
                 "marvane/dateTimePicker", "marvane/dateTimeStringPicker", "marvane/markdown", "marvane/recordInfo",
                 "marvane/recordLink", "marvane/recordSelector", "marvane/email", "marvane/richText", "marvane/richLink",
                 "marvane/attachment", "marvane/radioGroup", "marvane/selectSingleText", "marvane/selectSingleDateTime",
-                "marvane/checkBox", "marvane/chatReset", "marvane/carousel", "marvane/webLink", "marvane/button",
+                "marvane/checkBox", "marvane/carousel", "marvane/webLink", "marvane/button",
                 "marvane/form", "marvane/formLink"].map(d => ({ tag: d, definition: d }))
     }
 
@@ -114,6 +112,57 @@ TestCase {
         })
         compare(view.routeKind, "builtin")
         verify(view.contentItem !== null, data.definition)
+    }
+
+    // The status, processing, reset and error views belong to the message
+    // rows, which hand them to their provider: without them nothing is drawn
+    // (never a placeholder of this module).
+    function test_rowViewsOnlyFromTheRows_data() {
+        return ["marvane/chatResponseStatus", "marvane/chatResponseProcessing", "marvane/chatResponseError",
+                "marvane/chatReset"].map(d => ({ tag: d, definition: d }))
+    }
+
+    function test_rowViewsOnlyFromTheRows(data) {
+        const provider = createTemporaryObject(providerComponent, testCase)
+        for (const p of [null, provider]) {
+            const view = createTemporaryObject(viewComponent, testCase, {
+                width: 380, viewProvider: p,
+                component: { id: "x", definition: data.definition, properties: { text: "t" }, subComponents: [] }
+            })
+            compare(view.routeKind, "empty")
+            compare(view.contentItem, null)
+            compare(view.implicitHeight, 0)
+        }
+    }
+
+    // An input component draws the forms module's own view over the model
+    // built from its properties, with a form data (its own without a row).
+    function test_inputViewsDrawTheirFormsView_data() {
+        const field = { "label": "Quantity", "name": "qty", "esType": "Order", "property": "Qty" }
+        const choices = { "value": [ { "id": "a", "data": { "title": "Alpha" } },
+                                     { "id": "b", "data": { "title": "Beta" } } ],
+                          "name": "pick", "esType": "Case", "property": "Pick" }
+        return [
+            { tag: "checkBox", definition: "marvane/checkBox", properties: field, view: "checkboxView" },
+            { tag: "editText", definition: "marvane/editText", properties: field, view: "editTextView" },
+            { tag: "inputNumber", definition: "marvane/inputNumber", properties: field, view: "editTextView" },
+            { tag: "radioGroup", definition: "marvane/radioGroup", properties: choices, view: "radioGroupView" },
+            { tag: "button", definition: "marvane/button", properties: choices, view: "buttonChoiceView" }
+        ]
+    }
+
+    function test_inputViewsDrawTheirFormsView(data) {
+        const view = createTemporaryObject(viewComponent, testCase, {
+            width: 380, component: { id: "x", definition: data.definition, properties: data.properties,
+                                     subComponents: [] }
+        })
+        const input = findChild(view, data.view)
+        verify(input, data.view)
+        verify(input.inputModel !== null)
+        tryVerify(() => input.inputItem !== null, 2000)
+        compare(input.inputItem.viewModel, input.inputModel)
+        verify(input.inputItem.formData !== null)
+        verify(input.implicitHeight > 0)
     }
 
     Component {

@@ -85,6 +85,7 @@ struct ViewModelOptions {
     std::shared_ptr<SwitchPlan> plan = std::make_shared<SwitchPlan>();
     OrivexSpeechTranscriberPtr transcriber;
     std::optional<bool> blockMicrophone;
+    bool activate = true;
 };
 
 inline ConversationUIContainerViewModel* makeViewModel(ClientHarness& h,
@@ -112,6 +113,7 @@ inline ConversationUIContainerViewModel* makeViewModel(ClientHarness& h,
     };
     creation.eventSettings = options.events;
     creation.timings = fastTimings();
+    creation.activate = options.activate;
     return ConversationUIContainerViewModel::create(std::move(creation), parent);
 }
 
@@ -132,14 +134,14 @@ inline OrivexMessage userMessage(const QString& id, const QString& text) {
 
 inline QList<OrivexContainer::RowKind> rowKinds(const ConversationUIContainerViewModel& vm) {
     QList<OrivexContainer::RowKind> kinds;
-    for (const ChatRow& row : vm.displayMessages()->rows())
+    for (const ChatRow& row : vm.displayRows())
         kinds.append(row.kind);
     return kinds;
 }
 
 inline QStringList rowTexts(const ConversationUIContainerViewModel& vm) {
     QStringList texts;
-    for (const ChatRow& row : vm.displayMessages()->rows()) {
+    for (const ChatRow& row : vm.displayRows()) {
         if (row.kind == OrivexContainer::RowKind::Message)
             texts.append((row.message->isUserMessage ? u"user:"_s : u"agent:"_s) + row.text());
     }

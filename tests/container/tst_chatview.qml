@@ -3,7 +3,7 @@ import QtTest
 import Orivex.Container
 
 // The chat screen on a preview conversation: sending, the options menu and
-// the rules of following new messages.
+// the rules of scrolling the list.
 Item {
     id: window
     width: 400
@@ -75,6 +75,10 @@ Item {
             tryVerify(() => preview.viewModel.displayMessages.count === before + 2, 5000)
             tryVerify(() => findChild(container(), "orivex_row_" +
                                       preview.viewModel.displayMessages.idAt(before + 1)) !== null, 5000)
+            // The rows keep their view models: no row is drawn by id look-up.
+            const row = findChild(container(), "orivex_row_" + preview.viewModel.displayMessages.idAt(before))
+            verify(row.viewModel !== null)
+            compare(row.viewModel.text, "Thanks, book a room")
             compare(preview.viewModel.containerOpen, true)
         }
 
@@ -201,9 +205,10 @@ Item {
             preview.offerBotOptions([])
         }
 
+        // Taps in the rows' side margin, where no row control takes them.
         function tripleTap(item) {
             for (let i = 0; i < 3; ++i)
-                mouseClick(item, item.width / 2, item.height / 3)
+                mouseClick(item, 4, item.height / 3)
         }
 
         function test_6_threeQuickTapsOpenTheDeveloperSettings() {
@@ -230,52 +235,87 @@ Item {
             // Taps further apart than the interval start over.
             container().developerTapInterval = 20
             const expired = signalSpy.createObject(testCase, { target: timer, signalName: "triggered" })
-            mouseClick(list(), list().width / 2, list().height / 3)
-            mouseClick(list(), list().width / 2, list().height / 3)
+            mouseClick(list(), 4, list().height / 3)
+            mouseClick(list(), 4, list().height / 3)
             expired.wait(5000)
-            mouseClick(list(), list().width / 2, list().height / 3)
+            mouseClick(list(), 4, list().height / 3)
             verify(!settings.opened)
             container().enableDebugSettings = false
         }
 
-        function test_4_followsNewMessagesOnlyAtTheBottom() {
+        function rows() { return preview.viewModel.displayMessages }
+        function lastIndex() { return rows().count - 1 }
+        function rowItem(index) { return list().itemAtIndex(index) }
+        // Row `index` sits at the top of the list's view.
+        function atTop(index) {
+            const item = rowItem(index)
+            return item !== null && Math.abs(list().contentY - item.y) <= 1
+        }
+
+        function test_4_opensWithTheNewestRowAtTheTop() {
+            loader.active = false
+            loader.active = true
+            tryVerify(() => container() !== null && list() !== null && list().count === rows().count, 5000)
+            verify(rows().count > 2)
+            tryVerify(() => atTop(lastIndex()), 5000)
+            // The spacer below it gives the newest row the room to reach the
+            // top: the list area less the row and its padding.
+            const last = rowItem(lastIndex())
+            tryVerify(() => Math.abs(chatColumn().spacerHeight - (list().height - last.rowHeight - 16)) <= 1, 5000)
+            const spacer = findChild(list(), "orivex_bottom_spacer")
+            fuzzyCompare(spacer.height, Math.max(0, chatColumn().spacerHeight), 1)
+            verify(!chatColumn().readerAway)
+            verify(!jumpButton().visible)
+        }
+
+        function test_4b_aNewMessageBringsTheOneBeforeItToTheTop() {
+            toTheNewest()
+            askAndSettle("Who else is coming?", "Dana from finance.")
+            const answer = lastIndex()
+            compare(rowItem(answer).viewModel.text, "Dana from finance.")
+            // The question at the top, its answer below it.
+            tryVerify(() => atTop(answer - 1), 5000)
+            compare(rowItem(answer - 1).viewModel.text, "Who else is coming?")
+            // A short answer leaves room below: the spacer follows its height.
+            fuzzyCompare(chatColumn().spacerHeight, list().height - rowItem(answer).rowHeight - 16, 1)
+        }
+
+        function test_4c_aTallLastRowHasNoSpacer() {
+            toTheNewest()
+            let answer = ""
+            for (let i = 1; i <= 40; ++i)
+                answer += i + ". A long line of the report that the agent sends back.\n"
+            askAndSettle("Send the whole report", answer.trim())
+            const last = rowItem(lastIndex())
+            tryVerify(() => last.rowHeight > list().height, 5000)
+            verify(chatColumn().spacerHeight < 0)
+            compare(findChild(list(), "orivex_bottom_spacer").height, 0)
+        }
+
+        function test_4d_pageKeysScrollTheList() {
+            toTheNewest()
             const view = list()
-            verify(view)
-            tryVerify(() => view.contentHeight > view.height, 5000)
-            tryCompare(view, "atYEnd", true)
-            compare(container().children.length > 0, true)
-
-            // The reader scrolls up: a new answer does not pull them down.
-            mouseDrag(view, view.width / 2, view.height / 4, 0, view.height / 2)
-            tryCompare(view, "moving", false)
-            verify(!view.atYEnd)
-            const chat = findChild(container(), "orivex_jump_to_newest")
-            tryCompare(chat, "visible", true)
-            const readingAt = view.contentY
-            sendThroughInput("One more thing", "Sure, what is it?")
-            tryVerify(() => preview.viewModel.responseKind !== 0 /* Loading */, 5000)
-            wait(100)
-            compare(view.contentY, readingAt)
-            verify(!view.atYEnd)
-
-            // The way back to the newest message; from there it follows again.
-            mouseClick(chat)
-            tryCompare(view, "atYEnd", true)
-            tryCompare(chat, "visible", false)
-            sendThroughInput("And the pricing?", "Pricing is on slide 3.")
-            tryVerify(() => preview.viewModel.displayMessages.count > 0 && view.atYEnd, 5000)
-            wait(100)
-            verify(view.atYEnd)
+            view.forceActiveFocus()
+            const start = view.contentY
+            keyClick(Qt.Key_PageUp)
+            verify(view.contentY < start - view.height / 2)
+            verify(chatColumn().readerAway)
+            const up = view.contentY
+            keyClick(Qt.Key_PageDown)
+            verify(view.contentY > up + view.height / 2)
+            keyClick(Qt.Key_End)
+            verify(!chatColumn().readerAway)
         }
 
         function chatColumn() { return list().parent }
         function jumpButton() { return findChild(container(), "orivex_jump_to_newest") }
 
-        // Back at the newest row, following it.
-        function toTheBottom() {
-            if (!chatColumn().followsNewest || !list().atYEnd)
+        // Back at the newest row.
+        function toTheNewest() {
+            if (chatColumn().readerAway)
                 mouseClick(jumpButton())
-            tryVerify(() => chatColumn().followsNewest && list().atYEnd, 5000)
+            tryVerify(() => !chatColumn().readerAway, 5000)
+            settleEvents()
         }
 
         // Sends a question, waits for the whole answer and for the list to
@@ -305,84 +345,93 @@ Item {
             mouseRelease(bar, x, y + dy)
         }
 
-        // Every way a reader moves the list away from the newest row stops
-        // the following, like a touch drag, and every way back resumes it.
+        // Every way a reader moves the list away from the newest row keeps
+        // it where the reader put it: a new answer does not pull it back; the
+        // jump button (and every way back) returns to the newest row.
         function test_8_readerMovesAwayFromTheNewestRow_data() {
             return [
                 {
                     tag: "scroll bar",
-                    away: () => dragScrollBar(findChild(list(), "orivex_message_scrollbar"), -list().height / 3),
-                    back: () => dragScrollBar(findChild(list(), "orivex_message_scrollbar"), list().height)
+                    away: () => dragScrollBar(findChild(list(), "orivex_message_scrollbar"), -list().height / 2)
                 },
                 {
                     tag: "wheel",
-                    away: () => mouseWheel(list(), list().width / 2, list().height / 2, 0, 240),
-                    back: () => mouseWheel(list(), list().width / 2, list().height / 2, 0, -24000)
+                    away: () => mouseWheel(list(), list().width / 2, list().height / 2, 0, 480)
                 },
                 {
                     tag: "keyboard",
-                    away: () => { list().forceActiveFocus(); keyClick(Qt.Key_PageUp) },
-                    back: () => { list().forceActiveFocus(); keyClick(Qt.Key_End) }
+                    away: () => { list().forceActiveFocus(); keyClick(Qt.Key_PageUp); keyClick(Qt.Key_PageUp) }
+                },
+                {
+                    tag: "drag",
+                    away: () => mouseDrag(list(), list().width / 2, list().height / 4, 0, list().height / 2)
                 }
             ]
         }
 
         function test_8_readerMovesAwayFromTheNewestRow(data) {
             const view = list()
-            toTheBottom()
+            toTheNewest()
+            // A slow answer: the reader moves away while it arrives.
+            preview.setEventDelay(25)
+            let answer = ""
+            for (let i = 1; i <= 10; ++i)
+                answer += i + ". Third floor, next to the lifts; ask at the desk.\n"
+            sendThroughInput("Where is the room?", answer.trim())
+            tryVerify(() => preview.viewModel.responseStreaming, 5000)
+            wait(700)
             data.away()
             tryCompare(view, "moving", false)
-            verify(!view.atYEnd)
-            compare(chatColumn().followsNewest, false)
+            tryVerify(() => chatColumn().readerAway, 5000)
             tryCompare(jumpButton(), "visible", true)
-            // Not pulled back once the list is idle again ...
             settleEvents()
-            verify(!view.atYEnd)
             const readingAt = view.contentY
-            // ... nor by a new answer.
-            askAndSettle("Where is the room?", "Third floor, next to the lifts.\nAsk at the front desk for a badge.")
-            // (Rows laid out again may settle it by a fraction of a pixel.)
+            // Not pulled away while the answer streams and ends.
+            tryVerify(() => !preview.viewModel.responseStreaming
+                      && preview.viewModel.latestResponseText === answer.trim(), 10000)
+            preview.setEventDelay(0)
+            settleEvents()
             fuzzyCompare(view.contentY, readingAt, 1)
-            verify(!view.atYEnd)
             verify(jumpButton().visible)
 
-            data.back()
-            tryCompare(view, "moving", false)
-            tryCompare(view, "atYEnd", true)
-            compare(chatColumn().followsNewest, true)
+            mouseClick(jumpButton())
             tryCompare(jumpButton(), "visible", false)
-            askAndSettle("Thanks", "You are welcome.")
-            tryCompare(view, "atYEnd", true)
-            verify(!jumpButton().visible)
+            verify(!chatColumn().readerAway)
+            const last = rowItem(lastIndex())
+            verify(last.y + last.height <= view.contentY + view.height + 1)
         }
 
-        // A long answer streamed in small chunks grows the last row; the list
-        // stays on it: it only moves up when the end itself moves up (the
-        // stand-by row giving way to a shorter answer row), never away from it.
-        function test_9_aStreamingAnswerAtTheBottomStaysFollowed() {
+        // A long answer streamed in small chunks grows its row in place: once
+        // the new row was brought in, the list does not move while the same
+        // message streams.
+        function test_9_aStreamingAnswerDoesNotScroll() {
             const view = list()
-            toTheBottom()
-            let jumps = []
-            let lostTheBottom = false
-            let last = view.contentY
-            const onY = () => {
-                if (view.contentY < last - 0.5 && !view.atYEnd)
-                    jumps.push(last + " -> " + view.contentY)
-                last = view.contentY
-            }
-            const onFollow = () => { if (!chatColumn().followsNewest) lostTheBottom = true }
-            view.contentYChanged.connect(onY)
-            chatColumn().followsNewestChanged.connect(onFollow)
+            toTheNewest()
+            preview.setEventDelay(25)
             let answer = ""
             for (let i = 1; i <= 12; ++i)
                 answer += i + ". A step of the rollout plan with its owner and its date.\n"
-            askAndSettle("Give me the full rollout plan", answer.trim())
+            const before = rows().count
+            sendThroughInput("Give me the full rollout plan", answer.trim())
+            tryVerify(() => preview.viewModel.responseStreaming, 5000)
+            const answerIndex = lastIndex()
+            // The new row's scroll (0.5 s) is over.
+            wait(700)
+            verify(preview.viewModel.responseStreaming)
+            const streamingAt = view.contentY
+            const heightAt = rowItem(answerIndex).rowHeight
+            let moves = 0
+            const onY = () => { moves += 1 }
+            view.contentYChanged.connect(onY)
+            tryVerify(() => !preview.viewModel.responseStreaming
+                      && preview.viewModel.latestResponseText === answer.trim(), 10000)
+            settleEvents()
             view.contentYChanged.disconnect(onY)
-            chatColumn().followsNewestChanged.disconnect(onFollow)
-            tryCompare(view, "atYEnd", true)
-            verify(!lostTheBottom)
-            compare(jumps.join(", "), "")
-            verify(!jumpButton().visible)
+            preview.setEventDelay(0)
+            compare(moves, 0)
+            compare(view.contentY, streamingAt)
+            verify(rowItem(answerIndex).rowHeight > heightAt)
+            compare(rows().count, before + 2)
         }
     }
 }

@@ -6,6 +6,7 @@
 #include "engine/ConversationManager.h"
 #include "theme/OrivexDefaultThemeManager.h"
 
+#include <QAbstractItemModelTester>
 #include <QCoro/QCoroSignal>
 #include <QSignalSpy>
 #include <QTest>
@@ -107,7 +108,7 @@ bool sessionClosed(const OrivexConversationPtr& conversation) {
 // The agent label of every agent answer shown.
 QStringList answerLabels(const ConversationUIContainerViewModel& vm) {
     QStringList labels;
-    for (const ChatRow& row : vm.displayMessages()->rows()) {
+    for (const ChatRow& row : vm.displayRows()) {
         if (row.kind == OrivexContainer::RowKind::Message && !row.message->isUserMessage)
             labels.append(row.agentLabel.value_or(u"<none>"_s));
     }
@@ -225,6 +226,10 @@ void TestContainerAgents::switchToANewAgentAndBack() {
     vm->submitUtterance(u"hello A"_s);
     QVERIFY(waitUntilIdle(first, firstService));
     QTRY_COMPARE(rowTexts(*vm), (QStringList{u"user:hello A"_s, u"agent:From A"_s}));
+    // Each conversation has its chat list; A's is kept while B shows.
+    QPointer<MessageListModel> listOfA = vm->displayMessages();
+    QAbstractItemModelTester testerOfA(listOfA, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QSignalSpy listChanged(vm.get(), &ConversationUIContainerViewModel::messageRowsChanged);
 
     a.h.instrumentation->events.clear();
     first->onUtterancesReceived()(QStringList{u"Suggested"_s});
@@ -244,6 +249,12 @@ void TestContainerAgents::switchToANewAgentAndBack() {
     QTRY_VERIFY(second->selectedAgentInfo().has_value());
     QCOMPARE(second->selectedAgentInfo()->agentId, u"agent-b"_s);
     QTRY_VERIFY(rowTexts(*vm).isEmpty());
+    QVERIFY(vm->displayMessages() != listOfA);
+    QVERIFY(listOfA);
+    QCOMPARE(listOfA->count(), 2);
+    QVERIFY(!listChanged.isEmpty());
+    QAbstractItemModelTester testerOfB(vm->displayMessages(),
+                                       QAbstractItemModelTester::FailureReportingMode::QtTest);
     auto events = a.h.instrumentation->named(u"AgentSwitch"_s);
     QCOMPARE(events.size(), 1);
     QVERIFY(*events.first().eventInfo.endTime >= *events.first().eventInfo.startTime);
@@ -253,6 +264,7 @@ void TestContainerAgents::switchToANewAgentAndBack() {
     // Back to A: its conversation and messages come back at once.
     vm->switchAgentTo(u"agent-a"_s);
     QCOMPARE(vm->currentSession(), first);
+    QCOMPARE(vm->displayMessages(), listOfA.data());
     QCOMPARE(rowTexts(*vm), (QStringList{u"user:hello A"_s, u"agent:From A"_s}));
     QCOMPARE(options.plan->requested.size(), 1);
     QCOMPARE(a.h.instrumentation->named(u"AgentSwitch"_s).size(), 2);
@@ -526,7 +538,7 @@ void TestContainerAgents::formStaysOpenAfterSwitchingAwayAndBack() {
     QTRY_COMPARE(rowTexts(*vm).size(), 2);
     auto lockedRows = [&] {
         int locked = 0;
-        for (const ChatRow& row : vm->displayMessages()->rows())
+        for (const ChatRow& row : vm->displayRows())
             locked += row.formReadOnly ? 1 : 0;
         return locked;
     };

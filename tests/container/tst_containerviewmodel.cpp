@@ -25,6 +25,7 @@ private Q_SLOTS:
     void emptyListShowsTheStandByRow();
     void userMessageGetsAStandByRowUntilTheAnswer();
     void sendRoundTripStreamsOneRowInPlace();
+    void streamedChunksAnnounceOnlyTheirRow();
     void finishedAnswerFadesThenTurnsUnread();
     void progressDuringTheFadeStopsTheTimers();
     void twoFinishedAnswersKeepTheFirstFadeText();
@@ -41,7 +42,6 @@ private Q_SLOTS:
     void agentJoinClearsTheQueueText();
     void systemStatusIsShownForItsDuration();
     void deliveryStatusForAnUnknownMessageLogs();
-    void deliveryStatusMarksTheRow();
     void deliveryStatusReachesTheMessageRow();
     void usersOwnMessageIsNoNewAnswer();
     void progressTextIsToldFromNone();
@@ -60,7 +60,7 @@ void TestContainerViewModel::stoppedUntilTheEventLoopRuns() {
     auto conversation = h.start();
     std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
     QCOMPARE(vm->containerState(), ContainerState::Stopped);
-    QCOMPARE(vm->displayMessages()->count(), 0);
+    QVERIFY(vm->displayRows().isEmpty());
     QCOMPARE(vm->subscriptionCount(), 0);
     QTRY_VERIFY(vm->subscriptionCount() > 0);
 }
@@ -137,17 +137,25 @@ void TestContainerViewModel::endedAppendsTheEndedRowAndKeepsThePhase() {
     vm->handleConversationState(OrivexConversationState::ended);
     QCOMPARE(vm->containerState(), ContainerState::Starting);
     QVERIFY(vm->showConversationEndedMessage());
-    const ChatRow last = vm->displayMessages()->rows().constLast();
+    const ChatRow last = vm->displayRows().constLast();
     QCOMPARE(last.kind, OrivexContainer::RowKind::ConversationEnded);
     QVERIFY(!last.chatStatusTitle.isEmpty());
     QVERIFY(!last.message);
-    // Each rebuild makes a fresh ended row.
+    // Updates of the list keep the row while it shows (no row is made anew
+    // per update); shown again later, it is a new row.
     const QString firstId = last.id;
+    QSignalSpy inserted(vm->displayMessages(), &QAbstractItemModel::rowsInserted);
     vm->updateDisplayMessages();
-    QVERIFY(vm->displayMessages()->rows().constLast().id != firstId);
+    QCOMPARE(vm->displayRows().constLast().id, firstId);
+    QCOMPARE(inserted.size(), 0);
     // A later active state takes the flag from the conversation.
     vm->handleConversationState(OrivexConversationState::active);
     QCOMPARE(vm->showConversationEndedMessage(), conversation->hasEnded());
+    vm->setShowConversationEndedMessage(false);
+    QVERIFY(!rowKinds(*vm).contains(OrivexContainer::RowKind::ConversationEnded));
+    vm->setShowConversationEndedMessage(true);
+    QCOMPARE(vm->displayRows().constLast().kind, OrivexContainer::RowKind::ConversationEnded);
+    QVERIFY(vm->displayRows().constLast().id != firstId);
 }
 
 void TestContainerViewModel::sendingAndReceivingChangeNothing() {
@@ -166,28 +174,130 @@ void TestContainerViewModel::sendingAndReceivingChangeNothing() {
 void TestContainerViewModel::emptyListShowsTheStandByRow() {
     ClientHarness h;
     auto conversation = h.start();
-    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
-    QTRY_VERIFY(vm->subscriptionCount() > 0);
-    vm->handleSessionMessages({});
+    ViewModelOptions options;
+    options.activate = false;
+    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation, options));
+    // Bound while the session still starts: its welcome message may come.
+    QCOMPARE(conversation->conversationState(), OrivexConversationState::initializing);
+    vm->activateDefaultAgent();
     QCOMPARE(vm->sessionMessages().size(), 1);
     QCOMPARE(rowKinds(*vm), QList<OrivexContainer::RowKind>{OrivexContainer::RowKind::StandBy});
     QCOMPARE(vm->responseState(), OrivexResponseState::loading(std::nullopt));
+    // The session runs without a message: nothing is on its way, the chat
+    // waits for the user.
+    QVERIFY(waitForState(conversation, OrivexConversationState::active));
+    QTRY_COMPARE(vm->responseState(), OrivexResponseState::neutral());
+    QVERIFY(vm->sessionMessages().isEmpty());
+    QVERIFY(rowKinds(*vm).isEmpty());
+    // A later empty list (a cleared chat) loads nothing either.
+    vm->setResponseState(OrivexResponseState::loading(std::nullopt));
+    vm->handleSessionMessages({});
+    QCOMPARE(vm->responseState(), OrivexResponseState::neutral());
+    QVERIFY(rowKinds(*vm).isEmpty());
 }
 
 void TestContainerViewModel::userMessageGetsAStandByRowUntilTheAnswer() {
     ClientHarness h;
     auto conversation = h.start();
+    QVERIFY(waitForState(conversation, OrivexConversationState::active));
     std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
     QTRY_VERIFY(vm->subscriptionCount() > 0);
-    vm->handleSessionMessages({userMessage(u"u1"_s, u"Hi"_s)});
-    QCOMPARE(rowKinds(*vm), (QList<OrivexContainer::RowKind>{OrivexContainer::RowKind::Message,
-                                                             OrivexContainer::RowKind::StandBy}));
+    // The answer's events wait long enough for the stand-by row to be seen.
+    h.service()->setEventDelay(200);
+    h.service()->queueAnswer(InProcessOrivexService::textAnswer(u"Hello"_s));
+    vm->submitUtterance(u"Hi"_s);
+    QTRY_COMPARE(rowKinds(*vm), (QList<OrivexContainer::RowKind>{OrivexContainer::RowKind::Message,
+                                                                 OrivexContainer::RowKind::StandBy}));
     QVERIFY(vm->responseState().isLoading());
+    const QString standById = vm->displayRows().constLast().id;
+    // Further updates of the same list keep the stand-by row as it is.
+    vm->handleSessionMessages(conversation->messages());
+    QCOMPARE(vm->displayRows().constLast().id, standById);
     // The answer replaces the stand-by row.
-    vm->handleSessionMessages(
-        {userMessage(u"u1"_s, u"Hi"_s), agentMessage(u"a1"_s, u"Hello"_s, OrivexMessageState::finished())});
-    QCOMPARE(rowTexts(*vm), (QStringList{u"user:Hi"_s, u"agent:Hello"_s}));
+    QVERIFY(waitUntilIdle(conversation, h.service()));
+    QTRY_COMPARE(rowTexts(*vm), (QStringList{u"user:Hi"_s, u"agent:Hello"_s}));
     QCOMPARE(vm->displayMessages()->count(), 2);
+    QVERIFY(!rowKinds(*vm).contains(OrivexContainer::RowKind::StandBy));
+}
+
+// The chat list while an answer streams after some history: every chunk is
+// one dataChanged of the answer's row naming the roles that changed; no other
+// row is announced and the model is never reset. A participant notice is one
+// inserted row.
+void TestContainerViewModel::streamedChunksAnnounceOnlyTheirRow() {
+    ClientHarness h;
+    auto conversation = h.start();
+    QVERIFY(waitForState(conversation, OrivexConversationState::active));
+    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
+    QTRY_VERIFY(vm->subscriptionCount() > 0);
+    MessageListModel* model = vm->displayMessages();
+    QVERIFY(model);
+    QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    for (const QString& question : {u"First"_s, u"Second"_s}) {
+        h.service()->queueAnswer(InProcessOrivexService::textAnswer(question + u" answer."_s));
+        vm->submitUtterance(question);
+        QVERIFY(waitUntilIdle(conversation, h.service()));
+    }
+    QTRY_COMPARE(model->count(), 4);
+
+    struct Announcement {
+        QString id;
+        int rows;
+        QList<int> roles;
+    };
+    QList<Announcement> announced;
+    int resets = 0;
+    connect(model, &QAbstractItemModel::dataChanged, vm.get(),
+            [&](const QModelIndex& first, const QModelIndex& last, const QList<int>& roles) {
+                announced.append({model->idAt(first.row()), last.row() - first.row() + 1, roles});
+            });
+    connect(model, &QAbstractItemModel::modelReset, vm.get(), [&] { ++resets; });
+    InProcessOrivexService::TextAnswerOptions options;
+    options.chunkLength = 3;
+    const QString answer = u"A longer answer that arrives in many small chunks."_s;
+    h.service()->queueAnswer(InProcessOrivexService::textAnswer(answer, options));
+    vm->submitUtterance(u"Third"_s);
+    QVERIFY(waitUntilIdle(conversation, h.service()));
+    QTRY_COMPARE(rowTexts(*vm).constLast(), u"agent:"_s + answer);
+    const QString answerId = vm->displayRows().constLast().id;
+
+    const QSet<int> contentRoles{MessageListModel::TextRole,
+                                 MessageListModel::MessageStateRole,
+                                 MessageListModel::IsStreamingRole,
+                                 MessageListModel::IsFinishedRole,
+                                 MessageListModel::ComponentCountRole,
+                                 MessageListModel::ActionCountRole,
+                                 MessageListModel::PropertiesRole,
+                                 MessageListModel::TimestampRole,
+                                 MessageListModel::ShouldShowChatStatusRole,
+                                 MessageListModel::IsResponseRole};
+    int chunkSignals = 0;
+    for (const Announcement& a : std::as_const(announced)) {
+        QCOMPARE(a.rows, 1);
+        QVERIFY2(!a.roles.isEmpty(), qPrintable(a.id));
+        if (a.roles == QList<int>{MessageListModel::RowIdRole})
+            continue; // a message taking the service's id keeps its row
+        QCOMPARE(a.id, answerId);
+        for (int role : a.roles)
+            QVERIFY2(contentRoles.contains(role), qPrintable(QString::number(role)));
+        ++chunkSignals;
+    }
+    // Every chunk reached the row (chunks of 3 characters).
+    QVERIFY(chunkSignals >= int(answer.size()) / 3);
+    QCOMPARE(resets, 0);
+
+    QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+    announced.clear();
+    h.service()->emitEvent(eventOf(participantJoined(ParticipantRole::agent)));
+    QTRY_COMPARE(inserted.size(), 1);
+    QVERIFY(rowKinds(*vm).contains(OrivexContainer::RowKind::Participant));
+    QVERIFY(announced.isEmpty());
+    QCOMPARE(resets, 0);
+
+    // Clearing the chat is the one reset; the tester checks it too.
+    awaitTask(vm->resetChat());
+    QTRY_COMPARE(resets, 1);
+    QTRY_VERIFY(rowTexts(*vm).isEmpty());
 }
 
 void TestContainerViewModel::sendRoundTripStreamsOneRowInPlace() {
@@ -204,13 +314,13 @@ void TestContainerViewModel::sendRoundTripStreamsOneRowInPlace() {
     // An answer row that already shows text is never removed (no jump).
     int answerRowsRemoved = 0;
     int answerUpdates = 0;
-    ChatRowListModel* model = vm->displayMessages();
+    MessageListModel* model = vm->displayMessages();
     connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, vm.get(),
             [&](const QModelIndex&, int first, int last) {
                 for (int row = first; row <= last; ++row) {
                     const QModelIndex at = model->index(row);
-                    if (!at.data(ChatRowListModel::IsUserRole).toBool() &&
-                        !at.data(ChatRowListModel::TextRole).toString().isEmpty())
+                    if (at.data(MessageListModel::IsResponseRole).toBool() &&
+                        !at.data(MessageListModel::TextRole).toString().isEmpty())
                         ++answerRowsRemoved;
                 }
             });
@@ -395,8 +505,8 @@ void TestContainerViewModel::participantJoinAndLeave() {
     vm->handleParticipantChange(nameless, false);
     QCOMPARE(vm->currentParticipantRole(), std::nullopt);
     QVERIFY(h.logger->contains(u"Participant left, role and name reset to nil"_s));
-    // The same event id gives the same row id; participant rows survive a
-    // rebuild of the message rows.
+    // The same event id gives the same row id; participant rows survive
+    // further message lists.
     QCOMPARE(vm->makeParticipantStatusMessage(nameless, true).id, nameless.id);
     vm->handleSessionMessages(conversation->messages());
     QVERIFY(rowKinds(*vm).contains(OrivexContainer::RowKind::Participant));
@@ -410,21 +520,28 @@ void TestContainerViewModel::participantRowsKeepTheirPlace() {
     QVERIFY(waitForState(conversation, OrivexConversationState::active));
     std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
     QTRY_VERIFY(vm->subscriptionCount() > 0);
-    OrivexMessage before = agentMessage(u"a1"_s, u"Let me get someone."_s, OrivexMessageState::finished());
-    before.timestamp = nowMilliseconds() - 1000;
-    vm->handleSessionMessages({before});
+    QAbstractItemModelTester tester(vm->displayMessages(),
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
+    h.service()->queueAnswer(InProcessOrivexService::textAnswer(u"Let me get someone."_s));
+    vm->submitUtterance(u"A person, please"_s);
+    QVERIFY(waitUntilIdle(conversation, h.service()));
+    QTRY_COMPARE(vm->displayMessages()->count(), 2);
+    QTest::qWait(5);
     ParticipantMessage sam;
     sam.id = u"p-1"_s;
     sam.participantRole = ParticipantRole::agent;
     sam.participantName = u"Sam"_s;
     vm->handleParticipantChange(sam, true);
-    OrivexMessage after = agentMessage(u"a2"_s, u"Hi, I am Sam."_s, OrivexMessageState::finished());
-    after.timestamp = nowMilliseconds() + 1000;
-    vm->handleSessionMessages({before, after});
-    QStringList ids;
-    for (const ChatRow& row : vm->uiConvertedMessages())
-        ids.append(row.id);
-    QCOMPARE(ids, (QStringList{u"a1"_s, u"p-1"_s, u"a2"_s}));
+    QTest::qWait(5);
+    h.service()->queueAnswer(InProcessOrivexService::textAnswer(u"Hi, I am Sam."_s));
+    vm->submitUtterance(u"Hello Sam"_s);
+    QVERIFY(waitUntilIdle(conversation, h.service()));
+    QTRY_COMPARE(vm->displayMessages()->count(), 5);
+    QList<OrivexContainer::RowKind> kinds = rowKinds(*vm);
+    QCOMPARE(kinds.at(2), OrivexContainer::RowKind::Participant);
+    QCOMPARE(vm->displayRows().at(2).id, u"p-1"_s);
+    QCOMPARE(rowTexts(*vm), (QStringList{u"user:A person, please"_s, u"agent:Let me get someone."_s,
+                                         u"user:Hello Sam"_s, u"agent:Hi, I am Sam."_s}));
 }
 
 void TestContainerViewModel::typingIndicatorsExpirePerParticipant() {
@@ -560,25 +677,6 @@ void TestContainerViewModel::deliveryStatusForAnUnknownMessageLogs() {
         MessageDeliveryStatusEvent(u"nope"_s, MessageDeliveryStatus::DeliveryStatus::read, 0));
     QVERIFY(h.logger->contains(u"No message found for delivery status update, ID: nope"_s,
                                Kestrin::LogLevel::warning));
-}
-
-void TestContainerViewModel::deliveryStatusMarksTheRow() {
-    ClientHarness h;
-    auto conversation = h.start();
-    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
-    QTRY_VERIFY(vm->subscriptionCount() > 0);
-    vm->handleSessionMessages(
-        {userMessage(u"u1"_s, u"Hi"_s), agentMessage(u"a1"_s, u"Hello"_s, OrivexMessageState::finished())});
-    using Status = MessageDeliveryStatus::DeliveryStatus;
-    vm->handleDeliveryStatus(MessageDeliveryStatusEvent(u"u1"_s, Status::read, nowMilliseconds() / 1000));
-    const QString read = vm->displayMessages()->rows().first().deliveryStatus;
-    QVERIFY(read.startsWith(OriVexLocalization::localized(u"QX_MESSAGE_READ"_s)));
-    // "Delivered" never replaces "read"; the line survives a rebuild.
-    vm->handleDeliveryStatus(
-        MessageDeliveryStatusEvent(u"u1"_s, Status::delivered, nowMilliseconds() / 1000));
-    vm->handleSessionMessages(
-        {userMessage(u"u1"_s, u"Hi"_s), agentMessage(u"a1"_s, u"Hello"_s, OrivexMessageState::finished())});
-    QCOMPARE(vm->displayMessages()->rows().first().deliveryStatus, read);
 }
 
 // The message row that draws a user message gets its delivered and read

@@ -29,12 +29,12 @@ private Q_SLOTS:
 namespace {
 
 QObject* formOf(const ConversationUIContainerViewModel& vm, const QString& id) {
-    QObject* row = vm.rowViewModel(id);
-    return row ? row->property("formData").value<QObject*>() : nullptr;
+    ConversationUIMessageViewModel* row = vm.rowViewModel(id);
+    return row ? row->formData() : nullptr;
 }
 
 QString lastAnswerId(const ConversationUIContainerViewModel& vm) {
-    const auto& rows = vm.displayMessages()->rows();
+    const auto& rows = vm.displayRows();
     for (auto it = rows.crbegin(); it != rows.crend(); ++it) {
         if (it->message && !it->message->isUserMessage && it->kind == OrivexContainer::RowKind::Message)
             return it->id;
@@ -106,14 +106,16 @@ void TestFormRows::submittedPreChatFormLeavesTheListForTheOptions() {
     }
     firstRow->setIsPreChatForm(false);
     vm->updateDisplayMessages();
-    const qsizetype shownBefore = vm->displayMessages()->rows().size();
+    const qsizetype shownBefore = vm->displayRows().size();
     firstRow->setIsPreChatForm(true);
     form->setIsPreChatFormSubmitted(true);
     form->setContentForSheet(&sheet);
     vm->updateDisplayMessages();
     QCOMPARE(vm->submittedPreChatForm(), form);
-    QCOMPARE(vm->displayMessages()->rows().size(), shownBefore - 1);
-    for (const ChatRow& row : vm->displayMessages()->rows())
+    // Still a row of the list (its identity stays), drawn as nothing.
+    QCOMPARE(vm->displayMessages()->rowOf(firstId), 0);
+    QCOMPARE(vm->displayRows().size(), shownBefore - 1);
+    for (const ChatRow& row : vm->displayRows())
         QVERIFY(row.id != firstId);
     form->setContentForSheet(nullptr);
 }
@@ -127,7 +129,7 @@ void TestFormRows::transformerPresentsFormsOnTheChatScreen() {
     QVERIFY(waitForState(conversation, OrivexConversationState::active));
     std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
     QTRY_VERIFY(vm->subscriptionCount() > 0);
-    auto* rows = qobject_cast<MessageListModel*>(vm->messageRows());
+    MessageListModel* rows = vm->displayMessages();
     QVERIFY(rows);
     QVERIFY(vm->formSheetPresenter());
     const std::shared_ptr<MessageTransformer> transformer = rows->transformer();

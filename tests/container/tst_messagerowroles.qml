@@ -4,9 +4,9 @@ import Orivex.Container
 import Orivex.Messages
 
 // The chat's rows drawn by the message module: each message row takes the
-// action-button layout and the selected agent from the chat's message list;
-// participant, in-progress and conversation-ended rows use the module's
-// status views.
+// action-button layout and the selected agent from the chat list's roles;
+// the card's participant, in-progress and conversation-ended rows use the
+// module's status views.
 Item {
     id: window
     width: 400
@@ -48,6 +48,8 @@ Item {
             participantJoined: true
             chatStatusTitle: ""
             deliveryStatus: ""
+            viewModel: null
+            rowKind: MessageRow.CustomView
         }
     }
 
@@ -70,7 +72,7 @@ Item {
 
         function test_rowsTakeTheListsValues() {
             tryVerify(() => findAll(loader.item, "chatListRow").length >= 2, 5000)
-            const rows = preview.viewModel.messageRows
+            const rows = preview.viewModel.displayMessages
             const listRows = findAll(loader.item, "chatListRow")
             let answers = 0
             for (let i = 0; i < listRows.length; ++i) {
@@ -95,7 +97,6 @@ Item {
         }
 
         function statusRow(properties) {
-            properties.containerViewModel = preview.viewModel
             const row = createTemporaryObject(rowComponent, window, properties)
             verify(row)
             waitForRendering(row)

@@ -70,7 +70,7 @@ Item {
         function test_1_pullingDownHidesPushingUpShows() {
             tryVerify(shown, 5000)
             const view = messageList()
-            tryVerify(() => view.contentHeight > view.height && view.atYEnd, 5000)
+            tryVerify(() => view.contentHeight > view.height && !view.atYBeginning, 5000)
 
             // Shorter than the drag's minimum distance: nothing.
             dragList(6)
@@ -105,6 +105,35 @@ Item {
             mouseRelease(view, x, y - 20)
             tryCompare(view, "moving", false)
             tryVerify(shown)
+        }
+
+        // The drag also sets the list's bottom spacer while suggestions show:
+        // the stacked layout's rule sets it to 8; the layered layout's rule
+        // raises it to at least 240 on a pull down and 70 on a push up and
+        // never lowers it.
+        function test_1b_dragsSetTheSpacerWhileSuggestionsShow() {
+            preview.viewModel.recommendedUtterances = ["Show open cases", "Email the agenda"]
+            tryVerify(shown, 5000)
+            const column = chatColumn()
+            column.modernSpacerRules = false
+            dragList(-40)
+            compare(column.spacerHeight, 8)
+            tryVerify(shown, 5000)
+
+            column.modernSpacerRules = true
+            dragList(-40)
+            compare(column.spacerHeight, 70)
+            tryVerify(shown, 5000)
+            dragList(40)
+            compare(column.spacerHeight, 240)
+            // Hidden chips: a drag leaves the spacer alone.
+            verify(!chips().visible)
+            dragList(40)
+            compare(column.spacerHeight, 240)
+            dragList(-40)
+            tryVerify(shown, 5000)
+            compare(column.spacerHeight, 240)
+            column.modernSpacerRules = false
         }
 
         // A new last message clears the dismissal; the conversation-ended

@@ -7,6 +7,9 @@
 #include <QJsonObject>
 #include <QtTest>
 
+#include <cmath>
+#include <cstdlib>
+
 using namespace Qt::StringLiterals;
 using Orivex::IncrementalJSON;
 using Orivex::parsePartialJSON;
@@ -60,6 +63,9 @@ private Q_SLOTS:
     void agreesWithStatelessOnEveryPrefix();
     void splitsAnywhereInsideTokens_data();
     void splitsAnywhereInsideTokens();
+    void longNumbersKeepTheirValue_data();
+    void longNumbersKeepTheirValue();
+    void manyMembersKeepTheLaterDuplicate();
     void failureIsFinal();
     void resetStartsOver();
     void keepsTheNestingBound();
@@ -93,6 +99,16 @@ void TestIncrementalJSON::agreesWithStatelessOnEveryPrefix_data() {
         {"becomes invalid", uR"({"a":[1,2,{"b":"c"}],"d":tx,"e":1})"_s},
         {"number out of range", u"[1,2,1e400,3]"_s},
         {"long Markdown string", markdownDocument(12)},
+        {"long string member with surrogate pairs",
+         uR"({"a":1,"text":")"_s +
+             (u"ab😀\\ud83d\\ude00é\\n"_s + QChar(0xD83D) + QChar(0xDE00)).repeated(120) + uR"(","z":[2]})"_s},
+        {"many members out of key order",
+         [] {
+             QString json = u"{"_s;
+             for (int i = 0; i < 300; ++i)
+                 json += uR"("k%1":%2,)"_s.arg((i * 7919) % 211).arg(i);
+             return json + uR"("end":true})"_s;
+         }()},
     };
     for (const auto& [name, document] : documents) {
         for (const int chunkSize : {1, 7, 64})
@@ -177,6 +193,83 @@ void TestIncrementalJSON::splitsAnywhereInsideTokens() {
         reader.append(piece);
     QCOMPARE(render(reader.value()), expected);
     QCOMPARE(render(parsePartialJSON(pieces.join(QString()))), expected);
+}
+
+// Digits past those that decide a double are counted rather than kept; the
+// value is still the correctly rounded one of the whole text.
+void TestIncrementalJSON::longNumbersKeepTheirValue_data() {
+    QTest::addColumn<QString>("number");
+    const QString zeros = QString(1500, u'0');
+    QTest::newRow("long fraction") << u"0.1"_s + zeros + u"1"_s;
+    QTest::newRow("repeating fraction") << u"0."_s + QString(3000, u'3');
+    QTest::newRow("halfway, nothing after") << u"9007199254740993"_s + zeros + u"e-1500"_s;
+    QTest::newRow("halfway, a digit far after") << u"9007199254740993"_s + zeros + u"1e-1501"_s;
+    QTest::newRow("halfway, in the fraction") << u"9007199254740993."_s + zeros + u"1"_s;
+    QTest::newRow("long integer scaled down") << u"1"_s + zeros + u"e-1490"_s;
+    QTest::newRow("negative long integer") << u"-2"_s + QString(1200, u'7') + u"e-1190"_s;
+    QTest::newRow("fraction zeros then an exponent") << u"0."_s + zeros + u"123e1450"_s;
+    QTest::newRow("exponent with leading zeros") << u"1e"_s + QString(2000, u'0') + u"5"_s;
+    QTest::newRow("negative exponent with leading zeros") << u"-2.5E-"_s + QString(2000, u'0') + u"3"_s;
+    QTest::newRow("zero with a huge exponent") << u"0e"_s + QString(40, u'9');
+    QTest::newRow("huge exponent") << u"1e"_s + QString(40, u'9');
+    QTest::newRow("underflow") << u"0."_s + zeros + u"1"_s;
+    QTest::newRow("overflow") << u"9"_s + zeros;
+}
+
+void TestIncrementalJSON::longNumbersKeepTheirValue() {
+    QFETCH(QString, number);
+    const QByteArray digits = number.toLatin1();
+    const double exact = std::strtod(digits.constData(), nullptr);
+    // A number that rounds to infinity, or to zero while not written as zero,
+    // is no number.
+    const bool expectAbsent = !std::isfinite(exact) || (exact == 0 && digits.contains("1"));
+    const QString document = u"["_s + number + u"]"_s;
+    IncrementalJSON reader;
+    std::optional<QJsonValue> shown;
+    for (qsizetype at = 0; at < document.size(); at += 16) {
+        reader.append(QStringView(document).mid(at, 16));
+        shown = reader.value();
+    }
+    for (const std::optional<QJsonValue>& value : {shown, parsePartialJSON(document)}) {
+        if (expectAbsent) {
+            QVERIFY2(!value, qPrintable(render(value)));
+            continue;
+        }
+        QVERIFY(value && value->isArray());
+        QCOMPARE(value->toArray().at(0).toDouble(), exact);
+    }
+    // A prefix cut in the middle of the digits answers its own value.
+    if (!expectAbsent && !number.contains(u'e') && !number.contains(u'E')) {
+        const QString cut = number.left(number.size() - 7);
+        IncrementalJSON prefix;
+        for (qsizetype at = 0; at < cut.size() + 1; at += 16)
+            prefix.append(QStringView(u"["_s + cut).mid(at, 16));
+        QCOMPARE(prefix.value()->toArray().at(0).toDouble(),
+                 std::strtod(cut.toLatin1().constData(), nullptr));
+    }
+}
+
+// A large object built from members in any key order equals the one built
+// member by member, the later of two members with one key counting.
+void TestIncrementalJSON::manyMembersKeepTheLaterDuplicate() {
+    QString json = u"{"_s;
+    QJsonObject expected;
+    for (int i = 0; i < 5000; ++i) {
+        const QString key = u"k%1"_s.arg((i * 7919) % 3001);
+        json += uR"("%1":[%2],)"_s.arg(key).arg(i);
+        expected.insert(key, QJsonArray{i});
+    }
+    json += uR"("ü":{"x":1,"x":2}})"_s;
+    expected.insert(u"ü"_s, QJsonObject{{u"x"_s, 2}});
+    QCOMPARE(parsePartialJSON(json), std::optional<QJsonValue>(expected));
+    IncrementalJSON reader;
+    for (qsizetype at = 0; at < json.size(); at += 64) {
+        reader.append(QStringView(json).mid(at, 64));
+        if (at % 4096 == 0)
+            QVERIFY(reader.value());
+    }
+    QCOMPARE(reader.value(), std::optional<QJsonValue>(expected));
+    QCOMPARE(reader.value()->toObject().size(), 3002);
 }
 
 void TestIncrementalJSON::failureIsFinal() {

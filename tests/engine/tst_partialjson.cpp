@@ -209,6 +209,19 @@ void TestPartialJSON::repairsCutText_data() {
     QTest::newRow("lone minus at top level") << u"-"_s << absent;
     QTest::newRow("leading zero") << u"[01]"_s << absent;
     QTest::newRow("dot without digits then closer") << u"[1.]"_s << absent;
+    // Complete documents that Qt's reader takes more leniently than the repair.
+    QTest::newRow("complete, short unicode escape") << uR"(["\u12"])"_s << absent;
+    QTest::newRow("complete, exponent without digits") << u"[1e]"_s << absent;
+    QTest::newRow("complete, exponent sign without digits") << u"{\"a\":1E+}"_s << absent;
+    QTest::newRow("complete, lone minus") << u"[-]"_s << absent;
+    QTest::newRow("complete, leading dot") << u"[.5]"_s << absent;
+    QTest::newRow("complete, escaped lone surrogate")
+        << uR"(["a\ud800b",{"k":"\uDC00"}])"_s << u"[\"a\uFFFDb\",{\"k\":\"\uFFFD\"}]"_s;
+    QTest::newRow("complete, raw lone surrogate")
+        << u"[\"a"_s + QChar(0xD800) + u"\"]"_s << u"[\"a\uFFFD\"]"_s;
+    QTest::newRow("complete, duplicate keys")
+        << uR"({"a":1,"b":[2],"a":{"c":3}})"_s << uR"({"a":{"c":3},"b":[2]})"_s;
+    QTest::newRow("complete, deeper than allowed") << QString(300, u'[') + QString(300, u']') << absent;
     QTest::newRow("big integer becomes a double") << u"123456789012345678901"_s << u"123456789012345680000"_s;
     QTest::newRow("integral doubles read as integers, as Qt's reader does")
         << u"[1e2,9.1e17,1.0,1e19]"_s << u"[100,910000000000000000,1,1e+19]"_s;

@@ -481,6 +481,16 @@ void TestMessageViewModel::toxicityAndDeliveryStatus() {
     QCOMPARE(vm->deliveryTimeText(), readTime);
     QVERIFY(QRegularExpression(u"^\\d{1,2}:\\d\\d (am|pm)$"_s).match(readTime).hasMatch());
     QVERIFY(f.row(response(u"x"_s, {{u"timestamp"_s, u"12"_s}}))->deliveryTimeText().isEmpty());
+
+    // The formatted time follows a changed timestamp, and comes back with it.
+    const auto moved = f.row(response(u"x"_s, {{u"isDelivered"_s, true}}));
+    moved->updateDeliveryStatus(ConversationUIMessageViewModel::DeliveryStatus::read, 3600);
+    QCOMPARE(moved->deliveryTimeText(), readTime);
+    moved->updateDeliveryStatus(ConversationUIMessageViewModel::DeliveryStatus::read, 7200);
+    QVERIFY(!moved->deliveryTimeText().isEmpty());
+    QVERIFY(moved->deliveryTimeText() != readTime);
+    moved->updateDeliveryStatus(ConversationUIMessageViewModel::DeliveryStatus::read, 3600);
+    QCOMPARE(moved->deliveryTimeText(), readTime);
 }
 
 void TestMessageViewModel::citationsFollowAnUpdate() {

@@ -429,6 +429,11 @@ void TypeMapperActionsTest::reasoningExplanation() {
     QCOMPARE(TypeMapper::reasoningExplanation(inform).value_or(QString()), s("first"));
     inform.result->append(SourceTypeMessage(s("t"), {}, value(QVariantMap{{s("other"), 1}}).value()));
     QVERIFY(!TypeMapper::reasoningExplanation(inform));
+    inform.result->append(
+        SourceTypeMessage(s("t"), {}, value(QVariantMap{{s("explanation"), s("last")}}).value()));
+    QCOMPARE(TypeMapper::reasoningExplanation(inform).value_or(QString()), s("last"));
+    inform.result->append(SourceTypeMessage(s("t"), {}, value(QVariantMap{{s("explanation"), 3}}).value()));
+    QVERIFY(!TypeMapper::reasoningExplanation(inform));
 }
 
 QTEST_GUILESS_MAIN(TypeMapperActionsTest)

@@ -60,6 +60,7 @@ private Q_SLOTS:
     void clientMembersReachTheInstalledFactories();
     void clientMembersWithoutAViewLayerAreDisabled();
     void kitInputBarSendsThroughTheChat();
+    void chatWithoutWelcomeAcceptsTheFirstMessage();
     void dictationUsesTheHostsTranscriberElseTheKits();
     void submittedPreChatFormOpensFromTheOptions();
     void rowsGetTheHostsViewProviderAndReadback();
@@ -398,6 +399,42 @@ void TestViewFactories::kitInputBarSendsThroughTheChat() {
     delete chat.item.data();
 }
 
+void TestViewFactories::chatWithoutWelcomeAcceptsTheFirstMessage() {
+    // The in-process service sends no welcome message: the chat opens empty.
+    Fixture f;
+    ChatOnScreen screen(f);
+    QVERIFY(screen.live());
+    ConversationUIContainerViewModel* vm = screen.chat.viewModel;
+    QQuickItem* item = screen.chat.item;
+    QTRY_VERIFY(findItem(item, u"orivex_kit_input_bar"_s));
+    auto* loader = findItem(item, u"orivex_kit_input_bar"_s);
+    QTRY_VERIFY(loader->property("item").value<QObject*>());
+    QObject* bar = loader->property("item").value<QObject*>();
+    QQuickItem* mic = findItem(item, u"marvane_mic"_s);
+    QQuickItem* options = findItem(item, u"orivex_options_button"_s);
+    QVERIFY(mic);
+    QVERIFY(options);
+
+    // Nothing is loading in an empty running chat: no stand-by row, the
+    // send, the microphone and the options are usable.
+    QTRY_VERIFY(vm->responseKind() != OrivexContainer::ResponseKind::Loading);
+    QCOMPARE(vm->sessionMessages().size(), 0);
+    QVERIFY(!bar->property("isAwaitingResponse").toBool());
+    QVERIFY(mic->isEnabled());
+    QVERIFY(options->isEnabled());
+
+    f.h.service()->queueAnswer(InProcessOrivexService::textAnswer(u"Hello there."_s));
+    QVERIFY(bar->setProperty("inputText", u"Hi"_s));
+    QVERIFY(QMetaObject::invokeMethod(bar, "submitInput"));
+    QTRY_COMPARE(f.h.service()->utterances().size(), 1);
+    QCOMPARE(f.h.service()->utterances().constFirst().utterance, u"Hi"_s);
+    // The answer arrives and the chat is ready for the next message.
+    QTRY_COMPARE(vm->responseKind(), OrivexContainer::ResponseKind::NewMessage);
+    QTRY_VERIFY(!vm->responseStreaming());
+    QVERIFY(!bar->property("isAwaitingResponse").toBool());
+    QVERIFY(options->isEnabled());
+}
+
 namespace {
 
 class HostTranscriber : public OrivexSpeechTranscriber {
@@ -620,8 +657,6 @@ void TestViewFactories::attachedPdfIsSentWithTheUtterance() {
     QVERIFY(bar->setProperty("inputText", u"Here is the report"_s));
     // Typing reaches the session's service through the chat's controller.
     QTRY_COMPARE(h.service()->callCount(u"sendTypingEvent"_s), 1);
-    // This service sends no welcome, so the chat waits for one: settle it.
-    chat.viewModel->setResponseState(OrivexResponseState::neutral());
     QVERIFY(!bar->property("isAwaitingResponse").toBool());
     QVERIFY(QMetaObject::invokeMethod(bar, "submitInput"));
     QTRY_COMPARE(h.service()->utterances().size(), 1);
@@ -969,7 +1004,7 @@ void TestViewFactories::preChatFormOpensAtOnceAndMovesToTheOptions() {
     const QString formRowId = chat.viewModel->uiConvertedMessages().constFirst().id;
     const auto shownIds = [&chat] {
         QStringList ids;
-        for (const ChatRow& row : chat.viewModel->displayMessages()->rows())
+        for (const ChatRow& row : chat.viewModel->displayRows())
             ids.append(row.id);
         return ids;
     };
@@ -1018,12 +1053,12 @@ void TestViewFactories::sentPreChatFormLeavesTheListWithoutFurtherMessages() {
     const QString formRowId = chat.viewModel->uiConvertedMessages().constFirst().id;
     auto* row = qobject_cast<ConversationUIMessageViewModel*>(chat.viewModel->rowViewModel(formRowId));
     QVERIFY(row && row->formData()->contentForSheet());
-    QCOMPARE(chat.viewModel->displayMessages()->rows().size(), 1);
+    QCOMPARE(chat.viewModel->displayRows().size(), 1);
     QSignalSpy entryOffered(chat.viewModel.data(), &ConversationUIContainerViewModel::displayMessagesChanged);
 
     row->formData()->setIsPreChatFormSubmitted(true);
-    QTRY_VERIFY(chat.viewModel->displayMessages()->rows().isEmpty());
-    QVERIFY(!entryOffered.isEmpty());
+    QTRY_VERIFY(chat.viewModel->displayRows().isEmpty());
+    QTRY_VERIFY(!entryOffered.isEmpty());
     QCOMPARE(chat.viewModel->submittedPreChatForm(), row->formData());
     QCOMPARE(chat.viewModel->uiConvertedMessages().size(), 1);
     delete chat.item.data();

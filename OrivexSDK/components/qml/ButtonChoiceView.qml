@@ -1,7 +1,11 @@
 import QtQuick
+import Orivex.Forms
 
 // "marvane/button".
 InputComponentView {
+    id: view
     objectName: "buttonChoiceView"
-    formsView: "OrivexButtonChoice.qml"
+    formsComponent: Component {
+        OrivexButtonChoice { viewModel: view.inputModel; formData: view.inputFormData }
+    }
 }

@@ -1,7 +1,11 @@
 import QtQuick
+import Orivex.Forms
 
 // "marvane/checkBox".
 InputComponentView {
+    id: view
     objectName: "checkboxView"
-    formsView: "OrivexCheckbox.qml"
+    formsComponent: Component {
+        OrivexCheckbox { viewModel: view.inputModel; formData: view.inputFormData }
+    }
 }

@@ -9,11 +9,14 @@ ComponentViewBase {
     implicitWidth: loader.item ? loader.item.implicitWidth : 0
     implicitHeight: loader.item ? loader.item.implicitHeight : 0
     ChatMessageFormData { id: ownFormData }
-    Loader { id: loader; width: root.width }
-    Component.onCompleted: {
-        formModel = OrivexFormsFactory.formViewModel(componentProperties)
-        if (formModel)
-            loader.setSource("qrc:/Orivex/Forms/OrivexForm.qml",
-                             { "viewModel": formModel, "formData": root.formData ? root.formData : ownFormData })
+    Loader {
+        id: loader
+        width: root.width
+        active: root.formModel !== null
+        sourceComponent: OrivexForm {
+            viewModel: root.formModel
+            formData: root.formData ? root.formData : ownFormData
+        }
     }
+    Component.onCompleted: formModel = OrivexFormsFactory.formViewModel(componentProperties)
 }

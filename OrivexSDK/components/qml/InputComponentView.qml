@@ -3,13 +3,14 @@ import Orivex.Forms
 
 // An input component drawn by the forms module's own view over the model its
 // factory builds from the component. Without the row's form data the view
-// works on a form data of its own.
+// works on a form data of its own. Each input view hands in its forms view
+// as a component bound to `inputModel` and `inputFormData`.
 ComponentViewBase {
     id: root
 
-    // The forms module's view file, chosen per definition.
-    property string formsView: ""
+    property Component formsComponent: null
     property QtObject inputModel: null
+    readonly property ChatMessageFormData inputFormData: root.formData ? root.formData : ownFormData
     readonly property Item inputItem: loader.item
 
     implicitWidth: loader.item ? loader.item.implicitWidth : 0
@@ -20,15 +21,9 @@ ComponentViewBase {
     Loader {
         id: loader
         width: root.width
+        active: root.inputModel !== null && root.formsComponent !== null
+        sourceComponent: root.formsComponent
     }
 
-    Component.onCompleted: {
-        inputModel = OrivexFormsFactory.inputModelForComponent(component, -1)
-        if (!inputModel || formsView === "")
-            return
-        loader.setSource("qrc:/Orivex/Forms/" + formsView, {
-            "viewModel": inputModel,
-            "formData": root.formData ? root.formData : ownFormData
-        })
-    }
+    Component.onCompleted: inputModel = OrivexFormsFactory.inputModelForComponent(component, -1)
 }

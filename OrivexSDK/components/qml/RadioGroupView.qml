@@ -1,7 +1,11 @@
 import QtQuick
+import Orivex.Forms
 
 // "marvane/radioGroup", "marvane/selectSingleText", "marvane/selectSingleDateTime".
 InputComponentView {
+    id: view
     objectName: "radioGroupView"
-    formsView: "OrivexRadioGroup.qml"
+    formsComponent: Component {
+        OrivexRadioGroup { viewModel: view.inputModel; formData: view.inputFormData }
+    }
 }

@@ -17,7 +17,6 @@ Column {
         model: root.rows
         delegate: ChatMessageRow {
             width: root.width
-            containerViewModel: root.containerViewModel
             onToastRequested: (message, style) => root.toastRequested(message, style)
         }
     }

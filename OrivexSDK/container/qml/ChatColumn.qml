@@ -8,10 +8,13 @@ import Orivex.Messages
 // The chat: the message list, the status rows (typing, queue, system
 // messages), the suggested utterances and the input area.
 //
-// Scrolling: the list follows new content only while the reader is at the
-// bottom; a reader who scrolled up (by dragging the list or its scroll bar,
-// with the wheel or the keyboard) stays where they are and gets a button
-// back to the newest message. A streaming answer grows in its own row.
+// Scrolling: the list opens with its newest row at the top; when a new row
+// arrives, the row before it is brought to the top so that a question sits
+// at the top with its answer growing below it; a row that changes in place
+// (a streamed answer) never scrolls the list. The spacer below the last row
+// gives it room to reach the top. A reader who moved the list away from the
+// newest row (drag, wheel, scroll bar or keys) is not pulled back by a new
+// answer and gets a button back to the newest row.
 //
 // Suggestions: pulling the list's content down hides them, pushing it up
 // shows them again, and so does the next new message.
@@ -35,17 +38,22 @@ Item {
     property bool enableDebugSettings: false
     // The longest pause between the three taps (ms).
     property int developerTapInterval: Qt.styleHints.mouseDoubleClickInterval
+    // The spacer rules of the layered layout: the spacer keeps at least 70
+    // (240 while suggestions or the queue status show) and drags only raise it.
+    property bool modernSpacerRules: Theme.isGlassEnabled
+    // Extra room added below the last row.
+    property real transcribingBuffer: 0
 
     signal developerSettingsRequested()
     readonly property alias list: messageList
-    readonly property bool followsNewest: _private.followBottom
-    readonly property bool showsNewest: messageList.atYEnd
+    // The reader moved the list away from the newest row.
+    readonly property bool readerAway: _private.readerAway
+    readonly property real spacerHeight: _private.spacerHeight
     // Suggestions hidden by a drag on the list.
     readonly property bool recommendationsDismissed: _private.dismissRecommendations
 
     QtObject {
         id: _private
-        property bool followBottom: true
         property int developerTaps: 0
         property bool dismissRecommendations: false
         readonly property bool showSuggestions: root.viewModel.inputTextEmpty
@@ -62,9 +70,14 @@ Item {
         // While the list drags: the pointer's travel is this plus the
         // list's own travel (contentTravel()).
         property real dragBase: 0
-        // The id of the newest conversation row (the conversation-ended row
-        // does not count); a new one brings dismissed suggestions back.
-        property string lastRowId: ""
+
+        property real spacerHeight: 0
+        property bool readerAway: false
+        // The last row of the conversation (the conversation-ended row does
+        // not count) and its id; a new id scrolls the list.
+        property int lastIndex: -1
+        property string lastId: ""
+        property bool appeared: false
 
         // Rows and the input bar ask for toasts in the theme's ToastStyle
         // order (info, info without icon, error, success, warning); the
@@ -78,37 +91,167 @@ Item {
         }
         // How far the arrow keys scroll.
         readonly property real keyScrollStep: 40
-        property int settleRounds: 0
-        readonly property url kitInputBarUrl: "qrc:/Orivex/Input/OrivexInteractionContent.qml"
-        // Asked once: whether the input module is part of the application.
-        readonly property bool kitInputBarLinked: {
-            const component = Qt.createComponent(kitInputBarUrl, Component.PreferSynchronous)
-            const ready = component.status === Component.Ready
-            component.destroy()
-            return ready
+
+        function rows() { return root.viewModel.displayMessages }
+
+        function currentLastIndex() {
+            const rows = _private.rows()
+            if (!rows)
+                return -1
+            return rows.count - 1 - (root.viewModel.showConversationEndedMessage && rows.count > 0 ? 1 : 0)
         }
-        // Rows measure themselves after they are made, so one jump to the
-        // end can land short of it; a few more rounds reach it.
-        function keepAtBottom() {
-            if (!followBottom)
+
+        // The last row's height, once it has measured itself. Runs when the
+        // last row changes or measures itself anew, not when the list area
+        // resizes, so that a drag's spacer stays until the next row change.
+        function lastRowRule(height) {
+            let spacer = messageList.height - height - 16 + root.transcribingBuffer
+            if (root.modernSpacerRules)
+                spacer = Math.max(spacer, 70)
+            spacerHeight = spacer
+        }
+
+        function measureLastRow() {
+            const item = lastIndex >= 0 ? messageList.itemAtIndex(lastIndex) : null
+            if (item)
+                lastRowRule(item.rowHeight)
+        }
+
+        function bottomRoomRule() {
+            if (!root.modernSpacerRules)
                 return
-            messageList.positionViewAtEnd()
-            if (!messageList.atYEnd && settleRounds < 5) {
-                ++settleRounds
-                Qt.callLater(keepAtBottom)
-            } else {
-                settleRounds = 0
+            const room = showSuggestions || root.viewModel.queueStatusMessage !== "" ? 240 : 70
+            spacerHeight = Math.max(spacerHeight, room)
+        }
+
+        // Scrolls row `index` to `mode` (ListView.Beginning, End, Contain);
+        // animated: a 0.5 s ease standing in for a critically damped spring.
+        function scrollToRow(index, mode, animated) {
+            if (index < 0 || index >= messageList.count)
+                return
+            scrollAnimation.stop()
+            if (!animated) {
+                messageList.positionViewAtIndex(index, mode)
+                return
             }
+            const from = messageList.contentY
+            messageList.positionViewAtIndex(index, mode)
+            const to = messageList.contentY
+            messageList.contentY = from
+            scrollTarget = index
+            scrollMode = mode
+            scrollAnimation.from = from
+            scrollAnimation.to = to
+            scrollAnimation.start()
+        }
+
+        // Rows laid out again during the animation move its target: once it
+        // ends, the row is placed where it was meant to be.
+        property int scrollTarget: -1
+        property int scrollMode: ListView.Beginning
+        function scrollFinished() {
+            if (scrollTarget >= 0 && scrollTarget < messageList.count && !messageList.moving)
+                messageList.positionViewAtIndex(scrollTarget, scrollMode)
+            scrollTarget = -1
+        }
+
+        function lastTop(animated) { scrollToRow(lastIndex, ListView.Beginning, animated) }
+        function previousTop(animated) {
+            scrollToRow(lastIndex >= 1 ? lastIndex - 1 : lastIndex, ListView.Beginning, animated)
+        }
+
+        function rowsChanged() {
+            const index = currentLastIndex()
+            const rows = _private.rows()
+            const id = rows && index >= 0 ? rows.idAt(index) : ""
+            lastIndex = index
+            if (id === lastId)
+                return
+            lastId = id
+            // A new row ends the settling of the first position.
+            appearSettle.stop()
+            Qt.callLater(measureLastRow)
+            if (!appeared || id === "")
+                return
+            // The reader's own message always shows; an answer does not pull
+            // a reader who scrolled away.
+            const own = rows.data(rows.index(index, 0), MessageListModel.KindRole) === MessageRow.UserMessage
+            if (readerAway && !own)
+                return
+            readerAway = false
+            Qt.callLater(previousTopAfterLayout)
+        }
+
+        function previousTopAfterLayout() {
+            measureLastRow()
+            previousTop(true)
+            dismissRecommendations = false
+        }
+
+        function appear() {
+            appeared = true
+            lastIndex = currentLastIndex()
+            const rows = _private.rows()
+            lastId = rows && lastIndex >= 0 ? rows.idAt(lastIndex) : ""
+            if (lastIndex < 0)
+                return
+            // Positioning makes the row; once it measured itself the spacer
+            // lets it reach the top. Rows above measure themselves late and
+            // move it again: a few more rounds settle it, unless the reader
+            // moves the list first.
+            messageList.positionViewAtIndex(lastIndex, ListView.Beginning)
+            measureLastRow()
+            settleRounds = 0
+            appearSettle.restart()
+        }
+
+        property int settleRounds: 0
+        function settleAppear() {
+            if (messageList.moving || readerAway || lastIndex < 0)
+                return
+            const item = messageList.itemAtIndex(lastIndex)
+            const placed = item !== null && Math.abs(messageList.contentY - item.y) <= 1
+            measureLastRow()
+            lastTop(false)
+            if ((!placed || settleRounds < 2) && ++settleRounds < 20)
+                appearSettle.restart()
+        }
+
+        // The newest row is on screen (its bottom edge within the view).
+        function newestInView() {
+            const item = lastIndex >= 0 ? messageList.itemAtIndex(lastIndex) : null
+            if (!item)
+                return messageList.count === 0 || messageList.atYEnd
+            return item.y + item.height <= messageList.contentY + messageList.height + 1
+        }
+
+        function newestPartlyInView() {
+            const item = lastIndex >= 0 ? messageList.itemAtIndex(lastIndex) : null
+            return item !== null && item.y < messageList.contentY + messageList.height
+                   && item.y + item.height > messageList.contentY
+        }
+
+        function readerMoved() {
+            appearSettle.stop()
+            readerAway = !newestInView()
         }
 
         // dy: the pointer's vertical travel since the press, downwards
         // positive. Content pulled down hides the suggestions, pushed up
-        // clears that again.
+        // clears that again; with suggestions shown the drag also sets the
+        // spacer (the layered layout's rule only raises it).
         function dragMoved(dx, dy) {
             if (!dragCounted && Math.hypot(dx, dy) < dragMinimumDistance)
                 return
             dragCounted = true
+            const suggestionsShown = showSuggestions
             dismissRecommendations = dy >= 0
+            if (!suggestionsShown)
+                return
+            if (root.modernSpacerRules)
+                spacerHeight = Math.max(spacerHeight, dy >= 0 ? 240 : 70)
+            else
+                spacerHeight = 8
         }
 
         // How far the content was pulled down, overshoot past the ends
@@ -122,28 +265,13 @@ Item {
                 dragMoved(0, dragBase + contentTravel())
         }
 
-        function currentLastRowId() {
-            const rows = root.viewModel.displayMessages
-            const last = rows.count - (root.viewModel.showConversationEndedMessage ? 2 : 1)
-            return last >= 0 ? rows.idAt(last) : ""
-        }
-
-        function noteLastRow() {
-            const id = currentLastRowId()
-            if (id === lastRowId)
-                return
-            lastRowId = id
-            dismissRecommendations = false
-        }
-
-        // A move of the reader's (keyboard): the list follows again only
-        // when it ends at the bottom.
+        // A move of the reader's (keyboard).
         function scrollBy(delta) {
-            followBottom = false
+            scrollAnimation.stop()
             const top = messageList.originY
             const bottom = Math.max(top, messageList.originY + messageList.contentHeight - messageList.height)
             messageList.contentY = Math.max(top, Math.min(bottom, messageList.contentY + delta))
-            followBottom = messageList.atYEnd
+            readerMoved()
         }
 
         function scrollByKey(key) {
@@ -162,24 +290,77 @@ Item {
                 scrollBy(page)
                 return true
             case Qt.Key_Home:
-                followBottom = false
                 messageList.positionViewAtBeginning()
-                followBottom = messageList.atYEnd
+                readerMoved()
                 return true
             case Qt.Key_End:
-                followBottom = true
-                keepAtBottom()
+                jumpToNewest()
                 return true
             }
             return false
         }
+
+        function jumpToNewest() {
+            appearSettle.stop()
+            readerAway = false
+            scrollToRow(lastIndex, ListView.Contain, false)
+        }
     }
 
     Connections {
-        target: root.viewModel
-        function onDisplayMessagesChanged() { _private.noteLastRow() }
+        target: _private.rows()
+        function onRowsInserted() { _private.rowsChanged() }
+        function onRowsRemoved() { _private.rowsChanged() }
+        function onModelReset() { _private.rowsChanged() }
     }
-    Component.onCompleted: _private.lastRowId = _private.currentLastRowId()
+    Connections {
+        target: root.viewModel
+        function onMessageRowsChanged() {
+            // Another conversation's rows: shown like a list that appears.
+            _private.lastId = ""
+            Qt.callLater(_private.appear)
+        }
+        function onShowConversationEndedMessageChanged() { _private.rowsChanged() }
+        // A request to show the newest row (the input bar after a send):
+        // the scroll of a row that just arrived already does.
+        function onScrollToBottomChanged() {
+            if (!root.viewModel.scrollToBottom)
+                return
+            _private.readerAway = false
+            if (!scrollAnimation.running && !_private.newestPartlyInView())
+                _private.jumpToNewest()
+        }
+        function onScrollToChanged() {
+            const id = root.viewModel.scrollTo
+            if (id === "")
+                return
+            const rows = _private.rows()
+            _private.scrollToRow(rows ? rows.rowOf(id) : -1, ListView.Beginning, false)
+            root.viewModel.scrollTo = ""
+        }
+        function onIsChatResettingChanged() { _private.scrollToRow(_private.lastIndex, ListView.End, false) }
+        function onQueueStatusMessageChanged() { _private.bottomRoomRule() }
+    }
+    Connections {
+        target: _private
+        function onShowSuggestionsChanged() { _private.bottomRoomRule() }
+    }
+    Component.onCompleted: Qt.callLater(_private.appear)
+
+    Timer {
+        id: appearSettle
+        interval: 16
+        onTriggered: _private.settleAppear()
+    }
+
+    NumberAnimation {
+        id: scrollAnimation
+        target: messageList
+        property: "contentY"
+        duration: 500
+        easing.type: Easing.OutCubic
+        onFinished: _private.scrollFinished()
+    }
 
     ListView {
         id: messageList
@@ -201,9 +382,8 @@ Item {
         Keys.onPressed: (event) => { event.accepted = _private.scrollByKey(event.key) }
         ScrollBar.vertical: ScrollBar {
             objectName: "orivex_message_scrollbar"
-            // Moving the bar is the reader's move: no following while it
-            // is held, and afterwards only when it was left at the bottom.
-            onPressedChanged: _private.followBottom = pressed ? false : messageList.atYEnd
+            // Moving the bar is the reader's move.
+            onPressedChanged: if (!pressed) _private.readerMoved()
         }
 
         header: Item {
@@ -224,10 +404,17 @@ Item {
             }
         }
 
-        delegate: ChatMessageRow {
+        delegate: ChatListDelegate {
             width: messageList.width
-            containerViewModel: root.viewModel
             onToastRequested: (message, style) => _private.showToast(message, style)
+            onRowHeightChanged: if (index === _private.lastIndex) _private.lastRowRule(rowHeight)
+        }
+
+        // Room below the last row so that it can reach the top.
+        footer: Item {
+            objectName: "orivex_bottom_spacer"
+            width: 1
+            height: Math.max(0, _private.spacerHeight)
         }
 
         // Three taps, each within developerTapInterval of the one before.
@@ -264,31 +451,22 @@ Item {
             }
         }
 
-        // A reader who moves the list (drag, flick, wheel) decides whether
-        // it follows: only a list left at its end keeps following.
-        onMovementStarted: _private.followBottom = false
-        onMovementEnded: _private.followBottom = messageList.atYEnd
-        onFlickEnded: _private.followBottom = messageList.atYEnd
+        // A reader who moves the list (drag, flick, wheel) may leave the
+        // newest row; the list then stays where they put it.
+        onMovementStarted: {
+            _private.scrollTarget = -1
+            scrollAnimation.stop()
+        }
+        onMovementEnded: _private.readerMoved()
         onDraggingChanged: {
             if (dragging) {
-                _private.followBottom = false
                 _private.dragBase = _private.pointerDy - _private.contentTravel()
             } else if (!dragWatch.active) {
                 _private.dragCounted = false
             }
         }
         onVerticalOvershootChanged: _private.listDragMoved()
-        onContentHeightChanged: Qt.callLater(_private.keepAtBottom)
-        onCountChanged: Qt.callLater(_private.keepAtBottom)
-        onHeightChanged: Qt.callLater(_private.keepAtBottom)
-        onContentYChanged: {
-            _private.listDragMoved()
-            if (_private.followBottom && !moving && !atYEnd)
-                Qt.callLater(_private.keepAtBottom)
-        }
-        // Rows that measure themselves late can leave the end without any
-        // move of the list (the content grows under a still contentY).
-        onAtYEndChanged: if (_private.followBottom && !moving && !atYEnd) Qt.callLater(_private.keepAtBottom)
+        onContentYChanged: _private.listDragMoved()
     }
 
     Rectangle {
@@ -296,7 +474,7 @@ Item {
         objectName: "orivex_jump_to_newest"
         Accessible.name: Theme.localized("QX_ACCESSIBILITY_JUMP_TO_NEWEST")
         Accessible.role: Accessible.Button
-        visible: !_private.followBottom && messageList.count > 0 && !messageList.atYEnd
+        visible: _private.readerAway && messageList.count > 0
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: bottomStack.top
         anchors.bottomMargin: Theme.spacing3
@@ -314,10 +492,7 @@ Item {
         }
         MouseArea {
             anchors.fill: parent
-            onClicked: {
-                _private.followBottom = true
-                messageList.positionViewAtEnd()
-            }
+            onClicked: _private.jumpToNewest()
         }
     }
 
@@ -390,8 +565,7 @@ Item {
             objectName: "orivex_input_area"
             width: parent.width
             active: !root.viewModel.hideInteractionContent
-            sourceComponent: root.inputComponent ? root.inputComponent
-                           : _private.kitInputBarLinked ? kitInputBar : placeholderInput
+            sourceComponent: root.inputComponent ? root.inputComponent : kitInputBar
         }
     }
 
@@ -417,45 +591,37 @@ Item {
         onTriggered: _private.developerTaps = 0
     }
 
-    // The kit's input bar (Orivex.Input) when the application links it.
+    // The kit's input bar.
     Component {
         id: kitInputBar
         Loader {
             objectName: "orivex_kit_input_bar"
-            source: _private.kitInputBarUrl
-            onLoaded: {
-                item.viewModel = root.viewModel
-                item.multiModalViewModel = root.viewModel.multiModalViewModel
-                item.controller = root.viewModel.interactionController
-                item.multiModalSheetDelegate = sheets
-                item.containerOpen = Qt.binding(() => root.viewModel.containerOpen)
-                item.responseLoading = Qt.binding(() => root.viewModel.responseKind === OrivexContainer.Loading)
-                item.isTranscribing = Qt.binding(() => root.viewModel.isTranscribing)
-                item.transcript = Qt.binding(() => root.viewModel.transcript)
-                item.shouldBlockMicrophone = root.viewModel.shouldBlockMicrophone
-                item.startTranscription = (done) => root.viewModel.startTranscriptionForView(done)
-                item.stopTranscription = () => root.viewModel.stopTranscription()
-                item.enableVoice = root.viewModel.enableVoice
-                item.isHumanAgentMode = Qt.binding(() => root.viewModel.isHumanAgentMode)
-                item.cameraAuthorization = Qt.binding(() => root.cameraAuthorization)
-                item.requestCameraAccess = Qt.binding(() => root.requestCameraAccess)
-                item.settingsRequested.connect(() => root.viewModel.openAppSettings())
-                item.voiceModeRequested.connect(() => root.viewModel.userInitiatedVoice())
-                item.toastRequested.connect((message, style) => _private.showToast(message, style))
-                item.userInput.connect(function (input) {
+            sourceComponent: OrivexInteractionContent {
+                viewModel: root.viewModel
+                multiModalViewModel: root.viewModel.multiModalViewModel
+                controller: root.viewModel.interactionController
+                multiModalSheetDelegate: sheets
+                containerOpen: root.viewModel.containerOpen
+                responseLoading: root.viewModel.responseKind === OrivexContainer.Loading
+                isTranscribing: root.viewModel.isTranscribing
+                transcript: root.viewModel.transcript
+                shouldBlockMicrophone: root.viewModel.shouldBlockMicrophone
+                startTranscription: (done) => root.viewModel.startTranscriptionForView(done)
+                stopTranscription: () => root.viewModel.stopTranscription()
+                enableVoice: root.viewModel.enableVoice
+                isHumanAgentMode: root.viewModel.isHumanAgentMode
+                cameraAuthorization: root.cameraAuthorization
+                requestCameraAccess: root.requestCameraAccess
+                onSettingsRequested: root.viewModel.openAppSettings()
+                onVoiceModeRequested: root.viewModel.userInitiatedVoice()
+                onToastRequested: (message, style) => _private.showToast(message, style)
+                onUserInput: (input) => {
                     if (root.inputActions)
                         root.inputActions.handleUserInput(input)
                     else if (typeof input.textSubmit === "string")
                         root.viewModel.submitUtterance(input.textSubmit)
-                })
+                }
             }
-        }
-    }
-
-    Component {
-        id: placeholderInput
-        PlaceholderInputBar {
-            viewModel: root.viewModel
         }
     }
 }

@@ -1,10 +1,13 @@
 import QtQuick
 import Orivex.Theme
 import Orivex.Container
+import Orivex.Messages
 
-// One chat row: the user's bubble, the agent's answer, the stand-by dots, a
-// participant notice or the conversation-ended notice. Text from the agent
-// and the user is shown as plain text.
+// The row a card shows: the chat's own row of a message (the message
+// module's row view over the row's view model), the stand-by row, a
+// participant notice or the conversation-ended notice; rows without a view
+// model fall back to plain bubbles. Text from the agent and the user is shown
+// as plain text.
 Item {
     id: root
 
@@ -20,26 +23,15 @@ Item {
     required property bool participantJoined
     required property string chatStatusTitle
     required property string deliveryStatus
-    // The chat's view model: message rows are drawn by the message module's
-    // row view when it is linked (its row view model is then found by id).
-    property ConversationUIContainerViewModel containerViewModel: null
+    required property ConversationUIMessageViewModel viewModel
+    required property int rowKind
 
     // A toast the message module's row asks for (copy confirmations ...).
     signal toastRequested(string message, int style)
 
     QtObject {
         id: _private
-        readonly property QtObject rowViewModel: {
-            // Re-read when the row or the message rows change.
-            root.text; root.isStreaming
-            const vm = root.containerViewModel
-            if (!vm || !vm.messageRows || root.kind !== OrivexContainer.Message)
-                return null
-            vm.messageRows.count
-            return vm.rowViewModel(root.rowId)
-        }
-        // The message module is linked: status rows are drawn with its views.
-        readonly property bool rowsLinked: root.containerViewModel !== null && root.containerViewModel.messageRows !== null
+        readonly property QtObject rowViewModel: root.kind === OrivexContainer.Message ? root.viewModel : null
         readonly property real margin: Theme.spacing3
         readonly property real maxBubble: Math.min(root.width * 0.78, 560)
         // The answer's text, else the text values of its components.
@@ -70,9 +62,9 @@ Item {
         Loader {
             id: loader
             width: parent.width
-            sourceComponent: root.kind === OrivexContainer.StandBy ? (_private.rowsLinked ? inProgressRow : standBy)
-                           : root.kind === OrivexContainer.Participant ? (_private.rowsLinked ? participantRow : participant)
-                           : root.kind === OrivexContainer.ConversationEnded ? (_private.rowsLinked ? endedRow : ended)
+            sourceComponent: root.kind === OrivexContainer.StandBy ? inProgressRow
+                           : root.kind === OrivexContainer.Participant ? participantRow
+                           : root.kind === OrivexContainer.ConversationEnded ? endedRow
                            : _private.rowViewModel ? messageRow
                            : root.isUser ? userBubble : answer
         }
@@ -80,65 +72,36 @@ Item {
 
     Component {
         id: messageRow
-        Loader {
-            id: rowLoader
+        ChatListRow {
             width: parent ? parent.width : 0
-            height: item ? item.implicitHeight : 0
-            onLoaded: {
-                if (item.toastRequested)
-                    item.toastRequested.connect(root.toastRequested)
-                readListRow()
-            }
-            Component.onCompleted: setSource("qrc:/Orivex/Messages/ChatListRow.qml", {
-                viewModel: _private.rowViewModel,
-                kind: root.containerViewModel.rowKind(root.rowId),
-                rowId: root.rowId,
-                selectedAgentName: root.agentLabel
-            })
-            // The action-button alignment and style and the selected agent
-            // come from the message list's row.
-            function readListRow() {
-                if (item && item.readListRow && root.containerViewModel)
-                    item.readListRow(root.containerViewModel.messageRows, root.rowId)
-            }
-            Connections {
-                target: root.containerViewModel ? root.containerViewModel.messageRows : null
-                function onDataChanged() { rowLoader.readListRow() }
-            }
+            viewModel: _private.rowViewModel
+            kind: root.rowKind
+            rowId: root.rowId
+            selectedAgentName: root.agentLabel
+            hasSelectedAgent: root.agentLabel !== ""
+            onToastRequested: (message, style) => root.toastRequested(message, style)
         }
     }
 
-    // The message module's views, loaded by URL so that the chat builds
-    // without that module. Enum values are the module's: participant role
-    // Agent = 1, action Joined = 0 / Left = 1, chat-status style
-    // GeneralMessage = 0.
     Component {
         id: participantRow
-        Loader {
-            objectName: "orivex_participant_row"
+        ParticipantStatusView {
             width: parent ? parent.width : 0
-            height: item ? item.implicitHeight : 0
-            Component.onCompleted: setSource("qrc:/Orivex/Messages/ParticipantStatusView.qml", {
-                participant: { participantName: root.participantName, participantRole: 1 },
-                action: root.participantJoined ? 0 : 1,
-                isCompact: false,
-                showRole: true,
-                showTimestamp: false,
-                showAnimation: false
-            })
+            participant: ({ participantName: root.participantName, participantRole: StatusRow.Agent })
+            action: root.participantJoined ? StatusRow.Joined : StatusRow.Left
+            isCompact: false
+            showRole: true
+            showTimestamp: false
+            showAnimation: false
         }
     }
 
     Component {
         id: endedRow
-        Loader {
-            objectName: "orivex_conversation_ended_row"
+        ChatStatusComponent {
             width: parent ? parent.width : 0
-            height: item ? item.implicitHeight : 0
-            Component.onCompleted: setSource("qrc:/Orivex/Messages/ChatStatusComponent.qml", {
-                message: root.chatStatusTitle,
-                style: 0
-            })
+            message: root.chatStatusTitle
+            style: MessageRow.GeneralMessage
         }
     }
 
@@ -153,9 +116,7 @@ Item {
             topPadding: 2
             leftPadding: Theme.spacing4
             rightPadding: Theme.spacing4
-            Loader {
-                source: "qrc:/Orivex/Messages/ResponseAvatar.qml"
-            }
+            OrivexVaelinAvatar {}
             Column {
                 width: parent.width - parent.leftPadding - parent.rightPadding - 32 - parent.spacing
                 spacing: 10
@@ -171,12 +132,9 @@ Item {
                     font.pixelSize: 16
                     font.weight: Font.Medium
                 }
-                Loader {
+                ResponseStatusLine {
                     width: parent.width
-                    Component.onCompleted: setSource("qrc:/Orivex/Messages/ResponseStatusLine.qml", {
-                        status: root.progressText
-                    })
-                    onLoaded: item.status = Qt.binding(() => root.progressText)
+                    status: root.progressText
                 }
             }
         }
@@ -271,80 +229,4 @@ Item {
         }
     }
 
-    Component {
-        id: standBy
-        Rectangle {
-            objectName: "orivex_standby_row"
-            width: dots.width + 2 * Theme.spacing4
-            height: Theme.sizing9
-            radius: Theme.radiusBorder4
-            color: Theme.palette.surfaceContainer2
-            Row {
-                id: dots
-                anchors.centerIn: parent
-                spacing: Theme.spacing1
-                Repeater {
-                    model: 3
-                    delegate: Rectangle {
-                        required property int index
-                        width: Theme.spacing2
-                        height: Theme.spacing2
-                        radius: width / 2
-                        color: Theme.palette.onSurface3
-                        SequentialAnimation on opacity {
-                            loops: Animation.Infinite
-                            PauseAnimation { duration: index * 150 }
-                            NumberAnimation { from: 0.3; to: 1; duration: 300 }
-                            NumberAnimation { from: 1; to: 0.3; duration: 300 }
-                            PauseAnimation { duration: (2 - index) * 150 }
-                        }
-                    }
-                }
-            }
-        }
-    }
-
-    Component {
-        id: participant
-        Text {
-            objectName: "orivex_participant_row"
-            width: parent ? parent.width : 0
-            horizontalAlignment: Text.AlignHCenter
-            text: (root.participantName !== "" ? root.participantName : "•")
-                  + (root.participantJoined ? " ＋" : " −")
-            font: Theme.bodyScaleNeg1Regular
-            color: Theme.palette.onSurface3
-            textFormat: Text.PlainText
-        }
-    }
-
-    Component {
-        id: ended
-        Item {
-            width: parent ? parent.width : 0
-            height: notice.height
-            Rectangle {
-                id: notice
-                objectName: "orivex_conversation_ended_row"
-                anchors.horizontalCenter: parent.horizontalCenter
-                width: Math.min(endedText.implicitWidth + 2 * Theme.spacing4, parent.width)
-                height: endedText.height + 2 * Theme.spacing2
-                radius: height / 2
-                color: Theme.palette.surfaceContainer1
-                border.width: Theme.border1
-                border.color: Theme.palette.border1
-                Text {
-                    id: endedText
-                    anchors.centerIn: parent
-                    width: Math.min(implicitWidth, notice.parent.width - 2 * Theme.spacing4)
-                    text: root.chatStatusTitle
-                    font: Theme.bodyScaleNeg1Regular
-                    color: Theme.palette.onSurface2
-                    wrapMode: Text.WordWrap
-                    horizontalAlignment: Text.AlignHCenter
-                    textFormat: Text.PlainText
-                }
-            }
-        }
-    }
 }

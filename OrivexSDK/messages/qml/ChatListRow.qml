@@ -35,24 +35,6 @@ Item {
     readonly property int animationPhase: _private.animationPhase
     readonly property real contentViewOpacity: _private.contentViewOpacity
 
-    // Takes the action-button layout and the selected agent of row `id` from
-    // the chat's message list (a MessageListModel); a row it does not hold
-    // keeps its values.
-    function readListRow(rows, id) {
-        if (!rows || !rows.rowOf)
-            return
-        const i = rows.rowOf(id)
-        if (i < 0)
-            return
-        const index = rows.index(i, 0)
-        root.buttonAlignment = rows.data(index, MessageListModel.ButtonAlignmentRole)
-        root.buttonStyle = rows.data(index, MessageListModel.ButtonStyleRole)
-        if (rows.data(index, MessageListModel.HasSelectedAgentRole)) {
-            root.hasSelectedAgent = true
-            root.selectedAgentName = rows.data(index, MessageListModel.SelectedAgentNameRole)
-        }
-    }
-
     function startChatStatusAnimation() {
         if (_private.isAnimating)
             return

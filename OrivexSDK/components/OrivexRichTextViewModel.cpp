@@ -1,4 +1,4 @@
-#include "components/RichTextViewModel.h"
+#include "components/OrivexRichTextViewModel.h"
 
 #include "components/ComponentLinks.h"
 #include "components/ComponentViewProvider.h"
@@ -52,12 +52,20 @@ QString runHtml(const QString& text, const RichTextStyle& style, const QString& 
     return html;
 }
 
+bool sameLink(const QUrl& a, const QUrl& b) {
+    return const_cast<QUrl&>(a).data_ptr() == const_cast<QUrl&>(b).data_ptr() || a == b;
+}
+
 // `skipLeadingBreaks`: line breaks at the very start of a row are not drawn
 // (the rows themselves stand one below the other).
+// Neighbouring runs of one link are drawn inside one anchor, so the URL is
+// written once however many styles the link's text has.
 QString attributedHtml(const RichTextAttributedString& string, bool& skipLeadingBreaks,
                        const QString& linkColor) {
     QString html;
-    for (const auto& run : string.runs()) {
+    const auto& runs = string.runs();
+    for (qsizetype r = 0; r < runs.size(); ++r) {
+        const auto& run = runs.at(r);
         QString text = string.string().mid(run.start, run.length);
         if (skipLeadingBreaks) {
             qsizetype start = 0;
@@ -68,7 +76,36 @@ QString attributedHtml(const RichTextAttributedString& string, bool& skipLeading
                 continue;
             skipLeadingBreaks = false;
         }
-        html += runHtmlSplit(text, run.style, linkColor);
+        if (run.style.link.isEmpty()) {
+            html += runHtmlSplit(text, run.style, linkColor);
+            continue;
+        }
+        // The group's leading spaces go before the anchor, as for one run.
+        qsizetype spaces = 0;
+        while (spaces < text.size() && text.at(spaces) == QLatin1Char(' '))
+            ++spaces;
+        RichTextStyle unlinked = run.style;
+        unlinked.link = QUrl();
+        if (spaces == text.size()) {
+            html += runHtml(text, unlinked, linkColor);
+            continue;
+        }
+        if (spaces > 0) {
+            RichTextStyle plain;
+            plain.fontSize = run.style.fontSize;
+            html += runHtml(text.left(spaces), plain, linkColor);
+        }
+        html += QStringLiteral("<a href=\"") + run.style.link.toString(QUrl::FullyEncoded).toHtmlEscaped() +
+                QStringLiteral("\"><span style=\"color:") + linkColor.toHtmlEscaped() +
+                QStringLiteral(";\">");
+        html += runHtml(text.mid(spaces), unlinked, linkColor);
+        while (r + 1 < runs.size() && sameLink(runs.at(r + 1).style.link, run.style.link)) {
+            const auto& next = runs.at(++r);
+            RichTextStyle inner = next.style;
+            inner.link = QUrl();
+            html += runHtml(string.string().mid(next.start, next.length), inner, linkColor);
+        }
+        html += QStringLiteral("</span></a>");
     }
     return html;
 }
@@ -104,57 +141,58 @@ QString richTextFlowHtml(const RichTextChunk& chunk, const QString& sparkleColor
     return html;
 }
 
-RichTextViewModel::RichTextViewModel(QObject* parent)
+OrivexRichTextViewModel::OrivexRichTextViewModel(QObject* parent)
     : QAbstractListModel(parent) {}
 
-void RichTextViewModel::setValue(const QString& value) {
+void OrivexRichTextViewModel::setValue(const QString& value) {
     if (value == m_value)
         return;
     m_value = value;
     reparse();
 }
 
-void RichTextViewModel::setHasValue(bool hasValue) {
+void OrivexRichTextViewModel::setHasValue(bool hasValue) {
     if (hasValue == m_hasValue)
         return;
     m_hasValue = hasValue;
     reparse();
 }
 
-void RichTextViewModel::setFontSize(double size) {
+void OrivexRichTextViewModel::setFontSize(double size) {
     if (size == m_fontSize)
         return;
     m_fontSize = size;
     reparse();
 }
 
-void RichTextViewModel::setIsPartial(bool partial) {
+void OrivexRichTextViewModel::setIsPartial(bool partial) {
     if (partial == m_isPartial)
         return;
     m_isPartial = partial;
     reparse();
 }
 
-void RichTextViewModel::setSparkleColor(const QString& color) {
+void OrivexRichTextViewModel::setSparkleColor(const QString& color) {
     if (color == m_sparkleColor)
         return;
     m_sparkleColor = color;
+    m_rowsStale = true;
     reparse();
 }
 
-void RichTextViewModel::setViewProvider(QObject* provider) {
+void OrivexRichTextViewModel::setViewProvider(QObject* provider) {
     if (provider == m_viewProvider)
         return;
     m_viewProvider = provider;
     Q_EMIT viewProviderChanged();
 }
 
-QString RichTextViewModel::plainText() const {
+QString OrivexRichTextViewModel::plainText() const {
     return richTextPlainText(m_chunks);
 }
 
-QVariantList RichTextViewModel::rowsOf(const QList<RichTextChunk>& chunks, const QString& sparkleColor,
-                                       int depth) {
+QVariantList OrivexRichTextViewModel::rowsOf(const QList<RichTextChunk>& chunks, const QString& sparkleColor,
+                                             int depth) {
     QVariantList rows;
     for (const RichTextChunk& chunk : chunks) {
         QVariantMap row;
@@ -184,39 +222,53 @@ QVariantList RichTextViewModel::rowsOf(const QList<RichTextChunk>& chunks, const
     return rows;
 }
 
-void RichTextViewModel::reparse() {
+void OrivexRichTextViewModel::reparse() {
+    // Rows of the chunks a resumed parse kept are left as they are.
+    qsizetype kept = 0;
     if (m_hasValue) {
-        RichTextParser parser;
-        m_chunks = parser.parse(m_value, m_isPartial, m_fontSize);
+        auto* provider = qobject_cast<ComponentViewProvider*>(m_viewProvider.data());
+        RichTextParser parser(provider ? provider->provider().logger : nullptr);
+        const bool resume = !m_rowsStale && RichTextParser::resumable(m_checkpoint, m_value, m_fontSize);
+        RichTextParser::Checkpoint next;
+        const QList<RichTextChunk> chunks =
+            parser.parse(m_value, m_isPartial, m_fontSize, resume ? &m_checkpoint : nullptr, &next);
+        kept = resume ? m_checkpoint.chunkCount : 0;
+        m_chunks.resize(kept);
+        m_chunks.append(chunks);
+        m_checkpoint = std::move(next);
     } else {
         m_chunks.clear();
+        m_checkpoint = {};
     }
-    const QVariantList next = rowsOf(m_chunks, m_sparkleColor, 0);
-    const qsizetype common = std::min(next.size(), m_rows.size());
-    for (qsizetype i = 0; i < common; ++i) {
-        if (m_rows.at(i) != next.at(i)) {
-            m_rows[i] = next.at(i);
+    m_rowsStale = false;
+    const QVariantList next =
+        rowsOf(QList<RichTextChunk>(m_chunks.begin() + kept, m_chunks.end()), m_sparkleColor, 0);
+    const qsizetype total = kept + next.size();
+    const qsizetype common = std::min(total, m_rows.size());
+    for (qsizetype i = kept; i < common; ++i) {
+        if (m_rows.at(i) != next.at(i - kept)) {
+            m_rows[i] = next.at(i - kept);
             Q_EMIT dataChanged(index(static_cast<int>(i)), index(static_cast<int>(i)));
         }
     }
-    if (next.size() > m_rows.size()) {
-        beginInsertRows({}, static_cast<int>(m_rows.size()), static_cast<int>(next.size() - 1));
-        for (qsizetype i = m_rows.size(); i < next.size(); ++i)
-            m_rows.append(next.at(i));
+    if (total > m_rows.size()) {
+        beginInsertRows({}, static_cast<int>(m_rows.size()), static_cast<int>(total - 1));
+        for (qsizetype i = m_rows.size(); i < total; ++i)
+            m_rows.append(next.at(i - kept));
         endInsertRows();
-    } else if (next.size() < m_rows.size()) {
-        beginRemoveRows({}, static_cast<int>(next.size()), static_cast<int>(m_rows.size() - 1));
-        m_rows.resize(next.size());
+    } else if (total < m_rows.size()) {
+        beginRemoveRows({}, static_cast<int>(total), static_cast<int>(m_rows.size() - 1));
+        m_rows.resize(total);
         endRemoveRows();
     }
     Q_EMIT valueChanged();
 }
 
-int RichTextViewModel::rowCount(const QModelIndex& parent) const {
+int OrivexRichTextViewModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
 }
 
-QVariant RichTextViewModel::data(const QModelIndex& index, int role) const {
+QVariant OrivexRichTextViewModel::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
     const QVariantMap row = m_rows.at(index.row()).toMap();
@@ -235,7 +287,7 @@ QVariant RichTextViewModel::data(const QModelIndex& index, int role) const {
     return {};
 }
 
-QHash<int, QByteArray> RichTextViewModel::roleNames() const {
+QHash<int, QByteArray> OrivexRichTextViewModel::roleNames() const {
     return {{KindRole, "kind"},
             {HtmlRole, "html"},
             {PrefixRole, "prefix"},
@@ -243,7 +295,7 @@ QHash<int, QByteArray> RichTextViewModel::roleNames() const {
             {HasBorderRole, "hasBorder"}};
 }
 
-bool RichTextViewModel::openLink(const QString& url) const {
+bool OrivexRichTextViewModel::openLink(const QString& url) const {
     auto* provider = qobject_cast<ComponentViewProvider*>(m_viewProvider.data());
     return openContentLink(QUrl(url), provider ? provider->provider().navigation : nullptr);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "typemapping/RichTextModel.h"
+#include "typemapping/RichTextParser.h"
 
 #include <QAbstractListModel>
 #include <QPointer>
@@ -18,8 +19,10 @@ QString richTextFlowHtml(const RichTextChunk& chunk, const QString& sparkleColor
 // One row per chunk of the parsed text, for the rich-text view. Rows are
 // updated in place when the text changes (a streamed answer): a row whose
 // content is unchanged is left alone, a changed one gets dataChanged, new
-// ones are inserted at the end and missing ones removed.
-class RichTextViewModel : public QAbstractListModel {
+// ones are inserted at the end and missing ones removed. A text that extends
+// the one before (a streamed answer) is parsed on from the parser's last
+// checkpoint: the chunks completed before it and their rows are kept.
+class OrivexRichTextViewModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString value READ value WRITE setValue NOTIFY valueChanged)
@@ -33,7 +36,7 @@ class RichTextViewModel : public QAbstractListModel {
 public:
     enum Role { KindRole = Qt::UserRole + 1, HtmlRole, PrefixRole, RowsRole, HasBorderRole };
 
-    explicit RichTextViewModel(QObject* parent = nullptr);
+    explicit OrivexRichTextViewModel(QObject* parent = nullptr);
 
     QString value() const { return m_value; }
     void setValue(const QString& value);
@@ -74,6 +77,8 @@ private:
     QString m_sparkleColor = QStringLiteral("#0176d3");
     QPointer<QObject> m_viewProvider;
     QList<RichTextChunk> m_chunks;
+    RichTextParser::Checkpoint m_checkpoint; // of the parse m_chunks came from
+    bool m_rowsStale = false;                // the rows' colours changed
     QVariantList m_rows;
 };
 

@@ -1,0 +1,86 @@
+import QtQuick
+import Orivex.Theme
+import Orivex.Messages
+
+// One row of the chat list, chosen by the list's row kind: the message
+// module's row (the user's message, an agent response, a view of its own), a
+// participant notice or the conversation-ended notice. Each row has 8 above
+// and below and 12 at the sides; `rowHeight` is the row's own height,
+// without that padding. A submitted pre-chat form draws nothing (the options
+// show it).
+Item {
+    id: root
+
+    required property int index
+    required property string rowId
+    required property int kind
+    required property ConversationUIMessageViewModel viewModel
+    required property string selectedAgentName
+    required property bool hasSelectedAgent
+    required property int buttonAlignment
+    required property int buttonStyle
+    required property var participant
+    required property int participantAction
+
+    readonly property bool hidden: root.viewModel !== null && root.viewModel.isPreChatForm
+                                   && root.viewModel.formData !== null
+                                   && root.viewModel.formData.isPreChatFormSubmitted
+    readonly property real rowHeight: root.hidden || !loader.item ? 0 : loader.item.implicitHeight
+
+    // A toast the row asks for (copy confirmations ...).
+    signal toastRequested(string message, int style)
+
+    objectName: "orivex_row_" + root.rowId
+    visible: !root.hidden
+    implicitHeight: root.hidden ? 0 : root.rowHeight + 2 * Theme.spacing2
+    height: implicitHeight
+
+    Loader {
+        id: loader
+        x: Theme.spacing3
+        y: Theme.spacing2
+        width: root.width - 2 * Theme.spacing3
+        height: item ? item.implicitHeight : 0
+        active: !root.hidden
+        sourceComponent: root.kind === MessageRow.Participant ? participantRow
+                       : root.kind === MessageRow.ConversationEnded ? endedRow
+                       : messageRow
+    }
+
+    Component {
+        id: messageRow
+        ChatListRow {
+            width: loader.width
+            viewModel: root.viewModel
+            kind: root.kind
+            rowId: root.rowId
+            selectedAgentName: root.selectedAgentName
+            hasSelectedAgent: root.hasSelectedAgent
+            buttonAlignment: root.buttonAlignment
+            buttonStyle: root.buttonStyle
+            onToastRequested: (message, style) => root.toastRequested(message, style)
+        }
+    }
+
+    Component {
+        id: participantRow
+        ParticipantStatusView {
+            width: loader.width
+            participant: root.participant
+            action: root.participantAction
+            isCompact: false
+            showRole: true
+            showTimestamp: false
+            showAnimation: false
+        }
+    }
+
+    Component {
+        id: endedRow
+        ChatStatusComponent {
+            width: loader.width
+            message: root.viewModel ? root.viewModel.chatStatusComponentTitle : ""
+            style: root.viewModel ? root.viewModel.chatStatusComponentStyle : MessageRow.GeneralMessage
+        }
+    }
+}
