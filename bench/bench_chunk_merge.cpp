@@ -7,6 +7,8 @@
 //    (the repair included, and the conversion to the service's value).
 //  - Mapping/<position>: the type mapper (FullTypeMapper, type definitions in
 //    its cache, no network) resolving the merged response at that position.
+//  - MappingStreamed/<position>: the same, chunk after chunk of the stream,
+//    the message of the chunk before still held.
 //  - Manager/<position>: one chunk event through ConversationManager with a
 //    pass-through type mapper: merge, repair, the message-store decision and
 //    the callbacks; less MergeAndRepair this is the delivery.
@@ -171,6 +173,44 @@ void Mapping(benchmark::State& state) {
     state.counters["components"] = double(warm->components.size());
 }
 
+// The mapping of a stream's chunks in order: each iteration appends one chunk
+// and maps the merged response (only the mapping is timed). The message of
+// the chunk before is still held, as the message list holds it.
+void MappingStreamed(benchmark::State& state) {
+    auto network = std::make_shared<FixtureNetwork>();
+    network->bodies.insert(QStringLiteral("propertyType/ns__AccountList"),
+                           typeMappingFixture(QStringLiteral("typedefs_records.json")));
+    network->bodies.insert(QStringLiteral("propertyType/flarion__recordInfoType"),
+                           typeMappingFixture(QStringLiteral("typedefs_recordinfo_item.json")));
+    auto credentials = std::make_shared<StaticCredentialProvider>(QMap<QString, QString>{});
+    auto api = std::make_shared<TypeMappingAPI>(network, credentials, nullptr, nullptr,
+                                                QUrl(QStringLiteral("https://platform.example")));
+    auto mapper = std::make_shared<FullTypeMapper>(api, nullptr, nullptr);
+
+    const QString& text = streamText();
+    qsizetype at = state.range(0);
+    ChunkStore store;
+    store.append(typedChunk(text.left(at), 0));
+    const OrivexResponse base = baseResponse();
+    std::optional<OrivexMessage> shown = QCoro::waitFor(mapper->map(store.merged(base), {}));
+    if (!shown || shown->components.isEmpty() ||
+        shown->components.first().definition == QLatin1String("marvane/chatResponseError")) {
+        state.SkipWithError("mapping failed");
+        return;
+    }
+    qint64 offset = 1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        store.append(typedChunk(text.mid(at, kChunk), offset++));
+        at += kChunk;
+        const OrivexResponse merged = store.merged(base);
+        state.ResumeTiming();
+        std::optional<OrivexMessage> message = QCoro::waitFor(mapper->map(merged, {}));
+        shown.swap(message);
+    }
+    benchmark::DoNotOptimize(shown);
+}
+
 struct Setup {
     std::shared_ptr<InProcessOrivexService> service =
         std::make_shared<InProcessOrivexService>(QStringLiteral("agent"));
@@ -327,6 +367,12 @@ BENCHMARK(MergeAndRepair)
     ->Iterations(kWindow)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(Mapping)->Arg(10 * 1024)->Arg(100 * 1024)->Arg(1024 * 1024)->Unit(benchmark::kMicrosecond);
+BENCHMARK(MappingStreamed)
+    ->Arg(10 * 1024)
+    ->Arg(100 * 1024)
+    ->Arg(1024 * 1024)
+    ->Iterations(kWindow)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(Manager)
     ->Arg(10 * 1024)
     ->Arg(100 * 1024)

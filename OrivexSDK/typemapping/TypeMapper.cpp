@@ -48,6 +48,11 @@ QCoro::Task<OrivexMessage> TypeMapper::map(OrivexResponse response) {
     EventInfo info;
     info.name = QStringLiteral("ESTypeDecomposer");
     info.startTime = startTime;
+    if (mapped && !m_instrumentationHandler && !(m_typeMappingAPI && m_typeMappingAPI->logger())) {
+        // Nobody reads the event: its summary walks every component, which a
+        // streamed list pays at every chunk.
+        co_return std::move(*mapped);
+    }
     if (mapped) {
         const auto o11y = OrivexInstrumentationHelper::o11yInfo(*mapped);
         if (m_typeMappingAPI && m_typeMappingAPI->logger())

@@ -63,6 +63,7 @@ private Q_SLOTS:
     void localRouteCopyTextOncePerComponent();
     void localRouteRecordList();
     void serverRouteRecordListFetchesItemType();
+    void serverRouteStreamedListMapsLikeEachValue();
     void itemTypeFailureFallsBackToLocalRoute();
     void serverRouteNestedObjectWalk();
     void followUpActionsMerged();
@@ -244,6 +245,77 @@ void TypeMapperRoutesTest::serverRouteRecordListFetchesItemType() {
     QVERIFY(list.subComponents.at(3).properties.value(s("kObjectInfo")).toMap().contains(s("apiName")));
     QCOMPARE(typesOf(message.actions), QList<OrivexActionType>{OrivexActionType::viewAll});
     QCOMPARE(message.actions.first().actionLabel, text("QX_VIEW_ALL"));
+}
+
+namespace {
+QJsonObject accountRecord(int i, bool complete) {
+    QJsonObject record{{s("id"), s("001xx%1AA").arg(i, 11, 10, QLatin1Char('0'))},
+                       {s("title"), s("Account %1").arg(i)}};
+    if (complete)
+        record.insert(s("kObjectInfo"), QJsonObject{{s("apiName"), s("Account")}});
+    return record;
+}
+} // namespace
+
+// A record list streamed record by record: the open record first arrives
+// without its object info, then complete; the list grows and once shrinks. At every
+// step the element components are exactly those of the value's elements with
+// the current count; a complete record keeps its component's id from one step
+// to the next; a message answered earlier is not changed by later steps.
+void TypeMapperRoutesTest::serverRouteStreamedListMapsLikeEachValue() {
+    RoutePeer peer;
+    peer.typeFixtures.insert(s("propertyType/ns__AccountList"), s("typedefs_records.json"));
+    peer.typeFixtures.insert(s("propertyType/flarion__recordInfoType"), s("typedefs_recordinfo_item.json"));
+    const auto mapper = peer.mapper(false);
+
+    QList<QJsonArray> steps;
+    QJsonArray records{accountRecord(100, true), accountRecord(101, true)};
+    steps.append(records);
+    for (int i = 2; i < 8; ++i) {
+        records.append(accountRecord(i, false));
+        steps.append(records);
+        records.replace(i, accountRecord(i, true));
+        steps.append(records);
+    }
+    records.removeLast();
+    steps.append(records);
+    records.replace(2, accountRecord(20, true));
+    steps.append(records);
+
+    QList<OrivexMessage> answered;
+    QList<qsizetype> answeredCounts;
+    for (const QJsonArray& step : steps) {
+        const InformMessage answer =
+            inform("m-stream", "Streaming",
+                   {SourceTypeMessage(s("ns__AccountList"), std::nullopt, JSEncodableValue(QJsonValue(step)),
+                                      std::nullopt)});
+        const OrivexMessage message = mapWith(mapper, responseFor(answer));
+        QCOMPARE(definitionsOf(message.components), QStringList{s("marvane/list")});
+        const QList<OrivexComponent>& elements = message.components.first().subComponents;
+        QCOMPARE(elements.size(), step.size());
+        for (qsizetype i = 0; i < step.size(); ++i) {
+            QVariantMap expected = step.at(i).toObject().toVariantMap();
+            expected.insert(s("listCount"), qint64(step.size()));
+            expected.insert(s("firstInList"), i == 0);
+            QCOMPARE(elements.at(i).definition, s("marvane/recordInfo"));
+            QCOMPARE(elements.at(i).properties, expected);
+            if (answered.isEmpty())
+                continue;
+            const QList<OrivexComponent>& before = answered.last().components.first().subComponents;
+            const bool same = i < before.size() && step.at(i) == steps.at(answered.size() - 1).at(i) &&
+                              step.at(i).toObject().contains(s("kObjectInfo"));
+            if (same)
+                QCOMPARE(elements.at(i).id, before.at(i).id);
+            else if (i < before.size())
+                QVERIFY(elements.at(i).id != before.at(i).id);
+        }
+        answered.append(message);
+        answeredCounts.append(step.size());
+    }
+    for (qsizetype m = 0; m < answered.size(); ++m) {
+        for (const OrivexComponent& element : answered.at(m).components.first().subComponents)
+            QCOMPARE(element.properties.value(s("listCount")).toLongLong(), answeredCounts.at(m));
+    }
 }
 
 void TypeMapperRoutesTest::itemTypeFailureFallsBackToLocalRoute() {
