@@ -2,13 +2,13 @@
 // 64-byte prefix of it (each update parses the text so far again), and 1 MB
 // inputs that would be quadratic for a parser that searched ahead from every
 // "&" or "<".
-//  - ViewModelStream64: the 200 KB answer fed to RichTextViewModel in 64-byte
+//  - ViewModelStream64: the 200 KB answer fed to OrivexRichTextViewModel in 64-byte
 //    updates (each reads on from the last checkpoint), beside one whole parse
 //    of the final text through a fresh view model (ViewModelWhole).
 //  - LinkAroundRuns/<bytes>: `<a href='http://e.invalid/` + n/2 characters +
 //    `'>` around n/2 characters of `x<b>x</b>`, parsed and turned into rows;
 //    the peak resident memory is reported beside the time.
-#include "components/RichTextViewModel.h"
+#include "components/OrivexRichTextViewModel.h"
 #include "typemapping/RichTextParser.h"
 #include "typemapping/RichTextPlainText.h"
 
@@ -70,7 +70,7 @@ BENCHMARK(BM_RichTextEvery64BytePrefix)->Unit(benchmark::kMillisecond)->Iteratio
 void BM_ViewModelStream64(benchmark::State& state) {
     const QString& text = streamedAnswer();
     for (auto _ : state) {
-        RichTextViewModel model;
+        OrivexRichTextViewModel model;
         model.setIsPartial(true);
         for (qsizetype end = 64; end <= text.size(); end += 64)
             model.setValue(text.left(end));
@@ -87,7 +87,7 @@ BENCHMARK(BM_ViewModelStream64)->Unit(benchmark::kMillisecond)->Iterations(3);
 void BM_ViewModelWhole(benchmark::State& state) {
     const QString& text = streamedAnswer();
     for (auto _ : state) {
-        RichTextViewModel model;
+        OrivexRichTextViewModel model;
         model.setValue(text);
         benchmark::DoNotOptimize(model.rowCount());
     }
@@ -102,7 +102,7 @@ void BM_LinkAroundRuns(benchmark::State& state) {
         text += QStringLiteral("x<b>x</b>");
     text += QStringLiteral("</a>");
     for (auto _ : state) {
-        RichTextViewModel model;
+        OrivexRichTextViewModel model;
         model.setValue(text);
         benchmark::DoNotOptimize(model.rowCount());
     }

@@ -16,7 +16,7 @@
 //    Markdown reader handles in quadratic time: beyond the work budget it is
 //    shown as plain text.
 
-#include "components/MarkdownViewModel.h"
+#include "components/OrivexMarkdownViewModel.h"
 #include "data/OrivexCitationsViewModel.h"
 #include "messages/MessageText.h"
 

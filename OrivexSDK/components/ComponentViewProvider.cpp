@@ -1,19 +1,24 @@
 #include "components/ComponentViewProvider.h"
 
+#include "components/OrivexRecordSelectorViewModel.h"
 #include "components/OrivexViewProviding.h"
 #include "components/RecordInfoModel.h"
-#include "components/RecordSelectorModel.h"
 
 #include "core/OrivexDebugSettingsModel.h"
 #include "data/MockDataProvider.h"
 #include "data/RecordInfoDataProvider.h"
+#include "forms/OrivexFormsFactory.h"
+#include "media/KestrinAttachmentViewModel.h"
 #include "typemapping/ComponentDefinition.h"
 #include "typemapping/HTMLEntities.h"
+#include <QLoggingCategory>
 #include <QQmlEngine>
 
 namespace Orivex {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcComponents, "orivex.components")
 
 QUrl builtin(const char* file) {
     return QUrl(QStringLiteral("qrc:/Orivex/Components/") + QLatin1String(file));
@@ -59,6 +64,8 @@ void ComponentViewProvider::setHostViews(const QVariantMap& views) {
 }
 
 void ComponentViewProvider::setBuiltinView(const QString& definition, const QUrl& url) {
+    if (!componentDefinitionFromRawValue(definition))
+        return;
     m_builtinOverrides.insert(definition, url);
 }
 
@@ -75,12 +82,11 @@ ComponentViewProvider::builtinRoute(const QString& definition, const QVariantMap
     };
     switch (*known) {
     case D::chatResponseStatus:
-        return view("ResponseStatusView.qml");
     case D::chatResponseProcessing:
     case D::chatReset:
-        return view("ResponseProcessingView.qml");
     case D::chatResponseError:
-        return view("ResponseErrorView.qml");
+        // Drawn by the message rows' views, handed in with setBuiltinView.
+        return {};
     case D::list:
         return view("ComponentListView.qml");
     case D::editText:
@@ -93,16 +99,16 @@ ComponentViewProvider::builtinRoute(const QString& definition, const QVariantMap
     case D::dateTimeStringPicker:
         return view("DateTimePickerView.qml");
     case D::markdown:
-        return view("MarkdownView.qml");
+        return view("OrivexMarkdown.qml");
     case D::recordInfo:
     case D::recordLink:
-        return view("RecordInfoView.qml");
+        return view("OrivexRecordInfo.qml");
     case D::recordSelector:
-        return view("RecordSelectorView.qml");
+        return view("OrivexRecordSelector.qml");
     case D::email:
-        return view("EmailDraftView.qml");
+        return view("OrivexEmail.qml");
     case D::richText:
-        return view("RichTextView.qml");
+        return view("OrivexRichText.qml");
     case D::richLink:
         return view("RichLinkView.qml");
     case D::attachment:
@@ -112,7 +118,7 @@ ComponentViewProvider::builtinRoute(const QString& definition, const QVariantMap
         if (flags) {
             const auto it = flags->internalFlags().constFind(QStringLiteral("selectSingleTextTransform"));
             if (it != flags->internalFlags().cend() && !it.value())
-                return view("EmptyView.qml");
+                return view("OrivexEmptyView.qml");
         }
         return view("RadioGroupView.qml");
     }
@@ -124,9 +130,9 @@ ComponentViewProvider::builtinRoute(const QString& definition, const QVariantMap
     case D::outputObject:
         return {};
     case D::carousel:
-        return view("CarouselView.qml");
+        return view("OrivexCarousel.qml");
     case D::webLink:
-        return view("WebLinkView.qml");
+        return view("OrivexWebLink.qml");
     case D::button:
         return view("ButtonChoiceView.qml");
     case D::form:
@@ -143,13 +149,9 @@ ComponentViewRoute ComponentViewProvider::route(const QString& definition,
         return {ComponentViewRoute::Kind::host, m_provider.hostViewProvider->view(definition, properties)};
     if (const auto it = m_hostViews.constFind(definition); it != m_hostViews.cend())
         return {ComponentViewRoute::Kind::host, it.value().toUrl()};
-    ComponentViewRoute result = builtinRoute(definition, properties, m_provider.featureFlagSettings);
-    if (result.kind == ComponentViewRoute::Kind::builtin) {
-        const auto it = m_builtinOverrides.constFind(definition);
-        if (it != m_builtinOverrides.cend())
-            result.url = it.value();
-    }
-    return result;
+    if (const auto it = m_builtinOverrides.constFind(definition); it != m_builtinOverrides.cend())
+        return {ComponentViewRoute::Kind::builtin, it.value()};
+    return builtinRoute(definition, properties, m_provider.featureFlagSettings);
 }
 
 OrivexDataProvidingPtr ComponentViewProvider::effectiveDataProvider(const QVariantMap& recordMap) const {
@@ -169,6 +171,13 @@ OrivexDataProvidingPtr ComponentViewProvider::effectiveDataProvider(const QVaria
     if (!m_provider.dataProvider)
         return nullptr;
     return std::make_shared<RecordInfoDataProvider>(m_provider.dataProvider, draft);
+}
+
+void ComponentViewProvider::logFailure(const QString& message) const {
+    if (m_provider.logger)
+        m_provider.logger->log(message, Kestrin::LogLevel::error, "orivex.components");
+    else
+        qCWarning(lcComponents).noquote() << message;
 }
 
 QVariantMap ComponentViewProvider::routeToVariant(const ComponentViewRoute& route) {
@@ -208,10 +217,46 @@ QObject* ComponentRouting::makeRecordSelector(const QVariantMap& component, QObj
     auto* typed = qobject_cast<ComponentViewProvider*>(provider);
     const ComponentViewProvider fallback;
     const ComponentViewProvider& effective = typed ? *typed : fallback;
-    auto* model = RecordSelectorModel::fromProperties(properties, effective.effectiveDataProvider(properties),
-                                                      effective.provider().logger);
+    auto* model = OrivexRecordSelectorViewModel::fromProperties(
+        properties, effective.effectiveDataProvider(properties), effective.provider().logger);
     QQmlEngine::setObjectOwnership(model, QQmlEngine::JavaScriptOwnership);
     return model;
+}
+
+QObject* ComponentRouting::makeAttachment(const QVariantMap& component, QObject* provider) const {
+    const ComponentViewProvider fallback;
+    auto* typed = qobject_cast<ComponentViewProvider*>(provider);
+    const ComponentViewProvider& effective = typed ? *typed : fallback;
+    bool video = false;
+    bool audio = false;
+    if (const auto& flags = effective.provider().featureFlagSettings) {
+        video = flags->internalFlags().value(QStringLiteral("enableVideoUpload"), false);
+        audio = flags->internalFlags().value(QStringLiteral("enableAudioUpload"), false);
+    }
+    auto* model = KestrinAttachmentViewModel::fromComponentProperties(
+        component.value(QStringLiteral("properties")).toMap(), video, audio);
+    if (!model) {
+        effective.logFailure(
+            QStringLiteral("Unable to create KestrinAttachmentViewModel from component properties"));
+        return nullptr;
+    }
+    QQmlEngine::setObjectOwnership(model, QQmlEngine::JavaScriptOwnership);
+    return model;
+}
+
+QVariant ComponentRouting::formLinkTitle(const QVariantMap& component, QObject* provider) const {
+    auto* typedProvider = qobject_cast<ComponentViewProvider*>(provider);
+    const auto title = OrivexFormsFactory::formLinkTitleIfReadable(
+        component.value(QStringLiteral("properties")).toMap(),
+        typedProvider ? typedProvider->provider().logger : nullptr);
+    if (title)
+        return *title;
+    const QString message = QStringLiteral("Unable to create form link: missing form data");
+    if (typedProvider)
+        typedProvider->logFailure(message);
+    else
+        ComponentViewProvider().logFailure(message);
+    return {};
 }
 
 QString ComponentRouting::decodeEntities(const QString& text) const {

@@ -51,7 +51,9 @@ public:
 
     const OrivexViewProvider& provider() const { return m_provider; }
 
-    // Replaces the built-in view of one definition (an id of the table).
+    // Sets the built-in view of one id of the table (other texts are
+    // ignored). The status, processing, reset and error ids have no view of
+    // this module: they draw nothing until a higher layer hands its view in.
     void setBuiltinView(const QString& definition, const QUrl& url);
 
     ComponentViewRoute route(const QString& definition, const QVariantMap& properties) const;
@@ -73,6 +75,10 @@ public:
     // provider; else the configured one with the draft field values of
     // `recordMap` ("data", else the "data" of the first map of a "value" list).
     OrivexDataProvidingPtr effectiveDataProvider(const QVariantMap& recordMap) const;
+
+    // A builder's failure: at level error through the configured logger, else
+    // to the components' logging category.
+    void logFailure(const QString& message) const;
 
 Q_SIGNALS:
     void mockDataChanged();
@@ -99,6 +105,14 @@ public:
     // calling view (JavaScript ownership).
     Q_INVOKABLE QObject* makeRecordInfo(const QVariantMap& component, QObject* provider) const;
     Q_INVOKABLE QObject* makeRecordSelector(const QVariantMap& component, QObject* provider) const;
+    // The attachment tile's view model, with video and audio as the internal
+    // flags "enableVideoUpload" and "enableAudioUpload" allow (off when
+    // absent); null, logged, without a text "url" that parses, "name" and
+    // "mimeType". Owned by the calling view.
+    Q_INVOKABLE QObject* makeAttachment(const QVariantMap& component, QObject* provider) const;
+    // The form link's title; null, logged, when "form" is missing or
+    // unreadable ("formId" is not needed).
+    Q_INVOKABLE QVariant formLinkTitle(const QVariantMap& component, QObject* provider) const;
     // A record name with its character references decoded (unchanged when
     // the entity table cannot be read).
     Q_INVOKABLE QString decodeEntities(const QString& text) const;

@@ -6,14 +6,14 @@
 #include "forms/ChatMessageFormData.h"
 #include "typemapping/HTMLEntities.h"
 
-#include <QLoggingCategory>
+#include <QBuffer>
+#include <QImage>
 
 #include <cmath>
 
 namespace Orivex {
 
 namespace {
-Q_LOGGING_CATEGORY(recordLog, "orivex.components")
 
 std::optional<int> intOf(const QVariant& value) {
     switch (value.typeId()) {
@@ -79,23 +79,24 @@ RecordInfoModel::RecordInfoModel(std::shared_ptr<OrivexRecordInfoViewModel> view
     if (m_viewModel) {
         connect(m_viewModel.get(), &OrivexRecordInfoViewModel::loadingStateChanged, this,
                 &RecordInfoModel::changed);
-        connect(m_viewModel.get(), &OrivexRecordInfoViewModel::kestrinRecordInfoViewModelChanged, this,
-                &RecordInfoModel::changed);
+        connect(
+            m_viewModel.get(), &OrivexRecordInfoViewModel::kestrinRecordInfoViewModelChanged, this, [this] {
+                QObject::disconnect(m_actionsConnection);
+                if (auto* card = m_viewModel->kestrinRecordInfoViewModel().get())
+                    m_actionsConnection = connect(card, &KestrinRecordInfoViewModel::recordActionInfosChanged,
+                                                  this, &RecordInfoModel::changed);
+                Q_EMIT changed();
+            });
     }
 }
 
 RecordInfoModel* RecordInfoModel::fromComponent(const QString& definition, const QVariantMap& properties,
                                                 const ComponentViewProvider* provider, QObject* parent) {
     OrivexViewProvider fields = provider ? provider->provider() : OrivexViewProvider{};
-    auto log = [&](const QString& message) {
-        if (fields.logger)
-            fields.logger->log(message, Kestrin::LogLevel::error, "orivex.components");
-        else
-            qCWarning(recordLog).noquote() << message;
-    };
     const QVariantMap recordMap = recordMapOf(properties);
     const ComponentViewProvider fallback;
     const ComponentViewProvider& effective = provider ? *provider : fallback;
+    auto log = [&effective](const QString& message) { effective.logFailure(message); };
     if (definition == QLatin1String("marvane/recordLink")) {
         const ReadbackInfo info = ReadbackInfo::fromProperties(properties);
         const auto id = properties.value(QStringLiteral("value")).typeId() == QMetaType::QString
@@ -129,12 +130,14 @@ RecordInfoModel* RecordInfoModel::fromComponent(const QString& definition, const
     }
     const QVariant objectInfo = recordMap.value(QStringLiteral("kObjectInfo"));
     if (recordMap.isEmpty() || objectInfo.typeId() != QMetaType::QVariantMap) {
-        log(QStringLiteral("Unable to create record info view: missing kObjectInfo"));
+        log(QStringLiteral(
+            "Unable to create the view model for RecordInfo because `kObjectInfo` is missing"));
         return new RecordInfoModel(nullptr, {}, parent);
     }
     const QVariant apiName = objectInfo.toMap().value(QStringLiteral("apiName"));
     if (apiName.typeId() != QMetaType::QString) {
-        log(QStringLiteral("Unable to create record info view: missing apiName"));
+        log(QStringLiteral("Unable to create the view model for RecordInfo because `apiName` is missing from "
+                           "`kObjectInfo`"));
         return new RecordInfoModel(nullptr, {}, parent);
     }
     const QVariant idValue = recordMap.value(QStringLiteral("id"));
@@ -228,6 +231,60 @@ QString RecordInfoModel::readbackText() const {
     return parts.join(QStringLiteral(". ")) + QStringLiteral(". ");
 }
 
+QString RecordInfoModel::rawRecordTitle() const {
+    return hasRecord() ? m_viewModel->kestrinRecordInfoViewModel()->recordTitle() : QString();
+}
+
+QString RecordInfoModel::fallbackImageSource() const {
+    if (!hasRecord())
+        return {};
+    const auto& image = m_viewModel->kestrinRecordInfoViewModel()->fallbackImage();
+    if (!image || image->isNull())
+        return {};
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image->save(&buffer, "PNG"))
+        return {};
+    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
+}
+
+QVariantMap RecordInfoModel::sheetActionInfos() const {
+    QVariantMap sections;
+    if (!hasRecord())
+        return sections;
+    const RecordActionInfos& groups = m_viewModel->kestrinRecordInfoViewModel()->recordActionInfos();
+    for (auto it = groups.cbegin(); it != groups.cend(); ++it) {
+        QVariantList infos;
+        for (const OrivexActionInfoPtr& info : it.value()) {
+            if (!info)
+                continue;
+            if (it.key() == 0 &&
+                (info->title() == QLatin1String("View") || info->title() == QLatin1String("EditFullRecord")))
+                continue;
+            infos.append(QVariant::fromValue(static_cast<QObject*>(info.get())));
+        }
+        sections.insert(QString::number(it.key()), infos);
+    }
+    return sections;
+}
+
+bool RecordInfoModel::openRecord() const {
+    if (!hasRecord())
+        return false;
+    const RecordActionInfos& groups = m_viewModel->kestrinRecordInfoViewModel()->recordActionInfos();
+    const auto group = groups.constFind(0);
+    if (group == groups.cend())
+        return false;
+    for (const OrivexActionInfoPtr& info : group.value()) {
+        if (info && info->title() == QLatin1String("View")) {
+            info->trigger();
+            return true;
+        }
+    }
+    return false;
+}
+
 void RecordInfoModel::reportRecord(QObject* appender, const QString& heading, const QString& text,
                                    bool withHeading) {
     if (!m_readbackInfo.index) {
@@ -252,11 +309,16 @@ void RecordInfoModel::cardAppeared(QObject* object) {
         if (QObject* appender = formData->readbackTextAppender())
             reportRecord(appender, title() + QStringLiteral(". "), readbackText(), true);
     }
-    if (const auto& info = m_viewModel->recordInfoForReporting())
-        formData->setValue(QStringLiteral("recordAttributeInfo"),
-                           QVariantMap{{QStringLiteral("id"), info->id},
-                                       {QStringLiteral("objectType"), info->objectType},
-                                       {QStringLiteral("label"), info->label}});
+    if (const auto& info = m_viewModel->recordInfoForReporting()) {
+        // The page state goes with the record, so that editing the full
+        // record opens with the card's draft values.
+        QVariantMap stored{{QStringLiteral("id"), info->id},
+                           {QStringLiteral("objectType"), info->objectType},
+                           {QStringLiteral("label"), info->label}};
+        if (info->state)
+            stored.insert(QStringLiteral("state"), *info->state);
+        formData->setValue(QStringLiteral("recordAttributeInfo"), stored);
+    }
     if (const auto& title = m_viewModel->modalTitle())
         formData->setValue(QStringLiteral("orivexModalTitle"), *title);
 }

@@ -43,6 +43,15 @@ class RecordInfoModel : public QObject {
     // {"label", "value"} per field, in the record's order.
     Q_PROPERTY(QVariantList fields READ fields NOTIFY changed)
     Q_PROPERTY(QString readbackText READ readbackText NOTIFY changed)
+    // The record's name as it came (character references not decoded): the
+    // actions sheet's title and the accessibility details.
+    Q_PROPERTY(QString rawRecordTitle READ rawRecordTitle NOTIFY changed)
+    // The object type's own image as a data URL; empty for none.
+    Q_PROPERTY(QString fallbackImageSource READ fallbackImageSource NOTIFY changed)
+    // The actions sheet's sections, keyed "0" and "1" (lists of
+    // OrivexActionInfo): the record's actions without "View" and
+    // "EditFullRecord" of group 0; other groups as they are.
+    Q_PROPERTY(QVariantMap sheetActionInfos READ sheetActionInfos NOTIFY changed)
     Q_PROPERTY(bool valid READ valid CONSTANT)
 public:
     // Null view model: the component could not be read (the card shows
@@ -66,6 +75,13 @@ public:
     QString iconColor() const;
     QVariantList fields() const;
     QString readbackText() const;
+    QString rawRecordTitle() const;
+    QString fallbackImageSource() const;
+    QVariantMap sheetActionInfos() const;
+
+    // A tap on the card: runs the first action titled "View" of group 0.
+    // False when there is none.
+    Q_INVOKABLE bool openRecord() const;
     bool valid() const { return m_viewModel != nullptr; }
     const ReadbackInfo& readbackInfo() const { return m_readbackInfo; }
     OrivexRecordInfoViewModel* viewModel() const { return m_viewModel.get(); }
@@ -84,6 +100,7 @@ private:
 
     std::shared_ptr<OrivexRecordInfoViewModel> m_viewModel;
     ReadbackInfo m_readbackInfo;
+    QMetaObject::Connection m_actionsConnection;
     bool m_initialAppear = true;
     bool m_reportedFailure = false;
 };

@@ -36,6 +36,20 @@ void OrivexActionInfo::setIconUrl(std::optional<QString> iconUrl) {
     Q_EMIT iconUrlChanged();
 }
 
+QString OrivexActionInfo::imageName() const {
+    if (!m_image)
+        return {};
+    if (const auto* glyph = std::get_if<OrivexGlyphImage>(&*m_image)) {
+        static const QString utility = QStringLiteral("utility");
+        if (glyph->glyph.startsWith(utility) && glyph->glyph.size() > utility.size())
+            return utility + QLatin1Char('/') + glyph->glyph.mid(utility.size()).toLower();
+        return glyph->glyph;
+    }
+    if (const auto* bundle = std::get_if<OrivexBundleImage>(&*m_image))
+        return QStringLiteral("bundle:") + bundle->name;
+    return {};
+}
+
 void OrivexActionInfo::trigger() const {
     if (m_action)
         m_action();

@@ -49,6 +49,14 @@ class OrivexActionInfo : public QObject {
     Q_PROPERTY(QString iconUrl READ iconUrlText NOTIFY iconUrlChanged)
     Q_PROPERTY(bool isExternalLink READ isExternalLink CONSTANT)
     Q_PROPERTY(QString actionName READ actionNameText CONSTANT)
+    // What a view draws for `image`: the theme icon name of a glyph
+    // ("utility/edit"), else the name of a kit resource image prefixed
+    // "bundle:", else empty (no image, or a ready image).
+    Q_PROPERTY(QString imageName READ imageName NOTIFY imageChanged)
+    // Changed only together with `image`.
+    Q_PROPERTY(QColor imageBackgroundColor READ imageBackgroundColorValue NOTIFY imageChanged)
+    Q_PROPERTY(bool hasImageBackgroundColor READ hasImageBackgroundColor NOTIFY imageChanged)
+    Q_PROPERTY(QString accessibilityButtonLabel READ accessibilityButtonLabelText NOTIFY imageChanged)
 
 public:
     using Action = std::function<void()>;
@@ -92,6 +100,10 @@ public:
     bool hasImage() const { return m_image.has_value(); }
     QString iconUrlText() const { return m_iconUrl.value_or(QString()); }
     QString actionNameText() const { return m_actionName.value_or(QString()); }
+    QString imageName() const;
+    QColor imageBackgroundColorValue() const { return m_imageBackgroundColor.value_or(QColor()); }
+    bool hasImageBackgroundColor() const { return m_imageBackgroundColor.has_value(); }
+    QString accessibilityButtonLabelText() const { return m_accessibilityButtonLabel.value_or(QString()); }
 
 Q_SIGNALS:
     void imageChanged();

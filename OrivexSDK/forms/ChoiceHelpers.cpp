@@ -60,6 +60,15 @@ QString rawValue(OrivexFeedbackState state) {
     return QStringLiteral("none");
 }
 
+std::optional<OrivexFeedbackState> orivexFeedbackState(const QString& raw) {
+    for (OrivexFeedbackState state :
+         {OrivexFeedbackState::none, OrivexFeedbackState::positive, OrivexFeedbackState::negative}) {
+        if (rawValue(state) == raw)
+            return state;
+    }
+    return std::nullopt;
+}
+
 bool isYesNoChoice(const QList<ZorbFormFieldOption>& options) {
     if (options.size() != 2)
         return false;

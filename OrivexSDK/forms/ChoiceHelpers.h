@@ -15,6 +15,8 @@ namespace Orivex {
 enum class OrivexFeedbackState { none, positive, negative };
 
 QString rawValue(OrivexFeedbackState state);
+// The state of a raw value (exact text); nothing for any other text.
+std::optional<OrivexFeedbackState> orivexFeedbackState(const QString& raw);
 
 // Yes/no choice lists of a messaging-channel form. Labels are compared whole,
 // lower-cased, untrimmed; options are matched by label, never by value.

@@ -170,7 +170,9 @@ struct OrivexButtonItem {
     OrivexButtonItem(QString id_, QString title_)
         : id(std::move(id_))
         , title(std::move(title_)) {}
-    bool operator==(const OrivexButtonItem&) const = default;
+    // Two items are the same choice when their ids are equal, whatever
+    // their titles.
+    bool operator==(const OrivexButtonItem& other) const { return id == other.id; }
 };
 
 class OrivexButtonChoiceViewModel : public QObject {

@@ -337,4 +337,111 @@ void KestrinDateTimeCompositeViewModel::writeEntry(ChatMessageFormData* formData
         m_onValueChanged(m_value);
 }
 
+QString qtDateFormat(const QString& pattern) {
+    QString result;
+    // Letters Qt reads as fields are quoted when they must stay literal.
+    auto literal = [&result](const QString& text) {
+        if (text.isEmpty())
+            return;
+        result += QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("''")) +
+                  QLatin1Char('\'');
+    };
+    qsizetype i = 0;
+    const qsizetype size = pattern.size();
+    while (i < size) {
+        const QChar c = pattern.at(i);
+        if (c == QLatin1Char('\'')) {
+            // '' is a quote; 'text' is literal text ('' inside it a quote).
+            if (i + 1 < size && pattern.at(i + 1) == QLatin1Char('\'')) {
+                result += QStringLiteral("''");
+                i += 2;
+                continue;
+            }
+            QString text;
+            ++i;
+            while (i < size) {
+                if (pattern.at(i) == QLatin1Char('\'')) {
+                    if (i + 1 < size && pattern.at(i + 1) == QLatin1Char('\'')) {
+                        text += QLatin1Char('\'');
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                text += pattern.at(i++);
+            }
+            literal(text);
+            continue;
+        }
+        if (!c.isLetter() || c.unicode() > 0x7f) {
+            if (c.isLetter())
+                literal(QString(c));
+            else
+                result += c;
+            ++i;
+            continue;
+        }
+        qsizetype count = 1;
+        while (i + count < size && pattern.at(i + count) == c)
+            ++count;
+        i += count;
+        switch (c.toLatin1()) {
+        case 'y':
+        case 'u':
+        case 'Y':
+            result += count == 2 ? QStringLiteral("yy") : QStringLiteral("yyyy");
+            break;
+        case 'M':
+        case 'L':
+            result += count >= 5 ? QStringLiteral("MMM") : QString(count, QLatin1Char('M'));
+            break;
+        case 'd':
+            result += count >= 2 ? QStringLiteral("dd") : QStringLiteral("d");
+            break;
+        case 'E':
+        case 'e':
+        case 'c':
+            if ((c == QLatin1Char('e') || c == QLatin1Char('c')) && count <= 2)
+                break; // the weekday as a number
+            result += count == 4 ? QStringLiteral("dddd") : QStringLiteral("ddd");
+            break;
+        case 'a':
+        case 'b':
+        case 'B':
+            result += QStringLiteral("AP");
+            break;
+        case 'h':
+        case 'K':
+            result += count >= 2 ? QStringLiteral("hh") : QStringLiteral("h");
+            break;
+        case 'H':
+        case 'k':
+            result += count >= 2 ? QStringLiteral("HH") : QStringLiteral("H");
+            break;
+        case 'm':
+            result += count >= 2 ? QStringLiteral("mm") : QStringLiteral("m");
+            break;
+        case 's':
+            result += count >= 2 ? QStringLiteral("ss") : QStringLiteral("s");
+            break;
+        case 'S':
+            result += count >= 3 ? QStringLiteral("zzz") : QStringLiteral("z");
+            break;
+        case 'z':
+        case 'Z':
+        case 'O':
+        case 'v':
+        case 'V':
+        case 'X':
+        case 'x':
+            result += QLatin1Char('t');
+            break;
+        default:
+            break; // era, quarter, week, day of year and the like
+        }
+    }
+    return result;
+}
+
 } // namespace Orivex

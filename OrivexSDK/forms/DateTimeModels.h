@@ -40,6 +40,11 @@ std::optional<QDateTime> parseInternetDateTime(const QString& text);
 // 2026"), the medium date ("Mar 4, 2026").
 QString longDateText(const QDate& date, const QLocale& locale);
 QString mediumDateText(const QDate& date, const QLocale& locale);
+// A date pattern as the service writes it (letters of the Unicode date field
+// symbols, such as "EEE, d MMM yyyy h:mm a") as a QLocale::toString format.
+// Quoted text stays literal; fields Qt cannot show (era, quarter, week) are
+// left out.
+QString qtDateFormat(const QString& pattern);
 // The locale's short time without seconds ("9:30 AM", "09:30").
 QString shortTimeText(const QTime& time, const QLocale& locale);
 

@@ -120,7 +120,7 @@ OrivexEditTextViewModel* OrivexEditTextViewModel::fromComponent(const OrivexComp
     const bool number = component.definition == QLatin1String("marvane/inputNumber");
     QString initial;
     const QVariant replied = repliedValue(component);
-    if (replied.isValid() && !replied.isNull())
+    if (replied.typeId() == QMetaType::QString)
         initial = replied.toString();
     else
         initial = stringProperty(properties, QStringLiteral("value")).value_or(QString());

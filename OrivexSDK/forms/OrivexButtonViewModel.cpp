@@ -70,6 +70,12 @@ void OrivexButtonViewModel::setActionType(OrivexActionType value) {
 }
 
 void OrivexButtonViewModel::setIsButtonTapped(bool value) {
+    if (!value && m_running)
+        m_runUndone = true;
+    // A view marks the button tapped after the run it waited for; an undone
+    // run stays untapped.
+    if (value && m_runUndone)
+        return;
     if (m_isButtonTapped == value)
         return;
     m_isButtonTapped = value;
@@ -93,16 +99,26 @@ QString OrivexButtonViewModel::shownTitle() const {
     return m_isButtonTapped && !m_selectedTitle.isEmpty() ? m_selectedTitle : m_title;
 }
 
-QCoro::Task<> OrivexButtonViewModel::tap() {
-    if (m_disabled)
+OrivexPendingAction* OrivexButtonViewModel::tap() {
+    return OrivexPendingAction::run(tapAndWait(), this);
+}
+
+QCoro::Task<> OrivexButtonViewModel::tapAndWait() {
+    if (m_disabled || m_running)
         co_return;
     QPointer<OrivexButtonViewModel> self(this);
+    m_runUndone = false;
     if (m_action) {
+        m_running = true;
+        Q_EMIT runningChanged();
         const ActionHandler action = m_action;
         co_await action();
+        if (!self)
+            co_return;
+        m_running = false;
+        Q_EMIT runningChanged();
     }
-    if (self)
-        self->setIsButtonTapped(true);
+    setIsButtonTapped(true);
 }
 
 } // namespace Orivex

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Action.h"
+#include "theme/OrivexPendingAction.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -10,10 +11,13 @@
 
 namespace Orivex {
 
-// The state of one action button under an agent message. Setters notify only
-// on a real change (setting `action` always counts as one). A tap runs
-// `action` and, once it has finished, marks the button tapped, after which it
-// shows `selectedTitle`. UI thread only.
+// The state of one action button under an agent message, the one button type
+// of the chat rows. Setters notify only on a real change (setting `action`
+// always counts as one). A tap runs `action` once (taps while it runs or while
+// the button is disabled are ignored) and, once it has finished, marks the
+// button tapped, after which it shows `selectedTitle`. A run during which the
+// button was marked untapped (its send failed) leaves it untapped. UI thread
+// only.
 class OrivexButtonViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -26,6 +30,7 @@ class OrivexButtonViewModel : public QObject {
     Q_PROPERTY(bool isButtonTapped READ isButtonTapped WRITE setIsButtonTapped NOTIFY isButtonTappedChanged)
     Q_PROPERTY(bool dragInProgress READ dragInProgress WRITE setDragInProgress NOTIFY dragInProgressChanged)
     Q_PROPERTY(QString shownTitle READ shownTitle NOTIFY shownTitleChanged)
+    Q_PROPERTY(bool running READ running NOTIFY runningChanged)
 
 public:
     using ActionHandler = std::function<QCoro::Task<>()>;
@@ -61,9 +66,15 @@ public:
     // `selectedTitle` once tapped (when it is not empty), else `title`.
     QString shownTitle() const;
 
-    // Runs the action (when enabled), then marks the button tapped.
-    QCoro::Task<> tap();
-    Q_INVOKABLE void tapButton() { tap(); }
+    bool running() const { return m_running; }
+
+    // Runs the action (when enabled and not running), then marks the button
+    // tapped.
+    QCoro::Task<> tapAndWait();
+    // The same for a view, which waits for the returned object (owned by this
+    // button, gone soon after it finishes).
+    Q_INVOKABLE Orivex::OrivexPendingAction* tap();
+    Q_INVOKABLE void tapButton() { tapAndWait(); }
 
 Q_SIGNALS:
     void disabledChanged();
@@ -74,6 +85,7 @@ Q_SIGNALS:
     void dragInProgressChanged();
     void actionChanged();
     void shownTitleChanged();
+    void runningChanged();
 
 private:
     QUuid m_id;
@@ -84,6 +96,9 @@ private:
     bool m_isButtonTapped;
     bool m_dragInProgress;
     ActionHandler m_action;
+    bool m_running = false;
+    // The current or last run was undone (marked untapped while it ran).
+    bool m_runUndone = false;
 };
 
 } // namespace Orivex

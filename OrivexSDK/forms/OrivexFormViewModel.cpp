@@ -336,7 +336,7 @@ QString OrivexFormViewModel::dateDisplayText(const QString& name, const QString&
     const ZorbFormField* field = fieldNamed(name);
     const QDateTime shown = shownDate(name, value).toLocalTime();
     if (field && field->dateFormat && !field->dateFormat->isEmpty())
-        return QLocale::system().toString(shown, *field->dateFormat);
+        return QLocale::system().toString(shown, qtDateFormat(*field->dateFormat));
     const QString date = mediumDateText(shown.date(), QLocale::system());
     if (field && field->isDateAndTime.value_or(false))
         return date + QStringLiteral(", ") + shortTimeText(shown.time(), QLocale::system());

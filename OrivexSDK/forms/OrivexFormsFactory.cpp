@@ -2,6 +2,7 @@
 
 #include "agentservice/EventCoding.h"
 #include "core/OriVexLocalization.h"
+#include "data/OrivexActionInfo.h"
 #include "forms/ChatMessageFormData.h"
 #include "forms/ChoiceModels.h"
 #include "forms/ComponentInputs.h"
@@ -192,6 +193,41 @@ OrivexFormViewModel* OrivexFormsFactory::formViewModel(const QVariantMap& proper
     return model;
 }
 
+QObject* OrivexFormsFactory::actionInfo(const QVariantMap& fields, const QJSValue& action) const {
+    using ComponentInputs::stringProperty;
+    std::optional<OrivexImage> image;
+    if (const auto icon = stringProperty(fields, QStringLiteral("iconName")); icon && !icon->isEmpty()) {
+        // "utility/edit" is the glyph "utilityEdit".
+        QString glyph = icon->section(QLatin1Char('/'), -1);
+        if (icon->startsWith(QLatin1String("utility/")) && !glyph.isEmpty())
+            glyph = QStringLiteral("utility") + glyph.left(1).toUpper() + glyph.mid(1);
+        image = OrivexGlyphImage{glyph, QColor(), 20};
+    }
+    std::optional<QColor> background;
+    if (const auto color = stringProperty(fields, QStringLiteral("imageBackgroundColor"))) {
+        const QColor parsed = QColor::fromString(*color);
+        if (parsed.isValid())
+            background = parsed;
+    }
+    OrivexActionInfo::Action run;
+    if (action.isCallable()) {
+        run = [action]() mutable {
+            const QJSValue result = action.call();
+            if (result.isError())
+                qCWarning(lcOrivexForms).noquote() << "Action line failed:" << result.toString();
+        };
+    }
+    auto* info = new OrivexActionInfo(
+        QUuid::createUuid(), stringProperty(fields, QStringLiteral("title")).value_or(QString()),
+        stringProperty(fields, QStringLiteral("subtitle")), image,
+        stringProperty(fields, QStringLiteral("iconUrl")), background,
+        ComponentInputs::boolProperty(fields, QStringLiteral("isExternalLink")).value_or(false),
+        stringProperty(fields, QStringLiteral("actionName")),
+        stringProperty(fields, QStringLiteral("accessibilityButtonLabel")), std::move(run));
+    QQmlEngine::setObjectOwnership(info, QQmlEngine::JavaScriptOwnership);
+    return info;
+}
+
 QString OrivexFormsFactory::formLinkTitle(const QVariantMap& properties) const {
     const std::optional<ZorbForm> form =
         readForm(properties.value(QStringLiteral("form")), loggerOf(m_engine));
@@ -200,6 +236,13 @@ QString OrivexFormsFactory::formLinkTitle(const QVariantMap& properties) const {
     if (form && form->title)
         return *form->title;
     return OriVexLocalization::localized(QStringLiteral("QX_SECURE_FORM_TITLE"));
+}
+
+std::optional<QString> OrivexFormsFactory::formLinkTitleIfReadable(const QVariantMap& properties,
+                                                                   const Kestrin::LoggerPtr& logger) {
+    if (!readForm(properties.value(QStringLiteral("form")), logger))
+        return std::nullopt;
+    return OrivexFormsFactory(nullptr).formLinkTitle(properties);
 }
 
 QQmlComponent* OrivexFormsFactory::formSheetContent(QQmlEngine& engine, const QVariantMap& formLinkProperties,

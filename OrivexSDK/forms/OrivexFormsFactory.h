@@ -3,10 +3,12 @@
 #include "core/OrivexMessage.h"
 #include "logging/Logger.h"
 
+#include <QJSValue>
 #include <QObject>
 #include <QPointer>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
+#include <optional>
 
 class QQmlComponent;
 class QQmlEngine;
@@ -67,6 +69,18 @@ public:
     // The form link's title: the secure metadata's form title, else the
     // form's title, else the localised "QX_SECURE_FORM_TITLE".
     Q_INVOKABLE QString formLinkTitle(const QVariantMap& properties) const;
+    // The same, or nothing when "form" is missing or unreadable; "formId" is
+    // not read.
+    // An unreadable form is logged through `logger`.
+    static std::optional<QString> formLinkTitleIfReadable(const QVariantMap& properties,
+                                                          const Kestrin::LoggerPtr& logger = nullptr);
+
+    // An action line for QML code (a host's own action list, the gallery):
+    // "title" (text), "subtitle", "iconName" (a theme icon such as
+    // "utility/edit"), "iconUrl", "imageBackgroundColor" (a colour text),
+    // "isExternalLink", "actionName", "accessibilityButtonLabel"; `action` is a
+    // function run by a tap. Owned by the JavaScript engine.
+    Q_INVOKABLE QObject* actionInfo(const QVariantMap& fields, const QJSValue& action = QJSValue()) const;
 
     // What a form link's message shows in its form sheet: a component that
     // builds the form view over `formData` and a new form view model of the

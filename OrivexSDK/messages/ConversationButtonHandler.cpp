@@ -74,7 +74,7 @@ void setAnswerButtonsDisabled(ConversationUIMessageViewModel* row, bool disabled
             continue;
         button->setDisabled(disabled);
         if (!disabled)
-            button->setButtonTapped(false);
+            button->setIsButtonTapped(false);
     }
 }
 
@@ -129,7 +129,7 @@ ConversationButtonHandler::recordAttributeInfo(const ConversationUIMessageViewMo
         if (id && objectType && navigation)
             return RecordAttributeInfo{*id, *objectType,
                                        stringProperty(info, u"label"_s).value_or(*objectType), navigation,
-                                       std::nullopt};
+                                       mapValue(info, u"state"_s)};
     }
     const auto& message = row.message();
     if (!message)
@@ -155,7 +155,9 @@ ConversationButtonHandler::recordAttributeInfo(const ConversationUIMessageViewMo
         return std::nullopt;
     QVariantMap state;
     const auto draft = OrivexRecordInfoViewModel::draftFieldValuesText(mapValue(*value, u"data"_s));
-    state.insert(u"draftFieldValues"_s, draft ? QVariant(*draft) : QVariant());
+    // No draft values: a JSON null in the page state, not a value the page
+    // reference cannot encode.
+    state.insert(u"draftFieldValues"_s, draft ? QVariant(*draft) : QVariant::fromValue(nullptr));
     const QString label = stringProperty(*objectInfo, u"label"_s).value_or(*apiName);
     return RecordAttributeInfo{*id, *apiName, label, navigation, state};
 }

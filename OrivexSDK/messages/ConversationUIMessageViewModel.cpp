@@ -179,22 +179,8 @@ void ConversationUIMessageViewModel::rebuildActionButtons(const std::optional<QL
     for (const Action& action : source) {
         if (action.actionType == OrivexActionType::copy)
             continue;
-        QString selectedTitle = action.actionLabel;
-        switch (action.actionType) {
-        case OrivexActionType::submit:
-            selectedTitle = localizedText("QX_SUBMITTED");
-            break;
-        case OrivexActionType::confirm:
-            selectedTitle = localizedText("QX_CONFIRMED");
-            break;
-        case OrivexActionType::cancel:
-            selectedTitle = localizedText("QX_CANCELED");
-            break;
-        default:
-            break;
-        }
-        m_actionButtons.append(new MessageActionButton(
-            action, selectedTitle,
+        m_actionButtons.append(OrivexButtonViewModel::fromAction(
+            action,
             [self = QPointer(this), action]() -> QCoro::Task<> { return runButtonAction(self, action); },
             this));
     }

@@ -6,8 +6,8 @@
 #include "data/OrivexCitationsViewModel.h"
 #include "engine/ConversationManagerTypes.h"
 #include "forms/ChatMessageFormData.h"
+#include "forms/OrivexButtonViewModel.h"
 #include "messages/ConversationMessage.h"
-#include "messages/MessageActionButton.h"
 #include "messages/MessageComponentsModel.h"
 #include "messages/MessageRowServices.h"
 
@@ -77,7 +77,7 @@ class ConversationUIMessageViewModel : public QObject {
     Q_PROPERTY(bool hasAudioAttachment READ hasAudioAttachment NOTIFY contentChanged)
     Q_PROPERTY(QString attachmentImageSource READ attachmentImageSource NOTIFY contentChanged)
 
-    Q_PROPERTY(QList<MessageActionButton*> actionButtons READ actionButtons NOTIFY actionButtonsChanged)
+    Q_PROPERTY(QList<OrivexButtonViewModel*> actionButtons READ actionButtons NOTIFY actionButtonsChanged)
     Q_PROPERTY(bool actionButtonsReadOnly READ actionButtonsReadOnly NOTIFY actionButtonsChanged)
     Q_PROPERTY(ChatMessageFormData* formData READ formData CONSTANT)
     // What the row's component views are built with: the host's view hook,
@@ -195,7 +195,7 @@ public:
     void setCanCopyFromCorvaLinkAPI(bool value);
 
     // ---- actions ----------------------------------------------------------
-    const QList<MessageActionButton*>& actionButtons() const { return m_actionButtons; }
+    const QList<OrivexButtonViewModel*>& actionButtons() const { return m_actionButtons; }
     // True while the form data is read-only: the row draws every button
     // disabled then.
     bool actionButtonsReadOnly() const;
@@ -321,7 +321,7 @@ private:
     OrivexCitationsViewModel* m_citationsViewModel = nullptr;
     // The citations the current citations view model was made from.
     QList<OrivexService::CitedReference> m_citationsSource;
-    QList<MessageActionButton*> m_actionButtons;
+    QList<OrivexButtonViewModel*> m_actionButtons;
     QList<Action> m_buttonActionsSource;
     QList<OrivexActionInfoPtr> m_feedbackActionInfos;
     QString m_readbackKey;

@@ -115,4 +115,10 @@ struct MessageRowEnvironment {
 // share one provider. UI thread only.
 void prepareComponentViewProvider(MessageRowEnvironment& environment);
 
+// Hands this module's status, processing and error row views to `provider`
+// for their component ids (done for every provider that
+// prepareComponentViewProvider makes; a provider made elsewhere needs it to
+// draw those components).
+void registerRowComponentViews(ComponentViewProvider& provider);
+
 } // namespace Orivex

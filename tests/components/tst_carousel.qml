@@ -119,4 +119,24 @@ TestCase {
         verify(!findByName(confirmed, "carouselSelectionBorder").visible, "a disabled card shows no border")
         verify(form.data.plan !== undefined)
     }
+
+    function test_repliedSelection_data() {
+        return [
+            { tag: "reply as a map", replied: [ { type: "T", property: "plan", value: "pro" } ], selected: "pro" },
+            { tag: "reply for another property", replied: [ { type: "T", property: "tier", value: "pro" } ],
+              selected: "basic" },
+            { tag: "empty reply", replied: [ { type: "T", property: "plan", value: "" } ], selected: "basic" },
+            { tag: "reply a number", replied: [ { type: "T", property: "plan", value: 3 } ], selected: "basic" }
+        ]
+    }
+
+    function test_repliedSelection(data) {
+        const form = createTemporaryObject(formComponent, testCase)
+        const properties = Object.assign({}, carousel.properties, { replied: data.replied })
+        const view = createTemporaryObject(viewComponent, testCase, {
+            width: 375, formData: form,
+            component: { id: "r", definition: "marvane/carousel", subComponents: [], properties: properties } })
+        verify(view.contentItem && view.contentItem.model)
+        compare(view.contentItem.model.selectedItemId, data.selected)
+    }
 }

@@ -41,11 +41,11 @@ TestCase {
     }
     Component {
         id: viewComponent
-        CitationsView { width: 380 }
+        OrivexCitations { width: 380 }
     }
     Component {
         id: iconComponent
-        RecordIcon {}
+        OrivexRecordIcon {}
     }
 
     function findByName(item, name) {

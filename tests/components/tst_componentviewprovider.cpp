@@ -1,6 +1,7 @@
 #include "components/ComponentVariant.h"
 #include "components/ComponentViewProvider.h"
 #include "components/OrivexViewProviding.h"
+#include "media/KestrinAttachmentViewModel.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -53,15 +54,18 @@ private Q_SLOTS:
     void builtinViewHandedIn();
     void variantRoundTrip();
     void imageSourceFromConfiguredProvider();
+    void formLinkNeedsOnlyTheForm();
+    void attachmentModel_data();
+    void attachmentModel();
 };
 
 void ComponentViewProviderTest::routes_data() {
     QTest::addColumn<QString>("definition");
     QTest::addColumn<QString>("view");
     const QList<QPair<const char*, const char*>> table{
-        {"marvane/chatResponseStatus", "ResponseStatusView.qml"},
-        {"marvane/chatResponseProcessing", "ResponseProcessingView.qml"},
-        {"marvane/chatResponseError", "ResponseErrorView.qml"},
+        {"marvane/chatResponseStatus", "empty"},
+        {"marvane/chatResponseProcessing", "empty"},
+        {"marvane/chatResponseError", "empty"},
         {"marvane/list", "ComponentListView.qml"},
         {"marvane/editText", "EditTextView.qml"},
         {"marvane/inputNumber", "EditTextView.qml"},
@@ -69,22 +73,22 @@ void ComponentViewProviderTest::routes_data() {
         {"marvane/timePicker", "DateTimeModalView.qml"},
         {"marvane/dateTimePicker", "DateTimePickerView.qml"},
         {"marvane/dateTimeStringPicker", "DateTimePickerView.qml"},
-        {"marvane/markdown", "MarkdownView.qml"},
-        {"marvane/recordInfo", "RecordInfoView.qml"},
-        {"marvane/recordLink", "RecordInfoView.qml"},
-        {"marvane/recordSelector", "RecordSelectorView.qml"},
-        {"marvane/email", "EmailDraftView.qml"},
-        {"marvane/richText", "RichTextView.qml"},
+        {"marvane/markdown", "OrivexMarkdown.qml"},
+        {"marvane/recordInfo", "OrivexRecordInfo.qml"},
+        {"marvane/recordLink", "OrivexRecordInfo.qml"},
+        {"marvane/recordSelector", "OrivexRecordSelector.qml"},
+        {"marvane/email", "OrivexEmail.qml"},
+        {"marvane/richText", "OrivexRichText.qml"},
         {"marvane/richLink", "RichLinkView.qml"},
         {"marvane/attachment", "AttachmentView.qml"},
         {"marvane/radioGroup", "RadioGroupView.qml"},
         {"marvane/selectSingleText", "RadioGroupView.qml"},
         {"marvane/selectSingleDateTime", "RadioGroupView.qml"},
         {"marvane/checkBox", "CheckboxView.qml"},
-        {"marvane/chatReset", "ResponseProcessingView.qml"},
+        {"marvane/chatReset", "empty"},
         {"es_property_editors/outputObject", "empty"},
-        {"marvane/carousel", "CarouselView.qml"},
-        {"marvane/webLink", "WebLinkView.qml"},
+        {"marvane/carousel", "OrivexCarousel.qml"},
+        {"marvane/webLink", "OrivexWebLink.qml"},
         {"marvane/button", "ButtonChoiceView.qml"},
         {"marvane/form", "FormView.qml"},
         {"marvane/formLink", "FormLinkView.qml"},
@@ -117,7 +121,7 @@ void ComponentViewProviderTest::hostHookFirst() {
     QCOMPARE(hook->lastData, properties);
     // The host may draw ids the kit does not know.
     QCOMPARE(describe(provider.route(s("marvane/unknownThing"), {})), s("host:unknownThing.qml"));
-    QCOMPARE(describe(provider.route(s("marvane/markdown"), {})), s("MarkdownView.qml"));
+    QCOMPARE(describe(provider.route(s("marvane/markdown"), {})), s("OrivexMarkdown.qml"));
     const QVariantMap resolved =
         provider.resolve({{s("definition"), s("marvane/richText")}, {s("properties"), properties}});
     QCOMPARE(resolved.value(s("kind")).toString(), s("host"));
@@ -127,7 +131,7 @@ void ComponentViewProviderTest::selectSingleTextFlag_data() {
     QTest::addColumn<int>("flag"); // -1 absent settings, 0 false, 1 true, 2 key missing
     QTest::addColumn<QString>("view");
     QTest::newRow("no settings") << -1 << s("RadioGroupView.qml");
-    QTest::newRow("false") << 0 << s("EmptyView.qml");
+    QTest::newRow("false") << 0 << s("OrivexEmptyView.qml");
     QTest::newRow("true") << 1 << s("RadioGroupView.qml");
     QTest::newRow("missing key") << 2 << s("RadioGroupView.qml");
 }
@@ -148,10 +152,21 @@ void ComponentViewProviderTest::selectSingleTextFlag() {
 }
 
 void ComponentViewProviderTest::builtinViewHandedIn() {
-    ComponentViewProvider provider;
+    auto hook = std::make_shared<HostHook>();
+    hook->handled = {s("marvane/chatResponseError")};
+    ComponentViewProvider provider(OrivexViewProvider{hook, {}, {}, {}, {}, {}, {}, {}});
     provider.setBuiltinView(s("marvane/chatResponseStatus"), QUrl(s("qrc:/Orivex/Messages/Status.qml")));
+    provider.setBuiltinView(s("marvane/chatResponseError"), QUrl(s("qrc:/Orivex/Messages/Error.qml")));
+    provider.setBuiltinView(s("marvane/markdown"), QUrl(s("qrc:/Orivex/Messages/Text.qml")));
+    // Only ids of the table take a handed-in view.
+    provider.setBuiltinView(s("marvane/somethingElse"), QUrl(s("qrc:/Orivex/Messages/Else.qml")));
     QCOMPARE(describe(provider.route(s("marvane/chatResponseStatus"), {})), s("Status.qml"));
-    QCOMPARE(describe(provider.route(s("marvane/chatResponseError"), {})), s("ResponseErrorView.qml"));
+    QCOMPARE(describe(provider.route(s("marvane/markdown"), {})), s("Text.qml"));
+    QCOMPARE(describe(provider.route(s("marvane/somethingElse"), {})), s("empty"));
+    // The host still comes first; ids nobody handed in keep the table.
+    QCOMPARE(describe(provider.route(s("marvane/chatResponseError"), {})), s("host:chatResponseError.qml"));
+    QCOMPARE(describe(provider.route(s("marvane/chatResponseProcessing"), {})), s("empty"));
+    QCOMPARE(describe(provider.route(s("marvane/richText"), {})), s("OrivexRichText.qml"));
 }
 
 void ComponentViewProviderTest::variantRoundTrip() {
@@ -197,6 +212,74 @@ void ComponentViewProviderTest::imageSourceFromConfiguredProvider() {
     QCOMPARE(bare.imageSource(), provider.imageSource());
     bare.setImageSource(provider.imageSource());
     QCOMPARE(changed.size(), 1);
+}
+
+void ComponentViewProviderTest::formLinkNeedsOnlyTheForm() {
+    auto logger = std::make_shared<Kestrin::MemoryLogger>();
+    OrivexViewProvider fields;
+    fields.logger = logger;
+    ComponentViewProvider provider(fields);
+    ComponentRouting routing;
+    const QVariantMap form{
+        {s("type"), s("secure")}, {s("title"), s("Card details")}, {s("fields"), QVariantList{}}};
+    const QVariant title = routing.formLinkTitle(
+        {{s("definition"), s("marvane/formLink")}, {s("properties"), QVariantMap{{s("form"), form}}}},
+        &provider);
+    QCOMPARE(title.toString(), s("Card details"));
+    QVERIFY(logger->lines().isEmpty());
+
+    const QVariant none = routing.formLinkTitle(
+        {{s("definition"), s("marvane/formLink")}, {s("properties"), QVariantMap{{s("formId"), s("f1")}}}},
+        &provider);
+    QVERIFY(!none.isValid());
+    QCOMPARE(logger->lines().size(), 1);
+    QCOMPARE(logger->lines().first().message, s("Unable to create form link: missing form data"));
+    QCOMPARE(logger->lines().first().level, Kestrin::LogLevel::error);
+}
+
+void ComponentViewProviderTest::attachmentModel_data() {
+    QTest::addColumn<QVariantMap>("properties");
+    QTest::addColumn<int>("flags"); // -1 no settings, else bit 0 video, bit 1 audio
+    QTest::addColumn<int>("kind");  // -1: no view model
+    const QVariantMap video{{s("url"), s("https://files.test/clip.mp4")},
+                            {s("name"), s("clip.mp4")},
+                            {s("mimeType"), s("video/mp4")}};
+    QTest::newRow("video without settings") << video << -1 << int(AttachmentKind::Unsupported);
+    QTest::newRow("video switched on") << video << 1 << int(AttachmentKind::Video);
+    QTest::newRow("video, only audio on") << video << 2 << int(AttachmentKind::Unsupported);
+    QVariantMap noName = video;
+    noName.remove(s("name"));
+    QTest::newRow("no name") << noName << 3 << -1;
+    QVariantMap badUrl = video;
+    badUrl.insert(s("url"), 5);
+    QTest::newRow("url a number") << badUrl << 3 << -1;
+}
+
+void ComponentViewProviderTest::attachmentModel() {
+    QFETCH(QVariantMap, properties);
+    QFETCH(int, flags);
+    QFETCH(int, kind);
+    auto logger = std::make_shared<Kestrin::MemoryLogger>();
+    OrivexViewProvider fields;
+    fields.logger = logger;
+    if (flags >= 0)
+        fields.featureFlagSettings =
+            OrivexFeatureFlagSettings(false, false, false, false, false, false,
+                                      QHash<QString, bool>{{s("enableVideoUpload"), (flags & 1) != 0},
+                                                           {s("enableAudioUpload"), (flags & 2) != 0}});
+    ComponentViewProvider provider(fields);
+    std::unique_ptr<QObject> model(ComponentRouting().makeAttachment(
+        {{s("definition"), s("marvane/attachment")}, {s("properties"), properties}}, &provider));
+    auto* attachment = qobject_cast<KestrinAttachmentViewModel*>(model.get());
+    QCOMPARE(attachment != nullptr, kind >= 0);
+    if (attachment) {
+        QCOMPARE(int(attachment->attachmentKind()), kind);
+        QVERIFY(logger->lines().isEmpty());
+    } else {
+        QCOMPARE(logger->lines().size(), 1);
+        QCOMPARE(logger->lines().first().message,
+                 s("Unable to create KestrinAttachmentViewModel from component properties"));
+    }
 }
 
 QTEST_GUILESS_MAIN(ComponentViewProviderTest)

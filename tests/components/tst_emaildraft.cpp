@@ -1,4 +1,4 @@
-#include "components/EmailDraftModel.h"
+#include "components/OrivexEmailViewModel.h"
 #include "core/OriVexLocalization.h"
 #include "data/MockDataProvider.h"
 
@@ -48,7 +48,7 @@ void EmailDraftTest::inputs_data() {
 void EmailDraftTest::inputs() {
     QFETCH(QVariantMap, properties);
     QFETCH(QString, expected);
-    const auto inputs = EmailDraftModel::inputsFromProperties(properties);
+    const auto inputs = OrivexEmailViewModel::inputsFromProperties(properties);
     if (expected == s("-")) {
         QVERIFY(!inputs);
         return;
@@ -61,11 +61,11 @@ void EmailDraftTest::inputs() {
 }
 
 void EmailDraftTest::texts() {
-    EmailDraftModel::Inputs inputs;
+    OrivexEmailViewModel::Inputs inputs;
     inputs.body = s("<p>Hello &amp; welcome</p>");
     inputs.subject = s("Hi");
     inputs.toField = s("ToAddress: jane@a.test");
-    EmailDraftModel model(inputs, nullptr, nullptr);
+    OrivexEmailViewModel model(inputs, nullptr, nullptr);
     QCOMPARE(model.formattedRecipientText(), address() + s(" jane@a.test"));
     QCOMPARE(model.formattedSubjectText(), subjectLabel() + s(" Hi"));
     QCOMPARE(model.copyText(), model.formattedRecipientText() + s("\n") + model.formattedSubjectText() +
@@ -74,10 +74,10 @@ void EmailDraftTest::texts() {
     QVERIFY(model.readbackText().endsWith(s("Hello & welcome")));
     QVERIFY(!model.readbackText().contains(s("<p>")));
     // No recipient: subject and body only.
-    EmailDraftModel::Inputs bare;
+    OrivexEmailViewModel::Inputs bare;
     bare.body = s("B");
     bare.subject = s("S");
-    EmailDraftModel plain(bare, nullptr, nullptr);
+    OrivexEmailViewModel plain(bare, nullptr, nullptr);
     QCOMPARE(plain.copyText(), subjectLabel() + s(" S\nB"));
 }
 
@@ -98,22 +98,22 @@ void EmailDraftTest::loadingStates() {
     QFETCH(bool, provider);
     QFETCH(bool, partial);
     QFETCH(int, state);
-    EmailDraftModel::Inputs inputs;
+    OrivexEmailViewModel::Inputs inputs;
     inputs.body = s("B");
     inputs.subject = s("S");
     inputs.isPartial = partial;
     if (!recipientId.isEmpty())
         inputs.recipientId = recipientId;
-    EmailDraftModel model(inputs, provider ? std::make_shared<MockDataProvider>() : nullptr, nullptr);
+    OrivexEmailViewModel model(inputs, provider ? std::make_shared<MockDataProvider>() : nullptr, nullptr);
     QCOMPARE(int(model.loadingState()), state);
 }
 
 void EmailDraftTest::recipientLookup() {
-    EmailDraftModel::Inputs inputs;
+    OrivexEmailViewModel::Inputs inputs;
     inputs.body = s("B");
     inputs.subject = s("S");
     inputs.recipientId = s("003xx000004TmiQAAS");
-    EmailDraftModel model(inputs, std::make_shared<MockDataProvider>(), nullptr);
+    OrivexEmailViewModel model(inputs, std::make_shared<MockDataProvider>(), nullptr);
     QTRY_COMPARE(model.loadingState(), OrivexLoadingState::Complete);
     QCOMPARE(model.recipientName(), std::optional<QString>(s("Jane Doe")));
     QCOMPARE(model.formattedRecipientText(), address() + s(" Jane Doe (jane.doe@acme.example)"));

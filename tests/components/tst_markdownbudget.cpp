@@ -1,5 +1,5 @@
 #include "components/MarkdownBudget.h"
-#include "components/MarkdownViewModel.h"
+#include "components/OrivexMarkdownViewModel.h"
 
 #include <QTextBlock>
 #include <QTextDocument>
@@ -104,7 +104,7 @@ void TestMarkdownBudget::streamingSparkleStaysAGlyph_data() {
 void TestMarkdownBudget::streamingSparkleStaysAGlyph() {
     QFETCH(QString, value);
     QFETCH(QString, kept);
-    MarkdownViewModel model;
+    OrivexMarkdownViewModel model;
     model.setValue(value);
     model.setIsPartialResult(true);
     QVERIFY(model.text().endsWith(u"![image](sparkle_streaming)"_s));

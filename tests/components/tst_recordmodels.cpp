@@ -1,8 +1,9 @@
 #include "components/ComponentViewProvider.h"
+#include "components/OrivexRecordSelectorViewModel.h"
 #include "components/RecordInfoModel.h"
-#include "components/RecordSelectorModel.h"
 #include "data/MockDataProvider.h"
 #include "forms/ChatMessageFormData.h"
+#include "navigation/Navigation.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -31,10 +32,10 @@ public:
     }
 };
 
-RecordSelectorModel* selector(const QVariantMap& properties) {
+OrivexRecordSelectorViewModel* selector(const QVariantMap& properties) {
     // The mock provider serves the records of its resource files.
-    auto* model =
-        RecordSelectorModel::fromProperties(properties, std::make_shared<MockDataProvider>(), nullptr);
+    auto* model = OrivexRecordSelectorViewModel::fromProperties(
+        properties, std::make_shared<MockDataProvider>(), nullptr);
     return model;
 }
 
@@ -52,6 +53,8 @@ private Q_SLOTS:
     void rebuiltSelectorRestoresStoredAnswer();
     void failedRecordsStillReport_data();
     void failedRecordsStillReport();
+    void cardActions();
+    void unreadableRecordComponent_data();
     void unreadableRecordComponent();
 };
 
@@ -72,18 +75,19 @@ void RecordModelsTest::recordIds_data() {
 void RecordModelsTest::recordIds() {
     QFETCH(QVariant, value);
     QFETCH(QStringList, ids);
-    std::unique_ptr<RecordSelectorModel> model(selector({{s("value"), value}}));
+    std::unique_ptr<OrivexRecordSelectorViewModel> model(selector({{s("value"), value}}));
     QCOMPARE(model->recordIds(), ids);
 }
 
 void RecordModelsTest::repliedRecordMakesReady() {
     OrivexRecordFetcher::RecordDisplay replied{s("b"), s("Beta"), s("Account"), {}, {}, {}};
-    std::unique_ptr<RecordSelectorModel> withReply(
+    std::unique_ptr<OrivexRecordSelectorViewModel> withReply(
         selector({{s("value"), QVariantList{s("a"), s("b")}},
                   {s("replied-extra"), QVariantList{QVariant::fromValue(replied)}}}));
     QCOMPARE(withReply->state(), OrivexRecordFetcher::State::Ready);
     QCOMPARE(withReply->repliedRecord(), replied);
-    std::unique_ptr<RecordSelectorModel> other(selector({{s("replied-extra"), QVariantList{s("b")}}}));
+    std::unique_ptr<OrivexRecordSelectorViewModel> other(
+        selector({{s("replied-extra"), QVariantList{s("b")}}}));
     QCOMPARE(other->state(), OrivexRecordFetcher::State::Loading);
     // Shown again, the answered selector shows the reply, selected, and
     // writes nothing.
@@ -118,7 +122,7 @@ void RecordModelsTest::formEntry() {
     QFETCH(QVariantMap, properties);
     QFETCH(QString, select);
     QFETCH(QString, expected);
-    std::unique_ptr<RecordSelectorModel> model(selector(properties));
+    std::unique_ptr<OrivexRecordSelectorViewModel> model(selector(properties));
     model->setRecords(model->placeholderRecords());
     model->select(select);
     const auto entry = model->formEntry();
@@ -135,7 +139,7 @@ void RecordModelsTest::formEntry() {
 }
 
 void RecordModelsTest::firstRecordSelectedAndWritten() {
-    std::unique_ptr<RecordSelectorModel> model(
+    std::unique_ptr<OrivexRecordSelectorViewModel> model(
         selector({{s("value"), QVariantList{s("001xx000003DGb2AAG"), s("003xx000004TmiQAAS")}},
                   {s("esType"), s("T")}}));
     ChatMessageFormData formData;
@@ -160,7 +164,7 @@ void RecordModelsTest::rebuiltSelectorRestoresStoredAnswer() {
     formData.mergeEntries({{s("recordInfo"), QVariant::fromValue(answer)}});
     formData.setReadOnly(true);
     formData.setDidConfirmChoice(true);
-    std::unique_ptr<RecordSelectorModel> model(
+    std::unique_ptr<OrivexRecordSelectorViewModel> model(
         selector({{s("value"), QVariantList{s("001xx000003DGb2AAG"), s("003xx000004TmiQAAS")}},
                   {s("esType"), s("T")}}));
     QSignalSpy data(&formData, &ChatMessageFormData::dataChanged);
@@ -204,14 +208,79 @@ void RecordModelsTest::failedRecordsStillReport() {
     QCOMPARE(appender.calls, calls);
 }
 
+// The card's tap opens the record, its sheet lists the other actions, and
+// the record it stores for the row's actions keeps the page state.
+void RecordModelsTest::cardActions() {
+    auto navigation = std::make_shared<Kestrin::RecordingNavigation>();
+    OrivexViewProvider fields;
+    fields.navigation = navigation;
+    fields.dataProvider = std::make_shared<MockDataProvider>();
+    ComponentViewProvider provider(fields);
+    std::unique_ptr<RecordInfoModel> model(RecordInfoModel::fromComponent(
+        s("marvane/recordInfo"),
+        {{s("kObjectInfo"), QVariantMap{{s("apiName"), s("Account")}}},
+         {s("id"), s("001xx000003DGb2AAG")},
+         {s("data"), QVariantMap{{s("Name"), s("Smith &amp; Sons")}, {s("Phone"), s("(415) 555-1212")}}}},
+        &provider));
+    QTRY_VERIFY_WITH_TIMEOUT(model->hasRecord(), 5000);
+    QCOMPARE(model->rawRecordTitle(), s("Smith &amp; Sons"));
+    QCOMPARE(model->recordTitle(), s("Smith & Sons"));
+
+    const QVariantMap sections = model->sheetActionInfos();
+    QStringList first;
+    for (const QVariant& info : sections.value(s("0")).toList())
+        first.append(info.value<QObject*>()->property("title").toString());
+    QCOMPARE(first, QStringList{s("Edit")});
+    QStringList second;
+    for (const QVariant& info : sections.value(s("1")).toList())
+        second.append(info.value<QObject*>()->property("title").toString());
+    QVERIFY2(!second.isEmpty(), "the phone line is in the second section");
+
+    QVERIFY(navigation->destinations.isEmpty());
+    QVERIFY(model->openRecord());
+    QCOMPARE(navigation->destinations.size(), 1);
+    const auto record = std::dynamic_pointer_cast<const Kestrin::Record>(navigation->destinations.first());
+    QVERIFY(record);
+    QCOMPARE(record->id, s("001xx000003DGb2AAG"));
+
+    ChatMessageFormData formData;
+    model->cardAppeared(&formData);
+    const QVariantMap stored = formData.data().value(s("recordAttributeInfo")).toMap();
+    QCOMPARE(stored.value(s("id")).toString(), s("001xx000003DGb2AAG"));
+    QVERIFY2(stored.value(s("state")).toMap().contains(s("draftFieldValues")), "the page state goes along");
+}
+
+void RecordModelsTest::unreadableRecordComponent_data() {
+    QTest::addColumn<QVariantMap>("properties");
+    QTest::addColumn<QString>("logged");
+    const QString noInfo =
+        s("Unable to create the view model for RecordInfo because `kObjectInfo` is missing");
+    const QString noName =
+        s("Unable to create the view model for RecordInfo because `apiName` is missing from `kObjectInfo`");
+    QTest::newRow("empty") << QVariantMap{} << noInfo;
+    QTest::newRow("object info as text") << QVariantMap{{s("kObjectInfo"), s("Account")}} << noInfo;
+    QTest::newRow("api name a number")
+        << QVariantMap{{s("kObjectInfo"), QVariantMap{{s("apiName"), 3}}}} << noName;
+    // The record map is "value" when that is a map: the outer object info is not seen.
+    QTest::newRow("inside value") << QVariantMap{{s("kObjectInfo"),
+                                                  QVariantMap{{s("apiName"), s("Account")}}},
+                                                 {s("value"), QVariantMap{{s("kObjectInfo"), QVariantMap{}}}}}
+                                  << noName;
+}
+
 void RecordModelsTest::unreadableRecordComponent() {
-    ComponentViewProvider provider;
-    std::unique_ptr<RecordInfoModel> noInfo(
-        RecordInfoModel::fromComponent(s("marvane/recordInfo"), {}, &provider));
-    QVERIFY(!noInfo->valid());
-    std::unique_ptr<RecordInfoModel> noName(RecordInfoModel::fromComponent(
-        s("marvane/recordInfo"), {{s("kObjectInfo"), QVariantMap{{s("apiName"), 3}}}}, &provider));
-    QVERIFY(!noName->valid());
+    QFETCH(QVariantMap, properties);
+    QFETCH(QString, logged);
+    auto logger = std::make_shared<Kestrin::MemoryLogger>();
+    OrivexViewProvider fields;
+    fields.logger = logger;
+    ComponentViewProvider provider(fields);
+    std::unique_ptr<RecordInfoModel> model(
+        RecordInfoModel::fromComponent(s("marvane/recordInfo"), properties, &provider));
+    QVERIFY(!model->valid());
+    QCOMPARE(logger->lines().size(), 1);
+    QCOMPARE(logger->lines().first().message, logged);
+    QCOMPARE(logger->lines().first().level, Kestrin::LogLevel::error);
 }
 
 QTEST_MAIN(RecordModelsTest)

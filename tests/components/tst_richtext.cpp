@@ -1,6 +1,6 @@
 #include "client/OrivexViewProvider.h"
 #include "components/ComponentViewProvider.h"
-#include "components/RichTextViewModel.h"
+#include "components/OrivexRichTextViewModel.h"
 #include "typemapping/ComponentDefinition.h"
 #include "typemapping/HTMLEntities.h"
 #include "typemapping/RichTextParser.h"
@@ -572,23 +572,23 @@ void RichTextTest::viewModelStreamEqualsWholeText_data() {
 
 void RichTextTest::viewModelStreamEqualsWholeText() {
     QFETCH(QString, document);
-    RichTextViewModel streamed;
+    OrivexRichTextViewModel streamed;
     streamed.setIsPartial(true);
     QAbstractItemModelTester tester(&streamed, QAbstractItemModelTester::FailureReportingMode::QtTest);
-    auto rows = [](const RichTextViewModel& model) {
+    auto rows = [](const OrivexRichTextViewModel& model) {
         QStringList out;
         for (int row = 0; row < model.rowCount(); ++row) {
             const QModelIndex index = model.index(row);
-            out.append(model.data(index, RichTextViewModel::KindRole).toString() + u'|' +
-                       model.data(index, RichTextViewModel::PrefixRole).toString() + u'|' +
-                       model.data(index, RichTextViewModel::HtmlRole).toString() + u'|' +
-                       QVariant(model.data(index, RichTextViewModel::RowsRole)).toString());
+            out.append(model.data(index, OrivexRichTextViewModel::KindRole).toString() + u'|' +
+                       model.data(index, OrivexRichTextViewModel::PrefixRole).toString() + u'|' +
+                       model.data(index, OrivexRichTextViewModel::HtmlRole).toString() + u'|' +
+                       QVariant(model.data(index, OrivexRichTextViewModel::RowsRole)).toString());
         }
         return out;
     };
     for (qsizetype cut = 0; cut <= document.size(); cut += 3) {
         streamed.setValue(document.left(cut));
-        RichTextViewModel whole;
+        OrivexRichTextViewModel whole;
         whole.setIsPartial(true);
         whole.setValue(document.left(cut));
         QCOMPARE(rows(streamed), rows(whole));
@@ -596,7 +596,7 @@ void RichTextTest::viewModelStreamEqualsWholeText() {
     }
     streamed.setValue(document);
     streamed.setIsPartial(false);
-    RichTextViewModel whole;
+    OrivexRichTextViewModel whole;
     whole.setValue(document);
     QCOMPARE(rows(streamed), rows(whole));
     streamed.setSparkleColor(s("#ff0000"));
@@ -609,10 +609,10 @@ void RichTextTest::linkWrittenOnce() {
     const QString href = s("http://e.invalid/") + QString(200, QLatin1Char('p'));
     const QString text = s("<a href='") + href + s("'>") + QString(s("x<b>x</b>")).repeated(50) +
                          s("</a> after <a href='") + href + s("'>again</a>");
-    RichTextViewModel model;
+    OrivexRichTextViewModel model;
     model.setValue(text);
     QCOMPARE(model.rowCount(), 1);
-    const QString html = model.data(model.index(0), RichTextViewModel::HtmlRole).toString();
+    const QString html = model.data(model.index(0), OrivexRichTextViewModel::HtmlRole).toString();
     QCOMPARE(html.count(href), 2);
     QCOMPARE(html.count(s("<b>")) + html.count(s("font-weight:bold")), 50);
 
@@ -632,7 +632,7 @@ void RichTextTest::viewModelLogsToHostLogger() {
     OrivexViewProvider provider;
     provider.logger = logger;
     ComponentViewProvider viewProvider(provider);
-    RichTextViewModel model;
+    OrivexRichTextViewModel model;
     model.setViewProvider(&viewProvider);
     model.setIsPartial(true);
     const QString answer = s("<ul><li>one</li><li>two</li></ul><p>x <b>y</b></p>");

@@ -96,15 +96,13 @@ TestCase {
         compare(model.indexForOffset(500, 81, 226, 2), 0)
     }
 
-    // Every id of the table loads a view (the rows' own status views may
-    // replace the first three).
+    // Every id of the table with a view of this module loads it.
     function test_everyBuiltinViewLoads_data() {
-        return ["marvane/chatResponseStatus", "marvane/chatResponseProcessing", "marvane/chatResponseError",
-                "marvane/list", "marvane/editText", "marvane/inputNumber", "marvane/datePicker", "marvane/timePicker",
+        return ["marvane/list", "marvane/editText", "marvane/inputNumber", "marvane/datePicker", "marvane/timePicker",
                 "marvane/dateTimePicker", "marvane/dateTimeStringPicker", "marvane/markdown", "marvane/recordInfo",
                 "marvane/recordLink", "marvane/recordSelector", "marvane/email", "marvane/richText", "marvane/richLink",
                 "marvane/attachment", "marvane/radioGroup", "marvane/selectSingleText", "marvane/selectSingleDateTime",
-                "marvane/checkBox", "marvane/chatReset", "marvane/carousel", "marvane/webLink", "marvane/button",
+                "marvane/checkBox", "marvane/carousel", "marvane/webLink", "marvane/button",
                 "marvane/form", "marvane/formLink"].map(d => ({ tag: d, definition: d }))
     }
 
@@ -114,6 +112,27 @@ TestCase {
         })
         compare(view.routeKind, "builtin")
         verify(view.contentItem !== null, data.definition)
+    }
+
+    // The status, processing, reset and error views belong to the message
+    // rows, which hand them to their provider: without them nothing is drawn
+    // (never a placeholder of this module).
+    function test_rowViewsOnlyFromTheRows_data() {
+        return ["marvane/chatResponseStatus", "marvane/chatResponseProcessing", "marvane/chatResponseError",
+                "marvane/chatReset"].map(d => ({ tag: d, definition: d }))
+    }
+
+    function test_rowViewsOnlyFromTheRows(data) {
+        const provider = createTemporaryObject(providerComponent, testCase)
+        for (const p of [null, provider]) {
+            const view = createTemporaryObject(viewComponent, testCase, {
+                width: 380, viewProvider: p,
+                component: { id: "x", definition: data.definition, properties: { text: "t" }, subComponents: [] }
+            })
+            compare(view.routeKind, "empty")
+            compare(view.contentItem, null)
+            compare(view.implicitHeight, 0)
+        }
     }
 
     // An input component draws the forms module's own view over the model

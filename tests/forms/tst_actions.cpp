@@ -1,5 +1,7 @@
 #include "FormsTestKit.h"
 #include "core/OriVexLocalization.h"
+#include "forms/ChoiceHelpers.h"
+#include "forms/ChoiceModels.h"
 #include "forms/OrivexButtonViewModel.h"
 #include "forms/OrivexFeedbackViewModel.h"
 
@@ -18,6 +20,11 @@ private Q_SLOTS:
     void settersNotifyOnlyOnChange();
     void tapRunsActionThenShowsSelectedTitle();
     void disabledButtonIgnoresTap();
+    void tapWhileRunningIsIgnored();
+    void undoneRunStaysUntapped();
+    void feedbackStateFromRaw_data();
+    void feedbackStateFromRaw();
+    void buttonItemsEqualById();
     void feedbackTags();
     void feedbackTextBlockFollowsOther();
 };
@@ -102,6 +109,75 @@ void ActionsTest::disabledButtonIgnoresTap() {
     model.tapButton();
     QCOMPARE(runs, 0);
     QVERIFY(!model.isButtonTapped());
+}
+
+void ActionsTest::tapWhileRunningIsIgnored() {
+    SubmitGate gate;
+    OrivexButtonViewModel model(QUuid::createUuid(), false, QStringLiteral("Confirm"),
+                                QStringLiteral("Confirmed"), OrivexActionType::confirm, false, false,
+                                [&gate]() { return gate.wait(); });
+    QSignalSpy running(&model, &OrivexButtonViewModel::runningChanged);
+    OrivexPendingAction* pending = model.tap();
+    QVERIFY(pending && !pending->done());
+    QVERIFY(model.running());
+    model.tapButton();
+    model.tap();
+    QCOMPARE(gate.started, 1);
+    QSignalSpy finished(pending, &OrivexPendingAction::finished);
+    gate.release();
+    QVERIFY(finished.wait());
+    QVERIFY(!model.running());
+    QVERIFY(model.isButtonTapped());
+    QCOMPARE(running.count(), 2);
+}
+
+// The row marks its buttons untapped when the send behind a tap fails; the
+// finished run, and the view that waited for it, leave it so.
+void ActionsTest::undoneRunStaysUntapped() {
+    SubmitGate gate;
+    OrivexButtonViewModel model(QUuid::createUuid(), false, QStringLiteral("Submit"),
+                                QStringLiteral("Submitted"), OrivexActionType::submit, false, false,
+                                [&gate]() { return gate.wait(); });
+    model.tapButton();
+    model.setIsButtonTapped(false);
+    gate.release();
+    QTRY_VERIFY(!model.running());
+    QVERIFY(!model.isButtonTapped());
+    model.setIsButtonTapped(true);
+    QVERIFY(!model.isButtonTapped());
+    QCOMPARE(model.shownTitle(), QStringLiteral("Submit"));
+    // A later run that succeeds marks it tapped.
+    model.tapButton();
+    gate.release();
+    QTRY_VERIFY(model.isButtonTapped());
+}
+
+void ActionsTest::feedbackStateFromRaw_data() {
+    QTest::addColumn<QString>("raw");
+    QTest::addColumn<int>("state"); // -1: none recognised
+    QTest::newRow("none") << QStringLiteral("none") << int(OrivexFeedbackState::none);
+    QTest::newRow("positive") << QStringLiteral("positive") << int(OrivexFeedbackState::positive);
+    QTest::newRow("negative") << QStringLiteral("negative") << int(OrivexFeedbackState::negative);
+    QTest::newRow("letter case") << QStringLiteral("Positive") << -1;
+    QTest::newRow("empty") << QString() << -1;
+}
+
+void ActionsTest::feedbackStateFromRaw() {
+    QFETCH(QString, raw);
+    QFETCH(int, state);
+    const std::optional<OrivexFeedbackState> read = orivexFeedbackState(raw);
+    QCOMPARE(read.has_value(), state >= 0);
+    if (read) {
+        QCOMPARE(int(*read), state);
+        QCOMPARE(rawValue(*read), raw);
+    }
+}
+
+void ActionsTest::buttonItemsEqualById() {
+    QCOMPARE(OrivexButtonItem(QStringLiteral("a"), QStringLiteral("Alpha")),
+             OrivexButtonItem(QStringLiteral("a"), QStringLiteral("Renamed")));
+    QVERIFY(OrivexButtonItem(QStringLiteral("a"), QStringLiteral("Alpha")) !=
+            OrivexButtonItem(QStringLiteral("b"), QStringLiteral("Alpha")));
 }
 
 void ActionsTest::feedbackTags() {

@@ -32,6 +32,8 @@ private Q_SLOTS:
     void timeBeforeDateLandsOnToday();
     void dateWithoutTimeTakesTimeField();
     void compositeEntries();
+    void qtDateFormats_data();
+    void qtDateFormats();
 };
 
 void DateTimeTest::formats_data() {
@@ -242,6 +244,30 @@ void DateTimeTest::compositeEntries() {
              std::optional<QString>(QStringLiteral("2026-03-04T10:30:00+0100")));
     Composite none(std::nullopt);
     QVERIFY(none.model.formDataEntries().isEmpty());
+}
+
+void DateTimeTest::qtDateFormats_data() {
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("shown");
+    // Wednesday 4 March 2026, 14:05:09.250 in the C locale.
+    QTest::newRow("slashes") << QStringLiteral("dd/MM/yyyy") << QStringLiteral("04/03/2026");
+    QTest::newRow("short year") << QStringLiteral("d.M.yy") << QStringLiteral("4.3.26");
+    QTest::newRow("single y is the full year") << QStringLiteral("y-MM-dd") << QStringLiteral("2026-03-04");
+    QTest::newRow("weekday and am/pm")
+        << QStringLiteral("EEE, MMM d h:mm a") << QStringLiteral("Wed, Mar 4 2:05 PM");
+    QTest::newRow("full weekday") << QStringLiteral("EEEE") << QStringLiteral("Wednesday");
+    QTest::newRow("hours and fractions") << QStringLiteral("HH:mm:ss.SSS") << QStringLiteral("14:05:09.250");
+    QTest::newRow("quoted text stays")
+        << QStringLiteral("'Due' d MMMM 'at' HH'h'") << QStringLiteral("Due 4 March at 14h");
+    QTest::newRow("escaped quote") << QStringLiteral("d MMM ''yy") << QStringLiteral("4 Mar '26");
+    QTest::newRow("era and week left out") << QStringLiteral("yyyy G w") << QStringLiteral("2026  ");
+}
+
+void DateTimeTest::qtDateFormats() {
+    QFETCH(QString, pattern);
+    QFETCH(QString, shown);
+    const QDateTime date(QDate(2026, 3, 4), QTime(14, 5, 9, 250), kZone);
+    QCOMPARE(QLocale::c().toString(date, qtDateFormat(pattern)), shown);
 }
 
 QTEST_GUILESS_MAIN(DateTimeTest)

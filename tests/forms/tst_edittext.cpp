@@ -26,6 +26,8 @@ private Q_SLOTS:
     void numberFilterPutsBackPreviousText();
     void twoUnnamedInputsKeepBothAnswers();
     void initialTextFromComponent();
+    void repliedNonTextFallsBackToValue_data();
+    void repliedNonTextFallsBackToValue();
 };
 
 void EditTextTest::numericPattern_data() {
@@ -193,6 +195,29 @@ void EditTextTest::initialTextFromComponent() {
         OrivexEditTextViewModel::fromComponent(component(QStringLiteral("marvane/editText"), props), 0));
     QCOMPARE(text->value(), QStringLiteral("007"));
     QCOMPARE(text->inputType(), KestrinEditTextViewModel::InputType::Text);
+}
+
+void EditTextTest::repliedNonTextFallsBackToValue_data() {
+    QTest::addColumn<QString>("definition");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("edit text") << QStringLiteral("marvane/editText") << QStringLiteral("draft");
+    QTest::newRow("input number") << QStringLiteral("marvane/inputNumber") << QStringLiteral("12.5");
+}
+
+// A reply that is not text (here a number) does not start the field; its
+// own "value" does.
+void EditTextTest::repliedNonTextFallsBackToValue() {
+    QFETCH(QString, definition);
+    QFETCH(QString, expected);
+    const SourceTypeMessage replied(QStringLiteral("Quote"), QStringLiteral("Amount"),
+                                    JSEncodableValue::number(42));
+    const QVariantMap props{{QStringLiteral("value"), expected},
+                            {QStringLiteral("esType"), QStringLiteral("Quote")},
+                            {QStringLiteral("property"), QStringLiteral("Amount")},
+                            {QStringLiteral("replied"), QVariantList{QVariant::fromValue(replied)}}};
+    std::unique_ptr<OrivexEditTextViewModel> model(
+        OrivexEditTextViewModel::fromComponent(component(definition, props), 0));
+    QCOMPARE(model->value(), expected);
 }
 
 QTEST_GUILESS_MAIN(EditTextTest)

@@ -69,7 +69,7 @@ struct Fixture {
         return vm;
     }
     bool ready() { return waitForState(conversation, OrivexConversationState::Active); }
-    MessageActionButton* button(const ConversationUIMessageViewModel& vm, OrivexActionType type) const {
+    OrivexButtonViewModel* button(const ConversationUIMessageViewModel& vm, OrivexActionType type) const {
         for (auto* b : vm.actionButtons())
             if (b->actionType() == type)
                 return b;
@@ -99,6 +99,8 @@ private Q_SLOTS:
     void quickActionSendsAnUtteranceAndKeepsTheButtons();
     void copyViewAllAndNavigate();
     void editRecordUsesTheStoredRecordFirst();
+    void editFullRecordOpensWithPageState_data();
+    void editFullRecordOpensWithPageState();
     void callsOffTheRowThreadAreRefused();
 };
 
@@ -193,7 +195,8 @@ void TestButtonHandling::failedAnswerReEnablesTheButtons() {
     vm->formData()->setValue(u"name"_s, sourceValue(u"name"_s, u"Ada"_s));
     auto* tapped = f.button(*vm, actionType);
     // Every answer button is off while the send runs, then back on.
-    QSignalSpy otherButton(f.button(*vm, OrivexActionType::navigate), &MessageActionButton::disabledChanged);
+    QSignalSpy otherButton(f.button(*vm, OrivexActionType::navigate),
+                           &OrivexButtonViewModel::disabledChanged);
     awaitTask(tapped->tapAndWait());
     QCOMPARE(otherButton.count(), 2);
 
@@ -328,6 +331,52 @@ void TestButtonHandling::editRecordUsesTheStoredRecordFirst() {
     QCOMPARE(ConversationButtonHandler::recordAttributeInfo(*vm)->id, u"001"_s);
     QVERIFY(awaitTask(vm->handleButtonAction(action(OrivexActionType::editRecord))));
     QCOMPARE(f.navigation->destinations.size(), 1);
+}
+
+void TestButtonHandling::editFullRecordOpensWithPageState_data() {
+    QTest::addColumn<bool>("stored");
+    QTest::addColumn<QVariantMap>("record");
+    QTest::addColumn<QVariant>("draft");
+    // A card that appeared keeps its page state with the record it stored.
+    QTest::newRow("stored by the card") << true << QVariantMap{} << QVariant(u"Name=Ada"_s);
+    QTest::newRow("component with draft values")
+        << false << QVariantMap{{u"data"_s, QVariantMap{{u"Name"_s, u"Ada"_s}}}} << QVariant(u"Name=Ada"_s);
+    // Without draft values the state holds a null and the page still opens.
+    QTest::newRow("component without draft values") << false << QVariantMap{} << QVariant::fromValue(nullptr);
+}
+
+void TestButtonHandling::editFullRecordOpensWithPageState() {
+    QFETCH(bool, stored);
+    QFETCH(QVariantMap, record);
+    QFETCH(QVariant, draft);
+    Fixture f;
+    auto vm = f.row(response({}, {}));
+    OrivexMessage message = streamingMessage();
+    OrivexComponent component;
+    component.definition = u"marvane/recordInfo"_s;
+    record.insert(u"id"_s, u"003"_s);
+    record.insert(u"kObjectInfo"_s, QVariantMap{{u"apiName"_s, u"Contact"_s}});
+    component.properties = {{u"value"_s, record}};
+    message.components = {component};
+    vm->setMessage(message);
+    if (stored)
+        vm->formData()->setValue(u"recordAttributeInfo"_s,
+                                 QVariantMap{{u"id"_s, u"003"_s},
+                                             {u"objectType"_s, u"Contact"_s},
+                                             {u"label"_s, u"Contact"_s},
+                                             {u"state"_s, QVariantMap{{u"draftFieldValues"_s, draft}}}});
+    QVERIFY(awaitTask(vm->handleButtonAction(action(OrivexActionType::editFullRecord))));
+    QCOMPARE(f.navigation->destinations.size(), 1);
+    const auto page = std::dynamic_pointer_cast<const Kestrin::Record>(f.navigation->destinations.at(0));
+    QVERIFY(page);
+    QCOMPARE(page->id, u"003"_s);
+    QVERIFY(page->state);
+    QVERIFY(page->state->contains(u"draftFieldValues"_s));
+    const QVariant shown = page->state->value(u"draftFieldValues"_s);
+    if (draft.metaType().id() == QMetaType::Nullptr)
+        QVERIFY(shown.isNull());
+    else
+        QCOMPARE(shown, draft);
 }
 
 void TestButtonHandling::callsOffTheRowThreadAreRefused() {

@@ -1,46 +1,40 @@
 import QtQuick
-import Orivex.Theme
+import Orivex.Components
+import Orivex.Media
 
-// "marvane/attachment" until the media module's tile is handed in
-// (ComponentViewProvider::setBuiltinView): the file's name and type. A
-// component without a text "url", "name" and "mimeType" shows nothing.
+// "marvane/attachment": the media tile of the attachment (image, PDF, video,
+// audio or generic file). Video and audio tiles only when the internal flags
+// allow them. A component without a text "url" that parses, "name" and
+// "mimeType" shows the empty view.
 ComponentViewBase {
     id: root
     objectName: "attachmentView"
-    readonly property bool valid: typeof componentProperties.url === "string"
-                                  && typeof componentProperties.name === "string"
-                                  && typeof componentProperties.mimeType === "string"
-    implicitWidth: 320
-    implicitHeight: valid ? tile.height : 0
-    Rectangle {
+
+    property KestrinAttachmentViewModel model: null
+
+    implicitWidth: loader.item ? loader.item.implicitWidth : 0
+    implicitHeight: loader.item ? loader.item.implicitHeight : 0
+
+    Component.onCompleted: model = ComponentRouting.makeAttachment(component, viewProvider)
+
+    Loader {
+        id: loader
+        width: item && root.model ? Math.min(root.width, item.implicitWidth) : root.width
+        sourceComponent: root.model ? tile : empty
+    }
+    Component {
         id: tile
-        visible: root.valid
-        width: Math.min(root.width, 280)
-        height: column.implicitHeight + 2 * Theme.spacing3
-        radius: Theme.radiusBorder2
-        color: Theme.palette.surfaceContainer2
-        Row {
-            x: Theme.spacing3
-            y: Theme.spacing3
-            spacing: Theme.spacing2
-            Icon { name: "utility/attach"; size: Theme.iconSmall; color: Theme.palette.onSurface3 }
-            Column {
-                id: column
-                Text {
-                    width: tile.width - 3 * Theme.spacing3 - Theme.iconSmall
-                    text: root.valid ? root.componentProperties.name : ""
-                    textFormat: Text.PlainText
-                    elide: Text.ElideMiddle
-                    color: Theme.palette.onSurface1
-                    font: Theme.bodyScaleBaseSemibold
-                }
-                Text {
-                    text: root.valid ? root.componentProperties.mimeType : ""
-                    textFormat: Text.PlainText
-                    color: Theme.palette.onSurface3
-                    font: Theme.bodyScaleNeg1Regular
-                }
-            }
+        KestrinAttachmentView {
+            viewModel: root.model
+            imageSource: root.viewProvider && root.viewProvider.imageSource !== undefined
+                         ? root.viewProvider.imageSource : null
+        }
+    }
+    Component {
+        id: empty
+        OrivexEmptyView {
+            component: root.component
+            formData: root.formData
         }
     }
 }

@@ -163,7 +163,7 @@ Item {
                                         spacing: _private.headerSpacing
                                         readonly property bool recordForm: entry.modelData.recordForm
 
-                                        RecordIcon {
+                                        OrivexRecordIcon {
                                             visible: headerRow.recordForm
                                             anchors.verticalCenter: parent.verticalCenter
                                             iconUrl: entry.modelData.iconUrl

@@ -1,10 +1,13 @@
 import QtQuick
-import Orivex.Theme
+import QtQml.Models
 import Orivex.Components
+import Orivex.Forms
 
-// "marvane/list": each sub-component through the view provider, with its
-// position as "recordIndex". A list that gives no "listCount" gets its own
-// length, so the read-back of its records can complete.
+// "marvane/list": the sub-components' views in the list view (the first three
+// in the row, all of them in the message's "view all" sheet). Each
+// sub-component goes through the view provider again with its position as
+// "recordIndex"; a list that gives no "listCount" gets its own length, so the
+// read-back of its records can complete.
 ComponentViewBase {
     id: root
     objectName: "componentListView"
@@ -22,23 +25,44 @@ ComponentViewBase {
         }
         return result
     }
+    readonly property Item list: listLoader.item
 
     implicitWidth: 320
-    implicitHeight: column.implicitHeight
+    implicitHeight: listLoader.item ? listLoader.item.implicitHeight : 0
 
-    Column {
-        id: column
+    // One view component per sub-component, made in that sub-component's own
+    // context so that each knows its item.
+    Instantiator {
+        id: views
+        model: root.items.length
+        delegate: QtObject {
+            required property int index
+            readonly property Component view: Component {
+                ComponentView {
+                    width: parent ? parent.width : 0
+                    component: root.items[index]
+                    messageContext: root.messageContext
+                    viewProvider: root.viewProvider
+                    formData: root.formData
+                }
+            }
+        }
+    }
+
+    // Created once every view component exists: the list hands them to the
+    // sheet as it appears.
+    Loader {
+        id: listLoader
         width: root.width
-        spacing: Theme.spacing2
-        Repeater {
-            model: root.items.length
-            delegate: ComponentView {
-                required property int index
-                width: column.width
-                component: root.items[index]
-                messageContext: root.messageContext
-                viewProvider: root.viewProvider
-                formData: root.formData
+        active: views.count === root.items.length
+        sourceComponent: OrivexList {
+            width: root.width
+            formData: root.formData
+            components: {
+                const result = []
+                for (let i = 0; i < views.count; ++i)
+                    result.push(views.objectAt(i).view)
+                return result
             }
         }
     }

@@ -1,22 +1,33 @@
 import QtQuick
+import Orivex.Components
 import Orivex.Forms
 
-// "marvane/formLink": the row that opens a secure form.
+// "marvane/formLink": the row that opens the form. Only the "form" is needed
+// (not "formId"); without a readable one the link shows nothing.
 ComponentViewBase {
     id: root
     objectName: "formLinkView"
-    property bool readable: false
+
+    readonly property var title: _private.title
+
     implicitWidth: loader.item ? loader.item.implicitWidth : 0
     implicitHeight: loader.item ? loader.item.implicitHeight : 0
+
+    QtObject {
+        id: _private
+        property var title: null
+    }
     ChatMessageFormData { id: ownFormData }
+
+    Component.onCompleted: _private.title = ComponentRouting.formLinkTitle(component, viewProvider)
+
     Loader {
         id: loader
         width: root.width
-        active: root.readable
+        active: typeof _private.title === "string"
         sourceComponent: OrivexFormLink {
-            title: OrivexFormsFactory.formLinkTitle(root.componentProperties)
+            title: _private.title
             formData: root.formData ? root.formData : ownFormData
         }
     }
-    Component.onCompleted: readable = OrivexFormsFactory.formViewModel(componentProperties) !== null
 }

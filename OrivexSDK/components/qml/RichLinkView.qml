@@ -15,6 +15,7 @@ ComponentViewBase {
 
     QtObject {
         id: _private
+        property bool completed: false
         readonly property real cardWidth: 163
         readonly property real imageHeight: 160
         readonly property real radius: 20
@@ -26,7 +27,21 @@ ComponentViewBase {
 
     implicitWidth: 320
     implicitHeight: link ? card.height + 1 : 0
-    Component.onCompleted: link = LinkModels.make(component.definition, componentProperties, viewProvider)
+    Component.onCompleted: {
+        link = LinkModels.make(component.definition, componentProperties, viewProvider)
+        _private.completed = true
+    }
+
+    // A component the builder cannot read: the empty view, which completes
+    // the message's read-back.
+    Loader {
+        objectName: "failedBuilderEmptyView"
+        active: _private.completed && root.link === null
+        sourceComponent: OrivexEmptyView {
+            component: root.component
+            formData: root.formData
+        }
+    }
 
     // Shadow: black at 0.08, one point down.
     Rectangle {

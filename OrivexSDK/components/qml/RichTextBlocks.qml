@@ -1,7 +1,7 @@
 import QtQuick
 import Orivex.Theme
 
-// Lays out parsed rich-text rows (RichTextViewModel rows or a table cell's
+// Lays out parsed rich-text rows (OrivexRichTextViewModel rows or a table cell's
 // rows): one row per chunk, a list prefix before list items, tables as grids.
 Column {
     id: root

@@ -116,7 +116,7 @@ Item {
             topPadding: 2
             leftPadding: Theme.spacing4
             rightPadding: Theme.spacing4
-            ResponseAvatar {}
+            OrivexVaelinAvatar {}
             Column {
                 width: parent.width - parent.leftPadding - parent.rightPadding - 32 - parent.spacing
                 spacing: 10

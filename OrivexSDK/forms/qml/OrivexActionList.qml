@@ -5,7 +5,7 @@ import Orivex.Forms
 // The sheet that lists a record's actions: the header, a divider, then up to
 // two sections of rows (keys 0 and 1 of `actionInfos`; other keys are not
 // shown). Each row shows one OrivexActionInfo through `rowDelegate`, which
-// gets `info`, `isLast` and `rowAccessibilityId`; a plain row is used when
+// gets `info`, `isLast` and `rowAccessibilityId`; an OrivexActionRow when
 // none is given.
 Rectangle {
     id: root
@@ -17,6 +17,8 @@ Rectangle {
     // { 0: [OrivexActionInfo, ...], 1: [...] }
     property var actionInfos: ({})
     property Component rowDelegate: defaultRow
+    // Loads the rows' icon URLs; without one they show the fallback glyph.
+    property OrivexImageSource imageSource: null
 
     signal closeRequested()
 
@@ -67,6 +69,9 @@ Rectangle {
                         property var info: modelData
                         property bool isLast: index === section.infos.length - 1
                         property string rowAccessibilityId: root.rowAccessibilityId
+                        // The same for a delegate whose own properties carry those names.
+                        readonly property bool rowIsLast: isLast
+                        readonly property string rowIdentifier: rowAccessibilityId
                     }
                 }
             }
@@ -75,36 +80,11 @@ Rectangle {
 
     Component {
         id: defaultRow
-        Item {
-            objectName: rowAccessibilityId
-            implicitHeight: 52
-            Accessible.role: Accessible.Button
-            Accessible.name: info ? info.title : ""
-            Text {
-                anchors.left: parent.left
-                anchors.right: arrow.left
-                anchors.verticalCenter: parent.verticalCenter
-                text: info ? info.title : ""
-                textFormat: Text.PlainText
-                elide: Text.ElideRight
-                color: Theme.palette.onSurface1
-                font: Theme.bodyScale2Regular
-            }
-            Icon {
-                id: arrow
-                anchors.right: parent.right
-                anchors.verticalCenter: parent.verticalCenter
-                name: info && info.isExternalLink ? "utility/new_window" : "utility/chevronright"
-                size: 16
-                color: Theme.palette.onSurface3
-            }
-            Rectangle {
-                visible: !isLast
-                anchors.bottom: parent.bottom
-                width: parent.width
-                height: 1
-                color: Theme.palette.border1
-            }
+        OrivexActionRow {
+            actionInfo: info
+            imageSource: root.imageSource
+            isLast: rowIsLast
+            rowAccessibilityId: rowIdentifier
         }
     }
 }

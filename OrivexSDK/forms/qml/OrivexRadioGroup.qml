@@ -20,8 +20,6 @@ Item {
         id: _private
         readonly property real listRadius: Theme.radiusBorder2
         readonly property real outlineRadius: 12
-        readonly property real ringSide: 20
-        readonly property real dotSide: 10
         // Rows whose id is the last option's id close the list without a divider.
         readonly property var lastId: {
             const items = root.viewModel.listItems
@@ -77,57 +75,14 @@ Item {
                         width: rows.width
                         height: row.height + (divider.visible ? divider.height : 0)
 
-                        Item {
+                        OrivexRadioButtonRow {
                             id: row
                             objectName: "radio_option_" + option.index
                             width: parent.width
-                            height: Math.max(ring.height, header.implicitHeight) + 2 * Theme.spacing3
-                            enabled: !root.readOnly
-                            Accessible.role: Accessible.RadioButton
-                            Accessible.name: option.modelData.header
-                            Accessible.checked: option.chosen
-                            Accessible.onPressAction: root.viewModel.select(option.modelData.id, root.formData)
-
-                            Rectangle {
-                                id: ring
-                                objectName: "radio_option_ring"
-                                x: Theme.spacing4
-                                anchors.verticalCenter: parent.verticalCenter
-                                width: _private.ringSide
-                                height: _private.ringSide
-                                radius: width / 2
-                                color: "transparent"
-                                border.width: 2
-                                border.color: option.chosen ? Theme.palette.accent1 : Theme.palette.onSurface3
-
-                                Rectangle {
-                                    objectName: "radio_option_dot"
-                                    anchors.centerIn: parent
-                                    width: _private.dotSide
-                                    height: _private.dotSide
-                                    radius: width / 2
-                                    visible: option.chosen
-                                    color: Theme.palette.accent1
-                                }
-                            }
-                            Text {
-                                id: header
-                                objectName: "radio_option_header"
-                                anchors.left: ring.right
-                                anchors.leftMargin: Theme.spacing2
-                                anchors.right: parent.right
-                                anchors.rightMargin: Theme.spacing4
-                                anchors.verticalCenter: parent.verticalCenter
-                                text: option.modelData.header
-                                textFormat: Text.PlainText
-                                wrapMode: Text.Wrap
-                                color: root.readOnly ? Theme.palette.onDisabled1 : Theme.palette.onSurface1
-                                font.family: Theme.fontFamily
-                                font.pixelSize: 14
-                            }
-                            TapHandler {
-                                onTapped: root.viewModel.select(option.modelData.id, root.formData)
-                            }
+                            item: option.modelData
+                            isSelected: option.chosen
+                            isDisabled: root.readOnly
+                            onSelect: root.viewModel.select(option.modelData.id, root.formData)
                         }
                         Rectangle {
                             id: divider

@@ -75,7 +75,7 @@ Column {
         spacing: Theme.spacing3
         topPadding: 2
 
-        ResponseAvatar {
+        OrivexVaelinAvatar {
             isHumanAgent: root.viewModel ? root.viewModel.wasCreatedDuringHumanAgentMode : false
         }
 

@@ -31,7 +31,7 @@ Item {
         y: 2
         width: root.width
         spacing: 12
-        ResponseAvatar { Accessible.ignored: true }
+        OrivexVaelinAvatar { Accessible.ignored: true }
         Column {
             spacing: 4
             Text {

@@ -58,7 +58,7 @@ Column {
         width: 1
         height: toxicity.visible ? 8 : 0
     }
-    ToxicityNotice {
+    MarvaneToxicityCard {
         id: toxicity
         width: root.width
         visible: root.viewModel && root.viewModel.showToxicity
@@ -78,7 +78,7 @@ Column {
         color: Theme.palette.surfaceContainer1
         objectName: "card_citations"
         Accessible.name: Theme.localized("QX_CITATIONS_TITLE")
-        Components.CitationsView {
+        Components.OrivexCitations {
             id: citationsView
             width: parent.width
             viewModel: root.viewModel ? root.viewModel.citationsViewModel : null

@@ -1,5 +1,7 @@
 #include "preview/MessageRowPreview.h"
 
+#include "components/ComponentVariant.h"
+
 #include <QCoro/QCoroSignal>
 #include <QFile>
 #include <QPointer>
@@ -119,8 +121,9 @@ OrivexMessage MessageRowPreview::makeMessage() const {
         const QVariantMap map = m_components.at(i).toMap();
         // The same component keeps its id across rebuilds, as a stream does.
         const QUuid id = i < m_componentIds.size() ? m_componentIds.at(i) : QUuid::createUuid();
-        message.components.append(OrivexComponent{
-            id, map.value(u"definition"_s).toString(), map.value(u"properties"_s).toMap(), {}});
+        OrivexComponent component = componentFromVariant(map);
+        component.id = id;
+        message.components.append(std::move(component));
     }
     for (const auto& value : m_actions) {
         const QVariantMap map = value.toMap();

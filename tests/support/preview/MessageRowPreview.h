@@ -27,7 +27,7 @@ class MessageRowPreview : public QObject, public QQmlParserStatus {
     Q_PROPERTY(bool isUser MEMBER m_isUser)
     Q_PROPERTY(bool isWelcome MEMBER m_isWelcome)
     Q_PROPERTY(QString statusText MEMBER m_statusText)
-    // Component maps {"definition", "properties"}.
+    // Component maps {"definition", "properties", "subComponents"}.
     Q_PROPERTY(QVariantList components MEMBER m_components)
     // Action maps {"type" (raw action type), "label"}.
     Q_PROPERTY(QVariantList actions MEMBER m_actions)

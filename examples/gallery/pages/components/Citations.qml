@@ -57,7 +57,7 @@ Rectangle {
             color: Theme.palette.surface1
             border.width: Theme.border1
             border.color: Theme.palette.border1
-            CitationsView { id: row; width: parent.width; viewModel: ready }
+            OrivexCitations { id: row; width: parent.width; viewModel: ready }
         }
         Rectangle {
             width: parent.width

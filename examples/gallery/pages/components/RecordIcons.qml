@@ -19,13 +19,13 @@ Rectangle {
         rowSpacing: Theme.spacing3
         verticalItemAlignment: Grid.AlignVCenter
 
-        RecordIcon { iconUrl: "qrc:/orivex/images/avatar.png"; iconColor: "#7f8de1"; imageSource: galleryImageSource }
+        OrivexRecordIcon { iconUrl: "qrc:/orivex/images/avatar.png"; iconColor: "#7f8de1"; imageSource: galleryImageSource }
         Label { text: "Remote icon through the image provider" }
-        RecordIcon { iconUrl: "qrc:/orivex/images/missing.png"; iconColor: "#3ba755"; imageSource: galleryImageSource }
+        OrivexRecordIcon { iconUrl: "qrc:/orivex/images/missing.png"; iconColor: "#3ba755"; imageSource: galleryImageSource }
         Label { text: "Failed load: fallback glyph on the object's colour" }
-        RecordIcon { fallbackSource: "qrc:/orivex/images/avatar.png" }
+        OrivexRecordIcon { fallbackSource: "qrc:/orivex/images/avatar.png" }
         Label { text: "Local fallback image at its own size" }
-        RecordIcon { iconUrl: "https://example.test/icon.png" }
+        OrivexRecordIcon { iconUrl: "https://example.test/icon.png" }
         Label { text: "No colour or provider: standard glyph 28" }
     }
 

@@ -11,7 +11,7 @@ Rectangle {
     Row {
         anchors.centerIn: parent
         spacing: Theme.spacing6
-        ResponseAvatar { isHumanAgent: false }
-        ResponseAvatar { isHumanAgent: true }
+        OrivexVaelinAvatar { isHumanAgent: false }
+        OrivexVaelinAvatar { isHumanAgent: true }
     }
 }

@@ -25,10 +25,10 @@ struct OrivexCarouselItem {
 
 // The carousel's cards and its one selection; the selection is recorded in
 // the message's form data under the component's "name".
-class CarouselModel : public QObject {
+class OrivexCarouselViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("Made by CarouselModel.fromComponent")
+    QML_UNCREATABLE("Made by OrivexCarouselViewModel.fromComponent")
     Q_PROPERTY(QString label READ label CONSTANT)
     // {"id", "title", "imageUrl"} per card; images only over http(s).
     Q_PROPERTY(QVariantList items READ itemValues CONSTANT)
@@ -36,15 +36,15 @@ class CarouselModel : public QObject {
         QString selectedItemId READ selectedItemId WRITE setSelectedItemId NOTIFY selectedItemIdChanged)
     Q_PROPERTY(int selectedIndex READ selectedIndex NOTIFY selectedItemIdChanged)
 public:
-    CarouselModel(QString label, QList<OrivexCarouselItem> items, std::optional<QString> name,
-                  std::optional<QString> esType, std::optional<QString> esProperty, QString selectedItemId,
-                  QObject* parent = nullptr);
+    OrivexCarouselViewModel(QString label, QList<OrivexCarouselItem> items, std::optional<QString> name,
+                            std::optional<QString> esType, std::optional<QString> esProperty,
+                            QString selectedItemId, QObject* parent = nullptr);
 
     // The builder: "title", "value" (a list), "name", "esType", "property";
     // the first selection is the replied value when it is a non-empty text,
     // else the first item's id.
-    static CarouselModel* fromComponent(const QVariantMap& properties, const QVariant& repliedValue,
-                                        QObject* parent = nullptr);
+    static OrivexCarouselViewModel* fromComponent(const QVariantMap& properties, const QVariant& repliedValue,
+                                                  QObject* parent = nullptr);
 
     QString label() const { return m_label; }
     const QList<OrivexCarouselItem>& items() const { return m_items; }

@@ -1,4 +1,4 @@
-#include "components/RichTextViewModel.h"
+#include "components/OrivexRichTextViewModel.h"
 
 #include "components/ComponentLinks.h"
 #include "components/ComponentViewProvider.h"
@@ -141,38 +141,38 @@ QString richTextFlowHtml(const RichTextChunk& chunk, const QString& sparkleColor
     return html;
 }
 
-RichTextViewModel::RichTextViewModel(QObject* parent)
+OrivexRichTextViewModel::OrivexRichTextViewModel(QObject* parent)
     : QAbstractListModel(parent) {}
 
-void RichTextViewModel::setValue(const QString& value) {
+void OrivexRichTextViewModel::setValue(const QString& value) {
     if (value == m_value)
         return;
     m_value = value;
     reparse();
 }
 
-void RichTextViewModel::setHasValue(bool hasValue) {
+void OrivexRichTextViewModel::setHasValue(bool hasValue) {
     if (hasValue == m_hasValue)
         return;
     m_hasValue = hasValue;
     reparse();
 }
 
-void RichTextViewModel::setFontSize(double size) {
+void OrivexRichTextViewModel::setFontSize(double size) {
     if (size == m_fontSize)
         return;
     m_fontSize = size;
     reparse();
 }
 
-void RichTextViewModel::setIsPartial(bool partial) {
+void OrivexRichTextViewModel::setIsPartial(bool partial) {
     if (partial == m_isPartial)
         return;
     m_isPartial = partial;
     reparse();
 }
 
-void RichTextViewModel::setSparkleColor(const QString& color) {
+void OrivexRichTextViewModel::setSparkleColor(const QString& color) {
     if (color == m_sparkleColor)
         return;
     m_sparkleColor = color;
@@ -180,19 +180,19 @@ void RichTextViewModel::setSparkleColor(const QString& color) {
     reparse();
 }
 
-void RichTextViewModel::setViewProvider(QObject* provider) {
+void OrivexRichTextViewModel::setViewProvider(QObject* provider) {
     if (provider == m_viewProvider)
         return;
     m_viewProvider = provider;
     Q_EMIT viewProviderChanged();
 }
 
-QString RichTextViewModel::plainText() const {
+QString OrivexRichTextViewModel::plainText() const {
     return richTextPlainText(m_chunks);
 }
 
-QVariantList RichTextViewModel::rowsOf(const QList<RichTextChunk>& chunks, const QString& sparkleColor,
-                                       int depth) {
+QVariantList OrivexRichTextViewModel::rowsOf(const QList<RichTextChunk>& chunks, const QString& sparkleColor,
+                                             int depth) {
     QVariantList rows;
     for (const RichTextChunk& chunk : chunks) {
         QVariantMap row;
@@ -222,7 +222,7 @@ QVariantList RichTextViewModel::rowsOf(const QList<RichTextChunk>& chunks, const
     return rows;
 }
 
-void RichTextViewModel::reparse() {
+void OrivexRichTextViewModel::reparse() {
     // Rows of the chunks a resumed parse kept are left as they are.
     qsizetype kept = 0;
     if (m_hasValue) {
@@ -264,11 +264,11 @@ void RichTextViewModel::reparse() {
     Q_EMIT valueChanged();
 }
 
-int RichTextViewModel::rowCount(const QModelIndex& parent) const {
+int OrivexRichTextViewModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
 }
 
-QVariant RichTextViewModel::data(const QModelIndex& index, int role) const {
+QVariant OrivexRichTextViewModel::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
     const QVariantMap row = m_rows.at(index.row()).toMap();
@@ -287,7 +287,7 @@ QVariant RichTextViewModel::data(const QModelIndex& index, int role) const {
     return {};
 }
 
-QHash<int, QByteArray> RichTextViewModel::roleNames() const {
+QHash<int, QByteArray> OrivexRichTextViewModel::roleNames() const {
     return {{KindRole, "kind"},
             {HtmlRole, "html"},
             {PrefixRole, "prefix"},
@@ -295,7 +295,7 @@ QHash<int, QByteArray> RichTextViewModel::roleNames() const {
             {HasBorderRole, "hasBorder"}};
 }
 
-bool RichTextViewModel::openLink(const QString& url) const {
+bool OrivexRichTextViewModel::openLink(const QString& url) const {
     auto* provider = qobject_cast<ComponentViewProvider*>(m_viewProvider.data());
     return openContentLink(QUrl(url), provider ? provider->provider().navigation : nullptr);
 }

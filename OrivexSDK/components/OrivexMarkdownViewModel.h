@@ -14,7 +14,7 @@ QString markdownToSafeHtml(const QString& markdown, const QString& sparkleColor,
                            const QString& fontFamily = QString(), int pixelSize = 16,
                            const QString& linkColor = QStringLiteral("#0176d3"));
 
-class MarkdownViewModel : public QObject {
+class OrivexMarkdownViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString value READ value WRITE setValue NOTIFY changed)

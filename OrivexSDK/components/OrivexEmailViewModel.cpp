@@ -1,4 +1,4 @@
-#include "components/EmailDraftModel.h"
+#include "components/OrivexEmailViewModel.h"
 
 #include "components/ComponentLinks.h"
 #include "components/ComponentViewProvider.h"
@@ -37,8 +37,8 @@ std::optional<QString> fieldText(const OrivexRecordRepresentation& record, const
 
 } // namespace
 
-EmailDraftModel::EmailDraftModel(Inputs inputs, OrivexDataProvidingPtr dataProvider,
-                                 Kestrin::NavigationPtr navigation, QObject* parent)
+OrivexEmailViewModel::OrivexEmailViewModel(Inputs inputs, OrivexDataProvidingPtr dataProvider,
+                                           Kestrin::NavigationPtr navigation, QObject* parent)
     : QObject(parent)
     , m_body(std::move(inputs.body))
     , m_subject(std::move(inputs.subject))
@@ -57,7 +57,8 @@ EmailDraftModel::EmailDraftModel(Inputs inputs, OrivexDataProvidingPtr dataProvi
         m_loadingState = OrivexLoadingState::Complete;
 }
 
-std::optional<EmailDraftModel::Inputs> EmailDraftModel::inputsFromProperties(const QVariantMap& properties) {
+std::optional<OrivexEmailViewModel::Inputs>
+OrivexEmailViewModel::inputsFromProperties(const QVariantMap& properties) {
     Inputs inputs;
     inputs.body = textOf(properties.value(QStringLiteral("body")));
     inputs.subject = textOf(properties.value(QStringLiteral("subject")));
@@ -84,7 +85,7 @@ std::optional<EmailDraftModel::Inputs> EmailDraftModel::inputsFromProperties(con
     return inputs;
 }
 
-void EmailDraftModel::fetchRecipient() {
+void OrivexEmailViewModel::fetchRecipient() {
     static const QHash<QString, QString> supportedObjects{{QStringLiteral("003"), QStringLiteral("Contact")},
                                                           {QStringLiteral("00Q"), QStringLiteral("Lead")},
                                                           {QStringLiteral("005"), QStringLiteral("User")}};
@@ -107,7 +108,7 @@ const QStringList& recipientFields() {
 }
 } // namespace
 
-void EmailDraftModel::applyRecipient(const std::optional<OrivexRecordRepresentation>& record) {
+void OrivexEmailViewModel::applyRecipient(const std::optional<OrivexRecordRepresentation>& record) {
     if (record) {
         m_recipientName = fieldText(*record, QStringLiteral("Name"));
         m_emailAddress = fieldText(*record, QStringLiteral("Email"));
@@ -118,8 +119,9 @@ void EmailDraftModel::applyRecipient(const std::optional<OrivexRecordRepresentat
     Q_EMIT changed();
 }
 
-QCoro::Task<> EmailDraftModel::runFetch(QPointer<EmailDraftModel> self, OrivexDataProvidingPtr provider,
-                                        QString objectType, QString recordId) {
+QCoro::Task<> OrivexEmailViewModel::runFetch(QPointer<OrivexEmailViewModel> self,
+                                             OrivexDataProvidingPtr provider, QString objectType,
+                                             QString recordId) {
     std::optional<OrivexRecordRepresentation> record;
     try {
         record = co_await provider->record(objectType, recordId, recipientFields(),
@@ -130,7 +132,7 @@ QCoro::Task<> EmailDraftModel::runFetch(QPointer<EmailDraftModel> self, OrivexDa
         self->applyRecipient(record);
 }
 
-std::optional<QString> EmailDraftModel::formattedRecipient() const {
+std::optional<QString> OrivexEmailViewModel::formattedRecipient() const {
     if (m_recipientName && m_emailAddress)
         return addressLabel() + QLatin1Char(' ') + *m_recipientName + QStringLiteral(" (") + *m_emailAddress +
                QLatin1Char(')');
@@ -143,13 +145,13 @@ std::optional<QString> EmailDraftModel::formattedRecipient() const {
     return std::nullopt;
 }
 
-std::optional<QString> EmailDraftModel::formattedSubject() const {
+std::optional<QString> OrivexEmailViewModel::formattedSubject() const {
     if (!m_subject)
         return std::nullopt;
     return subjectLabel() + QLatin1Char(' ') + *m_subject;
 }
 
-QString EmailDraftModel::copyText() const {
+QString OrivexEmailViewModel::copyText() const {
     const QString tail =
         formattedSubject().value_or(QString()) + QLatin1Char('\n') + m_body.value_or(QString());
     if (const auto recipient = formattedRecipient())
@@ -157,7 +159,7 @@ QString EmailDraftModel::copyText() const {
     return tail;
 }
 
-QString EmailDraftModel::readbackText() const {
+QString OrivexEmailViewModel::readbackText() const {
     // The lines as text, the body through the kit's rich-text parser.
     QStringList lines;
     if (const auto recipient = formattedRecipient())
@@ -167,19 +169,19 @@ QString EmailDraftModel::readbackText() const {
     return lines.join(QLatin1Char('\n'));
 }
 
-bool EmailDraftModel::handleLink(const QString& url) const {
+bool OrivexEmailViewModel::handleLink(const QString& url) const {
     return openContentLink(QUrl(url), m_navigation);
 }
 
 QObject* EmailDraftModels::make(const QVariantMap& properties, QObject* viewProvider) const {
-    const auto inputs = EmailDraftModel::inputsFromProperties(properties);
+    const auto inputs = OrivexEmailViewModel::inputsFromProperties(properties);
     if (!inputs)
         return nullptr;
     auto* provider = qobject_cast<ComponentViewProvider*>(viewProvider);
     const ComponentViewProvider fallback;
     const ComponentViewProvider& effective = provider ? *provider : fallback;
-    auto* model = new EmailDraftModel(*inputs, effective.effectiveDataProvider(properties),
-                                      effective.provider().navigation);
+    auto* model = new OrivexEmailViewModel(*inputs, effective.effectiveDataProvider(properties),
+                                           effective.provider().navigation);
     QQmlEngine::setObjectOwnership(model, QQmlEngine::JavaScriptOwnership);
     return model;
 }

@@ -11,7 +11,7 @@ ComponentViewBase {
     id: root
     objectName: "carouselView"
 
-    property CarouselModel model: null
+    property OrivexCarouselViewModel model: null
     readonly property bool readOnly: formData ? formData.readOnly : false
     readonly property bool confirmed: readOnly && formData && formData.didConfirmChoice && model
                                       && model.items.length > 0

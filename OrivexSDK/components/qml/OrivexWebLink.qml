@@ -10,7 +10,25 @@ ComponentViewBase {
     property LinkModel link: null
     implicitWidth: 320
     implicitHeight: link ? card.height : 0
-    Component.onCompleted: link = LinkModels.make(component.definition, componentProperties, viewProvider)
+    Component.onCompleted: {
+        link = LinkModels.make(component.definition, componentProperties, viewProvider)
+        _private.completed = true
+    }
+    QtObject {
+        id: _private
+        property bool completed: false
+    }
+
+    // A component the builder cannot read: the empty view, which completes
+    // the message's read-back.
+    Loader {
+        objectName: "failedBuilderEmptyView"
+        active: _private.completed && root.link === null
+        sourceComponent: OrivexEmptyView {
+            component: root.component
+            formData: root.formData
+        }
+    }
 
     Rectangle {
         id: card

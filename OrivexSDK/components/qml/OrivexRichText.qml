@@ -16,7 +16,7 @@ ComponentViewBase {
     implicitHeight: hasText ? content.implicitHeight : 0
     visible: hasText
 
-    RichTextViewModel {
+    OrivexRichTextViewModel {
         id: model
         value: root.hasText ? root.componentProperties.value : ""
         hasValue: root.hasText
@@ -58,9 +58,18 @@ ComponentViewBase {
                 onLinkActivated: link => model.openLink(link)
                 Accessible.name: model.plainText
             }
-            ToxicityNotice {
+            Column {
+                objectName: "toxicityNotice"
                 visible: root.showToxicity
                 width: parent.width
+                Rectangle {
+                    width: parent.width
+                    height: Theme.border1
+                    color: Theme.palette.border1
+                }
+                OrivexToxicity {
+                    width: parent.width
+                }
             }
         }
     }

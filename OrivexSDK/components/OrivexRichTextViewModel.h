@@ -22,7 +22,7 @@ QString richTextFlowHtml(const RichTextChunk& chunk, const QString& sparkleColor
 // ones are inserted at the end and missing ones removed. A text that extends
 // the one before (a streamed answer) is parsed on from the parser's last
 // checkpoint: the chunks completed before it and their rows are kept.
-class RichTextViewModel : public QAbstractListModel {
+class OrivexRichTextViewModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString value READ value WRITE setValue NOTIFY valueChanged)
@@ -36,7 +36,7 @@ class RichTextViewModel : public QAbstractListModel {
 public:
     enum Role { KindRole = Qt::UserRole + 1, HtmlRole, PrefixRole, RowsRole, HasBorderRole };
 
-    explicit RichTextViewModel(QObject* parent = nullptr);
+    explicit OrivexRichTextViewModel(QObject* parent = nullptr);
 
     QString value() const { return m_value; }
     void setValue(const QString& value);

@@ -9,7 +9,7 @@ ComponentViewBase {
     id: root
     objectName: "recordSelectorView"
 
-    property RecordSelectorModel model: null
+    property OrivexRecordSelectorViewModel model: null
     readonly property bool readOnly: formData ? formData.readOnly : false
     readonly property bool confirmed: readOnly && formData && formData.didConfirmChoice && model && model.selectedId !== ""
 
@@ -91,7 +91,7 @@ ComponentViewBase {
                             Row {
                                 visible: modelData.objectType !== ""
                                 spacing: Theme.spacing2
-                                RecordIcon {
+                                OrivexRecordIcon {
                                     objectName: "marvane_record_selector_item_object_icon"
                                     iconUrl: modelData.iconUrl
                                     iconColor: root.model.iconColorOf(modelData.id)

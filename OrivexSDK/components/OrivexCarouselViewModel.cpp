@@ -1,4 +1,6 @@
-#include "components/CarouselModel.h"
+#include "components/OrivexCarouselViewModel.h"
+
+#include "forms/ComponentInputs.h"
 
 #include "components/LinkModel.h"
 #include "forms/ChatMessageFormData.h"
@@ -31,23 +33,6 @@ QString describe(const QVariant& value) {
     return value.toString();
 }
 
-// The replied value of a component: the "replied" entry whose property
-// matches the component's "property".
-QVariant repliedValueOf(const QVariantMap& properties) {
-    const QVariant replied = properties.value(QStringLiteral("replied"));
-    if (replied.typeId() != QMetaType::QVariantList)
-        return {};
-    const auto property = textOf(properties.value(QStringLiteral("property")));
-    for (const QVariant& entry : replied.toList()) {
-        if (entry.metaType() != QMetaType::fromType<OrivexService::SourceTypeMessage>())
-            continue;
-        const auto message = entry.value<OrivexService::SourceTypeMessage>();
-        if (message.property == property)
-            return message.value.value();
-    }
-    return {};
-}
-
 } // namespace
 
 OrivexCarouselItem OrivexCarouselItem::fromValue(const QVariant& value) {
@@ -74,9 +59,10 @@ OrivexCarouselItem OrivexCarouselItem::fromValue(const QVariant& value) {
     return {description, description, QString(), std::nullopt};
 }
 
-CarouselModel::CarouselModel(QString label, QList<OrivexCarouselItem> items, std::optional<QString> name,
-                             std::optional<QString> esType, std::optional<QString> esProperty,
-                             QString selectedItemId, QObject* parent)
+OrivexCarouselViewModel::OrivexCarouselViewModel(QString label, QList<OrivexCarouselItem> items,
+                                                 std::optional<QString> name, std::optional<QString> esType,
+                                                 std::optional<QString> esProperty, QString selectedItemId,
+                                                 QObject* parent)
     : QObject(parent)
     , m_label(std::move(label))
     , m_items(std::move(items))
@@ -85,8 +71,9 @@ CarouselModel::CarouselModel(QString label, QList<OrivexCarouselItem> items, std
     , m_esProperty(std::move(esProperty))
     , m_selectedItemId(std::move(selectedItemId)) {}
 
-CarouselModel* CarouselModel::fromComponent(const QVariantMap& properties, const QVariant& repliedValue,
-                                            QObject* parent) {
+OrivexCarouselViewModel* OrivexCarouselViewModel::fromComponent(const QVariantMap& properties,
+                                                                const QVariant& repliedValue,
+                                                                QObject* parent) {
     QList<OrivexCarouselItem> items;
     const QVariant value = properties.value(QStringLiteral("value"));
     if (value.typeId() == QMetaType::QVariantList)
@@ -97,13 +84,13 @@ CarouselModel* CarouselModel::fromComponent(const QVariantMap& properties, const
         selected = repliedValue.toString();
     else if (!items.isEmpty())
         selected = items.first().id;
-    return new CarouselModel(textOf(properties.value(QStringLiteral("title"))).value_or(QString()), items,
-                             textOf(properties.value(QStringLiteral("name"))),
-                             textOf(properties.value(QStringLiteral("esType"))),
-                             textOf(properties.value(QStringLiteral("property"))), selected, parent);
+    return new OrivexCarouselViewModel(
+        textOf(properties.value(QStringLiteral("title"))).value_or(QString()), items,
+        textOf(properties.value(QStringLiteral("name"))), textOf(properties.value(QStringLiteral("esType"))),
+        textOf(properties.value(QStringLiteral("property"))), selected, parent);
 }
 
-QVariantList CarouselModel::itemValues() const {
+QVariantList OrivexCarouselViewModel::itemValues() const {
     QVariantList values;
     for (const OrivexCarouselItem& item : m_items)
         values.append(QVariantMap{{QStringLiteral("id"), item.id},
@@ -113,21 +100,21 @@ QVariantList CarouselModel::itemValues() const {
     return values;
 }
 
-void CarouselModel::setSelectedItemId(const QString& id) {
+void OrivexCarouselViewModel::setSelectedItemId(const QString& id) {
     const bool changed = id != m_selectedItemId;
     m_selectedItemId = id;
     if (changed)
         Q_EMIT selectedItemIdChanged();
 }
 
-int CarouselModel::selectedIndex() const {
+int OrivexCarouselViewModel::selectedIndex() const {
     for (qsizetype i = 0; i < m_items.size(); ++i)
         if (m_items.at(i).id == m_selectedItemId)
             return static_cast<int>(i);
     return -1;
 }
 
-std::optional<OrivexCarouselItem> CarouselModel::selectedItem() const {
+std::optional<OrivexCarouselItem> OrivexCarouselViewModel::selectedItem() const {
     const int index = selectedIndex();
     if (index < 0)
         return std::nullopt;
@@ -135,7 +122,7 @@ std::optional<OrivexCarouselItem> CarouselModel::selectedItem() const {
 }
 
 QHash<QString, OrivexService::SourceTypeMessage>
-CarouselModel::formDataEntries(const QString& selectedId) const {
+OrivexCarouselViewModel::formDataEntries(const QString& selectedId) const {
     if (!m_name || !m_esType)
         return {};
     const auto value = OrivexService::JSEncodableValue::from(selectedId);
@@ -143,7 +130,7 @@ CarouselModel::formDataEntries(const QString& selectedId) const {
                           *m_esType, m_esProperty, value.value_or(OrivexService::JSEncodableValue::null()))}};
 }
 
-void CarouselModel::record(QObject* object, const QString& id) const {
+void OrivexCarouselViewModel::record(QObject* object, const QString& id) const {
     auto* formData = qobject_cast<ChatMessageFormData*>(object);
     if (!formData || m_items.isEmpty())
         return;
@@ -157,7 +144,7 @@ void CarouselModel::record(QObject* object, const QString& id) const {
         formData->mergeEntries(entries);
 }
 
-int CarouselModel::indexForOffset(double offset, double sideInset, double pitch, int count) {
+int OrivexCarouselViewModel::indexForOffset(double offset, double sideInset, double pitch, int count) {
     if (count <= 0 || pitch <= 0)
         return -1;
     const double raw = std::round((sideInset - offset) / pitch);
@@ -166,7 +153,9 @@ int CarouselModel::indexForOffset(double offset, double sideInset, double pitch,
 
 QObject* CarouselModels::make(const QVariantMap& component) const {
     const QVariantMap properties = component.value(QStringLiteral("properties")).toMap();
-    auto* model = CarouselModel::fromComponent(properties, repliedValueOf(properties));
+    // Replies come as agent-service records or in their map form.
+    auto* model = OrivexCarouselViewModel::fromComponent(
+        properties, ComponentInputs::repliedValue(OrivexComponent{QUuid(), QString(), properties, {}}));
     QQmlEngine::setObjectOwnership(model, QQmlEngine::JavaScriptOwnership);
     return model;
 }

@@ -14,7 +14,7 @@ namespace Orivex {
 // is built again for an answered message restores the user's choice (the
 // replied record, else the "recordInfo" answer already in the form data)
 // instead of selecting the first record and overwriting that answer.
-class RecordSelectorModel : public OrivexRecordFetcher {
+class OrivexRecordSelectorViewModel : public OrivexRecordFetcher {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by ComponentRouting.makeRecordSelector")
@@ -22,16 +22,17 @@ class RecordSelectorModel : public OrivexRecordFetcher {
     Q_PROPERTY(bool loading READ loading NOTIFY stateChanged)
     Q_PROPERTY(QStringList placeholderIds READ recordIds NOTIFY inputsChanged)
 public:
-    RecordSelectorModel(QVariant value, std::optional<QVariantList> repliesExtra,
-                        std::optional<QString> esType, std::optional<QString> esProperty,
-                        std::optional<QString> name, OrivexDataProvidingPtr dataProvider,
-                        Kestrin::LoggerPtr logger, QObject* parent = nullptr);
+    OrivexRecordSelectorViewModel(QVariant value, std::optional<QVariantList> repliesExtra,
+                                  std::optional<QString> esType, std::optional<QString> esProperty,
+                                  std::optional<QString> name, OrivexDataProvidingPtr dataProvider,
+                                  Kestrin::LoggerPtr logger, QObject* parent = nullptr);
 
     // The builder: reads "value", "replied-extra", "esType", "property" and
     // "name" of the properties.
-    static RecordSelectorModel* fromProperties(const QVariantMap& properties,
-                                               OrivexDataProvidingPtr dataProvider, Kestrin::LoggerPtr logger,
-                                               QObject* parent = nullptr);
+    static OrivexRecordSelectorViewModel* fromProperties(const QVariantMap& properties,
+                                                         OrivexDataProvidingPtr dataProvider,
+                                                         Kestrin::LoggerPtr logger,
+                                                         QObject* parent = nullptr);
 
     QStringList recordIds() const override;
     std::optional<RecordDisplay> repliedRecord() const;
@@ -57,7 +58,7 @@ Q_SIGNALS:
     void selectedRecordChanged();
 
 private:
-    static QCoro::Task<> runAppear(QPointer<RecordSelectorModel> self, QPointer<QObject> formData);
+    static QCoro::Task<> runAppear(QPointer<OrivexRecordSelectorViewModel> self, QPointer<QObject> formData);
     void writeEntry();
     std::optional<QString> storedAnswerId(QObject* formData) const;
     QVariant m_value;

@@ -16,7 +16,7 @@ namespace Orivex {
 // through the data provider (Contact, Lead and User ids only). The body is
 // rich text in the kit's subset; its read-back and copy texts are made by the
 // kit's own parser, never by an HTML importer.
-class EmailDraftModel : public QObject {
+class OrivexEmailViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by EmailDraftModels.make")
@@ -39,8 +39,8 @@ public:
         bool showToxicity = false;
     };
 
-    EmailDraftModel(Inputs inputs, OrivexDataProvidingPtr dataProvider, Kestrin::NavigationPtr navigation,
-                    QObject* parent = nullptr);
+    OrivexEmailViewModel(Inputs inputs, OrivexDataProvidingPtr dataProvider,
+                         Kestrin::NavigationPtr navigation, QObject* parent = nullptr);
 
     // The builder's reading of the properties; none when a finished draft
     // lacks its body or subject (the empty view is shown).
@@ -68,7 +68,7 @@ Q_SIGNALS:
 private:
     void fetchRecipient();
     void applyRecipient(const std::optional<OrivexRecordRepresentation>& record);
-    static QCoro::Task<> runFetch(QPointer<EmailDraftModel> self, OrivexDataProvidingPtr provider,
+    static QCoro::Task<> runFetch(QPointer<OrivexEmailViewModel> self, OrivexDataProvidingPtr provider,
                                   QString objectType, QString recordId);
 
     std::optional<QString> m_body;

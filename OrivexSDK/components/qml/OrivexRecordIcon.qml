@@ -23,7 +23,13 @@ Item {
     // Kept for callers that name the type; the badge does not read it.
     property string objectType: ""
 
-    readonly property bool remote: root.iconUrl !== "" && root.iconColor !== "" && root.imageSource !== null
+    // The remote icon needs the object's colour too (the record card's badge
+    // does without).
+    property bool remoteNeedsColor: true
+    // The local image fills the badge over the object's colour.
+    property bool stretchFallback: false
+    readonly property bool remote: root.iconUrl !== "" && (root.iconColor !== "" || !root.remoteNeedsColor)
+                                   && root.imageSource !== null
                                    && _private.parsedUrl.toString() !== ""
     readonly property string content: root.remote ? "remote" : (root.fallbackSource.toString() !== "" ? "fallback"
                                                                                                     : "standard")
@@ -50,7 +56,7 @@ Item {
         anchors.fill: parent
         visible: root.remote
         radius: _private.radius
-        color: root.remote ? root.iconColor : "transparent"
+        color: root.remote && root.iconColor !== "" ? root.iconColor : "transparent"
 
         Loader {
             anchors.fill: parent
@@ -72,14 +78,19 @@ Item {
         }
     }
 
-    // Rule 2: the local image at its own size, centred.
-    Item {
+    // Rule 2: the local image, at its own size and centred, or (the record
+    // card) stretched over the object's colour.
+    Rectangle {
         anchors.fill: parent
         visible: root.content === "fallback"
         clip: true
+        radius: root.stretchFallback ? _private.radius : 0
+        color: root.stretchFallback && root.iconColor !== "" ? root.iconColor : "transparent"
         Image {
             objectName: "recordIconFallback"
             anchors.centerIn: parent
+            width: root.stretchFallback ? parent.width : implicitWidth
+            height: root.stretchFallback ? parent.height : implicitHeight
             source: root.content === "fallback" ? root.fallbackSource : ""
         }
     }

@@ -14,7 +14,7 @@ ComponentViewBase {
     implicitWidth: 320
     implicitHeight: column.implicitHeight
 
-    MarkdownViewModel {
+    OrivexMarkdownViewModel {
         id: model
         value: typeof root.componentProperties.value === "string" ? root.componentProperties.value : ""
         hasValue: typeof root.componentProperties.value === "string"
@@ -41,9 +41,18 @@ ComponentViewBase {
             font: Theme.bodyScaleBaseRegular
             onLinkActivated: link => model.openLink(link)
         }
-        ToxicityNotice {
+        Column {
+            objectName: "toxicityNotice"
             visible: root.showToxicity
             width: parent.width
+            Rectangle {
+                width: parent.width
+                height: Theme.border1
+                color: Theme.palette.border1
+            }
+            OrivexToxicity {
+                width: parent.width
+            }
         }
     }
 }

@@ -1,4 +1,4 @@
-#include "components/RecordSelectorModel.h"
+#include "components/OrivexRecordSelectorViewModel.h"
 
 #include "forms/ChatMessageFormData.h"
 
@@ -25,10 +25,10 @@ QVariantList mapsOf(const QVariant& value) {
 }
 } // namespace
 
-RecordSelectorModel::RecordSelectorModel(QVariant value, std::optional<QVariantList> repliesExtra,
-                                         std::optional<QString> esType, std::optional<QString> esProperty,
-                                         std::optional<QString> name, OrivexDataProvidingPtr dataProvider,
-                                         Kestrin::LoggerPtr logger, QObject* parent)
+OrivexRecordSelectorViewModel::OrivexRecordSelectorViewModel(
+    QVariant value, std::optional<QVariantList> repliesExtra, std::optional<QString> esType,
+    std::optional<QString> esProperty, std::optional<QString> name, OrivexDataProvidingPtr dataProvider,
+    Kestrin::LoggerPtr logger, QObject* parent)
     : OrivexRecordFetcher(std::move(dataProvider), std::move(logger), parent)
     , m_value(std::move(value))
     , m_repliesExtra(std::move(repliesExtra))
@@ -39,21 +39,22 @@ RecordSelectorModel::RecordSelectorModel(QVariant value, std::optional<QVariantL
         setState(State::Ready);
 }
 
-RecordSelectorModel* RecordSelectorModel::fromProperties(const QVariantMap& properties,
-                                                         OrivexDataProvidingPtr dataProvider,
-                                                         Kestrin::LoggerPtr logger, QObject* parent) {
+OrivexRecordSelectorViewModel*
+OrivexRecordSelectorViewModel::fromProperties(const QVariantMap& properties,
+                                              OrivexDataProvidingPtr dataProvider, Kestrin::LoggerPtr logger,
+                                              QObject* parent) {
     const QVariant extra = properties.value(QStringLiteral("replied-extra"));
     std::optional<QVariantList> repliesExtra;
     if (extra.typeId() == QMetaType::QVariantList)
         repliesExtra = extra.toList();
-    return new RecordSelectorModel(properties.value(QStringLiteral("value")), repliesExtra,
-                                   textOf(properties.value(QStringLiteral("esType"))),
-                                   textOf(properties.value(QStringLiteral("property"))),
-                                   textOf(properties.value(QStringLiteral("name"))), std::move(dataProvider),
-                                   std::move(logger), parent);
+    return new OrivexRecordSelectorViewModel(properties.value(QStringLiteral("value")), repliesExtra,
+                                             textOf(properties.value(QStringLiteral("esType"))),
+                                             textOf(properties.value(QStringLiteral("property"))),
+                                             textOf(properties.value(QStringLiteral("name"))),
+                                             std::move(dataProvider), std::move(logger), parent);
 }
 
-QStringList RecordSelectorModel::recordIds() const {
+QStringList OrivexRecordSelectorViewModel::recordIds() const {
     if (m_value.typeId() != QMetaType::QVariantList && m_value.typeId() != QMetaType::QStringList)
         return {};
     const QVariantList list = m_value.toList();
@@ -77,7 +78,7 @@ QStringList RecordSelectorModel::recordIds() const {
     return ids;
 }
 
-std::optional<OrivexRecordFetcher::RecordDisplay> RecordSelectorModel::repliedRecord() const {
+std::optional<OrivexRecordFetcher::RecordDisplay> OrivexRecordSelectorViewModel::repliedRecord() const {
     if (!m_repliesExtra || m_repliesExtra->isEmpty())
         return std::nullopt;
     const QVariant first = m_repliesExtra->first();
@@ -86,7 +87,7 @@ std::optional<OrivexRecordFetcher::RecordDisplay> RecordSelectorModel::repliedRe
     return std::nullopt;
 }
 
-void RecordSelectorModel::setSelectedRecord(std::optional<RecordDisplay> record) {
+void OrivexRecordSelectorViewModel::setSelectedRecord(std::optional<RecordDisplay> record) {
     const bool changed = record != m_selectedRecord;
     m_selectedRecord = std::move(record);
     Q_EMIT selectedRecordChanged();
@@ -94,7 +95,7 @@ void RecordSelectorModel::setSelectedRecord(std::optional<RecordDisplay> record)
         writeEntry();
 }
 
-std::optional<OrivexService::SourceTypeMessage> RecordSelectorModel::formEntry() const {
+std::optional<OrivexService::SourceTypeMessage> OrivexRecordSelectorViewModel::formEntry() const {
     if (!m_esType || !m_selectedRecord)
         return std::nullopt;
     const QString id = m_selectedRecord->id;
@@ -116,7 +117,7 @@ std::optional<OrivexService::SourceTypeMessage> RecordSelectorModel::formEntry()
                                             value.value_or(OrivexService::JSEncodableValue::null()));
 }
 
-void RecordSelectorModel::writeEntry() {
+void OrivexRecordSelectorViewModel::writeEntry() {
     auto* formData = qobject_cast<ChatMessageFormData*>(m_formData.data());
     const auto entry = formEntry();
     if (!formData || !entry)
@@ -124,7 +125,7 @@ void RecordSelectorModel::writeEntry() {
     formData->mergeEntries({{recordInfoKey, QVariant::fromValue(*entry)}});
 }
 
-void RecordSelectorModel::select(const QString& id) {
+void OrivexRecordSelectorViewModel::select(const QString& id) {
     for (const RecordDisplay& record : records()) {
         if (record.id == id) {
             setSelectedRecord(record);
@@ -133,7 +134,7 @@ void RecordSelectorModel::select(const QString& id) {
     }
 }
 
-std::optional<QString> RecordSelectorModel::storedAnswerId(QObject* object) const {
+std::optional<QString> OrivexRecordSelectorViewModel::storedAnswerId(QObject* object) const {
     auto* formData = qobject_cast<ChatMessageFormData*>(object);
     if (!formData)
         return std::nullopt;
@@ -149,12 +150,13 @@ std::optional<QString> RecordSelectorModel::storedAnswerId(QObject* object) cons
     return std::nullopt;
 }
 
-void RecordSelectorModel::appear(QObject* formData) {
+void OrivexRecordSelectorViewModel::appear(QObject* formData) {
     m_formData = formData;
     runAppear(this, formData);
 }
 
-QCoro::Task<> RecordSelectorModel::runAppear(QPointer<RecordSelectorModel> self, QPointer<QObject> formData) {
+QCoro::Task<> OrivexRecordSelectorViewModel::runAppear(QPointer<OrivexRecordSelectorViewModel> self,
+                                                       QPointer<QObject> formData) {
     if (!self || !self->records().isEmpty())
         co_return;
     // An answered selector shows the answer: the replied record when there
@@ -187,7 +189,7 @@ QCoro::Task<> RecordSelectorModel::runAppear(QPointer<RecordSelectorModel> self,
         self->setSelectedRecord(self->records().first());
 }
 
-QString RecordSelectorModel::iconColorOf(const QString& id) const {
+QString OrivexRecordSelectorViewModel::iconColorOf(const QString& id) const {
     for (const RecordDisplay& record : records()) {
         if (record.id == id)
             return record.iconColor && record.iconColor->isValid() ? record.iconColor->name() : QString();

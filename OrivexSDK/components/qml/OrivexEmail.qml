@@ -8,20 +8,44 @@ import Orivex.Components
 ComponentViewBase {
     id: root
     objectName: "emailDraftView"
-    property EmailDraftModel model: null
+    property OrivexEmailViewModel model: null
     implicitWidth: 320
     implicitHeight: !model ? 0 : (_private.loading ? skeletonHeight : card.implicitHeight)
     readonly property real skeletonHeight: 4 * 16 + 3 * Theme.spacing2
 
     Component.onCompleted: {
         model = EmailDraftModels.make(componentProperties, viewProvider)
+        _private.completed = true
         _private.writeCopyText()
+        _private.readBack()
+    }
+
+    // A component the builder cannot read: the empty view, which completes
+    // the message's read-back.
+    Loader {
+        objectName: "failedBuilderEmptyView"
+        active: _private.completed && root.model === null
+        sourceComponent: OrivexEmptyView {
+            component: root.component
+            formData: root.formData
+        }
     }
     QtObject {
         id: _private
         readonly property real padding: 12
         // OrivexLoadingState.Loading
         readonly property bool loading: root.model !== null && root.model.loadingState === 0
+        property bool completed: false
+        // The finished draft's text went to the read-back on this appearance.
+        property bool readBackDone: false
+        function readBack() {
+            if (readBackDone || !root.model || loading || root.model.isPartial)
+                return
+            readBackDone = true
+            if (root.formData && root.formData.readbackTextAppender)
+                root.formData.readbackTextAppender.appendText(root.model.readbackText, true)
+        }
+        onLoadingChanged: readBack()
         function writeCopyText() {
             if (root.model && root.formData && root.formData.setValue)
                 root.formData.setValue("copyText", root.model.copyText)
@@ -29,7 +53,10 @@ ComponentViewBase {
     }
     Connections {
         target: root.model
-        function onChanged() { _private.writeCopyText() }
+        function onChanged() {
+            _private.writeCopyText()
+            _private.readBack()
+        }
     }
 
     // Loading: four bars.
@@ -141,7 +168,7 @@ ComponentViewBase {
         RichTextBlocks {
             visible: root.model !== null && root.model.body !== ""
             width: parent.width - 2 * _private.padding
-            model: RichTextViewModel {
+            model: OrivexRichTextViewModel {
                 value: root.model ? root.model.body : ""
                 isPartial: root.model ? root.model.isPartial : false
                 sparkleColor: Theme.palette.accent1
@@ -160,7 +187,7 @@ ComponentViewBase {
                 height: Theme.border1
                 color: Theme.palette.border1
             }
-            ToxicityNotice {
+            OrivexToxicity {
                 id: toxicity
                 x: -_private.padding
                 y: Theme.border1

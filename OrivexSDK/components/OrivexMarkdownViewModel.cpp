@@ -1,4 +1,4 @@
-#include "components/MarkdownViewModel.h"
+#include "components/OrivexMarkdownViewModel.h"
 
 #include "components/ComponentLinks.h"
 #include "components/ComponentViewProvider.h"
@@ -97,61 +97,61 @@ QString markdownToSafeHtml(const QString& markdown, const QString& sparkleColor,
     return html;
 }
 
-void MarkdownViewModel::setValue(const QString& value) {
+void OrivexMarkdownViewModel::setValue(const QString& value) {
     if (value == m_value)
         return;
     m_value = value;
     update();
 }
 
-void MarkdownViewModel::setHasValue(bool hasValue) {
+void OrivexMarkdownViewModel::setHasValue(bool hasValue) {
     if (hasValue == m_hasValue)
         return;
     m_hasValue = hasValue;
     update();
 }
 
-void MarkdownViewModel::setIsPartialResult(bool partial) {
+void OrivexMarkdownViewModel::setIsPartialResult(bool partial) {
     if (partial == m_partial)
         return;
     m_partial = partial;
     update();
 }
 
-void MarkdownViewModel::setSparkleColor(const QString& color) {
+void OrivexMarkdownViewModel::setSparkleColor(const QString& color) {
     if (color == m_sparkleColor)
         return;
     m_sparkleColor = color;
     update();
 }
 
-void MarkdownViewModel::setFontFamily(const QString& family) {
+void OrivexMarkdownViewModel::setFontFamily(const QString& family) {
     if (family == m_fontFamily)
         return;
     m_fontFamily = family;
     update();
 }
 
-void MarkdownViewModel::setViewProvider(QObject* provider) {
+void OrivexMarkdownViewModel::setViewProvider(QObject* provider) {
     if (provider == m_viewProvider)
         return;
     m_viewProvider = provider;
     Q_EMIT changed();
 }
 
-QString MarkdownViewModel::text() const {
+QString OrivexMarkdownViewModel::text() const {
     if (!m_hasValue)
         return {};
     return m_partial ? m_value + QStringLiteral(" ![image](sparkle_streaming)") : m_value;
 }
 
-void MarkdownViewModel::update() {
+void OrivexMarkdownViewModel::update() {
     m_html =
         m_hasValue ? markdownToSafeHtml(text(), m_sparkleColor, m_fontFamily, 16, m_sparkleColor) : QString();
     Q_EMIT changed();
 }
 
-bool MarkdownViewModel::openLink(const QString& url) const {
+bool OrivexMarkdownViewModel::openLink(const QString& url) const {
     auto* provider = qobject_cast<ComponentViewProvider*>(m_viewProvider.data());
     return openContentLink(QUrl(url), provider ? provider->provider().navigation : nullptr,
                            provider ? provider->provider().logger : nullptr);

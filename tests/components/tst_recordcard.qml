@@ -1,0 +1,201 @@
+import QtQuick
+import QtTest
+import Orivex.Theme
+import Orivex.Components
+import Orivex.Forms
+
+// The record card as a person uses it: the loaded record's name and field
+// lines, the more button and a long press opening the actions sheet, the
+// accessibility elements, and the read-back of the record.
+TestCase {
+    id: testCase
+    name: "RecordCard"
+    width: 420
+    height: 800
+    visible: true
+    when: windowShown
+
+    Component { id: viewComponent; ComponentView {} }
+    Component { id: formComponent; ChatMessageFormData {} }
+    Component { id: providerComponent; ComponentViewProvider { mockData: true } }
+    Component {
+        id: appenderComponent
+        QtObject {
+            property var calls: []
+            property int count: 0
+            function appendText(text, complete) { calls.push("text(" + text + "," + complete + ")"); ++count }
+            function appendRecordText(text, index, total) {
+                calls.push("record(" + text + "," + index + "," + total + ")"); ++count
+            }
+        }
+    }
+
+    function loadedCard(form, extra) {
+        const provider = createTemporaryObject(providerComponent, testCase)
+        const properties = Object.assign({ kObjectInfo: { apiName: "Account" }, id: "001xx000003DGb2AAG",
+                                           data: { Name: "Smith &amp; Sons", Phone: "(415) 555-1212",
+                                                   Industry: "Manufacturing" } }, extra || {})
+        const view = createTemporaryObject(viewComponent, testCase, {
+            width: 380, formData: form, viewProvider: provider,
+            component: { id: "r", definition: "marvane/recordInfo", subComponents: [], properties: properties }
+        })
+        tryVerify(() => view.contentItem && view.contentItem.model && view.contentItem.model.hasRecord, 5000)
+        waitForRendering(view)
+        return view.contentItem
+    }
+
+    function test_cardShowsTheRecord() {
+        const form = createTemporaryObject(formComponent, testCase)
+        const appender = createTemporaryObject(appenderComponent, testCase)
+        form.readbackTextAppender = appender
+        const card = loadedCard(form)
+        const name = findChild(card, "recordTitle")
+        compare(name.text, "Smith & Sons")
+        compare(name.maximumLineCount, 2)
+        compare(name.font.pixelSize, 20)
+        verify(findChild(card, "record_info_header").visible)
+        // One line per field, label and value, at most three lines each.
+        const section = findChild(card, "recordFieldSection")
+        const lines = []
+        const collect = item => {
+            if (item.objectName === "recordField")
+                lines.push(item)
+            for (let i = 0; i < item.children.length; ++i)
+                collect(item.children[i])
+        }
+        collect(section)
+        verify(lines.length >= 2)
+        for (const line of lines) {
+            compare(line.maximumLineCount, 3)
+            verify(line.text.indexOf(": ") > 0)
+        }
+        // The read-back keeps the name as it came.
+        tryCompare(appender, "count", 2)
+        verify(appender.calls.join("|").indexOf("Smith &amp; Sons. ") >= 0, appender.calls.join("|"))
+    }
+
+    function test_actionsSheetFromMoreButtonAndLongPress() {
+        const form = createTemporaryObject(formComponent, testCase)
+        const card = loadedCard(form)
+        const sheetLoader = findChild(card, "recordActionsSheetLoader")
+        verify(!sheetLoader.active)
+
+        mouseClick(findChild(card, "recordMoreButton"))
+        tryCompare(sheetLoader, "active", true)
+        const list = findChild(sheetLoader.item, "marvane_record_actions")
+        verify(list, "the sheet lists the record's actions")
+        compare(list.title, "Smith &amp; Sons")
+        compare(list.rowAccessibilityId, "marvane_record_action_item")
+        list.closeRequested()
+        tryCompare(sheetLoader, "active", false)
+
+        // A short tap does not open the sheet; a long press does.
+        const area = findChild(card, "recordTapArea")
+        mouseClick(area, 40, 10)
+        compare(sheetLoader.active, false)
+        mousePress(area, 40, 10)
+        wait(700)
+        mouseRelease(area, 40, 10)
+        tryCompare(sheetLoader, "active", true)
+    }
+
+    function test_accessibilityTree() {
+        const form = createTemporaryObject(formComponent, testCase)
+        const card = loadedCard(form)
+        const details = findChild(card, "marvane_record_details")
+        compare(details.Accessible.role, Accessible.StaticText)
+        verify(details.Accessible.name.startsWith("Smith &amp; Sons"))
+        const open = findChild(card, "recordOpenElement")
+        compare(open.Accessible.role, Accessible.Link)
+        compare(open.Accessible.name, Theme.localized("QX_ACCESSIBILITY_RECORD_DETAIL"))
+        compare(open.Accessible.description, Theme.localized("QX_ACCESSIBILITY_DOUBLE_TAP_OPEN"))
+        const menu = findChild(card, "recordMenuElement")
+        compare(menu.Accessible.role, Accessible.Button)
+        compare(menu.Accessible.name, Theme.localized("QX_ACCESSIBILITY_RECORD_MENU"))
+        compare(menu.width, 50)
+        // The keyboard reaches the same: the menu key opens the actions.
+        findChild(card, "recordFieldSection").forceActiveFocus()
+        keyClick(Qt.Key_Space)
+        tryCompare(findChild(card, "recordActionsSheetLoader"), "active", true)
+    }
+
+    // Without an image source the header's badge falls back to the standard
+    // glyph (the record has no image of its own here).
+    function test_headerIconFallsBack() {
+        const form = createTemporaryObject(formComponent, testCase)
+        const card = loadedCard(form)
+        const header = findChild(card, "record_info_header")
+        const icon = findChild(header, "icon")
+        verify(icon)
+        compare(icon.remote, false)
+        compare(icon.content, "standard")
+        verify(findChild(icon, "recordIconStandard").visible)
+        compare(icon.width, 20)
+        compare(findChild(header, "recordHeading").font.pixelSize, 16)
+    }
+
+    function test_withoutHeader() {
+        const form = createTemporaryObject(formComponent, testCase)
+        const card = loadedCard(form, { firstInList: false })
+        verify(!findChild(card, "record_info_header").visible)
+    }
+
+    // A builder that cannot read its component shows the empty view, which
+    // completes the message's read-back.
+    function test_failedBuilderCompletesReadBack_data() {
+        return [
+            { tag: "record info without object info", definition: "marvane/recordInfo", properties: { id: "001" } },
+            { tag: "record info, api name a number", definition: "marvane/recordInfo",
+              properties: { kObjectInfo: { apiName: 3 } } },
+            { tag: "rich link without url", definition: "marvane/richLink", properties: { title: "Acme" } },
+            { tag: "web link without title", definition: "marvane/webLink", properties: { url: "https://a.test" } },
+            { tag: "finished e-mail without subject", definition: "marvane/email", properties: { body: "x" } },
+            { tag: "attachment without type", definition: "marvane/attachment",
+              properties: { url: "https://a.test/a.pdf", name: "a.pdf" } }
+        ]
+    }
+
+    function test_failedBuilderCompletesReadBack(data) {
+        const form = createTemporaryObject(formComponent, testCase)
+        const appender = createTemporaryObject(appenderComponent, testCase)
+        form.readbackTextAppender = appender
+        const view = createTemporaryObject(viewComponent, testCase, {
+            width: 380, formData: form,
+            component: { id: "f", definition: data.definition, subComponents: [], properties: data.properties }
+        })
+        verify(view.contentItem)
+        const empty = findChild(view.contentItem, "emptyView")
+        verify(empty, "the empty view is shown")
+        compare(view.implicitHeight, 0)
+        tryCompare(appender, "count", 1)
+        compare(appender.calls, ["text(,true)"])
+    }
+
+    function test_finishedEmailReadsBack_data() {
+        return [
+            { tag: "finished", partial: false, calls: 1 },
+            { tag: "streaming", partial: true, calls: 0 }
+        ]
+    }
+
+    function test_finishedEmailReadsBack(data) {
+        const form = createTemporaryObject(formComponent, testCase)
+        const appender = createTemporaryObject(appenderComponent, testCase)
+        form.readbackTextAppender = appender
+        const view = createTemporaryObject(viewComponent, testCase, {
+            width: 380, formData: form,
+            component: { id: "e", definition: "marvane/email", subComponents: [], properties: {
+                subject: "Renewal", body: "<p>See you &amp; the team</p>", toField: "ToAddress: x@a.test",
+                isPartialResult: data.partial } }
+        })
+        verify(view.contentItem.model)
+        wait(50)
+        compare(appender.count, data.calls)
+        if (data.calls > 0) {
+            const call = appender.calls[0]
+            verify(call.endsWith(",true)"), call)
+            verify(call.indexOf("See you & the team") >= 0, call)
+            verify(call.indexOf("Renewal") >= 0, call)
+        }
+    }
+}

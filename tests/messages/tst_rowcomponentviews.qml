@@ -1,0 +1,216 @@
+import QtQuick
+import QtTest
+import Orivex.Theme
+import Orivex.Messages
+
+// The status, processing, reset and error components as a chat row shows
+// them: each loaded through the row's own view provider into the views of the
+// message rows, never a placeholder.
+TestCase {
+    id: testCase
+    name: "RowComponentViews"
+    width: 390
+    height: 800
+    visible: true
+    when: windowShown
+
+    Component {
+        id: previewComponent
+        MessageRowPreview { hasText: false }
+    }
+    Component {
+        id: rowComponent
+        ChatListRow { width: 390 }
+    }
+
+    function makeRow(components) {
+        const preview = createTemporaryObject(previewComponent, testCase, { components: components })
+        verify(preview)
+        verify(preview.viewModel.viewProvider)
+        const row = createTemporaryObject(rowComponent, testCase, {
+            viewModel: preview.viewModel, kind: preview.kind, rowId: preview.rowId,
+            buttonAlignment: preview.buttonAlignment, buttonStyle: preview.buttonStyle
+        })
+        verify(row)
+        waitForRendering(row)
+        return row
+    }
+
+    function loadedView(row, definition) {
+        const view = findChild(row, "componentView")
+        verify(view, "no component view in the row")
+        compare(view.definition, definition)
+        compare(view.routeKind, "builtin")
+        tryVerify(() => view.contentItem !== null)
+        return view.contentItem
+    }
+
+    function test_errorBubble_data() {
+        return [
+            { tag: "error before text", properties: { error: "The service is down.", text: "Ignored" },
+              shown: "The service is down." },
+            { tag: "text alone", properties: { text: "Try again later." }, shown: "Try again later." },
+            { tag: "error of another type", properties: { error: 42, text: "Only the text" }, shown: "Only the text" }
+        ]
+    }
+
+    function test_errorBubble(data) {
+        const row = makeRow([{ definition: "marvane/chatResponseError", properties: data.properties }])
+        const view = loadedView(row, "marvane/chatResponseError")
+        const response = findChild(view, "marvane_response")
+        verify(response && response.visible)
+        const card = findChild(response, "card_error")
+        verify(card)
+        compare(card.color, Theme.palette.errorContainer1)
+        verify(card.width > 300, "the bubble spans the row")
+        verify(findChild(card, "errorIcon"))
+        const message = findChild(card, "marvane_message_error")
+        compare(message.text, data.shown)
+        compare(message.color, Theme.palette.error1)
+    }
+
+    function test_errorWithoutTextsDrawsNothing() {
+        const row = makeRow([{ definition: "marvane/chatResponseError", properties: { error: true } }])
+        const view = loadedView(row, "marvane/chatResponseError")
+        const response = findChild(view, "marvane_response")
+        verify(!response.visible)
+        compare(view.implicitHeight, 0)
+    }
+
+    function test_processingStages() {
+        const row = makeRow([{ definition: "marvane/chatResponseProcessing", properties: { text: "ignored" } }])
+        const view = loadedView(row, "marvane/chatResponseProcessing")
+        const processing = findChild(view, "marvane_processing")
+        verify(processing)
+        compare(processing.sessionReset, false)
+        compare(processing.stageDuration, 5.0)
+        // The finishing stage never ends on its own.
+        verify(!isFinite(processing.finishingStageDuration))
+        const steps = []
+        for (let i = 0; i < 4; ++i) {
+            const step = findChild(processing, "processingStep" + i)
+            verify(step, "stage " + i)
+            steps.push(step)
+        }
+        compare(steps[0].description, Theme.localized("QX_PROCESSING_ANALYZING"))
+        compare(steps[3].description, Theme.localized("QX_PROCESSING_FINISHING"))
+        for (let j = 0; j < 4; ++j)
+            compare(steps[j].delay, 5.0 * j)
+        verify(!isFinite(steps[3].duration))
+        tryCompare(steps[0], "isAnimating", true)
+        verify(!steps[1].isAnimating)
+    }
+
+    function test_resetShowsOneStep() {
+        const row = makeRow([{ definition: "marvane/chatReset", properties: {} }])
+        const view = loadedView(row, "marvane/chatReset")
+        const processing = findChild(view, "marvane_processing")
+        verify(processing)
+        compare(processing.sessionReset, true)
+        const step = findChild(processing, "processingStep0")
+        verify(step)
+        compare(step.description, "")
+        verify(!findChild(processing, "processingStep1"))
+    }
+
+    function test_statusLine_data() {
+        return [
+            { tag: "text", properties: { text: "Checking the renewal dates" }, status: "Checking the renewal dates" },
+            { tag: "no text", properties: { text: 7 }, status: "" }
+        ]
+    }
+
+    function test_statusLine(data) {
+        const row = makeRow([{ definition: "marvane/chatResponseStatus", properties: data.properties }])
+        const view = loadedView(row, "marvane/chatResponseStatus")
+        const line = findChild(view, "marvane_response_status")
+        verify(line)
+        compare(line.status, data.status)
+        compare(line.Accessible.name, data.status !== "" ? data.status : Theme.localized("QX_A11Y_PROCESSING"))
+    }
+
+    function markdown(i) {
+        return { definition: "marvane/markdown", properties: { value: "Row " + i } }
+    }
+
+    function collect(item, name, into) {
+        if (item.objectName === name)
+            into.push(item)
+        for (let i = 0; i < item.children.length; ++i)
+            collect(item.children[i], name, into)
+        return into
+    }
+
+    // A list shows its first three rows in the chat row and all of them in
+    // the row's "view all" sheet.
+    function test_listAndViewAllSheet_data() {
+        return [
+            { tag: "five", count: 5, inline: 3, inlineDividers: 2, sheetDividers: 4 },
+            { tag: "two", count: 2, inline: 2, inlineDividers: 1, sheetDividers: 1 },
+            { tag: "none", count: 0, inline: 0, inlineDividers: 0, sheetDividers: 0 }
+        ]
+    }
+
+    function test_listAndViewAllSheet(data) {
+        const subs = []
+        for (let i = 0; i < data.count; ++i)
+            subs.push(markdown(i))
+        const preview = createTemporaryObject(previewComponent, testCase, {
+            components: [{ definition: "marvane/list", properties: {}, subComponents: subs }] })
+        const row = createTemporaryObject(rowComponent, testCase, {
+            viewModel: preview.viewModel, kind: preview.kind, rowId: preview.rowId,
+            buttonAlignment: preview.buttonAlignment, buttonStyle: preview.buttonStyle
+        })
+        waitForRendering(row)
+        const list = findChild(row, "marvane_list")
+        verify(list, "the list view is in the row")
+        compare(collect(list, "markdownView", []).length, data.inline)
+        compare(collect(list, "record_list_divider", []).filter(d => d.visible).length, data.inlineDividers)
+        // The sheet is never empty: the list handed its whole content in.
+        verify(preview.viewModel.formData.contentForSheet !== null)
+        preview.viewModel.sheetPresented = true
+        const sheet = findChild(row, "viewAllContent")
+        tryVerify(() => sheet && sheet.item !== null)
+        compare(collect(sheet.item, "markdownView", []).length, data.count)
+        compare(collect(sheet.item, "record_list_divider", []).filter(d => d.visible).length, data.sheetDividers)
+        preview.viewModel.sheetPresented = false
+    }
+
+    function test_attachmentTile() {
+        const row = makeRow([{ definition: "marvane/attachment", properties: {
+            url: "https://files.test/report.csv", name: "report.csv", mimeType: "text/csv" } }])
+        const view = loadedView(row, "marvane/attachment")
+        const tile = findChild(view, "orivex_attachment_view")
+        verify(tile, "the media tile is shown")
+        compare(tile.viewModel.fileName, "report.csv")
+        verify(tile.implicitHeight > 0)
+        verify(!findChild(view, "emptyView"))
+    }
+
+    function test_attachmentWithoutTypeShowsEmptyView() {
+        const row = makeRow([{ definition: "marvane/attachment", properties: {
+            url: "https://files.test/report.pdf", name: "report.pdf" } }])
+        const view = loadedView(row, "marvane/attachment")
+        verify(!findChild(view, "orivex_attachment_view"))
+        verify(findChild(view, "emptyView"))
+    }
+
+    readonly property var secureForm: ({ type: "secure", title: "Card details",
+                                         secureFormMetadata: { formTitle: { title: "Payment details" } },
+                                         fields: [] })
+
+    function test_formLinkWithoutFormId() {
+        const row = makeRow([{ definition: "marvane/formLink", properties: { form: secureForm } }])
+        const view = loadedView(row, "marvane/formLink")
+        const link = findChild(view, "marvane_formlink_content")
+        verify(link, "the link builds without a formId")
+        compare(link.title, "Payment details")
+    }
+
+    function test_formLinkWithoutFormShowsNothing() {
+        const row = makeRow([{ definition: "marvane/formLink", properties: { formId: "f1" } }])
+        const view = loadedView(row, "marvane/formLink")
+        verify(!findChild(view, "marvane_formlink_content"))
+        compare(view.implicitHeight, 0)
+    }
+}
