@@ -235,6 +235,11 @@ function(orivex_add_library target)
     add_library(${target} STATIC ${ARG_SOURCES})
     target_link_libraries(${target} PRIVATE $<BUILD_INTERFACE:orivex_settings>)
     target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+    if(ORIVEX_SANITIZE)
+        # An instrumented static library needs the sanitizer runtimes in
+        # whatever links it, an installed host included.
+        target_link_options(${target} INTERFACE $<INSTALL_INTERFACE:-fsanitize=address,undefined>)
+    endif()
     set_target_properties(${target} PROPERTIES AUTOMOC ON)
     orivex_install_target(${target})
 endfunction()

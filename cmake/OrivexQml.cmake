@@ -98,6 +98,11 @@ function(orivex_add_qml_subsystem name)
     endif()
     qt_add_library(${target} STATIC ${sources})
     target_link_libraries(${target} PUBLIC orivex_settings ${ARG_DEPS} Qt6::Gui Qt6::Qml Qt6::Quick)
+    if(ORIVEX_SANITIZE)
+        # An instrumented static library needs the sanitizer runtimes in
+        # whatever links it, an installed host included.
+        target_link_options(${target} INTERFACE $<INSTALL_INTERFACE:-fsanitize=address,undefined>)
+    endif()
     set_target_properties(${target} PROPERTIES AUTOMOC ON)
     # The generated type registrations include the headers by file name.
     target_include_directories(${target} PRIVATE ${dir})

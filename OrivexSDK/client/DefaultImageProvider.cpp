@@ -1,5 +1,6 @@
 #include "client/DefaultImageProvider.h"
 
+#include "client/BoundedImage.h"
 #include "data/RESTClientSupport.h"
 
 namespace Orivex {
@@ -67,6 +68,9 @@ QCoro::Task<QImage> DefaultImageProvider::fetchImageBy(QString iconUrl) {
     Kestrin::URLRequest request(url);
     request.httpMethod = QByteArrayLiteral("GET");
     request.timeoutInterval = 60.0;
+    // Counted while it arrives: an oversized image is refused after at most
+    // this many bytes, never read whole first.
+    request.maximumBodyBytes = m_maximumBytes;
     Kestrin::NetworkRequest networkRequest(request);
     const bool credentialed = mayCarryCredentials(url);
     if (credentialed && m_credentialProvider)
@@ -76,13 +80,26 @@ QCoro::Task<QImage> DefaultImageProvider::fetchImageBy(QString iconUrl) {
     // Copies: the provider may be released while the request is in flight.
     const auto network = m_network;
     const qint64 maximumBytes = m_maximumBytes;
-    const Kestrin::NetworkResult result = co_await network->data(std::move(networkRequest));
+    Kestrin::NetworkResult result;
+    bool tooLarge = false;
+    try {
+        result = co_await network->data(std::move(networkRequest));
+    } catch (const Kestrin::NetworkError& error) {
+        if (error.kind() != Kestrin::NetworkError::Kind::dataLengthExceedsMaximum)
+            throw;
+        tooLarge = true;
+    }
+    if (tooLarge)
+        fail(DefaultImageProviderErrorCode::tooLarge);
     const int status = result.response.statusCode;
     if (status != 0 && (status < 200 || status > 299))
         fail(DefaultImageProviderErrorCode::badStatus, status);
+    // A host's own network may not honour the request's limit.
     if (result.data.size() > maximumBytes)
         fail(DefaultImageProviderErrorCode::tooLarge);
-    QImage image = QImage::fromData(result.data);
+    // The header is checked before decoding: a small body may claim a canvas
+    // of gigabytes.
+    QImage image = BoundedImage::decode(result.data);
     if (image.isNull())
         fail(DefaultImageProviderErrorCode::invalidImageData);
     co_return image;

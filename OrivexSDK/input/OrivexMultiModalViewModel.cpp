@@ -1,6 +1,7 @@
 #include "OrivexMultiModalViewModel.h"
 
 #include "MimeType.h"
+#include "client/BoundedImage.h"
 #include "core/OriVexLocalization.h"
 
 #include <QDir>
@@ -11,6 +12,13 @@
 #include <QStandardPaths>
 #include <QUuid>
 #include <QtConcurrent/QtConcurrentRun>
+#include <cerrno>
+#include <cstring>
+#include <exception>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Orivex {
 
@@ -50,47 +58,164 @@ QString sizeInMB(qint64 bytes) {
     return formatLogDouble(double(bytes) / 1000000.0);
 }
 
+// Why a picked file was not read.
+enum class PickFailure { none, notRegular, empty, tooLarge, unreadable };
+
+struct PickedBytes {
+    QByteArray data;
+    PickFailure failure = PickFailure::none;
+    QString error;
+};
+
+// What a pick may be, checked on the UI thread from the file's metadata
+// alone (the file is not opened): only a regular file (after symlinks) of
+// 1 to `limit` bytes is read. A FIFO, a device such as /dev/zero or a
+// directory is refused before anything could block or read without end.
+PickFailure inspectPick(const QString& path, qint64 limit) {
+    const QFileInfo info(path);
+    if (!info.exists())
+        return PickFailure::none; // the read reports the missing file
+    if (!info.isFile())
+        return PickFailure::notRegular;
+    if (info.size() > limit)
+        return PickFailure::tooLarge;
+    if (info.size() == 0)
+        return PickFailure::empty;
+    return PickFailure::none;
+}
+
+// Runs on the thread pool: reads at most `limit` bytes of a picked file. The
+// file is opened without blocking and checked again on the opened handle
+// (it may have been swapped for a FIFO or a device since it was inspected);
+// a file that grew past the limit is too large, however it reads.
+PickedBytes readBounded(const QString& path, qint64 limit) {
+    PickedBytes result;
+    try {
+        if (path.startsWith(QLatin1Char(':'))) {
+            QFile resource(path);
+            if (!resource.open(QIODevice::ReadOnly)) {
+                result.failure = PickFailure::unreadable;
+                result.error = resource.errorString();
+                return result;
+            }
+            result.data = resource.read(limit + 1);
+        } else {
+            const int fd =
+                ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+            if (fd < 0) {
+                result.failure = PickFailure::unreadable;
+                result.error = QString::fromLocal8Bit(std::strerror(errno));
+                return result;
+            }
+            struct stat st {};
+            if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+                ::close(fd);
+                result.failure = PickFailure::notRegular;
+                return result;
+            }
+            if (st.st_size > limit) {
+                ::close(fd);
+                result.failure = PickFailure::tooLarge;
+                return result;
+            }
+            result.data.resize(qsizetype(std::min<qint64>(limit + 1, st.st_size + 1)));
+            qsizetype filled = 0;
+            while (filled < result.data.size()) {
+                const ssize_t n =
+                    ::read(fd, result.data.data() + filled, size_t(result.data.size() - filled));
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n < 0) {
+                    result.failure = PickFailure::unreadable;
+                    result.error = QString::fromLocal8Bit(std::strerror(errno));
+                    break;
+                }
+                if (n == 0)
+                    break;
+                filled += n;
+            }
+            ::close(fd);
+            if (result.failure != PickFailure::none) {
+                result.data.clear();
+                return result;
+            }
+            result.data.truncate(filled);
+        }
+        if (result.data.size() > limit) {
+            result.failure = PickFailure::tooLarge;
+            result.data.clear();
+        } else if (result.data.isEmpty()) {
+            result.failure = PickFailure::empty;
+        }
+    } catch (const std::exception& e) {
+        // Nothing may escape a pool task (the process would abort).
+        result = PickedBytes{};
+        result.failure = PickFailure::unreadable;
+        result.error = QString::fromLocal8Bit(e.what());
+    }
+    return result;
+}
+
+QString describeFailure(const PickedBytes& r) {
+    switch (r.failure) {
+    case PickFailure::notRegular:
+        return QStringLiteral("not a regular file");
+    case PickFailure::empty:
+        return QStringLiteral("the file is empty");
+    case PickFailure::tooLarge:
+        return QStringLiteral("the file is too large");
+    case PickFailure::unreadable:
+    case PickFailure::none:
+        break;
+    }
+    return r.error;
+}
+
 struct CopyResult {
     QString copyPath;
     QByteArray data;
     QString error;
+    PickFailure failure = PickFailure::none;
 };
 
-// Runs on the thread pool: reads the picked file and writes an owner-only
-// copy under a generated name in `directory`.
-CopyResult copyPickedFile(const QString& sourcePath, const QString& directory, const QString& suffix) {
+// Runs on the thread pool: reads the picked file (bounded) and writes an
+// owner-only copy under a generated name in `directory`.
+CopyResult copyPickedFile(const QString& sourcePath, const QString& directory, const QString& suffix,
+                          qint64 limit) {
     CopyResult result;
-    QFile source(sourcePath);
-    if (!source.open(QIODevice::ReadOnly)) {
-        result.error = source.errorString();
-        return result;
-    }
-    result.data = source.readAll();
-    if (source.error() != QFileDevice::NoError) {
-        result.error = source.errorString();
-        return result;
-    }
-    if (!QDir().mkpath(directory)) {
-        result.error = QStringLiteral("cannot create %1").arg(directory);
-        return result;
-    }
-    QFile::setPermissions(directory,
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    const QString name = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + suffix;
-    QFile copy(QDir(directory).filePath(name));
-    if (!copy.open(QIODevice::WriteOnly | QIODevice::NewOnly,
-                   QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        result.error = copy.errorString();
-        return result;
-    }
-    if (copy.write(result.data) != result.data.size() || !copy.flush()) {
-        result.error = copy.errorString();
+    try {
+        PickedBytes read = readBounded(sourcePath, limit);
+        if (read.failure != PickFailure::none) {
+            result.failure = read.failure;
+            result.error = describeFailure(read);
+            return result;
+        }
+        result.data = std::move(read.data);
+        if (!QDir().mkpath(directory)) {
+            result.error = QStringLiteral("cannot create %1").arg(directory);
+            return result;
+        }
+        QFile::setPermissions(directory,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        const QString name = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + suffix;
+        QFile copy(QDir(directory).filePath(name));
+        if (!copy.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                       QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+            result.error = copy.errorString();
+            return result;
+        }
+        if (copy.write(result.data) != result.data.size() || !copy.flush()) {
+            result.error = copy.errorString();
+            copy.close();
+            copy.remove();
+            return result;
+        }
         copy.close();
-        copy.remove();
-        return result;
+        result.copyPath = copy.fileName();
+    } catch (const std::exception& e) {
+        result = CopyResult{};
+        result.error = QString::fromLocal8Bit(e.what());
     }
-    copy.close();
-    result.copyPath = copy.fileName();
     return result;
 }
 
@@ -98,34 +223,30 @@ struct ReadResult {
     QByteArray data;
     QString mimeType;
     QString error;
-    bool tooLarge = false;
+    PickFailure failure = PickFailure::none;
 };
 
-// Runs on the thread pool: reads a picked image or video file, never more
-// than one byte past the limit (the file may have grown since it was
-// checked), and names its video MIME type from its extension and content
+// Runs on the thread pool: reads a picked image or video file (bounded, see
+// readBounded) and names its video MIME type from its extension and content
 // (empty when the file is not recognisably a video).
 ReadResult readPickedFile(const QString& path, qint64 limit) {
     ReadResult result;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        result.error = file.errorString();
-        return result;
+    try {
+        PickedBytes read = readBounded(path, limit);
+        result.failure = read.failure;
+        if (read.failure != PickFailure::none) {
+            result.error = describeFailure(read);
+            return result;
+        }
+        result.data = std::move(read.data);
+        const QMimeType mime = QMimeDatabase().mimeTypeForFileNameAndData(path, result.data);
+        if (mime.isValid() && mime.name().startsWith(QStringLiteral("video/")))
+            result.mimeType = mime.name();
+    } catch (const std::exception& e) {
+        result = ReadResult{};
+        result.failure = PickFailure::unreadable;
+        result.error = QString::fromLocal8Bit(e.what());
     }
-    result.data = file.read(limit + 1);
-    if (file.error() != QFileDevice::NoError) {
-        result.error = file.errorString();
-        result.data.clear();
-        return result;
-    }
-    if (result.data.size() > limit) {
-        result.tooLarge = true;
-        result.data.clear();
-        return result;
-    }
-    const QMimeType mime = QMimeDatabase().mimeTypeForFileNameAndData(path, result.data);
-    if (mime.isValid() && mime.name().startsWith(QStringLiteral("video/")))
-        result.mimeType = mime.name();
     return result;
 }
 
@@ -247,8 +368,9 @@ void OrivexMultiModalViewModel::handleImageSelection(const MediaResult& result) 
     // A new pick owns the slot: the earlier bytes never ride along with it.
     const quint64 ticket = ++m_imageTicket;
     m_imageData.reset();
-    QImage decoded;
-    if (decoded.loadFromData(bytes))
+    // The header is checked before any pixel is decoded (image bombs).
+    const QImage decoded = BoundedImage::decode(bytes);
+    if (!decoded.isNull())
         m_previewImage = decoded;
     else
         m_previewImage.reset();
@@ -278,8 +400,13 @@ void OrivexMultiModalViewModel::handleImageSelection(const MediaResult& result) 
         }
         Q_EMIT preparationFinished();
     });
-    watcher->setFuture(QtConcurrent::run([converter, image = decoded, bytes]() {
-        return converter->processImage(image, bytes, kTargetSizeMB);
+    watcher->setFuture(QtConcurrent::run([converter, image = decoded, bytes]() -> std::optional<QByteArray> {
+        // Nothing may escape a pool task (the process would abort).
+        try {
+            return converter->processImage(image, bytes, kTargetSizeMB);
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
     }));
 }
 
@@ -339,6 +466,14 @@ void OrivexMultiModalViewModel::handleDocument(FileKind kind, const FileResult& 
         return;
     }
     const QFileInfo info(readablePath(url));
+    const PickFailure inspected = inspectPick(info.filePath(), kPickedFileLimitBytes);
+    const auto refuse = [&](const QString& reason) {
+        log(Kestrin::LogLevel::error, (pdf ? QStringLiteral("MM - PDF data could not be read: ")
+                                           : QStringLiteral("MM - Audio data could not be read: ")) +
+                                          reason);
+        pdf ? removePDF() : removeAudio();
+        showCouldNotAttach();
+    };
     quint64 ticket = 0;
     if (pdf) {
         deleteOwnCopy(m_previewPDFURL);
@@ -346,6 +481,10 @@ void OrivexMultiModalViewModel::handleDocument(FileKind kind, const FileResult& 
         m_previewPDFURL = url;
         m_previewPDFName = info.fileName();
         m_pdfData.reset();
+        if (inspected == PickFailure::notRegular) {
+            refuse(QStringLiteral("not a regular file"));
+            return;
+        }
         m_isPDFLargerThanLimit = isFileTooLarge(url);
         Q_EMIT pdfChanged();
         if (m_isPDFLargerThanLimit) {
@@ -361,11 +500,19 @@ void OrivexMultiModalViewModel::handleDocument(FileKind kind, const FileResult& 
         m_audioMimeType = MimeType::mimeTypeForAudioExtension(info.suffix());
         m_audioData.reset();
         Q_EMIT audioChanged();
+        if (inspected == PickFailure::notRegular) {
+            refuse(QStringLiteral("not a regular file"));
+            return;
+        }
         if (isAudioFileTooLarge(url)) {
             showFileTooLarge();
             removeAudio();
             return;
         }
+    }
+    if (inspected == PickFailure::empty) {
+        refuse(QStringLiteral("the file is empty"));
+        return;
     }
     emitPreparing();
 
@@ -374,7 +521,7 @@ void OrivexMultiModalViewModel::handleDocument(FileKind kind, const FileResult& 
     connect(watcher, &QFutureWatcher<CopyResult>::finished, this, [this, watcher, kind, ticket] {
         watcher->deleteLater();
         const CopyResult r = watcher->result();
-        applyCopy(kind, ticket, r.copyPath, r.data, r.error);
+        applyCopy(kind, ticket, r.copyPath, r.data, r.error, r.failure == PickFailure::tooLarge);
     });
     // Copies finished after the model is gone are removed by the watcher's
     // owner going away first; see the destructor.
@@ -384,12 +531,12 @@ void OrivexMultiModalViewModel::handleDocument(FileKind kind, const FileResult& 
         if (!r.copyPath.isEmpty())
             QFile::remove(r.copyPath);
     });
-    watcher->setFuture(
-        QtConcurrent::run(copyPickedFile, info.absoluteFilePath(), m_attachmentDirectory, suffix));
+    watcher->setFuture(QtConcurrent::run(copyPickedFile, info.absoluteFilePath(), m_attachmentDirectory,
+                                         suffix, kPickedFileLimitBytes));
 }
 
 void OrivexMultiModalViewModel::applyCopy(FileKind kind, quint64 ticket, QString copyPath, QByteArray data,
-                                          QString error) {
+                                          QString error, bool tooLarge) {
     const bool pdf = kind == FileKind::pdf;
     const bool current = pdf ? ticket == m_pdfTicket : ticket == m_audioTicket;
     if (!current) {
@@ -404,6 +551,7 @@ void OrivexMultiModalViewModel::applyCopy(FileKind kind, quint64 ticket, QString
                                            : QStringLiteral("MM - Audio data could not be read: ")) +
                                           error);
         pdf ? removePDF() : removeAudio();
+        tooLarge ? showFileTooLarge() : showCouldNotAttach();
         Q_EMIT preparationFinished();
         return;
     }
@@ -559,6 +707,11 @@ void OrivexMultiModalViewModel::showFileTooLarge() {
               ToastStyle::Style::Error);
 }
 
+void OrivexMultiModalViewModel::showCouldNotAttach() {
+    showToast(OriVexLocalization::localized(QStringLiteral("QX_ERROR_GENERIC_SOMETHING")),
+              ToastStyle::Style::Error);
+}
+
 void OrivexMultiModalViewModel::reportTooLarge(qint64 size) {
     log(Kestrin::LogLevel::info, QStringLiteral("MM - File too large: %1 MB").arg(sizeInMB(size)));
     showFileTooLarge();
@@ -580,9 +733,20 @@ void OrivexMultiModalViewModel::pickImageFile(const QUrl& url) {
     }
     // A new pick owns the slot, whatever becomes of it.
     removeImage();
-    if (const qint64 size = QFileInfo(path).size(); size > kPickedPhotoLimitBytes) {
-        reportTooLarge(size);
+    const PickFailure inspected = inspectPick(path, kPickedPhotoLimitBytes);
+    switch (inspected) {
+    case PickFailure::tooLarge:
+        reportTooLarge(QFileInfo(path).size());
         return;
+    case PickFailure::notRegular:
+    case PickFailure::empty:
+        log(Kestrin::LogLevel::info,
+            QStringLiteral("MM - Image could not be attached: ") + describeFailure({{}, inspected, {}}));
+        showCouldNotAttach();
+        return;
+    case PickFailure::unreadable:
+    case PickFailure::none:
+        break;
     }
     const quint64 ticket = m_imageTicket;
     m_imageReadPending = true;
@@ -596,10 +760,11 @@ void OrivexMultiModalViewModel::pickImageFile(const QUrl& url) {
         }
         const ReadResult r = watcher->result();
         m_imageReadPending = false;
-        if (r.tooLarge) {
+        if (r.failure == PickFailure::tooLarge) {
             showFileTooLarge();
-        } else if (!r.error.isEmpty()) {
+        } else if (r.failure != PickFailure::none) {
             log(Kestrin::LogLevel::info, QStringLiteral("MM - Image could not be attached: ") + r.error);
+            showCouldNotAttach();
         } else {
             // Compression follows; it ends with its own preparationFinished.
             handleImageSelection(MediaData{{r.data}, std::nullopt, std::nullopt});
@@ -619,6 +784,15 @@ void OrivexMultiModalViewModel::pickVideoFile(const QUrl& url) {
         return;
     }
     removeVideo();
+    // A video is sent as bytes held in memory, so it is bounded like the
+    // other attachments: an oversized one is refused before it is read.
+    if (const PickFailure inspected = inspectPick(path, kPickedFileLimitBytes);
+        inspected == PickFailure::notRegular || inspected == PickFailure::empty) {
+        log(Kestrin::LogLevel::info,
+            QStringLiteral("MM - Video could not be attached: ") + describeFailure({{}, inspected, {}}));
+        showCouldNotAttach();
+        return;
+    }
     if (rejectTooLarge(url))
         return;
     const quint64 ticket = m_videoTicket;
@@ -636,10 +810,11 @@ void OrivexMultiModalViewModel::pickVideoFile(const QUrl& url) {
         }
         const ReadResult r = watcher->result();
         m_videoReadPending = false;
-        if (r.tooLarge) {
+        if (r.failure == PickFailure::tooLarge) {
             showFileTooLarge();
-        } else if (!r.error.isEmpty() || r.data.isEmpty()) {
+        } else if (r.failure != PickFailure::none) {
             log(Kestrin::LogLevel::info, QStringLiteral("MM - Video could not be attached: ") + r.error);
+            showCouldNotAttach();
         } else {
             handleVideoSelection(
                 MediaData{{r.data}, name, r.mimeType.isEmpty() ? QStringLiteral("video/mp4") : r.mimeType});

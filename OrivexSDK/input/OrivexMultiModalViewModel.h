@@ -195,7 +195,8 @@ Q_SIGNALS:
 private:
     enum class FileKind { pdf, audio };
     void handleDocument(FileKind kind, const FileResult& result);
-    void applyCopy(FileKind kind, quint64 ticket, QString copyPath, QByteArray data, QString error);
+    void applyCopy(FileKind kind, quint64 ticket, QString copyPath, QByteArray data, QString error,
+                   bool tooLarge);
     void deleteOwnCopy(const std::optional<QUrl>& url);
     void log(Kestrin::LogLevel level, const QString& message) const;
     void emitPreparing();
@@ -203,6 +204,9 @@ private:
     // Logs the size and raises the "file too large" toast in the error style.
     void reportTooLarge(qint64 size);
     void showFileTooLarge();
+    // A pick that could not be read at all (not a regular file, empty,
+    // unreadable): the generic error toast.
+    void showCouldNotAttach();
 
     bool m_isMultiModalEnabled = false;
     bool m_isVideoUploadEnabled = false;

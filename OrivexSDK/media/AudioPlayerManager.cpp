@@ -7,6 +7,7 @@
 #include <QCoro/QCoroSignal>
 #include <QMediaPlayer>
 #include <QQmlEngine>
+#include <utility>
 
 namespace Orivex {
 
@@ -94,23 +95,46 @@ void AudioPlayerManager::startPlayback(const QByteArray& audioData, const QStrin
     m_player->setAudioOutput(m_output);
     connect(m_player, &QMediaPlayer::mediaStatusChanged, this,
             [this](QMediaPlayer::MediaStatus status) { onMediaStatus(int(status)); });
-    connect(m_player, &QMediaPlayer::durationChanged, this,
-            [this](qint64 ms) { setDuration(double(ms) / 1000.0); });
+    connect(m_player, &QMediaPlayer::durationChanged, this, [this](qint64 ms) {
+        if (m_currentAudioId)
+            setDuration(double(ms) / 1000.0);
+    });
     // Undecodable bytes: back to the empty state, nothing reported.
     connect(m_player, &QMediaPlayer::errorOccurred, this, [this] { stop(); });
+    // Nothing is announced until the backend has decoded the clip: bytes
+    // that are no audio never show as the current, playing clip.
+    m_pendingAudioId = audioId;
     m_player->setSource(QUrl::fromLocalFile(m_clipPath));
-    setCurrentAudioId(audioId);
+}
+
+void AudioPlayerManager::announceLoadedClip() {
+    const std::optional<QString> id = std::exchange(m_pendingAudioId, std::nullopt);
+    if (!id || !m_player)
+        return;
+    setCurrentAudioId(*id);
     setDuration(double(m_player->duration()) / 1000.0);
     setCurrentTime(0);
     setDidFinish(false);
     m_player->play();
-    setPlaying(true);
-    m_progressTimer.start();
+    if (m_player && m_player->playbackState() == QMediaPlayer::PlayingState) {
+        setPlaying(true);
+        m_progressTimer.start();
+    }
 }
 
 void AudioPlayerManager::onMediaStatus(int status) {
     switch (QMediaPlayer::MediaStatus(status)) {
+    case QMediaPlayer::LoadedMedia:
+    case QMediaPlayer::BufferingMedia:
+    case QMediaPlayer::BufferedMedia:
+        if (m_pendingAudioId)
+            announceLoadedClip();
+        break;
     case QMediaPlayer::EndOfMedia:
+        if (m_pendingAudioId) {
+            stop();
+            break;
+        }
         setPlaying(false);
         setCurrentTime(0);
         setDidFinish(true);
@@ -145,6 +169,7 @@ void AudioPlayerManager::stop() {
         MediaFiles::removePrivateFile(m_clipPath);
         m_clipPath.clear();
     }
+    m_pendingAudioId.reset();
     setPlaying(false);
     setCurrentTime(0);
     setDuration(0);
@@ -197,11 +222,11 @@ QCoro::Task<std::optional<QByteArray>> AudioPlayerManager::downloadAudio(QUrl ur
 QCoro::Task<> AudioPlayerManager::runDownload(QUrl url, QString key, QString audioId) {
     QPointer<AudioPlayerManager> self(this);
     ++m_networkRequests;
-    const std::optional<QByteArray> body = co_await MediaFiles::download(url);
+    const std::optional<QByteArray> body = co_await MediaFiles::download(url, MediaFiles::kAudioClipLimits);
     if (!self)
         co_return;
     if (body)
-        m_cache.insert(key, *body);
+        storeInCache(key, *body);
     const Download finished = m_downloads.take(key);
     if (m_downloads.isEmpty())
         m_lastDownloadId.clear();
@@ -210,6 +235,31 @@ QCoro::Task<> AudioPlayerManager::runDownload(QUrl url, QString key, QString aud
     for (const QString& id : finished.audioIds)
         Q_EMIT downloadFinished(id, url, body.has_value());
     Q_UNUSED(audioId)
+}
+
+void AudioPlayerManager::storeInCache(const QString& key, const QByteArray& clip) {
+    if (const auto it = m_cache.constFind(key); it != m_cache.constEnd()) {
+        m_cacheBytes -= it->size();
+        m_cache.erase(it);
+        m_cacheOrder.removeOne(key);
+    }
+    // Oldest first out: the cache holds at most its limit, or the one clip
+    // just downloaded when that alone is larger (its waiters read it here).
+    while (m_cacheBytes + clip.size() > m_cacheLimitBytes && !m_cacheOrder.isEmpty()) {
+        const QString oldest = m_cacheOrder.takeFirst();
+        m_cacheBytes -= m_cache.take(oldest).size();
+    }
+    m_cache.insert(key, clip);
+    m_cacheOrder.append(key);
+    m_cacheBytes += clip.size();
+}
+
+void AudioPlayerManager::setCacheLimit(qint64 bytes) {
+    m_cacheLimitBytes = bytes;
+    while (m_cacheBytes > m_cacheLimitBytes && !m_cacheOrder.isEmpty()) {
+        const QString oldest = m_cacheOrder.takeFirst();
+        m_cacheBytes -= m_cache.take(oldest).size();
+    }
 }
 
 void AudioPlayerManager::requestDownload(const QUrl& url, const QString& audioId) {

@@ -19,7 +19,11 @@ class QJSEngine;
 namespace Orivex {
 
 // The one audio player behind every audio tile, with the in-memory cache of
-// downloaded clips (keyed by the URL's full text, kept for the process).
+// downloaded clips (keyed by the URL's full text; bounded in total bytes,
+// oldest clips leave first, and a single clip larger than the bound is the
+// only one kept; each download is bounded by the clip limit).
+// A clip is announced (current id, duration, playing) only once the media
+// backend has loaded it; bytes that are no audio announce nothing.
 // One clip sounds at a time; a tile recognises its clip by comparing
 // `currentAudioId` with its own id. Downloads are tracked per clip: one
 // network request per URL however many tiles ask, each asking id reported
@@ -71,7 +75,17 @@ public:
     // Number of network requests started since creation (diagnostics and tests).
     int networkRequestCount() const { return m_networkRequests; }
     // Tests: forget every cached clip.
-    void clearCache() { m_cache.clear(); }
+    void clearCache() {
+        m_cache.clear();
+        m_cacheOrder.clear();
+        m_cacheBytes = 0;
+    }
+    static constexpr qint64 kDefaultCacheLimitBytes = 64LL * 1024 * 1024;
+    qint64 cacheLimit() const { return m_cacheLimitBytes; }
+    void setCacheLimit(qint64 bytes);
+    qint64 cachedBytes() const { return m_cacheBytes; }
+    // A clip handed to play() that the backend is still loading.
+    bool isLoadingClip() const { return m_pendingAudioId.has_value(); }
 
     int progressIntervalMs() const { return m_progressTimer.interval(); }
     bool isProgressTimerActive() const { return m_progressTimer.isActive(); }
@@ -95,6 +109,8 @@ private:
     void setDidFinish(bool finished);
     void setCurrentAudioId(std::optional<QString> id);
     void onMediaStatus(int status);
+    void announceLoadedClip();
+    void storeInCache(const QString& key, const QByteArray& clip);
     QCoro::Task<> runDownload(QUrl url, QString key, QString audioId);
 
     struct Download {
@@ -106,12 +122,16 @@ private:
     double m_duration = 0;
     bool m_didFinishPlaying = false;
     std::optional<QString> m_currentAudioId;
+    std::optional<QString> m_pendingAudioId;
     QString m_lastDownloadId;
     QMediaPlayer* m_player = nullptr;
     QAudioOutput* m_output = nullptr;
     QString m_clipPath;
     QTimer m_progressTimer;
     QHash<QString, QByteArray> m_cache;
+    QStringList m_cacheOrder;
+    qint64 m_cacheBytes = 0;
+    qint64 m_cacheLimitBytes = kDefaultCacheLimitBytes;
     QHash<QString, Download> m_downloads;
     int m_networkRequests = 0;
 };

@@ -69,12 +69,14 @@ bool removePrivateFile(const QString& path) {
     return QFile::remove(path);
 }
 
-QCoro::Task<std::optional<QByteArray>> download(QUrl url) {
+QCoro::Task<std::optional<QByteArray>> download(QUrl url, DownloadLimits limits) {
     auto network = std::make_shared<OrivexNetworkImpl>();
     network->baseURL = url.toString(QUrl::FullyEncoded);
     Kestrin::URLRequest request(url);
     request.httpMethod = QByteArrayLiteral("GET");
     request.timeoutInterval = 60.0;
+    request.resourceTimeoutInterval = limits.deadlineSeconds;
+    request.maximumBodyBytes = limits.maximumBytes;
     try {
         Kestrin::NetworkResult result = co_await network->data(Kestrin::NetworkRequest(std::move(request)));
         const int status = result.response.statusCode;
@@ -86,6 +88,11 @@ QCoro::Task<std::optional<QByteArray>> download(QUrl url) {
         if (result.data.isEmpty())
             co_return std::nullopt;
         co_return std::move(result.data);
+    } catch (const Kestrin::NetworkError& error) {
+        Kestrin::log(nullptr, Kestrin::LogLevel::info,
+                     QStringLiteral("Media download failed: %1").arg(error.localizedDescription()),
+                     lcOrivexMedia());
+        co_return std::nullopt;
     } catch (...) {
         co_return std::nullopt;
     }

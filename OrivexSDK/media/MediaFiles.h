@@ -27,9 +27,23 @@ std::optional<QString> writePrivateFile(const QByteArray& bytes, const std::opti
 // Removes a file only when it lies directly in the private directory.
 bool removePrivateFile(const QString& path);
 
-// A GET with a 60 s timeout through a fresh OrivexNetworkImpl whose base URL
-// is the URL itself. Yields the body only for a 2xx status with a non-empty
-// body; a transport error, another status or an empty body yields nothing.
-QCoro::Task<std::optional<QByteArray>> download(QUrl url);
+// What one download may take: the body is counted while it arrives and the
+// transfer ends as soon as it passes `maximumBytes`; the whole exchange ends
+// after `deadlineSeconds`, however steadily bytes trickle in.
+struct DownloadLimits {
+    qint64 maximumBytes = 0;
+    double deadlineSeconds = 300.0;
+};
+
+// The bounds for each use of a downloaded file.
+inline constexpr DownloadLimits kAudioClipLimits{20LL * 1024 * 1024, 300.0};
+inline constexpr DownloadLimits kVideoLimits{100LL * 1024 * 1024, 600.0};
+inline constexpr DownloadLimits kPdfLimits{50LL * 1024 * 1024, 300.0};
+
+// A GET with a 60 s inactivity timeout through a fresh OrivexNetworkImpl
+// whose base URL is the URL itself. Yields the body only for a 2xx status
+// with a non-empty body within `limits`; a transport error, another status,
+// an empty or oversized body or a missed deadline yields nothing (logged).
+QCoro::Task<std::optional<QByteArray>> download(QUrl url, DownloadLimits limits);
 
 } // namespace Orivex::MediaFiles

@@ -42,7 +42,7 @@ void OrivexVideoViewerModel::setState(VideoLoadingState state, QString error) {
 namespace {
 QCoro::Task<> loadFromURL(QPointer<OrivexVideoViewerModel> model, QUrl url, int generation,
                           std::function<void(int, std::optional<QByteArray>)> done) {
-    std::optional<QByteArray> bytes = co_await MediaFiles::download(url);
+    std::optional<QByteArray> bytes = co_await MediaFiles::download(url, MediaFiles::kVideoLimits);
     if (model)
         done(generation, std::move(bytes));
 }

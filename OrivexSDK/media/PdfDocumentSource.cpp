@@ -1,13 +1,18 @@
 #include "PdfDocumentSource.h"
 
 #include "MediaFiles.h"
+#include "PdfSafety.h"
+#include "logging/Logger.h"
 
 #include <QCoro/QCoroTask>
 #include <QFile>
+#include <QFutureWatcher>
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPointer>
+#include <QPromise>
 #include <QQuickWindow>
+#include <QThreadPool>
 #include <QTimer>
 #include <functional>
 
@@ -53,9 +58,32 @@ QString PdfDocumentSource::localPath(const QUrl& url) {
 }
 
 namespace {
+QFuture<PdfSafety::Verdict> inPool(std::function<PdfSafety::Verdict()> work) {
+    auto promise = std::make_shared<QPromise<PdfSafety::Verdict>>();
+    QFuture<PdfSafety::Verdict> future = promise->future();
+    QThreadPool::globalInstance()->start([promise, work = std::move(work)] {
+        promise->start();
+        promise->addResult(work());
+        promise->finish();
+    });
+    return future;
+}
+
+// Opens a local document in the PDF library only once it has passed the
+// check; a document never checked is checked here, on the calling thread.
+bool mayOpen(const QString& path) {
+    if (PdfSafety::wasCheckedReadable(path))
+        return true;
+    const PdfSafety::Verdict verdict = PdfSafety::checkFile(path, MediaFiles::kPdfLimits.maximumBytes);
+    if (!verdict.readable)
+        Kestrin::log(nullptr, Kestrin::LogLevel::info,
+                     QStringLiteral("PDF not opened: %1").arg(verdict.reason), lcOrivexMedia());
+    return verdict.readable;
+}
+
 QCoro::Task<> fetch(QPointer<PdfDocumentSource> source, QUrl url,
                     std::function<void(std::optional<QByteArray>)> done) {
-    std::optional<QByteArray> bytes = co_await MediaFiles::download(url);
+    std::optional<QByteArray> bytes = co_await MediaFiles::download(url, MediaFiles::kPdfLimits);
     if (source)
         done(std::move(bytes));
 }
@@ -77,14 +105,20 @@ void PdfDocumentSource::resolve() {
         // The PDF views open files only: a compiled-in document is copied out.
         QFile file(localPath(m_url));
         if (file.open(QIODevice::ReadOnly))
-            finish(file.readAll());
+            finish(file.read(MediaFiles::kPdfLimits.maximumBytes));
         else
             finish(std::nullopt);
         return;
     }
     if (m_url.isLocalFile()) {
-        m_localSource = m_url;
         Q_EMIT localSourceChanged();
+        const QString path = m_url.toLocalFile();
+        checkThen(generation,
+                  inPool([path] { return PdfSafety::checkFile(path, MediaFiles::kPdfLimits.maximumBytes); }),
+                  [this] {
+                      m_localSource = m_url;
+                      Q_EMIT localSourceChanged();
+                  });
         return;
     }
     if (m_url.scheme() != QLatin1String("http") && m_url.scheme() != QLatin1String("https")) {
@@ -99,20 +133,68 @@ void PdfDocumentSource::resolve() {
     });
 }
 
+void PdfDocumentSource::checkThen(int generation, QFuture<PdfSafety::Verdict> verdict,
+                                  std::function<void()> accept) {
+    // The check is bounded by its limits; the timer is the last guard, so
+    // that a view never waits on a document for longer than this.
+    auto* watcher = new QFutureWatcher<PdfSafety::Verdict>(this);
+    auto* timer = new QTimer(watcher);
+    timer->setSingleShot(true);
+    const auto refuse = [this, generation](const QString& reason) {
+        if (generation != m_generation)
+            return;
+        Kestrin::log(nullptr, Kestrin::LogLevel::info, QStringLiteral("PDF is unreadable: %1").arg(reason),
+                     lcOrivexMedia());
+        m_failed = true;
+        Q_EMIT localSourceChanged();
+    };
+    connect(timer, &QTimer::timeout, this, [watcher, refuse] {
+        watcher->disconnect();
+        watcher->deleteLater();
+        refuse(QStringLiteral("the check did not finish in time"));
+    });
+    connect(watcher, &QFutureWatcher<PdfSafety::Verdict>::finished, this,
+            [this, watcher, generation, refuse, accept = std::move(accept)] {
+                watcher->deleteLater();
+                const PdfSafety::Verdict verdict = watcher->result();
+                if (generation != m_generation)
+                    return;
+                if (!verdict.readable) {
+                    refuse(verdict.reason);
+                    return;
+                }
+                accept();
+            });
+    watcher->setFuture(std::move(verdict));
+    timer->start(m_checkTimeoutMs);
+}
+
 void PdfDocumentSource::finish(std::optional<QByteArray> bytes) {
     if (!m_written.isEmpty()) {
         MediaFiles::removePrivateFile(m_written);
         m_written.clear();
     }
-    const std::optional<QString> path =
-        bytes ? MediaFiles::writePrivateFile(*bytes, std::nullopt, QStringLiteral("pdf")) : std::nullopt;
-    if (path) {
-        m_written = *path;
-        m_localSource = QUrl::fromLocalFile(*path);
-    } else {
+    if (!bytes) {
         m_failed = true;
+        Q_EMIT localSourceChanged();
+        return;
     }
-    Q_EMIT localSourceChanged();
+    // The bytes are checked before the document is written out for the views.
+    const int generation = m_generation;
+    QByteArray document = std::move(*bytes);
+    checkThen(generation, inPool([document] { return PdfSafety::check(document); }), [this, document] {
+        const std::optional<QString> path =
+            MediaFiles::writePrivateFile(document, std::nullopt, QStringLiteral("pdf"));
+        if (path) {
+            m_written = *path;
+            m_localSource = QUrl::fromLocalFile(*path);
+            // Written from checked bytes: the views need not check it again.
+            PdfSafety::checkFile(*path, MediaFiles::kPdfLimits.maximumBytes);
+        } else {
+            m_failed = true;
+        }
+        Q_EMIT localSourceChanged();
+    });
 }
 
 PdfThumbnail::PdfThumbnail(QQuickItem* parent)
@@ -127,7 +209,7 @@ void PdfThumbnail::setSource(const QUrl& source) {
     m_page = QImage();
     m_pageCount = 0;
     const QString path = PdfDocumentSource::localPath(source);
-    if (!path.isEmpty()) {
+    if (!path.isEmpty() && mayOpen(path)) {
         QPdfDocument document;
         if (document.load(path) == QPdfDocument::Error::None && document.pageCount() > 0) {
             m_pageCount = document.pageCount();
@@ -160,7 +242,7 @@ void PdfPages::setSource(const QUrl& source) {
     m_source = source;
     m_document.reset();
     const QString path = PdfDocumentSource::localPath(source);
-    if (!path.isEmpty()) {
+    if (!path.isEmpty() && mayOpen(path)) {
         auto document = std::make_unique<QPdfDocument>();
         if (document->load(path) == QPdfDocument::Error::None && document->pageCount() > 0)
             m_document = std::move(document);

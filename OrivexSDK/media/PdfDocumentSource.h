@@ -1,12 +1,16 @@
 #pragma once
 
+#include "PdfSafety.h"
+
 #include <QByteArray>
+#include <QFuture>
 #include <QImage>
 #include <QObject>
 #include <QPointer>
 #include <QQuickPaintedItem>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -18,7 +22,10 @@ namespace Orivex {
 // bytes are used before the URL; bytes and remote (http/https) documents are
 // written to a generated file in the kit's private media directory (removed
 // with this object); local and resource URLs are used as they are.
-// `localSource` stays empty while loading and after a failure.
+// `localSource` stays empty while loading and after a failure. Every document
+// is checked off the UI thread before any view opens it (PdfSafety): one
+// that fails the check, or whose check does not end in time, is `failed`
+// and never reaches the PDF library, which could spin on it for ever.
 class PdfDocumentSource : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -46,6 +53,10 @@ public:
     // A path QFile can open for a local or resource URL; empty for others.
     static QString localPath(const QUrl& url);
 
+    // How long a document's check may take before it counts as unreadable.
+    int checkTimeoutMs() const { return m_checkTimeoutMs; }
+    void setCheckTimeoutMs(int ms) { m_checkTimeoutMs = ms; }
+
 Q_SIGNALS:
     void inputChanged();
     void localSourceChanged();
@@ -54,6 +65,7 @@ Q_SIGNALS:
 private:
     void resolve();
     void finish(std::optional<QByteArray> bytes);
+    void checkThen(int generation, QFuture<PdfSafety::Verdict> verdict, std::function<void()> accept);
 
     QByteArray m_data;
     QUrl m_url;
@@ -62,6 +74,7 @@ private:
     bool m_failed = false;
     bool m_locked = false;
     int m_generation = 0;
+    int m_checkTimeoutMs = 15000;
 };
 
 // The first page of a PDF, drawn fitted on white (the attachment tile's preview).

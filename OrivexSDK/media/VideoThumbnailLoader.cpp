@@ -1,5 +1,6 @@
 #include "media/VideoThumbnailLoader.h"
 
+#include "client/BoundedImage.h"
 #include "media/VideoFrameGrabber.h"
 
 #include <QCoro/QCoroFuture>
@@ -16,6 +17,7 @@
 #include <QPromise>
 #include <QTemporaryFile>
 #include <QThreadPool>
+#include <QTimer>
 
 namespace Orivex {
 
@@ -27,6 +29,27 @@ QString dataKey(const QByteArray& data) {
     return u"data:"_s +
            QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex());
 }
+
+// A download's body as it arrives, against a byte limit.
+struct BoundedBody {
+    QByteArray data;
+    qint64 limit = 0;
+    bool failed = false;
+    void drain(QNetworkReply* reply) {
+        if (failed)
+            return;
+        const qint64 available = reply->bytesAvailable();
+        if (available <= 0)
+            return;
+        if (available > limit - data.size()) {
+            failed = true;
+            data.clear();
+            reply->abort();
+            return;
+        }
+        data.append(reply->read(available));
+    }
+};
 
 QSize twice(QSize size) {
     return QSize(size.width() * 2, size.height() * 2);
@@ -54,12 +77,12 @@ QImage VideoThumbnailLoader::defaultFrameExtractor(const QUrl& location, QSize m
         return {};
     QImageReader reader(location.toLocalFile());
     if (reader.canRead()) {
-        const QSize size = reader.size();
-        if (size.isValid() && (size.width() > maxSize.width() || size.height() > maxSize.height()))
-            reader.setScaledSize(size.scaled(maxSize, Qt::KeepAspectRatio));
-        const QImage image = reader.read();
-        if (!image.isNull())
-            return image;
+        // A still image is decoded here, its header checked first, and never
+        // handed to the media backend, which would decode the whole canvas
+        // whatever it claims.
+        if (!BoundedImage::prepare(reader, BoundedImage::kMaximumPixels, maxSize))
+            return {};
+        return reader.read();
     }
     // A video: the first frame the media backend decodes (blocks this pool
     // thread until it arrives or the grab gives up).
@@ -129,12 +152,30 @@ QCoro::Task<QImage> VideoThumbnailLoader::thumbnailForUrl(std::optional<QUrl> ur
         request.setTransferTimeout(60'000);
         ++m_downloads;
         std::unique_ptr<QNetworkReply> reply(m_network->get(request));
-        co_await reply.get();
+        // The body is counted while it arrives and the whole download has a
+        // deadline: an endless or oversized body, or one that trickles in,
+        // ends the transfer and counts as no video.
+        auto body = std::make_shared<BoundedBody>();
+        body->limit = m_maximumDownloadBytes;
+        QNetworkReply* raw = reply.get();
+        connect(raw, &QNetworkReply::readyRead, raw, [raw, body] { body->drain(raw); });
+        QTimer deadline;
+        deadline.setSingleShot(true);
+        connect(&deadline, &QTimer::timeout, raw, [raw, body] {
+            body->failed = true;
+            raw->abort();
+        });
+        deadline.start(m_downloadDeadlineMs);
+        co_await raw;
+        deadline.stop();
         if (!self)
             co_return QImage();
+        body->drain(raw);
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (body->failed)
+            co_return QImage();
         if (reply->error() == QNetworkReply::NoError && status >= 200 && status < 300)
-            image = co_await extractFromBytes(reply->readAll(), url->fileName(), twice(thumbnailSize));
+            image = co_await extractFromBytes(std::move(body->data), url->fileName(), twice(thumbnailSize));
         else
             image = co_await extract(*url, twice(thumbnailSize));
     }

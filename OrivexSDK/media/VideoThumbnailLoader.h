@@ -43,6 +43,12 @@ public:
     // The default reads local files: formats Qt's image readers know as they
     // are, anything else through the media backend's first video frame.
     void setFrameExtractor(FrameExtractor extractor) { m_extractor = std::move(extractor); }
+    // Bounds on a downloaded video: its size, and the time the whole
+    // download may take. A download past either yields no frame.
+    void setDownloadLimits(qint64 maximumBytes, int deadlineMs) {
+        m_maximumDownloadBytes = maximumBytes;
+        m_downloadDeadlineMs = deadlineMs;
+    }
 
     QCoro::Task<QImage> thumbnailForData(QByteArray data, std::optional<QString> fileName,
                                          QSize thumbnailSize);
@@ -64,6 +70,8 @@ private:
 
     QNetworkAccessManager* m_network = nullptr;
     FrameExtractor m_extractor;
+    qint64 m_maximumDownloadBytes = 100LL * 1024 * 1024;
+    int m_downloadDeadlineMs = 600'000;
     QHash<QString, QImage> m_cache;
     QStringList m_pendingFiles;
     int m_downloads = 0;

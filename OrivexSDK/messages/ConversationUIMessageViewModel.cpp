@@ -1,5 +1,6 @@
 #include "messages/ConversationUIMessageViewModel.h"
 
+#include "client/BoundedImage.h"
 #include "client/OrivexConversation.h"
 #include "components/ComponentLinks.h"
 #include "core/OriVexLocalization.h"
@@ -8,8 +9,10 @@
 #include "messages/ConversationButtonHandler.h"
 #include "messages/MessageText.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QImage>
+#include <QImageReader>
 #include <QLocale>
 #include <QLoggingCategory>
 #include <QMetaType>
@@ -307,8 +310,13 @@ QString ConversationUIMessageViewModel::attachmentImageSource() const {
     if (!m_attachmentData)
         return {};
     if (!m_attachmentImageSource) {
-        QImage image;
-        if (image.loadFromData(*m_attachmentData)) {
+        // Only the header is read: the view decodes the picture itself, and a
+        // header claiming a huge canvas is no picture to show.
+        QByteArray bytes = *m_attachmentData;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        if (reader.canRead() && BoundedImage::fits(reader.size())) {
             // A data URL lets a QML Image show the bytes without a file.
             QByteArray format = "png";
             if (m_attachmentData->startsWith("\xFF\xD8"))

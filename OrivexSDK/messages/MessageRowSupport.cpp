@@ -1,5 +1,6 @@
 #include "messages/MessageRowSupport.h"
 
+#include "client/BoundedImage.h"
 #include "client/OrivexConversation.h"
 #include "core/OriVexLocalization.h"
 #include "logging/Logger.h"
@@ -92,9 +93,10 @@ QUrl MessageRowSupport::attachmentThumbnail(ConversationUIMessageViewModel* row,
     key += QByteArray::number(side) + '/' + QByteArray::number(radius);
     if (const QUrl* cached = m_thumbnails.object(key))
         return *cached;
-    QImage image;
+    // The header is checked before any pixel is decoded (image bombs).
+    const QImage image = BoundedImage::decode(bytes);
     QUrl url;
-    if (image.loadFromData(bytes)) {
+    if (!image.isNull()) {
         const int pixels = 2 * side;
         const QImage filled =
             image.scaled(pixels, pixels, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);

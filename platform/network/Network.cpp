@@ -4,6 +4,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QThreadStorage>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -51,6 +52,8 @@ int NetworkError::code() const {
         return -999;
     case Kind::badServerResponse:
         return -1011;
+    case Kind::dataLengthExceedsMaximum:
+        return -1103;
     case Kind::other:
         return -1;
     }
@@ -108,6 +111,29 @@ bool carriesOnlyContentHeaders(const URLRequest& request) {
     return true;
 }
 
+// The body of one reply as it is read, against the request's limits.
+struct Transfer {
+    enum class Failure { none, tooLarge, deadline };
+    QByteArray body;
+    qint64 limit = 0;
+    Failure failure = Failure::none;
+
+    void drain(QNetworkReply* reply) {
+        if (failure != Failure::none)
+            return;
+        const qint64 available = reply->bytesAvailable();
+        if (available <= 0)
+            return;
+        if (available > limit - body.size()) {
+            failure = Failure::tooLarge;
+            body.clear();
+            reply->abort();
+            return;
+        }
+        body.append(reply->read(available));
+    }
+};
+
 // User information in a URL is a credential: error texts leave it out.
 QString describeURL(const QUrl& url) {
     return url.toString(QUrl::RemoveUserInfo);
@@ -140,14 +166,55 @@ QCoro::Task<NetworkResult> sendOnSharedSession(URLRequest request) {
     QNetworkReply* reply = sharedSession().sendCustomRequest(qrequest, request.httpMethod, request.httpBody);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> guard(
         reply, [](QNetworkReply* r) { r->deleteLater(); });
-    co_await reply;
 
+    // The body is drained as it arrives, so the reply never buffers more than
+    // one chunk and the count is exact. The handlers share the transfer
+    // state by pointer: none of them depends on this coroutine's frame.
+    auto transfer = std::make_shared<Transfer>();
+    transfer->limit = std::max<qint64>(0, request.maximumBodyBytes);
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, transfer] {
+        bool known = false;
+        const qint64 declared = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+        if (known && declared > transfer->limit && transfer->failure == Transfer::Failure::none) {
+            transfer->failure = Transfer::Failure::tooLarge;
+            reply->abort();
+        }
+    });
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, transfer] { transfer->drain(reply); });
+    if (const int deadlineMs = transferTimeoutMs(request.resourceTimeoutInterval); deadlineMs > 0) {
+        auto* deadline = new QTimer(reply);
+        deadline->setSingleShot(true);
+        QObject::connect(deadline, &QTimer::timeout, reply, [reply, transfer] {
+            if (transfer->failure == Transfer::Failure::none) {
+                transfer->failure = Transfer::Failure::deadline;
+                reply->abort();
+            }
+        });
+        deadline->start(deadlineMs);
+    }
+    co_await reply;
+    transfer->drain(reply);
+
+    if (transfer->failure == Transfer::Failure::tooLarge) {
+        throw NetworkError(NetworkError::Kind::dataLengthExceedsMaximum,
+                           QStringLiteral("The response from %1 is larger than %2 bytes")
+                               .arg(describeURL(request.url))
+                               .arg(transfer->limit),
+                           request.url);
+    }
+    if (transfer->failure == Transfer::Failure::deadline) {
+        throw NetworkError(NetworkError::Kind::timedOut,
+                           QStringLiteral("The request to %1 did not finish within %2 s")
+                               .arg(describeURL(request.url))
+                               .arg(request.resourceTimeoutInterval),
+                           request.url);
+    }
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->error() != QNetworkReply::NoError && status == 0) {
         throw NetworkError(kindFor(reply->error()), reply->errorString(), request.url);
     }
     NetworkResult result;
-    result.data = reply->readAll();
+    result.data = std::move(transfer->body);
     result.response.url = reply->url();
     result.response.statusCode = status;
     for (const auto& pair : reply->rawHeaderPairs())

@@ -16,13 +16,25 @@ namespace Kestrin {
 // A URL request as the platform's URL session takes it. A request without a
 // URL has an empty `url`. Header names compare case-insensitively.
 struct URLRequest {
+    static constexpr double kDefaultResourceTimeoutInterval = 300.0;
+    static constexpr qint64 kDefaultMaximumBodyBytes = 32LL * 1024 * 1024;
+
     enum class CachePolicy { useProtocolCachePolicy, reloadIgnoringLocalCacheData, returnCacheDataElseLoad };
 
     QUrl url;
     QByteArray httpMethod = QByteArrayLiteral("GET");
     QList<std::pair<QByteArray, QByteArray>> headers;
     QByteArray httpBody;
-    double timeoutInterval = 60.0; // seconds
+    // Seconds without any data before the request fails (an inactivity limit).
+    double timeoutInterval = 60.0;
+    // Seconds the whole exchange may take, however steadily data arrives; a
+    // value that is not a positive finite number sets no such limit.
+    double resourceTimeoutInterval = kDefaultResourceTimeoutInterval;
+    // The most body bytes the caller accepts. The body is counted while it
+    // arrives: a longer one (or a declared Content-Length over it) ends the
+    // transfer with NetworkError::Kind::dataLengthExceedsMaximum, so no more
+    // than this is ever held.
+    qint64 maximumBodyBytes = kDefaultMaximumBodyBytes;
     CachePolicy cachePolicy = CachePolicy::useProtocolCachePolicy;
 
     URLRequest() = default;
@@ -55,11 +67,21 @@ struct NetworkRequest {
     bool requiresAuthentication = false;
 };
 
-// Transport failure (no connection, time-out, unsupported URL, cancellation).
+// Transport failure (no connection, time-out, unsupported URL, cancellation,
+// a body over the request's limit).
 // HTTP error statuses are not failures of the transport.
 class NetworkError : public Error {
 public:
-    enum class Kind { badURL, unsupportedURL, timedOut, cannotConnect, cancelled, badServerResponse, other };
+    enum class Kind {
+        badURL,
+        unsupportedURL,
+        timedOut,
+        cannotConnect,
+        cancelled,
+        badServerResponse,
+        dataLengthExceedsMaximum,
+        other
+    };
     NetworkError(Kind kind, QString message, QUrl url = {})
         : m_kind(kind)
         , m_message(std::move(message))
@@ -87,7 +109,9 @@ using NetworkPtr = std::shared_ptr<Network>;
 
 // Sends one request on the calling thread's shared QNetworkAccessManager, the
 // stand-in for the platform's shared URL session. Throws NetworkError for
-// transport failures; any HTTP status is returned as received.
+// transport failures, for a body over `maximumBodyBytes` and for an exchange
+// that outlives `resourceTimeoutInterval`; any HTTP status is returned as
+// received.
 QCoro::Task<NetworkResult> sendOnSharedSession(URLRequest request);
 
 // The least `Network`: sends every request unchanged on the shared session.

@@ -293,6 +293,41 @@ Item {
             compare(findChild(list(), "orivex_bottom_spacer").height, 0)
         }
 
+        // While a new question scrolls the one before it up and out of the
+        // list, nothing of a user's bubble (its tail included) is painted
+        // outside the list: not over the top bar, not over the input below.
+        function test_4e_scrolledBubblesStayInsideTheList() {
+            toTheNewest()
+            const view = list()
+            const bubble = findChild(view, "orivex_end_user_message")
+            verify(bubble)
+            const fill = bubble.fill
+            const inside = view.mapToItem(window, 0, 0, view.width, view.height)
+            const strayPixels = () => {
+                const image = grabImage(window)
+                const found = []
+                for (let y = 0; y < image.height; y += 2) {
+                    for (let x = 0; x < image.width; x += 2) {
+                        if (x >= inside.x && x < inside.x + inside.width
+                                && y >= inside.y && y < inside.y + inside.height)
+                            continue
+                        if (Qt.colorEqual(image.pixel(x, y), fill))
+                            found.push(x + "," + y)
+                    }
+                }
+                return found
+            }
+            compare(strayPixels().length, 0, "bubble pixels outside the list before the question")
+            sendThroughInput("And who takes the notes?", "Ben takes the notes.")
+            // Frames all through the 0.5 s scroll and after it.
+            for (let frame = 0; frame < 16; ++frame) {
+                wait(50)
+                const stray = strayPixels()
+                compare(stray.length, 0, "bubble pixels outside the list in frame " + frame + ": "
+                        + stray.slice(0, 5).join(" "))
+            }
+        }
+
         function test_4d_pageKeysScrollTheList() {
             toTheNewest()
             const view = list()

@@ -5,10 +5,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
+
+#include <sys/stat.h>
 
 using namespace Orivex;
 using OrivexService::ParticipantRole;
@@ -444,6 +447,97 @@ private Q_SLOTS:
         Q_EMIT source.currentParticipantRoleChanged();
         QVERIFY(!model.isMultiModalEnabled());
         QTRY_VERIFY(model.isMultiModalEnabled());
+    }
+
+    // Picks that are no ordinary file of a fitting size: each is refused from
+    // its metadata, before anything is opened, so none can block (a FIFO
+    // with no writer) or read without end (/dev/zero); each ends with an
+    // error toast and an empty slot.
+    void hostilePicks_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("shape");
+        QTest::addColumn<QString>("toast");
+        QTest::addColumn<QString>("logged");
+        const QString tooLarge = "The file is too large to upload.";
+        const QString generic = "Something went wrong.";
+        for (const QString kind : {"photo", "video", "pdf", "audio"}) {
+            const QByteArray k = kind.toLatin1();
+            QTest::newRow(k + ", FIFO") << kind << "fifo" << generic << "not a regular file";
+            QTest::newRow(k + ", link to /dev/zero") << kind << "zero" << generic << "not a regular file";
+            QTest::newRow(k + ", empty file") << kind << "empty" << generic << "the file is empty";
+            QTest::newRow(k + ", sparse 10 GB") << kind << "sparse" << tooLarge << "";
+        }
+    }
+    void hostilePicks() {
+        QFETCH(QString, kind);
+        QFETCH(QString, shape);
+        QFETCH(QString, toast);
+        QFETCH(QString, logged);
+        const QString extension = QHash<QString, QString>{
+            {"photo", "jpg"},
+            {"video", "mp4"},
+            {"pdf", "pdf"},
+            {"audio", "wav"}}.value(kind);
+        const QString path = m_userDir.filePath(shape + "." + extension);
+        QFile::remove(path);
+        if (shape == "fifo") {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else if (shape == "zero") {
+            QVERIFY(QFile::link("/dev/zero", path));
+        } else {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            if (shape == "sparse")
+                QVERIFY(file.resize(10LL * 1024 * 1024 * 1024));
+        }
+        auto logger = std::make_shared<Kestrin::MemoryLogger>();
+        auto model = makeModel(logger);
+        const QUrl url = QUrl::fromLocalFile(path);
+        if (kind == "photo")
+            model->pickImageFile(url);
+        else if (kind == "video")
+            model->pickVideoFile(url);
+        else
+            model->pickDocument(url);
+        // Decided at once, on the calling thread.
+        QVERIFY(model->toastPresented());
+        QCOMPARE(model->toastStyle(), ToastStyle::Style::Error);
+        QCOMPARE(model->toastMessage(), toast);
+        QVERIFY(!model->hasAttachments());
+        QVERIFY(!model->isPreparingAttachment());
+        QVERIFY(!model->isPDFLargerThanLimit());
+        if (!logged.isEmpty())
+            QVERIFY2(logger->contains(logged), qPrintable(logged));
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(5000));
+        QVERIFY(copies().isEmpty());
+        QFile::remove(path);
+    }
+
+    // A file that is a FIFO by the time the worker opens it (swapped after
+    // the check) is refused by the worker without blocking.
+    void fileSwappedForAFifoAfterTheCheck() {
+        auto logger = std::make_shared<Kestrin::MemoryLogger>();
+        auto model = makeModel(logger);
+        QSignalSpy finished(model.get(), &OrivexMultiModalViewModel::preparationFinished);
+        const QString path = writeFile(m_userDir.filePath("swapped.pdf"), 100);
+        // Hold the pool so the copy cannot start before the swap. The gate is
+        // shared with the tasks: some may only start after this test ends.
+        auto gate = std::make_shared<QSemaphore>();
+        const int threads = QThreadPool::globalInstance()->maxThreadCount();
+        for (int i = 0; i < threads; ++i)
+            QThreadPool::globalInstance()->start([gate] { gate->acquire(); });
+        model->pickDocument(QUrl::fromLocalFile(path));
+        QVERIFY(model->isPreparingAttachment());
+        QVERIFY(QFile::remove(path));
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        gate->release(threads);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 5000);
+        QVERIFY(!model->hasPreviewPDF());
+        QVERIFY(logger->contains("MM - PDF data could not be read: not a regular file",
+                                 Kestrin::LogLevel::error));
+        QCOMPARE(model->toastMessage(), QStringLiteral("Something went wrong."));
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(5000));
+        QFile::remove(path);
     }
 };
 

@@ -1,8 +1,10 @@
 #include "media/AudioAttachmentModel.h"
 #include "media/AudioDuration.h"
 #include "media/AudioPlayerManager.h"
+#include "media/MediaFiles.h"
 #include "support/Await.h"
 #include "support/HttpTestServer.h"
+#include "support/StreamingHttpPeer.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -58,7 +60,9 @@ class TestAudioCache : public QObject {
 
 private Q_SLOTS:
     void init() {
+        manager->stop();
         manager->clearCache();
+        manager->setCacheLimit(AudioPlayerManager::kDefaultCacheLimitBytes);
         server.clearRequests();
     }
 
@@ -154,6 +158,53 @@ private Q_SLOTS:
         QCOMPARE(server.requests().size(), 2);
     }
 
+    // A clip body is bounded while it arrives: one that never ends, or is
+    // larger than a clip may be, fails without being held whole or cached.
+    void oversizedClipFailsWhileRead_data() {
+        QTest::addColumn<qint64>("sent"); // -1: never ends
+        QTest::newRow("endless body") << qint64(-1);
+        QTest::newRow("one byte over the clip limit") << MediaFiles::kAudioClipLimits.maximumBytes + 1;
+    }
+    void oversizedClipFailsWhileRead() {
+        QFETCH(qint64, sent);
+        StreamingHttpPeer peer;
+        StreamingHttpPeer::Script script;
+        script.bodyBytes = sent;
+        peer.on(u"/huge.wav"_s, script);
+        const QUrl hugeUrl = peer.url(u"/huge.wav"_s);
+        const auto result = awaitTask(manager->downloadAudio(hugeUrl, u"huge"_s), 30000);
+        QVERIFY(!result.has_value());
+        QVERIFY(!manager->cachedAudioData(hugeUrl).has_value());
+        QCOMPARE(manager->cachedBytes(), 0);
+        QVERIFY(!manager->isDownloadingAny());
+        if (sent < 0)
+            QTRY_COMPARE(peer.abandoned(u"/huge.wav"_s), 1);
+        QVERIFY(peer.bytesSent(u"/huge.wav"_s) < 2 * MediaFiles::kAudioClipLimits.maximumBytes);
+    }
+
+    // The cache holds at most its limit in bytes; the oldest clips go first.
+    void cacheIsBoundedOldestFirst() {
+        manager->setCacheLimit(2500);
+        for (const char* name : {"/c1.wav", "/c2.wav", "/c3.wav"})
+            server.on("GET", QString::fromLatin1(name),
+                      HttpTestServer::Reply{200, QByteArray(1000, name[2]), "audio/wav"});
+        for (const char* name : {"/c1.wav", "/c2.wav", "/c3.wav"})
+            QVERIFY(awaitTask(manager->downloadAudio(url(QString::fromLatin1(name)), u"c"_s)).has_value());
+        QCOMPARE(manager->cachedBytes(), 2000);
+        QVERIFY(!manager->cachedAudioData(url(u"/c1.wav"_s)).has_value());
+        QCOMPARE(manager->cachedAudioData(url(u"/c2.wav"_s)).value_or(QByteArray()), QByteArray(1000, '2'));
+        QCOMPARE(manager->cachedAudioData(url(u"/c3.wav"_s)).value_or(QByteArray()), QByteArray(1000, '3'));
+        manager->setCacheLimit(1000);
+        QCOMPARE(manager->cachedBytes(), 1000);
+        QVERIFY(manager->cachedAudioData(url(u"/c3.wav"_s)).has_value());
+        // A clip larger than the whole cache is returned and is then all it holds.
+        server.on("GET", u"/big.wav"_s, HttpTestServer::Reply{200, QByteArray(3000, 'b'), "audio/wav"});
+        QCOMPARE(awaitTask(manager->downloadAudio(url(u"/big.wav"_s), u"b"_s)).value_or(QByteArray()).size(),
+                 3000);
+        QCOMPARE(manager->cachedBytes(), 3000);
+        QVERIFY(!manager->cachedAudioData(url(u"/c3.wav"_s)).has_value());
+    }
+
     void unreachableServerFails() {
         const auto result = awaitTask(manager->downloadAudio(QUrl(u"http://127.0.0.1:9/x.wav"_s), u"x"_s));
         QVERIFY(!result.has_value());
@@ -230,12 +281,15 @@ private Q_SLOTS:
         const QByteArray first = wavClip(0.6);
         const QByteArray second = wavClip(0.4);
         manager->play(first, u"first"_s);
+        // Announced once the backend has loaded the clip, not before.
+        QVERIFY(!manager->hasLoadedClip());
+        QVERIFY(!manager->isPlaying());
+        if (!QTest::qWaitFor([&] { return manager->hasLoadedClip(); }, 5000))
+            QSKIP("the media backend cannot play here");
         QCOMPARE(manager->currentAudioId(), u"first"_s);
         QVERIFY(manager->isPlaying());
         QVERIFY(manager->isProgressTimerActive());
-        QTRY_VERIFY_WITH_TIMEOUT(manager->duration() > 0.5 || !manager->hasLoadedClip(), 5000);
-        if (!manager->hasLoadedClip())
-            QSKIP("the media backend cannot play here");
+        QTRY_VERIFY_WITH_TIMEOUT(manager->duration() > 0.5, 5000);
         manager->pause();
         QVERIFY(!manager->isPlaying());
         QVERIFY(!manager->isProgressTimerActive());
@@ -243,7 +297,8 @@ private Q_SLOTS:
         manager->play(first, u"first"_s); // resumes the kept player
         QVERIFY(manager->isPlaying());
         manager->play(second, u"second"_s); // stops the first
-        QCOMPARE(manager->currentAudioId(), u"second"_s);
+        QVERIFY(!manager->hasLoadedClip());
+        QTRY_COMPARE_WITH_TIMEOUT(manager->currentAudioId(), u"second"_s, 5000);
         QVERIFY(!manager->didFinishPlaying());
         QTRY_VERIFY_WITH_TIMEOUT(manager->didFinishPlaying(), 10000);
         QVERIFY(!manager->isPlaying());
@@ -253,11 +308,27 @@ private Q_SLOTS:
         QVERIFY(!manager->hasLoadedClip());
     }
 
+    // Bytes that are no audio announce nothing at all: the tiles never see
+    // the clip as current or playing, not even for a moment.
+    void bytesThatAreNoAudioLeaveTheManagerEmpty_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("text") << QByteArray("this is not audio");
+        QTest::newRow("zeros") << QByteArray(4096, '\0');
+        QTest::newRow("a truncated header") << wavClip(0.2).left(20);
+    }
     void bytesThatAreNoAudioLeaveTheManagerEmpty() {
-        manager->play("this is not audio", u"junk"_s);
-        QTRY_VERIFY_WITH_TIMEOUT(!manager->hasLoadedClip(), 5000);
+        QFETCH(QByteArray, bytes);
+        QSignalSpy playing(manager, &AudioPlayerManager::isPlayingChanged);
+        QSignalSpy current(manager, &AudioPlayerManager::currentAudioIdChanged);
+        QSignalSpy duration(manager, &AudioPlayerManager::durationChanged);
+        manager->play(bytes, u"junk"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!manager->isLoadingClip(), 10000);
+        QVERIFY(!manager->hasLoadedClip());
         QVERIFY(!manager->isPlaying());
         QCOMPARE(manager->duration(), 0.0);
+        QCOMPARE(playing.count(), 0);
+        QCOMPARE(current.count(), 0);
+        QCOMPARE(duration.count(), 0);
     }
 
     void pauseWithNothingLoadedOnlyClearsPlaying() {

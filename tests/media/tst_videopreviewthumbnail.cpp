@@ -102,9 +102,14 @@ void TestVideoPreviewThumbnail::urlGivesItsFrameAndBytesWin() {
     file.close();
     VideoPreviewThumbnail preview;
     preview.componentComplete();
+    // A local still may be read before setUrl returns, so the loading state
+    // is followed through its signal rather than sampled once.
+    QList<bool> loadingStates;
+    QObject::connect(&preview, &VideoPreviewThumbnail::loadingChanged, &preview,
+                     [&] { loadingStates.append(preview.loading()); });
     preview.setUrl(QUrl::fromLocalFile(file.fileName()));
-    QVERIFY(preview.loading());
     QTRY_VERIFY_WITH_TIMEOUT(!preview.loading(), 20000);
+    QCOMPARE(loadingStates, QList<bool>({true, false}));
     QImage frame = decode(preview.source());
     QVERIFY(!frame.isNull());
     QCOMPARE(frame.pixelColor(frame.width() / 2, frame.height() / 2), QColor(Qt::green));

@@ -10,9 +10,11 @@
 #include "support/HttpTestServer.h"
 #include "support/ImageBytes.h"
 #include "support/MjpegAvi.h"
+#include "support/StreamingHttpPeer.h"
 
 #include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QNetworkAccessManager>
@@ -60,6 +62,10 @@ private Q_SLOTS:
     void downloadNeedsASuccessStatus();
     void noNetworkOrNoUrlLoadsNothing();
     void defaultExtractorTakesTheFirstVideoFrame();
+    void stillImagesAreDecodedWithinBounds_data();
+    void stillImagesAreDecodedWithinBounds();
+    void downloadsAreBounded_data();
+    void downloadsAreBounded();
 };
 
 void TestVideoThumbnail::bytesGoThroughAFileOfOurOwnOffTheUiThread() {
@@ -149,6 +155,75 @@ void TestVideoThumbnail::defaultExtractorTakesTheFirstVideoFrame() {
     const QColor centre = frame.pixelColor(16, 12);
     QVERIFY(centre.green() > 140 && centre.red() < 70);
     QVERIFY(loader.pendingFiles().isEmpty());
+}
+
+// Still images are decoded by the loader itself, header first: one that
+// claims a huge canvas gives no frame (and is never handed to the media
+// backend); an ordinary one is fitted as a video frame would be.
+void TestVideoThumbnail::stillImagesAreDecodedWithinBounds_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QSize>("frame"); // invalid: no frame
+    const QByteArray bomb = TestSupport::pngClaimingSize(QSize(100000, 100000));
+    QTest::newRow("huge header, named as a picture") << bomb << u"bomb.png"_s << QSize();
+    QTest::newRow("huge header, named as a video") << bomb << u"clip.mp4"_s << QSize();
+    QTest::newRow("wide header over the bound")
+        << TestSupport::pngClaimingSize(QSize(1000000, 40)) << u"wide.png"_s << QSize();
+    QTest::newRow("ordinary picture")
+        << pngBytes(Qt::green, QSize(40, 20)) << u"still.png"_s << QSize(32, 16);
+}
+
+void TestVideoThumbnail::stillImagesAreDecodedWithinBounds() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, name);
+    QFETCH(QSize, frame);
+    VideoThumbnailLoader loader;
+    auto log = std::make_shared<ExtractorLog>();
+    loader.setFrameExtractor(recordingExtractor(log, QThread::currentThread()));
+    QElapsedTimer clock;
+    clock.start();
+    const QImage image = awaitTask(loader.thumbnailForData(bytes, name, QSize(16, 16)));
+    QCOMPARE(log->locations.size(), 1);
+    QCOMPARE(image.isNull(), !frame.isValid());
+    if (frame.isValid())
+        QCOMPARE(image.size(), frame);
+    QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(loader.pendingFiles().isEmpty());
+}
+
+// A video download is counted while it arrives and has a deadline: a body
+// with no end, or one that trickles in, gives no frame and no extraction.
+void TestVideoThumbnail::downloadsAreBounded_data() {
+    QTest::addColumn<qint64>("bodyBytes"); // -1: never ends
+    QTest::addColumn<int>("intervalMs");
+    QTest::addColumn<int>("chunkBytes");
+    QTest::newRow("endless body") << qint64(-1) << 0 << 64 * 1024;
+    QTest::newRow("over the size bound") << qint64(2 * 1024 * 1024) << 0 << 64 * 1024;
+    QTest::newRow("one byte at a time") << qint64(100000) << 100 << 1;
+}
+
+void TestVideoThumbnail::downloadsAreBounded() {
+    QFETCH(qint64, bodyBytes);
+    QFETCH(int, intervalMs);
+    QFETCH(int, chunkBytes);
+    StreamingHttpPeer peer;
+    StreamingHttpPeer::Script script;
+    script.bodyBytes = bodyBytes;
+    script.intervalMs = intervalMs;
+    script.chunkBytes = chunkBytes;
+    peer.on(u"/clip.mp4"_s, script);
+    QNetworkAccessManager network;
+    VideoThumbnailLoader loader;
+    loader.setNetworkAccessManager(&network);
+    loader.setDownloadLimits(1024 * 1024, 800);
+    QElapsedTimer clock;
+    clock.start();
+    const QImage image = awaitTask(loader.thumbnailForUrl(peer.url(u"/clip.mp4"_s), QSize(10, 10)));
+    QVERIFY(image.isNull());
+    QCOMPARE(loader.downloads(), 1);
+    QCOMPARE(loader.extractions(), 0);
+    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(peer.bytesSent(u"/clip.mp4"_s) < 8 * 1024 * 1024);
 }
 
 QTEST_MAIN(TestVideoThumbnail)

@@ -67,7 +67,6 @@ TestCase {
         verify(findChild(card, "errorIcon"))
         const message = findChild(card, "marvane_message_error")
         compare(message.text, data.shown)
-        compare(message.color, Theme.palette.error1)
     }
 
     function test_errorWithoutTextsDrawsNothing() {
@@ -213,5 +212,150 @@ TestCase {
         const view = loadedView(row, "marvane/formLink")
         verify(!findChild(view, "marvane_formlink_content"))
         compare(view.implicitHeight, 0)
+    }
+
+    // Items really drawn: effectively visible and not faded out up to `top`.
+    function shown(item, top) {
+        if (!item.visible || item.width <= 0 || item.height <= 0)
+            return false
+        for (let it = item; it && it !== top; it = it.parent) {
+            if (it.opacity <= 0)
+                return false
+        }
+        return true
+    }
+
+    function drawnTexts(item, top, into) {
+        if (item instanceof Text && item.text !== "" && shown(item, top))
+            into.push(item)
+        for (let i = 0; i < item.children.length; ++i)
+            drawnTexts(item.children[i], top, into)
+        return into
+    }
+
+    function contentCard(row) {
+        const components = findChild(row, "messageComponents")
+        verify(components, "the row has a content card")
+        const card = components.parent
+        verify(card.objectName.startsWith("card_"), card.objectName)
+        return card
+    }
+
+    // The row's header carries the agent's avatar and name; the processing
+    // content must not repeat them.
+    function test_processingShowsTheAvatarOnce_data() {
+        return [
+            { tag: "processing", definition: "marvane/chatResponseProcessing" },
+            { tag: "reset", definition: "marvane/chatReset" }
+        ]
+    }
+
+    function test_processingShowsTheAvatarOnce(data) {
+        const row = makeRow([{ definition: data.definition, properties: {} }])
+        const view = loadedView(row, data.definition)
+        const processing = findChild(view, "marvane_processing")
+        verify(processing)
+        compare(collect(row, "responseAvatar", []).filter(a => shown(a, row)).length, 1)
+        const header = findChild(row, "marvane_name")
+        verify(header && header.visible)
+        const ownName = findChild(processing, "processingAgentName")
+        verify(ownName)
+        verify(!ownName.visible, "the processing content repeats the agent's name")
+        // The steps start at the content's leading edge, not beside a hidden avatar.
+        const step = findChild(processing, "processingStep0")
+        compare(step.mapToItem(processing, 0, 0).x, 0)
+        // The group still names the agent for assistive technology.
+        compare(processing.Accessible.name, Theme.localized("QX_BOT_NAME"))
+    }
+
+    // Every drawn text lies inside the card behind it, clear of its edges by
+    // the padding, and the card holds no blank band below the last line.
+    function test_backgroundFitsItsContent_data() {
+        return [
+            { tag: "processing", definition: "marvane/chatResponseProcessing", properties: {}, padding: 12 },
+            { tag: "reset", definition: "marvane/chatReset", properties: {}, padding: 12 },
+            { tag: "status", definition: "marvane/chatResponseStatus",
+              properties: { text: "Checking the renewal dates" }, padding: 12 },
+            { tag: "long status", definition: "marvane/chatResponseStatus",
+              properties: { text: "Checking the renewal dates of every account that renews this quarter and next" },
+              padding: 12 },
+            { tag: "error", definition: "marvane/chatResponseError",
+              properties: { error: "Something went wrong while answering. Try again in a moment." }, padding: 12 }
+        ]
+    }
+
+    function test_backgroundFitsItsContent(data) {
+        const row = makeRow([{ definition: data.definition, properties: data.properties }])
+        const view = loadedView(row, data.definition)
+        // Let the first stage fade in.
+        wait(500)
+        waitForRendering(row)
+        const card = contentCard(row)
+        // The error bubble paints its own background inside the card.
+        const background = findChild(view, "card_error") || card
+        const texts = drawnTexts(view, row, [])
+        // The sparkle stars are drawn as glyphs too.
+        verify(texts.length > 0, "nothing drawn")
+        if (data.definition === "marvane/chatReset")
+            verify(findChild(view, "progressRowIndicator").visible)
+        let lowest = 0
+        const eps = 0.5
+        for (const text of texts) {
+            const r = text.mapToItem(background, 0, 0, text.width, text.height)
+            verify(r.y >= data.padding - 2 - eps, "'" + text.text + "' top " + r.y)
+            verify(r.y + r.height <= background.height - data.padding + eps + 2,
+                   "'" + text.text + "' bottom " + (r.y + r.height) + " in " + background.height)
+            verify(r.x >= data.padding - eps, "'" + text.text + "' left " + r.x)
+            verify(r.x + Math.min(r.width, text.contentWidth) <= background.width - data.padding + eps,
+                   "'" + text.text + "' right " + (r.x + text.contentWidth) + " in " + background.width)
+            lowest = Math.max(lowest, r.y + r.height)
+        }
+        // Up to a line's descent below the last glyph.
+        verify(background.height - lowest <= data.padding + 6,
+               "blank band of " + (background.height - lowest) + " below the content")
+        // The row's card ends with its content.
+        const cardRect = background.mapToItem(card, 0, 0, background.width, background.height)
+        verify(cardRect.y + cardRect.height <= card.height + eps)
+    }
+
+    // The processing card grows stage by stage instead of holding blank lines
+    // for the stages still to come.
+    function test_processingCardHoldsOnlyStartedStages() {
+        const row = makeRow([{ definition: "marvane/chatResponseProcessing", properties: {} }])
+        const view = loadedView(row, "marvane/chatResponseProcessing")
+        const processing = findChild(view, "marvane_processing")
+        const first = findChild(processing, "processingStep0")
+        tryCompare(first, "isAnimating", true)
+        for (let i = 1; i < 4; ++i)
+            verify(!findChild(processing, "processingStep" + i).visible, "stage " + i + " takes room before it starts")
+        const card = contentCard(row)
+        const bottom = first.mapToItem(card, 0, 0, first.width, first.height)
+        verify(card.height - (bottom.y + bottom.height) <= 12 + 2, "card " + card.height)
+    }
+
+    // The error text reads on its bubble in both palettes.
+    function test_errorTextContrast_data() {
+        return [ { tag: "light", dark: false }, { tag: "dark", dark: true } ]
+    }
+
+    function test_errorTextContrast(data) {
+        const before = Theme.dark
+        Theme.dark = data.dark
+        try {
+            const row = makeRow([{ definition: "marvane/chatResponseError", properties: { error: "The service is down." } }])
+            const view = loadedView(row, "marvane/chatResponseError")
+            const card = findChild(view, "card_error")
+            const message = findChild(card, "marvane_message_error")
+            compare(card.color, Theme.palette.errorContainer1)
+            verify(Theme.contrastRatio(message.color, card.color) >= 4.5,
+                   message.color + " on " + card.color + ": " + Theme.contrastRatio(message.color, card.color))
+            const icon = findChild(card, "errorIcon")
+            verify(Theme.contrastRatio(icon.color, card.color) >= 3, "icon " + icon.color)
+            // Where the error colour itself reads, it is kept.
+            if (Theme.contrastRatio(Theme.palette.error1, Theme.palette.errorContainer1) >= 4.5)
+                compare(message.color, Theme.palette.error1)
+        } finally {
+            Theme.dark = before
+        }
     }
 }

@@ -1,6 +1,7 @@
 #include "logging/Logger.h"
 #include "messages/ConversationUIMessageViewModel.h"
 #include "messages/MessageRowSupport.h"
+#include "support/ImageBytes.h"
 #include "theme/OrivexDefaultThemeManager.h"
 #include "theme/OrivexQmlTheme.h"
 
@@ -163,6 +164,24 @@ private Q_SLOTS:
         QCOMPARE(thumbnail.pixelColor(2, 100), QColor(Qt::red));
         QCOMPARE(thumbnail.pixelColor(0, 0).alpha(), 0);
         QCOMPARE(thumbnail.pixelColor(199, 199).alpha(), 0);
+    }
+
+    // An attachment whose header claims a huge canvas is no picture: no
+    // thumbnail is drawn and no image source is offered to the view.
+    void imageBombAttachmentShowsNothing() {
+        auto* support = MessageRowSupport::create(nullptr, nullptr);
+        ConversationMessage content;
+        content.isResponse = true;
+        content.attachmentData = TestSupport::pngClaimingSize(QSize(100000, 100000));
+        ConversationUIMessageViewModel row(content, MessageRowEnvironment{},
+                                           ConversationUIMessageViewModel::Flags{});
+        QVERIFY(support->attachmentThumbnail(&row, 100, 10).isEmpty());
+        QVERIFY(row.attachmentImageSource().isEmpty());
+        content.attachmentData = TestSupport::pngBytes(Qt::red, QSize(8, 8));
+        ConversationUIMessageViewModel fine(content, MessageRowEnvironment{},
+                                            ConversationUIMessageViewModel::Flags{});
+        QVERIFY(!support->attachmentThumbnail(&fine, 100, 10).isEmpty());
+        QVERIFY(fine.attachmentImageSource().startsWith(u"data:image/png;base64,"_s));
     }
 
     void builtInAvatarWithoutHostImages() {

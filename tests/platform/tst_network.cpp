@@ -1,6 +1,7 @@
 #include "network/Network.h"
 #include "support/Await.h"
 #include "support/HttpTestServer.h"
+#include "support/StreamingHttpPeer.h"
 
 #include <QCoro/QCoroTask>
 #include <QTcpServer>
@@ -68,6 +69,10 @@ bool hasHeader(const QByteArray& block, const QByteArray& name) {
     return false;
 }
 
+struct NetworkResultHolder {
+    Kestrin::NetworkResult value;
+};
+
 } // namespace
 
 class TestNetwork : public QObject {
@@ -82,6 +87,10 @@ private Q_SLOTS:
     void redirectToAnotherOrigin();
     void outOfRangeTimeoutsAreClamped_data();
     void outOfRangeTimeoutsAreClamped();
+    void bodyIsBoundedWhileRead_data();
+    void bodyIsBoundedWhileRead();
+    void wholeExchangeHasADeadline_data();
+    void wholeExchangeHasADeadline();
 };
 
 void TestNetwork::sendsMethodHeadersAndBody() {
@@ -206,6 +215,107 @@ void TestNetwork::outOfRangeTimeoutsAreClamped() {
     const auto result = awaitTask(network.data(Kestrin::NetworkRequest(request)));
     QCOMPARE(result.response.statusCode, 200);
     QCOMPARE(result.data, QByteArrayLiteral("ok"));
+}
+
+namespace {
+std::optional<Kestrin::NetworkError> failureOf(Kestrin::URLRequest request, NetworkResultHolder* result) {
+    Kestrin::SessionNetwork network;
+    try {
+        result->value = awaitTask(network.data(Kestrin::NetworkRequest(std::move(request))), 20000);
+    } catch (const Kestrin::NetworkError& e) {
+        return e;
+    }
+    return std::nullopt;
+}
+} // namespace
+
+// Bodies are counted as they arrive: one over the caller's limit fails before
+// more than about the limit is taken from the peer, whatever the peer
+// declares; a body at the limit passes whole.
+void TestNetwork::bodyIsBoundedWhileRead_data() {
+    QTest::addColumn<qint64>("declared"); // -1: no Content-Length
+    QTest::addColumn<qint64>("sent");     // -1: never ends
+    QTest::addColumn<bool>("accepted");
+    constexpr qint64 limit = 1024 * 1024;
+    QTest::newRow("endless, no length") << qint64(-1) << qint64(-1) << false;
+    QTest::newRow("endless, declared over the limit") << qint64(10'000'000'000) << qint64(-1) << false;
+    QTest::newRow("larger than declared") << qint64(1000) << limit * 3 << true;
+    QTest::newRow("one over, no length") << qint64(-1) << limit + 1 << false;
+    QTest::newRow("at the limit, no length") << qint64(-1) << limit << true;
+    QTest::newRow("at the limit, declared") << limit << limit << true;
+}
+
+void TestNetwork::bodyIsBoundedWhileRead() {
+    QFETCH(qint64, declared);
+    QFETCH(qint64, sent);
+    QFETCH(bool, accepted);
+    constexpr qint64 limit = 1024 * 1024;
+    StreamingHttpPeer peer;
+    StreamingHttpPeer::Script script;
+    if (declared >= 0)
+        script.declaredLength = declared;
+    script.bodyBytes = sent;
+    peer.on(QStringLiteral("/body"), script);
+    Kestrin::URLRequest request(peer.url(QStringLiteral("/body")));
+    request.maximumBodyBytes = limit;
+    NetworkResultHolder result;
+    const std::optional<Kestrin::NetworkError> error = failureOf(request, &result);
+    if (accepted) {
+        QVERIFY2(!error, error ? qPrintable(error->localizedDescription()) : "");
+        QCOMPARE(result.value.data.size(), declared >= 0 ? std::min(declared, sent) : sent);
+        QCOMPARE(result.value.data, QByteArray(result.value.data.size(), 'x'));
+        return;
+    }
+    QVERIFY(error);
+    QCOMPARE(error->kind(), Kestrin::NetworkError::Kind::dataLengthExceedsMaximum);
+    QCOMPARE(error->code(), -1103);
+    QVERIFY(error->localizedDescription().contains(QStringLiteral("larger than 1048576 bytes")));
+    // An endless transfer stopped: the peer sees the connection go.
+    if (sent < 0)
+        QTRY_COMPARE(peer.abandoned(QStringLiteral("/body")), 1);
+    QVERIFY2(peer.bytesSent(QStringLiteral("/body")) < 8 * limit,
+             qPrintable(QString::number(peer.bytesSent(QStringLiteral("/body")))));
+}
+
+// The inactivity time-out never fires for a peer that sends a byte now and
+// then; the overall deadline ends such an exchange.
+void TestNetwork::wholeExchangeHasADeadline_data() {
+    QTest::addColumn<double>("deadline");
+    QTest::addColumn<int>("bodyBytes");
+    QTest::addColumn<bool>("finishes");
+    QTest::newRow("dripping past the deadline") << 0.6 << 1000 << false;
+    QTest::newRow("dripping within the deadline") << 10.0 << 5 << true;
+    QTest::newRow("no deadline") << 0.0 << 5 << true;
+}
+
+void TestNetwork::wholeExchangeHasADeadline() {
+    QFETCH(double, deadline);
+    QFETCH(int, bodyBytes);
+    QFETCH(bool, finishes);
+    StreamingHttpPeer peer;
+    StreamingHttpPeer::Script script;
+    script.declaredLength = bodyBytes;
+    script.bodyBytes = bodyBytes;
+    script.chunkBytes = 1;
+    script.intervalMs = 100;
+    peer.on(QStringLiteral("/drip"), script);
+    Kestrin::URLRequest request(peer.url(QStringLiteral("/drip")));
+    request.timeoutInterval = 5.0;
+    request.resourceTimeoutInterval = deadline;
+    QElapsedTimer clock;
+    clock.start();
+    NetworkResultHolder result;
+    const std::optional<Kestrin::NetworkError> error = failureOf(request, &result);
+    if (finishes) {
+        QVERIFY2(!error, error ? qPrintable(error->localizedDescription()) : "");
+        QCOMPARE(result.value.data, QByteArray(bodyBytes, 'x'));
+        return;
+    }
+    QVERIFY(error);
+    QCOMPARE(error->kind(), Kestrin::NetworkError::Kind::timedOut);
+    QVERIFY(error->localizedDescription().contains(QStringLiteral("did not finish within 0.6 s")));
+    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+    QTRY_COMPARE(peer.abandoned(QStringLiteral("/drip")), 1);
 }
 
 QTEST_GUILESS_MAIN(TestNetwork)

@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QImage>
 #include <QSize>
+#include <QtEndian>
 
 namespace TestSupport {
 
@@ -16,6 +17,31 @@ inline QByteArray pngBytes(QColor color, QSize size = QSize(40, 20)) {
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// The CRC-32 that PNG chunks carry.
+inline quint32 pngCrc(const char* data, qsizetype size) {
+    quint32 crc = 0xFFFFFFFFu;
+    for (qsizetype i = 0; i < size; ++i) {
+        crc ^= quint8(data[i]);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// A small PNG whose header claims a canvas of `claimed` pixels (an image
+// bomb: a few hundred bytes that would decode to gigabytes). The header's
+// checksum is correct, so readers believe it.
+inline QByteArray pngClaimingSize(QSize claimed) {
+    QByteArray bytes = pngBytes(Qt::blue, QSize(4, 4));
+    // Signature (8), then the IHDR chunk: length (4), type (4), width, height.
+    const qsizetype ihdr = 8 + 4;
+    qToBigEndian<quint32>(quint32(claimed.width()), bytes.data() + ihdr + 4);
+    qToBigEndian<quint32>(quint32(claimed.height()), bytes.data() + ihdr + 8);
+    const quint32 crc = pngCrc(bytes.constData() + ihdr, 4 + 13); // type + data
+    qToBigEndian<quint32>(crc, bytes.data() + ihdr + 4 + 13);
     return bytes;
 }
 

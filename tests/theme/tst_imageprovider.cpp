@@ -4,6 +4,7 @@
 #include "support/Await.h"
 #include "support/HttpTestServer.h"
 #include "support/ImageBytes.h"
+#include "support/StreamingHttpPeer.h"
 #include "theme/IconLoader.h"
 
 #include <QBuffer>
@@ -123,6 +124,8 @@ private Q_SLOTS:
         QTest::newRow("html is not an image")
             << u"/page.html"_qs << int(DefaultImageProviderErrorCode::invalidImageData);
         QTest::newRow("oversized body") << u"/huge.png"_qs << int(DefaultImageProviderErrorCode::tooLarge);
+        QTest::newRow("small body claiming a huge canvas")
+            << u"/bomb.png"_qs << int(DefaultImageProviderErrorCode::invalidImageData);
     }
 
     void failures() {
@@ -138,8 +141,32 @@ private Q_SLOTS:
         html.contentType = QByteArrayLiteral("text/html");
         m_server.on("GET", u"/page.html"_qs, html);
         m_server.on("GET", u"/huge.png"_qs, png(pngBytes(Qt::green, QSize(400, 400))));
+        m_server.on("GET", u"/bomb.png"_qs, png(TestSupport::pngClaimingSize(QSize(100000, 100000))));
         DefaultImageProvider provider(m_network, credentials(), m_server.baseUrl(), 1024);
         QCOMPARE(int(failureOf(provider.fetchImageBy(m_server.baseUrl().toString() + path))), code);
+    }
+
+    // The limit holds while the body arrives: a body with no end (or one
+    // declaring gigabytes) is refused after about the limit, not read whole.
+    void bodyOverTheLimitIsRefusedWhileRead_data() {
+        QTest::addColumn<qint64>("declared"); // -1: none
+        QTest::newRow("endless, no length") << qint64(-1);
+        QTest::newRow("endless, declaring 1 GB") << qint64(1LL << 30);
+    }
+    void bodyOverTheLimitIsRefusedWhileRead() {
+        QFETCH(qint64, declared);
+        StreamingHttpPeer peer;
+        StreamingHttpPeer::Script script;
+        script.contentType = QByteArrayLiteral("image/png");
+        if (declared >= 0)
+            script.declaredLength = declared;
+        script.bodyBytes = -1;
+        peer.on(u"/endless.png"_qs, script);
+        DefaultImageProvider provider(m_network, {}, std::nullopt);
+        QCOMPARE(failureOf(provider.fetchImageBy(peer.url(u"/endless.png"_qs).toString())),
+                 DefaultImageProviderErrorCode::tooLarge);
+        QTRY_COMPARE(peer.abandoned(u"/endless.png"_qs), 1);
+        QVERIFY(peer.bytesSent(u"/endless.png"_qs) < 4 * DefaultImageProvider::kDefaultMaximumBytes);
     }
 
     void refusedBeforeAnyRequest_data() {

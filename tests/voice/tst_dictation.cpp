@@ -65,24 +65,33 @@ public:
 };
 
 // A recogniser whose results the test delivers through the kept handler.
+// The recogniser owns each task it hands out and may delete it at any time
+// (a stop does), so the test reads what a task saw from a record that
+// outlives it, never through a pointer to the task.
 class ScriptedRecognizer : public SpeechRecognizing {
 public:
-    struct Task : SpeechRecognitionTask {
+    struct TaskRecord {
         QByteArray audio;
         bool cancelled = false;
-        void append(const QByteArray& pcm) override { audio += pcm; }
+        bool released = false;
+    };
+    struct Task : SpeechRecognitionTask {
+        explicit Task(std::shared_ptr<TaskRecord> r)
+            : record(std::move(r)) {}
+        ~Task() override { record->released = true; }
+        std::shared_ptr<TaskRecord> record;
+        void append(const QByteArray& pcm) override { record->audio += pcm; }
         void endAudio() override {}
-        void cancel() override { cancelled = true; }
+        void cancel() override { record->cancelled = true; }
     };
     QList<ResultHandler> handlers;
-    QList<Task*> tasks;
+    QList<std::shared_ptr<TaskRecord>> tasks;
     bool isAvailable() const override { return true; }
     bool supportsOnDeviceRecognition() const override { return true; }
     std::unique_ptr<SpeechRecognitionTask> recognitionTask(ResultHandler handler) override {
         handlers.append(std::move(handler));
-        auto task = std::make_unique<Task>();
-        tasks.append(task.get());
-        return task;
+        tasks.append(std::make_shared<TaskRecord>());
+        return std::make_unique<Task>(tasks.last());
     }
     static SpeechRecognitionResult result(const QString& text, double timestamp, bool isFinal = false) {
         SpeechRecognitionResult r;
@@ -182,6 +191,7 @@ private Q_SLOTS:
         rig.recognizer->handlers.first()(ScriptedRecognizer::result(u"first words"_s, 0), nullptr);
         rig.dictation.stopTranscribing();
         QVERIFY(rig.recognizer->tasks.first()->cancelled);
+        QVERIFY(rig.recognizer->tasks.first()->released);
         QVERIFY(!rig.delegate->transcribing);
         rig.recognizer->handlers.first()(ScriptedRecognizer::result(u"first words late"_s, 0), nullptr);
         QCOMPARE(rig.delegate->text, u"first words"_s);

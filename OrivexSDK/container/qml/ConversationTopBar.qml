@@ -172,7 +172,7 @@ Rectangle {
         }
     }
 
-    ConversationOptionsMenu {
+    OrivexConversationOptions {
         id: optionsMenu
         parent: root.Window.window ? root.Window.window.contentItem : root
         viewModel: root.viewModel

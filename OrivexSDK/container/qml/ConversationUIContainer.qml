@@ -195,7 +195,7 @@ Rectangle {
         handler: _toast
     }
 
-    DeveloperSettingsScreen {
+    OrivexDebugSettings {
         id: developerSettings
         viewModel: root.viewModel
         width: root.width

@@ -1,12 +1,13 @@
 import QtQuick
-import QtQuick.Shapes
 
 // The outline of a chat bubble filled with `fillColor`: 18-point corners; a
 // user's bubble has a small tail at its bottom-right corner that reaches 4
 // points past the right edge.
-// The body is a plain rounded rectangle, drawn in the same frame as the text
-// it holds; only the tail is a path (no layer, so it has no frame of delay
-// either).
+// Everything is plain rectangles, drawn in the same frame as the text the
+// bubble holds. The tail is not a QtQuick.Shapes path on purpose: under the
+// software scene graph a Shape that a clipping ancestor (the message list)
+// hides completely is painted unclipped, so a bubble scrolled just out of the
+// list left its tail over the bar above it.
 Item {
     id: root
 
@@ -23,29 +24,43 @@ Item {
         antialiasing: true
     }
 
-    // The tail fills the bottom-right corner the rounded body leaves open and
-    // curls out past the edge.
-    Shape {
+    // The tail squares the bottom-right corner the rounded body leaves open
+    // and ends in a short flick out past the edge. It clips to its own box,
+    // which keeps the flick from showing below the bubble's bottom.
+    Item {
         objectName: "orivex_bubble_tail"
         visible: root.isFromUser && root.height >= root.r
         x: root.width - root.r
         y: root.height - root.r
-        width: root.r + 4
+        width: root.r + 5
         height: root.r
+        clip: true
 
-        ShapePath {
-            strokeWidth: -1
-            strokeColor: "transparent"
-            fillColor: root.fillColor
-            startX: 0
-            startY: 0
-
-            PathLine { x: root.r; y: 0 }
-            PathQuad { x: root.r - 4; y: root.r - 6; controlX: root.r; controlY: root.r - 6 }
-            PathQuad { x: root.r + 4; y: root.r - 2; controlX: root.r - 2; controlY: root.r - 2 }
-            PathQuad { x: root.r - 6; y: root.r; controlX: root.r + 2; controlY: root.r }
-            PathLine { x: 0; y: root.r }
-            PathLine { x: 0; y: 0 }
+        // The body's edge bends in to a notch 4 points inside it...
+        Rectangle {
+            width: root.r
+            height: root.r - 6
+            radius: 4
+            color: root.fillColor
+            antialiasing: true
+        }
+        Rectangle {
+            y: root.r - 7
+            width: root.r - 3
+            height: 7
+            color: root.fillColor
+        }
+        // ...below which the flick, a thin pill tilted upwards, runs out to
+        // its tip 4 points past the edge and 2 above the bottom.
+        Rectangle {
+            x: root.r - 7.85
+            y: root.r - 2.35
+            width: 12
+            height: 3
+            radius: 1.5
+            rotation: -15
+            color: root.fillColor
+            antialiasing: true
         }
     }
 }

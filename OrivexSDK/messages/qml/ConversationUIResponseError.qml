@@ -4,6 +4,8 @@ import Orivex.Theme
 // The bubble in place of a failed answer: the error icon level with the
 // middle of the first line of the error text, on the error container colour.
 // `error` is shown in preference to `text`; with neither nothing is drawn.
+// The error colour is used for the text and icon only where it reads on the
+// container (4.5:1); a palette whose pair falls short gets the readable ink.
 Item {
     id: root
 
@@ -15,6 +17,8 @@ Item {
     QtObject {
         id: _private
         readonly property var shown: (root.error !== undefined && root.error !== null) ? root.error : root.text
+        readonly property color ink: Theme.contrastRatio(Theme.palette.error1, Theme.palette.errorContainer1) >= 4.5
+                                     ? Theme.palette.error1 : Theme.readableOn(Theme.palette.errorContainer1)
     }
 
     objectName: "marvane_response"
@@ -37,7 +41,7 @@ Item {
             y: 12 + (metrics.height - height) / 2
             name: "utility/error"
             size: 20
-            color: Theme.palette.error1
+            color: _private.ink
             Accessible.ignored: true
         }
         FontMetrics {
@@ -56,7 +60,7 @@ Item {
             font: Theme.bodyScale2Regular
             lineHeight: metrics.height + 2
             lineHeightMode: Text.FixedHeight
-            color: Theme.palette.error1
+            color: _private.ink
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }

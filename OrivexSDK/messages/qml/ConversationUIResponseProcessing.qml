@@ -5,9 +5,14 @@ import Orivex.Messages
 // The agent's interim entry while it works: avatar, agent name and the four
 // processing stages fading in one after another, each finishing as the next
 // starts. After a reset a single step with only its indicator is shown.
+// Inside a chat row, whose header already shows the avatar and name, set
+// `showsAgent` false: only the steps are drawn. A stage takes room in the
+// list once it starts, so the list (and whatever is sized from it) grows
+// stage by stage instead of holding blank lines for the stages to come.
 Item {
     id: root
 
+    property bool showsAgent: true
     property bool sessionReset: false
     property real stageDuration: 5.0
     property real finishingStageDuration: 5.0
@@ -31,11 +36,15 @@ Item {
         y: 2
         width: root.width
         spacing: 12
-        OrivexVaelinAvatar { Accessible.ignored: true }
+        OrivexVaelinAvatar {
+            visible: root.showsAgent
+            Accessible.ignored: true
+        }
         Column {
             spacing: 4
             Text {
                 objectName: "processingAgentName"
+                visible: root.showsAgent
                 text: _private.agentName
                 textFormat: Text.PlainText
                 font.family: Theme.fontFamily
@@ -65,6 +74,7 @@ Item {
                         isVisible: root.visible
                         // Each stage fades in as its step starts.
                         opacity: root.sessionReset || step.isAnimating ? 1 : 0
+                        visible: root.sessionReset || step.isAnimating
                         Behavior on opacity { NumberAnimation { duration: 350 } }
                     }
                 }

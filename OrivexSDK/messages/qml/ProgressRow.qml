@@ -30,6 +30,9 @@ Row {
     }
 
     spacing: 8
+    // The line keeps its height without a text: the positioner skips an empty
+    // (zero-width) label, and the indicator hangs from the label's baseline.
+    height: Math.max(label.implicitHeight, label.baselineOffset + 1)
     opacity: !root.hideOnCompletion ? 1 : (_private.animationComplete ? 0 : (_private.isAnimating ? 1 : 0))
 
     Component.onCompleted: {

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QHash>
+#include <QTcpServer>
+#include <QUrl>
+#include <optional>
+
+class QTcpSocket;
+
+// A plain HTTP/1.1 peer on 127.0.0.1 that streams its bodies on a schedule:
+// bodies with no end, bodies larger than they declare, or one byte every so
+// often. (HttpTestServer answers with whole bodies only.) Unknown paths get
+// 404. Each connection is closed after its body.
+class StreamingHttpPeer : public QTcpServer {
+public:
+    struct Script {
+        int status = 200;
+        QByteArray contentType = QByteArrayLiteral("application/octet-stream");
+        // The Content-Length header sent; none sends no length (the body then
+        // ends when the connection closes).
+        std::optional<qint64> declaredLength;
+        // Bytes actually sent; negative for a body that never ends.
+        qint64 bodyBytes = 0;
+        // Bytes per write, and the pause between writes.
+        int chunkBytes = 64 * 1024;
+        int intervalMs = 0;
+        char fill = 'x';
+    };
+
+    StreamingHttpPeer();
+    ~StreamingHttpPeer() override;
+
+    void on(const QString& path, Script script);
+    QUrl url(const QString& path) const;
+    // Body bytes written so far on every connection for `path`.
+    qint64 bytesSent(const QString& path) const { return m_sent.value(path); }
+    // Connections for `path` the client closed before the body ended.
+    int abandoned(const QString& path) const { return m_abandoned.value(path); }
+
+private:
+    void accept(QTcpSocket* socket);
+    void start(QTcpSocket* socket, const QString& path);
+
+    QHash<QString, Script> m_scripts;
+    QHash<QString, qint64> m_sent;
+    QHash<QString, int> m_abandoned;
+};
