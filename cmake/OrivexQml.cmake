@@ -14,6 +14,8 @@
 #    C++ types with QML_ELEMENT / QML_SINGLETON in the library join the module.
 #    QML_IMPORTS names the URIs the module's QML imports (Orivex.Theme for
 #    every view module; added by default); their plugins are linked for you.
+#    DIR takes the sources from another folder and NO_INSTALL keeps the
+#    module out of the installed kit (the test and preview module).
 #    The plugin target is orivex_<name>plugin; its Q_IMPORT_QML_PLUGIN name is
 #    the URI with dots replaced by underscores plus "Plugin"
 #    (Orivex.Theme -> Orivex_ThemePlugin).
@@ -71,11 +73,14 @@ function(_orivex_plugin_class_of uri out)
 endfunction()
 
 function(orivex_add_qml_subsystem name)
-    cmake_parse_arguments(ARG "" "URI" "DEPS;QML_IMPORTS;PUBLIC_QML_IMPORTS" ${ARGN})
+    cmake_parse_arguments(ARG "NO_INSTALL" "URI;DIR" "DEPS;QML_IMPORTS;PUBLIC_QML_IMPORTS" ${ARGN})
     if(NOT ARG_URI)
         message(FATAL_ERROR "orivex_add_qml_subsystem(${name}): URI is required")
     endif()
     set(dir ${PROJECT_SOURCE_DIR}/OrivexSDK/${name})
+    if(ARG_DIR)
+        set(dir ${ARG_DIR})
+    endif()
     file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
     file(GLOB qml_files CONFIGURE_DEPENDS ${dir}/qml/*.qml)
     file(GLOB qml_resources CONFIGURE_DEPENDS
@@ -160,7 +165,9 @@ function(orivex_add_qml_subsystem name)
     set_property(GLOBAL PROPERTY ORIVEX_QML_PLUGIN_FOR_${ARG_URI} ${plugin})
 
     # Installed and exported with its plugin, resource objects and qmldir.
-    orivex_install_target(${target})
+    if(NOT ARG_NO_INSTALL)
+        orivex_install_target(${target})
+    endif()
 endfunction()
 
 # Collects the plugins and everything they depend on, in dependency order.

@@ -10,6 +10,7 @@
 #include "forms/EditTextModels.h"
 #include "forms/OrivexFormViewModel.h"
 #include "logging/Logger.h"
+#include "theme/EngineLogger.h"
 
 #include <QJsonObject>
 #include <QLoggingCategory>
@@ -64,28 +65,6 @@ std::optional<ZorbForm> readForm(const QVariant& value, const Kestrin::LoggerPtr
     }
 }
 
-// Keeps an engine's host logger; a child of the engine, gone with it.
-class FormsLoggerHolder : public QObject {
-public:
-    explicit FormsLoggerHolder(QQmlEngine* engine)
-        : QObject(engine) {
-        setObjectName(name());
-    }
-    static QString name() { return QStringLiteral("orivex_forms_logger"); }
-    static FormsLoggerHolder* of(const QObject* engine) {
-        if (!engine)
-            return nullptr;
-        for (QObject* child : engine->children()) {
-            if (child->objectName() == name()) {
-                if (auto* holder = dynamic_cast<FormsLoggerHolder*>(child))
-                    return holder;
-            }
-        }
-        return nullptr;
-    }
-    Kestrin::LoggerPtr logger;
-};
-
 QObject* owned(QObject* object, QObject* parent) {
     if (object && !parent)
         QQmlEngine::setObjectOwnership(object, QQmlEngine::JavaScriptOwnership);
@@ -104,15 +83,11 @@ OrivexFormsFactory* OrivexFormsFactory::create(QQmlEngine* engine, QJSEngine*) {
 }
 
 void OrivexFormsFactory::setLogger(QQmlEngine& engine, Kestrin::LoggerPtr logger) {
-    FormsLoggerHolder* holder = FormsLoggerHolder::of(&engine);
-    if (!holder)
-        holder = new FormsLoggerHolder(&engine);
-    holder->logger = std::move(logger);
+    EngineLogger::set(engine, std::move(logger));
 }
 
 Kestrin::LoggerPtr OrivexFormsFactory::loggerOf(const QQmlEngine* engine) {
-    const FormsLoggerHolder* holder = FormsLoggerHolder::of(engine);
-    return holder ? holder->logger : nullptr;
+    return EngineLogger::of(engine);
 }
 
 void OrivexFormsFactory::log(const QString& message) const {

@@ -1,6 +1,9 @@
 #include "SpeechSynthesizer.h"
 
 #include "logging/Logger.h"
+#include "theme/EngineLogger.h"
+
+#include <QQmlEngine>
 
 #include <QTextToSpeech>
 
@@ -35,7 +38,8 @@ bool SpeechSynthesizer::available() const {
 
 void SpeechSynthesizer::speak(const QString& text) {
     if (!available()) {
-        qCWarning(lcOrivexInput) << "No speech engine; nothing is spoken";
+        Kestrin::log(EngineLogger::of(qmlEngine(this)), Kestrin::LogLevel::warning,
+                     QStringLiteral("No speech engine; nothing is spoken"), lcOrivexInput());
         return;
     }
     m_synthesizer->say(text);

@@ -1,6 +1,7 @@
 #include "theme/OrivexQmlTheme.h"
 
 #include "core/OriVexLocalization.h"
+#include "theme/EngineLogger.h"
 #include "theme/HexColor.h"
 #include "theme/OrivexDefaultThemeManager.h"
 #include "theme/QuorIcons.h"
@@ -144,6 +145,12 @@ QString OrivexQmlTheme::standardIconFontFamily() const {
 
 QString OrivexQmlTheme::customIconFontFamily() const {
     return QuorFont::customFontName();
+}
+
+void OrivexQmlTheme::logWarning(const QString& message, const QString& category) const {
+    const QByteArray name = category.toLatin1();
+    Kestrin::log(EngineLogger::of(qmlEngine(this)), Kestrin::LogLevel::warning, message,
+                 Kestrin::categoryNamed(name.constData()));
 }
 
 QString OrivexQmlTheme::localized(const QString& key) const {

@@ -176,6 +176,10 @@ public:
     // The text for `key` used as a printf-style format over `arguments`.
     Q_INVOKABLE QString localizedWithFormat(const QString& key, const QVariantList& arguments) const;
     Q_INVOKABLE QColor hex(const QString& hex) const;
+    // Writes a warning of the kit's views (`category` such as "orivex.theme")
+    // to the host logger of this theme's engine, else to that Qt category.
+    Q_INVOKABLE void logWarning(const QString& message,
+                                const QString& category = QStringLiteral("orivex.theme")) const;
     // The glyph (one character) of a design-system icon name such as
     // "utility/down" or "utility:down"; the check mark for an unknown name.
     Q_INVOKABLE QString iconGlyph(const QString& name) const;

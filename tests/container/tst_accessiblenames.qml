@@ -3,6 +3,7 @@ import QtTest
 import Orivex.Theme
 import Orivex.Container
 import Orivex.Forms
+import Orivex.Preview
 
 // What a screen reader says on the chat screen: every control it can reach
 // has a spoken name from the text table, never a test identifier or a key.

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtTest
 import Orivex.Theme
 import Orivex.Container
+import Orivex.Preview
 
 // The agent selector of the top bar: it lists the agents, marks the current
 // one, closes without switching on the current row and switches on another;

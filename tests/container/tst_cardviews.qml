@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import Orivex.Theme
 import Orivex.Container
+import Orivex.Preview
 
 // The embeddable card and the response card views on preview conversations:
 // they draw the chat list's own row, keep to their height budgets and show

@@ -3,6 +3,7 @@ import QtTest
 import Orivex.Container
 import Orivex.Theme
 import Orivex.Messages
+import Orivex.Preview
 
 // The chat's input bar and picker sheets as the chat wires them: the chat's
 // switches, the camera, and the toasts of the attachment model and of the

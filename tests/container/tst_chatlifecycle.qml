@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Orivex.Container
+import Orivex.Preview
 
 // The chat screen tells its view model when it is on screen: hosts (a card, a
 // launcher) hide and show the same item, so "open" follows the item being

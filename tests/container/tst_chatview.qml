@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Orivex.Container
+import Orivex.Preview
 
 // The chat screen on a preview conversation: sending, the options menu and
 // the rules of scrolling the list.

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Orivex.Container
+import Orivex.Preview
 
 // The developer settings' pickers show the value the settings hold, also a
 // value set elsewhere that their list lacks.

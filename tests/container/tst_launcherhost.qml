@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import Orivex.Container
 import Orivex.Messages
+import Orivex.Preview
 
 // The launcher bar over a real chat view model: the faces follow the answer
 // indicator with its text, and the bar's taps reach the view model (focus,

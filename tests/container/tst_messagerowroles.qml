@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import Orivex.Container
 import Orivex.Messages
+import Orivex.Preview
 
 // The chat's rows drawn by the message module: each message row takes the
 // action-button layout and the selected agent from the chat list's roles;

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Orivex.Container
+import Orivex.Preview
 
 // Drags on the message list and the suggestion chips: pulling the content
 // down hides the chips, pushing it up brings them back, and so does the next

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Orivex.Container
+import Orivex.Preview
 
 // The suggested utterances above the input: shown while the input is empty,
 // a tapped chip empties the list, is sent and stays marked; the options

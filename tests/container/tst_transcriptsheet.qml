@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Orivex.Container
+import Orivex.Preview
 
 // The transcript sheet of the conversation options: a spinner while the
 // transcript downloads, then the document in the attachment viewer, whose

@@ -14,6 +14,21 @@ function(run)
 endfunction()
 
 run(${CMAKE_COMMAND} --install ${KIT_BINARY_DIR} --prefix ${prefix})
+# The previews of the view tests and the gallery stay out of the kit: no
+# header, library, QML module or type description of them is installed.
+file(GLOB_RECURSE preview_files ${prefix}/*Preview*)
+list(FILTER preview_files EXCLUDE REGEX "VideoPreviewThumbnail")
+file(GLOB_RECURSE type_files ${prefix}/*.qmltypes)
+foreach(f ${type_files})
+    file(STRINGS ${f} hits REGEX "OrivexChatPreview|MessageRowPreview")
+    if(hits)
+        list(APPEND preview_files ${f})
+    endif()
+endforeach()
+if(preview_files)
+    list(JOIN preview_files "\n  " listed)
+    message(FATAL_ERROR "the installed kit ships preview code:\n  ${listed}")
+endif()
 run(${CMAKE_COMMAND} -S ${HOST_SOURCE_DIR} -B ${host_build} -G ${GENERATOR}
     -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O0 -g0" -DCMAKE_PREFIX_PATH=${prefix})
 run(${CMAKE_COMMAND} --build ${host_build})

@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import Orivex.Theme
 import Orivex.Messages
+import Orivex.Preview
 
 // An agent answer as a person uses it: select its text and tap its links,
 // watch the status line while the agent works, see the PDF card, press the

@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import Orivex.Theme
 import Orivex.Messages
+import Orivex.Preview
 
 // The chat rows as a person uses them: rate an answer (a double tap sends one
 // rating, a second tap withdraws it), copy it, tap an action button (the row

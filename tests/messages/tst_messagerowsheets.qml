@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import Orivex.Theme
 import Orivex.Messages
+import Orivex.Preview
 
 // What a row opens and how it moves: the reason form of a dislike, the
 // view-all sheet, the attachment viewers, the roll when a chat-status banner

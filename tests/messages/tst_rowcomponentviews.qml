@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import Orivex.Theme
 import Orivex.Messages
+import Orivex.Preview
 
 // The status, processing, reset and error components as a chat row shows
 // them: each loaded through the row's own view provider into the views of the

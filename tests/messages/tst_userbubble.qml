@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import Orivex.Theme
 import Orivex.Messages
+import Orivex.Preview
 
 // The user's side of a chat row: the preview of what was sent (audio, PDF,
 // image or video, each chosen from the message's attachment), the text

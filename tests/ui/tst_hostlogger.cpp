@@ -18,6 +18,7 @@
 #include <QQuickItem>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
+#include <cstdio>
 
 Q_IMPORT_QML_PLUGIN(Orivex_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Orivex_ContainerPlugin)
@@ -92,6 +93,8 @@ struct Fixture {
         QQmlComponent component(&engine);
         component.setData(source, QUrl(u"qrc:/hostlogger/Driver.qml"_s));
         std::unique_ptr<QObject> object(component.create());
+        if (!object)
+            std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
         return object != nullptr;
     }
 };
@@ -126,6 +129,8 @@ void TestHostLogger::everySubsystemsLineReachesTheHost_data() {
                                     << u"orivex.components"_s;
     QTest::newRow("message link") << u"message link"_s << u"Ignoring a link with an unsupported scheme"_s
                                   << warning << u"orivex.messages"_s;
+    QTest::newRow("theme button") << u"button action throws"_s << u"Action button: Error: refused"_s
+                                  << warning << u"orivex.theme"_s;
     QTest::newRow("dictation") << u"dictation"_s << u"Dictation did not start"_s << error
                                << u"orivex.container"_s;
 }
@@ -166,6 +171,15 @@ void TestHostLogger::everySubsystemsLineReachesTheHost() {
             "ComponentView { viewProvider: hostProvider;"
             " component: ({ id: 'c1', definition: 'marvane/richText', properties: { value: 'x' } }) }"));
         f.engine.rootContext()->setContextProperty(u"hostProvider"_s, nullptr);
+    } else if (driver == u"button action throws") {
+        QVERIFY(f.runQml(
+            "import QtQuick\nimport Orivex.Theme\n"
+            "OrivexButton { id: button; title: 'Go'; viewModel: QtObject { property bool disabled: false;"
+            " property bool isButtonTapped: false; property bool dragInProgress: false }"
+            " action: function() { throw new Error('refused') }\n"
+            " Component.onCompleted: { for (let i = 0; i < button.children.length; ++i)"
+            " if (button.children[i].objectName === 'actionButtonMouseArea')"
+            " button.children[i].clicked(null) } }"));
     } else if (driver == u"message link") {
         MessageRowEnvironment environment;
         environment.session = f.conversation;

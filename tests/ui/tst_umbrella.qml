@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Orivex
+import Orivex.Preview
 
 // One import gives a host the kit's view types: the chat screen, its list
 // rows and the views of the other modules.

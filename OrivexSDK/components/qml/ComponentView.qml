@@ -1,5 +1,6 @@
 import QtQuick
 import Orivex.Components
+import Orivex.Theme
 
 // One component of a message. Asks the view provider (the host's hook first,
 // then the built-in views) which view draws the component's definition and
@@ -91,7 +92,7 @@ Item {
             if (root.viewProvider && typeof root.viewProvider.logError === "function")
                 root.viewProvider.logError(message)
             else
-                console.warn(message)
+                Theme.logWarning(message, "orivex.components")
         }
     }
 }

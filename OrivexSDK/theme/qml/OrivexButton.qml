@@ -67,7 +67,7 @@ Item {
             try {
                 result = root.action()
             } catch (e) {
-                console.warn("Action button:", e)
+                Theme.logWarning("Action button: " + e)
                 complete()
                 return
             }

@@ -1,6 +1,7 @@
 import QtQuick
 import Orivex.Theme
 import Orivex.Container
+import Orivex.Preview
 
 // A secure form the agent sent: its link was tapped, the form's fields cover
 // the chat and the top bar shows the form's title with Cancel.

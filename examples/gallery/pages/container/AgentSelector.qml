@@ -1,6 +1,7 @@
 import QtQuick
 import Orivex.Theme
 import Orivex.Container
+import Orivex.Preview
 
 // The agent selector sheet over the chat, three agents, the current marked.
 Item {

@@ -1,6 +1,7 @@
 import QtQuick
 import Orivex.Theme
 import Orivex.Container
+import Orivex.Preview
 
 // The agent selector sheet with more agents than fit: the header stays, the
 // list scrolls inside the window.

@@ -1,6 +1,7 @@
 import QtQuick
 import Orivex.Theme
 import Orivex.Container
+import Orivex.Preview
 
 // The embeddable card on the host's surface: a long answer (Markdown) cut to
 // the height budget with the footer, a short answer without a footer, and

@@ -1,6 +1,7 @@
 import QtQuick
 import Orivex.Theme
 import Orivex.Container
+import Orivex.Preview
 
 // The developer settings over the chat.
 Item {

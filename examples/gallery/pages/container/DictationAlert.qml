@@ -1,6 +1,7 @@
 import QtQuick
 import Orivex.Theme
 import Orivex.Container
+import Orivex.Preview
 
 // The chat after the microphone was refused: the permission alert over it.
 Item {

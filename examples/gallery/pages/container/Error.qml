@@ -1,6 +1,7 @@
 import QtQuick
 import Orivex.Theme
 import Orivex.Container
+import Orivex.Preview
 
 // The chat screen whose session could not start.
 Item {

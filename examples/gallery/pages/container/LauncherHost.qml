@@ -1,6 +1,7 @@
 import QtQuick
 import Orivex.Theme
 import Orivex.Container
+import Orivex.Preview
 
 // The launcher a host places on its own screen, over three real chats: the
 // ask bar, the ask bar of a host that blocks the microphone, and the settled

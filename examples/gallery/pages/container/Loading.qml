@@ -1,6 +1,7 @@
 import QtQuick
 import Orivex.Theme
 import Orivex.Container
+import Orivex.Preview
 
 // The chat screen before it is bound to its conversation.
 Item {

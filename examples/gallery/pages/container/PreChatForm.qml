@@ -1,6 +1,7 @@
 import QtQuick
 import Orivex.Theme
 import Orivex.Container
+import Orivex.Preview
 
 // A pre-chat form the agent sent at the start: it opens at once over the
 // chat, with what the customer typed so far.

@@ -1,6 +1,7 @@
 import QtQuick
 import Orivex.Theme
 import Orivex.Container
+import Orivex.Preview
 
 // Response cards: a collapsible card with a long Markdown answer (cut with
 // the fade and the toggle) and a fixed card with a short one.

@@ -1,6 +1,7 @@
 import QtQuick
 import Orivex.Theme
 import Orivex.Container
+import Orivex.Preview
 
 // The pre-chat form sent before the chat, read again from the options:
 // the form left the message list and opens read-only.

@@ -1,6 +1,7 @@
 import QtQuick
 import Orivex.Theme
 import Orivex.Container
+import Orivex.Preview
 
 // The conversation's transcript, downloaded from the options, in the
 // attachment viewer.

@@ -1,6 +1,7 @@
 import QtQuick
 import Orivex.Theme
 import Orivex.Messages
+import Orivex.Preview
 
 // Files in an agent answer: a PDF card, and an image thumbnail.
 Rectangle {

@@ -1,6 +1,7 @@
 import QtQuick
 import Orivex.Theme
 import Orivex.Messages
+import Orivex.Preview
 
 // An answer that arrived with the chat-status banner, after its roll-in.
 Rectangle {

@@ -1,6 +1,7 @@
 import QtQuick
 import Orivex.Theme
 import Orivex.Messages
+import Orivex.Preview
 
 // Chat rows whose components are drawn through the rows' own view provider:
 // a failed answer's error bubble, the processing stages, a reset, the status

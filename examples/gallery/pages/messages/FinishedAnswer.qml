@@ -1,6 +1,7 @@
 import QtQuick
 import Orivex.Theme
 import Orivex.Messages
+import Orivex.Preview
 
 // A finished answer: Markdown with inline citation links, the citations
 // card, action buttons and the like, dislike and copy row.

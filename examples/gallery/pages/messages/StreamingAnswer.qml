@@ -1,6 +1,7 @@
 import QtQuick
 import Orivex.Theme
 import Orivex.Messages
+import Orivex.Preview
 
 // An answer while the agent works: first its processing stage with the
 // sparkle stars, then the text as it streams in (no utility row yet).

@@ -1,6 +1,7 @@
 import QtQuick
 import Orivex.Theme
 import Orivex.Messages
+import Orivex.Preview
 
 // An answer the service flagged as not content-safe carries the notice card.
 Rectangle {

@@ -1,6 +1,7 @@
 import QtQuick
 import Orivex.Theme
 import Orivex.Messages
+import Orivex.Preview
 
 // The user's own messages: a text to the AI agent (no delivery line), one
 // sent while a human agent was connected (with its delivery line), a photo,

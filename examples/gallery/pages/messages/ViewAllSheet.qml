@@ -1,6 +1,7 @@
 import QtQuick
 import Orivex.Theme
 import Orivex.Messages
+import Orivex.Preview
 
 // The view-all sheet of an answer: the full list under the form's title.
 Rectangle {

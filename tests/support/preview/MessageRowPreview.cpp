@@ -1,4 +1,4 @@
-#include "messages/MessageRowPreview.h"
+#include "preview/MessageRowPreview.h"
 
 #include "components/ComponentVariant.h"
 

@@ -1,4 +1,4 @@
-#include "container/OrivexChatPreview.h"
+#include "preview/OrivexChatPreview.h"
 
 #include "agentservice/EventCoding.h"
 #include "agentservice/InProcessOrivexService.h"
