@@ -63,7 +63,10 @@ private Q_SLOTS:
     void localRouteCopyTextOncePerComponent();
     void localRouteRecordList();
     void serverRouteRecordListFetchesItemType();
+    void serverRouteStreamedListMapsLikeEachValue_data();
     void serverRouteStreamedListMapsLikeEachValue();
+    void serverRouteFlatRecordsWalkedByField_data();
+    void serverRouteFlatRecordsWalkedByField();
     void itemTypeFailureFallsBackToLocalRoute();
     void serverRouteNestedObjectWalk();
     void followUpActionsMerged();
@@ -257,30 +260,45 @@ QJsonObject accountRecord(int i, bool complete) {
 }
 } // namespace
 
+void TypeMapperRoutesTest::serverRouteStreamedListMapsLikeEachValue_data() {
+    QTest::addColumn<qsizetype>("first");
+    QTest::addColumn<bool>("streamed");
+    QTest::newRow("one record, complete") << qsizetype(1) << false;
+    QTest::newRow("streamed from one record") << qsizetype(1) << true;
+    QTest::newRow("streamed from two records") << qsizetype(2) << true;
+}
+
 // A record list streamed record by record: the open record first arrives
 // without its object info, then complete; the list grows and once shrinks. At every
 // step the element components are exactly those of the value's elements with
 // the current count; a complete record keeps its component's id from one step
 // to the next; a message answered earlier is not changed by later steps.
+// A list of one record maps to one element component like any longer list.
 void TypeMapperRoutesTest::serverRouteStreamedListMapsLikeEachValue() {
+    QFETCH(qsizetype, first);
+    QFETCH(bool, streamed);
     RoutePeer peer;
     peer.typeFixtures.insert(s("propertyType/ns__AccountList"), s("typedefs_records.json"));
     peer.typeFixtures.insert(s("propertyType/flarion__recordInfoType"), s("typedefs_recordinfo_item.json"));
     const auto mapper = peer.mapper(false);
 
     QList<QJsonArray> steps;
-    QJsonArray records{accountRecord(100, true), accountRecord(101, true)};
+    QJsonArray records;
+    for (qsizetype i = 0; i < first; ++i)
+        records.append(accountRecord(int(100 + i), true));
     steps.append(records);
-    for (int i = 2; i < 8; ++i) {
+    for (int i = int(first); streamed && i < 8; ++i) {
         records.append(accountRecord(i, false));
         steps.append(records);
         records.replace(i, accountRecord(i, true));
         steps.append(records);
     }
-    records.removeLast();
-    steps.append(records);
-    records.replace(2, accountRecord(20, true));
-    steps.append(records);
+    if (streamed) {
+        records.removeLast();
+        steps.append(records);
+        records.replace(2, accountRecord(20, true));
+        steps.append(records);
+    }
 
     QList<OrivexMessage> answered;
     QList<qsizetype> answeredCounts;
@@ -316,6 +334,49 @@ void TypeMapperRoutesTest::serverRouteStreamedListMapsLikeEachValue() {
         for (const OrivexComponent& element : answered.at(m).components.first().subComponents)
             QCOMPARE(element.properties.value(s("listCount")).toLongLong(), answeredCounts.at(m));
     }
+}
+
+void TypeMapperRoutesTest::serverRouteFlatRecordsWalkedByField_data() {
+    QTest::addColumn<qsizetype>("count");
+    QTest::newRow("one record") << qsizetype(1);
+    QTest::newRow("two records") << qsizetype(2);
+}
+
+// Records without object info hold no nested object, so the schema walk of
+// the full mapper succeeds on them: every field becomes a component of the
+// root definition, whatever the number of records, and the item type is not
+// asked for. A record with object info makes the walk fail (no view
+// definition for the nested object) and the list maps to element components.
+void TypeMapperRoutesTest::serverRouteFlatRecordsWalkedByField() {
+    QFETCH(qsizetype, count);
+    RoutePeer peer;
+    peer.typeFixtures.insert(s("propertyType/ns__AccountList"), s("typedefs_records.json"));
+    peer.typeFixtures.insert(s("propertyType/flarion__recordInfoType"), s("typedefs_recordinfo_item.json"));
+    const auto mapper = peer.mapper(false);
+
+    QJsonArray records;
+    QVariantList fields;
+    for (qsizetype i = 0; i < count; ++i) {
+        const QJsonObject record = accountRecord(int(100 + i), false);
+        records.append(record);
+        fields << record.value(s("id")).toString() << record.value(s("title")).toString();
+    }
+    const InformMessage answer =
+        inform("m-flat", "Flat",
+               {SourceTypeMessage(s("ns__AccountList"), std::nullopt, JSEncodableValue(QJsonValue(records)),
+                                  std::nullopt)});
+    const OrivexMessage message = mapWith(mapper, responseFor(answer));
+
+    QCOMPARE(peer.requestedDescriptors(), QStringList{s("propertyType/ns__AccountList")});
+    QCOMPARE(definitionsOf(message.components), QStringList{s("marvane/list")});
+    const QList<OrivexComponent>& children = message.components.first().subComponents;
+    QVariantList values;
+    for (const OrivexComponent& child : children) {
+        QCOMPARE(child.definition, s("marvane/list"));
+        QCOMPARE(child.properties.keys(), QStringList{s("value")});
+        values.append(child.properties.value(s("value")));
+    }
+    QCOMPARE(values, fields);
 }
 
 void TypeMapperRoutesTest::itemTypeFailureFallsBackToLocalRoute() {
