@@ -146,7 +146,8 @@ void MergeAndRepair(benchmark::State& state) {
     benchmark::DoNotOptimize(shown);
 }
 
-void Mapping(benchmark::State& state) {
+// The full type mapper over the record-list fixtures, answered in process.
+std::shared_ptr<FullTypeMapper> recordListMapper() {
     auto network = std::make_shared<FixtureNetwork>();
     network->bodies.insert(QStringLiteral("propertyType/ns__AccountList"),
                            typeMappingFixture(QStringLiteral("typedefs_records.json")));
@@ -155,7 +156,11 @@ void Mapping(benchmark::State& state) {
     auto credentials = std::make_shared<StaticCredentialProvider>(QMap<QString, QString>{});
     auto api = std::make_shared<TypeMappingAPI>(network, credentials, nullptr, nullptr,
                                                 QUrl(QStringLiteral("https://platform.example")));
-    auto mapper = std::make_shared<FullTypeMapper>(api, nullptr, nullptr);
+    return std::make_shared<FullTypeMapper>(api, nullptr, nullptr);
+}
+
+void Mapping(benchmark::State& state) {
+    auto mapper = recordListMapper();
 
     ChunkStore store;
     store.append(typedChunk(streamText().left(state.range(0)), 0));
@@ -177,15 +182,7 @@ void Mapping(benchmark::State& state) {
 // and maps the merged response (only the mapping is timed). The message of
 // the chunk before is still held, as the message list holds it.
 void MappingStreamed(benchmark::State& state) {
-    auto network = std::make_shared<FixtureNetwork>();
-    network->bodies.insert(QStringLiteral("propertyType/ns__AccountList"),
-                           typeMappingFixture(QStringLiteral("typedefs_records.json")));
-    network->bodies.insert(QStringLiteral("propertyType/flarion__recordInfoType"),
-                           typeMappingFixture(QStringLiteral("typedefs_recordinfo_item.json")));
-    auto credentials = std::make_shared<StaticCredentialProvider>(QMap<QString, QString>{});
-    auto api = std::make_shared<TypeMappingAPI>(network, credentials, nullptr, nullptr,
-                                                QUrl(QStringLiteral("https://platform.example")));
-    auto mapper = std::make_shared<FullTypeMapper>(api, nullptr, nullptr);
+    auto mapper = recordListMapper();
 
     const QString& text = streamText();
     qsizetype at = state.range(0);
