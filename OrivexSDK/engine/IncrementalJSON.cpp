@@ -33,6 +33,48 @@ bool isJSONWhitespace(char16_t c) {
     return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
 }
 
+// Appends `added` to the string at `index` of `container`, which holds `had`
+// code units of it, where its bytes lie: only when nothing else shares the
+// container (an answer that is held never changes) and the string's bytes
+// end the container's byte store. False when it cannot; nothing changed then.
+bool growStringElement(QCborContainerPrivate* container, qsizetype index, qsizetype had, QStringView added) {
+    if (!container || container->ref.loadRelaxed() != 1 || index < 0 || index >= container->elements.size())
+        return false;
+    QtCbor::Element& element = container->elements[index];
+    using Flag = QtCbor::Element::ValueFlag;
+    if (element.type != QCborValue::String || !(element.flags & Flag::HasByteData))
+        return false;
+    const bool utf16 = element.flags & Flag::StringIsUtf16;
+    if (!utf16 && !(element.flags & Flag::StringIsAscii))
+        return false;
+    const qsizetype offset = qsizetype(element.value);
+    const auto* block = container->byteData(element);
+    const qsizetype bytes = block->len;
+    if (offset + qsizetype(sizeof(QtCbor::ByteData)) + bytes != container->data.size() ||
+        bytes != (utf16 ? 2 * had : had))
+        return false;
+    if (!utf16) {
+        for (const QChar c : added) {
+            if (c.unicode() >= 0x80)
+                return false; // stored as ASCII: taken again as UTF-16
+        }
+    }
+    const qsizetype grow = utf16 ? 2 * added.size() : added.size();
+    // QByteArray grows its capacity geometrically, so appending costs the
+    // appended text, amortised.
+    container->data.resize(container->data.size() + grow);
+    char* end = container->data.data() + offset + qsizetype(sizeof(QtCbor::ByteData)) + bytes;
+    if (utf16) {
+        std::memcpy(end, added.utf16(), size_t(grow));
+    } else {
+        for (qsizetype i = 0; i < added.size(); ++i)
+            end[i] = char(added[i].unicode());
+    }
+    reinterpret_cast<QtCbor::ByteData*>(container->data.data() + offset)->len = bytes + grow;
+    container->usedData += grow;
+    return true;
+}
+
 } // namespace
 
 QJsonObject IncrementalJSON::buildObject(const std::vector<Member>& members) {
@@ -75,6 +117,8 @@ void IncrementalJSON::reset() noexcept {
     m_lastBuffer = 1;
     m_top = Top::Empty;
     m_topValue = QJsonValue();
+    m_topStrings[0] = TopString();
+    m_topStrings[1] = TopString();
     m_token = Token::None;
     m_stringIsKey = false;
     m_string.resize(0);
@@ -290,6 +334,10 @@ bool IncrementalJSON::closeString() {
         level.slot = Slot::ObjectColon;
     } else {
         valueCompleted(QJsonValue(m_string), m_string.size());
+        if (m_levels.empty()) {
+            m_topStrings[0] = TopString();
+            m_topStrings[1] = TopString();
+        }
     }
     m_string.resize(0);
     return true;
@@ -752,6 +800,7 @@ void IncrementalJSON::retract(const Level& level, Buffer& buffer) {
     if (!buffer.provisional)
         return;
     buffer.provisional = false;
+    buffer.placeholder = false;
     buffer.garbage += buffer.provisionalChars;
     if (!level.isObject) {
         buffer.array.removeLast();
@@ -764,6 +813,43 @@ void IncrementalJSON::retract(const Level& level, Buffer& buffer) {
         buffer.displaced.reset();
     } else {
         buffer.object.remove(buffer.provisionalKey);
+    }
+}
+
+void IncrementalJSON::release(const Level& level, Buffer& buffer, bool openShows) {
+    // Taking an object's open member out moves every member after it in Qt's
+    // sorted member table, and adding it back moves them again. When its key
+    // gets a value again in this answer, because the member completed since
+    // or is still the open one, its value is set to null where it stands
+    // instead: that lets go of what the value held (an inner container is
+    // then no longer shared) and moves nothing.
+    if (!buffer.provisional || !level.isObject) {
+        retract(level, buffer);
+        return;
+    }
+    bool completed = false;
+    for (size_t i = size_t(buffer.synced); i < level.members.size() && !completed; ++i)
+        completed = level.members[i].key == buffer.provisionalKey;
+    const bool reopened = openShows && buffer.provisionalKey == level.key;
+    if (!completed && !reopened) {
+        retract(level, buffer);
+        return;
+    }
+    // The key's text stays in use; a string value's text is left behind.
+    buffer.garbage += buffer.provisionalChars - buffer.provisionalKey.size();
+    buffer.provisionalChars = buffer.provisionalKey.size();
+    buffer.provisionalSerial = 0;
+    buffer.object.insert(buffer.provisionalKey, QJsonValue(QJsonValue::Null));
+    if (completed) {
+        // The completed member overwrites the placeholder when the buffer
+        // catches up, and so whatever value the open one had displaced.
+        if (buffer.displaced && buffer.displaced->isString())
+            buffer.garbage += buffer.displaced->toString().size();
+        buffer.displaced.reset();
+        buffer.provisional = false;
+        buffer.placeholder = false;
+    } else {
+        buffer.placeholder = true;
     }
 }
 
@@ -794,19 +880,25 @@ void IncrementalJSON::sync(const Level& level, Buffer& buffer) {
 
 void IncrementalJSON::addProvisional(const Level& level, Buffer& buffer, const QJsonValue& child,
                                      qsizetype chars) {
+    if (buffer.placeholder && (!level.isObject || buffer.provisionalKey != level.key))
+        retract(level, buffer);
     buffer.provisionalChars = chars;
     buffer.provisionalSerial = 0;
     if (!level.isObject) {
         buffer.array.append(child);
     } else {
-        buffer.provisionalKey = level.key;
+        if (!buffer.placeholder) {
+            // The placeholder keeps what the open member displaced.
+            buffer.provisionalKey = level.key;
+            const auto found = buffer.object.constFind(level.key);
+            if (found != buffer.object.constEnd())
+                buffer.displaced = found.value();
+        }
         buffer.provisionalChars += level.key.size();
-        const auto found = buffer.object.constFind(level.key);
-        if (found != buffer.object.constEnd())
-            buffer.displaced = found.value();
         buffer.object.insert(level.key, child);
     }
     buffer.provisional = true;
+    buffer.placeholder = false;
 }
 
 bool IncrementalJSON::growInPlace(const Level& level, Buffer& buffer) const {
@@ -836,43 +928,30 @@ bool IncrementalJSON::growInPlace(const Level& level, Buffer& buffer) const {
         container = const_cast<QCborContainerPrivate*>(QJsonPrivate::Value::container(*last));
         index = QJsonPrivate::Value::indexHelper(*last);
     }
-    if (!container || container->ref.loadRelaxed() != 1 || index >= container->elements.size())
+    if (!growStringElement(container, index, had, added))
         return false;
-    QtCbor::Element& element = container->elements[index];
-    using Flag = QtCbor::Element::ValueFlag;
-    if (element.type != QCborValue::String || !(element.flags & Flag::HasByteData))
-        return false;
-    const bool utf16 = element.flags & Flag::StringIsUtf16;
-    if (!utf16 && !(element.flags & Flag::StringIsAscii))
-        return false;
-    const qsizetype offset = qsizetype(element.value);
-    const auto* block = container->byteData(element);
-    const qsizetype bytes = block->len;
-    if (offset + qsizetype(sizeof(QtCbor::ByteData)) + bytes != container->data.size() ||
-        bytes != (utf16 ? 2 * had : had))
-        return false;
-    if (!utf16) {
-        for (const QChar c : added) {
-            if (c.unicode() >= 0x80)
-                return false; // stored as ASCII: taken again as UTF-16
-        }
-    }
-    const qsizetype grow = utf16 ? 2 * added.size() : added.size();
-    // QByteArray grows its capacity geometrically, so appending costs the
-    // appended text, amortised.
-    container->data.resize(container->data.size() + grow);
-    char* end = container->data.data() + offset + qsizetype(sizeof(QtCbor::ByteData)) + bytes;
-    if (utf16) {
-        std::memcpy(end, added.utf16(), size_t(grow));
-    } else {
-        for (qsizetype i = 0; i < added.size(); ++i)
-            end[i] = char(added[i].unicode());
-    }
-    reinterpret_cast<QtCbor::ByteData*>(container->data.data() + offset)->len = bytes + grow;
-    container->usedData += grow;
     buffer.provisionalStringLength = m_string.size();
     buffer.provisionalChars = m_string.size() + (level.isObject ? level.key.size() : 0);
     return true;
+}
+
+QJsonValue IncrementalJSON::openTopString() const {
+    const int which = 1 - m_lastTopString;
+    m_lastTopString = which;
+    TopString& top = m_topStrings[which];
+    if (top.serial == m_stringSerial && top.value.isString() &&
+        growStringElement(QJsonPrivate::Value::container(top.value),
+                          QJsonPrivate::Value::valueHelper(top.value), top.length,
+                          QStringView(m_string).mid(top.length))) {
+        top.length = m_string.size();
+        return QJsonPrivate::Value::fromTrustedCbor(top.value);
+    }
+    // Let go of the old copy first, so that its memory can serve the new one.
+    top = TopString();
+    top.value = QCborValue(m_string);
+    top.serial = m_stringSerial;
+    top.length = m_string.size();
+    return QJsonPrivate::Value::fromTrustedCbor(top.value);
 }
 
 std::optional<QJsonValue> IncrementalJSON::value() const noexcept {
@@ -889,9 +968,9 @@ std::optional<QJsonValue> IncrementalJSON::value() const noexcept {
         case Token::String:
             // An unfinished key shows nothing; an unfinished value shows
             // what is decoded, without an unfinished escape or a lone half.
-            // Inside a container it is made only when it cannot grow in place.
+            // It is made only when it cannot grow in place.
             if (!m_stringIsKey && m_levels.empty())
-                partial = QJsonValue(m_string);
+                return openTopString();
             break;
         case Token::Number:
             if (m_numberValidLength > 0) {
@@ -916,15 +995,18 @@ std::optional<QJsonValue> IncrementalJSON::value() const noexcept {
         const int which = 1 - m_lastBuffer;
         m_lastBuffer = which;
         const bool openString = m_token == Token::String && !m_stringIsKey;
+        const bool innermostShows = partial.has_value() || openString;
         for (Level& level : m_levels) {
             startLogging(level);
             Buffer& buffer = level.buffers[which];
+            const bool innermost = &level == &m_levels.back();
             // The open string may grow where it is: left in for now.
-            if (openString && &level == &m_levels.back() && buffer.provisional &&
-                buffer.provisionalSerial == m_stringSerial &&
+            if (openString && innermost && buffer.provisional && buffer.provisionalSerial == m_stringSerial &&
                 buffer.synced == qsizetype(level.members.size()))
                 continue;
-            retract(level, buffer);
+            const bool openShows = (!innermost || innermostShows) &&
+                                   (level.slot == Slot::ObjectInValue || level.slot == Slot::ArrayInValue);
+            release(level, buffer, openShows);
             sync(level, buffer);
         }
         // Then from the inside out, each adds its open member.
@@ -939,8 +1021,10 @@ std::optional<QJsonValue> IncrementalJSON::value() const noexcept {
                 haveChild && (level->slot == Slot::ObjectInValue || level->slot == Slot::ArrayInValue);
             if (childShows && openString && level == m_levels.rbegin()) {
                 if (!growInPlace(*level, buffer)) {
-                    retract(*level, buffer);
-                    sync(*level, buffer);
+                    if (!buffer.placeholder) {
+                        retract(*level, buffer);
+                        sync(*level, buffer);
+                    }
                     addProvisional(*level, buffer, QJsonValue(m_string), childChars);
                     buffer.provisionalSerial = m_stringSerial;
                     buffer.provisionalStringLength = m_string.size();

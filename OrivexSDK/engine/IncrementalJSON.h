@@ -2,6 +2,7 @@
 
 #include "engine/PartialJSON.h"
 
+#include <QCborValue>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -83,6 +84,9 @@ private:
         QJsonObject object;
         qsizetype synced = 0;
         bool provisional = false;
+        // An object's open member was set to null in place, to be given its
+        // value again under the same key by this answer (see release()).
+        bool placeholder = false;
         QString provisionalKey;
         // The complete member the open one replaced under the same key.
         std::optional<QJsonValue> displaced;
@@ -150,11 +154,13 @@ private:
     static std::optional<QJsonValue> numberValue(const char* text, qsizetype length, bool isInteger);
     bool dropDigit(char16_t c);
     static void retract(const Level& level, Buffer& buffer);
+    static void release(const Level& level, Buffer& buffer, bool openShows);
     static void sync(const Level& level, Buffer& buffer);
     static void startLogging(Level& level);
     static QJsonObject buildObject(const std::vector<Member>& members);
     bool growInPlace(const Level& level, Buffer& buffer) const;
     static void addProvisional(const Level& level, Buffer& buffer, const QJsonValue& child, qsizetype chars);
+    QJsonValue openTopString() const;
 
     int m_maxDepth;
     bool m_failed = false;
@@ -165,6 +171,16 @@ private:
     mutable int m_lastBuffer = 1;
     Top m_top = Top::Empty;
     QJsonValue m_topValue;
+    // A top-level string being read, as answered: two copies used in turn,
+    // as the containers' member lists are, so that the one the answer before
+    // last used is no longer shared and grows where it is.
+    struct TopString {
+        QCborValue value;
+        quint64 serial = 0;
+        qsizetype length = 0;
+    };
+    mutable TopString m_topStrings[2];
+    mutable int m_lastTopString = 1;
 
     Token m_token = Token::None;
     // String being read: its decoded text so far, without a high surrogate
