@@ -54,6 +54,38 @@ QString markdownDocument(int paragraphs) {
     return uR"({"type":"markdown","text":")"_s + text + uR"(","done":true})"_s;
 }
 
+// A long string with raw and escaped surrogate pairs, escapes and non-ASCII
+// text, as the value of a member or alone.
+QString longStringBody(int repeats) {
+    return (u"ab😀\\ud83d\\ude00é\\n"_s + QChar(0xD83D) + QChar(0xDE00) + u" \\\"q\\\" plain text "_s)
+        .repeated(repeats);
+}
+
+// Members whose keys come out of order and repeat, with values of every
+// kind; a repeated key is sometimes the member being read when its earlier
+// value is already complete.
+QString manyMembersWithDuplicates(int count) {
+    QString json = u"{"_s;
+    for (int i = 0; i < count; ++i) {
+        const QString key = u"k%1"_s.arg((i * 7919) % 97);
+        switch (i % 4) {
+        case 0:
+            json += uR"("%1":"text %2 é",)"_s.arg(key).arg(i);
+            break;
+        case 1:
+            json += uR"("%1":[%2,{"x":"%2"}],)"_s.arg(key).arg(i);
+            break;
+        case 2:
+            json += uR"("%1":{"a":%2,"a":"again"},)"_s.arg(key).arg(i);
+            break;
+        default:
+            json += uR"("%1":%2.5,"%1":true,)"_s.arg(key).arg(i);
+            break;
+        }
+    }
+    return json + uR"("end":"done"})"_s;
+}
+
 } // namespace
 
 class TestIncrementalJSON : public QObject {
@@ -66,6 +98,8 @@ private Q_SLOTS:
     void longNumbersKeepTheirValue_data();
     void longNumbersKeepTheirValue();
     void manyMembersKeepTheLaterDuplicate();
+    void twoPiecesCutAnywhere_data();
+    void twoPiecesCutAnywhere();
     void failureIsFinal();
     void resetStartsOver();
     void keepsTheNestingBound();
@@ -102,6 +136,8 @@ void TestIncrementalJSON::agreesWithStatelessOnEveryPrefix_data() {
         {"long string member with surrogate pairs",
          uR"({"a":1,"text":")"_s +
              (u"ab😀\\ud83d\\ude00é\\n"_s + QChar(0xD83D) + QChar(0xDE00)).repeated(120) + uR"(","z":[2]})"_s},
+        {"long top-level string with surrogate pairs", u"\""_s + longStringBody(60) + u"\""_s},
+        {"many members out of key order with duplicates", manyMembersWithDuplicates(200)},
         {"many members out of key order",
          [] {
              QString json = u"{"_s;
@@ -270,6 +306,41 @@ void TestIncrementalJSON::manyMembersKeepTheLaterDuplicate() {
     }
     QCOMPARE(reader.value(), std::optional<QJsonValue>(expected));
     QCOMPARE(reader.value()->toObject().size(), 3002);
+}
+
+void TestIncrementalJSON::twoPiecesCutAnywhere_data() {
+    QTest::addColumn<QString>("document");
+    QTest::newRow("long string member with surrogate pairs")
+        << uR"({"a":1,"text":")"_s + longStringBody(12) + uR"(","z":[2]})"_s;
+    QTest::newRow("top-level string with surrogate pairs") << u"\""_s + longStringBody(12) + u"\""_s;
+    QTest::newRow("string in an array in an object")
+        << uR"({"list":["x",")"_s + longStringBody(8) + uR"("],"more":"tail"})"_s;
+    QTest::newRow("members out of key order with duplicates") << manyMembersWithDuplicates(90);
+}
+
+// The text cut in two at every position, then a third piece: after each
+// piece the reader answers what the stateless repair answers, and the answers
+// held along the way do not change when the reader reads on.
+void TestIncrementalJSON::twoPiecesCutAnywhere() {
+    QFETCH(QString, document);
+    for (qsizetype cut = 0; cut <= document.size(); ++cut) {
+        const qsizetype second = std::min(document.size(), cut + 5);
+        IncrementalJSON reader;
+        QList<std::pair<qsizetype, std::optional<QJsonValue>>> held;
+        for (const qsizetype end : {cut, second, document.size()}) {
+            reader.append(QStringView(document).mid(reader.length(), end - reader.length()));
+            const std::optional<QJsonValue> expected = parsePartialJSON(QStringView(document).left(end));
+            const std::optional<QJsonValue> actual = reader.value();
+            if (actual != expected || render(actual) != render(expected))
+                QFAIL(qPrintable(u"cut at %1, after %2 characters: %3 instead of %4"_s.arg(cut).arg(end).arg(
+                    render(actual), render(expected))));
+            held.append({end, actual});
+        }
+        for (const auto& [end, answer] : std::as_const(held)) {
+            if (render(answer) != render(parsePartialJSON(QStringView(document).left(end))))
+                QFAIL(qPrintable(u"cut at %1: the answer after %2 characters changed"_s.arg(cut).arg(end)));
+        }
+    }
 }
 
 void TestIncrementalJSON::failureIsFinal() {
