@@ -1,5 +1,6 @@
 // Text chunks of one answer through ChunkStore::append and merged(), in
-// ascending, descending and shuffled offset order. The previous merge is held
+// ascending, descending and shuffled offset order, and (Swapped) with every
+// pair of neighbours arriving the wrong way round. The previous merge is held
 // while the next chunk arrives, as the conversation holds its last message, so
 // every chunk copies the joined text once, in any order; the Released runs
 // drop each merge at once and show the store's own cost.
@@ -19,7 +20,7 @@ using namespace OrivexService;
 
 namespace {
 
-enum class Order { Ascending, Descending, Shuffled };
+enum class Order { Ascending, Descending, Shuffled, Swapped };
 enum class Shape { Text, Records, Markdown };
 
 QList<OrivexResponse> chunksIn(Order order, int count, Shape shape = Shape::Text) {
@@ -61,6 +62,9 @@ Steady "numbers" in Zürich; see [r](https://e.invalid/%1).
         std::reverse(chunks.begin(), chunks.end());
     else if (order == Order::Shuffled)
         std::shuffle(chunks.begin(), chunks.end(), QRandomGenerator(28));
+    else if (order == Order::Swapped)
+        for (qsizetype i = 1; i < chunks.size(); i += 2)
+            chunks.swapItemsAt(i - 1, i);
     return chunks;
 }
 
@@ -110,6 +114,9 @@ void BM_TypedChunksDescending(benchmark::State& state) {
 void BM_TypedChunksShuffled(benchmark::State& state) {
     run(state, Order::Shuffled, Shape::Records);
 }
+void BM_TypedChunksSwapped(benchmark::State& state) {
+    run(state, Order::Swapped, Shape::Records);
+}
 void BM_TypedStringChunksAscending(benchmark::State& state) {
     run(state, Order::Ascending, Shape::Markdown);
 }
@@ -131,6 +138,7 @@ BENCHMARK(BM_TextChunksDescendingReleased)->Arg(2000)->Arg(4000)->Arg(8000)->Uni
 BENCHMARK(BM_TypedChunksAscending)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TypedChunksDescending)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TypedChunksShuffled)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TypedChunksSwapped)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TypedStringChunksAscending)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TypedStringChunksDescending)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TypedStringChunksShuffled)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond);

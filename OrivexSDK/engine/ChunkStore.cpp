@@ -26,6 +26,13 @@ bool isChunkMessage(const AbstractResponseMessage& message, const OrivexFeatureF
 
 namespace {
 
+// A checkpoint of the typed reader is kept while a typed piece came out of
+// order among the last kCheckpointWindow typed pieces, and taken again once
+// kCheckpointRefresh in-order pieces were read since the last one, so a late
+// piece reads at most that many pieces again.
+constexpr quint64 kCheckpointWindow = 64;
+constexpr int kCheckpointRefresh = 8;
+
 // The repair's answer as the service's value; nothing when the repair found
 // nothing or the value nests deeper than the service accepts.
 std::optional<JSEncodableValue> repairTypedText(const QString& typedText) {
@@ -134,6 +141,30 @@ void ChunkStore::rereadTypedPieces() {
     }
 }
 
+void ChunkStore::readTypedPiecesAfter(const PieceKey& from) {
+    m_typedReadUpTo = from;
+    for (auto it = m_typedPieces.upper_bound(from); it != m_typedPieces.end(); ++it) {
+        m_typedReadUpTo = it->first;
+        if (it->second.text)
+            m_typedReader.append(*it->second.text);
+        if (m_typedReader.hasFailed())
+            break;
+    }
+}
+
+void ChunkStore::readLateTypedPiece(const PieceKey& key) {
+    if (m_checkpoint && m_checkpoint->key < key) {
+        m_typedReader = std::move(m_checkpoint->reader);
+        const PieceKey from = m_checkpoint->key;
+        m_checkpoint.reset();
+        readTypedPiecesAfter(from);
+        return;
+    }
+    // The text before any checkpoint changed: read from the first piece.
+    m_checkpoint.reset();
+    rereadTypedPieces();
+}
+
 void ChunkStore::appendText(qint64 offset, const QString& text) {
     if (m_textPieces.empty() || m_textPieces.back().offset <= offset) {
         m_textPieces.push_back({offset, text.size()});
@@ -171,18 +202,28 @@ void ChunkStore::append(OrivexResponse chunk) {
             ++m_typedAppends;
         if (last) {
             if (!m_typedReader.hasFailed()) {
-                if (pieceText)
+                if (pieceText && !pieceText->isEmpty()) {
+                    // Late pieces came shortly before: the next one likely
+                    // lands just before this one.
+                    if (m_typedReadUpTo && m_lastLateArrival &&
+                        m_typedArrivals - *m_lastLateArrival <= kCheckpointWindow &&
+                        (!m_checkpoint || m_checkpoint->piecesSince >= kCheckpointRefresh))
+                        m_checkpoint = Checkpoint{m_typedReader, *m_typedReadUpTo};
+                    else if (m_checkpoint)
+                        ++m_checkpoint->piecesSince;
                     m_typedReader.append(*pieceText);
+                }
                 m_typedReadUpTo = key;
             }
         } else {
             ++m_reorderCount;
+            m_lastLateArrival = m_typedArrivals;
             // A piece without text leaves the typed text, and so the reader,
             // as they are. A reader that failed inside the pieces before this
             // one stays failed: the text it read is unchanged.
             if (pieceText && !pieceText->isEmpty() &&
                 (!m_typedReader.hasFailed() || (m_typedReadUpTo && key < *m_typedReadUpTo)))
-                rereadTypedPieces();
+                readLateTypedPiece(key);
         }
     }
     m_chunks.append(std::move(chunk));
@@ -197,6 +238,8 @@ void ChunkStore::clear() {
     m_typedArrivals = 0;
     m_typedReader.reset();
     m_typedReadUpTo.reset();
+    m_checkpoint.reset();
+    m_lastLateArrival.reset();
     m_shownValue.reset();
     m_typedAppends = 0;
     m_typedAppendsMerged = 0;

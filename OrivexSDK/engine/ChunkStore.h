@@ -104,6 +104,12 @@ private:
     // Feeds the reader the typed pieces from the first, stopping at the one
     // where it fails.
     void rereadTypedPieces();
+    // Feeds the reader the typed pieces after `from`, stopping at the one
+    // where it fails.
+    void readTypedPiecesAfter(const PieceKey& from);
+    // Puts `key`, a typed piece with text that landed before the last one,
+    // into the reader's text.
+    void readLateTypedPiece(const PieceKey& key);
     std::optional<OrivexService::JSEncodableValue> typedValue();
 
     QList<OrivexResponse> m_chunks;
@@ -118,6 +124,19 @@ private:
     // the reader failed, else the one where it failed. Absent while the
     // reader has been given nothing.
     std::optional<PieceKey> m_typedReadUpTo;
+    // While typed pieces come out of order, a copy of the reader as it stood
+    // after the pieces up to `key` (it had not failed), taken before an
+    // in-order piece was read: a late piece that lands after `key` resumes
+    // from it, reading the pieces after `key` again, instead of every piece
+    // from the first. Valid while no piece with text lands before `key`.
+    struct Checkpoint {
+        IncrementalJSON reader;
+        PieceKey key;
+        int piecesSince = 0; // in-order pieces read since it was taken
+    };
+    std::optional<Checkpoint> m_checkpoint;
+    // m_typedArrivals when a typed piece last came out of order.
+    std::optional<quint64> m_lastLateArrival;
     std::optional<OrivexService::JSEncodableValue> m_shownValue;
     // Typed pieces with text appended since the last clear, and their count
     // at the latest merge.
