@@ -154,7 +154,7 @@ void ChunkStore::readTypedPiecesAfter(const PieceKey& from) {
 
 void ChunkStore::readLateTypedPiece(const PieceKey& key) {
     if (m_checkpoint && m_checkpoint->key < key) {
-        m_typedReader = std::move(m_checkpoint->reader);
+        m_typedReader.resume(std::move(m_checkpoint->reader));
         const PieceKey from = m_checkpoint->key;
         m_checkpoint.reset();
         readTypedPiecesAfter(from);
@@ -208,7 +208,7 @@ void ChunkStore::append(OrivexResponse chunk) {
                     if (m_typedReadUpTo && m_lastLateArrival &&
                         m_typedArrivals - *m_lastLateArrival <= kCheckpointWindow &&
                         (!m_checkpoint || m_checkpoint->piecesSince >= kCheckpointRefresh))
-                        m_checkpoint = Checkpoint{m_typedReader, *m_typedReadUpTo};
+                        m_checkpoint = Checkpoint{m_typedReader.checkpoint(), *m_typedReadUpTo};
                     else if (m_checkpoint)
                         ++m_checkpoint->piecesSince;
                     m_typedReader.append(*pieceText);

@@ -77,7 +77,35 @@ bool growStringElement(QCborContainerPrivate* container, qsizetype index, qsizet
 
 } // namespace
 
-QJsonObject IncrementalJSON::buildObject(const std::vector<Member>& members) {
+void IncrementalJSON::MemberLog::own() {
+    if (!m_items) {
+        m_items = std::make_shared<std::vector<Member>>();
+        return;
+    }
+    if (m_items->size() == m_size)
+        return;
+    // Members beyond this log's count were appended by a reader that went on
+    // from it: dropped, or left to that reader while it still holds them.
+    if (m_items.use_count() == 1) {
+        m_items->resize(m_size, Member{});
+    } else {
+        m_items = std::make_shared<std::vector<Member>>(m_items->begin(),
+                                                        m_items->begin() + std::ptrdiff_t(m_size));
+    }
+}
+
+void IncrementalJSON::MemberLog::reserve(size_t count) {
+    own();
+    m_items->reserve(count);
+}
+
+void IncrementalJSON::MemberLog::push_back(Member member) {
+    own();
+    m_items->push_back(std::move(member));
+    ++m_size;
+}
+
+QJsonObject IncrementalJSON::buildObject(std::span<const Member> members) {
     // QJsonObject keeps its keys sorted and finds the place of each insert,
     // so members inserted in key order each land at the end: linear in the
     // members, where inserting in reading order moves the tail every time.
@@ -114,6 +142,7 @@ void IncrementalJSON::reset() noexcept {
     m_failed = false;
     m_length = 0;
     m_levels.clear();
+    m_opened = 0;
     m_lastBuffer = 1;
     m_top = Top::Empty;
     m_topValue = QJsonValue();
@@ -128,6 +157,47 @@ void IncrementalJSON::reset() noexcept {
     m_literal = nullptr;
 }
 
+IncrementalJSON IncrementalJSON::checkpoint() const {
+    IncrementalJSON copy(*this);
+    for (Level& level : copy.m_levels) {
+        // The member lists of a level that answers showed are made again
+        // from its member log; they would otherwise be shared with this
+        // reader, and each would copy them when it changes them.
+        if (level.logging) {
+            level.buffers[0] = Buffer();
+            level.buffers[1] = Buffer();
+        }
+    }
+    copy.m_topStrings[0] = TopString();
+    copy.m_topStrings[1] = TopString();
+    return copy;
+}
+
+void IncrementalJSON::resume(IncrementalJSON&& checkpoint) {
+    // The member lists this reader built for a container the checkpoint has
+    // open too hold the checkpoint's members, then possibly some read since
+    // and an open member; sync() cuts them back when they are next used
+    // (the checkpoint may read other members in their place before), so that
+    // a list still shared with an answer is not copied here. Their open
+    // member is never a string that grows in place: the checkpoint reads
+    // that string again.
+    for (size_t i = 0; i < checkpoint.m_levels.size() && i < m_levels.size(); ++i) {
+        Level& to = checkpoint.m_levels[i];
+        Level& from = m_levels[i];
+        if (to.serial != from.serial || !to.logging || !from.logging)
+            break;
+        for (int which = 0; which < 2; ++which) {
+            Buffer& buffer = to.buffers[which];
+            buffer = std::move(from.buffers[which]);
+            buffer.provisionalSerial = 0;
+            if (buffer.synced > qsizetype(to.members.size()))
+                buffer.cutTo = qsizetype(to.members.size());
+        }
+    }
+    checkpoint.m_lastBuffer = m_lastBuffer;
+    *this = std::move(checkpoint);
+}
+
 void IncrementalJSON::append(QStringView text) noexcept {
     m_length += text.size();
     if (m_failed)
@@ -138,12 +208,11 @@ void IncrementalJSON::append(QStringView text) noexcept {
     } catch (...) {
         ok = false;
     }
-    if (!ok) {
-        const qsizetype length = m_length;
-        reset();
+    // What was read stays as it was, unused, until a reset(), so that a
+    // checkpoint resumed in this reader's place can take over its member
+    // lists.
+    if (!ok)
         m_failed = true;
-        m_length = length;
-    }
 }
 
 bool IncrementalJSON::consume(QStringView text) {
@@ -616,6 +685,7 @@ bool IncrementalJSON::open(bool isObject) {
         return false;
     Level& level = m_levels.emplace_back();
     level.isObject = isObject;
+    level.serial = m_opened++;
     level.slot = isObject ? Slot::ObjectOpen : Slot::ArrayOpen;
     return true;
 }
@@ -644,7 +714,7 @@ bool IncrementalJSON::close(bool isObject) {
     if (!level.logging) {
         // No answer showed it: the first buffer holds every member, or the
         // list does and builds the object once.
-        QJsonValue closed = level.listed ? QJsonValue(buildObject(level.members))
+        QJsonValue closed = level.listed ? QJsonValue(buildObject(level.members.view()))
                             : isObject   ? QJsonValue(std::move(level.buffers[0].object))
                                          : QJsonValue(std::move(level.buffers[0].array));
         m_levels.pop_back();
@@ -781,7 +851,7 @@ void IncrementalJSON::startLogging(Level& level) {
     level.logging = true;
     Buffer& first = level.buffers[0];
     if (level.listed) {
-        first.object = buildObject(level.members);
+        first.object = buildObject(level.members.view());
     } else if (level.isObject) {
         // In key order, with later duplicates applied: what the listed
         // members would build.
@@ -823,6 +893,8 @@ void IncrementalJSON::release(const Level& level, Buffer& buffer, bool openShows
     // or is still the open one, its value is set to null where it stands
     // instead: that lets go of what the value held (an inner container is
     // then no longer shared) and moves nothing.
+    if (buffer.cutTo >= 0 && buffer.synced > buffer.cutTo)
+        return; // sync() cuts it back
     if (!buffer.provisional || !level.isObject) {
         retract(level, buffer);
         return;
@@ -854,17 +926,27 @@ void IncrementalJSON::release(const Level& level, Buffer& buffer, bool openShows
 }
 
 void IncrementalJSON::sync(const Level& level, Buffer& buffer) {
+    const qsizetype count = qsizetype(level.members.size()); // the buffer's level is logging
     // Rebuilt once the text left behind outweighs the live members, so the
     // rebuild costs no more than the answers that left it.
-    if (buffer.garbage > 1024 + level.memberChars + qsizetype(level.members.size())) {
-        buffer.array = QJsonArray();
-        buffer.object = QJsonObject();
-        buffer.synced = 0;
-        buffer.garbage = 0;
+    const bool rebuild = buffer.garbage > 1024 + level.memberChars + count;
+    const bool cut = buffer.cutTo >= 0 && buffer.synced > buffer.cutTo;
+    if (rebuild || cut) {
+        // More members than the level has: built by a reader that read on
+        // from a checkpoint now resumed. An array's extra members come off
+        // its end; an object's may have replaced earlier ones of the same
+        // key, so it is built again.
+        retract(level, buffer);
+        if (rebuild || level.isObject) {
+            buffer = Buffer();
+        } else {
+            for (; buffer.synced > buffer.cutTo; --buffer.synced)
+                buffer.array.removeLast();
+        }
     }
-    const qsizetype count = qsizetype(level.members.size()); // the buffer's level is logging
+    buffer.cutTo = -1;
     if (buffer.synced == 0 && level.isObject) {
-        buffer.object = buildObject(level.members);
+        buffer.object = buildObject(level.members.view());
         buffer.synced = count;
         return;
     }

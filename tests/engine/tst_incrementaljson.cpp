@@ -100,6 +100,8 @@ private Q_SLOTS:
     void manyMembersKeepTheLaterDuplicate();
     void twoPiecesCutAnywhere_data();
     void twoPiecesCutAnywhere();
+    void resumesFromACheckpoint_data() { twoPiecesCutAnywhere_data(); }
+    void resumesFromACheckpoint();
     void failureIsFinal();
     void resetStartsOver();
     void keepsTheNestingBound();
@@ -339,6 +341,56 @@ void TestIncrementalJSON::twoPiecesCutAnywhere() {
         for (const auto& [end, answer] : std::as_const(held)) {
             if (render(answer) != render(parsePartialJSON(QStringView(document).left(end))))
                 QFAIL(qPrintable(u"cut at %1: the answer after %2 characters changed"_s.arg(cut).arg(end)));
+        }
+    }
+}
+
+// A reader that reads on past a checkpoint, answering as it goes, then
+// resumes the checkpoint and reads other text from there: it answers what the
+// stateless repair answers for the checkpoint's text and the new text, and
+// the answers it gave before do not change.
+void TestIncrementalJSON::resumesFromACheckpoint() {
+    QFETCH(QString, document);
+    const QString detour = u"\"x\":[1,{\"y\":\"zz"_s;
+    for (qsizetype cut = 0; cut <= document.size(); cut += 7) {
+        IncrementalJSON reader;
+        QList<std::pair<QString, std::optional<QJsonValue>>> held;
+        for (qsizetype at = 0; at < cut; at += 4) {
+            reader.append(QStringView(document).mid(at, std::min<qsizetype>(4, cut - at)));
+            held.append({document.left(reader.length()), reader.value()});
+        }
+        IncrementalJSON checkpoint = reader.checkpoint();
+        // Read on, in small pieces: other text, or the document's own with
+        // other letters and digits, so that members complete with other
+        // values than the checkpoint reads.
+        const QString other = (cut / 7) % 2 ? document.mid(cut, 60)
+                                                  .replace(u'1', u'7')
+                                                  .replace(u'a', u'e')
+                                                  .replace(u'x', u'q')
+                                                  .replace(u't', u'T')
+                                            : detour;
+        for (qsizetype at = 0; at < other.size(); at += 2) {
+            reader.append(QStringView(other).mid(at, 2));
+            held.append({document.left(cut) + other.left(at + 2), reader.value()});
+        }
+        reader.resume(std::move(checkpoint));
+        QCOMPARE(reader.length(), cut);
+        // The first piece completes members in the place of those read past
+        // the checkpoint before any answer.
+        for (qsizetype at = cut, step = 37; at < document.size(); at += step, step = 23) {
+            reader.append(QStringView(document).mid(at, step));
+            const QStringView prefix = QStringView(document).left(reader.length());
+            const std::optional<QJsonValue> expected = parsePartialJSON(prefix);
+            const std::optional<QJsonValue> actual = reader.value();
+            if (render(actual) != render(expected))
+                QFAIL(qPrintable(u"resumed at %1, after %2 characters: %3 instead of %4"_s.arg(cut)
+                                     .arg(prefix.size())
+                                     .arg(render(actual), render(expected))));
+        }
+        for (const auto& [text, answer] : std::as_const(held)) {
+            if (render(answer) != render(parsePartialJSON(text)))
+                QFAIL(qPrintable(
+                    u"resumed at %1: the answer for %2 characters changed"_s.arg(cut).arg(text.size())));
         }
     }
 }
