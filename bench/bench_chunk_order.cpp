@@ -126,6 +126,9 @@ void BM_TypedStringChunksDescending(benchmark::State& state) {
 void BM_TypedStringChunksShuffled(benchmark::State& state) {
     run(state, Order::Shuffled, Shape::Markdown);
 }
+void BM_TypedStringChunksSwapped(benchmark::State& state) {
+    run(state, Order::Swapped, Shape::Markdown);
+}
 
 } // namespace
 
@@ -142,6 +145,7 @@ BENCHMARK(BM_TypedChunksSwapped)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmar
 BENCHMARK(BM_TypedStringChunksAscending)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TypedStringChunksDescending)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TypedStringChunksShuffled)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TypedStringChunksSwapped)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
