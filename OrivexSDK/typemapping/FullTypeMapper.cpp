@@ -79,8 +79,11 @@ QCoro::Task<QList<OrivexComponent>> FullTypeMapper::mapUsingSchema(SubComponentP
 
     const QVariant value = plainValue(request.properties.value(QStringLiteral("value")));
     if (isListOfObjects(value)) {
+        // Read only: iterating a shared list through its non-const
+        // iterators would copy every element at every chunk of a stream.
+        const QVariantList list = value.toList();
         QList<OrivexComponent> result;
-        for (const QVariant& element : value.toList())
+        for (const QVariant& element : list)
             result += mapObject(element.toMap(), viewDefs, table, request.depth + 1);
         co_return result;
     }
@@ -120,7 +123,8 @@ FullTypeMapper::mapObject(const QVariantMap& object,
             if (isObject) {
                 nested += mapObject(value.toMap(), viewDefs, nestedTable, depth + 1);
             } else {
-                for (const QVariant& element : value.toList())
+                const QVariantList list = value.toList();
+                for (const QVariant& element : list)
                     nested += mapObject(element.toMap(), viewDefs, nestedTable, depth + 1);
             }
         } else {

@@ -1,0 +1,235 @@
+#include "typemapping/StreamedLists.h"
+
+#include "agentservice/JSEncodableValue.h"
+#include "typemapping/TypedValues.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QUuid>
+#include <QtCore/private/qjson_p.h>
+#include <utility>
+
+namespace Orivex::StreamedLists {
+
+namespace {
+
+// Lists kept per cache; keys come from the value's property names, so the
+// number is bounded by dropping them all when it is reached.
+constexpr qsizetype kMaxLists = 64;
+
+// One list's results in two buffers used in turn (see the header).
+template <typename Source, typename Result, typename Stamp>
+class AlternatingList {
+public:
+    // Answers the results of `count` elements. `same(source, i)`: whether a
+    // kept source is element i's; `source(i)` and `make(i)`: element i's
+    // source and a new result for it; `refresh(result, i)`: brings a kept
+    // result made under another stamp up to date.
+    template <typename Same, typename MakeSource, typename Make, typename Refresh>
+    const QList<Result>& update(qsizetype count, const Stamp& stamp, Same same, MakeSource source, Make make,
+                                Refresh refresh) {
+        Buffer& current = m_buffers[m_next];
+        const Buffer& other = m_buffers[1 - m_next];
+        m_next = 1 - m_next;
+        if (current.sources.size() > count) {
+            current.sources.resize(count);
+            current.results.resize(count);
+        }
+        const qsizetype held = current.sources.size();
+        const bool currentStale = !current.valid || current.stamp != stamp;
+        const bool otherStale = !other.valid || other.stamp != stamp;
+        for (qsizetype i = 0; i < count; ++i) {
+            if (i < held && same(std::as_const(current.sources).at(i), i)) {
+                if (currentStale)
+                    refresh(current.results[i], i);
+                continue;
+            }
+            Source kept;
+            Result result;
+            if (i < other.sources.size() && same(other.sources.at(i), i)) {
+                kept = other.sources.at(i);
+                result = other.results.at(i);
+                if (otherStale)
+                    refresh(result, i);
+            } else {
+                kept = source(i);
+                result = make(i);
+            }
+            if (i < held) {
+                current.sources[i] = std::move(kept);
+                current.results[i] = std::move(result);
+            } else {
+                current.sources.append(std::move(kept));
+                current.results.append(std::move(result));
+            }
+        }
+        current.stamp = stamp;
+        current.valid = true;
+        return current.results;
+    }
+
+    // The results the latest update answered.
+    const QList<Result>& latest() const { return m_buffers[1 - m_next].results; }
+
+private:
+    struct Buffer {
+        QList<Source> sources;
+        QList<Result> results;
+        Stamp stamp{};
+        bool valid = false;
+    };
+    Buffer m_buffers[2];
+    int m_next = 0;
+};
+
+template <typename Value>
+Value& entryFor(QHash<QString, Value>& table, const QString& key) {
+    auto found = table.find(key);
+    if (found == table.end()) {
+        if (table.size() >= kMaxLists)
+            table.clear();
+        found = table.insert(key, Value{});
+    }
+    return *found;
+}
+
+// A JSON element as kept: its container when it is a non-empty one (the
+// identity compared), and the element itself, which keeps that container
+// alive and serves plain values for comparison.
+struct JsonSource {
+    const void* container = nullptr;
+    QJsonValue pin;
+};
+
+const void* elementContainer(const QCborContainerPrivate* array, qsizetype index) {
+    const QtCbor::Element& element = array->elements.at(index);
+    if (!(element.flags & QtCbor::Element::IsContainer))
+        return nullptr;
+    return element.container;
+}
+
+class Converter {
+public:
+    QVariant convert(const QJsonValue& json, const QString& slot, int depth) {
+        if (depth > TypedValues::kMaxDepth)
+            return OrivexService::JSEncodableValue(json).value();
+        if (json.isArray())
+            return convertArray(json.toArray(), slot);
+        if (!json.isObject())
+            return OrivexService::JSEncodableValue(json).value();
+        const QJsonObject object = json.toObject();
+        QVariantMap map;
+        for (auto it = object.constBegin(); it != object.constEnd(); ++it)
+            map.insert(it.key(), convert(it.value(), slot + QLatin1Char('/') + it.key(), depth + 1));
+        return map;
+    }
+
+    void clear() { m_lists.clear(); }
+
+private:
+    QVariant convertArray(const QJsonArray& array, const QString& slot) {
+        const qsizetype count = array.size();
+        if (count == 0)
+            return QVariantList();
+        const QCborContainerPrivate* const elements = QJsonPrivate::Value::container(*array.constBegin());
+        const auto same = [&](const JsonSource& kept, qsizetype i) {
+            const void* container = elementContainer(elements, i);
+            if (container || kept.container)
+                return container == kept.container;
+            return kept.pin == array.at(i);
+        };
+        const auto source = [&](qsizetype i) { return JsonSource{elementContainer(elements, i), array.at(i)}; };
+        const auto make = [&](qsizetype i) { return OrivexService::JSEncodableValue(array.at(i)).value(); };
+        const auto refresh = [](QVariant&, qsizetype) {};
+        Slot& entry = entryFor(m_lists, slot);
+        // The very array converted last (a value converted twice in one
+        // mapping): its container is held, so it cannot have changed.
+        if (!entry.lastArray.isEmpty() && entry.lastArray.size() == count &&
+            QJsonPrivate::Value::container(*entry.lastArray.constBegin()) == elements)
+            return entry.list.latest();
+        const QVariantList& converted = entry.list.update(count, 0, same, source, make, refresh);
+        entry.lastArray = array;
+        return converted;
+    }
+
+    struct Slot {
+        AlternatingList<JsonSource, QVariant, int> list;
+        // Held until the next conversion under the slot only: holding an
+        // answer longer would make the reader copy it.
+        QJsonArray lastArray;
+    };
+    QHash<QString, Slot> m_lists;
+};
+
+// Whether `a` and `b` are the same element of a converted value: the same
+// shared container or an equal plain value of the same type.
+bool sameElement(const QVariant& a, const QVariant& b) {
+    if (a.metaType() != b.metaType())
+        return false;
+    if (a.metaType() == QMetaType::fromType<QVariantMap>())
+        return static_cast<const QVariantMap*>(a.constData())
+            ->isSharedWith(*static_cast<const QVariantMap*>(b.constData()));
+    if (a.metaType() == QMetaType::fromType<QVariantList>())
+        return static_cast<const QVariantList*>(a.constData())
+            ->isSharedWith(*static_cast<const QVariantList*>(b.constData()));
+    return a == b;
+}
+
+struct Caches {
+    Converter converter;
+    QHash<QString, AlternatingList<QVariant, OrivexComponent, qint64>> elements;
+    QHash<QString, AlternatingList<QVariant, OrivexComponent, QString>> items;
+};
+
+Caches& caches() {
+    // Mapping runs on the UI thread; one set per thread.
+    thread_local Caches perThread;
+    return perThread;
+}
+
+} // namespace
+
+QVariant plainValue(const QJsonValue& json, const QString& slot) {
+    return caches().converter.convert(json, slot, 0);
+}
+
+QList<OrivexComponent> elementComponents(const QString& slot, const QString& definition,
+                                         const QVariantList& list) {
+    const QString listCountKey = QStringLiteral("listCount");
+    const auto count = static_cast<qint64>(list.size());
+    const auto same = [&list](const QVariant& kept, qsizetype i) { return sameElement(kept, list.at(i)); };
+    const auto source = [&list](qsizetype i) { return list.at(i); };
+    const auto make = [&](qsizetype i) {
+        const QVariant& element = list.at(i);
+        QVariantMap properties =
+            TypedValues::isMap(element) ? element.toMap() : QVariantMap{{QStringLiteral("value"), element}};
+        properties.insert(listCountKey, count);
+        properties.insert(QStringLiteral("firstInList"), i == 0);
+        return OrivexComponent{QUuid::createUuid(), definition, std::move(properties), {}};
+    };
+    const auto refresh = [&](OrivexComponent& component, qsizetype) {
+        component.properties.insert(listCountKey, count);
+    };
+    return entryFor(caches().elements, definition + QChar(0x1f) + slot)
+        .update(list.size(), count, same, source, make, refresh);
+}
+
+QList<OrivexComponent>
+itemComponents(const QString& slot, const QString& stamp, const QVariantList& items,
+               const std::function<OrivexComponent(qsizetype, const QVariant&)>& makeItem) {
+    const auto same = [&items](const QVariant& kept, qsizetype i) { return sameElement(kept, items.at(i)); };
+    const auto source = [&items](qsizetype i) { return items.at(i); };
+    const auto make = [&](qsizetype i) { return makeItem(i, items.at(i)); };
+    const auto refresh = [&](OrivexComponent& component, qsizetype i) { component = make(i); };
+    return entryFor(caches().items, slot).update(items.size(), stamp, same, source, make, refresh);
+}
+
+void clear() {
+    Caches& all = caches();
+    all.converter.clear();
+    all.elements.clear();
+    all.items.clear();
+}
+
+} // namespace Orivex::StreamedLists
