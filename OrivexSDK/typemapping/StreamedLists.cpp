@@ -19,8 +19,7 @@ namespace {
 constexpr qsizetype kMaxLists = 64;
 
 // One list's results in two buffers used in turn (see the header).
-template <typename Source, typename Result, typename Stamp>
-class AlternatingList {
+template <typename Source, typename Result, typename Stamp> class AlternatingList {
 public:
     // Answers the results of `count` elements. `same(source, i)`: whether a
     // kept source is element i's; `source(i)` and `make(i)`: element i's
@@ -83,8 +82,7 @@ private:
     int m_next = 0;
 };
 
-template <typename Value>
-Value& entryFor(QHash<QString, Value>& table, const QString& key) {
+template <typename Value> Value& entryFor(QHash<QString, Value>& table, const QString& key) {
     auto found = table.find(key);
     if (found == table.end()) {
         if (table.size() >= kMaxLists)
@@ -139,7 +137,9 @@ private:
                 return container == kept.container;
             return kept.pin == array.at(i);
         };
-        const auto source = [&](qsizetype i) { return JsonSource{elementContainer(elements, i), array.at(i)}; };
+        const auto source = [&](qsizetype i) {
+            return JsonSource{elementContainer(elements, i), array.at(i)};
+        };
         const auto make = [&](qsizetype i) { return OrivexService::JSEncodableValue(array.at(i)).value(); };
         const auto refresh = [](QVariant&, qsizetype) {};
         Slot& entry = entryFor(m_lists, slot);
