@@ -1,4 +1,5 @@
 #include "typemapping/FullTypeMapper.h"
+#include "typemapping/StreamedListBuffers.h"
 #include "typemapping/TypedValues.h"
 
 namespace Orivex {
@@ -24,6 +25,16 @@ bool isListOfObjects(const QVariant& value) {
     return std::all_of(list.cbegin(), list.cend(),
                        [](const QVariant& element) { return TypedValues::isMap(element); });
 }
+
+// What the walk of a list's records depends on besides the records.
+struct WalkStamp {
+    QMap<QString, TypeMappingResponse::BlockType> table;
+    std::optional<TypeMappingResponse::ViewDefContainer> viewDefs;
+    int depth = 0;
+    bool operator==(const WalkStamp&) const = default;
+};
+
+using WalkedRecords = StreamedLists::Buffers::AlternatingRuns<QVariant, OrivexComponent, WalkStamp>;
 
 QVariant plainValue(const QVariant& value) {
     if (value.typeId() == qMetaTypeId<OrivexService::JSEncodableValue>())
@@ -79,13 +90,22 @@ QCoro::Task<QList<OrivexComponent>> FullTypeMapper::mapUsingSchema(SubComponentP
 
     const QVariant value = plainValue(request.properties.value(QStringLiteral("value")));
     if (isListOfObjects(value)) {
-        // Read only: iterating a shared list through its non-const
-        // iterators would copy every element at every chunk of a stream.
+        // A streamed list is walked again at every chunk: the components of
+        // the records walked before are kept (see StreamedLists), and a walk
+        // that failed at a record fails there again without walking the
+        // records before it.
+        thread_local QHash<QString, WalkedRecords> walked;
         const QVariantList list = value.toList();
-        QList<OrivexComponent> result;
-        for (const QVariant& element : list)
-            result += mapObject(element.toMap(), viewDefs, table, request.depth + 1);
-        co_return result;
+        const WalkStamp stamp{table, viewDefs, request.depth};
+        const auto same = [&list](const QVariant& kept, qsizetype i) {
+            return StreamedLists::Buffers::sameElement(kept, list.at(i));
+        };
+        const auto source = [&list](qsizetype i) { return list.at(i); };
+        const auto make = [&](qsizetype i) {
+            return mapObject(list.at(i).toMap(), viewDefs, table, request.depth + 1);
+        };
+        co_return StreamedLists::Buffers::entryFor(walked, request.valueType)
+            .update(list.size(), stamp, same, source, make);
     }
     if (TypedValues::isMap(value))
         co_return mapObject(value.toMap(), viewDefs, table, request.depth + 1);

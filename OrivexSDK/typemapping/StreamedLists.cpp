@@ -1,4 +1,5 @@
 #include "typemapping/StreamedLists.h"
+#include "typemapping/StreamedListBuffers.h"
 
 #include "agentservice/JSEncodableValue.h"
 #include "typemapping/TypedValues.h"
@@ -14,83 +15,7 @@ namespace Orivex::StreamedLists {
 
 namespace {
 
-// Lists kept per cache; keys come from the value's property names, so the
-// number is bounded by dropping them all when it is reached.
-constexpr qsizetype kMaxLists = 64;
-
-// One list's results in two buffers used in turn (see the header).
-template <typename Source, typename Result, typename Stamp> class AlternatingList {
-public:
-    // Answers the results of `count` elements. `same(source, i)`: whether a
-    // kept source is element i's; `source(i)` and `make(i)`: element i's
-    // source and a new result for it; `refresh(result, i)`: brings a kept
-    // result made under another stamp up to date.
-    template <typename Same, typename MakeSource, typename Make, typename Refresh>
-    const QList<Result>& update(qsizetype count, const Stamp& stamp, Same same, MakeSource source, Make make,
-                                Refresh refresh) {
-        Buffer& current = m_buffers[m_next];
-        const Buffer& other = m_buffers[1 - m_next];
-        m_next = 1 - m_next;
-        if (current.sources.size() > count) {
-            current.sources.resize(count);
-            current.results.resize(count);
-        }
-        const qsizetype held = current.sources.size();
-        const bool currentStale = !current.valid || current.stamp != stamp;
-        const bool otherStale = !other.valid || other.stamp != stamp;
-        for (qsizetype i = 0; i < count; ++i) {
-            if (i < held && same(std::as_const(current.sources).at(i), i)) {
-                if (currentStale)
-                    refresh(current.results[i], i);
-                continue;
-            }
-            Source kept;
-            Result result;
-            if (i < other.sources.size() && same(other.sources.at(i), i)) {
-                kept = other.sources.at(i);
-                result = other.results.at(i);
-                if (otherStale)
-                    refresh(result, i);
-            } else {
-                kept = source(i);
-                result = make(i);
-            }
-            if (i < held) {
-                current.sources[i] = std::move(kept);
-                current.results[i] = std::move(result);
-            } else {
-                current.sources.append(std::move(kept));
-                current.results.append(std::move(result));
-            }
-        }
-        current.stamp = stamp;
-        current.valid = true;
-        return current.results;
-    }
-
-    // The results the latest update answered.
-    const QList<Result>& latest() const { return m_buffers[1 - m_next].results; }
-
-private:
-    struct Buffer {
-        QList<Source> sources;
-        QList<Result> results;
-        Stamp stamp{};
-        bool valid = false;
-    };
-    Buffer m_buffers[2];
-    int m_next = 0;
-};
-
-template <typename Value> Value& entryFor(QHash<QString, Value>& table, const QString& key) {
-    auto found = table.find(key);
-    if (found == table.end()) {
-        if (table.size() >= kMaxLists)
-            table.clear();
-        found = table.insert(key, Value{});
-    }
-    return *found;
-}
+using namespace Buffers;
 
 // A JSON element as kept: its container when it is a non-empty one (the
 // identity compared), and the element itself, which keeps that container
@@ -161,20 +86,6 @@ private:
     };
     QHash<QString, Slot> m_lists;
 };
-
-// Whether `a` and `b` are the same element of a converted value: the same
-// shared container or an equal plain value of the same type.
-bool sameElement(const QVariant& a, const QVariant& b) {
-    if (a.metaType() != b.metaType())
-        return false;
-    if (a.metaType() == QMetaType::fromType<QVariantMap>())
-        return static_cast<const QVariantMap*>(a.constData())
-            ->isSharedWith(*static_cast<const QVariantMap*>(b.constData()));
-    if (a.metaType() == QMetaType::fromType<QVariantList>())
-        return static_cast<const QVariantList*>(a.constData())
-            ->isSharedWith(*static_cast<const QVariantList*>(b.constData()));
-    return a == b;
-}
 
 struct Caches {
     Converter converter;

@@ -68,6 +68,7 @@ private Q_SLOTS:
     void serverRouteStreamedListMapsLikeEachValue();
     void streamedListMapsLikeWholeValue_data();
     void streamedListMapsLikeWholeValue();
+    void walkedRecordsFollowTheirDefinitions();
     void streamedConversionEqualsWholeConversion_data();
     void streamedConversionEqualsWholeConversion();
     void serverRouteFlatRecordsWalkedByField_data();
@@ -365,14 +366,16 @@ struct StreamStep {
 // The values a record list takes while it streams: every value a prefix of
 // its text yields, complete records shared from one value to the next as the
 // incremental reader shares them, then the scenario's change, then more
-// records; the last value is complete.
-QList<StreamStep> streamedRecordSteps(const QString& scenario) {
+// records; the last value is complete. Flat records never get their object
+// info: the server route walks them field by field.
+QList<StreamStep> streamedRecordSteps(const QString& scenario, bool flat) {
+    const int complete = flat ? 2 : 3;
     QList<StreamStep> steps;
     QJsonArray list;
     steps.append(StreamStep{list});
     const auto grow = [&](int from, int to) {
         for (int i = from; i < to; ++i) {
-            for (int stage = 0; stage < 4; ++stage) {
+            for (int stage = 0; stage <= complete; ++stage) {
                 if (stage == 0)
                     list.append(streamedRecord(i, stage));
                 else
@@ -383,7 +386,7 @@ QList<StreamStep> streamedRecordSteps(const QString& scenario) {
     };
     grow(0, 4);
     if (scenario == QLatin1String("complete record changes")) {
-        list.replace(1, streamedRecord(40, 3));
+        list.replace(1, streamedRecord(40, complete));
         steps.append(StreamStep{list});
     } else if (scenario == QLatin1String("list shrinks")) {
         list.removeLast();
@@ -394,7 +397,7 @@ QList<StreamStep> streamedRecordSteps(const QString& scenario) {
     } else if (scenario == QLatin1String("list replaced")) {
         list = QJsonArray();
         for (int i = 10; i < 13; ++i)
-            list.append(streamedRecord(i, 3));
+            list.append(streamedRecord(i, complete));
         steps.append(StreamStep{list});
     } else if (scenario == QLatin1String("list remade equal")) {
         list = QJsonDocument::fromJson(QJsonDocument(list).toJson()).array();
@@ -449,15 +452,21 @@ void TypeMapperRoutesTest::streamedListMapsLikeWholeValue_data() {
     QTest::addColumn<bool>("serverRoute");
     QTest::addColumn<QString>("scenario");
     QTest::addColumn<bool>("holdAll");
+    QTest::addColumn<bool>("flat");
     for (const bool server : {true, false}) {
         const char* route = server ? "server route" : "local route";
-        for (const char* scenario : {"records grow", "complete record changes", "list shrinks",
-                                     "list replaced", "list remade equal"}) {
-            QTest::addRow("%s, %s, latest held", route, scenario) << server << s(scenario) << false;
+        for (const bool flat : {false, true}) {
+            const char* records = flat ? "flat records" : "records";
+            for (const char* scenario : {"records grow", "complete record changes", "list shrinks",
+                                         "list replaced", "list remade equal"}) {
+                QTest::addRow("%s, %s, %s, latest held", route, records, scenario)
+                    << server << s(scenario) << false << flat;
+            }
+            QTest::addRow("%s, %s, complete record changes, all held", route, records)
+                << server << s("complete record changes") << true << flat;
+            QTest::addRow("%s, %s, list shrinks, all held", route, records)
+                << server << s("list shrinks") << true << flat;
         }
-        QTest::addRow("%s, complete record changes, all held", route)
-            << server << s("complete record changes") << true;
-        QTest::addRow("%s, list shrinks, all held", route) << server << s("list shrinks") << true;
     }
 }
 
@@ -465,11 +474,13 @@ void TypeMapperRoutesTest::streamedListMapsLikeWholeValue_data() {
 // value mapped alone, from nothing kept. Holding only the latest answer lets
 // the kept results change in place; holding every answer makes them copied:
 // either way no answer changes afterwards. A complete record that stays keeps
-// its component's id from one step to the next.
+// its component's id from one step to the next, and so do the components the
+// server route's walk made of the fields of a flat record that stays.
 void TypeMapperRoutesTest::streamedListMapsLikeWholeValue() {
     QFETCH(bool, serverRoute);
     QFETCH(QString, scenario);
     QFETCH(bool, holdAll);
+    QFETCH(bool, flat);
     RoutePeer peer;
     if (serverRoute) {
         peer.typeFixtures.insert(s("propertyType/ns__AccountList"), s("typedefs_records.json"));
@@ -477,7 +488,7 @@ void TypeMapperRoutesTest::streamedListMapsLikeWholeValue() {
                                  s("typedefs_recordinfo_item.json"));
     } // else every type-definition request fails and the local route maps
     const auto mapper = peer.mapper(false);
-    const QList<StreamStep> steps = streamedRecordSteps(scenario);
+    const QList<StreamStep> steps = streamedRecordSteps(scenario, flat);
 
     QList<IdFreeMessage> expected;
     for (const StreamStep& step : steps) {
@@ -494,7 +505,25 @@ void TypeMapperRoutesTest::streamedListMapsLikeWholeValue() {
         const OrivexMessage message = mapStreamStep(mapper, steps.at(i));
         QVERIFY2(IdFreeMessage(message) == expected.at(i), qPrintable(s("step %1").arg(i)));
         QCOMPARE(message.components.size(), 1);
-        if (previous && !steps.at(i).remade && steps.at(i).partial == steps.at(i - 1).partial) {
+        const bool comparable =
+            previous && !steps.at(i).remade && steps.at(i).partial == steps.at(i - 1).partial;
+        if (comparable && flat && serverRoute) {
+            // Two components per record: id and title; record j's at 2j and 2j+1.
+            const QList<OrivexComponent>& before = elementsOf(*previous);
+            const QList<OrivexComponent>& now = elementsOf(message);
+            for (qsizetype j = 0; j + 1 < steps.at(i).value.size(); ++j) {
+                const QJsonValue record = steps.at(i).value.at(j);
+                if (record != steps.at(i - 1).value.at(j) || !record.toObject().contains(s("title")))
+                    continue;
+                if (scenario == QLatin1String("complete record changes") && j == 1)
+                    continue;
+                QCOMPARE(now.at(2 * j).definition, s("marvane/list"));
+                QVERIFY2(now.at(2 * j).id == before.at(2 * j).id &&
+                             now.at(2 * j + 1).id == before.at(2 * j + 1).id,
+                         qPrintable(s("step %1, flat record %2").arg(i).arg(j)));
+            }
+        }
+        if (comparable && !flat) {
             const QList<OrivexComponent>& before = elementsOf(*previous);
             const QList<OrivexComponent>& now = elementsOf(message);
             for (qsizetype j = 0; j < std::min(before.size(), now.size()); ++j) {
@@ -514,6 +543,25 @@ void TypeMapperRoutesTest::streamedListMapsLikeWholeValue() {
     }
     for (qsizetype i = 0; i < answered.size(); ++i)
         QVERIFY2(IdFreeMessage(answered.at(i)) == expected.at(i), qPrintable(s("held answer %1").arg(i)));
+}
+
+// The same flat records (the very same value) walked under two type
+// definitions take each definition's component, not the one kept from the
+// other.
+void TypeMapperRoutesTest::walkedRecordsFollowTheirDefinitions() {
+    const StreamStep step{QJsonArray{streamedRecord(1, 2), streamedRecord(2, 2)}};
+    QStringList definitions;
+    for (const char* fixture :
+         {"typedefs_records.json", "typedefs_records_text.json", "typedefs_records.json"}) {
+        RoutePeer peer;
+        peer.typeFixtures.insert(s("propertyType/ns__AccountList"), s(fixture));
+        const OrivexMessage message = mapStreamStep(peer.mapper(false), step);
+        QCOMPARE(elementsOf(message).size(), 4);
+        definitions.append(definitionsOf(elementsOf(message)).join(u','));
+    }
+    QCOMPARE(definitions, (QStringList{s("marvane/list,marvane/list,marvane/list,marvane/list"),
+                                       s("marvane/text,marvane/text,marvane/text,marvane/text"),
+                                       s("marvane/list,marvane/list,marvane/list,marvane/list")}));
 }
 
 void TypeMapperRoutesTest::streamedConversionEqualsWholeConversion_data() {
