@@ -90,7 +90,6 @@ template <typename Value> Value& entryFor(QHash<QString, Value>& table, const QS
     return *found;
 }
 
-
 // A list's results concatenated, each element giving a run of them (none,
 // one or several), in two buffers used in turn like AlternatingList. The
 // longest prefix of elements that are the same as the buffer's keeps its runs;
@@ -99,11 +98,11 @@ template <typename Value> Value& entryFor(QHash<QString, Value>& table, const QS
 // holding the elements before it, and the exception goes to the caller.
 // Results depend on the elements and on `stamp` only: a buffer made under
 // another stamp is not used.
-template <typename Source, typename Result, typename Stamp>
-class AlternatingRuns {
+template <typename Source, typename Result, typename Stamp> class AlternatingRuns {
 public:
     template <typename Same, typename MakeSource, typename Make>
-    const QList<Result>& update(qsizetype count, const Stamp& stamp, Same same, MakeSource source, Make make) {
+    const QList<Result>& update(qsizetype count, const Stamp& stamp, Same same, MakeSource source,
+                                Make make) {
         Buffer& current = m_buffers[m_next];
         const Buffer& other = m_buffers[1 - m_next];
         m_next = 1 - m_next;
