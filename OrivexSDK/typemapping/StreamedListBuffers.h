@@ -21,8 +21,9 @@ template <typename Source, typename Result, typename Stamp> class AlternatingLis
 public:
     // Answers the results of `count` elements. `same(source, i)`: whether a
     // kept source is element i's; `source(i)` and `make(i)`: element i's
-    // source and a new result for it; `refresh(result, i)`: brings a kept
-    // result made under another stamp up to date.
+    // source and a new result for it; `refresh(source, result, i)`: brings a
+    // kept result made under another stamp up to date (the source may keep
+    // what helps it do that).
     template <typename Same, typename MakeSource, typename Make, typename Refresh>
     const QList<Result>& update(qsizetype count, const Stamp& stamp, Same same, MakeSource source, Make make,
                                 Refresh refresh) {
@@ -39,7 +40,7 @@ public:
         for (qsizetype i = 0; i < count; ++i) {
             if (i < held && same(std::as_const(current.sources).at(i), i)) {
                 if (currentStale)
-                    refresh(current.results[i], i);
+                    refresh(current.sources[i], current.results[i], i);
                 continue;
             }
             Source kept;
@@ -48,7 +49,7 @@ public:
                 kept = other.sources.at(i);
                 result = other.results.at(i);
                 if (otherStale)
-                    refresh(result, i);
+                    refresh(kept, result, i);
             } else {
                 kept = source(i);
                 result = make(i);

@@ -66,7 +66,7 @@ private:
             return JsonSource{elementContainer(elements, i), array.at(i)};
         };
         const auto make = [&](qsizetype i) { return OrivexService::JSEncodableValue(array.at(i)).value(); };
-        const auto refresh = [](QVariant&, qsizetype) {};
+        const auto refresh = [](JsonSource&, QVariant&, qsizetype) {};
         Slot& entry = entryFor(m_lists, slot);
         // The very array converted last (a value converted twice in one
         // mapping): its container is held, so it cannot have changed.
@@ -87,9 +87,17 @@ private:
     QHash<QString, Slot> m_lists;
 };
 
+// A list element as the element components keep it, with where its
+// component's "listCount" lies while that component's properties are not
+// shared (null until known).
+struct ElementSource {
+    QVariant element;
+    QVariant* count = nullptr;
+};
+
 struct Caches {
     Converter converter;
-    QHash<QString, AlternatingList<QVariant, OrivexComponent, qint64>> elements;
+    QHash<QString, AlternatingList<ElementSource, OrivexComponent, qint64>> elements;
     QHash<QString, AlternatingList<QVariant, OrivexComponent, QString>> items;
 };
 
@@ -109,8 +117,10 @@ QList<OrivexComponent> elementComponents(const QString& slot, const QString& def
                                          const QVariantList& list) {
     const QString listCountKey = QStringLiteral("listCount");
     const auto count = static_cast<qint64>(list.size());
-    const auto same = [&list](const QVariant& kept, qsizetype i) { return sameElement(kept, list.at(i)); };
-    const auto source = [&list](qsizetype i) { return list.at(i); };
+    const auto same = [&list](const ElementSource& kept, qsizetype i) {
+        return sameElement(kept.element, list.at(i));
+    };
+    const auto source = [&list](qsizetype i) { return ElementSource{list.at(i), nullptr}; };
     const auto make = [&](qsizetype i) {
         const QVariant& element = list.at(i);
         QVariantMap properties =
@@ -119,8 +129,17 @@ QList<OrivexComponent> elementComponents(const QString& slot, const QString& def
         properties.insert(QStringLiteral("firstInList"), i == 0);
         return OrivexComponent{QUuid::createUuid(), definition, std::move(properties), {}};
     };
-    const auto refresh = [&](OrivexComponent& component, qsizetype) {
+    // Every kept component takes the new count when the count changes: that
+    // is a write through the remembered place while the properties are this
+    // component's alone (nothing else can have moved them), else an insert,
+    // which copies shared properties first.
+    const auto refresh = [&](ElementSource& kept, OrivexComponent& component, qsizetype) {
+        if (kept.count && component.properties.isDetached()) {
+            *kept.count = count;
+            return;
+        }
         component.properties.insert(listCountKey, count);
+        kept.count = &*component.properties.find(listCountKey);
     };
     return entryFor(caches().elements, definition + QChar(0x1f) + slot)
         .update(list.size(), count, same, source, make, refresh);
@@ -132,7 +151,7 @@ itemComponents(const QString& slot, const QString& stamp, const QVariantList& it
     const auto same = [&items](const QVariant& kept, qsizetype i) { return sameElement(kept, items.at(i)); };
     const auto source = [&items](qsizetype i) { return items.at(i); };
     const auto make = [&](qsizetype i) { return makeItem(i, items.at(i)); };
-    const auto refresh = [&](OrivexComponent& component, qsizetype i) { component = make(i); };
+    const auto refresh = [&](QVariant&, OrivexComponent& component, qsizetype i) { component = make(i); };
     return entryFor(caches().items, slot).update(items.size(), stamp, same, source, make, refresh);
 }
 
