@@ -16,6 +16,22 @@ namespace Orivex::StreamedLists::Buffers {
 // number is bounded by dropping them all when it is reached.
 inline constexpr qsizetype kMaxLists = 64;
 
+// What an update of an AlternatingList changed in the buffer it brought up
+// to date: the elements at `changed` (below the smaller of the two sizes) were
+// not kept, every other element below it was. `version` names the answer
+// (unique per thread), `previous` the answer the buffer held before (0: none).
+struct Changes {
+    quint64 version = 0;
+    quint64 previous = 0;
+    qsizetype sizeBefore = 0;
+    QList<qsizetype> changed;
+};
+
+inline quint64 nextVersion() {
+    thread_local quint64 counter = 0;
+    return ++counter;
+}
+
 // One list's results in two buffers used in turn (see StreamedLists.h).
 template <typename Source, typename Result, typename Stamp> class AlternatingList {
 public:
@@ -24,25 +40,28 @@ public:
     // source and a new result for it; `refresh(source, result, i)`: brings a
     // kept result made under another stamp up to date (the source may keep
     // what helps it do that).
+    //
+    // `input`: the changes that made the elements from the answer `input->previous`;
+    // when the buffer to bring up to date was made from exactly that answer,
+    // only the changed elements are looked at. The buffer is then marked as
+    // made from `input->version`.
     template <typename Same, typename MakeSource, typename Make, typename Refresh>
     const QList<Result>& update(qsizetype count, const Stamp& stamp, Same same, MakeSource source, Make make,
-                                Refresh refresh) {
+                                Refresh refresh, const Changes* input = nullptr) {
         Buffer& current = m_buffers[m_next];
         const Buffer& other = m_buffers[1 - m_next];
         m_next = 1 - m_next;
+        const bool currentStale = !current.valid || current.stamp != stamp;
+        const bool otherStale = !other.valid || other.stamp != stamp;
+        const bool hinted = input && input->previous != 0 && current.valid &&
+                            current.input == input->previous && current.sources.size() == input->sizeBefore;
+        Changes changes{nextVersion(), current.changes.version, current.sources.size(), {}};
         if (current.sources.size() > count) {
             current.sources.resize(count);
             current.results.resize(count);
         }
         const qsizetype held = current.sources.size();
-        const bool currentStale = !current.valid || current.stamp != stamp;
-        const bool otherStale = !other.valid || other.stamp != stamp;
-        for (qsizetype i = 0; i < count; ++i) {
-            if (i < held && same(std::as_const(current.sources).at(i), i)) {
-                if (currentStale)
-                    refresh(current.sources[i], current.results[i], i);
-                continue;
-            }
+        const auto replace = [&](qsizetype i) {
             Source kept;
             Result result;
             if (i < other.sources.size() && same(other.sources.at(i), i)) {
@@ -55,20 +74,45 @@ public:
                 result = make(i);
             }
             if (i < held) {
+                changes.changed.append(i);
                 current.sources[i] = std::move(kept);
                 current.results[i] = std::move(result);
             } else {
                 current.sources.append(std::move(kept));
                 current.results.append(std::move(result));
             }
+        };
+        if (hinted) {
+            if (currentStale) {
+                for (qsizetype i = 0; i < held; ++i)
+                    refresh(current.sources[i], current.results[i], i);
+            }
+            for (const qsizetype i : input->changed) {
+                if (i < held)
+                    replace(i);
+            }
+            for (qsizetype i = held; i < count; ++i)
+                replace(i);
+        } else {
+            for (qsizetype i = 0; i < count; ++i) {
+                if (i < held && same(std::as_const(current.sources).at(i), i)) {
+                    if (currentStale)
+                        refresh(current.sources[i], current.results[i], i);
+                    continue;
+                }
+                replace(i);
+            }
         }
         current.stamp = stamp;
         current.valid = true;
+        current.input = input ? input->version : 0;
+        current.changes = std::move(changes);
         return current.results;
     }
 
-    // The results the latest update answered.
+    // The results the latest update answered, and what it changed.
     const QList<Result>& latest() const { return m_buffers[1 - m_next].results; }
+    const Changes& latestChanges() const { return m_buffers[1 - m_next].changes; }
 
 private:
     struct Buffer {
@@ -76,6 +120,10 @@ private:
         QList<Result> results;
         Stamp stamp{};
         bool valid = false;
+        // The answer the elements came from (0: unknown), and this buffer's
+        // own changes.
+        quint64 input = 0;
+        Changes changes;
     };
     Buffer m_buffers[2];
     int m_next = 0;

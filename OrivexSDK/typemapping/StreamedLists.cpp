@@ -50,6 +50,19 @@ public:
 
     void clear() { m_lists.clear(); }
 
+    // What the latest conversion of a list changed, when `list` is that
+    // conversion's answer (shared with it, so not changed since); null
+    // otherwise.
+    const Changes* changesOf(const QVariantList& list) const {
+        if (list.isEmpty())
+            return nullptr;
+        for (const Slot& slot : m_lists) {
+            if (slot.list.latest().isSharedWith(list))
+                return &slot.list.latestChanges();
+        }
+        return nullptr;
+    }
+
 private:
     QVariant convertArray(const QJsonArray& array, const QString& slot) {
         const qsizetype count = array.size();
@@ -142,7 +155,7 @@ QList<OrivexComponent> elementComponents(const QString& slot, const QString& def
         kept.count = &*component.properties.find(listCountKey);
     };
     return entryFor(caches().elements, definition + QChar(0x1f) + slot)
-        .update(list.size(), count, same, source, make, refresh);
+        .update(list.size(), count, same, source, make, refresh, caches().converter.changesOf(list));
 }
 
 QList<OrivexComponent>
@@ -152,7 +165,8 @@ itemComponents(const QString& slot, const QString& stamp, const QVariantList& it
     const auto source = [&items](qsizetype i) { return items.at(i); };
     const auto make = [&](qsizetype i) { return makeItem(i, items.at(i)); };
     const auto refresh = [&](QVariant&, OrivexComponent& component, qsizetype i) { component = make(i); };
-    return entryFor(caches().items, slot).update(items.size(), stamp, same, source, make, refresh);
+    return entryFor(caches().items, slot)
+        .update(items.size(), stamp, same, source, make, refresh, caches().converter.changesOf(items));
 }
 
 void clear() {
