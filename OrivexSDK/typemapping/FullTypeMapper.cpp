@@ -1,5 +1,6 @@
 #include "typemapping/FullTypeMapper.h"
 #include "typemapping/StreamedListBuffers.h"
+#include "typemapping/StreamedLists.h"
 #include "typemapping/TypedValues.h"
 
 namespace Orivex {
@@ -17,13 +18,10 @@ definitionTable(const TypeMappingResponse::ViewConfigType& config) {
     return {};
 }
 
-// Every element is an object; an empty list counts as one.
+// Every element is an object; an empty list counts as one. A streamed list
+// has only its changed elements looked at (see StreamedLists).
 bool isListOfObjects(const QVariant& value) {
-    if (!TypedValues::isList(value))
-        return false;
-    const QVariantList list = value.toList();
-    return std::all_of(list.cbegin(), list.cend(),
-                       [](const QVariant& element) { return TypedValues::isMap(element); });
+    return TypedValues::isList(value) && StreamedLists::isListOfMaps(value.toList());
 }
 
 // What the walk of a list's records depends on besides the records.

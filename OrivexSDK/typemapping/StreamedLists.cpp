@@ -169,6 +169,61 @@ itemComponents(const QString& slot, const QString& stamp, const QVariantList& it
         .update(items.size(), stamp, same, source, make, refresh, caches().converter.changesOf(items));
 }
 
+bool isListOfMaps(const QVariantList& list) {
+    // The first element that is not a map (-1: none) of the answers checked
+    // last, by the conversion's version.
+    struct Checked {
+        quint64 version = 0;
+        qsizetype firstNonMap = -1;
+    };
+    constexpr int kChecked = 4;
+    thread_local Checked checked[kChecked];
+    thread_local int nextChecked = 0;
+
+    const Changes* const changes = caches().converter.changesOf(list);
+    const Checked* before = nullptr;
+    if (changes && changes->previous != 0) {
+        for (const Checked& entry : checked) {
+            if (entry.version == changes->previous)
+                before = &entry;
+        }
+    }
+    qsizetype firstNonMap = -1;
+    const auto note = [&firstNonMap](qsizetype i) {
+        if (firstNonMap < 0 || i < firstNonMap)
+            firstNonMap = i;
+    };
+    const bool keptNonMap = before && before->firstNonMap >= 0 && before->firstNonMap < list.size() &&
+                            !changes->changed.contains(before->firstNonMap);
+    if (before && (before->firstNonMap < 0 || keptNonMap)) {
+        // Only the changed and the added elements can differ from before.
+        if (keptNonMap)
+            note(before->firstNonMap);
+        for (const qsizetype i : changes->changed) {
+            if (i < list.size() && !TypedValues::isMap(list.at(i)))
+                note(i);
+        }
+        for (qsizetype i = changes->sizeBefore; i < list.size(); ++i) {
+            if (!TypedValues::isMap(list.at(i))) {
+                note(i);
+                break;
+            }
+        }
+    } else {
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            if (!TypedValues::isMap(list.at(i))) {
+                note(i);
+                break;
+            }
+        }
+    }
+    if (changes) {
+        checked[nextChecked] = Checked{changes->version, firstNonMap};
+        nextChecked = (nextChecked + 1) % kChecked;
+    }
+    return firstNonMap < 0;
+}
+
 void clear() {
     Caches& all = caches();
     all.converter.clear();

@@ -56,6 +56,11 @@ QList<OrivexComponent>
 itemComponents(const QString& slot, const QString& stamp, const QVariantList& items,
                const std::function<OrivexComponent(qsizetype, const QVariant&)>& makeItem);
 
+// Whether every element of `list` is a map (true for an empty list). For the
+// latest conversion's answer only the elements it changed are looked at, when
+// the answer before it under the same slot was checked too.
+bool isListOfMaps(const QVariantList& list);
+
 // Forgets every kept list of this thread.
 void clear();
 

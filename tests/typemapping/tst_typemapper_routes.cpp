@@ -399,6 +399,12 @@ QList<StreamStep> streamedRecordSteps(const QString& scenario, bool flat) {
         for (int i = 10; i < 13; ++i)
             list.append(streamedRecord(i, complete));
         steps.append(StreamStep{list});
+    } else if (scenario == QLatin1String("plain value among records")) {
+        list.replace(1, s("not a record"));
+        steps.append(StreamStep{list});
+        grow(4, 5);
+        list.replace(1, streamedRecord(41, complete));
+        steps.append(StreamStep{list});
     } else if (scenario == QLatin1String("list remade equal")) {
         list = QJsonDocument::fromJson(QJsonDocument(list).toJson()).array();
         steps.append(StreamStep{list, true, true});
@@ -458,7 +464,7 @@ void TypeMapperRoutesTest::streamedListMapsLikeWholeValue_data() {
         for (const bool flat : {false, true}) {
             const char* records = flat ? "flat records" : "records";
             for (const char* scenario : {"records grow", "complete record changes", "list shrinks",
-                                         "list replaced", "list remade equal"}) {
+                                         "list replaced", "plain value among records", "list remade equal"}) {
                 QTest::addRow("%s, %s, %s, latest held", route, records, scenario)
                     << server << s(scenario) << false << flat;
             }
@@ -505,8 +511,12 @@ void TypeMapperRoutesTest::streamedListMapsLikeWholeValue() {
         const OrivexMessage message = mapStreamStep(mapper, steps.at(i));
         QVERIFY2(IdFreeMessage(message) == expected.at(i), qPrintable(s("step %1").arg(i)));
         QCOMPARE(message.components.size(), 1);
-        const bool comparable =
-            previous && !steps.at(i).remade && steps.at(i).partial == steps.at(i - 1).partial;
+        const auto allRecords = [](const QJsonArray& list) {
+            return std::all_of(list.begin(), list.end(), [](const QJsonValue& e) { return e.isObject(); });
+        };
+        const bool comparable = previous && !steps.at(i).remade &&
+                                steps.at(i).partial == steps.at(i - 1).partial &&
+                                allRecords(steps.at(i).value) && allRecords(steps.at(i - 1).value);
         if (comparable && flat && serverRoute) {
             // Two components per record: id and title; record j's at 2j and 2j+1.
             const QList<OrivexComponent>& before = elementsOf(*previous);
