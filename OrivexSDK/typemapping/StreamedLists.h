@@ -21,9 +21,12 @@
 // after next is asked for (holding only the latest answer is enough), the
 // buffer is not shared when it is brought up to date and changes in place; a
 // buffer still held is copied by Qt instead, which is correct but costs a
-// reference per element. Finding the elements that changed compares one
-// identity per element; nothing below the top level of an element is looked
-// at again.
+// reference per element. The conversion finds the elements that changed by
+// comparing one identity per element (nothing below an element's top level
+// is looked at again); what is made from a conversion's latest answer looks
+// only at the elements that conversion changed, when the buffer it brings up
+// to date was made from the answer those changes start from (else it
+// compares identities itself).
 //
 // "The same element": a container (object or array) that is the very same
 // shared container, or an equal plain value. A streamed value's complete
