@@ -10,11 +10,25 @@ AttachmentImageItem::AttachmentImageItem(QQuickItem* parent)
     setAntialiasing(true);
 }
 
+void AttachmentImageItem::setFrame(ImageFrame* frame) {
+    if (m_frame == frame)
+        return;
+    disconnect(m_frameConnection);
+    m_frame = frame;
+    if (frame) {
+        m_frameConnection = connect(frame, &ImageFrame::changed, this, [this] {
+            if (m_frame)
+                setImage(m_frame->image());
+        });
+    }
+    setImage(frame ? frame->image() : QImage());
+    Q_EMIT frameChanged();
+}
+
 void AttachmentImageItem::setImage(const QImage& image) {
     m_image = image;
     m_scaled = QImage();
     update();
-    Q_EMIT imageChanged();
 }
 
 void AttachmentImageItem::setRadius(qreal radius) {

@@ -123,8 +123,8 @@ Item {
         function test_undeterminedCameraAsksFirst() {
             const delegate = createTemporaryObject(delegateComponent, root)
             let answer = null
-            const menu = makeMenu({ delegate: delegate, cameraAuthorization: "notDetermined",
-                                    requestCameraAccess: (done) => { answer = done } })
+            const menu = makeMenu({ delegate: delegate, cameraAuthorization: "notDetermined" })
+            menu.cameraAccessRequested.connect(() => { answer = (granted) => menu.answerCameraAccess(granted) })
             menu.choose("takePhoto")
             compare(delegate.calls, [])
             answer(true)
@@ -137,10 +137,10 @@ Item {
         function test_refusedFirstRequestShowsAlert() {
             const delegate = createTemporaryObject(delegateComponent, root)
             const menu = makeMenu({ delegate: delegate, cameraAuthorization: "notDetermined" })
-            menu.requestCameraAccess = (done) => {
+            menu.cameraAccessRequested.connect(() => {
                 menu.cameraAuthorization = "denied"
-                done(false)
-            }
+                menu.answerCameraAccess(false)
+            })
             menu.choose("takePhoto")
             tryCompare(menu, "showPermissionAlert", true)
             compare(delegate.calls, [])

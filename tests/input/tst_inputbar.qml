@@ -400,7 +400,7 @@ Item {
             let stops = 0
             let completion = null
             fixture.bar.startTranscription = (done) => { starts++; completion = done }
-            fixture.bar.stopTranscription = () => { stops++ }
+            fixture.bar.stopTranscriptionRequested.connect(() => { stops++ })
             const mic = item("marvane_mic")
             clickItem("marvane_mic")
             clickItem("marvane_mic")
@@ -554,7 +554,7 @@ Item {
             compare(fixture.inputs[0].textSubmit, "while you think")
 
             let stops = 0
-            fixture.bar.stopTranscription = () => { stops++ }
+            fixture.bar.stopTranscriptionRequested.connect(() => { stops++ })
             fixture.bar.isTranscribing = true
             verify(!voice.visible)
             fixture.bar.isTranscribing = false
@@ -601,7 +601,8 @@ Item {
             // Allowed on first use: the camera sheet is asked for.
             let answer = null
             fixture.bar.cameraAuthorization = "notDetermined"
-            fixture.bar.requestCameraAccess = (done) => { answer = done }
+            fixture.bar.cameraAccessRequested.connect(
+                () => { answer = (granted) => fixture.bar.answerCameraAccess(granted) })
             fixture.sheets.cameraCaptureComponent = fakeCameraComponent
             menu.choose("takePhoto")
             verify(answer !== null)

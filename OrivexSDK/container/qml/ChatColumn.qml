@@ -597,6 +597,7 @@ Item {
         Loader {
             objectName: "orivex_kit_input_bar"
             sourceComponent: OrivexInteractionContent {
+                id: inputBar
                 viewModel: root.viewModel
                 multiModalViewModel: root.viewModel.multiModalViewModel
                 controller: root.viewModel.interactionController
@@ -607,11 +608,14 @@ Item {
                 transcript: root.viewModel.transcript
                 shouldBlockMicrophone: root.viewModel.shouldBlockMicrophone
                 startTranscription: (done) => root.viewModel.startTranscriptionForView(done)
-                stopTranscription: () => root.viewModel.stopTranscription()
+                onStopTranscriptionRequested: root.viewModel.stopTranscription()
                 enableVoice: root.viewModel.enableVoice
                 isHumanAgentMode: root.viewModel.isHumanAgentMode
                 cameraAuthorization: root.cameraAuthorization
-                requestCameraAccess: root.requestCameraAccess
+                onCameraAccessRequested: {
+                    if (root.requestCameraAccess)
+                        root.requestCameraAccess((granted) => inputBar.answerCameraAccess(granted))
+                }
                 onSettingsRequested: root.viewModel.openAppSettings()
                 onVoiceModeRequested: root.viewModel.userInitiatedVoice()
                 onToastRequested: (message, style) => _private.showToast(message, style)

@@ -14,7 +14,8 @@ import Orivex.Voice
 // human-agent mode, switches) and handles the signals: `userInput` carries
 // the input dictionary of a send; dictation is asked for through
 // `startTranscription` (a function taking a completion(error, isAuthError))
-// and `stopTranscription`; without them the microphone does nothing visible.
+// and stopped on `stopTranscriptionRequested`; without a start function the
+// microphone does nothing visible.
 Item {
     id: root
 
@@ -36,7 +37,6 @@ Item {
     property string transcript: ""
     property bool isGlassEnabled: false
     property var startTranscription: null
-    property var stopTranscription: null
     // Shows the attachment model's toasts: an object with
     // show(style, message), the style an Orivex.Theme ToastStyle (the theme's
     // ToastPresenter fits). A container with a toast type of its own maps the
@@ -44,12 +44,12 @@ Item {
     property var toastPresenter: null
     // The camera authorisation the attachment menu checks before "take photo":
     // "authorized", "denied", "restricted" or "notDetermined"; with
-    // "notDetermined" the menu asks requestCameraAccess(callback(granted)).
+    // "notDetermined" the menu emits cameraAccessRequested and waits for
+    // answerCameraAccess(granted).
     property string cameraAuthorization: "authorized"
-    property var requestCameraAccess: null
     // The application's state; on its return to active the field takes the
     // focus back when the chat's view model last had it focused.
-    property int applicationState: Qt.application.state
+    property int applicationState: Application.state
     // Whether a tapped preview opens its full-screen viewer here; off, the
     // bar only emits viewerRequested.
     property bool opensViewers: true
@@ -71,6 +71,15 @@ Item {
     signal toastRequested(string message, int style)
     // The camera alert's settings button: the host opens the app's settings.
     signal settingsRequested()
+    // Dictation runs and is to stop (the strip's stop button, a send, the
+    // compose sheet's editor taking the focus, the container closing).
+    signal stopTranscriptionRequested()
+    // The camera's authorisation is "notDetermined": the host asks the user
+    // and answers with answerCameraAccess(granted).
+    signal cameraAccessRequested()
+
+    // The answer to cameraAccessRequested; ignored when nothing was asked.
+    function answerCameraAccess(granted) { menu.answerCameraAccess(granted) }
 
     onViewerRequested: (kind) => {
         if (root.opensViewers && root.multiModalViewModel)
@@ -99,8 +108,7 @@ Item {
         if (_private.isVoiceInputInProgress)
             return
         if (root.isTranscribing) {
-            if (root.stopTranscription)
-                root.stopTranscription()
+            root.stopTranscriptionRequested()
             return
         }
         _private.isVoiceInputInProgress = true
@@ -156,8 +164,7 @@ Item {
 
         function stopDictationIfNeeded() {
             if (root.isTranscribing) {
-                if (root.stopTranscription)
-                    root.stopTranscription()
+                root.stopTranscriptionRequested()
                 isVoiceInputInProgress = false
             }
         }
@@ -257,7 +264,7 @@ Item {
                     delegate: root.multiModalSheetDelegate
                     isGlassEnabled: root.isGlassEnabled
                     cameraAuthorization: root.cameraAuthorization
-                    requestCameraAccess: root.requestCameraAccess
+                    onCameraAccessRequested: root.cameraAccessRequested()
                     onSettingsRequested: root.settingsRequested()
                 }
 
@@ -453,7 +460,7 @@ Item {
             width: column.width
             height: visible ? implicitHeight : 0
             controller: root.controller
-            stopAction: root.stopTranscription
+            onStopRequested: root.stopTranscriptionRequested()
         }
     }
 
@@ -483,7 +490,7 @@ Item {
                 isTranscribing: root.isTranscribing
                 sendEnabled: _private.canSend
                 controller: root.controller
-                stopTranscribingAction: root.stopTranscription
+                onStopTranscribingRequested: root.stopTranscriptionRequested()
                 onTextEdited: (text) => field.text = text
                 onContractRequested: {
                     _private.isExpandedSheetPresenting = false
