@@ -14,11 +14,17 @@ void AttachmentImageItem::setFrame(ImageFrame* frame) {
     if (m_frame == frame)
         return;
     disconnect(m_frameConnection);
+    disconnect(m_frameDestroyed);
     m_frame = frame;
     if (frame) {
         m_frameConnection = connect(frame, &ImageFrame::changed, this, [this] {
             if (m_frame)
                 setImage(m_frame->image());
+        });
+        // A frame that goes takes its picture along.
+        m_frameDestroyed = connect(frame, &QObject::destroyed, this, [this] {
+            setImage(QImage());
+            Q_EMIT frameChanged();
         });
     }
     setImage(frame ? frame->image() : QImage());

@@ -39,6 +39,7 @@ private:
 
     QPointer<ImageFrame> m_frame;
     QMetaObject::Connection m_frameConnection;
+    QMetaObject::Connection m_frameDestroyed;
     QImage m_image;
     QImage m_scaled;
     qreal m_radius = 0;

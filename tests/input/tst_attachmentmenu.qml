@@ -132,6 +132,20 @@ Item {
             verify(!menu.showPermissionAlert)
         }
 
+        // An answer counts only for a question asked, and only once.
+        function test_cameraAnswerWithoutQuestionIsIgnored() {
+            const delegate = createTemporaryObject(delegateComponent, root)
+            const menu = makeMenu({ delegate: delegate, cameraAuthorization: "notDetermined" })
+            const asked = createTemporaryObject(signalSpy, root, { target: menu, signalName: "cameraAccessRequested" })
+            menu.answerCameraAccess(true)
+            compare(delegate.calls, [])
+            menu.choose("takePhoto")
+            compare(asked.count, 1)
+            menu.answerCameraAccess(true)
+            menu.answerCameraAccess(true)
+            compare(delegate.calls, ["camera"])
+        }
+
         // First use refused: the camera is denied from then on, so the
         // alert that leads to the settings comes up.
         function test_refusedFirstRequestShowsAlert() {
