@@ -119,6 +119,18 @@ Item {
                 mouseClick(item(name), x, y)
         }
 
+        // Wires the bar to a stand-in for the chat's view model, as the chat
+        // screen does.
+        function mirrorInto(vm) {
+            const bar = fixture.bar
+            bar.chatFocused = Qt.binding(() => vm.isFocused)
+            bar.fieldFocusReported.connect((focused) => { vm.isFocused = focused })
+            bar.textEmptyReported.connect((empty) => { vm.inputTextEmpty = empty })
+            bar.submitStarted.connect((wasTranscribing) => { vm.wasTranscribingOnSubmit = wasTranscribing })
+            bar.suggestionsDismissed.connect(() => { vm.recommendedUtterances = [] })
+            bar.scrollToBottomRequested.connect(() => { vm.scrollToBottom = true })
+        }
+
         function item(name) {
             const found = findChild(fixture, name)
             verify(found !== null, "no item " + name)
@@ -426,7 +438,7 @@ Item {
         // return key starts a new line instead of sending.
         function test_containerStateAndReturnKey() {
             const vm = createTemporaryObject(containerModelComponent, root)
-            fixture.bar.viewModel = vm
+            mirrorInto(vm)
             const field = item("marvaneMessage")
             clickItem("marvaneMessage")
             tryCompare(vm, "isFocused", true)
@@ -639,7 +651,7 @@ Item {
         }
         function test_focusReturnsWithTheApplication(data) {
             const vm = createTemporaryObject(containerModelComponent, root)
-            fixture.bar.viewModel = vm
+            mirrorInto(vm)
             fixture.bar.containerOpen = data.open
             const field = item("marvaneMessage")
             verify(!field.activeFocus)

@@ -598,7 +598,7 @@ Item {
             objectName: "orivex_kit_input_bar"
             sourceComponent: OrivexInteractionContent {
                 id: inputBar
-                viewModel: root.viewModel
+                chatFocused: root.viewModel.isFocused
                 multiModalViewModel: root.viewModel.multiModalViewModel
                 controller: root.viewModel.interactionController
                 multiModalSheetDelegate: sheets
@@ -617,6 +617,11 @@ Item {
                         root.requestCameraAccess((granted) => inputBar.answerCameraAccess(granted))
                 }
                 onSettingsRequested: root.viewModel.openAppSettings()
+                onFieldFocusReported: (focused) => root.viewModel.isFocused = focused
+                onTextEmptyReported: (empty) => root.viewModel.inputTextEmpty = empty
+                onSubmitStarted: (wasTranscribing) => root.viewModel.wasTranscribingOnSubmit = wasTranscribing
+                onSuggestionsDismissed: root.viewModel.recommendedUtterances = []
+                onScrollToBottomRequested: root.viewModel.scrollToBottom = true
                 onVoiceModeRequested: root.viewModel.userInitiatedVoice()
                 onToastRequested: (message, style) => _private.showToast(message, style)
                 onUserInput: (input) => {

@@ -24,9 +24,10 @@ Item {
     property OrivexInteractionController controller: defaultController
     // The picker-sheet delegate handed to the attachment menu.
     property var multiModalSheetDelegate: null
-    // The chat container's view model when present: receives inputTextEmpty,
-    // isFocused, wasTranscribingOnSubmit, recommendedUtterances, scrollToBottom.
-    property QtObject viewModel: null
+    // Whether the chat last had the field focused; when the chat opens again
+    // or the application returns, the field takes the focus back. The chat
+    // keeps it from fieldFocusReported.
+    property bool chatFocused: false
 
     property bool containerOpen: true
     property bool responseLoading: false
@@ -71,6 +72,16 @@ Item {
     signal toastRequested(string message, int style)
     // The camera alert's settings button: the host opens the app's settings.
     signal settingsRequested()
+    // The state the chat mirrors: the field took or lost the keyboard (not
+    // when only the window went to the background), the field became empty or
+    // not, a send begins (before userInput, telling whether dictation ran) and
+    // its suggestions are done with (after userInput), and the list is to
+    // scroll to the bottom (shortly after the field took the keyboard).
+    signal fieldFocusReported(bool focused)
+    signal textEmptyReported(bool empty)
+    signal submitStarted(bool wasTranscribing)
+    signal suggestionsDismissed()
+    signal scrollToBottomRequested()
     // Dictation runs and is to stop (the strip's stop button, a send, the
     // compose sheet's editor taking the focus, the container closing).
     signal stopTranscriptionRequested()
@@ -92,12 +103,12 @@ Item {
         // The field keeps (or takes back) the keyboard for the next message.
         field.forceActiveFocus()
         root.controller.reportSubmit(_private.isUsingMic, _private.sentText())
-        _private.write("wasTranscribingOnSubmit", root.isTranscribing)
+        root.submitStarted(root.isTranscribing)
         _private.stopDictationIfNeeded()
         root.userInput(_private.makeInputDictionary())
-        _private.write("recommendedUtterances", [])
+        root.suggestionsDismissed()
         field.text = ""
-        _private.write("inputTextEmpty", true)
+        root.textEmptyReported(true)
         if (root.multiModalOn)
             root.multiModalViewModel.clearAttachments()
         _private.isUsingMic = false
@@ -157,11 +168,6 @@ Item {
         readonly property bool showMenu: root.multiModalOn && !pdfAttached && !audioAttached && !root.enableVoice
         readonly property bool showMic: !root.shouldBlockMicrophone && field.text.length === 0 && !root.isTranscribing
 
-        function write(name, value) {
-            if (root.viewModel && name in root.viewModel)
-                root.viewModel[name] = value
-        }
-
         function stopDictationIfNeeded() {
             if (root.isTranscribing) {
                 root.stopTranscriptionRequested()
@@ -182,7 +188,7 @@ Item {
         }
 
         function handleInputTextChange(text) {
-            write("inputTextEmpty", field.text.length === 0)
+            root.textEmptyReported(field.text.length === 0)
             root.controller.handleInputTextChange(text)
         }
     }
@@ -192,7 +198,7 @@ Item {
     Timer {
         id: scrollTimer
         interval: 500
-        onTriggered: _private.write("scrollToBottom", true)
+        onTriggered: root.scrollToBottomRequested()
     }
 
     onTranscriptChanged: {
@@ -204,14 +210,14 @@ Item {
         if (!root.containerOpen) {
             _private.stopDictationIfNeeded()
             field.focus = false
-            _private.write("isFocused", false)
-        } else if (!root.isTranscribing && root.viewModel && root.viewModel.isFocused) {
+            root.fieldFocusReported(false)
+        } else if (!root.isTranscribing && root.chatFocused) {
             field.forceActiveFocus()
         }
     }
     onApplicationStateChanged: {
         if (root.applicationState === Qt.ApplicationActive && root.containerOpen && !root.isTranscribing
-                && root.viewModel && root.viewModel.isFocused)
+                && root.chatFocused)
             field.forceActiveFocus()
     }
     Component.onDestruction: _private.stopDictationIfNeeded()
@@ -354,7 +360,7 @@ Item {
                                     // model keeps it for the return.
                                     if (!activeFocus && Window.window && !Window.active)
                                         return
-                                    _private.write("isFocused", activeFocus)
+                                    root.fieldFocusReported(activeFocus)
                                     if (activeFocus) {
                                         _private.stopDictationIfNeeded()
                                         scrollTimer.restart()
