@@ -407,11 +407,31 @@ Item {
             compare(fixture.inputs.length, 1)
         }
 
+        // A dictation request nobody accepts ends at once, so the microphone
+        // is not left waiting; an accepted one waits for its one finish.
+        function test_dictationRequestNeedsAHandler() {
+            clickItem("marvane_mic")
+            verify(!fixture.bar.isVoiceInputInProgress)
+            let request = null
+            fixture.bar.transcriptionRequested.connect((r) => { r.accepted = true; request = r })
+            clickItem("marvane_mic")
+            verify(request !== null)
+            verify(fixture.bar.isVoiceInputInProgress)
+            request.finish("denied", true)
+            verify(!fixture.bar.isVoiceInputInProgress)
+            verify(!fixture.bar.isUsingMic)
+            verify(request.done)
+        }
+
         function test_dictationStartAndStop() {
             let starts = 0
             let stops = 0
             let completion = null
-            fixture.bar.startTranscription = (done) => { starts++; completion = done }
+            fixture.bar.transcriptionRequested.connect((request) => {
+                starts++
+                request.accepted = true
+                completion = (error, isAuthError) => request.finish(error, isAuthError)
+            })
             fixture.bar.stopTranscriptionRequested.connect(() => { stops++ })
             const mic = item("marvane_mic")
             clickItem("marvane_mic")
@@ -475,7 +495,11 @@ Item {
 
             // Empty field: Tab reaches the microphone, Space starts dictation.
             let starts = 0
-            fixture.bar.startTranscription = (done) => { starts++; done(null, false) }
+            fixture.bar.transcriptionRequested.connect((request) => {
+                starts++
+                request.accepted = true
+                request.finish(null, false)
+            })
             keyClick(Qt.Key_Tab)
             verify(mic.activeFocus)
             verify(findChild(mic, "orivex_focus_ring").visible)

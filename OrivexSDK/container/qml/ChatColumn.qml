@@ -607,7 +607,11 @@ Item {
                 isTranscribing: root.viewModel.isTranscribing
                 transcript: root.viewModel.transcript
                 shouldBlockMicrophone: root.viewModel.shouldBlockMicrophone
-                startTranscription: (done) => root.viewModel.startTranscriptionForView(done)
+                onTranscriptionRequested: (request) => {
+                    request.accepted = true
+                    root.viewModel.startTranscriptionForView(
+                        (error, isAuthError) => request.finish(error, isAuthError))
+                }
                 onStopTranscriptionRequested: root.viewModel.stopTranscription()
                 enableVoice: root.viewModel.enableVoice
                 isHumanAgentMode: root.viewModel.isHumanAgentMode

@@ -12,10 +12,10 @@ import Orivex.Voice
 //
 // The chat container binds the state it owns (response loading, dictation,
 // human-agent mode, switches) and handles the signals: `userInput` carries
-// the input dictionary of a send; dictation is asked for through
-// `startTranscription` (a function taking a completion(error, isAuthError))
-// and stopped on `stopTranscriptionRequested`; without a start function the
-// microphone does nothing visible.
+// the input dictionary of a send; dictation is asked for with
+// `transcriptionRequested` (a TranscriptionRequest the chat accepts and
+// finishes) and stopped on `stopTranscriptionRequested`; when nobody accepts
+// the request the microphone does nothing visible.
 Item {
     id: root
 
@@ -37,7 +37,6 @@ Item {
     property bool isTranscribing: false
     property string transcript: ""
     property bool isGlassEnabled: false
-    property var startTranscription: null
     // Shows the attachment model's toasts: an object with
     // show(style, message), the style an Orivex.Theme ToastStyle (the theme's
     // ToastPresenter fits). A container with a toast type of its own maps the
@@ -85,6 +84,9 @@ Item {
     // Dictation runs and is to stop (the strip's stop button, a send, the
     // compose sheet's editor taking the focus, the container closing).
     signal stopTranscriptionRequested()
+    // Dictation is to start: a handler sets request.accepted and calls
+    // request.finish(error, isAuthError) once the start is over.
+    signal transcriptionRequested(TranscriptionRequest request)
     // The camera's authorisation is "notDetermined": the host asks the user
     // and answers with answerCameraAccess(granted).
     signal cameraAccessRequested()
@@ -123,15 +125,16 @@ Item {
             return
         }
         _private.isVoiceInputInProgress = true
-        const done = (error, isAuthError) => {
+        const request = transcriptionRequestComponent.createObject(root)
+        request.finished.connect((error, isAuthError) => {
             _private.isVoiceInputInProgress = false
-            if (error && isAuthError)
+            if (error !== "" && isAuthError)
                 _private.isUsingMic = false
-        }
-        if (root.startTranscription)
-            root.startTranscription(done)
-        else
-            done("no transcriber", false)
+            request.destroy()
+        })
+        root.transcriptionRequested(request)
+        if (!request.accepted)
+            request.finish("no transcriber", false)
         field.focus = false
         _private.isUsingMic = true
         root.controller.reportButton("voice", "Start Recording")
@@ -194,6 +197,11 @@ Item {
     }
 
     OrivexInteractionController { id: defaultController }
+
+    Component {
+        id: transcriptionRequestComponent
+        TranscriptionRequest {}
+    }
 
     Timer {
         id: scrollTimer
