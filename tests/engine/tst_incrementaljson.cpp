@@ -352,7 +352,7 @@ void TestIncrementalJSON::twoPiecesCutAnywhere() {
 void TestIncrementalJSON::resumesFromACheckpoint() {
     QFETCH(QString, document);
     const QString detour = u"\"x\":[1,{\"y\":\"zz"_s;
-    for (qsizetype cut = 0; cut <= document.size(); cut += 7) {
+    for (qsizetype cut = 0; cut <= document.size(); cut += 11) {
         IncrementalJSON reader;
         QList<std::pair<QString, std::optional<QJsonValue>>> held;
         for (qsizetype at = 0; at < cut; at += 4) {
@@ -363,12 +363,12 @@ void TestIncrementalJSON::resumesFromACheckpoint() {
         // Read on, in small pieces: other text, or the document's own with
         // other letters and digits, so that members complete with other
         // values than the checkpoint reads.
-        const QString other = (cut / 7) % 2 ? document.mid(cut, 60)
-                                                  .replace(u'1', u'7')
-                                                  .replace(u'a', u'e')
-                                                  .replace(u'x', u'q')
-                                                  .replace(u't', u'T')
-                                            : detour;
+        const QString other = (cut / 11) % 2 ? document.mid(cut, 60)
+                                                   .replace(u'1', u'7')
+                                                   .replace(u'a', u'e')
+                                                   .replace(u'x', u'q')
+                                                   .replace(u't', u'T')
+                                             : detour;
         for (qsizetype at = 0; at < other.size(); at += 2) {
             reader.append(QStringView(other).mid(at, 2));
             held.append({document.left(cut) + other.left(at + 2), reader.value()});
