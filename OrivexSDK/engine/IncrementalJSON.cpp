@@ -50,8 +50,10 @@ bool growStringElement(QCborContainerPrivate* container, qsizetype index, qsizet
     const qsizetype offset = qsizetype(element.value);
     const auto* block = container->byteData(element);
     const qsizetype bytes = block->len;
-    if (offset + qsizetype(sizeof(QtCbor::ByteData)) + bytes != container->data.size() ||
-        bytes != (utf16 ? 2 * had : had))
+    // More than `had` stored: a reader that went on from a checkpoint read
+    // further into this string; what it read past `had` is cut off.
+    const qsizetype kept = utf16 ? 2 * had : had;
+    if (offset + qsizetype(sizeof(QtCbor::ByteData)) + bytes != container->data.size() || bytes < kept)
         return false;
     if (!utf16) {
         for (const QChar c : added) {
@@ -62,15 +64,16 @@ bool growStringElement(QCborContainerPrivate* container, qsizetype index, qsizet
     const qsizetype grow = utf16 ? 2 * added.size() : added.size();
     // QByteArray grows its capacity geometrically, so appending costs the
     // appended text, amortised.
-    container->data.resize(container->data.size() + grow);
-    char* end = container->data.data() + offset + qsizetype(sizeof(QtCbor::ByteData)) + bytes;
+    container->data.resize(container->data.size() - (bytes - kept) + grow);
+    container->usedData -= bytes - kept;
+    char* end = container->data.data() + offset + qsizetype(sizeof(QtCbor::ByteData)) + kept;
     if (utf16) {
         std::memcpy(end, added.utf16(), size_t(grow));
     } else {
         for (qsizetype i = 0; i < added.size(); ++i)
             end[i] = char(added[i].unicode());
     }
-    reinterpret_cast<QtCbor::ByteData*>(container->data.data() + offset)->len = bytes + grow;
+    reinterpret_cast<QtCbor::ByteData*>(container->data.data() + offset)->len = kept + grow;
     container->usedData += grow;
     return true;
 }
@@ -178,9 +181,13 @@ void IncrementalJSON::resume(IncrementalJSON&& checkpoint) {
     // open too hold the checkpoint's members, then possibly some read since
     // and an open member; sync() cuts them back when they are next used
     // (the checkpoint may read other members in their place before), so that
-    // a list still shared with an answer is not copied here. Their open
-    // member is never a string that grows in place: the checkpoint reads
-    // that string again.
+    // a list still shared with an answer is not copied here.
+    // The string value the checkpoint is reading, if any: what this reader
+    // stored of it starts with the checkpoint's text of it, and grows from
+    // there once cut back to that.
+    const quint64 openString =
+        checkpoint.m_token == Token::String && !checkpoint.m_stringIsKey ? checkpoint.m_stringSerial : 0;
+    const qsizetype openLength = checkpoint.m_string.size();
     for (size_t i = 0; i < checkpoint.m_levels.size() && i < m_levels.size(); ++i) {
         Level& to = checkpoint.m_levels[i];
         Level& from = m_levels[i];
@@ -189,10 +196,24 @@ void IncrementalJSON::resume(IncrementalJSON&& checkpoint) {
         for (int which = 0; which < 2; ++which) {
             Buffer& buffer = to.buffers[which];
             buffer = std::move(from.buffers[which]);
-            buffer.provisionalSerial = 0;
+            if (buffer.provisionalSerial != 0 && buffer.provisionalSerial == openString)
+                buffer.provisionalStringLength = std::min(buffer.provisionalStringLength, openLength);
+            else
+                buffer.provisionalSerial = 0;
             if (buffer.synced > qsizetype(to.members.size()))
                 buffer.cutTo = qsizetype(to.members.size());
         }
+    }
+    if (checkpoint.m_levels.empty() && openString != 0) {
+        for (int which = 0; which < 2; ++which) {
+            TopString& top = checkpoint.m_topStrings[which];
+            top = std::move(m_topStrings[which]);
+            if (top.serial == openString)
+                top.length = std::min(top.length, openLength);
+            else
+                top = TopString();
+        }
+        checkpoint.m_lastTopString = m_lastTopString;
     }
     checkpoint.m_lastBuffer = m_lastBuffer;
     *this = std::move(checkpoint);

@@ -371,7 +371,9 @@ void TestIncrementalJSON::resumesFromACheckpoint() {
                                              : detour;
         for (qsizetype at = 0; at < other.size(); at += 2) {
             reader.append(QStringView(other).mid(at, 2));
-            held.append({document.left(cut) + other.left(at + 2), reader.value()});
+            // Answered but not held, so that the reader's lists are its own
+            // and its open string grows in place.
+            reader.value();
         }
         reader.resume(std::move(checkpoint));
         QCOMPARE(reader.length(), cut);
