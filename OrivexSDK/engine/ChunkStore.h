@@ -47,7 +47,10 @@ OrivexResponse mergedResponse(const OrivexResponse& base, const QList<OrivexResp
 // pieces in offset order, up to the piece where the text stops being the start
 // of a JSON document; when that piece lies before the new one, the reader's
 // answer stays as it is. So chunks in descending order are each read only up
-// to the first failure, and the whole text once when its start arrives. Properties are overlaid per chunk in
+// to the first failure, and the whole text once when its start arrives. While
+// pieces come out of order, a checkpoint of the reader taken before recent
+// in-order pieces lets a piece that lands after it read only the pieces from
+// there, so neighbours that arrive swapped cost no more than in order. Properties are overlaid per chunk in
 // arrival order, which is exactly the merge's rule.
 //
 // Two differences from mergedResponse(), both about the typed value:
