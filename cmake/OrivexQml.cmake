@@ -194,7 +194,7 @@ function(orivex_add_headless_qml_module target)
         OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/qml/${uri_path}
         VERSION 1.0
         RESOURCE_PREFIX /
-        DEPENDENCIES QtQml
+        DEPENDENCIES QtQuick
         NO_PLUGIN_OPTIONAL)
     # Foreign types are read from the metatypes of linked libraries only;
     # the libraries above are linked already, this only makes it explicit.
