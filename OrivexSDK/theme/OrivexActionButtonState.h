@@ -19,7 +19,8 @@ class OrivexActionButtonState : public QObject {
 public:
     explicit OrivexActionButtonState(QObject* parent = nullptr)
         : QObject(parent) {}
-    OrivexActionButtonState(bool disabled, bool isButtonTapped, bool dragInProgress, QObject* parent = nullptr)
+    OrivexActionButtonState(bool disabled, bool isButtonTapped, bool dragInProgress,
+                            QObject* parent = nullptr)
         : QObject(parent)
         , m_disabled(disabled)
         , m_isButtonTapped(isButtonTapped)

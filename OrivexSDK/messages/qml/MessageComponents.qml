@@ -20,6 +20,8 @@ Column {
             width: root.width - root.leftPadding - root.rightPadding
             component: model.component
             messageContext: root.viewModel
+            viewProvider: root.viewModel ? root.viewModel.viewProvider : null
+            formData: root.viewModel ? root.viewModel.formData : null
         }
     }
 }
