@@ -168,12 +168,12 @@ TestCase {
         compare(collect(list, "record_list_divider", []).filter(d => d.visible).length, data.inlineDividers)
         // The sheet is never empty: the list handed its whole content in.
         verify(preview.viewModel.formData.contentForSheet !== null)
-        preview.viewModel.sheetPresented = true
+        preview.viewModel.presentation.sheetPresented = true
         const sheet = findChild(row, "viewAllContent")
         tryVerify(() => sheet && sheet.item !== null)
         compare(collect(sheet.item, "markdownView", []).length, data.count)
         compare(collect(sheet.item, "record_list_divider", []).filter(d => d.visible).length, data.sheetDividers)
-        preview.viewModel.sheetPresented = false
+        preview.viewModel.presentation.sheetPresented = false
     }
 
     function test_attachmentTile() {
