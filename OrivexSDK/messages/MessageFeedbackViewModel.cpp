@@ -41,7 +41,8 @@ std::optional<QString> MessageFeedbackViewModel::feedbackBackgroundColor(Message
     return isNegative ? u"#FEF1EE"_s : u"#EBF7E6"_s;
 }
 
-QString MessageFeedbackViewModel::feedbackAccessibilityLabel(MessageRow::FeedbackState state, bool isNegative) {
+QString MessageFeedbackViewModel::feedbackAccessibilityLabel(MessageRow::FeedbackState state,
+                                                             bool isNegative) {
     QString key = isNegative ? u"QX_ACCESSIBILITY_RESPONSE_BAD"_s : u"QX_ACCESSIBILITY_RESPONSE_GOOD"_s;
     if (isSelected(state, isNegative))
         key += u"_SELECTED"_s;
