@@ -78,6 +78,8 @@ ConversationUIMessageViewModel::ConversationUIMessageViewModel(ConversationMessa
     m_formData = new ChatMessageFormData(QVariantMap(), false, this);
     connect(m_formData, &ChatMessageFormData::readOnlyChanged, this,
             &ConversationUIMessageViewModel::actionButtonsChanged);
+    connect(m_formData, &ChatMessageFormData::dataChanged, m_presentation,
+            [this] { m_presentation->applyFormData(m_formData->data()); });
     // The row's list sheet is coming on screen: its load time runs from the
     // view-all tap that stamped perfStartTime (absent when none did).
     connect(m_presentation, &MessagePresentationViewModel::sheetPresentedChanged, this, [this] {

@@ -48,6 +48,10 @@ QString MessageContentViewModel::displayHtmlWithLinkColor(const QString& linkCol
     return MessageText::renderMarkdown(displayMarkdown(), linkColor);
 }
 
+bool MessageContentViewModel::hasCitationLinks() const {
+    return displayMarkdown().contains(u"citation://"_s);
+}
+
 QString MessageContentViewModel::participantNameText() const {
     return m_messageContent ? m_messageContent->participantName.value_or(QString()) : QString();
 }

@@ -26,6 +26,9 @@ class MessageContentViewModel : public QObject {
     // The row draws a text: one is present and it is not empty.
     Q_PROPERTY(bool showsText READ showsText NOTIFY changed)
     Q_PROPERTY(QString displayHtml READ displayHtml NOTIFY changed)
+    // The shown text holds citation links (inline citations, or the agent's
+    // own "citation://" links).
+    Q_PROPERTY(bool hasCitationLinks READ hasCitationLinks NOTIFY changed)
     Q_PROPERTY(QString participantName READ participantNameText NOTIFY changed)
     Q_PROPERTY(bool isStreaming READ isStreaming NOTIFY changed)
     Q_PROPERTY(bool isFinished READ isFinished NOTIFY changed)
@@ -62,6 +65,7 @@ public:
     Q_INVOKABLE QString displayHtmlWithLinkColor(const QString& linkColor) const;
     // The Markdown the row renders (see displayHtml()).
     QString displayMarkdown() const;
+    bool hasCitationLinks() const;
     QString participantNameText() const;
     bool isStreaming() const { return m_state && m_state->isStreaming(); }
     bool isFinished() const { return m_state && m_state->kind == OrivexMessageState::Kind::finished; }

@@ -57,6 +57,14 @@ void MessagePresentationViewModel::setSheetPresented(bool value) {
     Q_EMIT sheetPresentedChanged();
 }
 
+void MessagePresentationViewModel::applyFormData(const QVariantMap& data) {
+    QString title = stringProperty(data, u"orivexModalTitle"_s).value_or(QString());
+    if (m_viewAllTitle == title)
+        return;
+    m_viewAllTitle = std::move(title);
+    Q_EMIT viewAllTitleChanged();
+}
+
 void MessagePresentationViewModel::setToastPresented(bool value) {
     if (m_toastPresented == value)
         return;

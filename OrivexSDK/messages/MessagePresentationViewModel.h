@@ -32,6 +32,9 @@ class MessagePresentationViewModel : public QObject {
     Q_PROPERTY(bool showsCopyButton READ showsCopyButton NOTIFY utilityRowChanged)
 
     Q_PROPERTY(bool sheetPresented READ sheetPresented WRITE setSheetPresented NOTIFY sheetPresentedChanged)
+    // The view-all sheet's title: the form data's text value
+    // "orivexModalTitle", empty when absent or not a text.
+    Q_PROPERTY(QString viewAllTitle READ viewAllTitle NOTIFY viewAllTitleChanged)
     Q_PROPERTY(bool toastPresented READ toastPresented WRITE setToastPresented NOTIFY toastChanged)
     Q_PROPERTY(Orivex::MessageRow::ToastStyle toastStyle READ toastStyle NOTIFY toastChanged)
     Q_PROPERTY(QString toastMessage READ toastMessage NOTIFY toastChanged)
@@ -66,6 +69,9 @@ public:
     // ---- sheet and toast --------------------------------------------------
     bool sheetPresented() const { return m_sheetPresented; }
     void setSheetPresented(bool value);
+    const QString& viewAllTitle() const { return m_viewAllTitle; }
+    // Takes the title from the row's form data values.
+    void applyFormData(const QVariantMap& data);
     bool toastPresented() const { return m_toastPresented; }
     void setToastPresented(bool value);
     MessageRow::ToastStyle toastStyle() const { return m_toastStyle; }
@@ -94,6 +100,7 @@ Q_SIGNALS:
     void chatStatusChanged();
     void utilityRowChanged();
     void sheetPresentedChanged();
+    void viewAllTitleChanged();
     void toastChanged();
     void deliveryChanged();
 
@@ -108,6 +115,7 @@ private:
     bool m_showsUtilityRow = false;
     bool m_showsCopyButton = false;
     bool m_sheetPresented = false;
+    QString m_viewAllTitle;
     bool m_toastPresented = false;
     MessageRow::ToastStyle m_toastStyle = MessageRow::ToastStyle::ToastSuccess;
     QString m_toastMessage;

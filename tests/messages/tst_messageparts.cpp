@@ -69,6 +69,10 @@ private Q_SLOTS:
     void deliveryLine_data();
     void deliveryLine();
     void utilityRowFollowsTheRowState();
+    void viewAllTitle_data();
+    void viewAllTitle();
+    void citationLinks_data();
+    void citationLinks();
 };
 
 void TestMessageParts::partsAreConstantChildrenOfTheRow() {
@@ -319,6 +323,69 @@ void TestMessageParts::utilityRowFollowsTheRowState() {
     human->setMessage(finishedMessage());
     QVERIFY(!human->presentation()->showsUtilityRow());
     QVERIFY(!human->feedback()->showsFeedbackButtons());
+}
+
+void TestMessageParts::viewAllTitle_data() {
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("text") << QVariant(u"All opportunities"_s) << u"All opportunities"_s;
+    QTest::newRow("number") << QVariant(42) << QString();
+    QTest::newRow("absent") << QVariant() << QString();
+}
+
+void TestMessageParts::viewAllTitle() {
+    QFETCH(QVariant, value);
+    QFETCH(QString, title);
+    auto vm = row(response(u"Here are your opportunities"_s));
+    QSignalSpy changed(vm->presentation(), &MessagePresentationViewModel::viewAllTitleChanged);
+    vm->formData()->setValue(u"orivexModalTitle"_s, u"First"_s);
+    QCOMPARE(vm->presentation()->viewAllTitle(), u"First"_s);
+    QCOMPARE(changed.size(), 1);
+
+    if (value.isValid())
+        vm->formData()->setValue(u"orivexModalTitle"_s, value);
+    else
+        vm->formData()->setData(QVariantMap{{u"other"_s, u"kept"_s}});
+    QCOMPARE(vm->presentation()->viewAllTitle(), title);
+    QCOMPARE(vm->presentation()->property("viewAllTitle").toString(), title);
+    // Another value of the form leaves the title alone.
+    const int announced = int(changed.size());
+    vm->formData()->setValue(u"unrelated"_s, 1);
+    QCOMPARE(changed.size(), announced);
+}
+
+void TestMessageParts::citationLinks_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("inlineCitations");
+    QTest::addColumn<bool>("withCitation");
+    QTest::addColumn<bool>("hasLinks");
+    QTest::newRow("inline citation") << u"One two"_s << true << true << true;
+    QTest::newRow("inline citations switched off") << u"One two"_s << false << true << false;
+    QTest::newRow("no citation") << u"One two"_s << true << false << false;
+    QTest::newRow("the agent's own link") << u"See [1](citation://1)"_s << true << false << true;
+}
+
+void TestMessageParts::citationLinks() {
+    QFETCH(QString, text);
+    QFETCH(bool, inlineCitations);
+    QFETCH(bool, withCitation);
+    QFETCH(bool, hasLinks);
+    ConversationMessage content = response(text);
+    if (withCitation) {
+        OrivexService::CitedReference citation;
+        citation.id = u"https://a.example"_s;
+        citation.value = u"https://a.example"_s;
+        citation.label = u"A"_s;
+        citation.inlineMetadata = QList<OrivexService::InlineReferenceMetadata>{{3}};
+        content.properties = QVariantMap{
+            {u"citations"_s, QVariant::fromValue(QList<OrivexService::CitedReference>{citation})}};
+    }
+    MessageRowEnvironment environment;
+    environment.flagProvider = OrivexFeatureFlagSettings(false, false, false, false, false, false,
+                                                         {{u"inlineCitations"_s, inlineCitations}});
+    ConversationUIMessageViewModel vm(content, environment, {});
+    QCOMPARE(vm.content()->hasCitationLinks(), hasLinks);
+    QCOMPARE(vm.content()->displayHtml().contains(u"citation://"_s), hasLinks);
 }
 
 QTEST_GUILESS_MAIN(TestMessageParts)

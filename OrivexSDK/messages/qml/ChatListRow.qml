@@ -172,11 +172,7 @@ Item {
                 width: parent ? parent.width : 0
                 objectName: "marvane_view_all"
                 Accessible.name: Theme.localized("QX_VIEW_ALL")
-                title: {
-                    const data = root.viewModel && root.viewModel.formData ? root.viewModel.formData.data : null
-                    const value = data ? data["orivexModalTitle"] : undefined
-                    return typeof value === "string" ? value : ""
-                }
+                title: root.viewModel ? root.viewModel.presentation.viewAllTitle : ""
                 onDismissRequested: root.viewModel.presentation.sheetPresented = false
                 Rectangle {
                     width: modal.width

@@ -14,8 +14,7 @@ TextEdit {
 
     required property ConversationUIMessageViewModel viewModel
 
-    readonly property bool hasCitationLinks: root.viewModel !== null
-                                             && root.viewModel.content.displayHtml.indexOf("citation://") >= 0
+    readonly property bool hasCitationLinks: root.viewModel !== null && root.viewModel.content.hasCitationLinks
     // Links are coloured inside the rendered HTML (TextEdit has no link
     // colour of its own).
     readonly property color linkColor: Theme.dark ? "#FFFFFF" : "#0176D3"
