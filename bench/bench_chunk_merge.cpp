@@ -20,8 +20,8 @@
 //    store; MarkdownValue1MB: the same for a value of one long string member.
 
 #include "BenchFixtures.h"
-#include "agentservice/InProcessOrivexService.h"
 #include "agentservice/OrivexAuthCredentials.h"
+#include "agentservice/inprocess/InProcessOrivexService.h"
 #include "core/OrivexMessageStore.h"
 #include "engine/ChunkStore.h"
 #include "engine/ConversationManager.h"
