@@ -84,7 +84,9 @@ public:
 
     // Read from `source` on each call (the chat's first row); announced by
     // the owner through submittedPreChatFormChanged().
-    ChatMessageFormData* submittedPreChatForm() const { return m_preChatSource ? m_preChatSource() : nullptr; }
+    ChatMessageFormData* submittedPreChatForm() const {
+        return m_preChatSource ? m_preChatSource() : nullptr;
+    }
     void setSubmittedPreChatFormSource(std::function<ChatMessageFormData*()> source) {
         m_preChatSource = std::move(source);
     }

@@ -232,7 +232,8 @@ QVariant OrivexConversationStatusViewModel::escalationValue() const {
     return {};
 }
 
-void OrivexConversationStatusViewModel::handleParticipantChange(const ParticipantMessage& message, bool joined) {
+void OrivexConversationStatusViewModel::handleParticipantChange(const ParticipantMessage& message,
+                                                                bool joined) {
     m_recentParticipantChanges.insert(message.id, message);
     Q_EMIT recentParticipantChangesChanged();
     if (joined) {

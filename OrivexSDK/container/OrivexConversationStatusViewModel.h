@@ -116,7 +116,9 @@ public:
     static QString makeAttributedStatusText(const QString& text, const std::optional<QString>& bold);
     const std::optional<QString>& queueStatusMessage() const { return m_queueStatusMessage; }
     QString queueStatusMessageText() const { return m_queueStatusMessage.value_or(QString()); }
-    bool showsQueueStatus() const { return m_queueStatusMessage.has_value() && !m_queueStatusMessage->isEmpty(); }
+    bool showsQueueStatus() const {
+        return m_queueStatusMessage.has_value() && !m_queueStatusMessage->isEmpty();
+    }
     bool queueStatusTimerActive() const;
     void setQueueStatusMessage(std::optional<QString> message);
 
@@ -138,7 +140,8 @@ public:
     const QHash<QString, OrivexService::ParticipantMessage>& recentParticipantChanges() const {
         return m_recentParticipantChanges;
     }
-    void setCurrentParticipant(std::optional<OrivexService::ParticipantRole> role, std::optional<QString> name);
+    void setCurrentParticipant(std::optional<OrivexService::ParticipantRole> role,
+                               std::optional<QString> name);
     const std::optional<OrivexService::ParticipantRole>& currentParticipantRole() const {
         return m_currentParticipantRole;
     }

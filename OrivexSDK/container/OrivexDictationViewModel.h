@@ -56,7 +56,8 @@ public:
     };
 
     // Becomes the transcriber's delegate.
-    OrivexDictationViewModel(Settings settings, OrivexResponseStateViewModel* response, QObject* parent = nullptr);
+    OrivexDictationViewModel(Settings settings, OrivexResponseStateViewModel* response,
+                             QObject* parent = nullptr);
     ~OrivexDictationViewModel() override;
 
     bool isTranscribing() const { return m_isTranscribing; }

@@ -29,7 +29,8 @@ class OrivexRecommendationsViewModel : public QObject {
     Q_PROPERTY(bool showsSuggestions READ showsSuggestions NOTIFY showsSuggestionsChanged)
 
 public:
-    explicit OrivexRecommendationsViewModel(const OrivexFeatureFlagSettings& flags, QObject* parent = nullptr);
+    explicit OrivexRecommendationsViewModel(const OrivexFeatureFlagSettings& flags,
+                                            QObject* parent = nullptr);
 
     // Suggestions show with an empty flag table; otherwise unless the flag
     // "recommendedUtterancesAPI" is false, and then only with
