@@ -282,7 +282,7 @@ Item {
         x: root.width - width - Theme.spacing2
         y: Theme.sizing10
         width: 240
-        height: contentItem.implicitHeight
+        height: implicitContentHeight
         padding: 0
         background: Item {
             // A soft shadow under the menu: rings of translucent black

@@ -43,9 +43,9 @@ Rectangle {
             && answering.viewModel.response.responseKind === OrivexContainer.NewMessageFade
             && answering.viewModel.response.responseText.startsWith("Your next meeting")
     }
-    Connections { target: plain.viewModel; function onResponseStateChanged() { page.update() } }
-    Connections { target: blocked.viewModel; function onResponseStateChanged() { page.update() } }
-    Connections { target: answering.viewModel; function onResponseStateChanged() { page.update() } }
+    Connections { target: plain.viewModel ? plain.viewModel.response : null; function onResponseStateChanged() { page.update() } }
+    Connections { target: blocked.viewModel ? blocked.viewModel.response : null; function onResponseStateChanged() { page.update() } }
+    Connections { target: answering.viewModel ? answering.viewModel.response : null; function onResponseStateChanged() { page.update() } }
 
     component Bar: Rectangle {
         id: bar
