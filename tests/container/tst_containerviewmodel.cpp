@@ -30,6 +30,10 @@ private Q_SLOTS:
     void progressDuringTheFadeStopsTheTimers();
     void twoFinishedAnswersKeepTheFirstFadeText();
     void openingTheChatClearsUnread();
+    void aFormLeavingTheOpenChatSettlesTheAnswerIndicator_data();
+    void aFormLeavingTheOpenChatSettlesTheAnswerIndicator();
+    void lastConversationRowLeavesOutTheEndedRow();
+    void suggestionsFollowTheInputBarsWrites();
     void closingTheChatClearsSuggestions();
     void transcriptStaysEmptyWhileLoading();
     void participantJoinAndLeave();
@@ -457,6 +461,63 @@ void TestContainerViewModel::openingTheChatClearsUnread() {
     QTRY_COMPARE(vm->responseState(), OrivexResponseState::unreadMessage());
     vm->setContainerOpen(true);
     QCOMPARE(vm->responseState(), OrivexResponseState::neutral());
+}
+
+void TestContainerViewModel::aFormLeavingTheOpenChatSettlesTheAnswerIndicator_data() {
+    QTest::addColumn<bool>("open");
+    QTest::addColumn<bool>("formShown");
+    QTest::addColumn<OrivexContainer::ResponseKind>("after");
+    QTest::newRow("open chat, form leaves") << true << true << OrivexContainer::ResponseKind::Neutral;
+    QTest::newRow("closed chat, form leaves")
+        << false << true << OrivexContainer::ResponseKind::NewMessageFade;
+    QTest::newRow("open chat, no form was there")
+        << true << false << OrivexContainer::ResponseKind::NewMessageFade;
+}
+
+// The chat shows again when the form that covered it goes: a fading answer
+// indicator settles as on any appearance, only while the chat is open.
+void TestContainerViewModel::aFormLeavingTheOpenChatSettlesTheAnswerIndicator() {
+    QFETCH(bool, open);
+    QFETCH(bool, formShown);
+    ClientHarness h;
+    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, h.start()));
+    QTRY_VERIFY(vm->subscriptionCount() > 0);
+    vm->setContainerOpen(open);
+    if (formShown)
+        vm->activeForm()->presentActiveForm({u"Billing"_s, true, false, {}});
+    vm->setResponseState(OrivexResponseState::newMessageFade(u"x"_s));
+    vm->activeForm()->dismissActiveForm();
+    QTEST(vm->response()->responseKind(), "after");
+}
+
+void TestContainerViewModel::lastConversationRowLeavesOutTheEndedRow() {
+    ClientHarness h;
+    auto conversation = h.start();
+    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
+    QCOMPARE(vm->lastConversationRow(), -1);
+    QTRY_COMPARE(vm->containerState(), ContainerState::Starting);
+    vm->submitUtterance(u"Hi"_s);
+    QTRY_VERIFY(vm->displayMessages()->count() > 0);
+    const int rows = vm->displayMessages()->count();
+    QCOMPARE(vm->lastConversationRow(), rows - 1);
+    vm->handleConversationState(OrivexConversationState::ended);
+    QCOMPARE(vm->displayMessages()->count(), rows + 1);
+    QCOMPARE(vm->lastConversationRow(), rows - 1);
+}
+
+void TestContainerViewModel::suggestionsFollowTheInputBarsWrites() {
+    ClientHarness h;
+    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, h.start()));
+    OrivexRecommendationsViewModel* recommendations = vm->recommendations();
+    QVERIFY(!recommendations->showsSuggestions());
+    vm->setRecommendedUtterances({u"Show my cases"_s});
+    QVERIFY(recommendations->showsSuggestions());
+    vm->setInputTextEmpty(false);
+    QVERIFY(!recommendations->showsSuggestions());
+    vm->setInputTextEmpty(true);
+    QVERIFY(recommendations->showsSuggestions());
+    vm->clearRecommendedUtterances();
+    QVERIFY(!recommendations->showsSuggestions());
 }
 
 void TestContainerViewModel::closingTheChatClearsSuggestions() {
