@@ -116,6 +116,10 @@ ConversationUIContainerViewModel::ConversationUIContainerViewModel(Creation& cre
     m_response = new OrivexResponseStateViewModel(m_timings, this);
     connect(m_response, &OrivexResponseStateViewModel::responseStateAssigned, this,
             &ConversationUIContainerViewModel::responseStateAssigned);
+    m_response->setLatestResponseTextSource(
+        [weakSelf = QPointer(this)] { return weakSelf ? weakSelf->latestResponseText() : QString(); });
+    connect(this, &ConversationUIContainerViewModel::displayMessagesChanged, m_response,
+            &OrivexResponseStateViewModel::latestResponseTextChanged);
 
     m_agentSelection = new OrivexAgentSelectionViewModel(m_flagProvider.multiAgent, this);
     QPointer<ConversationUIContainerViewModel> weakSelf(this);

@@ -97,8 +97,6 @@ class ConversationUIContainerViewModel : public QObject {
                    setShowConversationEndedMessage NOTIFY showConversationEndedMessageChanged)
     // The chat opens with the onboarding notice when it is due.
     Q_PROPERTY(bool enableOnboarding READ enableOnboarding CONSTANT)
-    // The text of the latest agent answer shown (empty while none is there).
-    Q_PROPERTY(QString latestResponseText READ latestResponseText NOTIFY displayMessagesChanged)
     // The process-wide debug switches the developer settings edit.
     Q_PROPERTY(QObject* debugSettings READ debugSettings CONSTANT)
 
@@ -217,6 +215,8 @@ public:
     // Every assignment updates the displayed rows (the ended row).
     void setShowConversationEndedMessage(bool value);
     bool enableOnboarding() const { return m_flagProvider.enableOnboarding; }
+    // The text of the latest agent answer shown (empty while none is
+    // there); published by response().
     QString latestResponseText() const;
     ChatMessageFormData* submittedPreChatForm() const;
     // The host's own name for a service agent (agentSelection()).

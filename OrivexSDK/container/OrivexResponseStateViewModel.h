@@ -34,6 +34,8 @@ class OrivexResponseStateViewModel : public QObject {
     // The launcher's text: the progress text of a loading state that has one,
     // the answer of a new or fading message; undefined otherwise.
     Q_PROPERTY(QVariant launcherText READ launcherText NOTIFY responseStateChanged)
+    // The text of the latest agent answer shown (empty while none is there).
+    Q_PROPERTY(QString latestResponseText READ latestResponseText NOTIFY latestResponseTextChanged)
 
 public:
     explicit OrivexResponseStateViewModel(ContainerTimings timings, QObject* parent = nullptr);
@@ -49,6 +51,13 @@ public:
     bool isLoading() const { return m_state.isLoading(); }
     QVariant launcherText() const;
 
+    // Read from `source` on each call (the chat's rows); the owner announces
+    // changes through latestResponseTextChanged().
+    QString latestResponseText() const { return m_latestResponseText ? m_latestResponseText() : QString(); }
+    void setLatestResponseTextSource(std::function<QString()> source) {
+        m_latestResponseText = std::move(source);
+    }
+
     // A fading or unread indicator becomes neutral; others stay.
     void settle();
 
@@ -61,6 +70,7 @@ public:
 Q_SIGNALS:
     void responseStateChanged();
     void responseStateAssigned();
+    void latestResponseTextChanged();
 
 private:
     void responseStateDidChange();
@@ -68,6 +78,7 @@ private:
 
     OrivexResponseState m_state;
     ContainerTimings m_timings;
+    std::function<QString()> m_latestResponseText;
     // The latest timer of each kind (earlier ones keep running until they
     // fire).
     QPointer<QTimer> m_newMessageTimer;

@@ -360,7 +360,7 @@ Item {
             const before = preview.viewModel.displayMessages.count
             sendThroughInput(question, answer)
             tryVerify(() => preview.viewModel.displayMessages.count >= before + 2
-                      && preview.viewModel.latestResponseText === answer
+                      && preview.viewModel.response.latestResponseText === answer
                       && preview.viewModel.response.responseKind !== OrivexContainer.Loading
                       && !preview.viewModel.response.responseStreaming, 5000)
             settleEvents()
@@ -424,7 +424,7 @@ Item {
             const readingAt = view.contentY
             // Not pulled away while the answer streams and ends.
             tryVerify(() => !preview.viewModel.response.responseStreaming
-                      && preview.viewModel.latestResponseText === answer.trim(), 10000)
+                      && preview.viewModel.response.latestResponseText === answer.trim(), 10000)
             preview.setEventDelay(0)
             settleEvents()
             fuzzyCompare(view.contentY, readingAt, 1)
@@ -460,7 +460,7 @@ Item {
             const onY = () => { moves += 1 }
             view.contentYChanged.connect(onY)
             tryVerify(() => !preview.viewModel.response.responseStreaming
-                      && preview.viewModel.latestResponseText === answer.trim(), 10000)
+                      && preview.viewModel.response.latestResponseText === answer.trim(), 10000)
             settleEvents()
             view.contentYChanged.disconnect(onY)
             preview.setEventDelay(0)
