@@ -7,6 +7,7 @@
 
 #include <QJSValue>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
@@ -110,7 +111,7 @@ private:
     const bool m_shouldBlockMicrophone;
     const bool m_enableVoice;
     const Kestrin::LoggerPtr m_logger;
-    OrivexResponseStateViewModel* const m_response;
+    const QPointer<OrivexResponseStateViewModel> m_response;
     // Forwards the transcriber's writes here (the transcriber holds it
     // weakly).
     std::shared_ptr<OrivexSpeechTranscriberDelegate> m_transcriberDelegate;
