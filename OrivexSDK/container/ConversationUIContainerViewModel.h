@@ -254,6 +254,8 @@ public:
 
     // ---- session binding and agents
 
+    // The agent selection's default agent.
+    std::optional<OrivexService::AgentInfo> defaultAgent() const { return m_agentSelection->defaultAgent(); }
     void syncSessionAgentName(const OrivexConversationPtr& session);
     void activateDefaultAgent();
     void updateSession(OrivexConversationPtr session);
@@ -294,6 +296,19 @@ public:
     // ---- service events (the state they change is status())
 
     void handleServiceEvent(const OrivexService::OrivexEvent& event);
+    void handleTypingIndicator(const OrivexService::TypingIndicatorMessage& message) {
+        m_status->handleTypingIndicator(message);
+    }
+    void removeTypingIndicator(const QString& participantId) {
+        m_status->removeTypingIndicator(participantId);
+    }
+    void handleSystemStatus(const OrivexService::SystemStatusMessage& message) {
+        m_status->handleSystemStatus(message);
+    }
+    void handleQueuePosition(std::optional<int> position) { m_status->handleQueuePosition(position); }
+    void handleEstimatedWaitTime(std::optional<qint32> seconds) {
+        m_status->handleEstimatedWaitTime(seconds);
+    }
     // A participant row among the chat rows, and the status's participant.
     void handleParticipantChange(const OrivexService::ParticipantMessage& message, bool joined);
     void handleDeliveryStatus(const OrivexService::MessageDeliveryStatusEvent& event);
@@ -304,6 +319,9 @@ public:
     // ---- user actions
 
     // Dictation through dictation().
+    void startTranscription(std::function<void(std::exception_ptr)> onError = {}) {
+        m_dictation->startTranscription(std::move(onError));
+    }
     Q_INVOKABLE void startTranscriptionForView(const QJSValue& done);
     Q_INVOKABLE void stopTranscription();
     QCoro::Task<> resetChat();

@@ -34,6 +34,7 @@ private Q_SLOTS:
     void aFormLeavingTheOpenChatSettlesTheAnswerIndicator();
     void lastConversationRowLeavesOutTheEndedRow();
     void suggestionsFollowTheInputBarsWrites();
+    void operationsReachTheirConcern();
     void closingTheChatClearsSuggestions();
     void transcriptStaysEmptyWhileLoading();
     void participantJoinAndLeave();
@@ -518,6 +519,27 @@ void TestContainerViewModel::suggestionsFollowTheInputBarsWrites() {
     QVERIFY(recommendations->showsSuggestions());
     vm->clearRecommendedUtterances();
     QVERIFY(!recommendations->showsSuggestions());
+}
+
+// The chat's own operations act on the view model that owns the concern.
+void TestContainerViewModel::operationsReachTheirConcern() {
+    ClientHarness h;
+    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, h.start()));
+    vm->handleQueuePosition(2);
+    QVERIFY(vm->status()->showsQueueStatus());
+    vm->handleEstimatedWaitTime(std::nullopt);
+    QVERIFY(!vm->status()->showsQueueStatus());
+    SystemStatusMessage notice;
+    notice.id = u"s1"_s;
+    notice.message = u"Reconnecting"_s;
+    vm->handleSystemStatus(notice);
+    QCOMPARE(vm->status()->temporarySystemMessageTexts(), QStringList{u"Reconnecting"_s});
+    QCOMPARE(vm->defaultAgent().has_value(), vm->agentSelection()->defaultAgent().has_value());
+    // Without a transcriber the microphone refuses like a blocked one.
+    bool refused = false;
+    vm->startTranscription([&refused](std::exception_ptr error) { refused = bool(error); });
+    QVERIFY(refused);
+    QVERIFY(!vm->dictation()->isTranscribing());
 }
 
 void TestContainerViewModel::closingTheChatClearsSuggestions() {
