@@ -78,15 +78,10 @@ Item {
         property string lastId: ""
         property bool appeared: false
 
-        // Rows and the input bar ask for toasts in the theme's ToastStyle
-        // order (info, info without icon, error, success, warning); the
-        // chat's toast knows success, error and info.
+        // Rows and the input bar ask for toasts in the theme's ToastStyle.
         function showToast(message, style) {
-            if (!root.toastHandler)
-                return
-            root.toastHandler.show(style === ToastStyle.Error ? OrivexContainer.ToastError
-                                 : style === ToastStyle.Success ? OrivexContainer.ToastSuccess
-                                 : OrivexContainer.ToastInfo, message)
+            if (root.toastHandler)
+                root.toastHandler.showInThemeStyle(style, message)
         }
         // How far the arrow keys scroll.
         readonly property real keyScrollStep: 40
