@@ -226,12 +226,13 @@ function(orivex_install_package)
         DESTINATION ${ORIVEX_INSTALL_CMAKEDIR} COMPONENT OrivexSDK_Development)
 endfunction()
 
-# orivex_add_library(<target> SOURCES ... [DEPS ...])
+# orivex_add_library(<target> SOURCES ... [DEPS ...] [NO_INSTALL])
 # A static library of the kit or of the platform layer; DEPS are public
 # (what its headers need), the compile settings private. Installed and
-# exported by orivex_install_target.
+# exported by orivex_install_target, unless NO_INSTALL keeps it in the build
+# tree (stand-ins for tests and the examples, which no host gets).
 function(orivex_add_library target)
-    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "NO_INSTALL" "" "SOURCES;DEPS" ${ARGN})
     add_library(${target} STATIC ${ARG_SOURCES})
     target_link_libraries(${target} PRIVATE $<BUILD_INTERFACE:orivex_settings>)
     target_link_libraries(${target} PUBLIC ${ARG_DEPS})
@@ -241,7 +242,9 @@ function(orivex_add_library target)
         target_link_options(${target} INTERFACE $<INSTALL_INTERFACE:-fsanitize=address,undefined>)
     endif()
     set_target_properties(${target} PROPERTIES AUTOMOC ON)
-    orivex_install_target(${target})
+    if(NOT ARG_NO_INSTALL)
+        orivex_install_target(${target})
+    endif()
 endfunction()
 
 # orivex_add_test(<name> SOURCES ... [LIBS ...] [SHARED_PCH])

@@ -387,7 +387,12 @@ void TestViewFactories::kitInputBarSendsThroughTheChat() {
     QObject* bar = loader->property("item").value<QObject*>();
     // The placeholder field is not there when the kit's bar is linked.
     QVERIFY(!chat.item->findChild<QQuickItem*>(u"orivex_input_field"_s));
-    QCOMPARE(bar->property("viewModel").value<QObject*>(), chat.viewModel.data());
+    // The bar follows the chat's focus record and reports its own into it.
+    chat.viewModel->setFocused(true);
+    QCOMPARE(bar->property("chatFocused").toBool(), true);
+    QVERIFY(QMetaObject::invokeMethod(bar, "fieldFocusReported", Q_ARG(bool, false)));
+    QCOMPARE(chat.viewModel->isFocused(), false);
+    QCOMPARE(bar->property("chatFocused").toBool(), false);
     f.h.service()->queueAnswer(InProcessOrivexService::textAnswer(u"Noted."_s));
     const QVariantMap input{{u"textSubmit"_s, u"Book a room"_s}, {u"image"_s, QByteArray("jpeg")}};
     QVERIFY(QMetaObject::invokeMethod(bar, "userInput", Q_ARG(QVariant, QVariant(input))));

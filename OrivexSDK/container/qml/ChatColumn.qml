@@ -600,7 +600,8 @@ Item {
         Loader {
             objectName: "orivex_kit_input_bar"
             sourceComponent: OrivexInteractionContent {
-                viewModel: root.viewModel
+                id: inputBar
+                chatFocused: root.viewModel.isFocused
                 multiModalViewModel: root.viewModel.multiModalViewModel
                 controller: root.viewModel.interactionController
                 multiModalSheetDelegate: sheets
@@ -609,13 +610,25 @@ Item {
                 isTranscribing: root.viewModel.dictation.isTranscribing
                 transcript: root.viewModel.dictation.transcript
                 shouldBlockMicrophone: root.viewModel.dictation.shouldBlockMicrophone
-                startTranscription: (done) => root.viewModel.dictation.startTranscriptionForView(done)
-                stopTranscription: () => root.viewModel.dictation.stopTranscription()
+                onTranscriptionRequested: (request) => {
+                    request.accepted = true
+                    root.viewModel.dictation.startTranscriptionForView(
+                        (error, isAuthError) => request.finish(error, isAuthError))
+                }
+                onStopTranscriptionRequested: root.viewModel.dictation.stopTranscription()
                 enableVoice: root.viewModel.dictation.enableVoice
                 isHumanAgentMode: root.viewModel.status.isHumanAgentMode
                 cameraAuthorization: root.cameraAuthorization
-                requestCameraAccess: root.requestCameraAccess
+                onCameraAccessRequested: {
+                    if (root.requestCameraAccess)
+                        root.requestCameraAccess((granted) => inputBar.answerCameraAccess(granted))
+                }
                 onSettingsRequested: root.viewModel.dictation.openAppSettings()
+                onFieldFocusReported: (focused) => root.viewModel.isFocused = focused
+                onTextEmptyReported: (empty) => root.viewModel.inputTextEmpty = empty
+                onSubmitStarted: (wasTranscribing) => root.viewModel.wasTranscribingOnSubmit = wasTranscribing
+                onSuggestionsDismissed: root.viewModel.recommendedUtterances = []
+                onScrollToBottomRequested: root.viewModel.scrollToBottom = true
                 onVoiceModeRequested: root.viewModel.userInitiatedVoice()
                 onToastRequested: (message, style) => _private.showToast(message, style)
                 onUserInput: (input) => {
