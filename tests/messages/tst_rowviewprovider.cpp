@@ -107,7 +107,7 @@ void TestRowViewProvider::hostViewReachesTheRowsComponent() {
     QCOMPARE(rows.size(), 1);
     ConversationUIMessageViewModel* row = rows.first().viewModel.get();
     QVERIFY(row->viewProvider());
-    QCOMPARE(row->components()->rowCount(), 2);
+    QCOMPARE(row->content()->components()->rowCount(), 2);
     QCOMPARE(row->viewProvider()->imageSource()->provider(), configured.imageProvider);
 
     QQmlEngine engine;
@@ -122,7 +122,7 @@ void TestRowViewProvider::hostViewReachesTheRowsComponent() {
                 "    width: 320\n"
                 "    required property QtObject viewModel\n"
                 "    Repeater {\n"
-                "        model: rowView.viewModel.components\n"
+                "        model: rowView.viewModel.content.components\n"
                 "        delegate: ComponentView {\n"
                 "            required property var model\n"
                 "            width: 320\n"
