@@ -309,21 +309,6 @@ void ConversationUIContainerViewModel::setScrollTo(const QString& id) {
     Q_EMIT scrollToChanged();
 }
 
-void ConversationUIContainerViewModel::setWasTranscribingOnSubmit(bool value) {
-    if (m_wasTranscribingOnSubmit == value)
-        return;
-    m_wasTranscribingOnSubmit = value;
-    Q_EMIT wasTranscribingOnSubmitChanged();
-}
-
-void ConversationUIContainerViewModel::setInputTextEmpty(bool empty) {
-    if (m_inputTextEmpty == empty)
-        return;
-    m_inputTextEmpty = empty;
-    m_recommendations->setInputTextEmpty(empty);
-    Q_EMIT inputTextEmptyChanged();
-}
-
 void ConversationUIContainerViewModel::setFocused(bool value) {
     if (m_isFocused == value)
         return;

@@ -87,11 +87,8 @@ class ConversationUIContainerViewModel : public QObject {
     // top (the list empties it once done).
     Q_PROPERTY(bool scrollToBottom READ scrollToBottom WRITE setScrollToBottom NOTIFY scrollToBottomChanged)
     Q_PROPERTY(QString scrollTo READ scrollTo WRITE setScrollTo NOTIFY scrollToChanged)
-    // Written by the input bar: dictation ran when the user last sent, the
-    // field is empty, the field has the focus.
-    Q_PROPERTY(bool wasTranscribingOnSubmit READ wasTranscribingOnSubmit WRITE setWasTranscribingOnSubmit
-                   NOTIFY wasTranscribingOnSubmitChanged)
-    Q_PROPERTY(bool inputTextEmpty READ inputTextEmpty WRITE setInputTextEmpty NOTIFY inputTextEmptyChanged)
+    // The input field has the focus (written by the input bar and the
+    // launcher).
     Q_PROPERTY(bool isFocused READ isFocused WRITE setFocused NOTIFY isFocusedChanged)
     Q_PROPERTY(bool showConversationEndedMessage READ showConversationEndedMessage WRITE
                    setShowConversationEndedMessage NOTIFY showConversationEndedMessageChanged)
@@ -204,10 +201,6 @@ public:
     void setScrollToBottom(bool value);
     QString scrollTo() const { return m_scrollTo; }
     void setScrollTo(const QString& id);
-    bool wasTranscribingOnSubmit() const { return m_wasTranscribingOnSubmit; }
-    void setWasTranscribingOnSubmit(bool value);
-    bool inputTextEmpty() const { return m_inputTextEmpty; }
-    void setInputTextEmpty(bool empty);
     bool isFocused() const { return m_isFocused; }
     void setFocused(bool value);
     bool isHumanAgentMode() const { return m_currentSession && m_currentSession->isHumanAgentMode(); }
@@ -361,8 +354,6 @@ Q_SIGNALS:
     void isChatResettingChanged();
     void scrollToBottomChanged();
     void scrollToChanged();
-    void wasTranscribingOnSubmitChanged();
-    void inputTextEmptyChanged();
     void isFocusedChanged();
     void showConversationEndedMessageChanged();
     void currentSessionChanged();
@@ -466,8 +457,6 @@ private:
     bool m_isChatResetting = false;
     bool m_scrollToBottom = false;
     QString m_scrollTo;
-    bool m_wasTranscribingOnSubmit = false;
-    bool m_inputTextEmpty = true;
     bool m_isFocused = false;
     bool m_showConversationEndedMessage = false;
     // A form covered the chat when the presenter last changed.

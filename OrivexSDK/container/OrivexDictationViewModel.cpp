@@ -90,6 +90,13 @@ void OrivexDictationViewModel::setTranscript(const QString& transcript) {
         setTranscript(QString());
 }
 
+void OrivexDictationViewModel::setWasTranscribingOnSubmit(bool value) {
+    if (m_wasTranscribingOnSubmit == value)
+        return;
+    m_wasTranscribingOnSubmit = value;
+    Q_EMIT wasTranscribingOnSubmitChanged();
+}
+
 void OrivexDictationViewModel::setAlertPresenting(bool value) {
     if (m_isAlertPresenting == value)
         return;

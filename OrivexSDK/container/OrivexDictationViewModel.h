@@ -33,6 +33,9 @@ class OrivexDictationViewModel : public QObject {
 
     Q_PROPERTY(bool isTranscribing READ isTranscribing WRITE setIsTranscribing NOTIFY isTranscribingChanged)
     Q_PROPERTY(QString transcript READ transcript WRITE setTranscript NOTIFY transcriptChanged)
+    // Dictation ran when the user last sent (written by the input bar).
+    Q_PROPERTY(bool wasTranscribingOnSubmit READ wasTranscribingOnSubmit WRITE setWasTranscribingOnSubmit
+                   NOTIFY wasTranscribingOnSubmitChanged)
     // The microphone stays hidden while blocked.
     Q_PROPERTY(bool shouldBlockMicrophone READ shouldBlockMicrophone CONSTANT)
     // The voice switch of the feature flags (the input bar's voice-mode
@@ -66,6 +69,8 @@ public:
     QString transcript() const { return m_transcript; }
     // A non-empty transcript is emptied again while an answer is loading.
     void setTranscript(const QString& transcript);
+    bool wasTranscribingOnSubmit() const { return m_wasTranscribingOnSubmit; }
+    void setWasTranscribingOnSubmit(bool value);
     bool shouldBlockMicrophone() const { return m_shouldBlockMicrophone; }
     bool enableVoice() const { return m_enableVoice; }
     const OrivexSpeechTranscriberPtr& speechRecognizer() const { return m_speechRecognizer; }
@@ -101,6 +106,7 @@ public:
 Q_SIGNALS:
     void isTranscribingChanged();
     void transcriptChanged();
+    void wasTranscribingOnSubmitChanged();
     void authErrorChanged();
     void isAlertPresentingChanged();
 
@@ -118,6 +124,7 @@ private:
     std::optional<OrivexDeviceHardwareAuthorizationError> m_authError;
     bool m_isTranscribing = false;
     QString m_transcript;
+    bool m_wasTranscribingOnSubmit = false;
     bool m_isAlertPresenting = false;
 };
 

@@ -40,7 +40,10 @@ void OrivexRecommendationsViewModel::setUtterances(const QStringList& utterances
 }
 
 void OrivexRecommendationsViewModel::setInputTextEmpty(bool empty) {
+    if (m_inputTextEmpty == empty)
+        return;
     m_inputTextEmpty = empty;
+    Q_EMIT inputTextEmptyChanged();
     update();
 }
 

@@ -10,8 +10,8 @@ namespace Orivex {
 
 // Whether the chat shows its suggested utterances. The list itself is the
 // chat view model's `recommendedUtterances` (the input bar empties it on a
-// send); the owner hands every change of it and of the input field's
-// emptiness in here.
+// send), whose every change the owner hands in here; the input bar reports
+// whether its field is empty.
 class OrivexRecommendationsViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -21,6 +21,8 @@ class OrivexRecommendationsViewModel : public QObject {
     Q_PROPERTY(bool utterancesLoading READ utterancesLoading NOTIFY utterancesLoadingChanged)
     // Whether the feature flags let suggested utterances show.
     Q_PROPERTY(bool recommendationsAllowed READ recommendationsAllowed CONSTANT)
+    // The input field is empty (written by the input bar).
+    Q_PROPERTY(bool inputTextEmpty READ inputTextEmpty WRITE setInputTextEmpty NOTIFY inputTextEmptyChanged)
     // The reader pulled the list's content down (written by the chat list;
     // pushing it up again clears it).
     Q_PROPERTY(bool dismissed READ dismissed WRITE setDismissed NOTIFY dismissedChanged)
@@ -44,11 +46,13 @@ public:
     bool showsSuggestions() const { return m_shows; }
 
     void setUtterances(const QStringList& utterances);
+    bool inputTextEmpty() const { return m_inputTextEmpty; }
     void setInputTextEmpty(bool empty);
 
 Q_SIGNALS:
     void utterancesLoadingChanged();
     void dismissedChanged();
+    void inputTextEmptyChanged();
     void showsSuggestionsChanged();
 
 private:

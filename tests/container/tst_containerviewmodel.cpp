@@ -513,9 +513,9 @@ void TestContainerViewModel::suggestionsFollowTheInputBarsWrites() {
     QVERIFY(!recommendations->showsSuggestions());
     vm->setRecommendedUtterances({u"Show my cases"_s});
     QVERIFY(recommendations->showsSuggestions());
-    vm->setInputTextEmpty(false);
+    vm->recommendations()->setInputTextEmpty(false);
     QVERIFY(!recommendations->showsSuggestions());
-    vm->setInputTextEmpty(true);
+    vm->recommendations()->setInputTextEmpty(true);
     QVERIFY(recommendations->showsSuggestions());
     vm->clearRecommendedUtterances();
     QVERIFY(!recommendations->showsSuggestions());

@@ -625,8 +625,8 @@ Item {
                 }
                 onSettingsRequested: root.viewModel.dictation.openAppSettings()
                 onFieldFocusReported: (focused) => root.viewModel.isFocused = focused
-                onTextEmptyReported: (empty) => root.viewModel.inputTextEmpty = empty
-                onSubmitStarted: (wasTranscribing) => root.viewModel.wasTranscribingOnSubmit = wasTranscribing
+                onTextEmptyReported: (empty) => root.viewModel.recommendations.inputTextEmpty = empty
+                onSubmitStarted: (wasTranscribing) => root.viewModel.dictation.wasTranscribingOnSubmit = wasTranscribing
                 onSuggestionsDismissed: root.viewModel.recommendedUtterances = []
                 onScrollToBottomRequested: root.viewModel.scrollToBottom = true
                 onVoiceModeRequested: root.viewModel.userInitiatedVoice()
