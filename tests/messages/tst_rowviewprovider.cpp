@@ -114,7 +114,8 @@ void TestRowViewProvider::hostViewReachesTheRowsComponent() {
     engine.addImportPath(u"qrc:/"_s);
     QQmlComponent qml(&engine);
     // The row's components as the message module's rows lay them out: one
-    // ComponentView per component, the row's view model as its context.
+    // ComponentView per component, the row's view model as its context, with
+    // its view provider and form data.
     qml.setData("import QtQuick\n"
                 "import Orivex.Components\n"
                 "Column {\n"
@@ -128,6 +129,8 @@ void TestRowViewProvider::hostViewReachesTheRowsComponent() {
                 "            width: 320\n"
                 "            component: model.component\n"
                 "            messageContext: rowView.viewModel\n"
+                "            viewProvider: rowView.viewModel.viewProvider\n"
+                "            formData: rowView.viewModel.formData\n"
                 "        }\n"
                 "    }\n"
                 "}\n",

@@ -19,6 +19,8 @@ Column {
         delegate: ComponentView {
             width: root.width - root.leftPadding - root.rightPadding
             messageContext: root.viewModel
+            viewProvider: root.viewModel ? root.viewModel.viewProvider : null
+            formData: root.viewModel ? root.viewModel.formData : null
         }
     }
 }
