@@ -360,9 +360,9 @@ Item {
             const before = preview.viewModel.displayMessages.count
             sendThroughInput(question, answer)
             tryVerify(() => preview.viewModel.displayMessages.count >= before + 2
-                      && preview.viewModel.latestResponseText === answer
-                      && preview.viewModel.responseKind !== OrivexContainer.Loading
-                      && !preview.viewModel.responseStreaming, 5000)
+                      && preview.viewModel.response.latestResponseText === answer
+                      && preview.viewModel.response.responseKind !== OrivexContainer.Loading
+                      && !preview.viewModel.response.responseStreaming, 5000)
             settleEvents()
         }
 
@@ -414,7 +414,7 @@ Item {
             for (let i = 1; i <= 10; ++i)
                 answer += i + ". Third floor, next to the lifts; ask at the desk.\n"
             sendThroughInput("Where is the room?", answer.trim())
-            tryVerify(() => preview.viewModel.responseStreaming, 5000)
+            tryVerify(() => preview.viewModel.response.responseStreaming, 5000)
             wait(700)
             data.away()
             tryCompare(view, "moving", false)
@@ -423,8 +423,8 @@ Item {
             settleEvents()
             const readingAt = view.contentY
             // Not pulled away while the answer streams and ends.
-            tryVerify(() => !preview.viewModel.responseStreaming
-                      && preview.viewModel.latestResponseText === answer.trim(), 10000)
+            tryVerify(() => !preview.viewModel.response.responseStreaming
+                      && preview.viewModel.response.latestResponseText === answer.trim(), 10000)
             preview.setEventDelay(0)
             settleEvents()
             fuzzyCompare(view.contentY, readingAt, 1)
@@ -449,18 +449,18 @@ Item {
                 answer += i + ". A step of the rollout plan with its owner and its date.\n"
             const before = rows().count
             sendThroughInput("Give me the full rollout plan", answer.trim())
-            tryVerify(() => preview.viewModel.responseStreaming, 5000)
+            tryVerify(() => preview.viewModel.response.responseStreaming, 5000)
             const answerIndex = lastIndex()
             // The new row's scroll (0.5 s) is over.
             wait(700)
-            verify(preview.viewModel.responseStreaming)
+            verify(preview.viewModel.response.responseStreaming)
             const streamingAt = view.contentY
             const heightAt = rowItem(answerIndex).rowHeight
             let moves = 0
             const onY = () => { moves += 1 }
             view.contentYChanged.connect(onY)
-            tryVerify(() => !preview.viewModel.responseStreaming
-                      && preview.viewModel.latestResponseText === answer.trim(), 10000)
+            tryVerify(() => !preview.viewModel.response.responseStreaming
+                      && preview.viewModel.response.latestResponseText === answer.trim(), 10000)
             settleEvents()
             view.contentYChanged.disconnect(onY)
             preview.setEventDelay(0)

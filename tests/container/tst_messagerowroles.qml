@@ -43,7 +43,7 @@ Item {
             isUser: false
             isStreaming: false
             progressText: ""
-            components: []
+            shownText: ""
             agentLabel: ""
             participantName: ""
             participantJoined: true

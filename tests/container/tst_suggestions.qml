@@ -54,9 +54,9 @@ Item {
             compare(chipText.font.weight, Font.Normal)
 
             // Typing hides the list; clearing the input shows it again.
-            preview.viewModel.inputTextEmpty = false
+            preview.viewModel.recommendations.inputTextEmpty = false
             tryVerify(() => !list.visible)
-            preview.viewModel.inputTextEmpty = true
+            preview.viewModel.recommendations.inputTextEmpty = true
             tryVerify(() => list.visible)
             // The chips stand above the input area once laid out again.
             const input = findChild(container(), "orivex_input_area")
