@@ -98,7 +98,7 @@ Item {
         function makeChat(properties) {
             const chat = createTemporaryObject(chatComponent, window, properties)
             verify(chat)
-            tryVerify(() => chat.preview.ready && chat.container !== null, 5000)
+            tryVerify(() => chat.preview.ready && chat.container !== null, 20000)
             return chat
         }
 

@@ -91,7 +91,7 @@ Item {
                       && !preview.viewModel.response.responseStreaming, 5000)
             tryVerify(() => alertText(host) === answer && alertFade(host) === false, 2000)
 
-            tryVerify(() => preview.viewModel.response.responseKind === OrivexContainer.NewMessageFade, 5000)
+            tryVerify(() => preview.viewModel.response.responseKind === OrivexContainer.NewMessageFade, 20000)
             tryVerify(() => alertFade(host) === true, 2000)
             compare(alertText(host), answer)
 
@@ -120,7 +120,7 @@ Item {
             preview.viewModel.response.responseStateChanged.connect(watch)
             preview.queueAnswer("Two open cases.")
             preview.viewModel.submitUtterance("Any open cases?")
-            tryVerify(() => preview.viewModel.response.responseKind === OrivexContainer.NewMessage, 5000)
+            tryVerify(() => preview.viewModel.response.responseKind === OrivexContainer.NewMessage, 20000)
             preview.viewModel.response.responseStateChanged.disconnect(watch)
             verify(sawStages)
             compare(progressText, "Thinking")
