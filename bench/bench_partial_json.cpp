@@ -21,6 +21,11 @@
 //    out of order, and in order), one string of \u escapes, one long Markdown
 //    string that is the whole value. Flat means the two positions cost the
 //    same.
+//  - Stream16Shape/<shape>/<size>: a whole stream of the many-members shapes
+//    at two sizes in 16-character chunks, an answer after every chunk; linear
+//    means eight times the time for eight times the text. A large object
+//    whose keys come out of order is merged now and then, so ChunkAtShape's
+//    short window may miss the merges; this counts them.
 //  - StatelessShape/<shape>/<size>: parsePartialJSON of the whole text of a
 //    shape at two sizes, beside QJsonDocument/<shape>/<size>.
 #include "engine/IncrementalJSON.h"
@@ -191,6 +196,30 @@ void ChunkAtShape(benchmark::State& state) {
     state.SetLabel(kShapes[shape]);
 }
 
+// A whole stream of one shape, `size` characters, in 16-character chunks with
+// an answer after every chunk; the last answer stays alive meanwhile.
+void Stream16Shape(benchmark::State& state) {
+    const QString text = shapeText(int(state.range(0)), state.range(1));
+    qint64 chunks = 0;
+    for (auto _ : state) {
+        Orivex::IncrementalJSON reader;
+        std::optional<QJsonValue> shown;
+        chunks = 0;
+        for (qsizetype at = 0; at < text.size(); at += kChunk, ++chunks) {
+            reader.append(QStringView(text).mid(at, kChunk));
+            if (std::optional<QJsonValue> value = reader.value())
+                shown = std::move(value);
+        }
+        if (!shown)
+            state.SkipWithError("no value");
+        benchmark::DoNotOptimize(shown);
+    }
+    state.SetLabel(kShapes[state.range(0)]);
+    state.counters["chunks"] = double(chunks);
+    state.counters["per_chunk"] = benchmark::Counter(
+        double(chunks), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 void StatelessShape(benchmark::State& state) {
     const QString text = shapeText(int(state.range(0)), state.range(1));
     for (auto _ : state) {
@@ -358,6 +387,13 @@ BENCHMARK(ChunkAtShape)
     ->Args({5, 8 * kMB})
     ->Iterations(256)
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK(Stream16Shape)
+    ->Args({2, kMB})
+    ->Args({2, 8 * kMB})
+    ->Args({4, kMB})
+    ->Args({4, 8 * kMB})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 BENCHMARK(StatelessShape)
     ->Args({2, kMB})
     ->Args({2, 8 * kMB})

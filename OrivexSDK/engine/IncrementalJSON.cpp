@@ -138,6 +138,53 @@ QJsonObject IncrementalJSON::buildObject(std::span<const Member> members) {
     return object;
 }
 
+bool IncrementalJSON::shouldLag(const Level& level) {
+    // Only where the log holds every member: a level neither listed nor
+    // logging keeps its members in the first buffer (it is logging from its
+    // first answer on).
+    return level.lagged || (level.isObject && level.unordered && level.completed > kLaggedObjectMembers &&
+                            (level.listed || level.logging));
+}
+
+void IncrementalJSON::mergePending(Level& level) {
+    // The members logged since the last merge, in key order, the last of one
+    // key counting, merged with the shown object into a new one in a single
+    // pass: every insert lands at the end of Qt's sorted member table. The
+    // shown object is replaced, not changed, as answers share it.
+    const size_t count = level.members.size();
+    const size_t from = size_t(level.mergedCount);
+    if (from >= count)
+        return;
+    const std::span<const Member> members = level.members.view();
+    std::vector<size_t> order(count - from);
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = from + i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return members[a].key < members[b].key; });
+    QJsonObject merged;
+    auto shown = level.merged.constBegin();
+    const auto shownEnd = level.merged.constEnd();
+    for (size_t i = 0; i < order.size(); ++i) {
+        const Member& member = members[order[i]];
+        if (i + 1 < order.size() && member.key == members[order[i + 1]].key)
+            continue;
+        for (; shown != shownEnd; ++shown) {
+            const QString key = shown.key();
+            if (!(key < member.key)) {
+                if (key == member.key)
+                    ++shown; // replaced by the later member
+                break;
+            }
+            merged.insert(key, shown.value());
+        }
+        merged.insert(member.key, member.value);
+    }
+    for (; shown != shownEnd; ++shown)
+        merged.insert(shown.key(), shown.value());
+    level.merged = std::move(merged);
+    level.mergedCount = qsizetype(count);
+}
+
 IncrementalJSON::IncrementalJSON(int maxDepth)
     : m_maxDepth(maxDepth) {}
 
@@ -193,6 +240,8 @@ void IncrementalJSON::resume(IncrementalJSON&& checkpoint) {
         Level& from = m_levels[i];
         if (to.serial != from.serial || !to.logging || !from.logging)
             break;
+        if (to.lagged)
+            continue; // answered from its merged object, not from buffers
         for (int which = 0; which < 2; ++which) {
             Buffer& buffer = to.buffers[which];
             buffer = std::move(from.buffers[which]);
@@ -732,6 +781,14 @@ bool IncrementalJSON::close(bool isObject) {
     case Slot::ArrayInValue:
         return false;
     }
+    if (level.lagged) {
+        // Shown with a lag so far: whole from now on.
+        mergePending(level);
+        QJsonValue closed(std::move(level.merged));
+        m_levels.pop_back();
+        valueCompleted(std::move(closed));
+        return true;
+    }
     if (!level.logging) {
         // No answer showed it: the first buffer holds every member, or the
         // list does and builds the object once.
@@ -840,9 +897,13 @@ void IncrementalJSON::valueCompleted(QJsonValue value, qsizetype chars) {
     Level& level = m_levels.back();
     level.memberChars += chars + (level.isObject ? level.key.size() : 0);
     level.slot = level.isObject ? Slot::ObjectNext : Slot::ArrayNext;
+    if (level.isObject && level.hasMembers && !(level.lastKey < level.key))
+        level.unordered = true;
     level.hasMembers = true;
     ++level.completed;
-    if (level.logging || level.listed) {
+    if (level.logging || level.listed || level.lagged) {
+        if (level.isObject && level.lastKey < level.key)
+            level.lastKey = level.key;
         level.members.push_back(Member{level.isObject ? level.key : QString(), std::move(value)});
         return;
     }
@@ -1100,6 +1161,18 @@ std::optional<QJsonValue> IncrementalJSON::value() const noexcept {
         const bool openString = m_token == Token::String && !m_stringIsKey;
         const bool innermostShows = partial.has_value() || openString;
         for (Level& level : m_levels) {
+            if (shouldLag(level)) {
+                if (!level.lagged) {
+                    level.lagged = true;
+                    level.buffers[0] = Buffer();
+                    level.buffers[1] = Buffer();
+                }
+                const qsizetype pending = qsizetype(level.members.size()) - level.mergedCount;
+                if (level.mergedCount == 0 ||
+                    pending >= std::max<qsizetype>(1, level.merged.size() / kLagFraction))
+                    mergePending(level);
+                continue;
+            }
             startLogging(level);
             Buffer& buffer = level.buffers[which];
             const bool innermost = &level == &m_levels.back();
@@ -1119,6 +1192,13 @@ std::optional<QJsonValue> IncrementalJSON::value() const noexcept {
         if (partial)
             child = std::move(*partial);
         for (auto level = m_levels.rbegin(); level != m_levels.rend(); ++level) {
+            if (level->lagged) {
+                // Its open member is not shown.
+                child = QJsonValue(level->merged);
+                childChars = 0;
+                haveChild = true;
+                continue;
+            }
             Buffer& buffer = level->buffers[which];
             const bool childShows =
                 haveChild && (level->slot == Slot::ObjectInValue || level->slot == Slot::ArrayInValue);

@@ -34,6 +34,16 @@ namespace Orivex {
 // enough). A list still held is copied by Qt instead, which is correct but
 // costs a reference per member.
 //
+// One exception keeps large objects linear: an object of more than
+// kLaggedObjectMembers complete members whose keys came out of order is
+// answered as it stood after its first m complete members, for an m that
+// falls behind the members completed so far by less than one in
+// kLagFraction of the members shown (at least one). Its open member is not
+// shown then. The members it gained since are merged in one pass, in key
+// order, when that lag is reached, and all of them when it closes: from then
+// on it is shown whole again. Inserting members out of key order one by one
+// would move the tail of Qt's sorted member table every time.
+//
 // Once the text can no longer be the start of a JSON document (hasFailed()),
 // later appends are not read and every answer is absent, as it is for the
 // stateless repair of any longer text.
@@ -58,6 +68,12 @@ public:
     // Goes on as `checkpoint`, a checkpoint() of this reader taken earlier,
     // reusing what this reader built since where it can.
     void resume(IncrementalJSON&& checkpoint);
+
+    // An open object with more complete members than this, whose keys came
+    // out of order, is answered with a lag (see above) ...
+    static constexpr qsizetype kLaggedObjectMembers = 1024;
+    // ... of fewer members than its shown size divided by this (at least one).
+    static constexpr qsizetype kLagFraction = 8;
 
     // UTF-16 code units appended since construction or the last reset.
     qsizetype length() const { return m_length; }
@@ -153,7 +169,19 @@ private:
         // Qt's sorted member table every time.
         bool logging = false;
         bool listed = false;
-        QString lastKey;    // the greatest key inserted into the first buffer
+        // The greatest key read so far; once listed or logging, the first
+        // buffer takes no member directly any more.
+        QString lastKey;
+        // A member came with a key not greater than every key before it.
+        bool unordered = false;
+        // A large object whose keys came out of order: answers show
+        // `merged`, the first `mergedCount` members of the log applied in
+        // reading order, instead of the buffers (which are left empty).
+        // `merged` is never changed in place, only replaced, so answers and
+        // checkpoints share it safely.
+        bool lagged = false;
+        qsizetype mergedCount = 0;
+        QJsonObject merged;
         quint64 serial = 0; // which container: the count of containers opened before it
         MemberLog members;
         Buffer buffers[2];
@@ -195,6 +223,8 @@ private:
     static void sync(const Level& level, Buffer& buffer);
     static void startLogging(Level& level);
     static QJsonObject buildObject(std::span<const Member> members);
+    static bool shouldLag(const Level& level);
+    static void mergePending(Level& level);
     bool growInPlace(const Level& level, Buffer& buffer) const;
     static void addProvisional(const Level& level, Buffer& buffer, const QJsonValue& child, qsizetype chars);
     QJsonValue openTopString() const;

@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -86,6 +87,50 @@ QString manyMembersWithDuplicates(int count) {
     return json + uR"("end":"done"})"_s;
 }
 
+// A large object inside an array, members in reading order: keys out of order
+// and repeated, each value holding the member's index (a number, or the "n"
+// of an object with a long string), so that an answer tells how many members
+// it shows. `ends[i]` is the length of text after which member i is complete.
+struct LargeObject {
+    QString json;
+    qsizetype objectStart = 0;
+    qsizetype objectEnd = 0; // after its closing brace
+    QStringList keys;
+    QList<QJsonValue> values;
+    QList<qsizetype> ends;
+};
+
+LargeObject largeObject(int count, int distinct) {
+    LargeObject object;
+    object.json = uR"([{"before":1},)"_s;
+    object.objectStart = object.json.size();
+    object.json += u'{';
+    for (int i = 0; i < count; ++i) {
+        if (i > 0)
+            object.json += u',';
+        const QString key = u"k%1"_s.arg((qint64(i) * 7919) % distinct);
+        object.keys.append(key);
+        if (i % 50 == 7) {
+            const QString text(40, u'é');
+            object.json += uR"("%1":{"n":%2,"s":"%3"})"_s.arg(key).arg(i).arg(text);
+            object.values.append(QJsonObject{{u"n"_s, i}, {u"s"_s, text}});
+            object.ends.append(object.json.size());
+        } else {
+            object.json += uR"("%1":%2)"_s.arg(key).arg(i);
+            object.values.append(i);
+            object.ends.append(object.json.size() + 1); // a number ends at what follows it
+        }
+    }
+    object.json += u'}';
+    object.objectEnd = object.json.size();
+    object.json += uR"(,"after"])"_s;
+    return object;
+}
+
+int memberIndex(const QJsonValue& value) {
+    return value.isObject() ? value.toObject().value(u"n"_s).toInt() : value.toInt();
+}
+
 } // namespace
 
 class TestIncrementalJSON : public QObject {
@@ -98,6 +143,9 @@ private Q_SLOTS:
     void longNumbersKeepTheirValue_data();
     void longNumbersKeepTheirValue();
     void manyMembersKeepTheLaterDuplicate();
+    void largeObjectsLagBehindBoundedly_data();
+    void largeObjectsLagBehindBoundedly();
+    void largeObjectResumesFromACheckpoint();
     void twoPiecesCutAnywhere_data();
     void twoPiecesCutAnywhere();
     void resumesFromACheckpoint_data() { twoPiecesCutAnywhere_data(); }
@@ -308,6 +356,120 @@ void TestIncrementalJSON::manyMembersKeepTheLaterDuplicate() {
     }
     QCOMPARE(reader.value(), std::optional<QJsonValue>(expected));
     QCOMPARE(reader.value()->toObject().size(), 3002);
+}
+
+void TestIncrementalJSON::largeObjectsLagBehindBoundedly_data() {
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("distinct");
+    QTest::addColumn<int>("chunkSize");
+    QTest::newRow("keys out of order with duplicates, chunks of 16") << 5000 << 3001 << 16;
+    QTest::newRow("keys out of order with duplicates, chunks of 301") << 5000 << 3001 << 301;
+    QTest::newRow("few keys, many repeats") << 3000 << 5 << 16;
+    QTest::newRow("keys out of order, none repeated") << 3000 << 1000003 << 16;
+}
+
+// An object of more members than the lag bound, keys out of order: every
+// answer shows it as it stood after its first m members, for an m that never
+// goes back and falls behind the members completed by less than the lag
+// bound; once it closes it is shown whole, the later of two members with one
+// key counting, as Qt's reader builds it. Answers that are held never change.
+void TestIncrementalJSON::largeObjectsLagBehindBoundedly() {
+    QFETCH(int, count);
+    QFETCH(int, distinct);
+    QFETCH(int, chunkSize);
+    const LargeObject object = largeObject(count, distinct);
+    const QJsonDocument whole = QJsonDocument::fromJson(object.json.toUtf8());
+    QVERIFY(whole.isArray());
+    QCOMPARE(parsePartialJSON(object.json), std::optional<QJsonValue>(whole.array()));
+
+    // The object after its first m members, brought up to date as m grows.
+    QJsonObject state;
+    qsizetype applied = 0;
+    qsizetype shownBefore = 0;
+    qsizetype lagged = 0;
+    QList<std::pair<QString, QJsonValue>> held;
+    IncrementalJSON reader;
+    for (qsizetype start = 0; start < object.json.size(); start += chunkSize) {
+        reader.append(QStringView(object.json).mid(start, chunkSize));
+        const qsizetype length = reader.length();
+        const std::optional<QJsonValue> answer = reader.value();
+        const qsizetype completed =
+            std::upper_bound(object.ends.cbegin(), object.ends.cend(), length) - object.ends.cbegin();
+        if (length <= object.objectStart || length >= object.objectEnd || completed <= 0 ||
+            completed <= IncrementalJSON::kLaggedObjectMembers) {
+            // Outside the object, or while it is small: as the stateless repair.
+            const std::optional<QJsonValue> expected =
+                parsePartialJSON(QStringView(object.json).left(length));
+            if (render(answer) != render(expected))
+                QFAIL(qPrintable(u"after %1 characters: %2 instead of %3"_s.arg(length).arg(
+                    render(answer), render(expected))));
+            continue;
+        }
+        QVERIFY(answer && answer->isArray());
+        const QJsonArray list = answer->toArray();
+        QCOMPARE(list.size(), 2); // the open member of the object is not shown
+        QCOMPARE(list.at(0).toObject(), (QJsonObject{{u"before"_s, 1}}));
+        const QJsonObject shown = list.at(1).toObject();
+        // How many members it shows, if it shows the first m: the last of
+        // them holds its own index, no member read after it does.
+        qsizetype shownCount = completed;
+        while (shownCount > shownBefore &&
+               memberIndex(shown.value(object.keys.at(shownCount - 1))) != shownCount - 1)
+            --shownCount;
+        shownBefore = shownCount;
+        for (; applied < shownCount; ++applied)
+            state.insert(object.keys.at(applied), object.values.at(applied));
+        if (shown != state)
+            QFAIL(qPrintable(u"after %1 characters, not the object of its first %2 members"_s.arg(length).arg(
+                shownCount)));
+        const qsizetype lag = completed - shownCount;
+        QVERIFY2(lag < std::max<qsizetype>(1, shown.size() / IncrementalJSON::kLagFraction),
+                 qPrintable(u"%1 members behind after %2 characters"_s.arg(lag).arg(length)));
+        if (lag > 0)
+            ++lagged;
+        if ((start / chunkSize) % 97 == 0)
+            held.append({render(answer), *answer});
+    }
+    // The fixture does make the object lag (with few keys the bound is one
+    // member: it never lags, but its open member is left out).
+    QVERIFY(lagged > 0 || distinct < IncrementalJSON::kLagFraction);
+    const std::optional<QJsonValue> last = reader.value();
+    QCOMPARE(last, std::optional<QJsonValue>(whole.array()));
+    QCOMPARE(last->toArray().at(1).toObject().size(), qsizetype(std::min(count, distinct)));
+    for (const auto& [rendered, answer] : std::as_const(held))
+        QCOMPARE(render(answer), rendered);
+}
+
+// A checkpoint taken while a large object lags: the reader reads other members
+// on, resumes it and reads the rest; the object closes whole, as Qt reads it.
+void TestIncrementalJSON::largeObjectResumesFromACheckpoint() {
+    const LargeObject object = largeObject(3000, 1901);
+    const QJsonDocument whole = QJsonDocument::fromJson(object.json.toUtf8());
+    QVERIFY(whole.isArray());
+    const qsizetype cut = object.ends.at(2500); // after its comma: a key comes next
+    IncrementalJSON reader;
+    for (qsizetype at = 0; at < cut; at += 16) {
+        reader.append(QStringView(object.json).mid(at, std::min<qsizetype>(16, cut - at)));
+        reader.value();
+    }
+    const std::optional<QJsonValue> before = reader.value();
+    QVERIFY(before);
+    const QString beforeText = render(before);
+    IncrementalJSON checkpoint = reader.checkpoint();
+    const QString other = uR"("k1":"other","k2":[1],"zz":2,"k3":{"n":-1},)"_s.repeated(300);
+    for (qsizetype at = 0; at < other.size(); at += 16) {
+        reader.append(QStringView(other).mid(at, 16));
+        reader.value();
+    }
+    QVERIFY(!reader.hasFailed());
+    reader.resume(std::move(checkpoint));
+    QCOMPARE(reader.length(), cut);
+    for (qsizetype at = cut; at < object.json.size(); at += 16) {
+        reader.append(QStringView(object.json).mid(at, 16));
+        reader.value();
+    }
+    QCOMPARE(reader.value(), std::optional<QJsonValue>(whole.array()));
+    QCOMPARE(render(before), beforeText);
 }
 
 void TestIncrementalJSON::twoPiecesCutAnywhere_data() {
