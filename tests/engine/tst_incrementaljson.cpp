@@ -470,6 +470,14 @@ void TestIncrementalJSON::largeObjectResumesFromACheckpoint() {
     }
     QCOMPARE(reader.value(), std::optional<QJsonValue>(whole.array()));
     QCOMPARE(render(before), beforeText);
+
+    // Reset while it lags: nothing of it is left.
+    IncrementalJSON again;
+    again.append(QStringView(object.json).left(cut));
+    QVERIFY(again.value());
+    again.reset();
+    again.append(uR"({"k1":[)"_s);
+    QCOMPARE(render(again.value()), uR"({"k1":[]})"_s);
 }
 
 void TestIncrementalJSON::twoPiecesCutAnywhere_data() {
