@@ -398,15 +398,17 @@ QList<OrivexActionInfoPtr> ConversationUIMessageViewModel::makeFeedbackActionInf
     for (const bool negative : {false, true}) {
         const auto target =
             negative ? MessageRow::FeedbackState::Negative : MessageRow::FeedbackState::Positive;
-        auto info = std::make_shared<OrivexActionInfo>(
+        auto* info = new OrivexActionInfo(
             QUuid::createUuid(),
             OriVexLocalization::lookup(negative ? u"QX_ACCESSIBILITY_RESPONSE_BAD"_s
                                                 : u"QX_ACCESSIBILITY_RESPONSE_GOOD"_s),
             std::nullopt, std::nullopt, std::nullopt, std::nullopt, false, std::nullopt,
-            feedbackAccessibilityLabel(m_feedbackState, negative), [self = QPointer(this), target] {
+            feedbackAccessibilityLabel(m_feedbackState, negative),
+            [self = QPointer(this), target] {
                 if (self)
                     self->tapFeedback(target);
-            });
+            },
+            this);
         info->setImage(OrivexGlyphImage{negative ? u"utilityDislike"_s : u"utilityLike"_s,
                                         QColor(feedbackIconColor(m_feedbackState, negative)), 20});
         const auto background = feedbackBackgroundColor(m_feedbackState, negative);

@@ -282,7 +282,7 @@ void MessageListModel::setTrailingRows(QList<ConversationUIMessage> rows) {
 }
 
 void MessageListModel::insertStatusRow(const QString& id,
-                                       std::shared_ptr<ConversationUIMessageViewModel> viewModel) {
+                                       QSharedPointer<ConversationUIMessageViewModel> viewModel) {
     ConversationUIMessage row;
     row.id = id;
     row.isResponse = false;

@@ -96,7 +96,7 @@ public:
     // A status row of the chat screen (a view of its own, no text, not a
     // response), placed by its "participantData" "timestamp"; kept across
     // republishes. Replaces a row with the same id.
-    void insertStatusRow(const QString& id, std::shared_ptr<ConversationUIMessageViewModel> viewModel);
+    void insertStatusRow(const QString& id, QSharedPointer<ConversationUIMessageViewModel> viewModel);
     void insertStatusRow(ConversationUIMessage row);
     void removeRow(const QString& id);
     // Rows after the conversation's own, in order (the chat screen's

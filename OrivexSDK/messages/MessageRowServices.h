@@ -11,6 +11,7 @@
 #include "user/User.h"
 
 #include <QCoro/QCoroTask>
+#include <QSharedPointer>
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
@@ -105,7 +106,9 @@ struct MessageRowEnvironment {
     // The view provider as the component views hold it (with the image
     // source of its image provider), shared by every row of the chat view.
     // Made from `viewProvider` by prepareComponentViewProvider when absent.
-    std::shared_ptr<ComponentViewProvider> componentViewProvider;
+    // Every copy of the environment (each row keeps one) shares it, and rows
+    // outlive each other in any order, so it is shared through shareQObject.
+    QSharedPointer<ComponentViewProvider> componentViewProvider;
 };
 
 // Gives `environment` its componentViewProvider when it has none: one over

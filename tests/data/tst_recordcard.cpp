@@ -124,17 +124,19 @@ void TestRecordCard::editFullRecordWithUnencodableStateDoesNothing() {
 void TestRecordCard::optionsWithoutNavigationDoNothing() {
     for (OrivexRecordOption option : allRecordOptions())
         perform(option, info(nullptr));
-    auto action =
-        recordOptionActionInfo(OrivexRecordOption::View, u"001"_s, u"Account"_s, u"Account"_s, nullptr);
+    QObject owner;
+    auto* action = recordOptionActionInfo(OrivexRecordOption::View, u"001"_s, u"Account"_s, u"Account"_s,
+                                          nullptr, &owner);
     action->trigger();
 }
 
 void TestRecordCard::optionActionLines() {
     auto navigation = std::make_shared<Kestrin::RecordingNavigation>();
+    QObject owner;
     QList<OrivexActionInfoPtr> lines;
     for (OrivexRecordOption option : allRecordOptions())
-        lines.append(
-            recordOptionActionInfo(option, u"001xx000003DGb2AAG"_s, u"Account"_s, u"Account"_s, navigation));
+        lines.append(recordOptionActionInfo(option, u"001xx000003DGb2AAG"_s, u"Account"_s, u"Account"_s,
+                                            navigation, &owner));
 
     QCOMPARE(lines[0]->title(), u"View"_s);
     QCOMPARE(lines[1]->title(), u"Edit"_s);
@@ -159,7 +161,7 @@ void TestRecordCard::optionActionLines() {
 }
 
 void TestRecordCard::iconResolvedHandlerSetsUrlElseImage() {
-    auto line = std::make_shared<OrivexActionInfo>(QUuid::createUuid(), u"AccountId"_s, u"001"_s,
+    auto line = std::make_unique<OrivexActionInfo>(QUuid::createUuid(), u"AccountId"_s, u"001"_s,
                                                    std::nullopt, std::nullopt, std::nullopt, false, u"View"_s,
                                                    std::nullopt, OrivexActionInfo::Action{});
     QSignalSpy imageSpy(line.get(), &OrivexActionInfo::imageChanged);
@@ -189,6 +191,7 @@ void TestRecordCard::cardPublishesItsContents() {
     RecordActionInfos actions;
     actions.insert(0, {recordOptionActionInfo(OrivexRecordOption::View, u"001"_s, u"Account"_s, u"Account"_s,
                                               navigation)});
+    // The card adopts the parentless line.
     actions.insert(1, {});
     KestrinRecordInfoViewModel card(
         u"001"_s, u"Acme"_s, u"Account"_s, u"Account"_s,
