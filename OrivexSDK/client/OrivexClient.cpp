@@ -20,14 +20,15 @@ OrivexClient::OrivexClient(OrivexService::CredentialProviderPtr credentialProvid
                            Options options, QObject* parent)
     : QObject(parent)
     , m_configuration(mode.resolve(credentialProvider, themeManager))
-    , m_voiceDelegate(std::make_shared<OrivexVoice>()) {
+    , m_voiceDelegate(OrivexVoice::create())
+    , m_voiceServiceHandle(OrivexVoice::serviceHandle(m_voiceDelegate)) {
     keepCppOwnership(this);
     // A host that loads QML after making its client finds "Orivex.Core"
     // registered.
     registerOrivexCoreQmlTypes();
-    m_conversationService = ConversationService::create(std::move(credentialProvider), m_configuration,
-                                                        std::move(options.serviceProvider), m_voiceDelegate,
-                                                        std::move(options.typeMapperFactory));
+    m_conversationService = ConversationService::create(
+        std::move(credentialProvider), m_configuration, std::move(options.serviceProvider),
+        m_voiceServiceHandle, std::move(options.typeMapperFactory));
 
     m_viewProvider.hostViewProvider = std::move(viewProvider);
     m_viewProvider.dataProvider = m_configuration.dataProvider;

@@ -67,7 +67,7 @@ public:
     const OrivexConfiguration& orivexConfiguration() const { return m_configuration; }
     const OrivexViewProvider& viewProvider() const { return m_viewProvider; }
     const ConversationServicePtr& conversationService() const { return m_conversationService; }
-    const std::shared_ptr<OrivexVoice>& voiceDelegate() const { return m_voiceDelegate; }
+    const QSharedPointer<OrivexVoice>& voiceDelegate() const { return m_voiceDelegate; }
 
     // A new conversation with an employee agent (the given one, else the
     // default agent), returned at once while its session starts. Every call
@@ -153,7 +153,9 @@ private:
     };
 
     const OrivexConfiguration m_configuration;
-    std::shared_ptr<OrivexVoice> m_voiceDelegate;
+    QSharedPointer<OrivexVoice> m_voiceDelegate;
+    // What the agent service holds (weakly) of the voice bridge.
+    std::shared_ptr<OrivexService::OrivexVoiceDelegate> m_voiceServiceHandle;
     ConversationServicePtr m_conversationService;
     OrivexViewProvider m_viewProvider;
 

@@ -31,7 +31,7 @@ OrivexVoiceViewModel::OrivexVoiceViewModel(QObject* parent)
     : OrivexVoiceViewModel(nullptr, nullptr, nullptr, nullptr, nullptr, parent) {}
 
 OrivexVoiceViewModel::OrivexVoiceViewModel(std::shared_ptr<OrivexConversation> conversation,
-                                           std::shared_ptr<OrivexVoice> voice, std::function<void()> onCancel,
+                                           QSharedPointer<OrivexVoice> voice, std::function<void()> onCancel,
                                            OrivexDevicePermissionCheckingPtr permissionChecker,
                                            Kestrin::LoggerPtr logger, QObject* parent)
     : QObject(parent)

@@ -60,6 +60,7 @@ private Q_SLOTS:
     void delegatesMirrorToRegistry();
     void instrumentationCarriesBotContext();
     void voiceBridgeDeliversOnItsThread();
+    void voiceBridgeReleasedLastOnAnotherThreadGoesOnItsOwn();
 };
 
 void TestClient::employeeModeEndToEnd() {
@@ -259,6 +260,30 @@ void TestClient::voiceBridgeDeliversOnItsThread() {
     delete worker;
     QCOMPARE(threads, (QList<QThread*>{bridge.thread(), bridge.thread()}));
     QCOMPARE(levels, QList<float>{0.5f});
+}
+
+void TestClient::voiceBridgeReleasedLastOnAnotherThreadGoesOnItsOwn() {
+    // The service lets go of the bridge last, on its own thread, right after
+    // a callback: the bridge is deleted on the event-loop thread, after the
+    // callback's signal was delivered.
+    QSharedPointer<OrivexVoice> bridge = OrivexVoice::create();
+    std::shared_ptr<OrivexService::OrivexVoiceDelegate> handle = OrivexVoice::serviceHandle(bridge);
+    const QPointer<OrivexVoice> watched = bridge.get();
+    int connected = 0;
+    QObject::connect(bridge.get(), &OrivexVoice::connected, bridge.get(), [&] { ++connected; });
+    bridge.reset();
+    QThread* worker = QThread::create([handle = std::move(handle)]() mutable {
+        handle->voiceConnected();
+        handle.reset();
+    });
+    worker->start();
+    worker->wait();
+    delete worker;
+    QVERIFY(watched);
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(connected, 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!watched);
 }
 
 QTEST_GUILESS_MAIN(TestClient)
