@@ -18,7 +18,7 @@ OrivexMessageChanges allParts() {
 
 } // namespace
 
-MessageListModel::MessageListModel(std::shared_ptr<OrivexConversation> conversation,
+MessageListModel::MessageListModel(QSharedPointer<OrivexConversation> conversation,
                                    MessageRowEnvironment environment,
                                    std::shared_ptr<SavedFormDataStore> savedFormData, QObject* parent)
     : MessageListModel(conversation,
@@ -26,7 +26,7 @@ MessageListModel::MessageListModel(std::shared_ptr<OrivexConversation> conversat
                                                             environment.flagProvider.enableVoice),
                        parent) {}
 
-MessageListModel::MessageListModel(std::shared_ptr<OrivexConversation> conversation,
+MessageListModel::MessageListModel(QSharedPointer<OrivexConversation> conversation,
                                    std::shared_ptr<MessageTransformer> transformer, QObject* parent)
     : QAbstractListModel(parent)
     , m_conversation(std::move(conversation))

@@ -85,7 +85,7 @@ using ConversationButtonHandlingPtr = std::shared_ptr<ConversationButtonHandling
 // Everything a row view model shares with its siblings: the conversation and
 // the host's hooks. One per chat view, held by the message transformer.
 struct MessageRowEnvironment {
-    std::shared_ptr<OrivexConversation> session; // may be null (previews, tests)
+    QSharedPointer<OrivexConversation> session; // may be null (previews, tests)
     std::optional<Kestrin::User> user;
     std::shared_ptr<OrivexImageProviding> imageProvider;
     OrivexDataProvidingPtr dataProvider;

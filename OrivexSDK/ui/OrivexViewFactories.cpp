@@ -146,7 +146,7 @@ void updateSession(const OrivexChatView& chatView, AgentConversation& session) {
     // Only the kit's own conversations carry what the chat needs beyond the
     // public face, and only one held by a shared pointer can be kept.
     auto* own = dynamic_cast<OrivexConversation*>(&session);
-    OrivexConversationPtr shared = own ? own->weak_from_this().lock() : nullptr;
+    OrivexConversationPtr shared = own ? own->sharedFromThis() : nullptr;
     if (!shared)
         throw OrivexSDKError::invalidConversation();
     if (!chatView.viewModel)

@@ -56,7 +56,7 @@ class OrivexVoiceViewModel : public QObject {
 public:
     // Without a conversation (previews, QML tests): nothing reaches a service.
     explicit OrivexVoiceViewModel(QObject* parent = nullptr);
-    OrivexVoiceViewModel(std::shared_ptr<OrivexConversation> conversation, QSharedPointer<OrivexVoice> voice,
+    OrivexVoiceViewModel(QSharedPointer<OrivexConversation> conversation, QSharedPointer<OrivexVoice> voice,
                          std::function<void()> onCancel, OrivexDevicePermissionCheckingPtr permissionChecker,
                          Kestrin::LoggerPtr logger, QObject* parent = nullptr);
     ~OrivexVoiceViewModel() override;
@@ -122,7 +122,7 @@ private:
     void setStarting(bool starting);
     void log(const QString& message, Kestrin::LogLevel level) const;
 
-    std::shared_ptr<OrivexConversation> m_conversation;
+    QSharedPointer<OrivexConversation> m_conversation;
     QSharedPointer<OrivexVoice> m_voice;
     OrivexDevicePermissionCheckingPtr m_checker;
     std::function<void()> m_onCancel;

@@ -72,7 +72,7 @@ void TestClient::employeeModeEndToEnd() {
 
     // Without an agent id the default agent of the provider is used.
     const auto conversation =
-        std::dynamic_pointer_cast<OrivexConversation>(client->startOrivexConversation());
+        qSharedPointerDynamicCast<OrivexConversation>(client->startOrivexConversation());
     QVERIFY(waitForState(conversation, OrivexConversationState::Active));
     QCOMPARE(conversation->agentId().value_or(QString()), u"orivex-agent"_s);
     conversation->sendText(u"hi"_s);
@@ -91,7 +91,7 @@ void TestClient::serviceModeEndToEnd() {
     const auto client = kitClient(OrivexMode::serviceAgent(service));
     QCOMPARE(client->orivexConfiguration().user.org.id, u"00Dservice"_s);
 
-    const auto conversation = std::dynamic_pointer_cast<OrivexConversation>(
+    const auto conversation = qSharedPointerDynamicCast<OrivexConversation>(
         client->startOrivexConversationForESDeveloperName(u"Support"_s));
     QCOMPARE(conversation->agentName(), u"Support"_s);
     QVERIFY(waitForState(conversation, OrivexConversationState::Active));
@@ -146,7 +146,7 @@ void TestClient::prefetchFillsAgentCache() {
 
 void TestClient::newestConversationWinsLookup() {
     ClientHarness h;
-    QList<std::shared_ptr<OrivexConversation>> started;
+    QList<QSharedPointer<OrivexConversation>> started;
     for (int i = 0; i < 6; ++i)
         started.append(h.start(u"orivex-agent"_s));
     const auto other = h.start(u"other-agent"_s);
@@ -182,12 +182,12 @@ void TestClient::registeredConversationOnlyForOwnConversations() {
     QCOMPARE(first.client->registeredConversation(*mine).get(), mine.get());
     QVERIFY(!first.client->registeredConversation(*theirs));
     QVERIFY(!first.client->registeredConversation(theirs->conversationId()));
-    QCOMPARE(first.client->conversations(), QList<std::shared_ptr<OrivexConversation>>{mine});
+    QCOMPARE(first.client->conversations(), QList<QSharedPointer<OrivexConversation>>{mine});
 }
 
 void TestClient::startFromAnotherThread() {
     ClientHarness h;
-    std::shared_ptr<AgentConversation> started;
+    QSharedPointer<AgentConversation> started;
     QThread* worker =
         QThread::create([&] { started = h.client->startOrivexConversation(u"orivex-agent"_s); });
     worker->start();
@@ -195,7 +195,7 @@ void TestClient::startFromAnotherThread() {
     delete worker;
     QVERIFY(started);
     QCOMPARE(started->thread(), h.client->thread());
-    const auto conversation = std::dynamic_pointer_cast<OrivexConversation>(started);
+    const auto conversation = qSharedPointerDynamicCast<OrivexConversation>(started);
     QVERIFY(waitForState(conversation, OrivexConversationState::Active));
     conversation->sendText(u"from afar"_s);
     QVERIFY(spinUntil([&] { return conversation->messageCount() == 2; }));
@@ -225,7 +225,7 @@ void TestClient::instrumentationCarriesBotContext() {
     auto handler = std::make_shared<RecordingInstrumentationHandler>();
     const auto client = kitClient(OrivexMode::fullConfig(fullConfiguration(nullptr, handler)));
     const auto conversation =
-        std::dynamic_pointer_cast<OrivexConversation>(client->startOrivexConversation(u"orivex-agent"_s));
+        qSharedPointerDynamicCast<OrivexConversation>(client->startOrivexConversation(u"orivex-agent"_s));
     QVERIFY(waitForState(conversation, OrivexConversationState::Active));
     setCurrentAgent(u"orivex-agent"_s, u"employee"_s);
 

@@ -154,7 +154,7 @@ void TestQmlTypes::childViewModelsAreTyped() {
 
 void TestQmlTypes::heldObjectsSurviveGarbageCollection() {
     ClientHarness h;
-    std::shared_ptr<OrivexConversation> conversation = h.start();
+    QSharedPointer<OrivexConversation> conversation = h.start();
     QVERIFY(waitForState(conversation, OrivexConversationState::Active));
     QObject owner;
     auto* card = new KestrinRecordInfoViewModel(u"001xx"_s, u"Acme"_s, u"Account"_s, u"Account"_s,

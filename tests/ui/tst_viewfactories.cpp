@@ -82,7 +82,7 @@ namespace {
 struct Fixture {
     ClientHarness h;
     QQmlEngine engine;
-    std::shared_ptr<OrivexConversation> conversation = h.start();
+    QSharedPointer<OrivexConversation> conversation = h.start();
     Fixture() { engine.addImportPath(u"qrc:/"_s); }
 };
 
@@ -262,7 +262,7 @@ void TestViewFactories::voiceViewShowsTheConversation() {
     auto provider = std::make_shared<InProcessServiceProvider>();
     const std::unique_ptr<OrivexClient> owned = clientWith(configuration, provider);
     OrivexClient& client = *owned;
-    auto conversation = std::dynamic_pointer_cast<OrivexConversation>(client.startOrivexConversation());
+    auto conversation = qSharedPointerDynamicCast<OrivexConversation>(client.startOrivexConversation());
     QQmlEngine engine;
     engine.addImportPath(u"qrc:/"_s);
     int closed = 0;
@@ -301,7 +301,7 @@ void TestViewFactories::voiceIsRefusedBeforeTheConversationIsLookedUp() {
     ClientHarness other;
     auto conversation = foreign
                             ? other.start()
-                            : std::dynamic_pointer_cast<OrivexConversation>(client.startOrivexConversation());
+                            : qSharedPointerDynamicCast<OrivexConversation>(client.startOrivexConversation());
     QQmlEngine engine;
     engine.addImportPath(u"qrc:/"_s);
     try {
@@ -491,7 +491,7 @@ void TestViewFactories::dictationUsesTheHostsTranscriberElseTheKits() {
     auto provider = std::make_shared<InProcessServiceProvider>();
     const std::unique_ptr<OrivexClient> owned = clientWith(configuration, provider);
     OrivexClient& client = *owned;
-    auto conversation = std::dynamic_pointer_cast<OrivexConversation>(client.startOrivexConversation());
+    auto conversation = qSharedPointerDynamicCast<OrivexConversation>(client.startOrivexConversation());
     QVERIFY(waitForState(conversation, OrivexConversationState::active));
     QQmlEngine engine;
     engine.addImportPath(u"qrc:/"_s);
@@ -703,7 +703,7 @@ void TestViewFactories::refusedDictationShowsTheAlert() {
     auto provider = std::make_shared<InProcessServiceProvider>();
     const std::unique_ptr<OrivexClient> owned = clientWith(configuration, provider);
     OrivexClient& client = *owned;
-    auto conversation = std::dynamic_pointer_cast<OrivexConversation>(client.startOrivexConversation());
+    auto conversation = qSharedPointerDynamicCast<OrivexConversation>(client.startOrivexConversation());
     QQmlEngine engine;
     engine.addImportPath(u"qrc:/"_s);
     QQuickWindow window;
