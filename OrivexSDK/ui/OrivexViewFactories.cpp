@@ -1,6 +1,7 @@
 #include "ui/OrivexViewFactories.h"
 
 #include "container/OrivexResponseCardManager.h"
+#include "core/SharedQObject.h"
 #include "forms/OrivexFormsFactory.h"
 #include "ui/CallbackRelay.h"
 #include "voice/OrivexDevicePermissionChecker.h"
@@ -74,7 +75,13 @@ private:
 OrivexSpeechTranscriberPtr makeSpeechRecognizer(const Kestrin::LoggerPtr& logger) {
     auto checker =
         std::make_shared<OrivexDevicePermissionChecker>(logger, std::make_shared<DesktopRecordPermission>());
-    return std::make_shared<SpeechRecognizer>(logger, std::move(checker), std::make_shared<LazyRecognizer>());
+    // The transcriber hook is a plain interface; the recognizer behind it is
+    // a QObject, so the last holder hands it to deleteLater().
+    return OrivexSpeechTranscriberPtr(
+        new SpeechRecognizer(logger, std::move(checker), std::make_shared<LazyRecognizer>()),
+        [](OrivexSpeechTranscriber* transcriber) {
+            deleteQObjectLater(static_cast<SpeechRecognizer*>(transcriber));
+        });
 }
 
 } // namespace
