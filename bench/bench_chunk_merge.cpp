@@ -12,16 +12,31 @@
 //  - Manager/<position>: one chunk event through ConversationManager with a
 //    pass-through type mapper: merge, repair, the message-store decision and
 //    the callbacks; less MergeAndRepair this is the delivery.
+//  - MappingStreamedLocal/<position>: MappingStreamed through the local
+//    route (no type definitions can be fetched).
 //  Positions: 10 KB, 100 KB and 1 MB into the stream; one iteration is one
 //  chunk, 256 of them, so the window stays 4 KB behind the position.
+//
+//  - Pipeline/<position>/<interval us>: the whole path a chunk takes to the
+//    screen. Chunks arrive on the service's event stream every <interval> of
+//    the pipeline's own time; the conversation manager maps them with the
+//    full type mapper and its updates reach the chat list's row model. While
+//    a chunk is handled, the chunks that arrive queue up, and the manager
+//    maps only the newest queued chunk of the answer (the others are merged
+//    without a mapping): "shown" counts the updates the user sees, "coalesced"
+//    the chunks never mapped on their own. Per arrived chunk (us): "total",
+//    "mapping" (the type mapper), "row" (conversation and list model),
+//    "merge" and "repair" (the chunk store less the partial-JSON reader, and
+//    the reader, measured by replaying the same appends and merges), and
+//    "delivery" (the rest: the manager's handling and its message store).
 //
 //  - TypedValue1MB/<chunk>/<stored>: a whole 1 MB typed value streamed through
 //    the manager, beside TextAnswer20KB, with that many older messages in the
 //    store; MarkdownValue1MB: the same for a value of one long string member.
 
 #include "BenchFixtures.h"
-#include "agentservice/InProcessOrivexService.h"
 #include "agentservice/OrivexAuthCredentials.h"
+#include "agentservice/inprocess/InProcessOrivexService.h"
 #include "core/OrivexMessageStore.h"
 #include "engine/ChunkStore.h"
 #include "engine/ConversationManager.h"
@@ -29,6 +44,9 @@
 #include "typemapping/FullTypeMapper.h"
 #include "typemapping/TypeMapping.h"
 #include "typemapping/TypeMappingAPI.h"
+
+#include "client/OrivexConversation.h"
+#include "messages/MessageListModel.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
@@ -39,6 +57,7 @@
 #include <QJsonObject>
 #include <QString>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <optional>
 
 using namespace Orivex;
@@ -146,13 +165,17 @@ void MergeAndRepair(benchmark::State& state) {
     benchmark::DoNotOptimize(shown);
 }
 
-// The full type mapper over the record-list fixtures, answered in process.
-std::shared_ptr<FullTypeMapper> recordListMapper() {
+// The full type mapper over the record-list fixtures, answered in process;
+// with `definitions` false every type-definition request fails and the
+// values go through the local route.
+std::shared_ptr<FullTypeMapper> recordListMapper(bool definitions = true) {
     auto network = std::make_shared<FixtureNetwork>();
-    network->bodies.insert(QStringLiteral("propertyType/ns__AccountList"),
-                           typeMappingFixture(QStringLiteral("typedefs_records.json")));
-    network->bodies.insert(QStringLiteral("propertyType/flarion__recordInfoType"),
-                           typeMappingFixture(QStringLiteral("typedefs_recordinfo_item.json")));
+    if (definitions) {
+        network->bodies.insert(QStringLiteral("propertyType/ns__AccountList"),
+                               typeMappingFixture(QStringLiteral("typedefs_records.json")));
+        network->bodies.insert(QStringLiteral("propertyType/flarion__recordInfoType"),
+                               typeMappingFixture(QStringLiteral("typedefs_recordinfo_item.json")));
+    }
     auto credentials = std::make_shared<StaticCredentialProvider>(QMap<QString, QString>{});
     auto api = std::make_shared<TypeMappingAPI>(network, credentials, nullptr, nullptr,
                                                 QUrl(QStringLiteral("https://platform.example")));
@@ -181,15 +204,18 @@ void Mapping(benchmark::State& state) {
 // The mapping of a stream's chunks in order: each iteration appends one chunk
 // and maps the merged response (only the mapping is timed). The message of
 // the chunk before is still held, as the message list holds it.
-void MappingStreamed(benchmark::State& state) {
-    auto mapper = recordListMapper();
+void mapStreamed(benchmark::State& state, bool definitions) {
+    auto mapper = recordListMapper(definitions);
 
     const QString& text = streamText();
     qsizetype at = state.range(0);
     ChunkStore store;
     store.append(typedChunk(text.left(at), 0));
     const OrivexResponse base = baseResponse();
+    // Two answers fill both of the mapper's buffers for the list, as a stream
+    // that got here chunk by chunk has them; a stream pays that along the way.
     std::optional<OrivexMessage> shown = QCoro::waitFor(mapper->map(store.merged(base), {}));
+    shown = QCoro::waitFor(mapper->map(store.merged(base), {}));
     if (!shown || shown->components.isEmpty() ||
         shown->components.first().definition == QLatin1String("marvane/chatResponseError")) {
         state.SkipWithError("mapping failed");
@@ -206,6 +232,14 @@ void MappingStreamed(benchmark::State& state) {
         shown.swap(message);
     }
     benchmark::DoNotOptimize(shown);
+}
+
+void MappingStreamed(benchmark::State& state) {
+    mapStreamed(state, true);
+}
+
+void MappingStreamedLocal(benchmark::State& state) {
+    mapStreamed(state, false);
 }
 
 struct Setup {
@@ -267,6 +301,171 @@ void Manager(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(setup.deliveries);
     QCoreApplication::processEvents();
+}
+
+using Clock = std::chrono::steady_clock;
+
+double microseconds(Clock::duration duration) {
+    return std::chrono::duration<double, std::micro>(duration).count();
+}
+
+// The type mapper, timed; remembers the offsets of the chunks it mapped.
+class TimedMapping : public TypeMapping {
+public:
+    explicit TimedMapping(std::shared_ptr<TypeMapping> inner)
+        : m_inner(std::move(inner)) {}
+
+    QCoro::Task<std::optional<OrivexMessage>> map(OrivexResponse response, QList<QVariant> extra) override {
+        const qint64 offset = response.offset;
+        const Clock::time_point start = Clock::now();
+        std::optional<OrivexMessage> message = co_await m_inner->map(std::move(response), std::move(extra));
+        time += Clock::now() - start;
+        mappedOffsets.append(offset);
+        co_return message;
+    }
+
+    Clock::duration time{};
+    QList<qint64> mappedOffsets;
+
+private:
+    std::shared_ptr<TypeMapping> m_inner;
+};
+
+void Pipeline(benchmark::State& state) {
+    const QString& text = streamText();
+    const qsizetype position = state.range(0);
+    const Clock::duration interval = std::chrono::microseconds(state.range(1));
+    const QString origin = QStringLiteral("origin");
+
+    auto service = std::make_shared<InProcessOrivexService>(QStringLiteral("agent"));
+    auto timed = std::make_shared<TimedMapping>(recordListMapper());
+    ConversationManager::Configuration configuration;
+    configuration.agentId = QStringLiteral("agent");
+    configuration.typeMapper = timed;
+    configuration.messageStore = std::make_shared<InMemoryMessageStore>();
+    configuration.conversationMode = OrivexAPIMode::corvaLinkAPI;
+    configuration.orivexService = service;
+    const std::shared_ptr<ConversationManager> manager =
+        ConversationManager::create(std::move(configuration));
+    QCoro::waitFor(manager->startSession(std::nullopt));
+
+    OrivexConversation::Creation creation;
+    creation.agentName = QStringLiteral("Bench");
+    const QSharedPointer<OrivexConversation> conversation = OrivexConversation::create(std::move(creation));
+    MessageRowEnvironment environment;
+    environment.session = conversation;
+    MessageListModel rows(conversation, environment);
+
+    // Chunk i of the window arrives at i * interval; `offsetClock` maps the
+    // pipeline's own elapsed time onto arrival time (idle gaps skipped).
+    QList<OrivexEvent> window;
+    window.reserve(kWindow);
+    for (int i = 0; i < kWindow; ++i)
+        window.append(chunkEvent(origin, text.mid(position + i * kChunk, kChunk), i + 1));
+    int arrived = 0;
+    Clock::time_point started;
+    Clock::duration skipped{};
+    Clock::duration rowTime{};
+    qint64 shown = 0;
+    const auto now = [&] { return Clock::now() - started + skipped; };
+    const auto arrive = [&] {
+        while (arrived < kWindow && interval * arrived <= now())
+            service->emitEvent(window.at(arrived++));
+    };
+    bool measuring = false;
+    ConversationManagerEvents* const events = manager->events();
+    const auto applyRow = [&](const OrivexMessage& message, std::optional<OrivexMessageChanges> changes) {
+        const Clock::time_point start = Clock::now();
+        conversation->applyAgentMessage(message, changes);
+        if (!measuring)
+            return;
+        rowTime += Clock::now() - start;
+        ++shown;
+        arrive();
+    };
+    QObject::connect(events, &ConversationManagerEvents::messageReceived, events,
+                     [&](std::optional<OrivexMessage> message, bool) {
+                         if (message)
+                             applyRow(*message, std::nullopt);
+                     });
+    QObject::connect(
+        events, &ConversationManagerEvents::messageUpdated, events,
+        [&](OrivexMessage message, OrivexMessageChanges changes) { applyRow(message, changes); });
+
+    // The stream up to the position, in two chunks mapped one after the
+    // other: both of the mapper's buffers for the list are filled, as a
+    // stream that got here chunk by chunk has them.
+    service->emitEvent(chunkEvent(origin, text.left(position - kChunk), -1));
+    QCoreApplication::processEvents();
+    service->emitEvent(chunkEvent(origin, text.mid(position - kChunk, kChunk), 0));
+    QCoreApplication::processEvents();
+    if (rows.rowCount() != 1 || timed->mappedOffsets.size() != 2) {
+        state.SkipWithError("the first chunk did not reach the row");
+        return;
+    }
+    timed->mappedOffsets.clear();
+    timed->time = {};
+
+    Clock::duration total{};
+    for (auto _ : state) {
+        measuring = true;
+        started = Clock::now();
+        while (arrived < kWindow) {
+            // Nothing queued: the clock moves on to the next arrival.
+            const Clock::duration due = interval * arrived;
+            skipped += due - std::min(due, now());
+            arrive();
+            QCoreApplication::processEvents();
+        }
+        total = Clock::now() - started;
+        measuring = false;
+    }
+
+    // The merge and the repair of the same chunks, replayed: every chunk
+    // appended, a merge where the manager mapped.
+    ChunkStore store;
+    IncrementalJSON reader(JSEncodableValue::maxDepth);
+    store.append(typedChunk(text.left(position), 0));
+    reader.append(QStringView(text).left(position));
+    OrivexResponse base = baseResponse();
+    OrivexResponse merged = store.merged(base);
+    std::optional<QJsonValue> value = reader.value();
+    Clock::duration mergeTime{};
+    Clock::duration repairTime{};
+    qsizetype next = 0;
+    for (int i = 0; i < kWindow; ++i) {
+        const qint64 offset = i + 1;
+        const bool mapped = next < timed->mappedOffsets.size() && timed->mappedOffsets.at(next) == offset;
+        next += mapped ? 1 : 0;
+        const OrivexResponse chunk = typedChunk(text.mid(position + i * kChunk, kChunk), offset);
+        Clock::time_point start = Clock::now();
+        store.append(chunk);
+        if (mapped)
+            merged = store.merged(base);
+        mergeTime += Clock::now() - start;
+        start = Clock::now();
+        reader.append(QStringView(text).mid(position + i * kChunk, kChunk));
+        if (mapped)
+            value = reader.value();
+        repairTime += Clock::now() - start;
+    }
+    benchmark::DoNotOptimize(merged);
+    benchmark::DoNotOptimize(value);
+    if (next != timed->mappedOffsets.size() || rows.rowCount() != 1) {
+        state.SkipWithError("the manager mapped chunks out of order");
+        return;
+    }
+
+    const double chunks = kWindow;
+    const double rest = microseconds(total - timed->time - rowTime - mergeTime);
+    state.counters["total"] = microseconds(total) / chunks;
+    state.counters["mapping"] = microseconds(timed->time) / chunks;
+    state.counters["row"] = microseconds(rowTime) / chunks;
+    state.counters["merge"] = microseconds(mergeTime - repairTime) / chunks;
+    state.counters["repair"] = microseconds(repairTime) / chunks;
+    state.counters["delivery"] = rest / chunks;
+    state.counters["shown"] = double(shown);
+    state.counters["coalesced"] = chunks - double(timed->mappedOffsets.size());
 }
 
 QString answerText(qsizetype size) {
@@ -370,12 +569,23 @@ BENCHMARK(MappingStreamed)
     ->Arg(1024 * 1024)
     ->Iterations(kWindow)
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK(MappingStreamedLocal)
+    ->Arg(10 * 1024)
+    ->Arg(100 * 1024)
+    ->Arg(1024 * 1024)
+    ->Iterations(kWindow)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(Manager)
     ->Arg(10 * 1024)
     ->Arg(100 * 1024)
     ->Arg(1024 * 1024)
     ->Iterations(kWindow)
     ->Unit(benchmark::kMicrosecond);
+// {position, interval between arrivals in microseconds}
+BENCHMARK(Pipeline)
+    ->ArgsProduct({{10 * 1024, 100 * 1024, 1024 * 1024}, {100, 1000}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 // {chunk size, stored messages}
 BENCHMARK(TypedValue1MB)
     ->Args({16, 0})

@@ -144,36 +144,45 @@ function(orivex_install_target target)
         add_library(OrivexSDK::${export_name} ALIAS ${target})
     endif()
 
-    set(targets ${target})
-    set(plugin ${target}plugin)
-    if(TARGET ${plugin})
-        orivex_export_name(${plugin} plugin_name)
-        set_target_properties(${plugin} PROPERTIES EXPORT_NAME ${plugin_name})
-        if(NOT TARGET OrivexSDK::${plugin_name})
-            add_library(OrivexSDK::${plugin_name} ALIAS ${plugin})
-        endif()
-        list(APPEND targets ${plugin})
-        get_target_property(pilibs ${plugin} INTERFACE_LINK_LIBRARIES)
-        if(pilibs)
-            list(REMOVE_ITEM pilibs orivex_settings "$<LINK_ONLY:orivex_settings>")
-            set_property(TARGET ${plugin} PROPERTY INTERFACE_LINK_LIBRARIES "${pilibs}")
-        endif()
-    endif()
-    set_property(GLOBAL APPEND PROPERTY ORIVEX_INSTALLED_TARGETS ${targets})
-
-    install(TARGETS ${targets} EXPORT OrivexSDKTargets
+    install(TARGETS ${target} EXPORT OrivexSDKTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT OrivexSDK_Development
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT OrivexSDK_Runtime
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT OrivexSDK_Runtime)
+    set_property(GLOBAL APPEND PROPERTY ORIVEX_INSTALLED_TARGETS ${target})
     _orivex_install_headers(${target})
+    if(TARGET ${target}plugin)
+        orivex_install_qml_module(${target})
+    endif()
+endfunction()
 
-    if(TARGET ${plugin} AND COMMAND qt6_query_qml_module)
+# orivex_install_qml_module(<target>)
+# For a library installed by orivex_install_target that is (or became, by a
+# later qt_add_qml_module) the backing library of a QML module: its plugin
+# target (alias and export OrivexSDK::<Name>Plugin) and the module's qmldir
+# and type description under lib/qml/<URI path>. Called once per module.
+function(orivex_install_qml_module target)
+    set(plugin ${target}plugin)
+    orivex_export_name(${plugin} plugin_name)
+    set_target_properties(${plugin} PROPERTIES EXPORT_NAME ${plugin_name})
+    if(NOT TARGET OrivexSDK::${plugin_name})
+        add_library(OrivexSDK::${plugin_name} ALIAS ${plugin})
+    endif()
+    get_target_property(pilibs ${plugin} INTERFACE_LINK_LIBRARIES)
+    if(pilibs)
+        list(REMOVE_ITEM pilibs orivex_settings "$<LINK_ONLY:orivex_settings>")
+        set_property(TARGET ${plugin} PROPERTY INTERFACE_LINK_LIBRARIES "${pilibs}")
+    endif()
+    set_property(GLOBAL APPEND PROPERTY ORIVEX_INSTALLED_TARGETS ${plugin})
+    install(TARGETS ${plugin} EXPORT OrivexSDKTargets
+        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT OrivexSDK_Development
+        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT OrivexSDK_Runtime
+        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT OrivexSDK_Runtime)
+
+    if(COMMAND qt6_query_qml_module)
         qt6_query_qml_module(${target} TARGET_PATH path QMLDIR qmldir TYPEINFO typeinfo)
         if(path)
             set(files ${qmldir})
-            if(typeinfo AND EXISTS "${typeinfo}")
-                list(APPEND files ${typeinfo})
-            elseif(typeinfo)
+            if(typeinfo)
                 # Written at build time; install(FILES) checks at install time.
                 list(APPEND files ${typeinfo})
             endif()
@@ -226,12 +235,13 @@ function(orivex_install_package)
         DESTINATION ${ORIVEX_INSTALL_CMAKEDIR} COMPONENT OrivexSDK_Development)
 endfunction()
 
-# orivex_add_library(<target> SOURCES ... [DEPS ...])
+# orivex_add_library(<target> SOURCES ... [DEPS ...] [NO_INSTALL])
 # A static library of the kit or of the platform layer; DEPS are public
 # (what its headers need), the compile settings private. Installed and
-# exported by orivex_install_target.
+# exported by orivex_install_target, unless NO_INSTALL keeps it in the build
+# tree (stand-ins for tests and the examples, which no host gets).
 function(orivex_add_library target)
-    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "NO_INSTALL" "" "SOURCES;DEPS" ${ARGN})
     add_library(${target} STATIC ${ARG_SOURCES})
     target_link_libraries(${target} PRIVATE $<BUILD_INTERFACE:orivex_settings>)
     target_link_libraries(${target} PUBLIC ${ARG_DEPS})
@@ -241,7 +251,9 @@ function(orivex_add_library target)
         target_link_options(${target} INTERFACE $<INSTALL_INTERFACE:-fsanitize=address,undefined>)
     endif()
     set_target_properties(${target} PROPERTIES AUTOMOC ON)
-    orivex_install_target(${target})
+    if(NOT ARG_NO_INSTALL)
+        orivex_install_target(${target})
+    endif()
 endfunction()
 
 # orivex_add_test(<name> SOURCES ... [LIBS ...] [SHARED_PCH])

@@ -68,9 +68,12 @@ public:
                                                                          std::shared_ptr<FollowUpActionsAPI>,
                                                                          OrivexInstrumentationHandlerPtr)>;
 
-    // Without `serviceProvider`, builds the agent service's own provider from
-    // the configuration, the credential provider, an instrumentation adapter
-    // for the configuration's handler and `voiceDelegate`.
+    // Without `serviceProvider`, builds the platform's own provider
+    // (OrivexService::OrivexServiceProvider) from the configuration, the
+    // credential provider, an instrumentation adapter for the configuration's
+    // handler and `voiceDelegate`. That provider cannot reach an agent from
+    // this build: its agent fetch and session starts fail with a clear
+    // OrivexError, so a conversation ends in the error state.
     static QSharedPointer<ConversationService>
     create(OrivexService::CredentialProviderPtr credentialProvider, OrivexConfiguration configuration,
            OrivexService::OrivexServiceProvidingPtr serviceProvider = nullptr,

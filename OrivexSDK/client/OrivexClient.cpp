@@ -253,7 +253,7 @@ QQuickItem* OrivexClient::createOrivexCard(const OrivexChatView& chatView, QQmlE
     return requireViewFactoryRegistry()->createOrivexCard(chatView, engine, std::move(launchChatView));
 }
 
-std::shared_ptr<OrivexResponseCardManaging>
+QSharedPointer<OrivexResponseCardManaging>
 OrivexClient::createResponseCardManager(const AgentConversation& conversation) {
     return requireViewFactoryRegistry()->createResponseCardManager(*this, conversation);
 }

@@ -53,7 +53,10 @@ class OrivexClient : public QObject, public OrivexConversationManaging {
 
 public:
     // Replaceable collaborators, for hosts that bring their own and for
-    // tests. Absent values get the kit's defaults.
+    // tests. Absent values get the kit's defaults; for the service provider
+    // that is the platform's own, which reports every call as failed
+    // (see ConversationService::create), so a host that talks to an agent
+    // hands its provider in here.
     struct Options {
         OrivexService::OrivexServiceProvidingPtr serviceProvider;
         ConversationService::TypeMapperFactory typeMapperFactory;
@@ -126,7 +129,7 @@ public:
                                         std::function<void()> onContainerClose = {});
     QQuickItem* createOrivexCard(const OrivexChatView& chatView, QQmlEngine& engine,
                                  std::function<void()> launchChatView = {});
-    std::shared_ptr<OrivexResponseCardManaging>
+    QSharedPointer<OrivexResponseCardManaging>
     createResponseCardManager(const AgentConversation& conversation);
     QQuickItem* createOrivexLauncher(const OrivexChatView& chatView, QQmlEngine& engine,
                                      std::function<void()> launchChatView = {});

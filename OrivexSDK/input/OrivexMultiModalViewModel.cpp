@@ -268,6 +268,9 @@ OrivexMultiModalViewModel::OrivexMultiModalViewModel(
     , m_logger(std::move(logger))
     , m_attachmentDirectory(QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation))
                                 .filePath(QStringLiteral("orivex-attachments"))) {
+    m_previewFrame = new ImageFrame(this);
+    connect(this, &OrivexMultiModalViewModel::imageChanged, m_previewFrame,
+            [this] { m_previewFrame->setImage(previewImage()); });
     const auto internal = [&](const char* key) {
         return flagProvider.internalFlag(QString::fromLatin1(key)).value_or(false);
     };

@@ -5,6 +5,7 @@
 #include "agentservice/ResponseMessages.h"
 #include "core/OrivexFeatureFlagSettings.h"
 #include "logging/Logger.h"
+#include "media/ImageFrame.h"
 #include "theme/ToastStyle.h"
 
 #include <QImage>
@@ -41,7 +42,8 @@ class OrivexMultiModalViewModel : public QObject {
     Q_PROPERTY(bool isAudioUploadEnabled READ isAudioUploadEnabled WRITE setAudioUploadEnabled NOTIFY
                    switchesChanged)
 
-    Q_PROPERTY(QImage previewImage READ previewImage NOTIFY imageChanged)
+    // The pending photo to paint; follows `previewImage()`.
+    Q_PROPERTY(Orivex::ImageFrame* previewFrame READ previewFrame CONSTANT)
     Q_PROPERTY(bool hasPreviewImage READ hasPreviewImage NOTIFY imageChanged)
     Q_PROPERTY(bool imageReady READ imageReady NOTIFY imageChanged)
     // What the full-screen viewers show of the pending attachments: the
@@ -144,6 +146,7 @@ public:
     void setAudioUploadEnabled(bool on);
 
     QImage previewImage() const { return m_previewImage.value_or(QImage()); }
+    ImageFrame* previewFrame() const { return m_previewFrame; }
     bool hasPreviewImage() const { return m_previewImage.has_value(); }
     bool imageReady() const { return m_imageData.has_value(); }
     const std::optional<QByteArray>& imageData() const { return m_imageData; }
@@ -214,6 +217,7 @@ private:
     bool m_isAudioUploadEnabled = false;
 
     std::optional<QImage> m_previewImage;
+    ImageFrame* m_previewFrame = nullptr; // child
     std::optional<QByteArray> m_imageData;
     std::optional<VideoData> m_videoData;
     std::optional<QUrl> m_previewPDFURL;

@@ -10,11 +10,31 @@ AttachmentImageItem::AttachmentImageItem(QQuickItem* parent)
     setAntialiasing(true);
 }
 
+void AttachmentImageItem::setFrame(ImageFrame* frame) {
+    if (m_frame == frame)
+        return;
+    disconnect(m_frameConnection);
+    disconnect(m_frameDestroyed);
+    m_frame = frame;
+    if (frame) {
+        m_frameConnection = connect(frame, &ImageFrame::changed, this, [this] {
+            if (m_frame)
+                setImage(m_frame->image());
+        });
+        // A frame that goes takes its picture along.
+        m_frameDestroyed = connect(frame, &QObject::destroyed, this, [this] {
+            setImage(QImage());
+            Q_EMIT frameChanged();
+        });
+    }
+    setImage(frame ? frame->image() : QImage());
+    Q_EMIT frameChanged();
+}
+
 void AttachmentImageItem::setImage(const QImage& image) {
     m_image = image;
     m_scaled = QImage();
     update();
-    Q_EMIT imageChanged();
 }
 
 void AttachmentImageItem::setRadius(qreal radius) {

@@ -18,7 +18,7 @@ bool CameraCaptureHandler::cameraAvailable() {
     return !QMediaDevices::videoInputs().isEmpty();
 }
 
-QObject* CameraCaptureHandler::captureSession() const {
+QMediaCaptureSession* CameraCaptureHandler::captureSession() const {
     return m_session.get();
 }
 

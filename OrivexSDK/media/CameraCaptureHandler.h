@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QMediaCaptureSession>
 #include <QObject>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
@@ -9,7 +10,6 @@
 
 class QCamera;
 class QImageCapture;
-class QMediaCaptureSession;
 
 namespace Orivex {
 
@@ -31,14 +31,14 @@ class CameraCaptureHandler : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool cameraAvailable READ cameraAvailable CONSTANT)
-    Q_PROPERTY(QObject* captureSession READ captureSession NOTIFY captureSessionChanged)
+    Q_PROPERTY(QMediaCaptureSession* captureSession READ captureSession NOTIFY captureSessionChanged)
 
 public:
     explicit CameraCaptureHandler(QObject* parent = nullptr);
     ~CameraCaptureHandler() override;
 
     static bool cameraAvailable();
-    QObject* captureSession() const;
+    QMediaCaptureSession* captureSession() const;
 
     // Opens the camera; without one, completes at once with SelectionFailed.
     Q_INVOKABLE void start();

@@ -14,7 +14,8 @@ namespace Orivex {
 using namespace Qt::StringLiterals;
 
 VideoPreviewThumbnail::VideoPreviewThumbnail(QObject* parent)
-    : QObject(parent) {}
+    : QObject(parent)
+    , m_frame(new ImageFrame(this)) {}
 
 VideoPreviewThumbnail::~VideoPreviewThumbnail() = default;
 
@@ -41,6 +42,14 @@ void VideoPreviewThumbnail::setVideoData(const QByteArray& data) {
     m_videoData = data;
     Q_EMIT videoDataChanged();
     load();
+}
+
+void VideoPreviewThumbnail::setThumbnailSize(const QSizeF& size) {
+    const QSize rounded = size.toSize();
+    if (m_thumbnailSize == rounded)
+        return;
+    m_thumbnailSize = rounded;
+    Q_EMIT thumbnailSizeChanged();
 }
 
 void VideoPreviewThumbnail::setUrl(const QUrl& url) {
@@ -79,7 +88,7 @@ void VideoPreviewThumbnail::load() {
     const int generation = ++m_generation;
     if (!m_source.isEmpty()) {
         m_source.clear();
-        m_image = QImage();
+        m_frame->setImage(QImage());
         Q_EMIT sourceChanged();
     }
     if (m_videoData.isEmpty() && m_url.isEmpty()) {
@@ -91,7 +100,7 @@ void VideoPreviewThumbnail::load() {
         if (generation != m_generation)
             return;
         m_source = pngDataUrl(frame);
-        m_image = m_source.isEmpty() ? QImage() : frame;
+        m_frame->setImage(m_source.isEmpty() ? QImage() : frame);
         setLoading(false);
         if (!m_source.isEmpty())
             Q_EMIT sourceChanged();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ImageFrame.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QObject>
@@ -27,10 +29,11 @@ class VideoPreviewThumbnail : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QByteArray videoData READ videoData WRITE setVideoData NOTIFY videoDataChanged)
     Q_PROPERTY(QUrl url READ url WRITE setUrl NOTIFY urlChanged)
     Q_PROPERTY(QString fileName MEMBER m_fileName NOTIFY fileNameChanged)
-    Q_PROPERTY(QSize thumbnailSize MEMBER m_thumbnailSize NOTIFY thumbnailSizeChanged)
+    // In points, rounded to whole points.
+    Q_PROPERTY(QSizeF thumbnailSize READ thumbnailSize WRITE setThumbnailSize NOTIFY thumbnailSizeChanged)
     Q_PROPERTY(QUrl source READ source NOTIFY sourceChanged)
-    // The same frame as an image (null while there is none).
-    Q_PROPERTY(QImage image READ image NOTIFY sourceChanged)
+    // The same frame as a picture to paint (null while there is none).
+    Q_PROPERTY(Orivex::ImageFrame* frame READ frame CONSTANT)
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
 
 public:
@@ -45,7 +48,10 @@ public:
     QUrl url() const { return m_url; }
     void setUrl(const QUrl& url);
     QUrl source() const { return m_source; }
-    QImage image() const { return m_image; }
+    QSizeF thumbnailSize() const { return m_thumbnailSize; }
+    void setThumbnailSize(const QSizeF& size);
+    QImage image() const { return m_frame->image(); }
+    ImageFrame* frame() const { return m_frame; }
     bool loading() const { return m_loading; }
 
     // The loader every preview uses (tests set its extractor).
@@ -68,7 +74,7 @@ private:
     QString m_fileName;
     QSize m_thumbnailSize{265, 180};
     QUrl m_source;
-    QImage m_image;
+    ImageFrame* m_frame; // child
     bool m_loading = false;
     bool m_complete = false;
     int m_generation = 0;

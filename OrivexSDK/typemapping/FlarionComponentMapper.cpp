@@ -182,44 +182,53 @@ void FlarionComponentMapper::applyProperties(const QString& definition, const QV
 OrivexComponent FlarionComponentMapper::listComponent(const QString& label, const QVariantList& items,
                                                       const QString& messageType, bool isPartialResult,
                                                       const QVariantMap& properties) const {
-    const FlarionTypeIdentifier identifier;
+    QList<OrivexComponent> subComponents;
+    subComponents.reserve(items.size());
+    for (qsizetype i = 0; i < items.size(); ++i)
+        subComponents.append(listItemComponent(i, items.at(i), messageType, isPartialResult));
+    return listComponentOfItems(label, std::move(subComponents), messageType, isPartialResult, properties);
+}
+
+OrivexComponent FlarionComponentMapper::listComponentOfItems(const QString& label,
+                                                             QList<OrivexComponent> itemComponents,
+                                                             const QString& messageType, bool isPartialResult,
+                                                             const QVariantMap& properties) const {
     QVariantMap listProperties = properties;
     listProperties.insert(QStringLiteral("label"), label);
     listProperties.insert(QStringLiteral("flarionType"), QStringLiteral("flarion__listType"));
     listProperties.insert(QStringLiteral("messageType"), messageType);
     listProperties.insert(QStringLiteral("isPartialResult"), isPartialResult);
-    listProperties.insert(QStringLiteral("itemCount"), static_cast<qint64>(items.size()));
-
-    QList<OrivexComponent> subComponents;
-    subComponents.reserve(items.size());
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        const QVariant& item = items.at(i);
-        const QString itemType = identifier.identifyType(QString(), item);
-        const std::optional<QString> definition =
-            messageType == kInquire && !hasContent(item)
-                ? std::optional<QString>(QStringLiteral("marvane/editText"))
-                : componentDefinition(itemType, messageType);
-        QVariantMap itemProperties;
-        itemProperties.insert(QStringLiteral("label"), QStringLiteral("item") + QString::number(i));
-        itemProperties.insert(QStringLiteral("messageType"), messageType);
-        itemProperties.insert(QStringLiteral("isPartialResult"), isPartialResult);
-        QString itemDefinition;
-        if (definition) {
-            itemDefinition = *definition;
-            itemProperties.insert(QStringLiteral("flarionType"), itemType);
-            itemProperties.insert(QStringLiteral("value"), item);
-            applyProperties(itemDefinition, item, itemProperties);
-        } else {
-            itemDefinition = QStringLiteral("marvane/richText");
-            const QString description = TypedValues::describe(item);
-            itemProperties.insert(QStringLiteral("flarionType"), QStringLiteral("flarion__textType"));
-            itemProperties.insert(QStringLiteral("value"), description);
-            applyProperties(itemDefinition, description, itemProperties);
-        }
-        subComponents.append(OrivexComponent{QUuid::createUuid(), itemDefinition, itemProperties, {}});
-    }
+    listProperties.insert(QStringLiteral("itemCount"), static_cast<qint64>(itemComponents.size()));
     return OrivexComponent{QUuid::createUuid(), QStringLiteral("marvane/list"), listProperties,
-                           subComponents};
+                           std::move(itemComponents)};
+}
+
+OrivexComponent FlarionComponentMapper::listItemComponent(qsizetype index, const QVariant& item,
+                                                          const QString& messageType,
+                                                          bool isPartialResult) const {
+    const FlarionTypeIdentifier identifier;
+    const QString itemType = identifier.identifyType(QString(), item);
+    const std::optional<QString> definition = messageType == kInquire && !hasContent(item)
+                                                  ? std::optional<QString>(QStringLiteral("marvane/editText"))
+                                                  : componentDefinition(itemType, messageType);
+    QVariantMap itemProperties;
+    itemProperties.insert(QStringLiteral("label"), QStringLiteral("item") + QString::number(index));
+    itemProperties.insert(QStringLiteral("messageType"), messageType);
+    itemProperties.insert(QStringLiteral("isPartialResult"), isPartialResult);
+    QString itemDefinition;
+    if (definition) {
+        itemDefinition = *definition;
+        itemProperties.insert(QStringLiteral("flarionType"), itemType);
+        itemProperties.insert(QStringLiteral("value"), item);
+        applyProperties(itemDefinition, item, itemProperties);
+    } else {
+        itemDefinition = QStringLiteral("marvane/richText");
+        const QString description = TypedValues::describe(item);
+        itemProperties.insert(QStringLiteral("flarionType"), QStringLiteral("flarion__textType"));
+        itemProperties.insert(QStringLiteral("value"), description);
+        applyProperties(itemDefinition, description, itemProperties);
+    }
+    return OrivexComponent{QUuid::createUuid(), itemDefinition, itemProperties, {}};
 }
 
 } // namespace Orivex

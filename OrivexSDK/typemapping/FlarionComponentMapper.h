@@ -24,6 +24,14 @@ public:
     void applyProperties(const QString& definition, const QVariant& value, QVariantMap& properties) const;
     OrivexComponent listComponent(const QString& label, const QVariantList& items, const QString& messageType,
                                   bool isPartialResult, const QVariantMap& properties) const;
+    // The same around item components already built by listItemComponent().
+    OrivexComponent listComponentOfItems(const QString& label, QList<OrivexComponent> itemComponents,
+                                         const QString& messageType, bool isPartialResult,
+                                         const QVariantMap& properties) const;
+    // The component of a list component's item at `index`; it depends on
+    // nothing else.
+    OrivexComponent listItemComponent(qsizetype index, const QVariant& item, const QString& messageType,
+                                      bool isPartialResult) const;
 };
 
 } // namespace Orivex

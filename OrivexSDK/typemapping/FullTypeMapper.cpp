@@ -1,4 +1,6 @@
 #include "typemapping/FullTypeMapper.h"
+#include "typemapping/StreamedListBuffers.h"
+#include "typemapping/StreamedLists.h"
 #include "typemapping/TypedValues.h"
 
 namespace Orivex {
@@ -16,14 +18,21 @@ definitionTable(const TypeMappingResponse::ViewConfigType& config) {
     return {};
 }
 
-// Every element is an object; an empty list counts as one.
+// Every element is an object; an empty list counts as one. A streamed list
+// has only its changed elements looked at (see StreamedLists).
 bool isListOfObjects(const QVariant& value) {
-    if (!TypedValues::isList(value))
-        return false;
-    const QVariantList list = value.toList();
-    return std::all_of(list.cbegin(), list.cend(),
-                       [](const QVariant& element) { return TypedValues::isMap(element); });
+    return TypedValues::isList(value) && StreamedLists::isListOfMaps(value.toList());
 }
+
+// What the walk of a list's records depends on besides the records.
+struct WalkStamp {
+    QMap<QString, TypeMappingResponse::BlockType> table;
+    std::optional<TypeMappingResponse::ViewDefContainer> viewDefs;
+    int depth = 0;
+    bool operator==(const WalkStamp&) const = default;
+};
+
+using WalkedRecords = StreamedLists::Buffers::AlternatingRuns<QVariant, OrivexComponent, WalkStamp>;
 
 QVariant plainValue(const QVariant& value) {
     if (value.typeId() == qMetaTypeId<OrivexService::JSEncodableValue>())
@@ -79,10 +88,22 @@ QCoro::Task<QList<OrivexComponent>> FullTypeMapper::mapUsingSchema(SubComponentP
 
     const QVariant value = plainValue(request.properties.value(QStringLiteral("value")));
     if (isListOfObjects(value)) {
-        QList<OrivexComponent> result;
-        for (const QVariant& element : value.toList())
-            result += mapObject(element.toMap(), viewDefs, table, request.depth + 1);
-        co_return result;
+        // A streamed list is walked again at every chunk: the components of
+        // the records walked before are kept (see StreamedLists), and a walk
+        // that failed at a record fails there again without walking the
+        // records before it.
+        thread_local QHash<QString, WalkedRecords> walked;
+        const QVariantList list = value.toList();
+        const WalkStamp stamp{table, viewDefs, request.depth};
+        const auto same = [&list](const QVariant& kept, qsizetype i) {
+            return StreamedLists::Buffers::sameElement(kept, list.at(i));
+        };
+        const auto source = [&list](qsizetype i) { return list.at(i); };
+        const auto make = [&](qsizetype i) {
+            return mapObject(list.at(i).toMap(), viewDefs, table, request.depth + 1);
+        };
+        co_return StreamedLists::Buffers::entryFor(walked, request.valueType)
+            .update(list.size(), stamp, same, source, make);
     }
     if (TypedValues::isMap(value))
         co_return mapObject(value.toMap(), viewDefs, table, request.depth + 1);
@@ -120,7 +141,8 @@ FullTypeMapper::mapObject(const QVariantMap& object,
             if (isObject) {
                 nested += mapObject(value.toMap(), viewDefs, nestedTable, depth + 1);
             } else {
-                for (const QVariant& element : value.toList())
+                const QVariantList list = value.toList();
+                for (const QVariant& element : list)
                     nested += mapObject(element.toMap(), viewDefs, nestedTable, depth + 1);
             }
         } else {

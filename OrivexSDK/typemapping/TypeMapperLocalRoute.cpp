@@ -1,3 +1,4 @@
+#include "typemapping/StreamedLists.h"
 #include "typemapping/TypeMapper.h"
 #include "typemapping/TypedValues.h"
 
@@ -38,8 +39,16 @@ OrivexComponent listBranch(const QString& label, const QVariantList& list, const
             return OrivexComponent{QUuid::createUuid(), *selection, properties, {}};
         }
     }
-    return mapper.listComponent(label, list, messageType, isPartial,
-                                QVariantMap{{QStringLiteral("esType"), esType}});
+    // A streamed list is mapped again at every chunk: only its changed items
+    // are built again.
+    QList<OrivexComponent> items = StreamedLists::itemComponents(
+        QStringLiteral("local:") + esType + QChar(0x1f) + label,
+        messageType + (isPartial ? QStringLiteral("|partial") : QStringLiteral("|complete")), list,
+        [&](qsizetype index, const QVariant& item) {
+            return mapper.listItemComponent(index, item, messageType, isPartial);
+        });
+    return mapper.listComponentOfItems(label, std::move(items), messageType, isPartial,
+                                       QVariantMap{{QStringLiteral("esType"), esType}});
 }
 
 // The single-value branch; absent when the value's type has no component.
@@ -84,7 +93,11 @@ QCoro::Task<QList<OrivexComponent>> TypeMapper::localComponents(ComponentRespres
     const FlarionTypeIdentifier identifier;
     const FlarionComponentMapper mapper;
     const QString messageType = message.type();
-    const QVariant value = entry.plainValue();
+    // A streamed list's elements are converted once (see StreamedLists).
+    const QVariant value = entry.value
+                               ? StreamedLists::plainValue(entry.value->json(), QStringLiteral("local:") +
+                                                                                    descriptorInfo.descriptor)
+                               : QVariant();
     const std::optional<QString> propertyName = entry.property ? entry.property : entry.targetProperty;
     const QString& esType = descriptorInfo.descriptor;
 

@@ -1,7 +1,7 @@
+#include "typemapping/StreamedLists.h"
 #include "typemapping/TypeMapper.h"
 #include "typemapping/TypedValues.h"
 
-#include <QHash>
 #include <utility>
 
 namespace Orivex {
@@ -34,87 +34,6 @@ std::optional<QString> schemaTitle(const std::optional<TypeMappingResponse::Sche
         return std::nullopt;
     return title.toString();
 }
-
-// Whether `a` and `b` are the same element of a converted value: the same
-// container (the converter keeps a complete element's container from one
-// answer to the next) or an equal plain value of the same type.
-bool sameElement(const QVariant& a, const QVariant& b) {
-    if (a.metaType() != b.metaType())
-        return false;
-    if (a.metaType() == QMetaType::fromType<QVariantMap>())
-        return static_cast<const QVariantMap*>(a.constData())
-            ->isSharedWith(*static_cast<const QVariantMap*>(b.constData()));
-    if (a.metaType() == QMetaType::fromType<QVariantList>())
-        return static_cast<const QVariantList*>(a.constData())
-            ->isSharedWith(*static_cast<const QVariantList*>(b.constData()));
-    return a == b;
-}
-
-// The components of a list's elements, one per element: the element's map
-// (or {"value": element}) with "listCount" and "firstInList". A streamed list
-// is mapped again at every chunk; the components of the list mapped last under
-// a definition and property are kept, and an element that is the same as the
-// one kept at its position keeps its component (and its id): only its
-// "listCount" is set when the count changed. Only changed elements are built
-// again.
-class ElementComponents {
-public:
-    QList<OrivexComponent> components(const QString& definition, const QString& property,
-                                      const QVariantList& list) {
-        const QString key = definition + QChar(0x1f) + property;
-        auto found = m_entries.find(key);
-        if (found == m_entries.end()) {
-            // Keys come from the value's property names: bounded.
-            if (m_entries.size() >= kMaxEntries)
-                m_entries.clear();
-            found = m_entries.insert(key, Entry{});
-        }
-        Entry& entry = *found;
-        const qsizetype size = list.size();
-        const auto count = static_cast<qint64>(size);
-        const bool countChanged = count != entry.count;
-        entry.count = count;
-        if (entry.sources.size() > size) {
-            entry.sources.resize(size);
-            entry.components.resize(size);
-        }
-        const qsizetype kept = entry.sources.size();
-        entry.sources.reserve(size);
-        entry.components.reserve(size);
-        const QString listCountKey = QStringLiteral("listCount");
-        for (qsizetype i = 0; i < size; ++i) {
-            const QVariant& element = list.at(i);
-            if (i < kept && sameElement(std::as_const(entry.sources).at(i), element)) {
-                if (countChanged)
-                    entry.components[i].properties.insert(listCountKey, count);
-                continue;
-            }
-            QVariantMap properties = TypedValues::isMap(element)
-                                         ? element.toMap()
-                                         : QVariantMap{{QStringLiteral("value"), element}};
-            properties.insert(listCountKey, count);
-            properties.insert(QStringLiteral("firstInList"), i == 0);
-            OrivexComponent component{QUuid::createUuid(), definition, std::move(properties), {}};
-            if (i < kept) {
-                entry.sources[i] = element;
-                entry.components[i] = std::move(component);
-            } else {
-                entry.sources.append(element);
-                entry.components.append(std::move(component));
-            }
-        }
-        return entry.components;
-    }
-
-private:
-    static constexpr qsizetype kMaxEntries = 32;
-    struct Entry {
-        QVariantList sources;
-        QList<OrivexComponent> components;
-        qint64 count = -1;
-    };
-    QHash<QString, Entry> m_entries;
-};
 
 } // namespace
 
@@ -297,15 +216,15 @@ QCoro::Task<QList<OrivexComponent>> TypeMapper::objectComponents(SubComponentPro
 
 QList<OrivexComponent> TypeMapper::elementComponents(const SubComponentProperties& request,
                                                      const QString& definition) {
-    // Mapping runs on the UI thread; one cache per thread keeps the element
-    // components of the lists mapped last.
-    thread_local ElementComponents cache;
     QList<OrivexComponent> result;
     for (auto it = request.properties.cbegin(); it != request.properties.cend(); ++it) {
         if (!TypedValues::isList(it.value()))
             continue;
-        // The first list's components are shared with the cache, not copied.
-        QList<OrivexComponent> components = cache.components(definition, it.key(), it.value().toList());
+        // A streamed list is mapped again at every chunk: only its changed
+        // elements are built again. The first list's components are shared
+        // with the cache, not copied.
+        QList<OrivexComponent> components =
+            StreamedLists::elementComponents(it.key(), definition, it.value().toList());
         if (result.isEmpty())
             result = std::move(components);
         else

@@ -1,4 +1,5 @@
 #include "core/OriVexLocalization.h"
+#include "typemapping/StreamedLists.h"
 #include "typemapping/TypeMapper.h"
 #include "typemapping/TypedValues.h"
 
@@ -6,7 +7,6 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QtCore/private/qjson_p.h>
 
 namespace Orivex {
 
@@ -48,105 +48,31 @@ QString TypeMapper::schemaPropertyName(const QString& path) {
     return slash < 0 ? path : path.mid(slash + 1);
 }
 
-namespace {
-
-// The variant form of a streamed value is asked for at every chunk. The
-// elements of its lists that are containers (the records of a record list)
-// are converted once and kept while they stay the same container: a complete
-// element is shared from one answer to the next, so only the open one and the
-// lists themselves are converted again. A kept element is held, so nothing
-// changes it while it is kept (Qt copies a shared container before a write);
-// an element not met by the latest conversion is let go.
-class ElementVariants {
-public:
-    QVariant convert(const QJsonValue& json) {
-        ++m_pass;
-        QVariant converted = plain(json);
-        // Every element kept is looked at once per conversion, as every
-        // element of the lists is met once by it.
-        for (auto it = m_kept.begin(); it != m_kept.end();) {
-            if (it->pass != m_pass)
-                it = m_kept.erase(it);
-            else
-                ++it;
-        }
-        return converted;
-    }
-
-    QVariant plain(const QJsonValue& json) {
-        if (json.isObject()) {
-            QVariantMap map;
-            const QJsonObject object = json.toObject();
-            for (auto it = object.begin(); it != object.end(); ++it)
-                map.insert(it.key(), plain(it.value()));
-            return map;
-        }
-        if (!json.isArray())
-            return JSEncodableValue(json).value();
-        QVariantList list;
-        const QJsonArray array = json.toArray();
-        list.reserve(array.size());
-        for (auto it = array.begin(); it != array.end(); ++it) {
-            const QtCbor::Element& element = QJsonPrivate::Value::elementHelper(*it);
-            if (!(element.flags & QtCbor::Element::IsContainer) || !element.container) {
-                list.append(plain(*it));
-                continue;
-            }
-            auto found = m_kept.find(element.container);
-            if (found == m_kept.end()) {
-                // Converted before it is listed: the conversion may list
-                // elements of its own.
-                const QJsonValue pin = *it;
-                QVariant converted = plain(pin);
-                found = m_kept.insert(element.container, Kept{pin, std::move(converted), 0});
-            }
-            found->pass = m_pass;
-            list.append(found->converted);
-        }
-        return list;
-    }
-
-private:
-    struct Kept {
-        QJsonValue pin;
-        QVariant converted;
-        quint64 pass = 0;
-    };
-    QHash<const void*, Kept> m_kept;
-    quint64 m_pass = 0;
-};
-
-QVariant plainValue(const QJsonValue& json) {
-    // Mapping runs on the UI thread; one converter per thread keeps the
-    // elements of the value mapped last.
-    thread_local ElementVariants converter;
-    return converter.convert(json);
-}
-
-} // namespace
-
 std::optional<QVariantMap> TypeMapper::propertyValues(const QString& name,
                                                       const std::optional<JSEncodableValue>& value,
                                                       bool lookInsideValue) {
     if (!value)
         return std::nullopt;
-    // Read from the JSON: only what is answered is converted.
+    // Read from the JSON: only what is answered is converted, and a streamed
+    // list's elements are converted once (see StreamedLists).
     const QJsonValue& json = value->json();
     if (json.isNull() || json.isUndefined())
         return std::nullopt;
+    const QString slot = QStringLiteral("server:") + name;
     if (!json.isObject())
-        return QVariantMap{{QStringLiteral("value"), plainValue(json)}};
+        return QVariantMap{{QStringLiteral("value"), StreamedLists::plainValue(json, slot)}};
     const QJsonObject object = json.toObject();
     if (name == QLatin1String("$"))
-        return plainValue(json).toMap();
+        return StreamedLists::plainValue(json, slot).toMap();
     if (const auto it = object.constFind(name); it != object.constEnd())
-        return QVariantMap{{QStringLiteral("value"), plainValue(*it)}};
+        return QVariantMap{{QStringLiteral("value"), StreamedLists::plainValue(*it, slot)}};
     if (lookInsideValue) {
         const QJsonValue inner = object.value(QLatin1String("value"));
         if (inner.isObject()) {
             const QJsonObject innerObject = inner.toObject();
             if (const auto it = innerObject.constFind(name); it != innerObject.constEnd())
-                return QVariantMap{{QStringLiteral("value"), plainValue(*it)}};
+                return QVariantMap{{QStringLiteral("value"),
+                                    StreamedLists::plainValue(*it, QStringLiteral("server:value/") + name)}};
         }
     }
     return std::nullopt;

@@ -112,7 +112,27 @@ void TypeMappingAPI::checkSimulatedFailure() {
 }
 
 QString TypeMappingAPI::cacheKey(const QList<DescriptorInfo>& descriptorInfos) {
-    return QString::fromUtf8(TypeMappingInputRepresentation(descriptorInfos, true).toJsonBytes());
+    // Asked at every chunk of a streamed answer, for the same few types: the
+    // keys made last are kept per thread, with the languages they were made
+    // for (part of the key).
+    struct Made {
+        QList<DescriptorInfo> infos;
+        QStringList languages;
+        QString key;
+    };
+    constexpr qsizetype kKept = 8;
+    thread_local QList<Made> made;
+    const QStringList languages = TypeMappingInputRepresentation::devicePreferredLanguages();
+    for (const Made& entry : std::as_const(made)) {
+        if (entry.infos == descriptorInfos && entry.languages == languages)
+            return entry.key;
+    }
+    QString key =
+        QString::fromUtf8(TypeMappingInputRepresentation(descriptorInfos, true, languages).toJsonBytes());
+    if (made.size() >= kKept)
+        made.removeFirst();
+    made.append(Made{descriptorInfos, languages, key});
+    return key;
 }
 
 QCoro::Task<TypeMappingResponsePtr> TypeMappingAPI::fetchTypes(QList<DescriptorInfo> descriptorInfos) {

@@ -175,11 +175,11 @@ QQuickItem* createOrivexCard(const OrivexChatView& chatView, QQmlEngine& engine,
     return item;
 }
 
-std::unique_ptr<OrivexResponseCardManaging> createResponseCardManager(OrivexClient& client,
-                                                                      const AgentConversation& conversation) {
-    auto manager = std::make_unique<OrivexResponseCardManager>();
-    manager->setViewModel(createChatViewModel(client, conversation, nullptr, false, manager.get()));
-    return manager;
+QSharedPointer<OrivexResponseCardManaging> createResponseCardManager(OrivexClient& client,
+                                                                     const AgentConversation& conversation) {
+    auto* manager = new OrivexResponseCardManager();
+    manager->setViewModel(createChatViewModel(client, conversation, nullptr, false, manager));
+    return shareQObject<OrivexResponseCardManaging>(manager);
 }
 
 QQuickItem* createOrivexLauncher(const OrivexChatView& chatView, QQmlEngine& engine,
@@ -240,7 +240,7 @@ public:
                                  std::function<void()> launchChatView) override {
         return Orivex::createOrivexCard(chatView, engine, std::move(launchChatView));
     }
-    std::shared_ptr<OrivexResponseCardManaging>
+    QSharedPointer<OrivexResponseCardManaging>
     createResponseCardManager(OrivexClient& client, const AgentConversation& conversation) override {
         return Orivex::createResponseCardManager(client, conversation);
     }

@@ -11,8 +11,8 @@
 // on this machine and the kit falls back to its built-in mapping; nothing
 // leaves the machine.
 
-#include "agentservice/InProcessOrivexService.h"
 #include "agentservice/OrivexAuthCredentials.h"
+#include "agentservice/inprocess/InProcessOrivexService.h"
 #include "client/OrivexClient.h"
 #include "client/OrivexConfiguration.h"
 #include "client/OrivexConversation.h"

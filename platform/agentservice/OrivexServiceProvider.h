@@ -1,7 +1,7 @@
 #pragma once
 
-#include "agentservice/InProcessOrivexService.h"
 #include "agentservice/OrivexAuthCredentials.h"
+#include "agentservice/OrivexServiceProviding.h"
 #include "logging/Logger.h"
 #include "network/Network.h"
 
@@ -10,11 +10,15 @@
 
 namespace OrivexService {
 
-// The agent service's provider as the kit builds it. The platform's own
-// service cannot be reached from here, so its services run in process
-// (InProcessOrivexService): they answer every message with an echo unless a
-// test or host scripts them. Build one per client.
-class OrivexServiceProvider : public InProcessServiceProvider {
+// The platform's own provider, which a client builds when its host hands it
+// none. The platform's agent service cannot be reached from this build, so
+// the provider says so instead of answering: the agent fetch and every
+// request of the services it makes fail with OrivexError NotConnected (whose
+// text names the remedy, `unavailableError()`), each failure is logged as an
+// error, bot options are an empty list and the services' event streams stay
+// silent. Nothing ever answers in the agent's place. A host (or a test, the
+// demo) gives the client a provider of its own instead.
+class OrivexServiceProvider : public OrivexServiceProviding {
 public:
     OrivexServiceProvider(Kestrin::NetworkPtr network, CredentialProviderPtr credentialProvider,
                           QString orgId, std::optional<OrivexConnectionInfo> connectionInfo,
@@ -25,6 +29,21 @@ public:
     const CredentialProviderPtr& credentialProvider() const { return m_credentialProvider; }
     const QString& orgId() const { return m_orgId; }
     const std::optional<OrivexConnectionInfo>& connectionInfo() const { return m_connectionInfo; }
+    const std::shared_ptr<OrivexServiceInstrumentationHandling>& instrumentationHandler() const {
+        return m_instrumentationHandler;
+    }
+    const Kestrin::LoggerPtr& logger() const { return m_logger; }
+    const std::shared_ptr<OrivexVoiceDelegate>& voiceDelegate() const { return m_voiceDelegate; }
+
+    // The error every call of this provider and of its services fails with.
+    static OrivexError unavailableError();
+
+    // Throws `unavailableError()`.
+    QCoro::Task<QList<AgentInfo>> getAvailableAgents(std::optional<QStringList> agentTypes,
+                                                     std::optional<QString> appName) override;
+    // A new service whose calls fail with `unavailableError()`.
+    std::shared_ptr<OrivexServicing> orivexServiceFor(QString agentId) override;
+    std::shared_ptr<OrivexServicing> serviceAgentFor(ServiceAgentConfig config) override;
 
     // Registers the device's push token for the whole process. Never fails.
     static void registerDeviceToken(const QString& token);
@@ -36,6 +55,9 @@ private:
     CredentialProviderPtr m_credentialProvider;
     QString m_orgId;
     std::optional<OrivexConnectionInfo> m_connectionInfo;
+    std::shared_ptr<OrivexServiceInstrumentationHandling> m_instrumentationHandler;
+    Kestrin::LoggerPtr m_logger;
+    std::shared_ptr<OrivexVoiceDelegate> m_voiceDelegate;
 };
 
 } // namespace OrivexService

@@ -4,7 +4,7 @@
 // client's type mapper, configurations, and a client wired to an in-process
 // agent service with an instrumentation recorder.
 
-#include "agentservice/InProcessOrivexService.h"
+#include "agentservice/inprocess/InProcessOrivexService.h"
 #include "client/OrivexClient.h"
 #include "core/OrivexDebugSettingsModel.h"
 #include "logging/Logger.h"

@@ -16,20 +16,31 @@ using namespace ClientTestKit;
 
 namespace {
 
-// A client on the kit's own agent-service provider (built by the registry,
-// with its instrumentation adapter); only the type mapper is replaced.
-std::unique_ptr<OrivexClient>
-kitClient(OrivexMode mode,
-          std::shared_ptr<OrivexAuthCredentialProviding> credentialProvider = credentials()) {
+// A client in one of the three modes on an in-process provider given as a
+// host would give its own; only the type mapper is replaced.
+struct ModeClient {
+    std::shared_ptr<InProcessServiceProvider> provider;
+    std::unique_ptr<OrivexClient> client;
+
+    explicit ModeClient(OrivexMode mode, std::shared_ptr<InProcessServiceProvider> serviceProvider =
+                                             std::make_shared<InProcessServiceProvider>())
+        : provider(std::move(serviceProvider)) {
+        OrivexClient::Options options;
+        options.serviceProvider = provider;
+        options.typeMapperFactory = echoMapperFactory();
+        client = std::make_unique<OrivexClient>(credentials(), std::move(mode), nullptr, nullptr,
+                                                std::move(options));
+    }
+    OrivexClient* operator->() const { return client.get(); }
+};
+
+// A client without a host-given provider: the registry builds the platform's
+// own provider.
+std::unique_ptr<OrivexClient> clientWithoutProvider(OrivexMode mode) {
     OrivexClient::Options options;
     options.typeMapperFactory = echoMapperFactory();
-    return std::make_unique<OrivexClient>(std::move(credentialProvider), std::move(mode), nullptr, nullptr,
+    return std::make_unique<OrivexClient>(credentials(), std::move(mode), nullptr, nullptr,
                                           std::move(options));
-}
-
-std::shared_ptr<InProcessServiceProvider> kitProvider(const OrivexClient& client) {
-    return std::dynamic_pointer_cast<InProcessServiceProvider>(
-        client.conversationService()->oriVexServiceProvider());
 }
 
 class HiddenFields : public OrivexHiddenPreChatFieldDelegate {
@@ -52,6 +63,9 @@ private Q_SLOTS:
     void employeeModeEndToEnd();
     void serviceModeEndToEnd();
     void fullModeKeepsConfigurationAndFillsViewProvider();
+    void withoutProviderSessionsFailClearly_data();
+    void withoutProviderSessionsFailClearly();
+    void withoutProviderAgentFetchFails();
     void prefetchFillsAgentCache();
     void newestConversationWinsLookup();
     void registeredConversationOnlyForOwnConversations();
@@ -64,7 +78,7 @@ private Q_SLOTS:
 };
 
 void TestClient::employeeModeEndToEnd() {
-    const auto client = kitClient(OrivexMode::employeeAgent({employee(), kInstanceURL}));
+    const ModeClient client(OrivexMode::employeeAgent({employee(), kInstanceURL}));
     const OrivexConfiguration& configuration = client->orivexConfiguration();
     QCOMPARE(configuration.user.userId, u"005xx"_s);
     QVERIFY(std::dynamic_pointer_cast<DefaultDataProvider>(configuration.dataProvider));
@@ -77,7 +91,7 @@ void TestClient::employeeModeEndToEnd() {
     QCOMPARE(conversation->agentId().value_or(QString()), u"orivex-agent"_s);
     conversation->sendText(u"hi"_s);
     QVERIFY(spinUntil([&] { return conversation->messageCount() == 2; }));
-    QVERIFY(waitUntilIdle(conversation, kitProvider(*client)->lastService()));
+    QVERIFY(waitUntilIdle(conversation, client.provider->lastService()));
     QCOMPARE(texts(conversation->messages()), (QStringList{u"user:hi"_s, u"agent:You said: hi"_s}));
 }
 
@@ -88,7 +102,7 @@ void TestClient::serviceModeEndToEnd() {
     service.serviceApiURL = kInstanceURL + u"/service"_s;
     service.serviceUISettings.downloadTranscript = true;
     service.userVerificationRequired = false;
-    const auto client = kitClient(OrivexMode::serviceAgent(service));
+    const ModeClient client(OrivexMode::serviceAgent(service));
     QCOMPARE(client->orivexConfiguration().user.org.id, u"00Dservice"_s);
 
     const auto conversation = qSharedPointerDynamicCast<OrivexConversation>(
@@ -97,7 +111,7 @@ void TestClient::serviceModeEndToEnd() {
     QVERIFY(waitForState(conversation, OrivexConversationState::Active));
     QVERIFY(conversation->sessionId());
     QCOMPARE(conversation->orivexSessionId(), conversation->sessionId());
-    const auto provider = kitProvider(*client);
+    const auto provider = client.provider;
     QCOMPARE(provider->serviceAgentConfigs().last().serviceApiURL, kInstanceURL + u"/service"_s);
     QCOMPARE(provider->serviceAgentConfigs().last().organizationId, u"00Dservice"_s);
 
@@ -122,7 +136,7 @@ void TestClient::fullModeKeepsConfigurationAndFillsViewProvider() {
     auto navigation = std::make_shared<Kestrin::RecordingNavigation>();
     OrivexConfiguration configuration = fullConfiguration(logger, handler);
     configuration.kestrinNavigation = navigation;
-    const auto client = kitClient(OrivexMode::fullConfig(configuration));
+    const auto client = clientWithoutProvider(OrivexMode::fullConfig(configuration));
 
     QCOMPARE(client->orivexConfiguration().kestrinLogger.get(), logger.get());
     QCOMPARE(client->orivexConfiguration().kestrinNetwork.get(), configuration.kestrinNetwork.get());
@@ -133,7 +147,62 @@ void TestClient::fullModeKeepsConfigurationAndFillsViewProvider() {
     QCOMPARE(views.logger.get(), logger.get());
     QVERIFY(views.featureFlagSettings);
     QVERIFY(client->voiceDelegate());
+    // The platform's own provider, built from the configuration with the
+    // registry's instrumentation adapter and the client's voice bridge.
+    const auto provider = std::dynamic_pointer_cast<OrivexServiceProvider>(
+        client->conversationService()->oriVexServiceProvider());
+    QVERIFY(provider);
     QVERIFY(client->conversationService()->serviceInstrumentation());
+    QCOMPARE(provider->instrumentationHandler().get(),
+             client->conversationService()->serviceInstrumentation().get());
+    QCOMPARE(provider->voiceDelegate().get(), client->voiceDelegate().get());
+    QCOMPARE(provider->network().get(), configuration.kestrinNetwork.get());
+    QCOMPARE(provider->logger().get(), logger.get());
+    QCOMPARE(provider->orgId(), configuration.user.org.id);
+}
+
+void TestClient::withoutProviderSessionsFailClearly_data() {
+    QTest::addColumn<bool>("serviceAgent");
+    QTest::addColumn<QString>("failedCall");
+    QTest::newRow("employee agent") << false << u"getAvailableAgents"_s;
+    QTest::newRow("service agent") << true << u"startSession"_s;
+}
+
+// No host-given provider: nothing answers in the agent's place. The session
+// start fails with the provider's error, the conversation reports the error
+// state and a sent utterance gets no answer.
+void TestClient::withoutProviderSessionsFailClearly() {
+    QFETCH(bool, serviceAgent);
+    QFETCH(QString, failedCall);
+    auto logger = std::make_shared<Kestrin::MemoryLogger>();
+    const auto client = clientWithoutProvider(OrivexMode::fullConfig(fullConfiguration(logger, nullptr)));
+    const auto conversation = qSharedPointerDynamicCast<OrivexConversation>(
+        serviceAgent ? client->startOrivexConversationForESDeveloperName(u"Support"_s)
+                     : client->startOrivexConversation());
+    QVERIFY(waitForState(conversation, OrivexConversationState::Error));
+    QVERIFY(!conversation->sessionId());
+    const QString reason = OrivexServiceProvider::unavailableError().message();
+    QVERIFY(logger->contains(failedCall + u": "_s + reason, Kestrin::LogLevel::error));
+    QVERIFY(logger->contains(u"Error creating session"_s, Kestrin::LogLevel::error));
+
+    conversation->sendText(u"anyone there?"_s);
+    QTest::qWait(50);
+    QCOMPARE(conversation->conversationState(), OrivexConversationState::Error);
+    for (const QString& text : texts(conversation->messages()))
+        QVERIFY2(!text.startsWith(u"agent:"_s), qPrintable(text));
+}
+
+void TestClient::withoutProviderAgentFetchFails() {
+    const auto client = clientWithoutProvider(OrivexMode::fullConfig(fullConfiguration(nullptr, nullptr)));
+    try {
+        awaitTask(client->conversationService()->fetchAvailableAgents(std::nullopt));
+        QFAIL("the agent fetch answered without an agent service");
+    } catch (const OrivexError& error) {
+        QCOMPARE(error.kind(), OrivexError::Kind::NotConnected);
+        QCOMPARE(error.localizedDescription(), OrivexServiceProvider::unavailableError().message());
+        QVERIFY(error.localizedDescription().contains(u"serviceProvider"_s));
+    }
+    QVERIFY(!client->conversationService()->hasCachedAgentInfos());
 }
 
 void TestClient::prefetchFillsAgentCache() {
@@ -223,14 +292,18 @@ void TestClient::delegatesMirrorToRegistry() {
 
 void TestClient::instrumentationCarriesBotContext() {
     auto handler = std::make_shared<RecordingInstrumentationHandler>();
-    const auto client = kitClient(OrivexMode::fullConfig(fullConfiguration(nullptr, handler)));
+    // The service reports to the kit's adapter, as the platform's provider
+    // is given it by the registry.
+    const ModeClient client(
+        OrivexMode::fullConfig(fullConfiguration(nullptr, handler)),
+        std::make_shared<InProcessServiceProvider>(std::make_shared<OrivexServiceInstrumentation>(handler)));
     const auto conversation =
         qSharedPointerDynamicCast<OrivexConversation>(client->startOrivexConversation(u"orivex-agent"_s));
     QVERIFY(waitForState(conversation, OrivexConversationState::Active));
     setCurrentAgent(u"orivex-agent"_s, u"employee"_s);
 
     awaitTask(conversation->sendUtterance(u"time me"_s, std::nullopt));
-    QVERIFY(waitUntilIdle(conversation, kitProvider(*client)->lastService()));
+    QVERIFY(waitUntilIdle(conversation, client.provider->lastService()));
     QVERIFY(spinUntil([&] { return !handler->named(u"PlannerBotResponse"_s).isEmpty(); }));
     const OrivexInstrumentationEvent response = handler->named(u"PlannerBotResponse"_s).last();
     QCOMPARE(response.eventInfo.properties.value(u"botsSessionId"_s).toString(),

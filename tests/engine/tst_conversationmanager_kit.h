@@ -5,7 +5,7 @@
 // (one message per response, keyed by the response's origin event id, state
 // initializing) and records every callback.
 
-#include "agentservice/InProcessOrivexService.h"
+#include "agentservice/inprocess/InProcessOrivexService.h"
 #include "core/OrivexDebugSettingsModel.h"
 #include "core/OrivexMessageStore.h"
 #include "engine/ConversationManager.h"

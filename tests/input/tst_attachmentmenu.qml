@@ -123,8 +123,8 @@ Item {
         function test_undeterminedCameraAsksFirst() {
             const delegate = createTemporaryObject(delegateComponent, root)
             let answer = null
-            const menu = makeMenu({ delegate: delegate, cameraAuthorization: "notDetermined",
-                                    requestCameraAccess: (done) => { answer = done } })
+            const menu = makeMenu({ delegate: delegate, cameraAuthorization: "notDetermined" })
+            menu.cameraAccessRequested.connect(() => { answer = (granted) => menu.answerCameraAccess(granted) })
             menu.choose("takePhoto")
             compare(delegate.calls, [])
             answer(true)
@@ -132,15 +132,29 @@ Item {
             verify(!menu.showPermissionAlert)
         }
 
+        // An answer counts only for a question asked, and only once.
+        function test_cameraAnswerWithoutQuestionIsIgnored() {
+            const delegate = createTemporaryObject(delegateComponent, root)
+            const menu = makeMenu({ delegate: delegate, cameraAuthorization: "notDetermined" })
+            const asked = createTemporaryObject(signalSpy, root, { target: menu, signalName: "cameraAccessRequested" })
+            menu.answerCameraAccess(true)
+            compare(delegate.calls, [])
+            menu.choose("takePhoto")
+            compare(asked.count, 1)
+            menu.answerCameraAccess(true)
+            menu.answerCameraAccess(true)
+            compare(delegate.calls, ["camera"])
+        }
+
         // First use refused: the camera is denied from then on, so the
         // alert that leads to the settings comes up.
         function test_refusedFirstRequestShowsAlert() {
             const delegate = createTemporaryObject(delegateComponent, root)
             const menu = makeMenu({ delegate: delegate, cameraAuthorization: "notDetermined" })
-            menu.requestCameraAccess = (done) => {
+            menu.cameraAccessRequested.connect(() => {
                 menu.cameraAuthorization = "denied"
-                done(false)
-            }
+                menu.answerCameraAccess(false)
+            })
             menu.choose("takePhoto")
             tryCompare(menu, "showPermissionAlert", true)
             compare(delegate.calls, [])

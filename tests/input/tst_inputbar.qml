@@ -119,6 +119,18 @@ Item {
                 mouseClick(item(name), x, y)
         }
 
+        // Wires the bar to a stand-in for the chat's view model, as the chat
+        // screen does.
+        function mirrorInto(vm) {
+            const bar = fixture.bar
+            bar.chatFocused = Qt.binding(() => vm.isFocused)
+            bar.fieldFocusReported.connect((focused) => { vm.isFocused = focused })
+            bar.textEmptyReported.connect((empty) => { vm.inputTextEmpty = empty })
+            bar.submitStarted.connect((wasTranscribing) => { vm.wasTranscribingOnSubmit = wasTranscribing })
+            bar.suggestionsDismissed.connect(() => { vm.recommendedUtterances = [] })
+            bar.scrollToBottomRequested.connect(() => { vm.scrollToBottom = true })
+        }
+
         function item(name) {
             const found = findChild(fixture, name)
             verify(found !== null, "no item " + name)
@@ -395,12 +407,32 @@ Item {
             compare(fixture.inputs.length, 1)
         }
 
+        // A dictation request nobody accepts ends at once, so the microphone
+        // is not left waiting; an accepted one waits for its one finish.
+        function test_dictationRequestNeedsAHandler() {
+            clickItem("marvane_mic")
+            verify(!fixture.bar.isVoiceInputInProgress)
+            let request = null
+            fixture.bar.transcriptionRequested.connect((r) => { r.accepted = true; request = r })
+            clickItem("marvane_mic")
+            verify(request !== null)
+            verify(fixture.bar.isVoiceInputInProgress)
+            request.finish("denied", true)
+            verify(!fixture.bar.isVoiceInputInProgress)
+            verify(!fixture.bar.isUsingMic)
+            verify(request.done)
+        }
+
         function test_dictationStartAndStop() {
             let starts = 0
             let stops = 0
             let completion = null
-            fixture.bar.startTranscription = (done) => { starts++; completion = done }
-            fixture.bar.stopTranscription = () => { stops++ }
+            fixture.bar.transcriptionRequested.connect((request) => {
+                starts++
+                request.accepted = true
+                completion = (error, isAuthError) => request.finish(error, isAuthError)
+            })
+            fixture.bar.stopTranscriptionRequested.connect(() => { stops++ })
             const mic = item("marvane_mic")
             clickItem("marvane_mic")
             clickItem("marvane_mic")
@@ -426,7 +458,7 @@ Item {
         // return key starts a new line instead of sending.
         function test_containerStateAndReturnKey() {
             const vm = createTemporaryObject(containerModelComponent, root)
-            fixture.bar.viewModel = vm
+            mirrorInto(vm)
             const field = item("marvaneMessage")
             clickItem("marvaneMessage")
             tryCompare(vm, "isFocused", true)
@@ -463,7 +495,11 @@ Item {
 
             // Empty field: Tab reaches the microphone, Space starts dictation.
             let starts = 0
-            fixture.bar.startTranscription = (done) => { starts++; done(null, false) }
+            fixture.bar.transcriptionRequested.connect((request) => {
+                starts++
+                request.accepted = true
+                request.finish(null, false)
+            })
             keyClick(Qt.Key_Tab)
             verify(mic.activeFocus)
             verify(findChild(mic, "orivex_focus_ring").visible)
@@ -554,7 +590,7 @@ Item {
             compare(fixture.inputs[0].textSubmit, "while you think")
 
             let stops = 0
-            fixture.bar.stopTranscription = () => { stops++ }
+            fixture.bar.stopTranscriptionRequested.connect(() => { stops++ })
             fixture.bar.isTranscribing = true
             verify(!voice.visible)
             fixture.bar.isTranscribing = false
@@ -601,7 +637,8 @@ Item {
             // Allowed on first use: the camera sheet is asked for.
             let answer = null
             fixture.bar.cameraAuthorization = "notDetermined"
-            fixture.bar.requestCameraAccess = (done) => { answer = done }
+            fixture.bar.cameraAccessRequested.connect(
+                () => { answer = (granted) => fixture.bar.answerCameraAccess(granted) })
             fixture.sheets.cameraCaptureComponent = fakeCameraComponent
             menu.choose("takePhoto")
             verify(answer !== null)
@@ -638,7 +675,7 @@ Item {
         }
         function test_focusReturnsWithTheApplication(data) {
             const vm = createTemporaryObject(containerModelComponent, root)
-            fixture.bar.viewModel = vm
+            mirrorInto(vm)
             fixture.bar.containerOpen = data.open
             const field = item("marvaneMessage")
             verify(!field.activeFocus)

@@ -1,7 +1,7 @@
 #include "agentservice/EventCoding.h"
-#include "agentservice/InProcessOrivexService.h"
 #include "agentservice/OrivexServiceProvider.h"
-#include "agentservice/RecordedEvents.h"
+#include "agentservice/inprocess/InProcessOrivexService.h"
+#include "agentservice/inprocess/RecordedEvents.h"
 #include "support/Await.h"
 #include "support/HttpTestServer.h"
 
@@ -101,6 +101,7 @@ private Q_SLOTS:
     void providerSharesNothingBetweenServices();
     void concurrentAgentFetchesWithDelay();
     void deviceTokenRegistration();
+    void platformProviderFailsEveryCall();
     void bundledRecordingsReplay();
 };
 
@@ -701,12 +702,55 @@ void TestAgentService::deviceTokenRegistration() {
     OrivexServiceProvider::registerDeviceToken(QStringLiteral("apns-2"));
     QCOMPARE(OrivexServiceProvider::registeredDeviceToken(),
              std::optional<QString>(QStringLiteral("apns-2")));
-    // The provider's services answer like the in-process service.
-    auto service = provider.orivexServiceFor(QStringLiteral("agent"));
-    awaitTask(service->startSession(std::nullopt, QString(), bothKinds));
-    Collector collector(service->eventPublisher());
-    awaitTask(service->sendMessage(OrivexUtterance(QStringLiteral("ping"))));
-    QVERIFY(spinUntil([&] { return collector.types().contains(QStringLiteral("EndOfTurn")); }));
+}
+
+// The platform's own provider cannot reach an agent from here: every call
+// fails with its one clear error, logged, and no event ever arrives.
+void TestAgentService::platformProviderFailsEveryCall() {
+    auto logger = std::make_shared<Kestrin::MemoryLogger>();
+    auto credentials = std::make_shared<StaticCredentialProvider>(QMap<QString, QString>{});
+    auto provider = std::make_shared<OrivexServiceProvider>(std::make_shared<Kestrin::SessionNetwork>(),
+                                                            credentials, QStringLiteral("00D1"), std::nullopt,
+                                                            nullptr, logger, nullptr);
+    const OrivexError expected = OrivexServiceProvider::unavailableError();
+    QCOMPARE(expected.kind(), OrivexError::Kind::NotConnected);
+    const auto failsWithExpected = [&](auto task) {
+        try {
+            awaitTask(std::move(task));
+        } catch (const OrivexError& error) {
+            return error == expected;
+        }
+        return false;
+    };
+    QVERIFY(failsWithExpected(provider->getAvailableAgents(std::nullopt, std::nullopt)));
+    QVERIFY(logger->contains(QStringLiteral("getAvailableAgents: ") + expected.message(),
+                             Kestrin::LogLevel::error));
+
+    const ServiceAgentConfig config(QStringLiteral("Support_Deployment"), QStringLiteral("00D1"),
+                                    QStringLiteral("https://api.example.test"), false,
+                                    AuthorizationMethod::unverified());
+    for (const auto& service :
+         {provider->orivexServiceFor(QStringLiteral("a1")), provider->serviceAgentFor(config)}) {
+        QVERIFY(service->eventPublisher());
+        Collector collector(service->eventPublisher());
+        QVERIFY(failsWithExpected(service->startSession(std::nullopt, QString(), bothKinds)));
+        QVERIFY(failsWithExpected(service->sendMessage(OrivexUtterance(QStringLiteral("ping")))));
+        QVERIFY(failsWithExpected(service->sendReply({}, QStringLiteral("r1"))));
+        QVERIFY(failsWithExpected(service->getConversationTranscript()));
+        QVERIFY(failsWithExpected(service->recentConversations(5)));
+        QVERIFY(failsWithExpected(service->uploadAttachment(OrivexAttachment())));
+        QVERIFY(failsWithExpected(service->endSession()));
+        QVERIFY(awaitTask(service->getBotOptions()).isEmpty());
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        QVERIFY(collector.types().isEmpty());
+    }
+    QCOMPARE(provider->orivexServiceFor(QStringLiteral("a1"))->agentId(),
+             std::optional<QString>(QStringLiteral("a1")));
+    QCOMPARE(provider->serviceAgentFor(config)->agentId(),
+             std::optional<QString>(QStringLiteral("Support_Deployment")));
+    QVERIFY(
+        logger->contains(QStringLiteral("startSession: ") + expected.message(), Kestrin::LogLevel::error));
 }
 
 void TestAgentService::bundledRecordingsReplay() {

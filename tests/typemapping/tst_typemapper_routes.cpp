@@ -4,6 +4,7 @@
 #include "core/OrivexDebugSettingsModel.h"
 #include "support/RecordingInstrumentation.h"
 #include "typemapping/RichTextPlainText.h"
+#include "typemapping/StreamedLists.h"
 
 #include <QtTest>
 
@@ -65,6 +66,11 @@ private Q_SLOTS:
     void serverRouteRecordListFetchesItemType();
     void serverRouteStreamedListMapsLikeEachValue_data();
     void serverRouteStreamedListMapsLikeEachValue();
+    void streamedListMapsLikeWholeValue_data();
+    void streamedListMapsLikeWholeValue();
+    void walkedRecordsFollowTheirDefinitions();
+    void streamedConversionEqualsWholeConversion_data();
+    void streamedConversionEqualsWholeConversion();
     void serverRouteFlatRecordsWalkedByField_data();
     void serverRouteFlatRecordsWalkedByField();
     void itemTypeFailureFallsBackToLocalRoute();
@@ -334,6 +340,288 @@ void TypeMapperRoutesTest::serverRouteStreamedListMapsLikeEachValue() {
         for (const OrivexComponent& element : answered.at(m).components.first().subComponents)
             QCOMPARE(element.properties.value(s("listCount")).toLongLong(), answeredCounts.at(m));
     }
+}
+
+namespace {
+// Record `i` of a streamed record list at one of its stages as the stream
+// reveals it: the id, a cut title, the whole title, then (complete) the
+// object info.
+QJsonObject streamedRecord(int i, int stage) {
+    QJsonObject record{{s("id"), s("001xx%1AA").arg(i, 11, 10, QLatin1Char('0'))}};
+    if (stage >= 1)
+        record.insert(s("title"), stage == 1 ? s("Acc") : s("Account %1").arg(i));
+    if (stage >= 3)
+        record.insert(s("kObjectInfo"),
+                      QJsonObject{{s("apiName"), s("Account")}, {s("label"), s("Account")}});
+    return record;
+}
+
+struct StreamStep {
+    QJsonArray value;
+    bool partial = true;
+    // Whether the step made every element anew (equal records, new containers).
+    bool remade = false;
+};
+
+// The values a record list takes while it streams: every value a prefix of
+// its text yields, complete records shared from one value to the next as the
+// incremental reader shares them, then the scenario's change, then more
+// records; the last value is complete. Flat records never get their object
+// info: the server route walks them field by field.
+QList<StreamStep> streamedRecordSteps(const QString& scenario, bool flat) {
+    const int complete = flat ? 2 : 3;
+    QList<StreamStep> steps;
+    QJsonArray list;
+    steps.append(StreamStep{list});
+    const auto grow = [&](int from, int to) {
+        for (int i = from; i < to; ++i) {
+            for (int stage = 0; stage <= complete; ++stage) {
+                if (stage == 0)
+                    list.append(streamedRecord(i, stage));
+                else
+                    list.replace(list.size() - 1, streamedRecord(i, stage));
+                steps.append(StreamStep{list});
+            }
+        }
+    };
+    grow(0, 4);
+    if (scenario == QLatin1String("complete record changes")) {
+        list.replace(1, streamedRecord(40, complete));
+        steps.append(StreamStep{list});
+    } else if (scenario == QLatin1String("list shrinks")) {
+        list.removeLast();
+        steps.append(StreamStep{list});
+        list.removeLast();
+        list.removeLast();
+        steps.append(StreamStep{list});
+    } else if (scenario == QLatin1String("list replaced")) {
+        list = QJsonArray();
+        for (int i = 10; i < 13; ++i)
+            list.append(streamedRecord(i, complete));
+        steps.append(StreamStep{list});
+    } else if (scenario == QLatin1String("plain value among records")) {
+        list.replace(1, s("not a record"));
+        steps.append(StreamStep{list});
+        grow(4, 5);
+        list.replace(1, streamedRecord(41, complete));
+        steps.append(StreamStep{list});
+    } else if (scenario == QLatin1String("list remade equal")) {
+        list = QJsonDocument::fromJson(QJsonDocument(list).toJson()).array();
+        steps.append(StreamStep{list, true, true});
+    }
+    grow(4, 6);
+    steps.append(StreamStep{list, false});
+    return steps;
+}
+
+OrivexMessage mapStreamStep(const std::shared_ptr<TypeMapper>& mapper, const StreamStep& step) {
+    const InformMessage answer = inform(
+        "m-records", "Records",
+        {SourceTypeMessage(s("ns__AccountList"), std::nullopt, JSEncodableValue(QJsonValue(step.value)),
+                           step.partial ? std::optional<bool>(true) : std::nullopt)});
+    return mapWith(mapper, responseFor(answer));
+}
+
+void clearIds(QList<OrivexComponent>& components) {
+    for (OrivexComponent& component : components) {
+        component.id = QUuid();
+        clearIds(component.subComponents);
+    }
+}
+
+// A message as far as it does not depend on generated ids and the clock.
+struct IdFreeMessage {
+    QList<OrivexComponent> components;
+    QVariantMap properties;
+    QList<Action> actions;
+
+    explicit IdFreeMessage(const OrivexMessage& message)
+        : components(message.components)
+        , properties(message.properties)
+        , actions(message.actions) {
+        clearIds(components);
+        properties.remove(s("actions"));
+        for (Action& action : actions)
+            action.id = QUuid();
+    }
+    bool operator==(const IdFreeMessage&) const = default;
+};
+
+// The sub-components of a message's one list component.
+const QList<OrivexComponent>& elementsOf(const OrivexMessage& message) {
+    static const QList<OrivexComponent> none;
+    return message.components.size() == 1 ? message.components.first().subComponents : none;
+}
+} // namespace
+
+void TypeMapperRoutesTest::streamedListMapsLikeWholeValue_data() {
+    QTest::addColumn<bool>("serverRoute");
+    QTest::addColumn<QString>("scenario");
+    QTest::addColumn<bool>("holdAll");
+    QTest::addColumn<bool>("flat");
+    for (const bool server : {true, false}) {
+        const char* route = server ? "server route" : "local route";
+        for (const bool flat : {false, true}) {
+            const char* records = flat ? "flat records" : "records";
+            for (const char* scenario : {"records grow", "complete record changes", "list shrinks",
+                                         "list replaced", "plain value among records", "list remade equal"}) {
+                QTest::addRow("%s, %s, %s, latest held", route, records, scenario)
+                    << server << s(scenario) << false << flat;
+            }
+            QTest::addRow("%s, %s, complete record changes, all held", route, records)
+                << server << s("complete record changes") << true << flat;
+            QTest::addRow("%s, %s, list shrinks, all held", route, records)
+                << server << s("list shrinks") << true << flat;
+        }
+    }
+}
+
+// A record list streamed value by value maps at every step exactly as its
+// value mapped alone, from nothing kept. Holding only the latest answer lets
+// the kept results change in place; holding every answer makes them copied:
+// either way no answer changes afterwards. A complete record that stays keeps
+// its component's id from one step to the next, and so do the components the
+// server route's walk made of the fields of a flat record that stays.
+void TypeMapperRoutesTest::streamedListMapsLikeWholeValue() {
+    QFETCH(bool, serverRoute);
+    QFETCH(QString, scenario);
+    QFETCH(bool, holdAll);
+    QFETCH(bool, flat);
+    RoutePeer peer;
+    if (serverRoute) {
+        peer.typeFixtures.insert(s("propertyType/ns__AccountList"), s("typedefs_records.json"));
+        peer.typeFixtures.insert(s("propertyType/flarion__recordInfoType"),
+                                 s("typedefs_recordinfo_item.json"));
+    } // else every type-definition request fails and the local route maps
+    const auto mapper = peer.mapper(false);
+    const QList<StreamStep> steps = streamedRecordSteps(scenario, flat);
+
+    QList<IdFreeMessage> expected;
+    for (const StreamStep& step : steps) {
+        StreamedLists::clear();
+        const StreamStep alone{QJsonDocument::fromJson(QJsonDocument(step.value).toJson()).array(),
+                               step.partial};
+        expected.append(IdFreeMessage(mapStreamStep(mapper, alone)));
+    }
+    StreamedLists::clear();
+
+    QList<OrivexMessage> answered;
+    std::optional<OrivexMessage> previous;
+    for (qsizetype i = 0; i < steps.size(); ++i) {
+        const OrivexMessage message = mapStreamStep(mapper, steps.at(i));
+        QVERIFY2(IdFreeMessage(message) == expected.at(i), qPrintable(s("step %1").arg(i)));
+        QCOMPARE(message.components.size(), 1);
+        const auto allRecords = [](const QJsonArray& list) {
+            return std::all_of(list.begin(), list.end(), [](const QJsonValue& e) { return e.isObject(); });
+        };
+        const bool comparable = previous && !steps.at(i).remade &&
+                                steps.at(i).partial == steps.at(i - 1).partial &&
+                                allRecords(steps.at(i).value) && allRecords(steps.at(i - 1).value);
+        if (comparable && flat && serverRoute) {
+            // Two components per record: id and title; record j's at 2j and 2j+1.
+            const QList<OrivexComponent>& before = elementsOf(*previous);
+            const QList<OrivexComponent>& now = elementsOf(message);
+            for (qsizetype j = 0; j + 1 < steps.at(i).value.size(); ++j) {
+                const QJsonValue record = steps.at(i).value.at(j);
+                if (record != steps.at(i - 1).value.at(j) || !record.toObject().contains(s("title")))
+                    continue;
+                if (scenario == QLatin1String("complete record changes") && j == 1)
+                    continue;
+                QCOMPARE(now.at(2 * j).definition, s("marvane/list"));
+                QVERIFY2(now.at(2 * j).id == before.at(2 * j).id &&
+                             now.at(2 * j + 1).id == before.at(2 * j + 1).id,
+                         qPrintable(s("step %1, flat record %2").arg(i).arg(j)));
+            }
+        }
+        if (comparable && !flat) {
+            const QList<OrivexComponent>& before = elementsOf(*previous);
+            const QList<OrivexComponent>& now = elementsOf(message);
+            for (qsizetype j = 0; j < std::min(before.size(), now.size()); ++j) {
+                const QJsonValue record = steps.at(i).value.at(j);
+                if (!record.toObject().contains(s("kObjectInfo")) || record != steps.at(i - 1).value.at(j))
+                    continue;
+                // One component per record once a record has its object info.
+                QCOMPARE(now.size(), steps.at(i).value.size());
+                if (scenario == QLatin1String("complete record changes") && j == 1)
+                    continue;
+                QVERIFY2(now.at(j).id == before.at(j).id, qPrintable(s("step %1, record %2").arg(i).arg(j)));
+            }
+        }
+        previous = message;
+        if (holdAll)
+            answered.append(message);
+    }
+    for (qsizetype i = 0; i < answered.size(); ++i)
+        QVERIFY2(IdFreeMessage(answered.at(i)) == expected.at(i), qPrintable(s("held answer %1").arg(i)));
+}
+
+// The same flat records (the very same value) walked under two type
+// definitions take each definition's component, not the one kept from the
+// other.
+void TypeMapperRoutesTest::walkedRecordsFollowTheirDefinitions() {
+    const StreamStep step{QJsonArray{streamedRecord(1, 2), streamedRecord(2, 2)}};
+    QStringList definitions;
+    for (const char* fixture :
+         {"typedefs_records.json", "typedefs_records_text.json", "typedefs_records.json"}) {
+        RoutePeer peer;
+        peer.typeFixtures.insert(s("propertyType/ns__AccountList"), s(fixture));
+        const OrivexMessage message = mapStreamStep(peer.mapper(false), step);
+        QCOMPARE(elementsOf(message).size(), 4);
+        definitions.append(definitionsOf(elementsOf(message)).join(u','));
+    }
+    QCOMPARE(definitions, (QStringList{s("marvane/list,marvane/list,marvane/list,marvane/list"),
+                                       s("marvane/text,marvane/text,marvane/text,marvane/text"),
+                                       s("marvane/list,marvane/list,marvane/list,marvane/list")}));
+}
+
+void TypeMapperRoutesTest::streamedConversionEqualsWholeConversion_data() {
+    QTest::addColumn<QList<QJsonValue>>("values");
+    const auto records = [](int count, int openStage) {
+        QJsonArray list;
+        for (int i = 0; i < count; ++i)
+            list.append(streamedRecord(i, 3));
+        if (openStage >= 0)
+            list.append(streamedRecord(count, openStage));
+        return list;
+    };
+    QJsonArray shared = records(3, -1);
+    QJsonArray changed = shared;
+    changed.replace(0, streamedRecord(50, 3));
+    QTest::newRow("records") << QList<QJsonValue>{records(0, 0), records(1, 1),      records(2, -1),
+                                                  records(2, 2), QJsonValue(shared), QJsonValue(changed),
+                                                  records(1, -1)};
+    QTest::newRow("plain values") << QList<QJsonValue>{QJsonArray{1, s("a"), true},
+                                                       QJsonArray{1, s("a"), true, QJsonValue()},
+                                                       QJsonArray{2, s("a"), false, QJsonValue(), 2.5},
+                                                       QJsonArray{2},
+                                                       QJsonArray{},
+                                                       QJsonArray{QJsonArray{}}};
+    QTest::newRow("lists in an object") << QList<QJsonValue>{
+        QJsonObject{{s("records"), records(1, 0)}, {s("n"), 1}},
+        QJsonObject{{s("records"), records(1, 2)}, {s("n"), 1}, {s("tags"), QJsonArray{s("x")}}},
+        QJsonObject{{s("records"), records(2, -1)}, {s("n"), QJsonValue()}},
+        QJsonObject{{s("records"), s("gone")}},
+        QJsonValue(records(2, 1)),
+        QJsonValue(s("text")),
+        QJsonValue()};
+}
+
+// The conversion of a value converted again at every step equals the whole
+// conversion of each value, also for a value converted twice in a row, and
+// no answer changes afterwards.
+void TypeMapperRoutesTest::streamedConversionEqualsWholeConversion() {
+    QFETCH(QList<QJsonValue>, values);
+    StreamedLists::clear();
+    QList<QVariant> answered;
+    for (const QJsonValue& value : values) {
+        const QVariant whole = JSEncodableValue(value).value();
+        const QVariant converted = StreamedLists::plainValue(value, s("slot"));
+        QCOMPARE(converted, whole);
+        QCOMPARE(StreamedLists::plainValue(value, s("slot")), whole);
+        answered.append(converted);
+    }
+    for (qsizetype i = 0; i < values.size(); ++i)
+        QCOMPARE(answered.at(i), JSEncodableValue(values.at(i)).value());
 }
 
 void TypeMapperRoutesTest::serverRouteFlatRecordsWalkedByField_data() {

@@ -187,7 +187,7 @@ void TestViewFactories::cardSharesTheChatsViewModel() {
 void TestViewFactories::responseCardManagerHasItsOwnViewModel() {
     Fixture f;
     QVERIFY(waitForState(f.conversation, OrivexConversationState::active));
-    std::unique_ptr<OrivexResponseCardManaging> managing =
+    QSharedPointer<OrivexResponseCardManaging> managing =
         createResponseCardManager(*f.h.client, *f.conversation);
     // The kit's manager stands behind the face the factory returns.
     auto* manager = qobject_cast<OrivexResponseCardManager*>(managing.get());
@@ -334,7 +334,7 @@ void TestViewFactories::clientMembersReachTheInstalledFactories() {
     QCOMPARE(card->property("viewModel").value<QObject*>(), chat.viewModel.data());
     QQuickItem* launcher = f.h.client->createOrivexLauncher(chat, f.engine);
     QCOMPARE(launcher->property("viewModel").value<QObject*>(), chat.viewModel.data());
-    std::shared_ptr<OrivexResponseCardManaging> managing =
+    QSharedPointer<OrivexResponseCardManaging> managing =
         f.h.client->createResponseCardManager(*f.conversation);
     auto* manager = qobject_cast<OrivexResponseCardManager*>(managing.get());
     QVERIFY(manager);
@@ -387,7 +387,12 @@ void TestViewFactories::kitInputBarSendsThroughTheChat() {
     QObject* bar = loader->property("item").value<QObject*>();
     // The placeholder field is not there when the kit's bar is linked.
     QVERIFY(!chat.item->findChild<QQuickItem*>(u"orivex_input_field"_s));
-    QCOMPARE(bar->property("viewModel").value<QObject*>(), chat.viewModel.data());
+    // The bar follows the chat's focus record and reports its own into it.
+    chat.viewModel->setFocused(true);
+    QCOMPARE(bar->property("chatFocused").toBool(), true);
+    QVERIFY(QMetaObject::invokeMethod(bar, "fieldFocusReported", Q_ARG(bool, false)));
+    QCOMPARE(chat.viewModel->isFocused(), false);
+    QCOMPARE(bar->property("chatFocused").toBool(), false);
     f.h.service()->queueAnswer(InProcessOrivexService::textAnswer(u"Noted."_s));
     const QVariantMap input{{u"textSubmit"_s, u"Book a room"_s}, {u"image"_s, QByteArray("jpeg")}};
     QVERIFY(QMetaObject::invokeMethod(bar, "userInput", Q_ARG(QVariant, QVariant(input))));

@@ -597,7 +597,8 @@ Item {
         Loader {
             objectName: "orivex_kit_input_bar"
             sourceComponent: OrivexInteractionContent {
-                viewModel: root.viewModel
+                id: inputBar
+                chatFocused: root.viewModel.isFocused
                 multiModalViewModel: root.viewModel.multiModalViewModel
                 controller: root.viewModel.interactionController
                 multiModalSheetDelegate: sheets
@@ -606,13 +607,25 @@ Item {
                 isTranscribing: root.viewModel.isTranscribing
                 transcript: root.viewModel.transcript
                 shouldBlockMicrophone: root.viewModel.shouldBlockMicrophone
-                startTranscription: (done) => root.viewModel.startTranscriptionForView(done)
-                stopTranscription: () => root.viewModel.stopTranscription()
+                onTranscriptionRequested: (request) => {
+                    request.accepted = true
+                    root.viewModel.startTranscriptionForView(
+                        (error, isAuthError) => request.finish(error, isAuthError))
+                }
+                onStopTranscriptionRequested: root.viewModel.stopTranscription()
                 enableVoice: root.viewModel.enableVoice
                 isHumanAgentMode: root.viewModel.isHumanAgentMode
                 cameraAuthorization: root.cameraAuthorization
-                requestCameraAccess: root.requestCameraAccess
+                onCameraAccessRequested: {
+                    if (root.requestCameraAccess)
+                        root.requestCameraAccess((granted) => inputBar.answerCameraAccess(granted))
+                }
                 onSettingsRequested: root.viewModel.openAppSettings()
+                onFieldFocusReported: (focused) => root.viewModel.isFocused = focused
+                onTextEmptyReported: (empty) => root.viewModel.inputTextEmpty = empty
+                onSubmitStarted: (wasTranscribing) => root.viewModel.wasTranscribingOnSubmit = wasTranscribing
+                onSuggestionsDismissed: root.viewModel.recommendedUtterances = []
+                onScrollToBottomRequested: root.viewModel.scrollToBottom = true
                 onVoiceModeRequested: root.viewModel.userInitiatedVoice()
                 onToastRequested: (message, style) => _private.showToast(message, style)
                 onUserInput: (input) => {

@@ -13,9 +13,11 @@ Rectangle {
     property bool isTranscribing: false
     property bool sendEnabled: true
     property OrivexInteractionController controller: null
-    property var stopTranscribingAction: null
 
     signal textEdited(string text)
+    // The editor took the focus while dictation runs, or the strip's stop
+    // button was tapped: the bar stops the dictation.
+    signal stopTranscribingRequested()
     signal contractRequested()
     signal submitRequested()
 
@@ -63,8 +65,8 @@ Rectangle {
                 }
                 onTextChanged: if (text !== root.inputText) root.textEdited(text)
                 onActiveFocusChanged: {
-                    if (activeFocus && root.isTranscribing && root.stopTranscribingAction)
-                        root.stopTranscribingAction()
+                    if (activeFocus && root.isTranscribing)
+                        root.stopTranscribingRequested()
                 }
             }
         }
@@ -117,7 +119,7 @@ Rectangle {
         width: parent.width
         height: implicitHeight
         controller: root.controller
-        stopAction: root.stopTranscribingAction
+        onStopRequested: root.stopTranscribingRequested()
     }
 
     Component.onCompleted: if (!root.isTranscribing) editor.forceActiveFocus()

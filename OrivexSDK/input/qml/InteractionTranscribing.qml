@@ -2,13 +2,14 @@ import QtQuick
 import Orivex.Theme
 import Orivex.Input
 
-// The strip shown while dictation runs: one pulsing stop button. A tap calls
-// `stopAction` first, then reports "Stop Recording".
+// The strip shown while dictation runs: one pulsing stop button. A tap emits
+// `stopRequested` first, then reports "Stop Recording".
 Rectangle {
     id: root
 
     property OrivexInteractionController controller: null
-    property var stopAction: null
+
+    signal stopRequested()
 
     objectName: "marvane_transcribing"
     implicitHeight: Math.max(64, stopRow.implicitHeight) + 1
@@ -64,8 +65,7 @@ Rectangle {
         }
         TapHandler {
             onTapped: {
-                if (root.stopAction)
-                    root.stopAction()
+                root.stopRequested()
                 if (root.controller)
                     root.controller.reportButton("voice", "Stop Recording")
             }

@@ -8,7 +8,8 @@ import Orivex.Theme
 // no delegate it does nothing. The camera is asked for only when
 // `cameraAuthorization` is "authorized"; "denied" or "restricted" shows the
 // alert that leads to the settings; so does a refusal of the first request
-// (`requestCameraAccess` on "notDetermined").
+// (on "notDetermined" the menu emits `cameraAccessRequested` and waits for
+// answerCameraAccess(granted)).
 Item {
     id: root
 
@@ -17,8 +18,6 @@ Item {
     property bool isGlassEnabled: false
     // "authorized", "denied", "restricted" or "notDetermined".
     property string cameraAuthorization: "authorized"
-    // Asked when the status is "notDetermined": function(callback(granted)).
-    property var requestCameraAccess: null
     readonly property alias menuOpen: menu.visible
     readonly property alias showPermissionAlert: alert.visible
     // The popups' contents (their rows and buttons carry object names).
@@ -26,14 +25,14 @@ Item {
     readonly property alias alertContent: alert.contentItem
 
     signal settingsRequested()
+    // The status is "notDetermined": answer with answerCameraAccess(granted).
+    signal cameraAccessRequested()
 
     function options() {
-        const all = [
-            { option: "uploadFile", title: Theme.localized("QX_UPLOAD_FILE"), icon: "utility/openfolder" },
-            { option: "takePhoto", title: Theme.localized("QX_ACTION_TAKE_PHOTO"), icon: "utility/photo" },
-            { option: "photoLibrary", title: Theme.localized("QX_ACTION_PHOTO_LIBRARY"), icon: "utility/image" }
-        ]
-        return all.filter(o => o.option !== "uploadFile" || root.isPDFEnabled)
+        const upload = { option: "uploadFile", title: Theme.localized("QX_UPLOAD_FILE"), icon: "utility/openfolder" }
+        const photo = { option: "takePhoto", title: Theme.localized("QX_ACTION_TAKE_PHOTO"), icon: "utility/photo" }
+        const library = { option: "photoLibrary", title: Theme.localized("QX_ACTION_PHOTO_LIBRARY"), icon: "utility/image" }
+        return root.isPDFEnabled ? [upload, photo, library] : [photo, library]
     }
 
     function choose(option) {
@@ -50,8 +49,25 @@ Item {
 
     function open() { menu.open() }
 
+    // The user's answer to cameraAccessRequested; ignored when nothing was
+    // asked. A refusal is final: from then on the camera is denied, and only
+    // the settings can change it.
+    function answerCameraAccess(granted) {
+        if (!_private.cameraAccessPending)
+            return
+        _private.cameraAccessPending = false
+        if (granted) {
+            if (root.delegate)
+                root.delegate.showCameraCapture()
+        } else if (root.cameraAuthorization !== "authorized") {
+            alert.open()
+        }
+    }
+
     QtObject {
         id: _private
+        property bool cameraAccessPending: false
+
         function verifyCameraPermission() {
             const status = root.cameraAuthorization
             if (status === "authorized") {
@@ -59,17 +75,9 @@ Item {
                     root.delegate.showCameraCapture()
             } else if (status === "denied" || status === "restricted") {
                 alert.open()
-            } else if (status === "notDetermined" && root.requestCameraAccess) {
-                root.requestCameraAccess(granted => {
-                    if (granted) {
-                        if (root.delegate)
-                            root.delegate.showCameraCapture()
-                    } else if (root.cameraAuthorization !== "authorized") {
-                        // The refusal is the user's answer: from now on the
-                        // camera is denied, and only the settings can change it.
-                        alert.open()
-                    }
-                })
+            } else if (status === "notDetermined") {
+                cameraAccessPending = true
+                root.cameraAccessRequested()
             }
         }
     }
@@ -102,12 +110,54 @@ Item {
         FocusRing { controlRadius: parent.radius }
     }
 
+    // One choice of the attachment menu: modelData is an entry of options().
+    component MenuRow: Rectangle {
+        id: row
+        required property var modelData
+        readonly property string option: modelData.option
+        objectName: "marvane_action_item"
+        Accessible.role: Accessible.Button
+        Accessible.name: modelData.title
+        width: menu.width - 2 * menu.padding
+        implicitWidth: rowContent.implicitWidth + 2 * Theme.spacing3
+        height: 44
+        radius: Theme.radiusBorder2
+        color: hover.hovered ? Theme.palette.surface2 : "transparent"
+        Row {
+            id: rowContent
+            x: Theme.spacing3
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: Theme.spacing3
+            Icon {
+                anchors.verticalCenter: parent.verticalCenter
+                name: row.modelData.icon
+                size: Theme.iconXSmall
+                color: Theme.palette.onSurface3
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: row.modelData.title
+                textFormat: Text.PlainText
+                font: Theme.bodyScale2Regular
+                color: Theme.palette.onSurface1
+            }
+        }
+        HoverHandler { id: hover }
+        TapHandler {
+            onTapped: {
+                const option = row.modelData.option
+                menu.close()
+                root.choose(option)
+            }
+        }
+    }
+
     Popup {
         id: menu
         objectName: "orivex_attachment_menu"
         y: -height - Theme.spacing2
         padding: Theme.spacing1
-        width: Math.max(220, menuColumn.implicitWidth + 2 * padding)
+        width: Math.max(220, menu.implicitContentWidth + 2 * padding)
         background: Rectangle {
             radius: Theme.spacing3
             color: Theme.palette.surface1
@@ -115,49 +165,9 @@ Item {
             border.color: Theme.palette.border1
         }
         contentItem: Column {
-            id: menuColumn
             Repeater {
                 model: root.options()
-                delegate: Rectangle {
-                    id: row
-                    required property var modelData
-                    readonly property string option: modelData.option
-                    objectName: "marvane_action_item"
-                    Accessible.role: Accessible.Button
-                    Accessible.name: modelData.title
-                    width: menu.width - 2 * menu.padding
-                    implicitWidth: rowContent.implicitWidth + 2 * Theme.spacing3
-                    height: 44
-                    radius: Theme.radiusBorder2
-                    color: hover.hovered ? Theme.palette.surface2 : "transparent"
-                    Row {
-                        id: rowContent
-                        x: Theme.spacing3
-                        anchors.verticalCenter: parent.verticalCenter
-                        spacing: Theme.spacing3
-                        Icon {
-                            anchors.verticalCenter: parent.verticalCenter
-                            name: row.modelData.icon
-                            size: Theme.iconXSmall
-                            color: Theme.palette.onSurface3
-                        }
-                        Text {
-                            anchors.verticalCenter: parent.verticalCenter
-                            text: row.modelData.title
-                            textFormat: Text.PlainText
-                            font: Theme.bodyScale2Regular
-                            color: Theme.palette.onSurface1
-                        }
-                    }
-                    HoverHandler { id: hover }
-                    TapHandler {
-                        onTapped: {
-                            const option = row.modelData.option
-                            menu.close()
-                            root.choose(option)
-                        }
-                    }
-                }
+                delegate: MenuRow {}
             }
         }
     }

@@ -23,7 +23,7 @@ Item {
     readonly property bool showingImagePicker: _private.showingImagePicker
     readonly property bool showingDocumentPicker: _private.showingDocumentPicker
     // The camera view while it is shown.
-    readonly property var cameraItem: cameraSheet.contentItem.item
+    readonly property Item cameraItem: (cameraSheet.contentItem as Loader).item as Item
 
     function showCameraCapture() {
         _private.showingCameraCapture = true
@@ -56,7 +56,10 @@ Item {
         property bool showingDocumentPicker: false
 
         function audioPatterns() {
-            return root.multiModalViewModel.audioExtensionList().map(e => "*." + e).join(" ")
+            let patterns = ""
+            for (const extension of root.multiModalViewModel.audioExtensionList())
+                patterns += (patterns === "" ? "*." : " *.") + extension
+            return patterns
         }
 
         function complete(kind) {
@@ -120,7 +123,7 @@ Item {
     }
 
     Connections {
-        target: cameraSheet.contentItem.item
+        target: (cameraSheet.contentItem as Loader).item
         ignoreUnknownSignals: true
         function onCompleted(succeeded, jpegData, error) {
             if (succeeded)

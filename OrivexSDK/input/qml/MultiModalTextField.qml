@@ -67,7 +67,7 @@ Rectangle {
                 width: 100
                 height: 100
                 radius: Theme.spacing3
-                image: root.viewModel.previewImage
+                frame: root.viewModel.previewFrame
                 TapHandler { onTapped: root.openViewer("image") }
                 Preparing {
                     visible: !root.viewModel.imageReady

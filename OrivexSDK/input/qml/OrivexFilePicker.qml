@@ -16,7 +16,7 @@ Item {
     function open(kind, nameFilters) {
         _private.kind = kind
         dialog.nameFilters = nameFilters
-        if (root.folder.toString() !== "")
+        if (String(root.folder) !== "")
             dialog.currentFolder = root.folder
         dialog.open()
     }

@@ -12,9 +12,10 @@ import Orivex.Voice
 //
 // The chat container binds the state it owns (response loading, dictation,
 // human-agent mode, switches) and handles the signals: `userInput` carries
-// the input dictionary of a send; dictation is asked for through
-// `startTranscription` (a function taking a completion(error, isAuthError))
-// and `stopTranscription`; without them the microphone does nothing visible.
+// the input dictionary of a send; dictation is asked for with
+// `transcriptionRequested` (a TranscriptionRequest the chat accepts and
+// finishes) and stopped on `stopTranscriptionRequested`; when nobody accepts
+// the request the microphone does nothing visible.
 Item {
     id: root
 
@@ -23,9 +24,10 @@ Item {
     property OrivexInteractionController controller: defaultController
     // The picker-sheet delegate handed to the attachment menu.
     property var multiModalSheetDelegate: null
-    // The chat container's view model when present: receives inputTextEmpty,
-    // isFocused, wasTranscribingOnSubmit, recommendedUtterances, scrollToBottom.
-    property QtObject viewModel: null
+    // Whether the chat last had the field focused; when the chat opens again
+    // or the application returns, the field takes the focus back. The chat
+    // keeps it from fieldFocusReported.
+    property bool chatFocused: false
 
     property bool containerOpen: true
     property bool responseLoading: false
@@ -35,8 +37,6 @@ Item {
     property bool isTranscribing: false
     property string transcript: ""
     property bool isGlassEnabled: false
-    property var startTranscription: null
-    property var stopTranscription: null
     // Shows the attachment model's toasts: an object with
     // show(style, message), the style an Orivex.Theme ToastStyle (the theme's
     // ToastPresenter fits). A container with a toast type of its own maps the
@@ -44,12 +44,12 @@ Item {
     property var toastPresenter: null
     // The camera authorisation the attachment menu checks before "take photo":
     // "authorized", "denied", "restricted" or "notDetermined"; with
-    // "notDetermined" the menu asks requestCameraAccess(callback(granted)).
+    // "notDetermined" the menu emits cameraAccessRequested and waits for
+    // answerCameraAccess(granted).
     property string cameraAuthorization: "authorized"
-    property var requestCameraAccess: null
     // The application's state; on its return to active the field takes the
     // focus back when the chat's view model last had it focused.
-    property int applicationState: Qt.application.state
+    property int applicationState: Application.state
     // Whether a tapped preview opens its full-screen viewer here; off, the
     // bar only emits viewerRequested.
     property bool opensViewers: true
@@ -71,6 +71,28 @@ Item {
     signal toastRequested(string message, int style)
     // The camera alert's settings button: the host opens the app's settings.
     signal settingsRequested()
+    // The state the chat mirrors: the field took or lost the keyboard (not
+    // when only the window went to the background), the field became empty or
+    // not, a send begins (before userInput, telling whether dictation ran) and
+    // its suggestions are done with (after userInput), and the list is to
+    // scroll to the bottom (shortly after the field took the keyboard).
+    signal fieldFocusReported(bool focused)
+    signal textEmptyReported(bool empty)
+    signal submitStarted(bool wasTranscribing)
+    signal suggestionsDismissed()
+    signal scrollToBottomRequested()
+    // Dictation runs and is to stop (the strip's stop button, a send, the
+    // compose sheet's editor taking the focus, the container closing).
+    signal stopTranscriptionRequested()
+    // Dictation is to start: a handler sets request.accepted and calls
+    // request.finish(error, isAuthError) once the start is over.
+    signal transcriptionRequested(TranscriptionRequest request)
+    // The camera's authorisation is "notDetermined": the host asks the user
+    // and answers with answerCameraAccess(granted).
+    signal cameraAccessRequested()
+
+    // The answer to cameraAccessRequested; ignored when nothing was asked.
+    function answerCameraAccess(granted) { menu.answerCameraAccess(granted) }
 
     onViewerRequested: (kind) => {
         if (root.opensViewers && root.multiModalViewModel)
@@ -83,12 +105,12 @@ Item {
         // The field keeps (or takes back) the keyboard for the next message.
         field.forceActiveFocus()
         root.controller.reportSubmit(_private.isUsingMic, _private.sentText())
-        _private.write("wasTranscribingOnSubmit", root.isTranscribing)
+        root.submitStarted(root.isTranscribing)
         _private.stopDictationIfNeeded()
         root.userInput(_private.makeInputDictionary())
-        _private.write("recommendedUtterances", [])
+        root.suggestionsDismissed()
         field.text = ""
-        _private.write("inputTextEmpty", true)
+        root.textEmptyReported(true)
         if (root.multiModalOn)
             root.multiModalViewModel.clearAttachments()
         _private.isUsingMic = false
@@ -99,20 +121,20 @@ Item {
         if (_private.isVoiceInputInProgress)
             return
         if (root.isTranscribing) {
-            if (root.stopTranscription)
-                root.stopTranscription()
+            root.stopTranscriptionRequested()
             return
         }
         _private.isVoiceInputInProgress = true
-        const done = (error, isAuthError) => {
+        const request = transcriptionRequestComponent.createObject(root)
+        request.finished.connect((error, isAuthError) => {
             _private.isVoiceInputInProgress = false
-            if (error && isAuthError)
+            if (error !== "" && isAuthError)
                 _private.isUsingMic = false
-        }
-        if (root.startTranscription)
-            root.startTranscription(done)
-        else
-            done("no transcriber", false)
+            request.destroy()
+        })
+        root.transcriptionRequested(request)
+        if (!request.accepted)
+            request.finish("no transcriber", false)
         field.focus = false
         _private.isUsingMic = true
         root.controller.reportButton("voice", "Start Recording")
@@ -149,15 +171,9 @@ Item {
         readonly property bool showMenu: root.multiModalOn && !pdfAttached && !audioAttached && !root.enableVoice
         readonly property bool showMic: !root.shouldBlockMicrophone && field.text.length === 0 && !root.isTranscribing
 
-        function write(name, value) {
-            if (root.viewModel && name in root.viewModel)
-                root.viewModel[name] = value
-        }
-
         function stopDictationIfNeeded() {
             if (root.isTranscribing) {
-                if (root.stopTranscription)
-                    root.stopTranscription()
+                root.stopTranscriptionRequested()
                 isVoiceInputInProgress = false
             }
         }
@@ -175,17 +191,22 @@ Item {
         }
 
         function handleInputTextChange(text) {
-            write("inputTextEmpty", field.text.length === 0)
+            root.textEmptyReported(field.text.length === 0)
             root.controller.handleInputTextChange(text)
         }
     }
 
     OrivexInteractionController { id: defaultController }
 
+    Component {
+        id: transcriptionRequestComponent
+        TranscriptionRequest {}
+    }
+
     Timer {
         id: scrollTimer
         interval: 500
-        onTriggered: _private.write("scrollToBottom", true)
+        onTriggered: root.scrollToBottomRequested()
     }
 
     onTranscriptChanged: {
@@ -197,14 +218,14 @@ Item {
         if (!root.containerOpen) {
             _private.stopDictationIfNeeded()
             field.focus = false
-            _private.write("isFocused", false)
-        } else if (!root.isTranscribing && root.viewModel && root.viewModel.isFocused) {
+            root.fieldFocusReported(false)
+        } else if (!root.isTranscribing && root.chatFocused) {
             field.forceActiveFocus()
         }
     }
     onApplicationStateChanged: {
         if (root.applicationState === Qt.ApplicationActive && root.containerOpen && !root.isTranscribing
-                && root.viewModel && root.viewModel.isFocused)
+                && root.chatFocused)
             field.forceActiveFocus()
     }
     Component.onDestruction: _private.stopDictationIfNeeded()
@@ -257,7 +278,7 @@ Item {
                     delegate: root.multiModalSheetDelegate
                     isGlassEnabled: root.isGlassEnabled
                     cameraAuthorization: root.cameraAuthorization
-                    requestCameraAccess: root.requestCameraAccess
+                    onCameraAccessRequested: root.cameraAccessRequested()
                     onSettingsRequested: root.settingsRequested()
                 }
 
@@ -347,7 +368,7 @@ Item {
                                     // model keeps it for the return.
                                     if (!activeFocus && Window.window && !Window.active)
                                         return
-                                    _private.write("isFocused", activeFocus)
+                                    root.fieldFocusReported(activeFocus)
                                     if (activeFocus) {
                                         _private.stopDictationIfNeeded()
                                         scrollTimer.restart()
@@ -453,7 +474,7 @@ Item {
             width: column.width
             height: visible ? implicitHeight : 0
             controller: root.controller
-            stopAction: root.stopTranscription
+            onStopRequested: root.stopTranscriptionRequested()
         }
     }
 
@@ -483,7 +504,7 @@ Item {
                 isTranscribing: root.isTranscribing
                 sendEnabled: _private.canSend
                 controller: root.controller
-                stopTranscribingAction: root.stopTranscription
+                onStopTranscribingRequested: root.stopTranscriptionRequested()
                 onTextEdited: (text) => field.text = text
                 onContractRequested: {
                     _private.isExpandedSheetPresenting = false

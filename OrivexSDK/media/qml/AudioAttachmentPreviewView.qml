@@ -57,7 +57,8 @@ Item {
             height: 32
             source: "qrc:/Orivex/Media/Audio.svg"
             fillMode: Image.PreserveAspectFit
-            sourceSize: Qt.size(64, 64)
+            sourceSize.width: 64
+            sourceSize.height: 64
         }
         Column {
             anchors.verticalCenter: parent.verticalCenter

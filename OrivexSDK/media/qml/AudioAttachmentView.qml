@@ -29,7 +29,7 @@ Item {
                 model.fileName = root.fileName
             if (root.audioData !== undefined && root.audioData !== null)
                 model.audioData = root.audioData
-            else if (root.audioURL.toString() !== "")
+            else if (String(root.audioURL) !== "")
                 model.audioURL = root.audioURL
         }
     }
@@ -61,7 +61,8 @@ Item {
             height: 36
             source: "qrc:/Orivex/Media/Audio.svg"
             fillMode: Image.PreserveAspectFit
-            sourceSize: Qt.size(72, 72)
+            sourceSize.width: 72
+            sourceSize.height: 72
         }
 
         Column {

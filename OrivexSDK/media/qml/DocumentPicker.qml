@@ -16,7 +16,7 @@ Item {
     signal completed(var urls)
 
     function open() {
-        if (root.folder.toString() !== "")
+        if (String(root.folder) !== "")
             dialog.currentFolder = root.folder
         dialog.open()
     }

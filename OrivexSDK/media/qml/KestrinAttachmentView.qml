@@ -20,8 +20,9 @@ Item {
     Accessible.role: root.kind === AttachmentKind.Audio ? Accessible.Grouping : Accessible.Button
     Accessible.name: Theme.localized("QX_ACCESSIBILITY_ATTACHMENT")
     Accessible.description: root.kind === AttachmentKind.Audio ? "" : Theme.localized("QX_ACCESSIBILITY_TAP_OPEN_ATTACHMENT")
-    implicitWidth: content.item ? content.item.implicitWidth : 200
-    implicitHeight: content.item ? content.item.implicitHeight : 0
+    // With its size set by the anchors, the loader's implicit size is its item's.
+    implicitWidth: content.item ? content.implicitWidth : 200
+    implicitHeight: content.item ? content.implicitHeight : 0
 
     QtObject {
         id: _private

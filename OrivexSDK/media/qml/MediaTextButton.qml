@@ -8,13 +8,12 @@ AbstractButton {
 
     property color textColor: Theme.palette.accent1
 
-    implicitWidth: label.implicitWidth + 8
+    implicitWidth: root.implicitContentWidth + 8
     implicitHeight: 44
     Accessible.role: Accessible.Button
     Accessible.name: root.text
 
     contentItem: Text {
-        id: label
         text: root.text
         textFormat: Text.PlainText
         color: root.textColor

@@ -27,7 +27,7 @@ Rectangle {
             loader.fileName = root.fileName
         if (root.videoData !== undefined && root.videoData !== null)
             loader.videoData = root.videoData
-        else if (root.videoURL.toString() !== "")
+        else if (String(root.videoURL) !== "")
             loader.videoURL = root.videoURL
         loader.appear()
     }
@@ -50,7 +50,7 @@ Rectangle {
     Item {
         objectName: "orivex_video_player"
         anchors.fill: parent
-        visible: loader.loadingState === VideoLoadingState.Ready && loader.playerSource.toString() !== ""
+        visible: loader.loadingState === VideoLoadingState.Ready && String(loader.playerSource) !== ""
 
         MediaPlayer {
             id: player

@@ -62,15 +62,16 @@ Item {
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
 
         delegate: Item {
+            id: pageDelegate
             required property int index
-            readonly property size points: pages.pageSize(index)
+            readonly property size points: pages.pageSize(pageDelegate.index)
             width: view.contentWidth
             height: pageItem.height
             // Paper: a page draws only its ink, so it needs a white sheet
             // behind it whatever the palette (dark text on a dark view
             // would be unreadable).
             Rectangle {
-                objectName: "orivex_pdf_paper_" + index
+                objectName: "orivex_pdf_paper_" + pageDelegate.index
                 x: pageItem.x
                 width: pageItem.width
                 height: pageItem.height
@@ -78,11 +79,12 @@ Item {
             }
             PdfPageItem {
                 id: pageItem
-                objectName: "orivex_pdf_page_" + index
+                objectName: "orivex_pdf_page_" + pageDelegate.index
                 document: pages
-                page: index
+                page: pageDelegate.index
                 width: view.width * view.renderScale
-                height: points.width > 0 ? width * points.height / points.width : 0
+                height: pageDelegate.points.width > 0
+                        ? width * pageDelegate.points.height / pageDelegate.points.width : 0
                 x: Math.max(0, (view.width - width) / 2)
             }
         }

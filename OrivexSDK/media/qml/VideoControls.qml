@@ -13,6 +13,11 @@ Rectangle {
     height: 56
     color: Qt.rgba(0, 0, 0, 0.45)
 
+    VideoPlaybackProgress {
+        id: progress
+        player: root.player
+    }
+
     AbstractButton {
         id: toggle
         objectName: "orivex_video_play_pause"
@@ -40,10 +45,10 @@ Rectangle {
         anchors.rightMargin: 16
         anchors.verticalCenter: parent.verticalCenter
         from: 0
-        to: Math.max(1, root.player.duration)
-        value: root.player.position
+        to: Math.max(1, progress.duration)
+        value: progress.position
         enabled: root.player.seekable
-        onMoved: root.player.position = value
+        onMoved: progress.seek(value)
         Accessible.name: Theme.localized("QX_ACCESSIBILITY_VIDEO_POSITION")
     }
 }

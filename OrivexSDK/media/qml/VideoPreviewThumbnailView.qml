@@ -16,7 +16,7 @@ Item {
     property string fileName: ""
     property size thumbnailSize: Qt.size(265, 180)
     property bool removable: false
-    readonly property bool hasFrame: thumbnail.source.toString() !== ""
+    readonly property bool hasFrame: String(thumbnail.source) !== ""
 
     signal removeRequested()
 
@@ -42,7 +42,7 @@ Item {
         objectName: "orivex_video_thumbnail_frame"
         anchors.fill: parent
         radius: 8
-        image: thumbnail.image
+        frame: thumbnail.frame
         visible: root.hasFrame
     }
     Rectangle {

@@ -106,6 +106,26 @@ AbstractButton {
         }
     }
 
+    // One sound bar, the index-th of barConfigurations.
+    component SoundBar: Item {
+        id: bar
+        required property int index
+        width: 2
+        height: root.barConfigurations[bar.index].height
+        anchors.verticalCenter: parent ? parent.verticalCenter : undefined
+        Rectangle {
+            width: 2
+            height: parent.height
+            radius: 1
+            color: root.barConfigurations[bar.index].color
+            transform: Scale {
+                origin.y: root.barConfigurations[bar.index].height
+                yScale: bar.index < _private.barScales.length ? _private.barScales[bar.index] : 1.0
+                Behavior on yScale { NumberAnimation { duration: 250; easing.type: Easing.InOutQuad } }
+            }
+        }
+    }
+
     contentItem: Item {
         scale: root.pressed ? 0.95 : 1.0
         opacity: root.pressed ? 0.7 : 1.0
@@ -128,23 +148,7 @@ AbstractButton {
             Repeater {
                 objectName: "orivexVoiceButtonBars"
                 model: Math.min(root.barConfigurations.length, 3)
-                Item {
-                    required property int index
-                    width: 2
-                    height: root.barConfigurations[index].height
-                    anchors.verticalCenter: parent ? parent.verticalCenter : undefined
-                    Rectangle {
-                        width: 2
-                        height: parent.height
-                        radius: 1
-                        color: root.barConfigurations[index].color
-                        transform: Scale {
-                            origin.y: root.barConfigurations[index].height
-                            yScale: index < _private.barScales.length ? _private.barScales[index] : 1.0
-                            Behavior on yScale { NumberAnimation { duration: 250; easing.type: Easing.InOutQuad } }
-                        }
-                    }
-                }
+                SoundBar {}
             }
         }
     }

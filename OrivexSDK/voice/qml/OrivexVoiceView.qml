@@ -54,11 +54,11 @@ Rectangle {
         function onConnectionStateChanged() { _private.stateChanged() }
     }
     Connections {
-        target: Qt.application
+        target: Application
         function onStateChanged() {
-            if (Qt.application.state === Qt.ApplicationActive)
+            if (Application.state === Qt.ApplicationActive)
                 root.viewModel.resumeIfNeeded()
-            else if (Qt.application.state === Qt.ApplicationSuspended || Qt.application.state === Qt.ApplicationHidden)
+            else if (Application.state === Qt.ApplicationSuspended || Application.state === Qt.ApplicationHidden)
                 root.viewModel.requestEndVoiceSession()
         }
     }

@@ -41,14 +41,14 @@ Item {
             audioReactiveScale = root.audioLevel ? root.audioLevel.scaleForLevel(root.audioLevel.audioLevel) : 1.0
         }
 
+        // A pose is [scale x, scale y, offset x, offset y, rotation in
+        // degrees, opacity].
         // Pose of blob j of layer i, of size s, at phase p (degrees).
         function blobPose(i, j, s, p) {
             const th = (p + 45 * j + 30 * i) * deg
-            return {
-                sx: 1 + 0.3 * Math.sin(0.6 * th), sy: 1 + 0.4 * Math.cos(0.8 * th),
-                x: 0.15 * s * Math.cos(j * Math.PI / 2 + 0.2 * th), y: 0.15 * s * Math.sin(j * Math.PI / 2 + 0.3 * th),
-                r: 90 * j + 0.1 * p, o: 1
-            }
+            return [1 + 0.3 * Math.sin(0.6 * th), 1 + 0.4 * Math.cos(0.8 * th),
+                    0.15 * s * Math.cos(j * Math.PI / 2 + 0.2 * th), 0.15 * s * Math.sin(j * Math.PI / 2 + 0.3 * th),
+                    90 * j + 0.1 * p, 1]
         }
         // Pose of wisp k of a layer of size s at phase p.
         function wispPose(k, s, p) {
@@ -76,11 +76,10 @@ Item {
                         + s2 + 0.15 * Math.cos(2.3 * k + 7.3 * a))
             const r = 0.6 * (15 * Math.cos(1.4 * a + 1.3 * k) + 25 * Math.sin(0.2 * G + 0.7 * a)) + 12 * Math.sin(0.85 * a)
                     + 10 * s2 + 22 * s1 + 0.18 * p * v + 45 * k + u + 18 * Math.sin(0.6 * a + 0.3 * G) + 9 * Math.cos(0.9 * k + 1.2 * a)
-            return { sx: sx, sy: sy, x: x, y: y, r: r, o: 0.82 + 0.12 * Math.sin(2.7 * a + 0.3 * G) }
+            return [sx, sy, x, y, r, 0.82 + 0.12 * Math.sin(2.7 * a + 0.3 * G)]
         }
         function mix(p0, p1, t) {
-            return { sx: p0.sx + (p1.sx - p0.sx) * t, sy: p0.sy + (p1.sy - p0.sy) * t, x: p0.x + (p1.x - p0.x) * t,
-                     y: p0.y + (p1.y - p0.y) * t, r: p0.r + (p1.r - p0.r) * t, o: p0.o + (p1.o - p0.o) * t }
+            return p0.map((v, n) => v + (p1[n] - v) * t)
         }
     }
 
@@ -143,10 +142,12 @@ Item {
                 Repeater {
                     model: 4
                     AuraBlob {
+                        id: blob
                         required property int index
-                        readonly property var pose: _private.mix(_private.blobPose(auraLayer.index, index, auraLayer.size, 0),
-                                                                 _private.blobPose(auraLayer.index, index, auraLayer.size, 360),
-                                                                 _private.phase / 360)
+                        // A pose, as _private makes them.
+                        readonly property list<real> pose: _private.mix(_private.blobPose(auraLayer.index, blob.index, auraLayer.size, 0),
+                                                                        _private.blobPose(auraLayer.index, blob.index, auraLayer.size, 360),
+                                                                        _private.phase / 360)
                         frameWidth: 0.7 * auraLayer.size
                         frameHeight: 0.9 * auraLayer.size
                         blur: auraLayer.blur
@@ -155,34 +156,36 @@ Item {
                         // Scale, then offset, then rotation about the frame's centre: the
                         // rotation also turns the offset.
                         transform: [
-                            Scale { origin.x: width / 2; origin.y: height / 2; xScale: pose.sx; yScale: pose.sy },
-                            Translate { x: pose.x; y: pose.y },
-                            Rotation { origin.x: width / 2; origin.y: height / 2; angle: pose.r }
+                            Scale { origin.x: blob.width / 2; origin.y: blob.height / 2; xScale: blob.pose[0]; yScale: blob.pose[1] },
+                            Translate { x: blob.pose[2]; y: blob.pose[3] },
+                            Rotation { origin.x: blob.width / 2; origin.y: blob.height / 2; angle: blob.pose[4] }
                         ]
-                        color: root.auraColors[index % root.auraColors.length]
+                        color: root.auraColors[blob.index % root.auraColors.length]
                     }
                 }
                 Repeater {
                     model: 8
                     AuraBlob {
+                        id: wisp
                         required property int index
-                        readonly property var pose: _private.mix(_private.wispPose(index, auraLayer.size, 0),
-                                                                 _private.wispPose(index, auraLayer.size, 360),
-                                                                 _private.phase / 360)
+                        // A pose, as _private makes them.
+                        readonly property list<real> pose: _private.mix(_private.wispPose(wisp.index, auraLayer.size, 0),
+                                                                        _private.wispPose(wisp.index, auraLayer.size, 360),
+                                                                        _private.phase / 360)
                         frameWidth: 0.1 * auraLayer.size
                         frameHeight: 1.2 * auraLayer.size
                         blur: auraLayer.blur
                         x: (auraLayer.width - width) / 2
                         y: (auraLayer.height - height) / 2
-                        opacity: pose.o
+                        opacity: wisp.pose[5]
                         // Scale, then offset, then rotation about the frame's centre: the
                         // rotation also turns the offset.
                         transform: [
-                            Scale { origin.x: width / 2; origin.y: height / 2; xScale: pose.sx; yScale: pose.sy },
-                            Translate { x: pose.x; y: pose.y },
-                            Rotation { origin.x: width / 2; origin.y: height / 2; angle: pose.r }
+                            Scale { origin.x: wisp.width / 2; origin.y: wisp.height / 2; xScale: wisp.pose[0]; yScale: wisp.pose[1] },
+                            Translate { x: wisp.pose[2]; y: wisp.pose[3] },
+                            Rotation { origin.x: wisp.width / 2; origin.y: wisp.height / 2; angle: wisp.pose[4] }
                         ]
-                        color: root.auraColors[index % root.auraColors.length]
+                        color: root.auraColors[wisp.index % root.auraColors.length]
                     }
                 }
             }
@@ -233,9 +236,10 @@ Item {
                 width: 0.44 * parent.width
                 height: width
                 fillMode: Image.PreserveAspectFit
-                source: root.image.toString() !== "" ? root.image
+                source: String(root.image) !== "" ? root.image
                       : root.imageName !== "" ? "qrc:/orivex/images/" + root.imageName + ".png" : ""
-                sourceSize: Qt.size(256, 256)
+                sourceSize.width: 256
+                sourceSize.height: 256
             }
         }
     }

@@ -1,8 +1,8 @@
 #include "preview/OrivexChatPreview.h"
 
 #include "agentservice/EventCoding.h"
-#include "agentservice/InProcessOrivexService.h"
 #include "agentservice/OrivexAuthCredentials.h"
+#include "agentservice/inprocess/InProcessOrivexService.h"
 #include "client/OrivexClient.h"
 #include "typemapping/TypeMapping.h"
 

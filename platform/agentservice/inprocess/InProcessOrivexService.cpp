@@ -1,4 +1,4 @@
-#include "agentservice/InProcessOrivexService.h"
+#include "agentservice/inprocess/InProcessOrivexService.h"
 
 #include "agentservice/EventCoding.h"
 

@@ -1,4 +1,4 @@
-#include "agentservice/RecordedEvents.h"
+#include "agentservice/inprocess/RecordedEvents.h"
 
 #include <QDir>
 

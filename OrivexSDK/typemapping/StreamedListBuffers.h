@@ -1,0 +1,215 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+#include <algorithm>
+#include <utility>
+
+// The buffers behind StreamedLists, for the type mapper's own caches.
+namespace Orivex::StreamedLists::Buffers {
+
+// Lists kept per cache; keys come from the value's property names, so the
+// number is bounded by dropping them all when it is reached.
+inline constexpr qsizetype kMaxLists = 64;
+
+// What an update of an AlternatingList changed in the buffer it brought up
+// to date: the elements at `changed` (below the smaller of the two sizes) were
+// not kept, every other element below it was. `version` names the answer
+// (unique per thread), `previous` the answer the buffer held before (0: none).
+struct Changes {
+    quint64 version = 0;
+    quint64 previous = 0;
+    qsizetype sizeBefore = 0;
+    QList<qsizetype> changed;
+};
+
+inline quint64 nextVersion() {
+    thread_local quint64 counter = 0;
+    return ++counter;
+}
+
+// One list's results in two buffers used in turn (see StreamedLists.h).
+template <typename Source, typename Result, typename Stamp> class AlternatingList {
+public:
+    // Answers the results of `count` elements. `same(source, i)`: whether a
+    // kept source is element i's; `source(i)` and `make(i)`: element i's
+    // source and a new result for it; `refresh(source, result, i)`: brings a
+    // kept result made under another stamp up to date (the source may keep
+    // what helps it do that).
+    //
+    // `input`: the changes that made the elements from the answer `input->previous`;
+    // when the buffer to bring up to date was made from exactly that answer,
+    // only the changed elements are looked at. The buffer is then marked as
+    // made from `input->version`.
+    template <typename Same, typename MakeSource, typename Make, typename Refresh>
+    const QList<Result>& update(qsizetype count, const Stamp& stamp, Same same, MakeSource source, Make make,
+                                Refresh refresh, const Changes* input = nullptr) {
+        Buffer& current = m_buffers[m_next];
+        const Buffer& other = m_buffers[1 - m_next];
+        m_next = 1 - m_next;
+        const bool currentStale = !current.valid || current.stamp != stamp;
+        const bool otherStale = !other.valid || other.stamp != stamp;
+        const bool hinted = input && input->previous != 0 && current.valid &&
+                            current.input == input->previous && current.sources.size() == input->sizeBefore;
+        Changes changes{nextVersion(), current.changes.version, current.sources.size(), {}};
+        if (current.sources.size() > count) {
+            current.sources.resize(count);
+            current.results.resize(count);
+        }
+        const qsizetype held = current.sources.size();
+        const auto replace = [&](qsizetype i) {
+            Source kept;
+            Result result;
+            if (i < other.sources.size() && same(other.sources.at(i), i)) {
+                kept = other.sources.at(i);
+                result = other.results.at(i);
+                if (otherStale)
+                    refresh(kept, result, i);
+            } else {
+                kept = source(i);
+                result = make(i);
+            }
+            if (i < held) {
+                changes.changed.append(i);
+                current.sources[i] = std::move(kept);
+                current.results[i] = std::move(result);
+            } else {
+                current.sources.append(std::move(kept));
+                current.results.append(std::move(result));
+            }
+        };
+        if (hinted) {
+            if (currentStale) {
+                for (qsizetype i = 0; i < held; ++i)
+                    refresh(current.sources[i], current.results[i], i);
+            }
+            for (const qsizetype i : input->changed) {
+                if (i < held)
+                    replace(i);
+            }
+            for (qsizetype i = held; i < count; ++i)
+                replace(i);
+        } else {
+            for (qsizetype i = 0; i < count; ++i) {
+                if (i < held && same(std::as_const(current.sources).at(i), i)) {
+                    if (currentStale)
+                        refresh(current.sources[i], current.results[i], i);
+                    continue;
+                }
+                replace(i);
+            }
+        }
+        current.stamp = stamp;
+        current.valid = true;
+        current.input = input ? input->version : 0;
+        current.changes = std::move(changes);
+        return current.results;
+    }
+
+    // The results the latest update answered, and what it changed.
+    const QList<Result>& latest() const { return m_buffers[1 - m_next].results; }
+    const Changes& latestChanges() const { return m_buffers[1 - m_next].changes; }
+
+private:
+    struct Buffer {
+        QList<Source> sources;
+        QList<Result> results;
+        Stamp stamp{};
+        bool valid = false;
+        // The answer the elements came from (0: unknown), and this buffer's
+        // own changes.
+        quint64 input = 0;
+        Changes changes;
+    };
+    Buffer m_buffers[2];
+    int m_next = 0;
+};
+
+template <typename Value> Value& entryFor(QHash<QString, Value>& table, const QString& key) {
+    auto found = table.find(key);
+    if (found == table.end()) {
+        if (table.size() >= kMaxLists)
+            table.clear();
+        found = table.insert(key, Value{});
+    }
+    return *found;
+}
+
+// A list's results concatenated, each element giving a run of them (none,
+// one or several), in two buffers used in turn like AlternatingList. The
+// longest prefix of elements that are the same as the buffer's keeps its runs;
+// each element after it takes its run from the other buffer when the same
+// there at its position, else makes it. A make that throws leaves the buffer
+// holding the elements before it, and the exception goes to the caller.
+// Results depend on the elements and on `stamp` only: a buffer made under
+// another stamp is not used.
+template <typename Source, typename Result, typename Stamp> class AlternatingRuns {
+public:
+    template <typename Same, typename MakeSource, typename Make>
+    const QList<Result>& update(qsizetype count, const Stamp& stamp, Same same, MakeSource source,
+                                Make make) {
+        Buffer& current = m_buffers[m_next];
+        const Buffer& other = m_buffers[1 - m_next];
+        m_next = 1 - m_next;
+        if (!current.valid || !(current.stamp == stamp)) {
+            current = Buffer{};
+            current.stamp = stamp;
+            current.valid = true;
+        }
+        const bool otherUsable = other.valid && other.stamp == stamp;
+        const qsizetype limit = std::min(current.sources.size(), count);
+        qsizetype kept = 0;
+        while (kept < limit && same(std::as_const(current.sources).at(kept), kept))
+            ++kept;
+        if (kept < current.sources.size()) {
+            current.sources.resize(kept);
+            current.ends.resize(kept);
+            current.results.resize(kept ? current.ends.at(kept - 1) : 0);
+        }
+        for (qsizetype i = kept; i < count; ++i) {
+            if (otherUsable && i < other.sources.size() && same(other.sources.at(i), i)) {
+                for (qsizetype k = i ? other.ends.at(i - 1) : 0; k < other.ends.at(i); ++k)
+                    current.results.append(other.results.at(k));
+                current.sources.append(other.sources.at(i));
+            } else {
+                const QList<Result> run = make(i);
+                current.sources.append(source(i));
+                current.results.append(run);
+            }
+            current.ends.append(current.results.size());
+        }
+        return current.results;
+    }
+
+private:
+    struct Buffer {
+        QList<Source> sources;
+        // Past-the-end index into `results` of each element's run.
+        QList<qsizetype> ends;
+        QList<Result> results;
+        Stamp stamp{};
+        bool valid = false;
+    };
+    Buffer m_buffers[2];
+    int m_next = 0;
+};
+
+// Whether `a` and `b` are the same element of a converted value: the same
+// shared container or an equal plain value of the same type.
+inline bool sameElement(const QVariant& a, const QVariant& b) {
+    if (a.metaType() != b.metaType())
+        return false;
+    if (a.metaType() == QMetaType::fromType<QVariantMap>())
+        return static_cast<const QVariantMap*>(a.constData())
+            ->isSharedWith(*static_cast<const QVariantMap*>(b.constData()));
+    if (a.metaType() == QMetaType::fromType<QVariantList>())
+        return static_cast<const QVariantList*>(a.constData())
+            ->isSharedWith(*static_cast<const QVariantList*>(b.constData()));
+    return a == b;
+}
+
+} // namespace Orivex::StreamedLists::Buffers

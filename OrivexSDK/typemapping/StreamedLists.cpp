@@ -1,0 +1,234 @@
+#include "typemapping/StreamedLists.h"
+#include "typemapping/StreamedListBuffers.h"
+
+#include "agentservice/JSEncodableValue.h"
+#include "typemapping/TypedValues.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QUuid>
+#include <QtCore/private/qjson_p.h>
+#include <utility>
+
+namespace Orivex::StreamedLists {
+
+namespace {
+
+using namespace Buffers;
+
+// A JSON element as kept: its container when it is a non-empty one (the
+// identity compared), and the element itself, which keeps that container
+// alive and serves plain values for comparison.
+struct JsonSource {
+    const void* container = nullptr;
+    QJsonValue pin;
+};
+
+const void* elementContainer(const QCborContainerPrivate* array, qsizetype index) {
+    const QtCbor::Element& element = array->elements.at(index);
+    if (!(element.flags & QtCbor::Element::IsContainer))
+        return nullptr;
+    return element.container;
+}
+
+class Converter {
+public:
+    QVariant convert(const QJsonValue& json, const QString& slot, int depth) {
+        if (depth > TypedValues::kMaxDepth)
+            return OrivexService::JSEncodableValue(json).value();
+        if (json.isArray())
+            return convertArray(json.toArray(), slot);
+        if (!json.isObject())
+            return OrivexService::JSEncodableValue(json).value();
+        const QJsonObject object = json.toObject();
+        QVariantMap map;
+        for (auto it = object.constBegin(); it != object.constEnd(); ++it)
+            map.insert(it.key(), convert(it.value(), slot + QLatin1Char('/') + it.key(), depth + 1));
+        return map;
+    }
+
+    void clear() { m_lists.clear(); }
+
+    // What the latest conversion of a list changed, when `list` is that
+    // conversion's answer (shared with it, so not changed since); null
+    // otherwise.
+    const Changes* changesOf(const QVariantList& list) const {
+        if (list.isEmpty())
+            return nullptr;
+        for (const Slot& slot : m_lists) {
+            if (slot.list.latest().isSharedWith(list))
+                return &slot.list.latestChanges();
+        }
+        return nullptr;
+    }
+
+private:
+    QVariant convertArray(const QJsonArray& array, const QString& slot) {
+        const qsizetype count = array.size();
+        if (count == 0)
+            return QVariantList();
+        const QCborContainerPrivate* const elements = QJsonPrivate::Value::container(*array.constBegin());
+        const auto same = [&](const JsonSource& kept, qsizetype i) {
+            const void* container = elementContainer(elements, i);
+            if (container || kept.container)
+                return container == kept.container;
+            return kept.pin == array.at(i);
+        };
+        const auto source = [&](qsizetype i) {
+            return JsonSource{elementContainer(elements, i), array.at(i)};
+        };
+        const auto make = [&](qsizetype i) { return OrivexService::JSEncodableValue(array.at(i)).value(); };
+        const auto refresh = [](JsonSource&, QVariant&, qsizetype) {};
+        Slot& entry = entryFor(m_lists, slot);
+        // The very array converted last (a value converted twice in one
+        // mapping): its container is held, so it cannot have changed.
+        if (!entry.lastArray.isEmpty() && entry.lastArray.size() == count &&
+            QJsonPrivate::Value::container(*entry.lastArray.constBegin()) == elements)
+            return entry.list.latest();
+        const QVariantList& converted = entry.list.update(count, 0, same, source, make, refresh);
+        entry.lastArray = array;
+        return converted;
+    }
+
+    struct Slot {
+        AlternatingList<JsonSource, QVariant, int> list;
+        // Held until the next conversion under the slot only: holding an
+        // answer longer would make the reader copy it.
+        QJsonArray lastArray;
+    };
+    QHash<QString, Slot> m_lists;
+};
+
+// A list element as the element components keep it, with where its
+// component's "listCount" lies while that component's properties are not
+// shared (null until known).
+struct ElementSource {
+    QVariant element;
+    QVariant* count = nullptr;
+};
+
+struct Caches {
+    Converter converter;
+    QHash<QString, AlternatingList<ElementSource, OrivexComponent, qint64>> elements;
+    QHash<QString, AlternatingList<QVariant, OrivexComponent, QString>> items;
+};
+
+Caches& caches() {
+    // Mapping runs on the UI thread; one set per thread.
+    thread_local Caches perThread;
+    return perThread;
+}
+
+} // namespace
+
+QVariant plainValue(const QJsonValue& json, const QString& slot) {
+    return caches().converter.convert(json, slot, 0);
+}
+
+QList<OrivexComponent> elementComponents(const QString& slot, const QString& definition,
+                                         const QVariantList& list) {
+    const QString listCountKey = QStringLiteral("listCount");
+    const auto count = static_cast<qint64>(list.size());
+    const auto same = [&list](const ElementSource& kept, qsizetype i) {
+        return sameElement(kept.element, list.at(i));
+    };
+    const auto source = [&list](qsizetype i) { return ElementSource{list.at(i), nullptr}; };
+    const auto make = [&](qsizetype i) {
+        const QVariant& element = list.at(i);
+        QVariantMap properties =
+            TypedValues::isMap(element) ? element.toMap() : QVariantMap{{QStringLiteral("value"), element}};
+        properties.insert(listCountKey, count);
+        properties.insert(QStringLiteral("firstInList"), i == 0);
+        return OrivexComponent{QUuid::createUuid(), definition, std::move(properties), {}};
+    };
+    // Every kept component takes the new count when the count changes: that
+    // is a write through the remembered place while the properties are this
+    // component's alone (nothing else can have moved them), else an insert,
+    // which copies shared properties first.
+    const auto refresh = [&](ElementSource& kept, OrivexComponent& component, qsizetype) {
+        if (kept.count && component.properties.isDetached()) {
+            *kept.count = count;
+            return;
+        }
+        component.properties.insert(listCountKey, count);
+        kept.count = &*component.properties.find(listCountKey);
+    };
+    return entryFor(caches().elements, definition + QChar(0x1f) + slot)
+        .update(list.size(), count, same, source, make, refresh, caches().converter.changesOf(list));
+}
+
+QList<OrivexComponent>
+itemComponents(const QString& slot, const QString& stamp, const QVariantList& items,
+               const std::function<OrivexComponent(qsizetype, const QVariant&)>& makeItem) {
+    const auto same = [&items](const QVariant& kept, qsizetype i) { return sameElement(kept, items.at(i)); };
+    const auto source = [&items](qsizetype i) { return items.at(i); };
+    const auto make = [&](qsizetype i) { return makeItem(i, items.at(i)); };
+    const auto refresh = [&](QVariant&, OrivexComponent& component, qsizetype i) { component = make(i); };
+    return entryFor(caches().items, slot)
+        .update(items.size(), stamp, same, source, make, refresh, caches().converter.changesOf(items));
+}
+
+bool isListOfMaps(const QVariantList& list) {
+    // The first element that is not a map (-1: none) of the answers checked
+    // last, by the conversion's version.
+    struct Checked {
+        quint64 version = 0;
+        qsizetype firstNonMap = -1;
+    };
+    constexpr int kChecked = 4;
+    thread_local Checked checked[kChecked];
+    thread_local int nextChecked = 0;
+
+    const Changes* const changes = caches().converter.changesOf(list);
+    const Checked* before = nullptr;
+    if (changes && changes->previous != 0) {
+        for (const Checked& entry : checked) {
+            if (entry.version == changes->previous)
+                before = &entry;
+        }
+    }
+    qsizetype firstNonMap = -1;
+    const auto note = [&firstNonMap](qsizetype i) {
+        if (firstNonMap < 0 || i < firstNonMap)
+            firstNonMap = i;
+    };
+    const bool keptNonMap = before && before->firstNonMap >= 0 && before->firstNonMap < list.size() &&
+                            !changes->changed.contains(before->firstNonMap);
+    if (before && (before->firstNonMap < 0 || keptNonMap)) {
+        // Only the changed and the added elements can differ from before.
+        if (keptNonMap)
+            note(before->firstNonMap);
+        for (const qsizetype i : changes->changed) {
+            if (i < list.size() && !TypedValues::isMap(list.at(i)))
+                note(i);
+        }
+        for (qsizetype i = changes->sizeBefore; i < list.size(); ++i) {
+            if (!TypedValues::isMap(list.at(i))) {
+                note(i);
+                break;
+            }
+        }
+    } else {
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            if (!TypedValues::isMap(list.at(i))) {
+                note(i);
+                break;
+            }
+        }
+    }
+    if (changes) {
+        checked[nextChecked] = Checked{changes->version, firstNonMap};
+        nextChecked = (nextChecked + 1) % kChecked;
+    }
+    return firstNonMap < 0;
+}
+
+void clear() {
+    Caches& all = caches();
+    all.converter.clear();
+    all.elements.clear();
+    all.items.clear();
+}
+
+} // namespace Orivex::StreamedLists
