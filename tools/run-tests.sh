@@ -29,9 +29,10 @@ if [ "$SANITIZE" = "0" ]; then
         -DORIVEX_WERROR=ON -DORIVEX_SANITIZE=OFF >/dev/null
 else
     BUILD="${BUILD_DIR:-build/ci-asan}"
-    # Line tables only: sanitizer reports name file and line at a fraction
-    # of the build time of full debug information.
-    cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" \
+    # No debug information: sanitizer reports still name the functions
+    # (from the symbol tables), and the build stays a few gigabytes instead
+    # of twenty. Build by hand with -g1 to get file and line.
+    cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g0" \
         -DORIVEX_WERROR=ON -DORIVEX_SANITIZE=ON -DORIVEX_BUILD_BENCH=ON -DORIVEX_BUILD_DEMO=ON >/dev/null
 fi
 cmake --build "$BUILD" --parallel "$JOBS"
