@@ -60,7 +60,7 @@ void collectRows(QQuickItem* item, QList<QQuickItem*>& rows) {
 }
 
 struct Screen {
-    std::shared_ptr<OrivexConversation> conversation;
+    QSharedPointer<OrivexConversation> conversation;
     QPointer<ConversationUIContainerViewModel> viewModel;
     std::unique_ptr<QQuickView> view;
     QList<QPointer<QQuickItem>> rowsBefore;

@@ -351,7 +351,7 @@ void Pipeline(benchmark::State& state) {
 
     OrivexConversation::Creation creation;
     creation.agentName = QStringLiteral("Bench");
-    const std::shared_ptr<OrivexConversation> conversation = OrivexConversation::create(std::move(creation));
+    const QSharedPointer<OrivexConversation> conversation = OrivexConversation::create(std::move(creation));
     MessageRowEnvironment environment;
     environment.session = conversation;
     MessageListModel rows(conversation, environment);

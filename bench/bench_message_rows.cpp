@@ -34,7 +34,7 @@ OrivexMessage message(const QString& id, const QString& text, bool user, qint64 
 }
 
 struct Conversation {
-    std::shared_ptr<OrivexConversation> conversation;
+    QSharedPointer<OrivexConversation> conversation;
     std::unique_ptr<MessageListModel> model;
     qint64 otherRowsAnnounced = 0;
     qint64 dataChangedSignals = 0;

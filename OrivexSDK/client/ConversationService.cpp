@@ -2,6 +2,7 @@
 
 #include "core/OrivexMessageStore.h"
 #include "core/QmlOwnership.h"
+#include "core/SharedQObject.h"
 #include "core/SimulatedOrivexService.h"
 #include "data/FollowUpActionsAPI.h"
 #include "data/RecommendedUtterancesAPI.h"
@@ -37,13 +38,13 @@ struct ConversationService::AgentFetch {
     QFuture<QList<AgentInfo>> future = promise.future();
 };
 
-std::shared_ptr<ConversationService> ConversationService::create(
+QSharedPointer<ConversationService> ConversationService::create(
     OrivexService::CredentialProviderPtr credentialProvider, OrivexConfiguration configuration,
     OrivexService::OrivexServiceProvidingPtr serviceProvider,
     std::shared_ptr<OrivexService::OrivexVoiceDelegate> voiceDelegate, TypeMapperFactory typeMapperFactory) {
-    return std::shared_ptr<ConversationService>(new ConversationService(
-        std::move(credentialProvider), std::move(configuration), std::move(serviceProvider),
-        std::move(voiceDelegate), std::move(typeMapperFactory)));
+    return shareQObject(new ConversationService(std::move(credentialProvider), std::move(configuration),
+                                                std::move(serviceProvider), std::move(voiceDelegate),
+                                                std::move(typeMapperFactory)));
 }
 
 ConversationService::ConversationService(OrivexService::CredentialProviderPtr credentialProvider,
@@ -116,14 +117,14 @@ QCoro::Task<QList<AgentInfo>> ConversationService::fetchAvailableAgents(std::opt
         fetch = m_fetch;
     }
     if (start)
-        runAgentFetch(shared_from_this(), fetch, std::move(appName));
+        runAgentFetch(sharedFromThis(), fetch, std::move(appName));
     // A copy of the shared future: a caller that stops waiting leaves the
     // fetch and the other callers alone.
     QFuture<QList<AgentInfo>> future = fetch->future;
     co_return co_await future;
 }
 
-QCoro::Task<> ConversationService::runAgentFetch(std::shared_ptr<ConversationService> self,
+QCoro::Task<> ConversationService::runAgentFetch(QSharedPointer<ConversationService> self,
                                                  std::shared_ptr<AgentFetch> fetch,
                                                  std::optional<QString> appName) {
     const double startTime = instrumentationNow();
@@ -316,7 +317,7 @@ ConversationService::buildManager(const QString& agentId, const std::optional<QS
 
 QCoro::Task<QList<OrivexService::RecentConversation>>
 ConversationService::recentConversations(quint32 limit, QString esDeveloperName) {
-    const std::shared_ptr<ConversationService> self = shared_from_this();
+    const QSharedPointer<ConversationService> self = sharedFromThis();
     const OrivexService::OrivexServicingPtr service =
         m_provider->serviceAgentFor(serviceAgentConfig(esDeveloperName));
     if (!service)

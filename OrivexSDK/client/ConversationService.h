@@ -12,6 +12,7 @@
 #include <QMetaObject>
 #include <QMutex>
 #include <QObject>
+#include <QSharedPointer>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -51,11 +52,13 @@ private:
 // attached it last: a newer conversation with an agent takes the manager's
 // callbacks over from the older one.
 //
-// Lives on the client's event-loop thread and is held by std::shared_ptr.
+// Lives on the client's event-loop thread and is held by QSharedPointer made
+// by create() (the client, every conversation and its running operations
+// share it; the last one hands it to deleteLater()).
 // The agent cache and the manager table are guarded by locks, so agentInfos()
 // and the get-or-build operations may be called from any thread; the fetch
 // and the announcements run on the registry's thread.
-class ConversationService : public QObject, public std::enable_shared_from_this<ConversationService> {
+class ConversationService : public QObject, public QEnableSharedFromThis<ConversationService> {
     Q_OBJECT
 
 public:
@@ -71,7 +74,7 @@ public:
     // handler and `voiceDelegate`. That provider cannot reach an agent from
     // this build: its agent fetch and session starts fail with a clear
     // OrivexError, so a conversation ends in the error state.
-    static std::shared_ptr<ConversationService>
+    static QSharedPointer<ConversationService>
     create(OrivexService::CredentialProviderPtr credentialProvider, OrivexConfiguration configuration,
            OrivexService::OrivexServiceProvidingPtr serviceProvider = nullptr,
            std::shared_ptr<OrivexService::OrivexVoiceDelegate> voiceDelegate = nullptr,
@@ -170,7 +173,7 @@ private:
                         TypeMapperFactory typeMapperFactory);
 
     struct AgentFetch;
-    static QCoro::Task<> runAgentFetch(std::shared_ptr<ConversationService> self,
+    static QCoro::Task<> runAgentFetch(QSharedPointer<ConversationService> self,
                                        std::shared_ptr<AgentFetch> fetch, std::optional<QString> appName);
     void reportFetchAgents(std::exception_ptr error, double startTime) const;
     std::shared_ptr<ConversationManaging> buildManager(const QString& agentId,
@@ -197,6 +200,6 @@ private:
     std::shared_ptr<AgentFetch> m_fetch;
 };
 
-using ConversationServicePtr = std::shared_ptr<ConversationService>;
+using ConversationServicePtr = QSharedPointer<ConversationService>;
 
 } // namespace Orivex

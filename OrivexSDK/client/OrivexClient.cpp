@@ -20,14 +20,15 @@ OrivexClient::OrivexClient(OrivexService::CredentialProviderPtr credentialProvid
                            Options options, QObject* parent)
     : QObject(parent)
     , m_configuration(mode.resolve(credentialProvider, themeManager))
-    , m_voiceDelegate(std::make_shared<OrivexVoice>()) {
+    , m_voiceDelegate(OrivexVoice::create())
+    , m_voiceServiceHandle(OrivexVoice::serviceHandle(m_voiceDelegate)) {
     keepCppOwnership(this);
     // A host that loads QML after making its client finds "Orivex.Core"
     // registered.
     registerOrivexCoreQmlTypes();
-    m_conversationService = ConversationService::create(std::move(credentialProvider), m_configuration,
-                                                        std::move(options.serviceProvider), m_voiceDelegate,
-                                                        std::move(options.typeMapperFactory));
+    m_conversationService = ConversationService::create(
+        std::move(credentialProvider), m_configuration, std::move(options.serviceProvider),
+        m_voiceServiceHandle, std::move(options.typeMapperFactory));
 
     m_viewProvider.hostViewProvider = std::move(viewProvider);
     m_viewProvider.dataProvider = m_configuration.dataProvider;
@@ -56,7 +57,7 @@ QCoro::Task<> OrivexClient::prefetchAgents(ConversationServicePtr service) {
     }
 }
 
-QCoro::Task<> OrivexClient::startSessionDetached(std::shared_ptr<OrivexConversation> conversation,
+QCoro::Task<> OrivexClient::startSessionDetached(QSharedPointer<OrivexConversation> conversation,
                                                  bool serviceAgent) {
     try {
         if (serviceAgent)
@@ -74,9 +75,9 @@ QCoro::Task<> OrivexClient::startSessionDetached(std::shared_ptr<OrivexConversat
     }
 }
 
-std::shared_ptr<OrivexConversation> OrivexClient::registerConversation(OrivexConversation::Creation creation,
-                                                                       bool serviceAgent) {
-    std::shared_ptr<OrivexConversation> conversation = OrivexConversation::create(std::move(creation));
+QSharedPointer<OrivexConversation> OrivexClient::registerConversation(OrivexConversation::Creation creation,
+                                                                      bool serviceAgent) {
+    QSharedPointer<OrivexConversation> conversation = OrivexConversation::create(std::move(creation));
     if (conversation->thread() != thread())
         conversation->moveToThread(thread());
     conversation->observeSessionState();
@@ -94,7 +95,7 @@ std::shared_ptr<OrivexConversation> OrivexClient::registerConversation(OrivexCon
     return conversation;
 }
 
-std::shared_ptr<AgentConversation>
+QSharedPointer<AgentConversation>
 OrivexClient::startOrivexConversation(std::optional<QString> agentId, std::optional<QString> sessionId,
                                       std::optional<QString> preferredAgentName) {
     OrivexConversation::Creation creation;
@@ -109,7 +110,7 @@ OrivexClient::startOrivexConversation(std::optional<QString> agentId, std::optio
     return registerConversation(std::move(creation), false);
 }
 
-std::shared_ptr<AgentConversation>
+QSharedPointer<AgentConversation>
 OrivexClient::startOrivexConversationForESDeveloperName(const QString& esDeveloperName,
                                                         std::optional<QString> sessionId) {
     OrivexConversation::Creation creation;
@@ -130,7 +131,7 @@ OrivexClient::recentConversations(quint32 limit, QString esDeveloperName) {
     co_return co_await service->recentConversations(limit, std::move(esDeveloperName));
 }
 
-std::shared_ptr<AgentConversation>
+QSharedPointer<AgentConversation>
 OrivexClient::getExistingOrivexConversation(const QString& agentId, std::optional<QString> sessionId) const {
     QReadLocker lock(&m_conversationsLock);
     const Entry* best = nullptr;
@@ -149,27 +150,27 @@ OrivexClient::getExistingOrivexConversation(const QString& agentId, std::optiona
     return best ? best->conversation : nullptr;
 }
 
-std::shared_ptr<OrivexConversation> OrivexClient::registeredConversation(const QUuid& conversationId) const {
+QSharedPointer<OrivexConversation> OrivexClient::registeredConversation(const QUuid& conversationId) const {
     QReadLocker lock(&m_conversationsLock);
     const auto found = m_orivexConversations.constFind(conversationId);
     return found == m_orivexConversations.constEnd() ? nullptr : found->conversation;
 }
 
-std::shared_ptr<OrivexConversation>
+QSharedPointer<OrivexConversation>
 OrivexClient::registeredConversation(const AgentConversation& conversation) const {
-    std::shared_ptr<OrivexConversation> registered = registeredConversation(conversation.conversationId());
+    QSharedPointer<OrivexConversation> registered = registeredConversation(conversation.conversationId());
     // A host type that copies another conversation's id is not that conversation.
     if (registered && static_cast<const AgentConversation*>(registered.get()) != &conversation)
         return nullptr;
     return registered;
 }
 
-QList<std::shared_ptr<OrivexConversation>> OrivexClient::conversations() const {
+QList<QSharedPointer<OrivexConversation>> OrivexClient::conversations() const {
     QReadLocker lock(&m_conversationsLock);
     QList<Entry> entries = m_orivexConversations.values();
     std::sort(entries.begin(), entries.end(),
               [](const Entry& a, const Entry& b) { return a.sequence < b.sequence; });
-    QList<std::shared_ptr<OrivexConversation>> result;
+    QList<QSharedPointer<OrivexConversation>> result;
     result.reserve(entries.size());
     for (const Entry& entry : entries)
         result.append(entry.conversation);
@@ -252,7 +253,7 @@ QQuickItem* OrivexClient::createOrivexCard(const OrivexChatView& chatView, QQmlE
     return requireViewFactoryRegistry()->createOrivexCard(chatView, engine, std::move(launchChatView));
 }
 
-std::shared_ptr<OrivexResponseCardManaging>
+QSharedPointer<OrivexResponseCardManaging>
 OrivexClient::createResponseCardManager(const AgentConversation& conversation) {
     return requireViewFactoryRegistry()->createResponseCardManager(*this, conversation);
 }

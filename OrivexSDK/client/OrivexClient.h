@@ -26,7 +26,7 @@ namespace Orivex {
 class OrivexConversationManaging {
 public:
     virtual ~OrivexConversationManaging();
-    virtual std::shared_ptr<AgentConversation>
+    virtual QSharedPointer<AgentConversation>
     startOrivexConversation(std::optional<QString> agentId, std::optional<QString> sessionId,
                             std::optional<QString> preferredAgentName) = 0;
     virtual QCoro::Task<QList<OrivexService::RecentConversation>>
@@ -70,20 +70,20 @@ public:
     const OrivexConfiguration& orivexConfiguration() const { return m_configuration; }
     const OrivexViewProvider& viewProvider() const { return m_viewProvider; }
     const ConversationServicePtr& conversationService() const { return m_conversationService; }
-    const std::shared_ptr<OrivexVoice>& voiceDelegate() const { return m_voiceDelegate; }
+    const QSharedPointer<OrivexVoice>& voiceDelegate() const { return m_voiceDelegate; }
 
     // A new conversation with an employee agent (the given one, else the
     // default agent), returned at once while its session starts. Every call
     // makes a new conversation, even for an agent and session that another
     // conversation already has; both then share the agent's manager, which
     // reports to the newer one.
-    std::shared_ptr<AgentConversation>
+    QSharedPointer<AgentConversation>
     startOrivexConversation(std::optional<QString> agentId = std::nullopt,
                             std::optional<QString> sessionId = std::nullopt,
                             std::optional<QString> preferredAgentName = std::nullopt) override;
     // A new conversation with a service agent of the deployment, resuming
     // `sessionId` when given.
-    std::shared_ptr<AgentConversation>
+    QSharedPointer<AgentConversation>
     startOrivexConversationForESDeveloperName(const QString& esDeveloperName,
                                               std::optional<QString> sessionId = std::nullopt);
 
@@ -93,17 +93,17 @@ public:
 
     // The most recently started conversation with `agentId` (and, when given,
     // whose manager's session is `sessionId`); none when nothing matches.
-    std::shared_ptr<AgentConversation>
+    QSharedPointer<AgentConversation>
     getExistingOrivexConversation(const QString& agentId,
                                   std::optional<QString> sessionId = std::nullopt) const;
 
     // The conversation this client created with that id, seen with its
     // internal face; null for a conversation of another client or a host type.
     // The view factories look conversations up through it.
-    std::shared_ptr<OrivexConversation> registeredConversation(const QUuid& conversationId) const;
-    std::shared_ptr<OrivexConversation> registeredConversation(const AgentConversation& conversation) const;
+    QSharedPointer<OrivexConversation> registeredConversation(const QUuid& conversationId) const;
+    QSharedPointer<OrivexConversation> registeredConversation(const AgentConversation& conversation) const;
     // Every conversation this client created, oldest first.
-    QList<std::shared_ptr<OrivexConversation>> conversations() const;
+    QList<QSharedPointer<OrivexConversation>> conversations() const;
     int conversationCount() const;
 
     // Registers the device's push token for the whole process.
@@ -129,7 +129,7 @@ public:
                                         std::function<void()> onContainerClose = {});
     QQuickItem* createOrivexCard(const OrivexChatView& chatView, QQmlEngine& engine,
                                  std::function<void()> launchChatView = {});
-    std::shared_ptr<OrivexResponseCardManaging>
+    QSharedPointer<OrivexResponseCardManaging>
     createResponseCardManager(const AgentConversation& conversation);
     QQuickItem* createOrivexLauncher(const OrivexChatView& chatView, QQmlEngine& engine,
                                      std::function<void()> launchChatView = {});
@@ -144,19 +144,21 @@ Q_SIGNALS:
     void conversationStarted(QUuid conversationId);
 
 private:
-    std::shared_ptr<OrivexConversation> registerConversation(OrivexConversation::Creation creation,
-                                                             bool serviceAgent);
+    QSharedPointer<OrivexConversation> registerConversation(OrivexConversation::Creation creation,
+                                                            bool serviceAgent);
     static QCoro::Task<> prefetchAgents(ConversationServicePtr service);
-    static QCoro::Task<> startSessionDetached(std::shared_ptr<OrivexConversation> conversation,
+    static QCoro::Task<> startSessionDetached(QSharedPointer<OrivexConversation> conversation,
                                               bool serviceAgent);
 
     struct Entry {
-        std::shared_ptr<OrivexConversation> conversation;
+        QSharedPointer<OrivexConversation> conversation;
         quint64 sequence = 0;
     };
 
     const OrivexConfiguration m_configuration;
-    std::shared_ptr<OrivexVoice> m_voiceDelegate;
+    QSharedPointer<OrivexVoice> m_voiceDelegate;
+    // What the agent service holds (weakly) of the voice bridge.
+    std::shared_ptr<OrivexService::OrivexVoiceDelegate> m_voiceServiceHandle;
     ConversationServicePtr m_conversationService;
     OrivexViewProvider m_viewProvider;
 

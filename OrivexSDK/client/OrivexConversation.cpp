@@ -1,6 +1,7 @@
 #include "client/OrivexConversation.h"
 
 #include "core/QmlOwnership.h"
+#include "core/SharedQObject.h"
 #include "engine/ConversationManager.h"
 
 #include <QMetaObject>
@@ -15,8 +16,8 @@ using OrivexService::OrivexEvent;
 AgentConversation::~AgentConversation() = default;
 OrivexConversationInternal::~OrivexConversationInternal() = default;
 
-std::shared_ptr<OrivexConversation> OrivexConversation::create(Creation creation) {
-    return std::shared_ptr<OrivexConversation>(new OrivexConversation(std::move(creation)));
+QSharedPointer<OrivexConversation> OrivexConversation::create(Creation creation) {
+    return shareQObject(new OrivexConversation(std::move(creation)));
 }
 
 OrivexConversation::OrivexConversation(Creation creation)
@@ -39,8 +40,8 @@ void OrivexConversation::log(Kestrin::LogLevel level, const QString& text) const
 }
 
 template <typename Work>
-void OrivexConversation::onOwnThread(const std::weak_ptr<OrivexConversation>& weak, Work work) {
-    const std::shared_ptr<OrivexConversation> self = weak.lock();
+void OrivexConversation::onOwnThread(const QWeakPointer<OrivexConversation>& weak, Work work) {
+    const QSharedPointer<OrivexConversation> self = weak.lock();
     if (!self)
         return;
     if (QThread::currentThread() == self->thread()) {
@@ -58,7 +59,7 @@ void OrivexConversation::onOwnThread(const std::weak_ptr<OrivexConversation>& we
         Qt::QueuedConnection);
 }
 
-QCoro::Task<> OrivexConversation::runDetached(std::shared_ptr<OrivexConversation> self, QCoro::Task<> task,
+QCoro::Task<> OrivexConversation::runDetached(QSharedPointer<OrivexConversation> self, QCoro::Task<> task,
                                               QString what) {
     try {
         co_await std::move(task);
@@ -79,7 +80,7 @@ void OrivexConversation::setSessionState(OrivexConversationState state) {
     // utterance go; the drain runs as a task of its own, after the writer.
     if (state == OrivexConversationState::Active && m_drainsOnActive) {
         QMetaObject::invokeMethod(
-            this, [weak = weak_from_this()] { drainDetached(weak); }, Qt::QueuedConnection);
+            this, [weak = sharedFromThis().toWeakRef()] { drainDetached(weak); }, Qt::QueuedConnection);
     }
 }
 
@@ -250,7 +251,7 @@ void OrivexConversation::setSelectedAgentInfo(std::optional<OrivexService::Agent
 
 void OrivexConversation::attachManager(const std::shared_ptr<ConversationManaging>& manager,
                                        bool deliveryStatus) {
-    const std::weak_ptr<OrivexConversation> weak = weak_from_this();
+    const QWeakPointer<OrivexConversation> weak = sharedFromThis().toWeakRef();
     ConversationManagerEvents* const events = manager->events();
     // A manager reports to one conversation: the one attached last. The
     // signals may come from another thread; the handlers hop to this one.

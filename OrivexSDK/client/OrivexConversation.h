@@ -9,6 +9,7 @@
 #include <QCoro/QCoroTask>
 #include <QHash>
 #include <QMetaObject>
+#include <QSharedPointer>
 #include <QString>
 #include <QUuid>
 #include <exception>
@@ -21,16 +22,19 @@ namespace Orivex {
 class ConversationManaging;
 
 // One conversation with an employee agent or a service agent. Created by the
-// client, which starts its session at once; held by std::shared_ptr (the
-// client's table, the host, the views).
+// client, which starts its session at once. Its lifetime is truly shared (the
+// client's table, the host, the views, and every running operation), so it
+// is held by QSharedPointer made by create(); whoever lets go last, even from
+// inside one of the conversation's own signals or operations, only hands it
+// to deleteLater(), and it goes on its own thread at the next turn of the
+// event loop.
 //
 // QML: the conversation is C++-owned from its construction
 // (keepCppOwnership), so a QML engine that reaches it, even as the return
 // value of an invokable method, never deletes it; its garbage collector only
-// drops its wrapper. The last std::shared_ptr decides its lifetime: whoever
-// hands it to QML keeps a std::shared_ptr for as long as QML may use it (QML
-// sees null once it is gone). A list model reads it by row (messageAt) and
-// follows the change signals below.
+// drops its wrapper. Whoever hands it to QML keeps a QSharedPointer for as
+// long as QML may use it (QML sees null once it is gone). A list model reads
+// it by row (messageAt) and follows the change signals below.
 //
 // Sending: utterances are queued and leave one at a time, only while the
 // conversation is `active`. Outside human-agent mode the next one leaves when
@@ -43,7 +47,7 @@ class ConversationManaging;
 // start, a drain, a command) holds it strongly until it ends.
 class OrivexConversation : public Orivex::AgentConversation,
                            public OrivexConversationInternal,
-                           public std::enable_shared_from_this<OrivexConversation> {
+                           public QEnableSharedFromThis<OrivexConversation> {
     Q_OBJECT
     Q_PROPERTY(QString agentId READ agentIdText NOTIFY agentIdChanged)
     Q_PROPERTY(QString sessionId READ sessionIdText NOTIFY sessionIdChanged)
@@ -67,7 +71,7 @@ public:
         OrivexAPIMode conversationMode = OrivexAPIMode::AgentAPI;
     };
 
-    static std::shared_ptr<OrivexConversation> create(Creation creation);
+    static QSharedPointer<OrivexConversation> create(Creation creation);
     ~OrivexConversation() override;
 
     // ---- read access
@@ -263,17 +267,16 @@ private:
 
     // Runs `work` on the conversation's thread: at once when already there,
     // otherwise queued, and dropped if the conversation is gone by then.
-    template <typename Work>
-    static void onOwnThread(const std::weak_ptr<OrivexConversation>& weak, Work work);
+    template <typename Work> static void onOwnThread(const QWeakPointer<OrivexConversation>& weak, Work work);
 
     void log(Kestrin::LogLevel level, const QString& text) const;
 
-    static QCoro::Task<> runDetached(std::shared_ptr<OrivexConversation> self, QCoro::Task<> task,
+    static QCoro::Task<> runDetached(QSharedPointer<OrivexConversation> self, QCoro::Task<> task,
                                      QString what);
     // Starts the operation `start` makes on the conversation's thread (queued
     // when called from another one) and lets it run to its end.
     void startOnOwnThread(std::function<QCoro::Task<>(OrivexConversation&)> start, QString what);
-    static QCoro::Task<> drainDetached(std::weak_ptr<OrivexConversation> weak);
+    static QCoro::Task<> drainDetached(QWeakPointer<OrivexConversation> weak);
 
     std::optional<QString> m_agentId;
     OrivexConversationState m_sessionState = OrivexConversationState::Initializing;
@@ -306,6 +309,6 @@ private:
     std::optional<double> m_validationFailureChunkTime;
 };
 
-using OrivexConversationPtr = std::shared_ptr<OrivexConversation>;
+using OrivexConversationPtr = QSharedPointer<OrivexConversation>;
 
 } // namespace Orivex

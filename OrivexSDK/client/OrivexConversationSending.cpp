@@ -28,7 +28,7 @@ void OrivexConversation::setAdditionalContext(QList<OrivexService::OrivexVariabl
 
 QCoro::Task<> OrivexConversation::sendUtterance(QString utterance,
                                                 std::optional<OrivexAttachment> attachment) {
-    const std::shared_ptr<OrivexConversation> self = shared_from_this();
+    const QSharedPointer<OrivexConversation> self = sharedFromThis();
     m_utteranceQueue.enqueue(OrivexUtterance(std::move(utterance), std::move(attachment)));
     if (m_hasEnded) {
         // Reopens a conversation that endConversation() ended: the manager
@@ -41,7 +41,7 @@ QCoro::Task<> OrivexConversation::sendUtterance(QString utterance,
 }
 
 QCoro::Task<> OrivexConversation::processUtteranceQueue() {
-    const std::shared_ptr<OrivexConversation> self = shared_from_this();
+    const QSharedPointer<OrivexConversation> self = sharedFromThis();
     for (;;) {
         if (m_isProcessingQueue)
             co_return;
@@ -81,7 +81,7 @@ QCoro::Task<> OrivexConversation::processUtteranceQueue() {
 }
 
 QCoro::Task<bool> OrivexConversation::sendQueuedUtterance(OrivexUtterance utterance) {
-    const std::shared_ptr<OrivexConversation> self = shared_from_this();
+    const QSharedPointer<OrivexConversation> self = sharedFromThis();
     std::optional<QByteArray> data;
     std::optional<QString> name;
     std::optional<QUrl> url;
@@ -176,7 +176,7 @@ void OrivexConversation::ensureEventSubscription() {
 
 QCoro::Task<bool> OrivexConversation::sendRequest(OrivexService::AbstractRequestMessage request,
                                                   std::optional<OrivexAttachment> attachment) {
-    const std::shared_ptr<OrivexConversation> self = shared_from_this();
+    const QSharedPointer<OrivexConversation> self = sharedFromThis();
     const std::shared_ptr<ConversationManaging> manager = m_conversationManager;
     if (!manager)
         co_return false;
@@ -213,7 +213,7 @@ void OrivexConversation::startOnOwnThread(std::function<QCoro::Task<>(OrivexConv
             Qt::QueuedConnection);
         return;
     }
-    const auto self = shared_from_this();
+    const auto self = sharedFromThis();
     runDetached(self, start(*self), what);
 }
 
@@ -240,7 +240,7 @@ void OrivexConversation::closeConversationLater() {
 // ---- commands
 
 QCoro::Task<> OrivexConversation::reset() {
-    const std::shared_ptr<OrivexConversation> self = shared_from_this();
+    const QSharedPointer<OrivexConversation> self = sharedFromThis();
     clearMessages();
     m_utteranceQueue.clear();
     setSessionState(OrivexConversationState::Refreshing);
@@ -269,7 +269,7 @@ QCoro::Task<> OrivexConversation::reset() {
 }
 
 QCoro::Task<> OrivexConversation::endConversation() {
-    const std::shared_ptr<OrivexConversation> self = shared_from_this();
+    const QSharedPointer<OrivexConversation> self = sharedFromThis();
     const std::shared_ptr<ConversationManaging> manager = m_conversationManager;
     if (!manager)
         throw OrivexSessionError(OrivexSessionError::Case::conversationManagerNotAvailable);
@@ -279,7 +279,7 @@ QCoro::Task<> OrivexConversation::endConversation() {
 }
 
 QCoro::Task<> OrivexConversation::closeConversation() {
-    const std::shared_ptr<OrivexConversation> self = shared_from_this();
+    const QSharedPointer<OrivexConversation> self = sharedFromThis();
     const std::shared_ptr<ConversationManaging> manager = m_conversationManager;
     if (!manager)
         throw OrivexSessionError(OrivexSessionError::Case::conversationManagerNotAvailable);
@@ -313,7 +313,7 @@ QString OrivexConversation::safeTranscriptFileName(const QString& fileName) {
 }
 
 QCoro::Task<TranscriptResponse> OrivexConversation::downloadTranscript() {
-    const std::shared_ptr<OrivexConversation> self = shared_from_this();
+    const QSharedPointer<OrivexConversation> self = sharedFromThis();
     const std::shared_ptr<ConversationManaging> manager = m_conversationManager;
     if (!manager || !m_orivexSessionId)
         throw OrivexSDKError::noActiveSession();
@@ -332,7 +332,7 @@ QCoro::Task<TranscriptResponse> OrivexConversation::downloadTranscript() {
 }
 
 QCoro::Task<bool> OrivexConversation::isTranscriptDownloadAllowed() {
-    const std::shared_ptr<OrivexConversation> self = shared_from_this();
+    const QSharedPointer<OrivexConversation> self = sharedFromThis();
     const std::shared_ptr<ConversationManaging> manager = m_conversationManager;
     if (m_conversationMode != OrivexAPIMode::CorvaLinkAPI || !manager)
         co_return false;
@@ -340,7 +340,7 @@ QCoro::Task<bool> OrivexConversation::isTranscriptDownloadAllowed() {
 }
 
 QCoro::Task<> OrivexConversation::registerForPushNotifications(QString deviceToken) {
-    const std::shared_ptr<OrivexConversation> self = shared_from_this();
+    const QSharedPointer<OrivexConversation> self = sharedFromThis();
     const std::shared_ptr<ConversationManaging> manager = m_conversationManager;
     if (!manager)
         throw OrivexSDKError::noActiveSession();
@@ -356,7 +356,7 @@ QCoro::Task<> OrivexConversation::registerForPushNotifications(QString deviceTok
 }
 
 QCoro::Task<> OrivexConversation::deregisterPushNotifications() {
-    const std::shared_ptr<OrivexConversation> self = shared_from_this();
+    const QSharedPointer<OrivexConversation> self = sharedFromThis();
     const std::shared_ptr<ConversationManaging> manager = m_conversationManager;
     if (!manager)
         throw OrivexSDKError::noActiveSession();
@@ -372,7 +372,7 @@ QCoro::Task<> OrivexConversation::deregisterPushNotifications() {
 }
 
 QCoro::Task<> OrivexConversation::startOrivexVoice() {
-    const std::shared_ptr<OrivexConversation> self = shared_from_this();
+    const QSharedPointer<OrivexConversation> self = sharedFromThis();
     if (!m_conversationManager)
         co_return;
     if (const OrivexService::OrivexServicingPtr service = m_conversationManager->orivexService())
@@ -380,7 +380,7 @@ QCoro::Task<> OrivexConversation::startOrivexVoice() {
 }
 
 QCoro::Task<> OrivexConversation::endOrivexVoice() {
-    const std::shared_ptr<OrivexConversation> self = shared_from_this();
+    const QSharedPointer<OrivexConversation> self = sharedFromThis();
     if (!m_conversationManager)
         co_return;
     try {
@@ -393,7 +393,7 @@ QCoro::Task<> OrivexConversation::endOrivexVoice() {
 }
 
 QCoro::Task<> OrivexConversation::muteMicrophone(bool muted) {
-    const std::shared_ptr<OrivexConversation> self = shared_from_this();
+    const QSharedPointer<OrivexConversation> self = sharedFromThis();
     if (!m_conversationManager)
         co_return;
     if (const OrivexService::OrivexServicingPtr service = m_conversationManager->orivexService())
@@ -401,7 +401,7 @@ QCoro::Task<> OrivexConversation::muteMicrophone(bool muted) {
 }
 
 QCoro::Task<QStringList> OrivexConversation::recommendedUtterances() {
-    const std::shared_ptr<OrivexConversation> self = shared_from_this();
+    const QSharedPointer<OrivexConversation> self = sharedFromThis();
     const std::shared_ptr<ConversationManaging> manager = m_conversationManager;
     if (!m_agentId || !manager || !manager->sessionId())
         throw RecommendedUtterancesAPIError(RecommendedUtterancesAPIError::Case::invalidInput);
@@ -414,7 +414,7 @@ QCoro::Task<QStringList> OrivexConversation::recommendedUtterances() {
 
 QCoro::Task<QList<OrivexQuickAction>>
 OrivexConversation::welcomeRecommendedUtterances(QList<OrivexService::OrivexVariable> variable) {
-    const std::shared_ptr<OrivexConversation> self = shared_from_this();
+    const QSharedPointer<OrivexConversation> self = sharedFromThis();
     const std::shared_ptr<ConversationManaging> manager = m_conversationManager;
     if (!m_agentId || !manager || !manager->sessionId())
         throw RecommendedUtterancesAPIError(RecommendedUtterancesAPIError::Case::invalidInput);

@@ -14,12 +14,12 @@ void OrivexConversation::observeSessionState() {
     // The current state counts as the first one observed.
     if (m_sessionState == OrivexConversationState::Active) {
         QMetaObject::invokeMethod(
-            this, [weak = weak_from_this()] { drainDetached(weak); }, Qt::QueuedConnection);
+            this, [weak = sharedFromThis().toWeakRef()] { drainDetached(weak); }, Qt::QueuedConnection);
     }
 }
 
-QCoro::Task<> OrivexConversation::drainDetached(std::weak_ptr<OrivexConversation> weak) {
-    const std::shared_ptr<OrivexConversation> self = weak.lock();
+QCoro::Task<> OrivexConversation::drainDetached(QWeakPointer<OrivexConversation> weak) {
+    const QSharedPointer<OrivexConversation> self = weak.lock();
     if (!self)
         co_return;
     try {
@@ -31,7 +31,7 @@ QCoro::Task<> OrivexConversation::drainDetached(std::weak_ptr<OrivexConversation
 }
 
 QCoro::Task<> OrivexConversation::startEmployeeAgentSession() {
-    const std::shared_ptr<OrivexConversation> self = shared_from_this();
+    const QSharedPointer<OrivexConversation> self = sharedFromThis();
     QString agentId;
     try {
         agentId = co_await resolveAgentId();
@@ -50,7 +50,7 @@ QCoro::Task<> OrivexConversation::startEmployeeAgentSession() {
 }
 
 QCoro::Task<QString> OrivexConversation::resolveAgentId() {
-    const std::shared_ptr<OrivexConversation> self = shared_from_this();
+    const QSharedPointer<OrivexConversation> self = sharedFromThis();
     // Explicit copies: QCoro 0.8 moves from an lvalue given to co_return.
     if (m_agentId)
         co_return QString(*m_agentId);
@@ -67,7 +67,7 @@ QCoro::Task<QString> OrivexConversation::resolveAgentId() {
 }
 
 QCoro::Task<std::optional<QString>> OrivexConversation::fetchDefaultAgentId() {
-    const std::shared_ptr<OrivexConversation> self = shared_from_this();
+    const QSharedPointer<OrivexConversation> self = sharedFromThis();
     const double startTime = instrumentationNow();
     if (m_defaultAgentId) {
         dispatchBootstrapEvent(nullptr, startTime);
@@ -143,7 +143,7 @@ OrivexConversation::configureServiceManager(const QString& esDeveloperName) {
 }
 
 QCoro::Task<> OrivexConversation::startSession() {
-    const std::shared_ptr<OrivexConversation> self = shared_from_this();
+    const QSharedPointer<OrivexConversation> self = sharedFromThis();
     const std::shared_ptr<ConversationManaging> manager = m_conversationManager;
     if (!manager)
         throw OrivexSessionError(OrivexSessionError::Case::conversationManagerNotAvailable);
@@ -175,7 +175,7 @@ void OrivexConversation::appendWelcomeMessage(const QList<OrivexService::Abstrac
 }
 
 QCoro::Task<> OrivexConversation::startServiceAgentSession() {
-    const std::shared_ptr<OrivexConversation> self = shared_from_this();
+    const QSharedPointer<OrivexConversation> self = sharedFromThis();
     if (!m_esDeveloperName) {
         handleSessionError(
             std::make_exception_ptr(OrivexSessionError(OrivexSessionError::Case::noAgentIdAvailable)));
@@ -211,7 +211,7 @@ QCoro::Task<> OrivexConversation::startServiceAgentSession() {
 QCoro::Task<>
 OrivexConversation::processSessionHistory(QList<OrivexService::AbstractResponseMessage> messages,
                                           std::shared_ptr<ConversationManaging> manager, bool isResuming) {
-    const std::shared_ptr<OrivexConversation> self = shared_from_this();
+    const QSharedPointer<OrivexConversation> self = sharedFromThis();
     const qsizetype count = messages.size();
     log(LogLevel::info, QStringLiteral("Processing %1 messages from session response (resuming: %2)")
                             .arg(count)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QSharedPointer>
 #include <functional>
 #include <memory>
 
@@ -40,7 +41,7 @@ public:
                                                 bool showTopBar, std::function<void()> onContainerClose) = 0;
     virtual QQuickItem* createOrivexCard(const OrivexChatView& chatView, QQmlEngine& engine,
                                          std::function<void()> launchChatView) = 0;
-    virtual std::shared_ptr<OrivexResponseCardManaging>
+    virtual QSharedPointer<OrivexResponseCardManaging>
     createResponseCardManager(OrivexClient& client, const AgentConversation& conversation) = 0;
     virtual QQuickItem* createOrivexLauncher(const OrivexChatView& chatView, QQmlEngine& engine,
                                              std::function<void()> launchChatView) = 0;

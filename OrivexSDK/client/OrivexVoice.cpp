@@ -1,6 +1,7 @@
 #include "client/OrivexVoice.h"
 
 #include "core/QmlOwnership.h"
+#include "core/SharedQObject.h"
 
 #include <QMetaObject>
 #include <QThread>
@@ -10,6 +11,17 @@ namespace Orivex {
 OrivexVoice::OrivexVoice(QObject* parent)
     : QObject(parent) {
     keepCppOwnership(this);
+}
+
+QSharedPointer<OrivexVoice> OrivexVoice::create() {
+    return shareQObject(new OrivexVoice());
+}
+
+std::shared_ptr<OrivexService::OrivexVoiceDelegate>
+OrivexVoice::serviceHandle(QSharedPointer<OrivexVoice> voice) {
+    OrivexVoice* raw = voice.get();
+    return std::shared_ptr<OrivexService::OrivexVoiceDelegate>(
+        raw, [keep = std::move(voice)](OrivexService::OrivexVoiceDelegate*) mutable { keep.reset(); });
 }
 
 template <typename Emit> void OrivexVoice::post(Emit emitSignal) {

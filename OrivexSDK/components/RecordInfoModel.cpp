@@ -71,22 +71,22 @@ ReadbackInfo ReadbackInfo::fromProperties(const QVariantMap& properties) {
             intOf(properties.value(QStringLiteral("listCount")))};
 }
 
-RecordInfoModel::RecordInfoModel(std::shared_ptr<OrivexRecordInfoViewModel> viewModel,
-                                 ReadbackInfo readbackInfo, QObject* parent)
+RecordInfoModel::RecordInfoModel(OrivexRecordInfoViewModel* viewModel, ReadbackInfo readbackInfo,
+                                 QObject* parent)
     : QObject(parent)
-    , m_viewModel(std::move(viewModel))
+    , m_viewModel(viewModel)
     , m_readbackInfo(readbackInfo) {
     if (m_viewModel) {
-        connect(m_viewModel.get(), &OrivexRecordInfoViewModel::loadingStateChanged, this,
+        m_viewModel->setParent(this);
+        connect(m_viewModel, &OrivexRecordInfoViewModel::loadingStateChanged, this,
                 &RecordInfoModel::changed);
-        connect(
-            m_viewModel.get(), &OrivexRecordInfoViewModel::kestrinRecordInfoViewModelChanged, this, [this] {
-                QObject::disconnect(m_actionsConnection);
-                if (auto* card = m_viewModel->kestrinRecordInfoViewModel().get())
-                    m_actionsConnection = connect(card, &KestrinRecordInfoViewModel::recordActionInfosChanged,
-                                                  this, &RecordInfoModel::changed);
-                Q_EMIT changed();
-            });
+        connect(m_viewModel, &OrivexRecordInfoViewModel::kestrinRecordInfoViewModelChanged, this, [this] {
+            QObject::disconnect(m_actionsConnection);
+            if (KestrinRecordInfoViewModel* card = m_viewModel->kestrinRecordInfoViewModel())
+                m_actionsConnection = connect(card, &KestrinRecordInfoViewModel::recordActionInfosChanged,
+                                              this, &RecordInfoModel::changed);
+            Q_EMIT changed();
+        });
     }
 }
 
@@ -103,23 +103,21 @@ RecordInfoModel* RecordInfoModel::fromComponent(const QString& definition, const
                             ? std::optional<QString>(properties.value(QStringLiteral("value")).toString())
                             : std::nullopt;
         auto dataProvider = effective.effectiveDataProvider(recordMap);
-        auto viewModel = std::make_shared<OrivexRecordInfoViewModel>(
+        auto* viewModel = new OrivexRecordInfoViewModel(
             dataProvider, fields.logger, fields.navigation,
             boolOf(properties.value(QStringLiteral("firstInList"))).value_or(true),
             info.listCount.value_or(0));
-        auto link = std::make_shared<OrivexRecordLinkViewModel>(id, dataProvider);
-        viewModel->setRecordLinkViewModel(link);
+        viewModel->setRecordLinkViewModel(new OrivexRecordLinkViewModel(id, dataProvider));
         auto* model = new RecordInfoModel(viewModel, info, parent);
         if (!id || !fields.dataProvider) {
             viewModel->load(id, QString(), std::nullopt);
         } else {
             // Loads the card once the object type is known (empty on failure);
-            // the card shows loading until then.
-            QPointer<OrivexRecordInfoViewModel> target = viewModel.get();
-            auto keep = viewModel;
+            // the card shows loading until then. The card owns the view
+            // model: a card gone before the answer leaves nothing to load.
+            QPointer<OrivexRecordInfoViewModel> target = viewModel;
             OrivexRecordLinkViewModel::loadObjectType(
-                *id, fields.dataProvider,
-                [target, keep, id](OrivexRecordLinkViewModel::ObjectTypeResult result) {
+                *id, fields.dataProvider, [target, id](OrivexRecordLinkViewModel::ObjectTypeResult result) {
                     if (!target)
                         return;
                     const QString* type = std::get_if<QString>(&result);
@@ -147,7 +145,7 @@ RecordInfoModel* RecordInfoModel::fromComponent(const QString& definition, const
     const auto draft =
         data.typeId() == QMetaType::QVariantMap ? std::optional<QVariantMap>(data.toMap()) : std::nullopt;
     const ReadbackInfo info = ReadbackInfo::fromProperties(recordMap);
-    auto viewModel = std::make_shared<OrivexRecordInfoViewModel>(
+    auto* viewModel = new OrivexRecordInfoViewModel(
         effective.effectiveDataProvider(recordMap), fields.logger, fields.navigation,
         boolOf(recordMap.value(QStringLiteral("firstInList"))).value_or(true), info.listCount.value_or(0));
     viewModel->load(id, apiName.toString(), draft);

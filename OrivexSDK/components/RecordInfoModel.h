@@ -55,8 +55,8 @@ class RecordInfoModel : public QObject {
     Q_PROPERTY(bool valid READ valid CONSTANT)
 public:
     // Null view model: the component could not be read (the card shows
-    // nothing).
-    RecordInfoModel(std::shared_ptr<OrivexRecordInfoViewModel> viewModel, ReadbackInfo readbackInfo,
+    // nothing). Takes ownership of `viewModel` (it becomes a child).
+    RecordInfoModel(OrivexRecordInfoViewModel* viewModel, ReadbackInfo readbackInfo,
                     QObject* parent = nullptr);
 
     // The record-info builder ("kObjectInfo" with a text "apiName" in the
@@ -84,7 +84,7 @@ public:
     Q_INVOKABLE bool openRecord() const;
     bool valid() const { return m_viewModel != nullptr; }
     const ReadbackInfo& readbackInfo() const { return m_readbackInfo; }
-    OrivexRecordInfoViewModel* viewModel() const { return m_viewModel.get(); }
+    OrivexRecordInfoViewModel* viewModel() const { return m_viewModel; }
 
     // The card appeared: the first time, the read-back; every time, the two
     // form-data facts.
@@ -98,7 +98,7 @@ Q_SIGNALS:
 private:
     void reportRecord(QObject* appender, const QString& heading, const QString& text, bool withHeading);
 
-    std::shared_ptr<OrivexRecordInfoViewModel> m_viewModel;
+    QPointer<OrivexRecordInfoViewModel> m_viewModel;
     ReadbackInfo m_readbackInfo;
     QMetaObject::Connection m_actionsConnection;
     bool m_initialAppear = true;

@@ -152,7 +152,7 @@ Q_SIGNALS:
     void cardsChanged();
 };
 
-using OrivexResponseCardManagingPtr = std::shared_ptr<OrivexResponseCardManaging>;
+using OrivexResponseCardManagingPtr = QSharedPointer<OrivexResponseCardManaging>;
 
 // The kit's manager. Cards count answers from those present when the manager
 // was made or last cleaned up, so earlier answers never fill a new card.

@@ -24,9 +24,9 @@ public:
     virtual void didSendUtterance(const OrivexService::OrivexUtterance&) {}
     // The user started the voice mode from the chat's input bar, in this
     // conversation; the host decides what voice mode means.
-    virtual void userInitiatedVoice(std::shared_ptr<AgentConversation>) {}
+    virtual void userInitiatedVoice(QSharedPointer<AgentConversation>) {}
     // A switch of agents made a new conversation, which the chat now shows.
-    virtual void userDidSwitchAgents(std::shared_ptr<AgentConversation>) {}
+    virtual void userDidSwitchAgents(QSharedPointer<AgentConversation>) {}
 };
 
 using OrivexUIDelegatePtr = std::shared_ptr<OrivexUIDelegate>;

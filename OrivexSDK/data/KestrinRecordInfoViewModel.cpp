@@ -6,7 +6,9 @@
 #include "data/UntypedJSON.h"
 
 #include <QJsonDocument>
+#include <QSet>
 #include <QUuid>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -101,13 +103,13 @@ void perform(OrivexRecordOption option, const RecordAttributeInfo& info) {
     }
 }
 
-OrivexActionInfoPtr recordOptionActionInfo(OrivexRecordOption option, QString recordId, QString objectType,
-                                           QString label, Kestrin::NavigationPtr navigation) {
+OrivexActionInfo* recordOptionActionInfo(OrivexRecordOption option, QString recordId, QString objectType,
+                                         QString label, Kestrin::NavigationPtr navigation, QObject* parent) {
     RecordAttributeInfo info{std::move(recordId), std::move(objectType), std::move(label),
                              std::move(navigation), std::nullopt};
-    return std::make_shared<OrivexActionInfo>(QUuid::createUuid(), rawValue(option), std::nullopt,
-                                              image(option), std::nullopt, std::nullopt, false, std::nullopt,
-                                              std::nullopt, [option, info] { perform(option, info); });
+    return new OrivexActionInfo(
+        QUuid::createUuid(), rawValue(option), std::nullopt, image(option), std::nullopt, std::nullopt, false,
+        std::nullopt, std::nullopt, [option, info] { perform(option, info); }, parent);
 }
 
 KestrinRecordInfoViewModel::KestrinRecordInfoViewModel(std::optional<QString> id, QString recordTitle,
@@ -130,11 +132,35 @@ KestrinRecordInfoViewModel::KestrinRecordInfoViewModel(std::optional<QString> id
     , m_fallbackImage(std::move(fallbackImage))
     , m_recordActionInfos(std::move(recordActionInfos)) {
     keepCppOwnership(this);
+    adopt(m_recordActionInfos);
+}
+
+void KestrinRecordInfoViewModel::adopt(const RecordActionInfos& actionInfos) {
+    for (const QList<OrivexActionInfoPtr>& group : actionInfos) {
+        for (const OrivexActionInfoPtr& info : group) {
+            if (info && info->parent() != this)
+                info->setParent(this);
+        }
+    }
 }
 
 void KestrinRecordInfoViewModel::setRecordActionInfos(RecordActionInfos actionInfos) {
-    m_recordActionInfos = std::move(actionInfos);
+    adopt(actionInfos);
+    QSet<OrivexActionInfo*> kept;
+    for (const QList<OrivexActionInfoPtr>& group : std::as_const(actionInfos)) {
+        for (const OrivexActionInfoPtr& info : group)
+            kept.insert(info.get());
+    }
+    const RecordActionInfos previous = std::exchange(m_recordActionInfos, std::move(actionInfos));
     Q_EMIT recordActionInfosChanged();
+    for (const QList<OrivexActionInfoPtr>& group : previous) {
+        for (const OrivexActionInfoPtr& info : group) {
+            if (info && info->parent() == this && !kept.contains(info.get())) {
+                kept.insert(info.get());
+                info->deleteLater();
+            }
+        }
+    }
 }
 
 QVariantMap KestrinRecordInfoViewModel::fieldValues() const {
@@ -150,8 +176,10 @@ QVariantMap KestrinRecordInfoViewModel::recordActionInfoValues() const {
     QVariantMap result;
     for (auto it = m_recordActionInfos.cbegin(); it != m_recordActionInfos.cend(); ++it) {
         QVariantList actions;
-        for (const OrivexActionInfoPtr& action : it.value())
-            actions.append(QVariant::fromValue(static_cast<QObject*>(action.get())));
+        for (const OrivexActionInfoPtr& action : it.value()) {
+            if (action)
+                actions.append(QVariant::fromValue(static_cast<QObject*>(action.get())));
+        }
         result.insert(QString::number(it.key()), actions);
     }
     return result;

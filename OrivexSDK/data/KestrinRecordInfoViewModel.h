@@ -10,6 +10,7 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 #include <QVariantMap>
@@ -59,16 +60,20 @@ OrivexImage image(OrivexRecordOption option);
 void perform(OrivexRecordOption option, const RecordAttributeInfo& info);
 
 // The action line of a record option: titled with the raw value, showing the
-// option's image, performing the option on the record.
-OrivexActionInfoPtr recordOptionActionInfo(OrivexRecordOption option, QString recordId, QString objectType,
-                                           QString label, Kestrin::NavigationPtr navigation);
+// option's image, performing the option on the record. Owned by `parent`.
+OrivexActionInfo* recordOptionActionInfo(OrivexRecordOption option, QString recordId, QString objectType,
+                                         QString label, Kestrin::NavigationPtr navigation,
+                                         QObject* parent = nullptr);
 
 // Record actions by group: 0 = record options (only for a card with a record
 // id), 1 = field actions (reference links, then phone and e-mail links).
 using RecordActionInfos = QMap<int, QList<OrivexActionInfoPtr>>;
 
 // The finished, display-ready model of one record card. Only the actions can
-// change after construction. Lives on the UI thread.
+// change after construction. Lives on the UI thread. The card owns the
+// action lines it is given (they become its children); lines a later
+// setRecordActionInfos drops are deleted with deleteLater(), as a view may
+// still be drawing them.
 class KestrinRecordInfoViewModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString id READ idText CONSTANT)
@@ -115,6 +120,8 @@ Q_SIGNALS:
     void recordActionInfosChanged();
 
 private:
+    void adopt(const RecordActionInfos& actionInfos);
+
     std::optional<QString> m_id;
     QString m_recordTitle;
     QString m_objectType;
@@ -128,7 +135,9 @@ private:
     RecordActionInfos m_recordActionInfos;
 };
 
-using KestrinRecordInfoViewModelPtr = std::shared_ptr<KestrinRecordInfoViewModel>;
+// How the record-info view model refers to its card: an observer of a card
+// owned by its QObject parent.
+using KestrinRecordInfoViewModelPtr = QPointer<KestrinRecordInfoViewModel>;
 
 // The colour in which record glyphs are drawn (#747474).
 QColor recordGlyphColor();

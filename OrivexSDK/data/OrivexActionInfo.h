@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QUuid>
 #include <functional>
@@ -38,7 +39,8 @@ using OrivexImage = std::variant<std::shared_ptr<const QImage>, OrivexGlyphImage
 
 // The model of one tappable action line. `image` and `iconUrl` are the only
 // observable changes after construction; `image` wins over `iconUrl` when
-// both are set. Lives on the UI thread.
+// both are set. Lives on the UI thread and is owned by its QObject parent
+// (the view model that shows it); lists hold it by OrivexActionInfoPtr.
 class OrivexActionInfo : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString id READ idText CONSTANT)
@@ -122,6 +124,8 @@ private:
     Action m_action;
 };
 
-using OrivexActionInfoPtr = std::shared_ptr<OrivexActionInfo>;
+// How lists refer to an action line: an observer that reads null once the
+// owning parent has deleted it. It never owns the line.
+using OrivexActionInfoPtr = QPointer<OrivexActionInfo>;
 
 } // namespace Orivex

@@ -9,6 +9,7 @@
 #include <QLocale>
 #include <QMetaType>
 #include <QUuid>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -137,9 +138,15 @@ void OrivexRecordInfoViewModel::setLoadingState(OrivexLoadingState state) {
     Q_EMIT loadingStateChanged();
 }
 
-void OrivexRecordInfoViewModel::setRecordLinkViewModel(std::shared_ptr<OrivexRecordLinkViewModel> viewModel) {
-    m_recordLinkViewModel = std::move(viewModel);
+void OrivexRecordInfoViewModel::setRecordLinkViewModel(OrivexRecordLinkViewModel* viewModel) {
+    if (viewModel == m_recordLinkViewModel)
+        return;
+    if (viewModel)
+        viewModel->setParent(this);
+    const QPointer<OrivexRecordLinkViewModel> previous = std::exchange(m_recordLinkViewModel, viewModel);
     Q_EMIT recordLinkViewModelChanged();
+    if (previous && previous->parent() == this)
+        previous->deleteLater();
 }
 
 void OrivexRecordInfoViewModel::load(std::optional<QString> recordId, QString objectType,
@@ -192,7 +199,7 @@ QCoro::Task<> OrivexRecordInfoViewModel::runLoad(QPointer<OrivexRecordInfoViewMo
         card = co_await self->makeRecordInfoViewModel(recordId, objectType, filtered, record, *objectInfo,
                                                       dataProvider);
     } catch (...) {
-        card.reset();
+        card.clear();
     }
     if (!self)
         co_return;
@@ -208,8 +215,10 @@ QCoro::Task<> OrivexRecordInfoViewModel::runLoad(QPointer<OrivexRecordInfoViewMo
         self->m_recordInfoForReporting =
             RecordAttributeInfo{*recordId, objectType, objectInfo->label, self->m_navigation, state};
     }
-    self->m_kestrinRecordInfoViewModel = std::move(card);
+    const KestrinRecordInfoViewModelPtr previous = std::exchange(self->m_kestrinRecordInfoViewModel, card);
     Q_EMIT self->kestrinRecordInfoViewModelChanged();
+    if (previous && previous != card)
+        previous->deleteLater();
     self->setLoadingState(OrivexLoadingState::Complete);
 }
 
@@ -241,8 +250,8 @@ QCoro::Task<KestrinRecordInfoViewModelPtr> OrivexRecordInfoViewModel::makeRecord
         QList<OrivexActionInfoPtr> options;
         if (navigation) {
             for (OrivexRecordOption option : allRecordOptions())
-                options.append(
-                    recordOptionActionInfo(option, *recordId, objectType, objectInfo.label, navigation));
+                options.append(recordOptionActionInfo(option, *recordId, objectType, objectInfo.label,
+                                                      navigation, this));
         }
         actions.insert(0, options);
     }
@@ -251,14 +260,14 @@ QCoro::Task<KestrinRecordInfoViewModelPtr> OrivexRecordInfoViewModel::makeRecord
         for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
             if (!it->isReference)
                 continue;
-            if (auto action = referenceActionInfo(it.key(), it.value(), dataProvider, navigation))
-                fieldActions.append(std::move(action));
+            if (auto* action = referenceActionInfo(it.key(), it.value(), dataProvider, navigation))
+                fieldActions.append(action);
         }
         for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
             if (it->dataType != QLatin1String("Phone") && it->dataType != QLatin1String("Email"))
                 continue;
-            if (auto action = contactActionInfo(it.value(), navigation))
-                fieldActions.append(std::move(action));
+            if (auto* action = contactActionInfo(it.value(), navigation))
+                fieldActions.append(action);
         }
     }
     actions.insert(1, fieldActions);
@@ -287,14 +296,16 @@ QCoro::Task<KestrinRecordInfoViewModelPtr> OrivexRecordInfoViewModel::makeRecord
                               ? objectInfo.labelPlural + u" ("_s + QString::number(listCount) + u")"_s
                               : objectInfo.label;
 
-    auto card = std::make_shared<KestrinRecordInfoViewModel>(
+    // The action lines are children of this model; gone with it, so is the
+    // card.
+    if (!self)
+        co_return KestrinRecordInfoViewModelPtr();
+    auto* card = new KestrinRecordInfoViewModel(
         recordId, name.value_or(QString()), objectType, objectInfo.label, rows, showTitle, title, iconUrl,
-        colorFromHex(objectInfo.theme.iconColor), objectInfo.theme.fallbackImage, actions);
-    if (self) {
-        self->m_name = name;
-        self->m_modalTitle = title;
-    }
-    co_return card;
+        colorFromHex(objectInfo.theme.iconColor), objectInfo.theme.fallbackImage, actions, self.get());
+    self->m_name = name;
+    self->m_modalTitle = title;
+    co_return KestrinRecordInfoViewModelPtr(card);
 }
 
 FieldInfoMap OrivexRecordInfoViewModel::makeFieldInfos(const std::optional<QVariantMap>& draftFieldValues,
@@ -350,27 +361,27 @@ OrivexRecordInfoViewModel::draftFieldValuesText(const std::optional<QVariantMap>
     return pieces.join(u","_s);
 }
 
-OrivexActionInfoPtr
-OrivexRecordInfoViewModel::referenceActionInfo(const QString& key, const FieldInfo& field,
-                                               const OrivexDataProvidingPtr& dataProvider,
-                                               const Kestrin::NavigationPtr& navigation) const {
+OrivexActionInfo* OrivexRecordInfoViewModel::referenceActionInfo(const QString& key, const FieldInfo& field,
+                                                                 const OrivexDataProvidingPtr& dataProvider,
+                                                                 const Kestrin::NavigationPtr& navigation) {
     if (!field.referenceObjectType)
         return nullptr;
     const QString referenceType = *field.referenceObjectType;
     const QString recordId = field.displayValue;
-    auto action = std::make_shared<OrivexActionInfo>(
+    auto* action = new OrivexActionInfo(
         QUuid::createUuid(), key, field.displayValue, std::nullopt, std::nullopt, std::nullopt, false,
-        u"View"_s, std::nullopt, [navigation, recordId, referenceType] {
+        u"View"_s, std::nullopt,
+        [navigation, recordId, referenceType] {
             if (navigation)
                 navigation->go(std::make_shared<Kestrin::Record>(recordId, referenceType));
-        });
+        },
+        this);
     resolveReferenceIcon(dataProvider, referenceType, action->iconResolvedHandler());
     return action;
 }
 
-OrivexActionInfoPtr
-OrivexRecordInfoViewModel::contactActionInfo(const FieldInfo& field,
-                                             const Kestrin::NavigationPtr& navigation) const {
+OrivexActionInfo* OrivexRecordInfoViewModel::contactActionInfo(const FieldInfo& field,
+                                                               const Kestrin::NavigationPtr& navigation) {
     const QString kind = field.dataType.toLower();
     QString glyph;
     QString scheme;
@@ -388,12 +399,14 @@ OrivexRecordInfoViewModel::contactActionInfo(const FieldInfo& field,
         return nullptr;
     const QString actionName = field.dataType == QLatin1String("Phone") ? u"Call"_s : u"Email"_s;
     const QUrl target = *url;
-    return std::make_shared<OrivexActionInfo>(
+    return new OrivexActionInfo(
         QUuid::createUuid(), field.label, field.displayValue, OrivexGlyphImage{glyph, recordGlyphColor(), 20},
-        std::nullopt, std::nullopt, true, actionName, std::nullopt, [navigation, target] {
+        std::nullopt, std::nullopt, true, actionName, std::nullopt,
+        [navigation, target] {
             if (navigation)
                 navigation->go(std::make_shared<Kestrin::Link>(target));
-        });
+        },
+        this);
 }
 
 std::optional<QUrl> OrivexRecordInfoViewModel::makeURLComponents(const QString& scheme, const QString& path) {

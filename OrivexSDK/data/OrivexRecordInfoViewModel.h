@@ -24,7 +24,8 @@ namespace Orivex {
 // description (and, where needed, the record's name fields) through the data
 // provider, turns the draft values into display rows, and publishes the
 // finished card model with a loading state. One load per model; no retry.
-// Lives on the UI thread.
+// Lives on the UI thread. Owns its card, the card's action lines until the
+// card adopts them, and its record-link view model (all QObject children).
 class OrivexRecordInfoViewModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(Orivex::OrivexLoadingState loadingState READ loadingState NOTIFY loadingStateChanged)
@@ -45,10 +46,10 @@ public:
     const KestrinRecordInfoViewModelPtr& kestrinRecordInfoViewModel() const {
         return m_kestrinRecordInfoViewModel;
     }
-    const std::shared_ptr<OrivexRecordLinkViewModel>& recordLinkViewModel() const {
-        return m_recordLinkViewModel;
-    }
-    void setRecordLinkViewModel(std::shared_ptr<OrivexRecordLinkViewModel> viewModel);
+    OrivexRecordLinkViewModel* recordLinkViewModel() const { return m_recordLinkViewModel; }
+    // Takes ownership of `viewModel` (it becomes a child); a previous one is
+    // deleted with deleteLater().
+    void setRecordLinkViewModel(OrivexRecordLinkViewModel* viewModel);
     // The card's record; set by a load with a record id and a navigation.
     const std::optional<RecordAttributeInfo>& recordInfoForReporting() const {
         return m_recordInfoForReporting;
@@ -72,7 +73,8 @@ public:
     // Builds the card model from the filtered draft values, the record read
     // from them and the object's description; fetches the name fields through
     // a draft-values provider's wrapped provider when the draft values give no
-    // name. Sets `name` and `modalTitle`. Never throws.
+    // name. Sets `name` and `modalTitle`. Never throws. The card is a child of
+    // this model; null when this model was deleted while the card was made.
     QCoro::Task<KestrinRecordInfoViewModelPtr>
     makeRecordInfoViewModel(std::optional<QString> recordId, QString objectType,
                             std::optional<QVariantMap> draftFieldValues,
@@ -95,14 +97,13 @@ public:
     static std::optional<QString> draftFieldValuesText(const std::optional<QVariantMap>& values);
 
     // A "View" line navigating to the referenced record; its icon is resolved
-    // later from the referenced object's description.
-    OrivexActionInfoPtr referenceActionInfo(const QString& key, const FieldInfo& field,
-                                            const OrivexDataProvidingPtr& dataProvider,
-                                            const Kestrin::NavigationPtr& navigation) const;
+    // later from the referenced object's description. A child of this model.
+    OrivexActionInfo* referenceActionInfo(const QString& key, const FieldInfo& field,
+                                          const OrivexDataProvidingPtr& dataProvider,
+                                          const Kestrin::NavigationPtr& navigation);
     // A "Call" or "Email" line opening a tel or mailto URL of the value, for
-    // Phone and Email rows whose URL can be opened.
-    OrivexActionInfoPtr contactActionInfo(const FieldInfo& field,
-                                          const Kestrin::NavigationPtr& navigation) const;
+    // Phone and Email rows whose URL can be opened. A child of this model.
+    OrivexActionInfo* contactActionInfo(const FieldInfo& field, const Kestrin::NavigationPtr& navigation);
 
     // A URL with exactly that scheme and path (percent-encoded as a path
     // needs); nothing for an empty path or one that makes no valid URL.
@@ -115,7 +116,7 @@ public:
     KestrinRecordInfoViewModel* kestrinRecordInfoViewModelObject() const {
         return m_kestrinRecordInfoViewModel.get();
     }
-    OrivexRecordLinkViewModel* recordLinkViewModelObject() const { return m_recordLinkViewModel.get(); }
+    OrivexRecordLinkViewModel* recordLinkViewModelObject() const { return m_recordLinkViewModel; }
 
 Q_SIGNALS:
     void loadingStateChanged();
@@ -130,7 +131,7 @@ private:
 
     OrivexLoadingState m_loadingState = OrivexLoadingState::Loading;
     KestrinRecordInfoViewModelPtr m_kestrinRecordInfoViewModel;
-    std::shared_ptr<OrivexRecordLinkViewModel> m_recordLinkViewModel;
+    QPointer<OrivexRecordLinkViewModel> m_recordLinkViewModel;
     std::optional<RecordAttributeInfo> m_recordInfoForReporting;
     std::optional<QString> m_modalTitle;
     OrivexDataProvidingPtr m_dataProvider;

@@ -49,20 +49,22 @@ QString MessageFeedbackViewModel::feedbackAccessibilityLabel(MessageRow::Feedbac
     return OriVexLocalization::lookup(key);
 }
 
-QList<OrivexActionInfoPtr> MessageFeedbackViewModel::makeFeedbackActionInfos(const TapHandler& onTap) const {
+QList<OrivexActionInfoPtr> MessageFeedbackViewModel::makeFeedbackActionInfos(const TapHandler& onTap) {
     QList<OrivexActionInfoPtr> infos;
     for (const bool negative : {false, true}) {
         const auto target =
             negative ? MessageRow::FeedbackState::Negative : MessageRow::FeedbackState::Positive;
-        auto info = std::make_shared<OrivexActionInfo>(
+        auto* info = new OrivexActionInfo(
             QUuid::createUuid(),
             OriVexLocalization::lookup(negative ? u"QX_ACCESSIBILITY_RESPONSE_BAD"_s
                                                 : u"QX_ACCESSIBILITY_RESPONSE_GOOD"_s),
             std::nullopt, std::nullopt, std::nullopt, std::nullopt, false, std::nullopt,
-            feedbackAccessibilityLabel(m_feedbackState, negative), [onTap, target] {
+            feedbackAccessibilityLabel(m_feedbackState, negative),
+            [onTap, target] {
                 if (onTap)
                     onTap(target);
-            });
+            },
+            this);
         styleEntry(*info, m_feedbackState, negative);
         infos.append(info);
     }

@@ -59,7 +59,8 @@ Q_SIGNALS:
     void showsFeedbackButtonsChanged();
 
 private:
-    QList<OrivexActionInfoPtr> makeFeedbackActionInfos(const TapHandler& onTap) const;
+    // The pair of buttons, children of this view model.
+    QList<OrivexActionInfoPtr> makeFeedbackActionInfos(const TapHandler& onTap);
 
     MessageRow::FeedbackState m_feedbackState = MessageRow::FeedbackState::None;
     bool m_feedbackPresented = false;

@@ -18,7 +18,7 @@ OrivexMessageChanges allParts() {
 
 } // namespace
 
-MessageListModel::MessageListModel(std::shared_ptr<OrivexConversation> conversation,
+MessageListModel::MessageListModel(QSharedPointer<OrivexConversation> conversation,
                                    MessageRowEnvironment environment,
                                    std::shared_ptr<SavedFormDataStore> savedFormData, QObject* parent)
     : MessageListModel(conversation,
@@ -26,7 +26,7 @@ MessageListModel::MessageListModel(std::shared_ptr<OrivexConversation> conversat
                                                             environment.flagProvider.enableVoice),
                        parent) {}
 
-MessageListModel::MessageListModel(std::shared_ptr<OrivexConversation> conversation,
+MessageListModel::MessageListModel(QSharedPointer<OrivexConversation> conversation,
                                    std::shared_ptr<MessageTransformer> transformer, QObject* parent)
     : QAbstractListModel(parent)
     , m_conversation(std::move(conversation))
@@ -282,7 +282,7 @@ void MessageListModel::setTrailingRows(QList<ConversationUIMessage> rows) {
 }
 
 void MessageListModel::insertStatusRow(const QString& id,
-                                       std::shared_ptr<ConversationUIMessageViewModel> viewModel) {
+                                       QSharedPointer<ConversationUIMessageViewModel> viewModel) {
     ConversationUIMessage row;
     row.id = id;
     row.isResponse = false;

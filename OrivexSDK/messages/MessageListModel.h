@@ -64,10 +64,10 @@ public:
 
     // Builds its own transformer over `environment` (whose session should be
     // `conversation`) and fills itself from the conversation's messages.
-    MessageListModel(std::shared_ptr<OrivexConversation> conversation, MessageRowEnvironment environment,
+    MessageListModel(QSharedPointer<OrivexConversation> conversation, MessageRowEnvironment environment,
                      std::shared_ptr<SavedFormDataStore> savedFormData = nullptr, QObject* parent = nullptr);
     // Uses the given transformer (shared with the chat screen).
-    MessageListModel(std::shared_ptr<OrivexConversation> conversation,
+    MessageListModel(QSharedPointer<OrivexConversation> conversation,
                      std::shared_ptr<MessageTransformer> transformer, QObject* parent = nullptr);
     ~MessageListModel() override;
 
@@ -83,7 +83,7 @@ public:
     // The row at `row` of the whole list (conversation rows, then trailing).
     const ConversationUIMessage& rowAt(int row) const;
     const std::shared_ptr<MessageTransformer>& transformer() const { return m_transformer; }
-    const std::shared_ptr<OrivexConversation>& conversation() const { return m_conversation; }
+    const QSharedPointer<OrivexConversation>& conversation() const { return m_conversation; }
     // The row of a message or status row id; -1 when there is none.
     Q_INVOKABLE int rowOf(const QString& id) const;
     // The id of `row`; empty outside the list.
@@ -96,7 +96,7 @@ public:
     // A status row of the chat screen (a view of its own, no text, not a
     // response), placed by its "participantData" "timestamp"; kept across
     // republishes. Replaces a row with the same id.
-    void insertStatusRow(const QString& id, std::shared_ptr<ConversationUIMessageViewModel> viewModel);
+    void insertStatusRow(const QString& id, QSharedPointer<ConversationUIMessageViewModel> viewModel);
     void insertStatusRow(ConversationUIMessage row);
     void removeRow(const QString& id);
     // Rows after the conversation's own, in order (the chat screen's
@@ -144,7 +144,7 @@ private:
     static QList<int> changedRoles(OrivexMessageChanges parts);
     void setRows(QList<ConversationUIMessage> rows);
 
-    std::shared_ptr<OrivexConversation> m_conversation;
+    QSharedPointer<OrivexConversation> m_conversation;
     std::shared_ptr<MessageTransformer> m_transformer;
     QList<ConversationUIMessage> m_rows;
     QList<ConversationUIMessage> m_trailingRows;

@@ -1,6 +1,7 @@
 #include "messages/MessageRowServices.h"
 
 #include "components/ComponentViewProvider.h"
+#include "core/SharedQObject.h"
 
 #include <QQmlEngine>
 
@@ -46,8 +47,7 @@ void prepareComponentViewProvider(MessageRowEnvironment& environment) {
     auto* object = new ComponentViewProvider(std::move(provider));
     registerRowComponentViews(*object);
     QQmlEngine::setObjectOwnership(object, QQmlEngine::CppOwnership);
-    environment.componentViewProvider =
-        std::shared_ptr<ComponentViewProvider>(object, [](ComponentViewProvider* p) { p->deleteLater(); });
+    environment.componentViewProvider = shareQObject(object);
 }
 
 } // namespace Orivex

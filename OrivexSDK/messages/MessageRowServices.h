@@ -11,6 +11,7 @@
 #include "user/User.h"
 
 #include <QCoro/QCoroTask>
+#include <QSharedPointer>
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
@@ -84,7 +85,7 @@ using ConversationButtonHandlingPtr = std::shared_ptr<ConversationButtonHandling
 // Everything a row view model shares with its siblings: the conversation and
 // the host's hooks. One per chat view, held by the message transformer.
 struct MessageRowEnvironment {
-    std::shared_ptr<OrivexConversation> session; // may be null (previews, tests)
+    QSharedPointer<OrivexConversation> session; // may be null (previews, tests)
     std::optional<Kestrin::User> user;
     std::shared_ptr<OrivexImageProviding> imageProvider;
     OrivexDataProvidingPtr dataProvider;
@@ -105,7 +106,9 @@ struct MessageRowEnvironment {
     // The view provider as the component views hold it (with the image
     // source of its image provider), shared by every row of the chat view.
     // Made from `viewProvider` by prepareComponentViewProvider when absent.
-    std::shared_ptr<ComponentViewProvider> componentViewProvider;
+    // Every copy of the environment (each row keeps one) shares it, and rows
+    // outlive each other in any order, so it is shared through shareQObject.
+    QSharedPointer<ComponentViewProvider> componentViewProvider;
 };
 
 // Gives `environment` its componentViewProvider when it has none: one over

@@ -1,6 +1,7 @@
 #include "messages/MessageTransformer.h"
 
 #include "client/OrivexConversation.h"
+#include "core/SharedQObject.h"
 #include "engine/ConversationManager.h"
 
 #include <QLoggingCategory>
@@ -60,12 +61,12 @@ QString trimmedSpacesAndNewlines(const QString& text) {
 
 FormSheetPresenter::~FormSheetPresenter() = default;
 
-std::shared_ptr<ConversationUIMessageViewModel>
+QSharedPointer<ConversationUIMessageViewModel>
 makeSharedViewModel(ConversationUIMessageViewModel* viewModel) {
-    return std::shared_ptr<ConversationUIMessageViewModel>(viewModel, [](ConversationUIMessageViewModel* vm) {
-        if (vm)
-            vm->deleteLater();
-    });
+    if (!viewModel)
+        return {};
+    Q_ASSERT(!viewModel->parent());
+    return shareQObject(viewModel);
 }
 
 std::optional<QVariantMap> SavedFormDataStore::value(const QString& formId) const {
@@ -459,7 +460,7 @@ ConversationUIMessageViewModel::Flags MessageTransformer::viewModelFlags(const O
     return flags;
 }
 
-std::shared_ptr<ConversationUIMessageViewModel>
+QSharedPointer<ConversationUIMessageViewModel>
 MessageTransformer::makeMessageViewModel(const ConversationMessage& content, const OrivexMessage& message) {
     const auto flags = viewModelFlags(message, isHumanAgentMode());
     ConversationUIMessageViewModel* raw =

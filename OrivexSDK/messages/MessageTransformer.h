@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QList>
 #include <QSet>
+#include <QSharedPointer>
 #include <QString>
 #include <QVariantMap>
 #include <functional>
@@ -21,8 +22,9 @@ class QQmlComponent;
 namespace Orivex {
 
 // One chat-list row: the row's fixed values and its view model, shared by
-// every copy of the row (the list, the cache). View models are deleted with
-// deleteLater() when the last copy goes.
+// every copy of the row (the list, the transformer's cache, the chat screen's
+// own rows), which come and go independently. The view model is shared
+// through shareQObject: deleted with deleteLater() when the last copy goes.
 struct ConversationUIMessage {
     enum class AnimationPhase { idle, rollingUpOld, rollingInNew };
 
@@ -31,7 +33,7 @@ struct ConversationUIMessage {
     bool isResponse = true;
     ActionButtonConfiguration actionButtonConfiguration;
     std::optional<QString> selectedAgentName;
-    std::shared_ptr<ConversationUIMessageViewModel> viewModel;
+    QSharedPointer<ConversationUIMessageViewModel> viewModel;
     bool showAttachmentFullScreen = false;
     bool showPDFFullScreen = false;
     bool isAnimating = false;
@@ -52,8 +54,8 @@ struct ConversationUIMessage {
     }
 };
 
-std::shared_ptr<ConversationUIMessageViewModel>
-makeSharedViewModel(ConversationUIMessageViewModel* viewModel);
+// Takes ownership of a row view model that has no QObject parent.
+QSharedPointer<ConversationUIMessageViewModel> makeSharedViewModel(ConversationUIMessageViewModel* viewModel);
 
 // The saved input of pre-chat forms whose sheet was dismissed after the form
 // was submitted, by form id. One per client: shared by that client's
@@ -146,8 +148,8 @@ public:
                                          const std::optional<QString>& participantName);
     ConversationMessage makeMessageContent(const OrivexMessage& message,
                                            const std::optional<QString>& participantName) const;
-    std::shared_ptr<ConversationUIMessageViewModel> makeMessageViewModel(const ConversationMessage& content,
-                                                                         const OrivexMessage& message);
+    QSharedPointer<ConversationUIMessageViewModel> makeMessageViewModel(const ConversationMessage& content,
+                                                                        const OrivexMessage& message);
     static ConversationUIMessageViewModel::Flags viewModelFlags(const OrivexMessage& message,
                                                                 bool humanAgentMode);
     static std::optional<QByteArray> attachmentData(const OrivexMessage& message, QVariantMap& properties);
@@ -185,7 +187,8 @@ public:
     int maxCacheSize() const { return m_maxCacheSize; }
     // The clock of the cache, in milliseconds since 1970 (tests move it).
     void setClock(std::function<qint64()> now) { m_now = std::move(now); }
-    // A subclass of the row view model (the feedback and button handling).
+    // A subclass of the row view model (the feedback and button handling),
+    // made without a QObject parent: the rows share it.
     using ViewModelFactory = std::function<ConversationUIMessageViewModel*(
         ConversationMessage, MessageRowEnvironment, ConversationUIMessageViewModel::Flags)>;
     void setViewModelFactory(ViewModelFactory factory) { m_viewModelFactory = std::move(factory); }

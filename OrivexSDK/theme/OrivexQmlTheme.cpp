@@ -1,6 +1,7 @@
 #include "theme/OrivexQmlTheme.h"
 
 #include "core/OriVexLocalization.h"
+#include "core/SharedQObject.h"
 #include "theme/EngineLogger.h"
 #include "theme/HexColor.h"
 #include "theme/OrivexDefaultThemeManager.h"
@@ -62,10 +63,16 @@ OrivexQmlTheme* OrivexQmlTheme::create(QQmlEngine*, QJSEngine*) {
 }
 
 void OrivexQmlTheme::setThemeManager(OrivexThemeManagingPtr manager) {
-    if (!manager)
-        manager = std::make_shared<OrivexDefaultThemeManager>(OrivexThemeMode::system, false);
+    if (!manager) {
+        manager = OrivexThemeManagingPtr(new OrivexDefaultThemeManager(OrivexThemeMode::system, false),
+                                         [](OrivexThemeManaging* made) { deleteQObjectLater(made); });
+    }
     QObject::disconnect(m_managerConnection);
-    m_manager = std::move(manager);
+    // The host may swap managers from inside the old one's own signal: the
+    // theme lets go of the old one only at the next turn of the event loop.
+    if (OrivexThemeManagingPtr previous = std::exchange(m_manager, std::move(manager)))
+        QMetaObject::invokeMethod(
+            this, [previous = std::move(previous)] {}, Qt::QueuedConnection);
     m_managerConnection =
         connect(m_manager.get(), &OrivexThemeManaging::changed, this, &OrivexQmlTheme::refresh);
     followHost();

@@ -1,6 +1,7 @@
 #include "ui/OrivexViewFactories.h"
 
 #include "container/OrivexResponseCardManager.h"
+#include "core/SharedQObject.h"
 #include "forms/OrivexFormsFactory.h"
 #include "ui/CallbackRelay.h"
 #include "voice/OrivexDevicePermissionChecker.h"
@@ -74,7 +75,13 @@ private:
 OrivexSpeechTranscriberPtr makeSpeechRecognizer(const Kestrin::LoggerPtr& logger) {
     auto checker =
         std::make_shared<OrivexDevicePermissionChecker>(logger, std::make_shared<DesktopRecordPermission>());
-    return std::make_shared<SpeechRecognizer>(logger, std::move(checker), std::make_shared<LazyRecognizer>());
+    // The transcriber hook is a plain interface; the recognizer behind it is
+    // a QObject, so the last holder hands it to deleteLater().
+    return OrivexSpeechTranscriberPtr(
+        new SpeechRecognizer(logger, std::move(checker), std::make_shared<LazyRecognizer>()),
+        [](OrivexSpeechTranscriber* transcriber) {
+            deleteQObjectLater(static_cast<SpeechRecognizer*>(transcriber));
+        });
 }
 
 } // namespace
@@ -146,7 +153,7 @@ void updateSession(const OrivexChatView& chatView, AgentConversation& session) {
     // Only the kit's own conversations carry what the chat needs beyond the
     // public face, and only one held by a shared pointer can be kept.
     auto* own = dynamic_cast<OrivexConversation*>(&session);
-    OrivexConversationPtr shared = own ? own->weak_from_this().lock() : nullptr;
+    OrivexConversationPtr shared = own ? own->sharedFromThis() : nullptr;
     if (!shared)
         throw OrivexSDKError::invalidConversation();
     if (!chatView.viewModel)
@@ -168,11 +175,11 @@ QQuickItem* createOrivexCard(const OrivexChatView& chatView, QQmlEngine& engine,
     return item;
 }
 
-std::unique_ptr<OrivexResponseCardManaging> createResponseCardManager(OrivexClient& client,
-                                                                      const AgentConversation& conversation) {
-    auto manager = std::make_unique<OrivexResponseCardManager>();
-    manager->setViewModel(createChatViewModel(client, conversation, nullptr, false, manager.get()));
-    return manager;
+QSharedPointer<OrivexResponseCardManaging> createResponseCardManager(OrivexClient& client,
+                                                                     const AgentConversation& conversation) {
+    auto* manager = new OrivexResponseCardManager();
+    manager->setViewModel(createChatViewModel(client, conversation, nullptr, false, manager));
+    return shareQObject<OrivexResponseCardManaging>(manager);
 }
 
 QQuickItem* createOrivexLauncher(const OrivexChatView& chatView, QQmlEngine& engine,
@@ -233,7 +240,7 @@ public:
                                  std::function<void()> launchChatView) override {
         return Orivex::createOrivexCard(chatView, engine, std::move(launchChatView));
     }
-    std::shared_ptr<OrivexResponseCardManaging>
+    QSharedPointer<OrivexResponseCardManaging>
     createResponseCardManager(OrivexClient& client, const AgentConversation& conversation) override {
         return Orivex::createResponseCardManager(client, conversation);
     }

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QSharedPointer>
 #include <functional>
 #include <memory>
 
@@ -46,10 +47,11 @@ QQuickItem* createOrivexCard(const OrivexChatView& chatView, QQmlEngine& engine,
                              std::function<void()> launchChatView = {});
 
 // A response-card manager with a chat view model of its own (no delegate, no
-// top bar) for `conversation`; owned by the caller. The kit's
-// OrivexResponseCardManager stands behind the returned face.
-std::unique_ptr<OrivexResponseCardManaging> createResponseCardManager(OrivexClient& client,
-                                                                      const AgentConversation& conversation);
+// top bar) for `conversation`, held by the caller (the last holder hands it
+// to deleteLater()). The kit's OrivexResponseCardManager stands behind the
+// returned face.
+QSharedPointer<OrivexResponseCardManaging> createResponseCardManager(OrivexClient& client,
+                                                                     const AgentConversation& conversation);
 
 // The launcher bar of the message-row module over the chat's view model,
 // and the voice view of the voice module; a view whose module is not linked

@@ -1,5 +1,6 @@
 #include "OrivexReadback.h"
 
+#include "core/SharedQObject.h"
 #include "logging/Logger.h"
 
 #include <QTextToSpeech>
@@ -11,6 +12,10 @@ namespace Orivex {
 
 OrivexReadbackHandler::~OrivexReadbackHandler() = default;
 ReadbackActionInfoProviding::~ReadbackActionInfoProviding() = default;
+
+OrivexReadbackStatePublisherPtr makeReadbackStatePublisher() {
+    return shareQObject(new OrivexReadbackStatePublisher());
+}
 
 TextToSpeechReadbackHandler::TextToSpeechReadbackHandler(const QString& engine, QObject* parent)
     : QObject(parent)
@@ -24,8 +29,7 @@ TextToSpeechReadbackHandler::~TextToSpeechReadbackHandler() = default;
 OrivexReadbackStatePublisherPtr TextToSpeechReadbackHandler::startSpeaking(const QString& message,
                                                                            const QString& messageId) {
     // A message still speaking is cut off by this one and hears nothing more.
-    const OrivexReadbackStatePublisherPtr previous =
-        std::exchange(m_active, std::make_shared<OrivexReadbackStatePublisher>());
+    const OrivexReadbackStatePublisherPtr previous = std::exchange(m_active, makeReadbackStatePublisher());
     if (previous)
         previous->publish(OrivexReadbackHandlerState::Ready);
     m_activeId = messageId;

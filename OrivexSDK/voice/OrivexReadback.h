@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QSet>
+#include <QSharedPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
@@ -24,7 +25,9 @@ Q_ENUM_NS(OrivexReadbackHandlerState)
 } // namespace OrivexReadbackHandlerStates
 using OrivexReadbackHandlerState = OrivexReadbackHandlerStates::OrivexReadbackHandlerState;
 
-// The states of one startSpeaking call, published by the handler.
+// The states of one startSpeaking call, published by the handler. Shared by
+// the handler (while that message speaks) and whoever listens, each letting
+// go in its own time: made with shareQObject, never given a parent.
 class OrivexReadbackStatePublisher : public QObject {
     Q_OBJECT
 public:
@@ -33,7 +36,10 @@ public:
 Q_SIGNALS:
     void stateChanged(Orivex::OrivexReadbackHandlerStates::OrivexReadbackHandlerState state);
 };
-using OrivexReadbackStatePublisherPtr = std::shared_ptr<OrivexReadbackStatePublisher>;
+using OrivexReadbackStatePublisherPtr = QSharedPointer<OrivexReadbackStatePublisher>;
+
+// A new publisher, owned as OrivexReadbackStatePublisher requires.
+OrivexReadbackStatePublisherPtr makeReadbackStatePublisher();
 
 // The host's speech engine for read-back. Called on the UI thread; states
 // are published on the UI thread.

@@ -30,8 +30,8 @@ QString localizedText(VoiceConnectionState state) {
 OrivexVoiceViewModel::OrivexVoiceViewModel(QObject* parent)
     : OrivexVoiceViewModel(nullptr, nullptr, nullptr, nullptr, nullptr, parent) {}
 
-OrivexVoiceViewModel::OrivexVoiceViewModel(std::shared_ptr<OrivexConversation> conversation,
-                                           std::shared_ptr<OrivexVoice> voice, std::function<void()> onCancel,
+OrivexVoiceViewModel::OrivexVoiceViewModel(QSharedPointer<OrivexConversation> conversation,
+                                           QSharedPointer<OrivexVoice> voice, std::function<void()> onCancel,
                                            OrivexDevicePermissionCheckingPtr permissionChecker,
                                            Kestrin::LoggerPtr logger, QObject* parent)
     : QObject(parent)
@@ -157,7 +157,7 @@ void OrivexVoiceViewModel::startOrivexVoiceSession() {
 
 QCoro::Task<> OrivexVoiceViewModel::runStart() {
     QPointer<OrivexVoiceViewModel> self(this);
-    const std::shared_ptr<OrivexConversation> conversation = m_conversation;
+    const QSharedPointer<OrivexConversation> conversation = m_conversation;
     const OrivexDevicePermissionCheckingPtr checker = m_checker;
     log(QStringLiteral("Starting Orivex Voice session"), Kestrin::LogLevel::debug);
     std::exception_ptr failure;
@@ -251,7 +251,7 @@ void OrivexVoiceViewModel::endVoiceSession() {
 }
 
 QCoro::Task<> OrivexVoiceViewModel::runEnd(bool withLog) {
-    const std::shared_ptr<OrivexConversation> conversation = m_conversation;
+    const QSharedPointer<OrivexConversation> conversation = m_conversation;
     if (withLog)
         log(QStringLiteral("Ending Orivex Voice session"), Kestrin::LogLevel::debug);
     if (conversation)
@@ -268,7 +268,7 @@ void OrivexVoiceViewModel::toggleMicrophone() {
 
 QCoro::Task<> OrivexVoiceViewModel::runMute(bool muted, bool previous) {
     QPointer<OrivexVoiceViewModel> self(this);
-    const std::shared_ptr<OrivexConversation> conversation = m_conversation;
+    const QSharedPointer<OrivexConversation> conversation = m_conversation;
     const quint64 generation = ++m_muteGeneration;
     if (!conversation)
         co_return;

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QMetaObject>
 #include <QObject>
+#include <QSharedPointer>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <memory>
@@ -55,7 +56,7 @@ class OrivexVoiceViewModel : public QObject {
 public:
     // Without a conversation (previews, QML tests): nothing reaches a service.
     explicit OrivexVoiceViewModel(QObject* parent = nullptr);
-    OrivexVoiceViewModel(std::shared_ptr<OrivexConversation> conversation, std::shared_ptr<OrivexVoice> voice,
+    OrivexVoiceViewModel(QSharedPointer<OrivexConversation> conversation, QSharedPointer<OrivexVoice> voice,
                          std::function<void()> onCancel, OrivexDevicePermissionCheckingPtr permissionChecker,
                          Kestrin::LoggerPtr logger, QObject* parent = nullptr);
     ~OrivexVoiceViewModel() override;
@@ -121,8 +122,8 @@ private:
     void setStarting(bool starting);
     void log(const QString& message, Kestrin::LogLevel level) const;
 
-    std::shared_ptr<OrivexConversation> m_conversation;
-    std::shared_ptr<OrivexVoice> m_voice;
+    QSharedPointer<OrivexConversation> m_conversation;
+    QSharedPointer<OrivexVoice> m_voice;
     OrivexDevicePermissionCheckingPtr m_checker;
     std::function<void()> m_onCancel;
     AudioLevelProvider* m_audioLevelProvider;

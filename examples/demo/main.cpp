@@ -328,7 +328,7 @@ std::variant<DemoOptions, int> parseOptions(const QCoreApplication& app) {
     return options;
 }
 
-QCoro::Task<> sendDetached(std::shared_ptr<AgentConversation> conversation, QString utterance) {
+QCoro::Task<> sendDetached(QSharedPointer<AgentConversation> conversation, QString utterance) {
     try {
         co_await conversation->sendUtterance(std::move(utterance), std::nullopt);
     } catch (...) {
@@ -348,7 +348,7 @@ public:
     // over (which has no remote configuration of its own).
     std::function<void()> onSessionActive;
 
-    DemoHost(DemoOptions options, std::shared_ptr<OrivexConversation> conversation)
+    DemoHost(DemoOptions options, QSharedPointer<OrivexConversation> conversation)
         : m_options(std::move(options))
         , m_conversation(std::move(conversation)) {
         m_watchdog.setSingleShot(true);
@@ -650,7 +650,7 @@ private:
     }
 
     const DemoOptions m_options;
-    const std::shared_ptr<OrivexConversation> m_conversation;
+    const QSharedPointer<OrivexConversation> m_conversation;
     static constexpr int kPauseBetweenTurnsMs = 1500;
     QTimer m_watchdog;
     QTimer m_nextTurnTimer;
@@ -881,7 +881,7 @@ int main(int argc, char** argv) {
     // A resumed session keeps its manager listening to the simulated-service
     // switch; a freshly started one stops listening at its start.
     const QString sessionId = QStringLiteral("demo-") + QUuid::createUuid().toString(QUuid::Id128).left(12);
-    std::shared_ptr<AgentConversation> started;
+    QSharedPointer<AgentConversation> started;
     if (options.employee) {
         printLine(
             QStringLiteral("Orivex demo: employee-agent mode, the default agent, session %1").arg(sessionId));
@@ -893,7 +893,7 @@ int main(int argc, char** argv) {
         started = client->startOrivexConversationForESDeveloperName(QStringLiteral("Orivex_Demo_Service"),
                                                                     sessionId);
     }
-    std::shared_ptr<OrivexConversation> conversation = client->registeredConversation(*started);
+    QSharedPointer<OrivexConversation> conversation = client->registeredConversation(*started);
     if (!conversation) {
         printError(QStringLiteral("The client did not register the conversation it started."));
         return 1;

@@ -95,29 +95,29 @@ struct ClientHarness {
 
     ~ClientHarness() { client.reset(); }
 
-    std::shared_ptr<OrivexConversation> start(std::optional<QString> agentId = u"orivex-agent"_s,
-                                              std::optional<QString> sessionId = std::nullopt) {
-        return std::dynamic_pointer_cast<OrivexConversation>(
+    QSharedPointer<OrivexConversation> start(std::optional<QString> agentId = u"orivex-agent"_s,
+                                             std::optional<QString> sessionId = std::nullopt) {
+        return qSharedPointerDynamicCast<OrivexConversation>(
             client->startOrivexConversation(agentId, sessionId));
     }
 
-    std::shared_ptr<OrivexConversation> startService(const QString& name,
-                                                     std::optional<QString> sessionId = std::nullopt) {
-        return std::dynamic_pointer_cast<OrivexConversation>(
+    QSharedPointer<OrivexConversation> startService(const QString& name,
+                                                    std::optional<QString> sessionId = std::nullopt) {
+        return qSharedPointerDynamicCast<OrivexConversation>(
             client->startOrivexConversationForESDeveloperName(name, sessionId));
     }
 
     std::shared_ptr<InProcessOrivexService> service() const { return provider->lastService(); }
 };
 
-inline bool waitForState(const std::shared_ptr<OrivexConversation>& conversation,
+inline bool waitForState(const QSharedPointer<OrivexConversation>& conversation,
                          OrivexConversationState state, int timeoutMs = 5000) {
     return spinUntil([&] { return conversation->conversationState() == state; }, timeoutMs);
 }
 
 // Waits until the conversation is active with nothing queued or in flight
 // and no answer streaming.
-inline bool waitUntilIdle(const std::shared_ptr<OrivexConversation>& conversation,
+inline bool waitUntilIdle(const QSharedPointer<OrivexConversation>& conversation,
                           const std::shared_ptr<InProcessOrivexService>& service, int timeoutMs = 5000) {
     return spinUntil(
         [&] {

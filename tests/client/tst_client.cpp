@@ -74,6 +74,7 @@ private Q_SLOTS:
     void delegatesMirrorToRegistry();
     void instrumentationCarriesBotContext();
     void voiceBridgeDeliversOnItsThread();
+    void voiceBridgeReleasedLastOnAnotherThreadGoesOnItsOwn();
 };
 
 void TestClient::employeeModeEndToEnd() {
@@ -85,7 +86,7 @@ void TestClient::employeeModeEndToEnd() {
 
     // Without an agent id the default agent of the provider is used.
     const auto conversation =
-        std::dynamic_pointer_cast<OrivexConversation>(client->startOrivexConversation());
+        qSharedPointerDynamicCast<OrivexConversation>(client->startOrivexConversation());
     QVERIFY(waitForState(conversation, OrivexConversationState::Active));
     QCOMPARE(conversation->agentId().value_or(QString()), u"orivex-agent"_s);
     conversation->sendText(u"hi"_s);
@@ -104,7 +105,7 @@ void TestClient::serviceModeEndToEnd() {
     const ModeClient client(OrivexMode::serviceAgent(service));
     QCOMPARE(client->orivexConfiguration().user.org.id, u"00Dservice"_s);
 
-    const auto conversation = std::dynamic_pointer_cast<OrivexConversation>(
+    const auto conversation = qSharedPointerDynamicCast<OrivexConversation>(
         client->startOrivexConversationForESDeveloperName(u"Support"_s));
     QCOMPARE(conversation->agentName(), u"Support"_s);
     QVERIFY(waitForState(conversation, OrivexConversationState::Active));
@@ -175,7 +176,7 @@ void TestClient::withoutProviderSessionsFailClearly() {
     QFETCH(QString, failedCall);
     auto logger = std::make_shared<Kestrin::MemoryLogger>();
     const auto client = clientWithoutProvider(OrivexMode::fullConfig(fullConfiguration(logger, nullptr)));
-    const auto conversation = std::dynamic_pointer_cast<OrivexConversation>(
+    const auto conversation = qSharedPointerDynamicCast<OrivexConversation>(
         serviceAgent ? client->startOrivexConversationForESDeveloperName(u"Support"_s)
                      : client->startOrivexConversation());
     QVERIFY(waitForState(conversation, OrivexConversationState::Error));
@@ -214,7 +215,7 @@ void TestClient::prefetchFillsAgentCache() {
 
 void TestClient::newestConversationWinsLookup() {
     ClientHarness h;
-    QList<std::shared_ptr<OrivexConversation>> started;
+    QList<QSharedPointer<OrivexConversation>> started;
     for (int i = 0; i < 6; ++i)
         started.append(h.start(u"orivex-agent"_s));
     const auto other = h.start(u"other-agent"_s);
@@ -250,12 +251,12 @@ void TestClient::registeredConversationOnlyForOwnConversations() {
     QCOMPARE(first.client->registeredConversation(*mine).get(), mine.get());
     QVERIFY(!first.client->registeredConversation(*theirs));
     QVERIFY(!first.client->registeredConversation(theirs->conversationId()));
-    QCOMPARE(first.client->conversations(), QList<std::shared_ptr<OrivexConversation>>{mine});
+    QCOMPARE(first.client->conversations(), QList<QSharedPointer<OrivexConversation>>{mine});
 }
 
 void TestClient::startFromAnotherThread() {
     ClientHarness h;
-    std::shared_ptr<AgentConversation> started;
+    QSharedPointer<AgentConversation> started;
     QThread* worker =
         QThread::create([&] { started = h.client->startOrivexConversation(u"orivex-agent"_s); });
     worker->start();
@@ -263,7 +264,7 @@ void TestClient::startFromAnotherThread() {
     delete worker;
     QVERIFY(started);
     QCOMPARE(started->thread(), h.client->thread());
-    const auto conversation = std::dynamic_pointer_cast<OrivexConversation>(started);
+    const auto conversation = qSharedPointerDynamicCast<OrivexConversation>(started);
     QVERIFY(waitForState(conversation, OrivexConversationState::Active));
     conversation->sendText(u"from afar"_s);
     QVERIFY(spinUntil([&] { return conversation->messageCount() == 2; }));
@@ -297,7 +298,7 @@ void TestClient::instrumentationCarriesBotContext() {
         OrivexMode::fullConfig(fullConfiguration(nullptr, handler)),
         std::make_shared<InProcessServiceProvider>(std::make_shared<OrivexServiceInstrumentation>(handler)));
     const auto conversation =
-        std::dynamic_pointer_cast<OrivexConversation>(client->startOrivexConversation(u"orivex-agent"_s));
+        qSharedPointerDynamicCast<OrivexConversation>(client->startOrivexConversation(u"orivex-agent"_s));
     QVERIFY(waitForState(conversation, OrivexConversationState::Active));
     setCurrentAgent(u"orivex-agent"_s, u"employee"_s);
 
@@ -332,6 +333,30 @@ void TestClient::voiceBridgeDeliversOnItsThread() {
     delete worker;
     QCOMPARE(threads, (QList<QThread*>{bridge.thread(), bridge.thread()}));
     QCOMPARE(levels, QList<float>{0.5f});
+}
+
+void TestClient::voiceBridgeReleasedLastOnAnotherThreadGoesOnItsOwn() {
+    // The service lets go of the bridge last, on its own thread, right after
+    // a callback: the bridge is deleted on the event-loop thread, after the
+    // callback's signal was delivered.
+    QSharedPointer<OrivexVoice> bridge = OrivexVoice::create();
+    std::shared_ptr<OrivexService::OrivexVoiceDelegate> handle = OrivexVoice::serviceHandle(bridge);
+    const QPointer<OrivexVoice> watched = bridge.get();
+    int connected = 0;
+    QObject::connect(bridge.get(), &OrivexVoice::connected, bridge.get(), [&] { ++connected; });
+    bridge.reset();
+    QThread* worker = QThread::create([handle = std::move(handle)]() mutable {
+        handle->voiceConnected();
+        handle.reset();
+    });
+    worker->start();
+    worker->wait();
+    delete worker;
+    QVERIFY(watched);
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(connected, 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!watched);
 }
 
 QTEST_GUILESS_MAIN(TestClient)

@@ -99,6 +99,7 @@ private Q_SLOTS:
     void attachmentsShapeUserMessageAndInstrumentation_data();
     void attachmentsShapeUserMessageAndInstrumentation();
     void voiceRecommendationsAndInternalProtocol();
+    void lastReferenceDroppedInsideItsOwnSignalOutlivesTheSignal();
 };
 
 void TestConversation::employeeConversationStartsAndAnswers() {
@@ -812,6 +813,53 @@ void TestConversation::voiceRecommendationsAndInternalProtocol() {
     QCOMPARE(h.service()->muteStates(), QList<bool>{true});
     awaitTask(conversation->endOrivexVoice());
     QVERIFY(!h.service()->isVoiceActive());
+}
+
+namespace {
+
+// Sees whether its object is deleted through the event loop.
+class DeferredDeleteWatch : public QObject {
+public:
+    bool seen = false;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::DeferredDelete)
+            seen = true;
+        return false;
+    }
+};
+
+} // namespace
+
+void TestConversation::lastReferenceDroppedInsideItsOwnSignalOutlivesTheSignal() {
+    DeferredDeleteWatch deletion;
+    ClientHarness h;
+    QSharedPointer<OrivexConversation> conversation = h.start();
+    QVERIFY(waitForState(conversation, OrivexConversationState::Active));
+    const auto service = h.service();
+    QVERIFY(waitUntilIdle(conversation, service));
+    // The client lets go of its table: the host holds the last reference.
+    h.client.reset();
+    const QPointer<OrivexConversation> watched = conversation.get();
+    conversation->installEventFilter(&deletion);
+    bool dropped = false;
+    bool aliveAfterDrop = false;
+    QObject::connect(conversation.get(), &OrivexConversation::isHumanAgentModeChanged, conversation.get(),
+                     [&] {
+                         if (dropped)
+                             return;
+                         dropped = true;
+                         conversation.reset();
+                         aliveAfterDrop = !watched.isNull();
+                     });
+
+    service->emitEvent(eventOf(participantJoined(ParticipantRole::agent)));
+    QVERIFY(spinUntil([&] { return dropped; }));
+    QVERIFY(aliveAfterDrop);
+    // It goes with a turn of the event loop, never under the delivery that
+    // ran the signal.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!watched);
+    QVERIFY(deletion.seen);
 }
 
 QTEST_GUILESS_MAIN(TestConversation)

@@ -206,7 +206,7 @@ private:
 // its tester attached before any message exists.
 struct Fixture {
     ClientHarness h;
-    std::shared_ptr<OrivexConversation> conversation = h.start();
+    QSharedPointer<OrivexConversation> conversation = h.start();
     MirrorModel model{conversation.get()};
     QAbstractItemModelTester tester{&model, QAbstractItemModelTester::FailureReportingMode::QtTest};
     Auditor auditor{conversation.get(), &model};

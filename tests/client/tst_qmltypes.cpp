@@ -143,7 +143,7 @@ void TestQmlTypes::childViewModelsAreTyped() {
 
     // QML reads the child's own properties through the typed property.
     OrivexRecordInfoViewModel model(nullptr, nullptr, nullptr, true, 0);
-    model.setRecordLinkViewModel(std::make_shared<OrivexRecordLinkViewModel>(u"001xx"_s, nullptr));
+    model.setRecordLinkViewModel(new OrivexRecordLinkViewModel(u"001xx"_s, nullptr));
     QQmlEngine engine;
     engine.rootContext()->setContextProperty(u"model"_s, &model);
     QString error;
@@ -156,17 +156,18 @@ void TestQmlTypes::childViewModelsAreTyped() {
 
 void TestQmlTypes::heldObjectsSurviveGarbageCollection() {
     ClientHarness h;
-    std::shared_ptr<OrivexConversation> conversation = h.start();
+    QSharedPointer<OrivexConversation> conversation = h.start();
     QVERIFY(waitForState(conversation, OrivexConversationState::Active));
-    auto card = std::make_shared<KestrinRecordInfoViewModel>(
-        u"001xx"_s, u"Acme"_s, u"Account"_s, u"Account"_s, std::nullopt, true, u"Acme"_s, std::nullopt,
-        QColor(), nullptr, RecordActionInfos());
-    auto link = std::make_shared<OrivexRecordLinkViewModel>(u"001xx"_s, nullptr);
-    const std::shared_ptr<OrivexActionInfo> action(
-        new OrivexActionInfo(QUuid::createUuid(), u"Copy"_s, {}, {}, {}, {}, false, {}, {}, [] {}));
+    QObject owner;
+    auto* card = new KestrinRecordInfoViewModel(u"001xx"_s, u"Acme"_s, u"Account"_s, u"Account"_s,
+                                                std::nullopt, true, u"Acme"_s, std::nullopt, QColor(),
+                                                nullptr, RecordActionInfos(), &owner);
+    auto* link = new OrivexRecordLinkViewModel(u"001xx"_s, nullptr, &owner);
+    auto* action = new OrivexActionInfo(
+        QUuid::createUuid(), u"Copy"_s, {}, {}, {}, {}, false, {}, {}, [] {}, &owner);
 
     Handout handout;
-    handout.objects = QList<QObject*>{conversation.get(), card.get(), link.get(), action.get()};
+    handout.objects = QList<QObject*>{conversation.get(), card, link, action};
     QList<QPointer<QObject>> watched;
     for (QObject* object : handout.objects)
         watched.append(object);

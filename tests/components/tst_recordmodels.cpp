@@ -2,11 +2,13 @@
 #include "components/OrivexRecordSelectorViewModel.h"
 #include "components/RecordInfoModel.h"
 #include "data/MockDataProvider.h"
+#include "data/ScriptedDataProvider.h"
 #include "forms/ChatMessageFormData.h"
 #include "navigation/Navigation.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -54,6 +56,7 @@ private Q_SLOTS:
     void failedRecordsStillReport_data();
     void failedRecordsStillReport();
     void cardActions();
+    void recordLinkCardGoneBeforeItsLookupLoadsNothing();
     void unreadableRecordComponent_data();
     void unreadableRecordComponent();
 };
@@ -248,6 +251,34 @@ void RecordModelsTest::cardActions() {
     const QVariantMap stored = formData.data().value(s("recordAttributeInfo")).toMap();
     QCOMPARE(stored.value(s("id")).toString(), s("001xx000003DGb2AAG"));
     QVERIFY2(stored.value(s("state")).toMap().contains(s("draftFieldValues")), "the page state goes along");
+}
+
+void RecordModelsTest::recordLinkCardGoneBeforeItsLookupLoadsNothing() {
+    const QString id = s("001xx000003DGb2AAG");
+    auto data = std::make_shared<ScriptedDataProvider>();
+    OrivexUIAPIRecord record;
+    record.apiName = s("Account");
+    record.id = id;
+    data->uiRecords.insert(id, record);
+    OrivexViewProvider fields;
+    fields.dataProvider = data;
+    ComponentViewProvider provider(fields);
+    auto* model = RecordInfoModel::fromComponent(s("marvane/recordLink"), {{s("value"), id}}, &provider);
+    const QPointer<OrivexRecordInfoViewModel> viewModel = model->viewModel();
+    QVERIFY(viewModel);
+    const QPointer<OrivexRecordLinkViewModel> link = viewModel->recordLinkViewModel();
+    QCOMPARE(viewModel->parent(), model);
+    QCOMPARE(link->parent(), viewModel.get());
+    const int started = int(data->calls.size());
+    QVERIFY(started > 0);
+
+    // The view goes before the record answers: its models go with it, and
+    // the answer loads nothing for them.
+    delete model;
+    QVERIFY(!viewModel);
+    QVERIFY(!link);
+    QTRY_VERIFY_WITH_TIMEOUT(data->releasedCalls >= started, 5000);
+    QVERIFY(data->callsOf(s("objectInfo")).isEmpty());
 }
 
 void RecordModelsTest::unreadableRecordComponent_data() {

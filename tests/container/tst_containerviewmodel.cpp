@@ -800,8 +800,8 @@ public:
         co_return OrivexUtterance(utterance.utterance + u" (rewritten)"_s, utterance.attachment);
     }
     void didSendUtterance(const OrivexUtterance& utterance) override { sent.append(utterance); }
-    QList<std::shared_ptr<AgentConversation>> voiceStarts;
-    void userInitiatedVoice(std::shared_ptr<AgentConversation> conversation) override {
+    QList<QSharedPointer<AgentConversation>> voiceStarts;
+    void userInitiatedVoice(QSharedPointer<AgentConversation> conversation) override {
         voiceStarts.append(std::move(conversation));
     }
 };
@@ -822,7 +822,7 @@ void TestContainerViewModel::delegateRewritesTheUtterance() {
     // The voice mode reaches the host's delegate with the shown conversation.
     vm->userInitiatedVoice();
     QCOMPARE(delegate->voiceStarts.size(), 1);
-    QCOMPARE(delegate->voiceStarts.first(), std::static_pointer_cast<AgentConversation>(conversation));
+    QCOMPARE(delegate->voiceStarts.first(), qSharedPointerCast<AgentConversation>(conversation));
 }
 
 void TestContainerViewModel::recommendedUtteranceReportsOneEvent() {

@@ -3,6 +3,7 @@
 
 #include <QImage>
 #include <QJsonDocument>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -33,6 +34,8 @@ private Q_SLOTS:
     void optionActionLines();
     void iconResolvedHandlerSetsUrlElseImage();
     void cardPublishesItsContents();
+    void cardOwnsItsActionLines();
+    void lineReplacingTheLinesFromItsOwnActionOutlivesIt();
 };
 
 void TestRecordCard::optionsFromRawValues_data() {
@@ -124,17 +127,19 @@ void TestRecordCard::editFullRecordWithUnencodableStateDoesNothing() {
 void TestRecordCard::optionsWithoutNavigationDoNothing() {
     for (OrivexRecordOption option : allRecordOptions())
         perform(option, info(nullptr));
-    auto action =
-        recordOptionActionInfo(OrivexRecordOption::View, u"001"_s, u"Account"_s, u"Account"_s, nullptr);
+    QObject owner;
+    auto* action = recordOptionActionInfo(OrivexRecordOption::View, u"001"_s, u"Account"_s, u"Account"_s,
+                                          nullptr, &owner);
     action->trigger();
 }
 
 void TestRecordCard::optionActionLines() {
     auto navigation = std::make_shared<Kestrin::RecordingNavigation>();
+    QObject owner;
     QList<OrivexActionInfoPtr> lines;
     for (OrivexRecordOption option : allRecordOptions())
-        lines.append(
-            recordOptionActionInfo(option, u"001xx000003DGb2AAG"_s, u"Account"_s, u"Account"_s, navigation));
+        lines.append(recordOptionActionInfo(option, u"001xx000003DGb2AAG"_s, u"Account"_s, u"Account"_s,
+                                            navigation, &owner));
 
     QCOMPARE(lines[0]->title(), u"View"_s);
     QCOMPARE(lines[1]->title(), u"Edit"_s);
@@ -159,7 +164,7 @@ void TestRecordCard::optionActionLines() {
 }
 
 void TestRecordCard::iconResolvedHandlerSetsUrlElseImage() {
-    auto line = std::make_shared<OrivexActionInfo>(QUuid::createUuid(), u"AccountId"_s, u"001"_s,
+    auto line = std::make_unique<OrivexActionInfo>(QUuid::createUuid(), u"AccountId"_s, u"001"_s,
                                                    std::nullopt, std::nullopt, std::nullopt, false, u"View"_s,
                                                    std::nullopt, OrivexActionInfo::Action{});
     QSignalSpy imageSpy(line.get(), &OrivexActionInfo::imageChanged);
@@ -189,6 +194,7 @@ void TestRecordCard::cardPublishesItsContents() {
     RecordActionInfos actions;
     actions.insert(0, {recordOptionActionInfo(OrivexRecordOption::View, u"001"_s, u"Account"_s, u"Account"_s,
                                               navigation)});
+    // The card adopts the parentless line.
     actions.insert(1, {});
     KestrinRecordInfoViewModel card(
         u"001"_s, u"Acme"_s, u"Account"_s, u"Account"_s,
@@ -205,6 +211,70 @@ void TestRecordCard::cardPublishesItsContents() {
     QCOMPARE(view->title(), u"View"_s);
     QVERIFY(published.value(u"1"_s).toList().isEmpty());
     QCOMPARE(card.property("iconColor").value<QColor>(), QColor(Qt::red));
+}
+
+namespace {
+
+OrivexActionInfo* line(const QString& title, OrivexActionInfo::Action action = {}) {
+    return new OrivexActionInfo(QUuid::createUuid(), title, std::nullopt, std::nullopt, std::nullopt,
+                                std::nullopt, false, std::nullopt, std::nullopt, std::move(action));
+}
+
+KestrinRecordInfoViewModel* card(RecordActionInfos actions, QObject* parent = nullptr) {
+    return new KestrinRecordInfoViewModel(u"001"_s, u"Acme"_s, u"Account"_s, u"Account"_s, std::nullopt, true,
+                                          u"Account"_s, std::nullopt, QColor(), nullptr, std::move(actions),
+                                          parent);
+}
+
+} // namespace
+
+void TestRecordCard::cardOwnsItsActionLines() {
+    const QPointer<OrivexActionInfo> view = line(u"View"_s);
+    const QPointer<OrivexActionInfo> call = line(u"Call"_s);
+    const QPointer<OrivexActionInfo> email = line(u"Email"_s);
+    auto* model = card({{0, {view}}, {1, {call, email}}});
+    QCOMPARE(view->parent(), model);
+    QCOMPARE(call->parent(), model);
+
+    // A line the new set drops goes with the next turn of the event loop (a
+    // view may still draw it now); kept and new lines stay with the card.
+    const QPointer<OrivexActionInfo> edit = line(u"Edit"_s);
+    model->setRecordActionInfos({{0, {view, edit}}, {1, {email}}});
+    QVERIFY(call);
+    QCOMPARE(edit->parent(), model);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!call);
+    QVERIFY(view);
+    QVERIFY(email);
+    QCOMPARE(model->property("recordActionInfos").toMap().value(u"1"_s).toList().size(), 1);
+
+    delete model;
+    QVERIFY(!view);
+    QVERIFY(!edit);
+    QVERIFY(!email);
+}
+
+void TestRecordCard::lineReplacingTheLinesFromItsOwnActionOutlivesIt() {
+    // A line's action that replaces the card's lines runs to its end with its
+    // own captures intact: the line it runs in is not deleted under it.
+    QObject owner;
+    QPointer<KestrinRecordInfoViewModel> model;
+    QPointer<OrivexActionInfo> replacement;
+    auto ran = std::make_shared<QString>();
+    const QPointer<OrivexActionInfo> refresh =
+        line(u"Refresh"_s, [&model, &replacement, ran, title = u"after the replacement"_s] {
+            replacement = line(u"View"_s);
+            model->setRecordActionInfos({{0, {replacement}}});
+            *ran = title;
+        });
+    model = card({{0, {refresh}}}, &owner);
+
+    refresh->trigger();
+    QCOMPARE(*ran, u"after the replacement"_s);
+    QVERIFY(refresh);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!refresh);
+    QCOMPARE(replacement->parent(), model.get());
 }
 
 QTEST_GUILESS_MAIN(TestRecordCard)

@@ -51,7 +51,7 @@ OrivexMessage streamingMessage() {
 
 struct Fixture {
     ClientHarness h;
-    std::shared_ptr<OrivexConversation> conversation = h.start();
+    QSharedPointer<OrivexConversation> conversation = h.start();
     std::shared_ptr<Kestrin::RecordingNavigation> navigation =
         std::make_shared<Kestrin::RecordingNavigation>();
     std::shared_ptr<RecordingCopier> copier = std::make_shared<RecordingCopier>();

@@ -23,7 +23,7 @@ ConversationMessage rated(const QString& feedbackId) {
 
 struct Fixture {
     ClientHarness h;
-    std::shared_ptr<OrivexConversation> conversation = h.start();
+    QSharedPointer<OrivexConversation> conversation = h.start();
     std::unique_ptr<ConversationUIMessageViewModel> row(const QString& feedbackId) const {
         MessageRowEnvironment e;
         e.session = conversation;

@@ -25,7 +25,7 @@ OrivexEvent eventWithOrigin(const QString& origin, qint64 offset, const Abstract
 
 struct Fixture {
     ClientHarness h;
-    std::shared_ptr<OrivexConversation> conversation = h.start();
+    QSharedPointer<OrivexConversation> conversation = h.start();
     std::unique_ptr<MessageListModel> model;
     std::unique_ptr<QAbstractItemModelTester> tester;
     QList<std::pair<int, QList<int>>> changes;

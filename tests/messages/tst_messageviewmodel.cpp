@@ -99,7 +99,7 @@ OrivexMessage finishedMessage(const QString& id) {
 
 struct Fixture {
     ClientHarness h;
-    std::shared_ptr<OrivexConversation> conversation = h.start();
+    QSharedPointer<OrivexConversation> conversation = h.start();
     std::shared_ptr<RecordingNavigation> navigation = std::make_shared<RecordingNavigation>();
     std::shared_ptr<RecordingCopier> copier = std::make_shared<RecordingCopier>();
 

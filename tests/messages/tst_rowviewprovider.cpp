@@ -4,6 +4,7 @@
 #include "client/OrivexImageProviding.h"
 #include "components/ComponentViewProvider.h"
 #include "components/OrivexViewProviding.h"
+#include "core/SharedQObject.h"
 #include "messages/MessageTransformer.h"
 
 #include <QQmlComponent>
@@ -172,7 +173,7 @@ void TestRowViewProvider::rowsShareOneProvider() {
 
     // A provider handed in whole is used as it is.
     MessageRowEnvironment handed;
-    handed.componentViewProvider = std::make_shared<ComponentViewProvider>();
+    handed.componentViewProvider = shareQObject(new ComponentViewProvider());
     MessageTransformer other(handed);
     const auto otherRows = other.transform({agentMessage(u"c"_s, {})}, {}, std::nullopt);
     QCOMPARE(otherRows.first().viewModel->viewProvider(), handed.componentViewProvider.get());

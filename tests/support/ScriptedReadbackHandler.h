@@ -16,7 +16,7 @@ public:
     Orivex::OrivexReadbackStatePublisherPtr startSpeaking(const QString& message,
                                                           const QString& messageId) override {
         calls << QStringLiteral("start:") + messageId + QStringLiteral(":") + message;
-        last = std::make_shared<Orivex::OrivexReadbackStatePublisher>();
+        last = Orivex::makeReadbackStatePublisher();
         return last;
     }
     void stopSpeaking(const QString& messageId) override { calls << QStringLiteral("stop:") + messageId; }

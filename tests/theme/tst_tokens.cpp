@@ -8,6 +8,7 @@
 
 #include <QGuiApplication>
 #include <QPalette>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QtTest>
 #include <thread>
@@ -236,6 +237,30 @@ private Q_SLOTS:
         QCOMPARE(SystemEventUIPreferences::chatDefaults().typingIndicatorTimeout, 10.0);
         QCOMPARE(std::size(kAllTypingIndicatorAnimations), size_t(4));
         QCOMPARE(kAllSystemMessageStyles[3], SystemMessageStyle::badge);
+    }
+
+    // A host swaps its manager from inside the old manager's own change
+    // signal, holding no other reference: the old manager outlives the signal
+    // and goes with the event loop.
+    void themeManagerSwappedInsideItsOwnSignalOutlivesIt() {
+        auto* theme = OrivexQmlTheme::instance();
+        auto host = std::make_shared<OrivexDefaultThemeManager>(OrivexThemeMode::light, false);
+        const QPointer<OrivexThemeManaging> watched = host.get();
+        theme->setThemeManager(host);
+        bool aliveAfterSwap = false;
+        QObject::connect(host.get(), &OrivexThemeManaging::changed, theme, [&] {
+            if (!watched || watched != theme->themeManager())
+                return;
+            theme->setThemeManager(nullptr);
+            aliveAfterSwap = !watched.isNull();
+        });
+        OrivexDefaultThemeManager* raw = host.get();
+        host.reset();
+        raw->setColorScheme(OrivexTheme::ColorScheme::dark);
+        QVERIFY(aliveAfterSwap);
+        QVERIFY(watched);
+        QTRY_VERIFY(!watched);
+        QVERIFY(theme->themeManager());
     }
 
     // The QML theme follows the host's application palette while its manager

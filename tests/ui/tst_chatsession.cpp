@@ -64,7 +64,7 @@ public:
 struct Chat {
     ClientHarness h;
     QQmlEngine engine;
-    std::shared_ptr<OrivexConversation> first = h.start();
+    QSharedPointer<OrivexConversation> first = h.start();
     OrivexChatView view;
     Chat() {
         engine.addImportPath(u"qrc:/"_s);

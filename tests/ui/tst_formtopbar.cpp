@@ -35,7 +35,7 @@ namespace {
 
 struct Bar {
     ClientHarness h;
-    std::shared_ptr<OrivexConversation> conversation = h.start();
+    QSharedPointer<OrivexConversation> conversation = h.start();
     std::unique_ptr<ConversationUIContainerViewModel> vm;
     QQmlEngine engine;
     QQuickWindow window;

@@ -70,7 +70,7 @@ private:
 struct Fixture {
     std::shared_ptr<Kestrin::MemoryLogger> logger = std::make_shared<Kestrin::MemoryLogger>();
     std::unique_ptr<OrivexClient> client;
-    std::shared_ptr<OrivexConversation> conversation;
+    QSharedPointer<OrivexConversation> conversation;
     QQmlEngine engine;
     OrivexChatView chat;
 
@@ -82,7 +82,7 @@ struct Fixture {
         options.typeMapperFactory = echoMapperFactory();
         client = std::make_unique<OrivexClient>(credentials(), OrivexMode::fullConfig(configuration), nullptr,
                                                 nullptr, std::move(options));
-        conversation = std::dynamic_pointer_cast<OrivexConversation>(client->startOrivexConversation());
+        conversation = qSharedPointerDynamicCast<OrivexConversation>(client->startOrivexConversation());
         engine.addImportPath(u"qrc:/"_s);
         chat = createOrivexChatView(*client, *conversation, engine);
     }

@@ -82,7 +82,7 @@ namespace {
 struct Fixture {
     ClientHarness h;
     QQmlEngine engine;
-    std::shared_ptr<OrivexConversation> conversation = h.start();
+    QSharedPointer<OrivexConversation> conversation = h.start();
     Fixture() { engine.addImportPath(u"qrc:/"_s); }
 };
 
@@ -187,7 +187,7 @@ void TestViewFactories::cardSharesTheChatsViewModel() {
 void TestViewFactories::responseCardManagerHasItsOwnViewModel() {
     Fixture f;
     QVERIFY(waitForState(f.conversation, OrivexConversationState::active));
-    std::unique_ptr<OrivexResponseCardManaging> managing =
+    QSharedPointer<OrivexResponseCardManaging> managing =
         createResponseCardManager(*f.h.client, *f.conversation);
     // The kit's manager stands behind the face the factory returns.
     auto* manager = qobject_cast<OrivexResponseCardManager*>(managing.get());
@@ -262,7 +262,7 @@ void TestViewFactories::voiceViewShowsTheConversation() {
     auto provider = std::make_shared<InProcessServiceProvider>();
     const std::unique_ptr<OrivexClient> owned = clientWith(configuration, provider);
     OrivexClient& client = *owned;
-    auto conversation = std::dynamic_pointer_cast<OrivexConversation>(client.startOrivexConversation());
+    auto conversation = qSharedPointerDynamicCast<OrivexConversation>(client.startOrivexConversation());
     QQmlEngine engine;
     engine.addImportPath(u"qrc:/"_s);
     int closed = 0;
@@ -301,7 +301,7 @@ void TestViewFactories::voiceIsRefusedBeforeTheConversationIsLookedUp() {
     ClientHarness other;
     auto conversation = foreign
                             ? other.start()
-                            : std::dynamic_pointer_cast<OrivexConversation>(client.startOrivexConversation());
+                            : qSharedPointerDynamicCast<OrivexConversation>(client.startOrivexConversation());
     QQmlEngine engine;
     engine.addImportPath(u"qrc:/"_s);
     try {
@@ -334,7 +334,7 @@ void TestViewFactories::clientMembersReachTheInstalledFactories() {
     QCOMPARE(card->property("viewModel").value<QObject*>(), chat.viewModel.data());
     QQuickItem* launcher = f.h.client->createOrivexLauncher(chat, f.engine);
     QCOMPARE(launcher->property("viewModel").value<QObject*>(), chat.viewModel.data());
-    std::shared_ptr<OrivexResponseCardManaging> managing =
+    QSharedPointer<OrivexResponseCardManaging> managing =
         f.h.client->createResponseCardManager(*f.conversation);
     auto* manager = qobject_cast<OrivexResponseCardManager*>(managing.get());
     QVERIFY(manager);
@@ -496,7 +496,7 @@ void TestViewFactories::dictationUsesTheHostsTranscriberElseTheKits() {
     auto provider = std::make_shared<InProcessServiceProvider>();
     const std::unique_ptr<OrivexClient> owned = clientWith(configuration, provider);
     OrivexClient& client = *owned;
-    auto conversation = std::dynamic_pointer_cast<OrivexConversation>(client.startOrivexConversation());
+    auto conversation = qSharedPointerDynamicCast<OrivexConversation>(client.startOrivexConversation());
     QVERIFY(waitForState(conversation, OrivexConversationState::active));
     QQmlEngine engine;
     engine.addImportPath(u"qrc:/"_s);
@@ -708,7 +708,7 @@ void TestViewFactories::refusedDictationShowsTheAlert() {
     auto provider = std::make_shared<InProcessServiceProvider>();
     const std::unique_ptr<OrivexClient> owned = clientWith(configuration, provider);
     OrivexClient& client = *owned;
-    auto conversation = std::dynamic_pointer_cast<OrivexConversation>(client.startOrivexConversation());
+    auto conversation = qSharedPointerDynamicCast<OrivexConversation>(client.startOrivexConversation());
     QQmlEngine engine;
     engine.addImportPath(u"qrc:/"_s);
     QQuickWindow window;

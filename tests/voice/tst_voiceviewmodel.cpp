@@ -45,7 +45,7 @@ class TestVoiceViewModel : public QObject {
 
     struct Fixture {
         ClientHarness harness;
-        std::shared_ptr<OrivexConversation> conversation;
+        QSharedPointer<OrivexConversation> conversation;
         std::shared_ptr<ScriptedPermission> permission = std::make_shared<ScriptedPermission>();
         int cancels = 0;
         std::unique_ptr<OrivexVoiceViewModel> model;
