@@ -90,6 +90,11 @@ struct ConversationMessage {
     std::optional<QList<Action>> buttonActions;
     bool shouldShowChatStatus = false;
     std::optional<QString> participantName;
+    // The components `viewContent` was made from by componentVariants();
+    // empty when the list was written by hand. Holding them keeps their
+    // shared data alive and unwritable, which is what lets the next
+    // conversion of the row trust an identical pointer.
+    QList<OrivexComponent> viewContentSources;
 
     // The property under `key` when present.
     QVariant property(const QString& key) const { return properties ? properties->value(key) : QVariant(); }
@@ -99,6 +104,18 @@ struct ConversationMessage {
 // braces), "definition", "properties" and "subComponents" (a list of the same,
 // at most `maxDepth` levels deep).
 QVariantMap componentVariant(const OrivexComponent& component, int maxDepth = 32);
+
+// componentVariant() of each component, reusing the values of an earlier
+// conversion of the same row: `previous` is that row's content (its
+// viewContent and viewContentSources). A component that shares its data with
+// the component at the same place of the earlier list (same id, definition,
+// properties and sub-component list) keeps its earlier value, and a rebuilt
+// value equal to the earlier one is replaced by it, so an unchanged
+// component's value is always the very value shown before. The cost is
+// proportional to the components that changed and to the lengths of the
+// lists that hold them; the result equals converting every component anew.
+QVariantList componentVariants(const QList<OrivexComponent>& components,
+                               const std::optional<ConversationMessage>& previous, int maxDepth = 32);
 
 // A value's type checks used for message properties: a missing key or a value
 // of another type is absent.
