@@ -85,69 +85,109 @@ bool sameSource(const OrivexComponent& a, const OrivexComponent& b) {
            a.subComponents.size() == b.subComponents.size() && a.definition == b.definition;
 }
 
-// componentVariant() of `component`, given the component at its place in the
-// earlier conversion and that component's value (both null when none).
-QVariant convertComponent(const OrivexComponent& component, const OrivexComponent* previous,
-                          const QVariant* previousValue, int maxDepth) {
-    const QVariantMap* earlier = previousValue ? valueOf<QVariantMap>(*previousValue) : nullptr;
-    if (!earlier)
-        previous = nullptr;
-    if (previous && sameSource(component, *previous))
-        return *previousValue;
+// A component of an earlier conversion and its value; empty when there is
+// none or the value is not a component's.
+struct Earlier {
+    const OrivexComponent* source = nullptr;
+    const QVariant* value = nullptr;
+    const QVariantMap* map = nullptr;
 
-    const QList<OrivexComponent>* previousSubs = nullptr;
-    const QVariantList* previousSubValues = nullptr;
-    if (previous) {
-        const auto it = earlier->constFind(subComponentsKey());
-        previousSubValues = it != earlier->constEnd() ? valueOf<QVariantList>(*it) : nullptr;
-        if (previousSubValues && previousSubValues->size() == previous->subComponents.size())
-            previousSubs = &previous->subComponents;
+    Earlier() = default;
+    Earlier(const OrivexComponent* source, const QVariant* value)
+        : map(value ? valueOf<QVariantMap>(*value) : nullptr) {
+        if (map) {
+            this->source = source;
+            this->value = value;
+        }
     }
+    explicit operator bool() const { return map != nullptr; }
+
+    // The sub-component at `i`, when the earlier lists line up.
+    Earlier child(qsizetype i) const {
+        if (!map)
+            return {};
+        const auto it = map->constFind(subComponentsKey());
+        const QVariantList* values = it != map->constEnd() ? valueOf<QVariantList>(*it) : nullptr;
+        if (!values || values->size() != source->subComponents.size() || i >= values->size())
+            return {};
+        return {&source->subComponents.at(i), &values->at(i)};
+    }
+    const QVariantList* subValues() const {
+        const auto it = map->constFind(subComponentsKey());
+        return it != map->constEnd() ? valueOf<QVariantList>(*it) : nullptr;
+    }
+};
+
+// componentVariant() of `component`, given the components at its place in
+// the latest conversion and in the one before it. A producer that keeps its
+// results in two buffers used in turn hands over equal components from
+// either buffer; the one before is what recognises them.
+QVariant convertComponent(const OrivexComponent& component, const Earlier& latest, const Earlier& before,
+                          int maxDepth) {
+    if (latest && sameSource(component, *latest.source))
+        return *latest.value;
+    if (before && sameSource(component, *before.source))
+        return latest && sharesData(*before.value, *latest.value) ? *latest.value : *before.value;
+
+    const QVariantList* latestSubValues = latest ? latest.subValues() : nullptr;
     QVariantList subComponents;
-    bool sameSubComponents = previousSubValues != nullptr;
+    bool sameSubComponents = latestSubValues != nullptr;
     if (maxDepth > 0) {
         subComponents.reserve(component.subComponents.size());
         for (qsizetype i = 0; i < component.subComponents.size(); ++i) {
-            const bool paired = previousSubs && i < previousSubs->size();
+            const Earlier latestChild = latest.child(i);
             subComponents.append(
-                convertComponent(component.subComponents.at(i), paired ? &previousSubs->at(i) : nullptr,
-                                 paired ? &previousSubValues->at(i) : nullptr, maxDepth - 1));
+                convertComponent(component.subComponents.at(i), latestChild, before.child(i), maxDepth - 1));
             sameSubComponents =
-                sameSubComponents && paired && sharesData(subComponents.last(), previousSubValues->at(i));
+                sameSubComponents && latestChild && sharesData(subComponents.last(), *latestChild.value);
         }
     }
-    sameSubComponents = sameSubComponents && previousSubValues->size() == subComponents.size();
+    sameSubComponents = sameSubComponents && latestSubValues->size() == subComponents.size();
 
-    const bool sameId = previous && previous->id == component.id;
-    if (sameId && sameSubComponents && previous->definition == component.definition &&
-        previous->properties == component.properties)
-        return *previousValue;
-    return QVariantMap{
-        {u"id"_s, sameId ? earlier->value(u"id"_s) : QVariant(component.id.toString(QUuid::WithoutBraces))},
-        {u"definition"_s, component.definition},
-        {u"properties"_s, component.properties},
-        {subComponentsKey(), subComponents}};
+    const bool sameId = latest && latest.source->id == component.id;
+    if (sameId && sameSubComponents && latest.source->definition == component.definition &&
+        latest.source->properties == component.properties)
+        return *latest.value;
+    return QVariantMap{{u"id"_s, sameId ? latest.map->value(u"id"_s)
+                                        : QVariant(component.id.toString(QUuid::WithoutBraces))},
+                       {u"definition"_s, component.definition},
+                       {u"properties"_s, component.properties},
+                       {subComponentsKey(), subComponents}};
+}
+
+// The i-th top-level component of a conversion, when its lists line up.
+Earlier topLevel(const QList<OrivexComponent>& sources, const QVariantList* values, qsizetype i) {
+    if (!values || values->size() != sources.size() || i >= values->size())
+        return {};
+    return {&sources.at(i), &values->at(i)};
 }
 
 } // namespace
 
 QVariantList componentVariants(const QList<OrivexComponent>& components,
                                const std::optional<ConversationMessage>& previous, int maxDepth) {
-    const QList<OrivexComponent>* previousSources = nullptr;
-    const QVariantList* previousValues = nullptr;
-    if (previous && previous->viewContent &&
-        previous->viewContent->size() == previous->viewContentSources.size()) {
-        previousSources = &previous->viewContentSources;
-        previousValues = &*previous->viewContent;
-    }
+    const QVariantList* latestValues = previous && previous->viewContent ? &*previous->viewContent : nullptr;
+    const QList<OrivexComponent> noSources;
+    const ComponentValues* before =
+        previous && previous->earlierViewContent ? &*previous->earlierViewContent : nullptr;
     QVariantList values;
     values.reserve(components.size());
     for (qsizetype i = 0; i < components.size(); ++i) {
-        const bool paired = previousSources && i < previousSources->size();
-        values.append(convertComponent(components.at(i), paired ? &previousSources->at(i) : nullptr,
-                                       paired ? &previousValues->at(i) : nullptr, maxDepth));
+        values.append(convertComponent(
+            components.at(i), topLevel(previous ? previous->viewContentSources : noSources, latestValues, i),
+            topLevel(before ? before->sources : noSources, before ? &before->values : nullptr, i), maxDepth));
     }
     return values;
+}
+
+void setViewContent(ConversationMessage& content, const QList<OrivexComponent>& components,
+                    const std::optional<ConversationMessage>& previous) {
+    content.viewContent = componentVariants(components, previous);
+    content.viewContentSources = components;
+    if (previous && previous->viewContent)
+        content.earlierViewContent = ComponentValues{previous->viewContentSources, *previous->viewContent};
+    else
+        content.earlierViewContent.reset();
 }
 
 std::optional<QString> stringProperty(const QVariantMap& properties, const QString& key) {

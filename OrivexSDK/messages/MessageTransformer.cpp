@@ -426,10 +426,8 @@ MessageTransformer::makeMessageContent(const OrivexMessage& message,
                                        const std::optional<ConversationMessage>& previous) const {
     ConversationMessage content;
     content.message = message.message;
-    if (!message.components.isEmpty()) {
-        content.viewContent = componentVariants(message.components, previous);
-        content.viewContentSources = message.components;
-    }
+    if (!message.components.isEmpty())
+        setViewContent(content, message.components, previous);
     QVariantMap properties = message.properties;
     properties.insert(u"isPartialMessage"_s, message.state.isStreaming());
     properties.insert(u"timestamp"_s, qint64(message.timestamp / 1000));

@@ -18,6 +18,12 @@ namespace {
 
 const QString kListCount = u"listCount"_s;
 
+// A property value QVariant cannot compare: only sharing tells that two
+// copies are the same.
+struct Opaque {
+    int n = 0;
+};
+
 QVariantList wholeConversion(const OrivexMessage& message) {
     QVariantList values;
     for (const OrivexComponent& component : message.components)
@@ -54,7 +60,8 @@ public:
         case 'g':
             if (m_records.isEmpty())
                 addRecord();
-            m_records.last().properties[u"title"_s] = m_records.last().properties.value(u"title"_s).toString() + u"x"_s;
+            m_records.last().properties[u"title"_s] =
+                m_records.last().properties.value(u"title"_s).toString() + u"x"_s;
             break;
         case 'r':
             if (!m_records.isEmpty())
@@ -84,8 +91,8 @@ public:
                 QVariantMap properties;
                 for (auto it = kept.properties.cbegin(); it != kept.properties.cend(); ++it)
                     properties.insert(it.key(), it.value());
-                fresh.append({kept.id, QString(kept.definition.constData(), kept.definition.size()), properties,
-                              kept.subComponents});
+                fresh.append({kept.id, QString(kept.definition.constData(), kept.definition.size()),
+                              properties, kept.subComponents});
             }
             m_records = fresh;
             m_slots.fill(nullptr);
@@ -193,9 +200,13 @@ void watch(MessageComponentsModel* model, QObject* context, ModelSignals& into) 
                              into.changed.append(row);
                      });
     QObject::connect(model, &QAbstractItemModel::rowsInserted, context,
-                     [&into](const QModelIndex&, int first, int last) { into.inserted.append({first, last}); });
+                     [&into](const QModelIndex&, int first, int last) {
+                         into.inserted.append({first, last});
+                     });
     QObject::connect(model, &QAbstractItemModel::rowsRemoved, context,
-                     [&into](const QModelIndex&, int first, int last) { into.removed.append({first, last}); });
+                     [&into](const QModelIndex&, int first, int last) {
+                         into.removed.append({first, last});
+                     });
 }
 
 } // namespace
@@ -209,6 +220,8 @@ private Q_SLOTS:
     void unchangedComponentsKeepTheirValues();
     void deepTreesAreCutLikeTheWholeConversion();
     void handWrittenContentIsNotReused();
+    void componentsFromAlternatingBuffersKeepTheirValues_data();
+    void componentsFromAlternatingBuffersKeepTheirValues();
     void modelAppliesOnlyTheDifference_data();
     void modelAppliesOnlyTheDifference();
 };
@@ -254,7 +267,8 @@ void TestRowComponents::streamedRowShowsTheWholeConversion() {
         QVERIFY2(model->components() == expected, qPrintable(where));
         QVERIFY2(viewModel->messageContent()->viewContent == expected, qPrintable(where));
         for (int row = 0; row < model->rowCount(); ++row)
-            QVERIFY2(model->data(model->index(row), MessageComponentsModel::ComponentRole) == expected.at(row),
+            QVERIFY2(model->data(model->index(row), MessageComponentsModel::ComponentRole) ==
+                         expected.at(row),
                      qPrintable(where));
 
         ModelSignals wanted;
@@ -350,6 +364,66 @@ void TestRowComponents::handWrittenContentIsNotReused() {
     QCOMPARE(componentVariants({component}, odd), QVariantList{componentVariant(component)});
 }
 
+void TestRowComponents::componentsFromAlternatingBuffersKeepTheirValues_data() {
+    QTest::addColumn<bool>("opaque");
+    QTest::newRow("comparable properties") << false;
+    QTest::newRow("properties QVariant cannot compare") << true;
+}
+
+void TestRowComponents::componentsFromAlternatingBuffersKeepTheirValues() {
+    QFETCH(bool, opaque);
+    QCOMPARE_NE(QVariant::fromValue(Opaque{1}), QVariant::fromValue(Opaque{1}));
+    // Two buffers used in turn, each with its own copies of the records; the
+    // record being streamed is the last one.
+    QList<OrivexComponent> buffers[2];
+    for (int i = 0; i < 4; ++i) {
+        QVariantMap properties = record(i);
+        if (opaque)
+            properties.insert(u"opaque"_s, QVariant::fromValue(Opaque{i}));
+        buffers[0].append({QUuid::createUuid(), u"marvane/recordInfo"_s, properties, {}});
+    }
+    for (const OrivexComponent& kept : std::as_const(buffers[0])) {
+        QVariantMap properties;
+        for (auto it = kept.properties.cbegin(); it != kept.properties.cend(); ++it)
+            properties.insert(it.key(), it.value());
+        buffers[1].append({kept.id, kept.definition, properties, {}});
+    }
+    const QUuid listId = QUuid::createUuid();
+    std::optional<ConversationMessage> shown;
+    QList<QVariantList> history;
+    for (int step = 0; step < 6; ++step) {
+        QList<OrivexComponent>& buffer = buffers[step % 2];
+        buffer.last().properties.insert(u"title"_s, u"Streamed %1"_s.arg(step));
+        const OrivexComponent list{listId, u"marvane/list"_s, {}, buffer};
+        ConversationMessage content;
+        setViewContent(content, {list}, shown);
+        QCOMPARE(content.viewContent->size(), 1);
+        const QVariantMap whole = componentVariant(list);
+        const QVariantMap value = content.viewContent->first().toMap();
+        QCOMPARE(value.value(u"definition"_s), whole.value(u"definition"_s));
+        QCOMPARE(value.value(u"id"_s), whole.value(u"id"_s));
+        const QVariantList records = subComponentsOf(content.viewContent->first());
+        QCOMPARE(records.size(), 4);
+        for (int i = 0; i < 4; ++i) {
+            const QVariantMap properties = records.at(i).toMap().value(u"properties"_s).toMap();
+            QCOMPARE(properties.keys(), buffer.at(i).properties.keys());
+            QCOMPARE(properties.value(u"title"_s), buffer.at(i).properties.value(u"title"_s));
+        }
+        const QString where = u"update %1"_s.arg(step);
+        QVERIFY(step == 0 || !mapAt(records, 3).isSharedWith(mapAt(history.last(), 3)));
+        for (int i = 0; i < 3; ++i) {
+            // Comparable records are recognised as soon as they were seen;
+            // the others once both buffers were, by sharing alone.
+            if (!opaque && step >= 1)
+                QVERIFY2(mapAt(records, i).isSharedWith(mapAt(history.last(), i)), qPrintable(where));
+            if (opaque && step >= 2)
+                QVERIFY2(mapAt(records, i).isSharedWith(mapAt(history.at(step - 2), i)), qPrintable(where));
+        }
+        history.append(records);
+        shown = content;
+    }
+}
+
 void TestRowComponents::modelAppliesOnlyTheDifference_data() {
     QTest::addColumn<QVariantList>("before");
     QTest::addColumn<QVariantList>("after");
@@ -366,11 +440,12 @@ void TestRowComponents::modelAppliesOnlyTheDifference_data() {
     aCopy.insert(u"subComponents"_s, QVariantList{1, 2, 3});
     aCopy.insert(u"id"_s, u"a"_s);
 
-    QTest::newRow("equal, not shared") << QVariantList{a, b} << QVariantList{aCopy, b} << QList<int>{} << 0 << 0;
-    QTest::newRow("first element of a nested list") << QVariantList{a, b} << QVariantList{aFirstChanged, b}
-                                                    << QList<int>{0} << 0 << 0;
-    QTest::newRow("same size, another key") << QVariantList{a, b} << QVariantList{aOtherKey, b} << QList<int>{0}
-                                            << 0 << 0;
+    QTest::newRow("equal, not shared")
+        << QVariantList{a, b} << QVariantList{aCopy, b} << QList<int>{} << 0 << 0;
+    QTest::newRow("first element of a nested list")
+        << QVariantList{a, b} << QVariantList{aFirstChanged, b} << QList<int>{0} << 0 << 0;
+    QTest::newRow("same size, another key")
+        << QVariantList{a, b} << QVariantList{aOtherKey, b} << QList<int>{0} << 0 << 0;
     QTest::newRow("grows at the end") << QVariantList{a} << QVariantList{a, b} << QList<int>{} << 1 << 0;
     QTest::newRow("shrinks and changes") << QVariantList{a, b} << QVariantList{b} << QList<int>{0} << 0 << 1;
     QTest::newRow("plain values") << QVariantList{u"x"_s, 1} << QVariantList{u"x"_s, 2} << QList<int>{1} << 0
