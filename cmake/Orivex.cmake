@@ -144,36 +144,45 @@ function(orivex_install_target target)
         add_library(OrivexSDK::${export_name} ALIAS ${target})
     endif()
 
-    set(targets ${target})
-    set(plugin ${target}plugin)
-    if(TARGET ${plugin})
-        orivex_export_name(${plugin} plugin_name)
-        set_target_properties(${plugin} PROPERTIES EXPORT_NAME ${plugin_name})
-        if(NOT TARGET OrivexSDK::${plugin_name})
-            add_library(OrivexSDK::${plugin_name} ALIAS ${plugin})
-        endif()
-        list(APPEND targets ${plugin})
-        get_target_property(pilibs ${plugin} INTERFACE_LINK_LIBRARIES)
-        if(pilibs)
-            list(REMOVE_ITEM pilibs orivex_settings "$<LINK_ONLY:orivex_settings>")
-            set_property(TARGET ${plugin} PROPERTY INTERFACE_LINK_LIBRARIES "${pilibs}")
-        endif()
-    endif()
-    set_property(GLOBAL APPEND PROPERTY ORIVEX_INSTALLED_TARGETS ${targets})
-
-    install(TARGETS ${targets} EXPORT OrivexSDKTargets
+    install(TARGETS ${target} EXPORT OrivexSDKTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT OrivexSDK_Development
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT OrivexSDK_Runtime
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT OrivexSDK_Runtime)
+    set_property(GLOBAL APPEND PROPERTY ORIVEX_INSTALLED_TARGETS ${target})
     _orivex_install_headers(${target})
+    if(TARGET ${target}plugin)
+        orivex_install_qml_module(${target})
+    endif()
+endfunction()
 
-    if(TARGET ${plugin} AND COMMAND qt6_query_qml_module)
+# orivex_install_qml_module(<target>)
+# For a library installed by orivex_install_target that is (or became, by a
+# later qt_add_qml_module) the backing library of a QML module: its plugin
+# target (alias and export OrivexSDK::<Name>Plugin) and the module's qmldir
+# and type description under lib/qml/<URI path>. Called once per module.
+function(orivex_install_qml_module target)
+    set(plugin ${target}plugin)
+    orivex_export_name(${plugin} plugin_name)
+    set_target_properties(${plugin} PROPERTIES EXPORT_NAME ${plugin_name})
+    if(NOT TARGET OrivexSDK::${plugin_name})
+        add_library(OrivexSDK::${plugin_name} ALIAS ${plugin})
+    endif()
+    get_target_property(pilibs ${plugin} INTERFACE_LINK_LIBRARIES)
+    if(pilibs)
+        list(REMOVE_ITEM pilibs orivex_settings "$<LINK_ONLY:orivex_settings>")
+        set_property(TARGET ${plugin} PROPERTY INTERFACE_LINK_LIBRARIES "${pilibs}")
+    endif()
+    set_property(GLOBAL APPEND PROPERTY ORIVEX_INSTALLED_TARGETS ${plugin})
+    install(TARGETS ${plugin} EXPORT OrivexSDKTargets
+        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT OrivexSDK_Development
+        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT OrivexSDK_Runtime
+        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT OrivexSDK_Runtime)
+
+    if(COMMAND qt6_query_qml_module)
         qt6_query_qml_module(${target} TARGET_PATH path QMLDIR qmldir TYPEINFO typeinfo)
         if(path)
             set(files ${qmldir})
-            if(typeinfo AND EXISTS "${typeinfo}")
-                list(APPEND files ${typeinfo})
-            elseif(typeinfo)
+            if(typeinfo)
                 # Written at build time; install(FILES) checks at install time.
                 list(APPEND files ${typeinfo})
             endif()

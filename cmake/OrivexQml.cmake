@@ -111,6 +111,10 @@ function(orivex_add_qml_subsystem name)
     if(NOT name STREQUAL "theme" AND NOT "Orivex.Theme" IN_LIST imports)
         list(APPEND imports Orivex.Theme)
     endif()
+    get_property(core_plugin GLOBAL PROPERTY ORIVEX_QML_PLUGIN_FOR_Orivex.Core)
+    if(core_plugin AND NOT "Orivex.Core" IN_LIST imports)
+        list(APPEND imports Orivex.Core)
+    endif()
 
     set(rel_qml)
     foreach(f ${qml_files})
@@ -168,6 +172,41 @@ function(orivex_add_qml_subsystem name)
     if(NOT ARG_NO_INSTALL)
         orivex_install_target(${target})
     endif()
+endfunction()
+
+# orivex_add_headless_qml_module(<target> URI <uri> DIR <header folder>
+#                                [FOREIGN_TYPES_FROM <libs...>])
+# Makes the existing library <target> the backing library of the static QML
+# module <uri> (no QML files) whose C++ types are declared in its headers in
+# DIR,
+# with QML_FOREIGN for classes of the libraries FOREIGN_TYPES_FROM (their moc
+# output is read to describe those classes). The module's qmldir and type
+# description land in <build>/qml/<URI path>; view modules declare it as a
+# dependency, so the QML tooling resolves the C++ types of their properties.
+function(orivex_add_headless_qml_module target)
+    cmake_parse_arguments(ARG "" "URI;DIR" "FOREIGN_TYPES_FROM" ${ARGN})
+    foreach(lib ${ARG_FOREIGN_TYPES_FROM})
+        qt_extract_metatypes(${lib} __QT_INTERNAL_NO_INSTALL)
+    endforeach()
+    string(REPLACE "." "/" uri_path "${ARG_URI}")
+    qt_add_qml_module(${target}
+        URI ${ARG_URI}
+        OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/qml/${uri_path}
+        VERSION 1.0
+        RESOURCE_PREFIX /
+        DEPENDENCIES QtQuick
+        NO_PLUGIN_OPTIONAL)
+    # Foreign types are read from the metatypes of linked libraries only;
+    # the libraries above are linked already, this only makes it explicit.
+    target_link_libraries(${target} PUBLIC ${ARG_FOREIGN_TYPES_FROM})
+    # The generated type registrations include the headers by file name.
+    target_include_directories(${target} PRIVATE ${ARG_DIR})
+
+    _orivex_plugin_class_of(${ARG_URI} cls)
+    set(plugin ${target}plugin)
+    set_property(TARGET ${plugin} PROPERTY ORIVEX_PLUGIN_CLASS ${cls})
+    set_property(GLOBAL PROPERTY ORIVEX_QML_PLUGIN_FOR_${ARG_URI} ${plugin})
+    orivex_install_qml_module(${target})
 endfunction()
 
 # Collects the plugins and everything they depend on, in dependency order.

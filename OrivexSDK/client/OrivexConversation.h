@@ -41,7 +41,7 @@ class ConversationManaging;
 // change signal is emitted there, after the value changed. The manager's
 // callbacks hold the conversation weakly; a running operation (a session
 // start, a drain, a command) holds it strongly until it ends.
-class OrivexConversation : public AgentConversation,
+class OrivexConversation : public Orivex::AgentConversation,
                            public OrivexConversationInternal,
                            public std::enable_shared_from_this<OrivexConversation> {
     Q_OBJECT

@@ -1,49 +1,18 @@
 #include "client/OrivexQmlTypes.h"
 
-#include "client/OrivexClient.h"
-#include "client/OrivexConversation.h"
-#include "client/OrivexVoice.h"
-#include "core/OrivexEnums.h"
-#include "data/KestrinRecordInfoViewModel.h"
-#include "data/OrivexActionInfo.h"
-#include "data/OrivexCitationsViewModel.h"
-#include "data/OrivexRecordFetcher.h"
-#include "data/OrivexRecordInfoViewModel.h"
-#include "data/OrivexRecordLinkViewModel.h"
-
-#include <QtQml/qqml.h>
-#include <mutex>
+// Generated from client/OrivexQmlForeignTypes.h by the build (the module's
+// type registration); registers every type of "Orivex.Core".
+void qml_register_types_Orivex_Core();
 
 namespace Orivex {
 
-namespace {
-
-template <typename T> void registerUncreatable(const char* name) {
-    qmlRegisterUncreatableType<T>(kOrivexCoreQmlUri, 1, 0, name,
-                                  QStringLiteral("%1 objects are made by the kit").arg(QLatin1String(name)));
-}
-
-void registerOnce() {
-    qmlRegisterModule(kOrivexCoreQmlUri, 1, 0);
-    qmlRegisterUncreatableMetaObject(Orivex::staticMetaObject, kOrivexCoreQmlUri, 1, 0, "Orivex",
-                                     QStringLiteral("Orivex holds enums only"));
-    registerUncreatable<AgentConversation>("AgentConversation");
-    registerUncreatable<OrivexConversation>("OrivexConversation");
-    registerUncreatable<OrivexClient>("OrivexClient");
-    registerUncreatable<OrivexVoice>("OrivexVoice");
-    registerUncreatable<OrivexRecordFetcher>("OrivexRecordFetcher");
-    registerUncreatable<OrivexCitationsViewModel>("OrivexCitationsViewModel");
-    registerUncreatable<OrivexRecordInfoViewModel>("OrivexRecordInfoViewModel");
-    registerUncreatable<KestrinRecordInfoViewModel>("KestrinRecordInfoViewModel");
-    registerUncreatable<OrivexRecordLinkViewModel>("OrivexRecordLinkViewModel");
-    registerUncreatable<OrivexActionInfo>("OrivexActionInfo");
-}
-
-} // namespace
-
 void registerOrivexCoreQmlTypes() {
-    static std::once_flag once;
-    std::call_once(once, registerOnce);
+    // The generated registration also enrols itself with QML's module list,
+    // so an import of "Orivex.Core" registers the types on first use;
+    // referring to it here keeps that registration linked into a host that
+    // neither imports the module's plugin nor loads its qmldir.
+    volatile auto registration = &qml_register_types_Orivex_Core;
+    (void)registration;
 }
 
 } // namespace Orivex

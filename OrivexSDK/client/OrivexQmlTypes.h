@@ -2,12 +2,13 @@
 
 namespace Orivex {
 
-// The URI under which registerOrivexCoreQmlTypes() registers the headless
-// kit's types.
+// The URI of the QML module of the headless kit's types.
 inline constexpr const char* kOrivexCoreQmlUri = "Orivex.Core";
 
-// Registers the headless kit's types with QML under "Orivex.Core" 1.0, so
-// that QML written as `import Orivex.Core` reads them:
+// The QML module "Orivex.Core" 1.0 (declared in OrivexQmlForeignTypes.h and
+// built with the client library; its qmldir and type description are in the
+// build's qml/Orivex/Core), so that QML written as `import Orivex.Core`
+// reads:
 //  - `Orivex`: the enums of core/OrivexEnums.h, read scoped, e.g.
 //    Orivex.OrivexConversationState.Active,
 //    Orivex.OrivexMessageStateKind.Finished,
@@ -18,10 +19,11 @@ inline constexpr const char* kOrivexCoreQmlUri = "Orivex.Core";
 //    OrivexRecordInfoViewModel, KestrinRecordInfoViewModel,
 //    OrivexRecordLinkViewModel, OrivexActionInfo), uncreatable from QML: C++
 //    makes them and hands them over as typed properties.
-// Call it before the first QML that imports the module is loaded (the
-// host's main, a view library's setup, a Qt Quick Test runner's
-// qmlEngineAvailable); OrivexClient's constructor calls it too. Later calls
-// do nothing. Call on the thread that loads QML.
+// The view modules depend on it, so a host that links a view module's plugin
+// has it. A host whose own QML imports "Orivex.Core" without a view module
+// calls this before loading that QML (OrivexClient's constructor calls it
+// too): it keeps the module's registration linked in, and the engine
+// registers the types on the first import. Calling it again does nothing.
 void registerOrivexCoreQmlTypes();
 
 } // namespace Orivex

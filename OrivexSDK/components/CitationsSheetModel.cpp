@@ -80,6 +80,8 @@ void CitationsSheetModel::setViewModel(QObject* viewModel) {
             connect(m_citations, &OrivexRecordFetcher::stateChanged, this, &CitationsSheetModel::rebuild));
         m_connections.append(connect(m_citations, &OrivexCitationsViewModel::citationsChanged, this,
                                      &CitationsSheetModel::rebuild));
+        m_connections.append(connect(m_citations, &OrivexCitationsViewModel::isSheetPresentingChanged, this,
+                                     &CitationsSheetModel::sheetPresentingChanged));
         if (m_citations->imageProvider())
             m_imageSource = new OrivexImageSource(m_citations->imageProvider(), this);
     } else if (viewModel) {
@@ -94,9 +96,28 @@ void CitationsSheetModel::setViewModel(QObject* viewModel) {
                 m_connections.append(
                     QMetaObject::connect(viewModel, property.notifySignalIndex(), this, slot));
         }
+        const int presenting = meta->indexOfProperty("isSheetPresenting");
+        if (presenting >= 0 && meta->property(presenting).hasNotifySignal())
+            m_connections.append(
+                QMetaObject::connect(viewModel, meta->property(presenting).notifySignalIndex(), this,
+                                     metaObject()->indexOfSignal("sheetPresentingChanged()")));
     }
     rebuild();
     Q_EMIT viewModelChanged();
+    Q_EMIT sheetPresentingChanged();
+}
+
+bool CitationsSheetModel::sheetPresenting() const {
+    if (m_citations)
+        return m_citations->isSheetPresenting();
+    return m_viewModel && m_viewModel->property("isSheetPresenting").toBool();
+}
+
+void CitationsSheetModel::setSheetPresenting(bool presenting) {
+    if (m_citations)
+        m_citations->setSheetPresenting(presenting);
+    else if (m_viewModel && m_viewModel->metaObject()->indexOfProperty("isSheetPresenting") >= 0)
+        m_viewModel->setProperty("isSheetPresenting", presenting);
 }
 
 void CitationsSheetModel::rebuild() {

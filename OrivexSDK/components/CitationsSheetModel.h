@@ -38,6 +38,10 @@ class CitationsSheetModel : public QObject {
     // The view model's image provider as QML holds it (a stand-in's own
     // "imageSource"); null without one.
     Q_PROPERTY(Orivex::OrivexImageSource* imageSource READ imageSource NOTIFY entriesChanged)
+    // The view model's "isSheetPresenting", read and written through this
+    // model; false without a view model.
+    Q_PROPERTY(
+        bool sheetPresenting READ sheetPresenting WRITE setSheetPresenting NOTIFY sheetPresentingChanged)
 
 public:
     explicit CitationsSheetModel(QObject* parent = nullptr);
@@ -51,6 +55,9 @@ public:
     OrivexImageSource* imageSource() const {
         return m_imageSource ? m_imageSource : m_hostImageSource.data();
     }
+
+    bool sheetPresenting() const;
+    void setSheetPresenting(bool presenting);
 
     // The tap on the collapsed row: reports "user_expand_citations", then
     // starts the record look-up, which presents the sheet.
@@ -66,6 +73,7 @@ public:
 Q_SIGNALS:
     void viewModelChanged();
     void entriesChanged();
+    void sheetPresentingChanged();
 
 private Q_SLOTS:
     void rebuild();

@@ -132,7 +132,7 @@ void OrivexMarkdownViewModel::setFontFamily(const QString& family) {
     update();
 }
 
-void OrivexMarkdownViewModel::setViewProvider(QObject* provider) {
+void OrivexMarkdownViewModel::setViewProvider(ComponentViewProvider* provider) {
     if (provider == m_viewProvider)
         return;
     m_viewProvider = provider;
@@ -152,7 +152,7 @@ void OrivexMarkdownViewModel::update() {
 }
 
 bool OrivexMarkdownViewModel::openLink(const QString& url) const {
-    auto* provider = qobject_cast<ComponentViewProvider*>(m_viewProvider.data());
+    auto* provider = m_viewProvider.data();
     return openContentLink(QUrl(url), provider ? provider->provider().navigation : nullptr,
                            provider ? provider->provider().logger : nullptr);
 }

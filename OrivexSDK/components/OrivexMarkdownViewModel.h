@@ -1,5 +1,8 @@
 #pragma once
 
+#include "components/ComponentViewProvider.h"
+
+#include <QColor>
 #include <QObject>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
@@ -20,9 +23,10 @@ class OrivexMarkdownViewModel : public QObject {
     Q_PROPERTY(QString value READ value WRITE setValue NOTIFY changed)
     Q_PROPERTY(bool hasValue READ hasValue WRITE setHasValue NOTIFY changed)
     Q_PROPERTY(bool isPartialResult READ isPartialResult WRITE setIsPartialResult NOTIFY changed)
-    Q_PROPERTY(QString sparkleColor READ sparkleColor WRITE setSparkleColor NOTIFY changed)
+    Q_PROPERTY(QColor sparkleColor READ sparkleColorValue WRITE setSparkleColorValue NOTIFY changed)
     Q_PROPERTY(QString fontFamily READ fontFamily WRITE setFontFamily NOTIFY changed)
-    Q_PROPERTY(QObject* viewProvider READ viewProvider WRITE setViewProvider NOTIFY changed)
+    Q_PROPERTY(
+        Orivex::ComponentViewProvider* viewProvider READ viewProvider WRITE setViewProvider NOTIFY changed)
     // The Markdown that is rendered: the value, plus the sparkle while partial.
     Q_PROPERTY(QString text READ text NOTIFY changed)
     Q_PROPERTY(QString html READ html NOTIFY changed)
@@ -36,11 +40,15 @@ public:
     bool isPartialResult() const { return m_partial; }
     void setIsPartialResult(bool partial);
     QString sparkleColor() const { return m_sparkleColor; }
+    QColor sparkleColorValue() const { return QColor(m_sparkleColor); }
+    void setSparkleColorValue(const QColor& color) {
+        setSparkleColor(color.name(color.alpha() < 255 ? QColor::HexArgb : QColor::HexRgb));
+    }
     void setSparkleColor(const QString& color);
     QString fontFamily() const { return m_fontFamily; }
     void setFontFamily(const QString& family);
-    QObject* viewProvider() const { return m_viewProvider; }
-    void setViewProvider(QObject* provider);
+    ComponentViewProvider* viewProvider() const { return m_viewProvider; }
+    void setViewProvider(ComponentViewProvider* provider);
     QString text() const;
     QString html() const { return m_html; }
 
@@ -57,7 +65,7 @@ private:
     bool m_partial = false;
     QString m_sparkleColor = QStringLiteral("#0176d3");
     QString m_fontFamily;
-    QPointer<QObject> m_viewProvider;
+    QPointer<ComponentViewProvider> m_viewProvider;
     QString m_html;
 };
 

@@ -14,7 +14,7 @@ namespace Orivex {
 // is built again for an answered message restores the user's choice (the
 // replied record, else the "recordInfo" answer already in the form data)
 // instead of selecting the first record and overwriting that answer.
-class OrivexRecordSelectorViewModel : public OrivexRecordFetcher {
+class OrivexRecordSelectorViewModel : public Orivex::OrivexRecordFetcher {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by ComponentRouting.makeRecordSelector")

@@ -180,7 +180,7 @@ void OrivexRichTextViewModel::setSparkleColor(const QString& color) {
     reparse();
 }
 
-void OrivexRichTextViewModel::setViewProvider(QObject* provider) {
+void OrivexRichTextViewModel::setViewProvider(ComponentViewProvider* provider) {
     if (provider == m_viewProvider)
         return;
     m_viewProvider = provider;
@@ -226,7 +226,7 @@ void OrivexRichTextViewModel::reparse() {
     // Rows of the chunks a resumed parse kept are left as they are.
     qsizetype kept = 0;
     if (m_hasValue) {
-        auto* provider = qobject_cast<ComponentViewProvider*>(m_viewProvider.data());
+        auto* provider = m_viewProvider.data();
         RichTextParser parser(provider ? provider->provider().logger : nullptr);
         const bool resume = !m_rowsStale && RichTextParser::resumable(m_checkpoint, m_value, m_fontSize);
         RichTextParser::Checkpoint next;
@@ -296,7 +296,7 @@ QHash<int, QByteArray> OrivexRichTextViewModel::roleNames() const {
 }
 
 bool OrivexRichTextViewModel::openLink(const QString& url) const {
-    auto* provider = qobject_cast<ComponentViewProvider*>(m_viewProvider.data());
+    auto* provider = m_viewProvider.data();
     return openContentLink(QUrl(url), provider ? provider->provider().navigation : nullptr);
 }
 

@@ -1,15 +1,15 @@
 #pragma once
 
+#include "components/ComponentViewProvider.h"
 #include "typemapping/RichTextModel.h"
 #include "typemapping/RichTextParser.h"
 
 #include <QAbstractListModel>
+#include <QColor>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
 namespace Orivex {
-
-class ComponentViewProvider;
 
 // Escaped Qt rich text for one chunk's flow, made only from the parser's
 // model: every character escaped, links only as href attributes, images only
@@ -29,8 +29,9 @@ class OrivexRichTextViewModel : public QAbstractListModel {
     Q_PROPERTY(bool hasValue READ hasValue WRITE setHasValue NOTIFY valueChanged)
     Q_PROPERTY(double fontSize READ fontSize WRITE setFontSize NOTIFY valueChanged)
     Q_PROPERTY(bool isPartial READ isPartial WRITE setIsPartial NOTIFY valueChanged)
-    Q_PROPERTY(QString sparkleColor READ sparkleColor WRITE setSparkleColor NOTIFY valueChanged)
-    Q_PROPERTY(QObject* viewProvider READ viewProvider WRITE setViewProvider NOTIFY viewProviderChanged)
+    Q_PROPERTY(QColor sparkleColor READ sparkleColorValue WRITE setSparkleColorValue NOTIFY valueChanged)
+    Q_PROPERTY(Orivex::ComponentViewProvider* viewProvider READ viewProvider WRITE setViewProvider NOTIFY
+                   viewProviderChanged)
     Q_PROPERTY(QString plainText READ plainText NOTIFY valueChanged)
     Q_PROPERTY(int count READ count NOTIFY valueChanged)
 public:
@@ -47,9 +48,13 @@ public:
     bool isPartial() const { return m_isPartial; }
     void setIsPartial(bool partial);
     QString sparkleColor() const { return m_sparkleColor; }
+    QColor sparkleColorValue() const { return QColor(m_sparkleColor); }
+    void setSparkleColorValue(const QColor& color) {
+        setSparkleColor(color.name(color.alpha() < 255 ? QColor::HexArgb : QColor::HexRgb));
+    }
     void setSparkleColor(const QString& color);
-    QObject* viewProvider() const { return m_viewProvider; }
-    void setViewProvider(QObject* provider);
+    ComponentViewProvider* viewProvider() const { return m_viewProvider; }
+    void setViewProvider(ComponentViewProvider* provider);
     QString plainText() const;
     int count() const { return static_cast<int>(m_rows.size()); }
 
@@ -75,7 +80,7 @@ private:
     double m_fontSize = 16.0;
     bool m_isPartial = false;
     QString m_sparkleColor = QStringLiteral("#0176d3");
-    QPointer<QObject> m_viewProvider;
+    QPointer<ComponentViewProvider> m_viewProvider;
     QList<RichTextChunk> m_chunks;
     RichTextParser::Checkpoint m_checkpoint; // of the parse m_chunks came from
     bool m_rowsStale = false;                // the rows' colours changed

@@ -675,8 +675,8 @@ ChatRow ConversationUIContainerViewModel::chatRowOf(const ConversationUIMessage&
     }
     if (vm) {
         value.message = vm->message();
-        value.chatStatusTitle = vm->chatStatusComponentTitle();
-        value.deliveryStatus = vm->deliveryStatusText();
+        value.chatStatusTitle = vm->presentation()->chatStatusComponentTitle();
+        value.deliveryStatus = vm->presentation()->deliveryStatusText();
         value.formReadOnly = vm->formData() && vm->formData()->readOnly();
     }
     value.participant = row.participant;
@@ -896,9 +896,10 @@ ConversationUIMessage ConversationUIContainerViewModel::makeConversationEndedMes
     content.shouldShowChatStatus = true;
     auto* viewModel = new ConversationUIMessageViewModel(std::move(content), rowEnvironment(), {});
     viewModel->setLoadingState(MessageRow::ResponseState::Ready);
-    viewModel->setShouldShowChatStatus(true);
-    viewModel->setChatStatusComponentTitle(OriVexLocalization::localized(u"QX_CONVERSATION_ENDED_MESSAGE"_s));
-    viewModel->setChatStatusComponentStyle(MessageRow::NotificationStyle::GeneralMessage);
+    viewModel->presentation()->setShouldShowChatStatus(true);
+    viewModel->presentation()->setChatStatusComponentTitle(
+        OriVexLocalization::localized(u"QX_CONVERSATION_ENDED_MESSAGE"_s));
+    viewModel->presentation()->setChatStatusComponentStyle(MessageRow::NotificationStyle::GeneralMessage);
     ConversationUIMessage row;
     row.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     row.isResponse = true;

@@ -21,7 +21,7 @@ class OrivexImageProviding;
 // fetches display information for the cited records, titles and opens
 // citations, and keeps the state of the citations sheet. Lives on the UI
 // thread.
-class OrivexCitationsViewModel : public OrivexRecordFetcher {
+class OrivexCitationsViewModel : public Orivex::OrivexRecordFetcher {
     Q_OBJECT
     Q_PROPERTY(bool isSheetPresenting READ isSheetPresenting WRITE setSheetPresenting NOTIFY
                    isSheetPresentingChanged)

@@ -1,6 +1,7 @@
 #include "forms/ChatMessageFormData.h"
 
 #include "core/OriVexLocalization.h"
+#include "logging/Logger.h"
 
 namespace Orivex {
 
@@ -125,11 +126,18 @@ void ChatMessageFormData::setContentForSheet(QQmlComponent* component) {
     Q_EMIT contentForSheetChanged();
 }
 
-void ChatMessageFormData::setReadbackTextAppender(QObject* appender) {
+void ChatMessageFormData::setReadbackTextAppender(OrivexReadbackSink* appender) {
     if (m_readbackTextAppender == appender)
         return;
     m_readbackTextAppender = appender;
     Q_EMIT readbackTextAppenderChanged();
+}
+
+void ChatMessageFormData::setReadbackTextAppender(QObject* appender) {
+    auto* sink = qobject_cast<OrivexReadbackSink*>(appender);
+    if (appender && !sink)
+        qCWarning(lcOrivexForms) << "Read-back appender is not an OrivexReadbackSink:" << appender;
+    setReadbackTextAppender(sink);
 }
 
 QCoro::Task<> ChatMessageFormData::callOnSubmit() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "agentservice/SourceTypeMessage.h"
+#include "forms/OrivexReadbackSink.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -62,8 +63,8 @@ class ChatMessageFormData : public QObject {
     Q_PROPERTY(QStringList serverErrors READ serverErrors WRITE setServerErrors NOTIFY serverErrorsChanged)
     Q_PROPERTY(QQmlComponent* contentForSheet READ contentForSheet WRITE setContentForSheet NOTIFY
                    contentForSheetChanged)
-    Q_PROPERTY(QObject* readbackTextAppender READ readbackTextAppender WRITE setReadbackTextAppender NOTIFY
-                   readbackTextAppenderChanged)
+    Q_PROPERTY(Orivex::OrivexReadbackSink* readbackTextAppender READ readbackTextAppender WRITE
+                   setReadbackTextAppender NOTIFY readbackTextAppenderChanged)
     Q_PROPERTY(bool submissionRunning READ submissionRunning NOTIFY submissionRunningChanged)
 
 public:
@@ -124,7 +125,10 @@ public:
     QQmlComponent* contentForSheet() const { return m_contentForSheet; }
     void setContentForSheet(QQmlComponent* component);
 
-    QObject* readbackTextAppender() const { return m_readbackTextAppender; }
+    OrivexReadbackSink* readbackTextAppender() const { return m_readbackTextAppender; }
+    void setReadbackTextAppender(OrivexReadbackSink* appender);
+    // The same for an appender handed over untyped; anything but an
+    // OrivexReadbackSink is logged and leaves none.
     void setReadbackTextAppender(QObject* appender);
 
     // --- callbacks --------------------------------------------------------
@@ -184,7 +188,7 @@ private:
     FormSubmissionState m_submissionState;
     QStringList m_serverErrors;
     QPointer<QQmlComponent> m_contentForSheet;
-    QPointer<QObject> m_readbackTextAppender;
+    QPointer<OrivexReadbackSink> m_readbackTextAppender;
     bool m_submissionRunning = false;
 };
 

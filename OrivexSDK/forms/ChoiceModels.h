@@ -66,7 +66,7 @@ private:
 };
 
 // The model of a "marvane/checkBox" component: writes its state under `name`.
-class OrivexCheckboxViewModel : public KestrinCheckboxViewModel {
+class OrivexCheckboxViewModel : public Orivex::KestrinCheckboxViewModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Created by the component view provider")

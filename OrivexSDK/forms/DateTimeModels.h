@@ -108,7 +108,7 @@ private:
 
 // A date or time component of a reply: also knows the answer's key, record
 // type and property and the component id that selects the answer format.
-class OrivexDateTimeModalViewModel : public KestrinDateTimeModalViewModel {
+class OrivexDateTimeModalViewModel : public Orivex::KestrinDateTimeModalViewModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Created by the component view provider")

@@ -71,7 +71,7 @@ private:
 };
 
 // The model of a "marvane/editText" or "marvane/inputNumber" component.
-class OrivexEditTextViewModel : public KestrinEditTextViewModel {
+class OrivexEditTextViewModel : public Orivex::KestrinEditTextViewModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Created by the component view provider")

@@ -9,15 +9,15 @@ namespace Orivex {
 OrivexButtonViewModel::OrivexButtonViewModel(QUuid id, bool disabled, QString title, QString selectedTitle,
                                              OrivexActionType actionType, bool isButtonTapped,
                                              bool dragInProgress, ActionHandler action, QObject* parent)
-    : QObject(parent)
+    : OrivexActionButtonState(disabled, isButtonTapped, dragInProgress, parent)
     , m_id(id)
-    , m_disabled(disabled)
     , m_title(std::move(title))
     , m_selectedTitle(std::move(selectedTitle))
     , m_actionType(actionType)
-    , m_isButtonTapped(isButtonTapped)
-    , m_dragInProgress(dragInProgress)
-    , m_action(std::move(action)) {}
+    , m_action(std::move(action)) {
+    connect(this, &OrivexActionButtonState::isButtonTappedChanged, this,
+            &OrivexButtonViewModel::shownTitleChanged);
+}
 
 QString OrivexButtonViewModel::selectedTitleFor(const Action& action) {
     switch (action.actionType) {
@@ -37,13 +37,6 @@ OrivexButtonViewModel* OrivexButtonViewModel::fromAction(const Action& action, A
                                                          QObject* parent) {
     return new OrivexButtonViewModel(QUuid::createUuid(), false, action.actionLabel, selectedTitleFor(action),
                                      action.actionType, false, false, std::move(handler), parent);
-}
-
-void OrivexButtonViewModel::setDisabled(bool value) {
-    if (m_disabled == value)
-        return;
-    m_disabled = value;
-    Q_EMIT disabledChanged();
 }
 
 void OrivexButtonViewModel::setTitle(const QString& value) {
@@ -76,18 +69,7 @@ void OrivexButtonViewModel::setIsButtonTapped(bool value) {
     // run stays untapped.
     if (value && m_runUndone)
         return;
-    if (m_isButtonTapped == value)
-        return;
-    m_isButtonTapped = value;
-    Q_EMIT isButtonTappedChanged();
-    Q_EMIT shownTitleChanged();
-}
-
-void OrivexButtonViewModel::setDragInProgress(bool value) {
-    if (m_dragInProgress == value)
-        return;
-    m_dragInProgress = value;
-    Q_EMIT dragInProgressChanged();
+    OrivexActionButtonState::setIsButtonTapped(value);
 }
 
 void OrivexButtonViewModel::setAction(ActionHandler action) {
@@ -96,7 +78,7 @@ void OrivexButtonViewModel::setAction(ActionHandler action) {
 }
 
 QString OrivexButtonViewModel::shownTitle() const {
-    return m_isButtonTapped && !m_selectedTitle.isEmpty() ? m_selectedTitle : m_title;
+    return isButtonTapped() && !m_selectedTitle.isEmpty() ? m_selectedTitle : m_title;
 }
 
 OrivexPendingAction* OrivexButtonViewModel::tap() {
@@ -104,7 +86,7 @@ OrivexPendingAction* OrivexButtonViewModel::tap() {
 }
 
 QCoro::Task<> OrivexButtonViewModel::tapAndWait() {
-    if (m_disabled || m_running)
+    if (disabled() || m_running)
         co_return;
     QPointer<OrivexButtonViewModel> self(this);
     m_runUndone = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Action.h"
+#include "theme/OrivexActionButtonState.h"
 #include "theme/OrivexPendingAction.h"
 
 #include <QCoro/QCoroTask>
@@ -18,17 +19,14 @@ namespace Orivex {
 // button tapped, after which it shows `selectedTitle`. A run during which the
 // button was marked untapped (its send failed) leaves it untapped. UI thread
 // only.
-class OrivexButtonViewModel : public QObject {
+class OrivexButtonViewModel : public Orivex::OrivexActionButtonState {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Created by the message view model")
     Q_PROPERTY(QString id READ idText CONSTANT)
-    Q_PROPERTY(bool disabled READ disabled WRITE setDisabled NOTIFY disabledChanged)
     Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY titleChanged)
     Q_PROPERTY(QString selectedTitle READ selectedTitle WRITE setSelectedTitle NOTIFY selectedTitleChanged)
     Q_PROPERTY(QString actionTypeName READ actionTypeName NOTIFY actionTypeChanged)
-    Q_PROPERTY(bool isButtonTapped READ isButtonTapped WRITE setIsButtonTapped NOTIFY isButtonTappedChanged)
-    Q_PROPERTY(bool dragInProgress READ dragInProgress WRITE setDragInProgress NOTIFY dragInProgressChanged)
     Q_PROPERTY(QString shownTitle READ shownTitle NOTIFY shownTitleChanged)
     Q_PROPERTY(bool running READ running NOTIFY runningChanged)
 
@@ -48,8 +46,6 @@ public:
 
     const QUuid& id() const { return m_id; }
     QString idText() const { return m_id.toString(QUuid::WithoutBraces); }
-    bool disabled() const { return m_disabled; }
-    void setDisabled(bool value);
     const QString& title() const { return m_title; }
     void setTitle(const QString& value);
     const QString& selectedTitle() const { return m_selectedTitle; }
@@ -57,10 +53,8 @@ public:
     OrivexActionType actionType() const { return m_actionType; }
     void setActionType(OrivexActionType value);
     QString actionTypeName() const { return rawValue(m_actionType); }
-    bool isButtonTapped() const { return m_isButtonTapped; }
-    void setIsButtonTapped(bool value);
-    bool dragInProgress() const { return m_dragInProgress; }
-    void setDragInProgress(bool value);
+    // A run during which the button was marked untapped stays untapped.
+    void setIsButtonTapped(bool value) override;
     const ActionHandler& action() const { return m_action; }
     void setAction(ActionHandler action);
     // `selectedTitle` once tapped (when it is not empty), else `title`.
@@ -77,24 +71,18 @@ public:
     Q_INVOKABLE void tapButton() { tapAndWait(); }
 
 Q_SIGNALS:
-    void disabledChanged();
     void titleChanged();
     void selectedTitleChanged();
     void actionTypeChanged();
-    void isButtonTappedChanged();
-    void dragInProgressChanged();
     void actionChanged();
     void shownTitleChanged();
     void runningChanged();
 
 private:
     QUuid m_id;
-    bool m_disabled;
     QString m_title;
     QString m_selectedTitle;
     OrivexActionType m_actionType;
-    bool m_isButtonTapped;
-    bool m_dragInProgress;
     ActionHandler m_action;
     bool m_running = false;
     // The current or last run was undone (marked untapped while it ran).

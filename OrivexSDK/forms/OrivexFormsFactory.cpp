@@ -168,7 +168,7 @@ OrivexFormViewModel* OrivexFormsFactory::formViewModel(const QVariantMap& proper
     return model;
 }
 
-QObject* OrivexFormsFactory::actionInfo(const QVariantMap& fields, const QJSValue& action) const {
+OrivexActionInfo* OrivexFormsFactory::actionInfo(const QVariantMap& fields, const QJSValue& action) const {
     using ComponentInputs::stringProperty;
     std::optional<OrivexImage> image;
     if (const auto icon = stringProperty(fields, QStringLiteral("iconName")); icon && !icon->isEmpty()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/OrivexMessage.h"
+#include "data/OrivexActionInfo.h"
 #include "logging/Logger.h"
 
 #include <QJSValue>
@@ -80,7 +81,8 @@ public:
     // "utility/edit"), "iconUrl", "imageBackgroundColor" (a colour text),
     // "isExternalLink", "actionName", "accessibilityButtonLabel"; `action` is a
     // function run by a tap. Owned by the JavaScript engine.
-    Q_INVOKABLE QObject* actionInfo(const QVariantMap& fields, const QJSValue& action = QJSValue()) const;
+    Q_INVOKABLE Orivex::OrivexActionInfo* actionInfo(const QVariantMap& fields,
+                                                     const QJSValue& action = QJSValue()) const;
 
     // What a form link's message shows in its form sheet: a component that
     // builds the form view over `formData` and a new form view model of the

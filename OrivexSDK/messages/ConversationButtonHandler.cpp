@@ -274,7 +274,7 @@ QCoro::Task<bool> ConversationButtonHandler::handleButtonAction(ConversationUIMe
         // is stamped now, for the list-view-load event.
         QTimer::singleShot(0, row, [self = QPointer(row)] {
             if (self)
-                self->setSheetPresented(true);
+                self->presentation()->setSheetPresented(true);
         });
         row->setPerfStartTime(std::round(double(QDateTime::currentMSecsSinceEpoch())));
         co_return true;

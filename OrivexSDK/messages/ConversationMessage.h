@@ -44,6 +44,10 @@ Q_ENUM_NS(ButtonAlignment)
 enum class ButtonStyle { ButtonWithAccent1Background, ButtonWithSurface1Background };
 Q_ENUM_NS(ButtonStyle)
 
+// What a row's attachment is drawn as; one kind per message.
+enum class AttachmentKind { NoAttachment, AudioAttachment, PdfAttachment, ImageAttachment, VideoAttachment };
+Q_ENUM_NS(AttachmentKind)
+
 } // namespace MessageRow
 
 // The wire spelling of a feedback state: "none", "positive", "negative".

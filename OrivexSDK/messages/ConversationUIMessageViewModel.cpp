@@ -1,6 +1,5 @@
 #include "messages/ConversationUIMessageViewModel.h"
 
-#include "client/BoundedImage.h"
 #include "client/OrivexConversation.h"
 #include "components/ComponentLinks.h"
 #include "core/OriVexLocalization.h"
@@ -9,14 +8,9 @@
 #include "messages/ConversationButtonHandler.h"
 #include "messages/MessageText.h"
 
-#include <QBuffer>
-#include <QDateTime>
-#include <QImage>
-#include <QImageReader>
-#include <QLocale>
 #include <QLoggingCategory>
 #include <QMetaType>
-#include <QTimeZone>
+#include <QUuid>
 
 namespace Orivex {
 
@@ -33,10 +27,6 @@ QList<OrivexService::CitedReference> citationsOf(const ConversationMessage& mess
     if (value.metaType() == QMetaType::fromType<QList<OrivexService::CitedReference>>())
         return value.value<QList<OrivexService::CitedReference>>();
     return {};
-}
-
-bool isSelected(MessageRow::FeedbackState state, bool isNegative) {
-    return state == (isNegative ? MessageRow::FeedbackState::Negative : MessageRow::FeedbackState::Positive);
 }
 
 QCoro::Task<> runButtonAction(QPointer<ConversationUIMessageViewModel> self, Action action) {
@@ -73,61 +63,54 @@ ConversationUIMessageViewModel::ConversationUIMessageViewModel(ConversationMessa
                                                                QObject* parent)
     : QObject(parent)
     , m_environment(std::move(environment))
-    , m_flags(flags)
-    , m_components(new MessageComponentsModel(this))
-    , m_formData(new ChatMessageFormData(QVariantMap(), false, this)) {
+    , m_flags(flags) {
     prepareComponentViewProvider(m_environment);
+    m_content = new MessageContentViewModel(internalFlag(u"inlineCitations"_s).value_or(true),
+                                            internalFlag(u"citations"_s).value_or(true), this);
+    m_attachment = new MessageAttachmentViewModel(this);
+    m_feedback = new MessageFeedbackViewModel(
+        [self = QPointer(this)](MessageRow::FeedbackState target) {
+            if (self)
+                self->tapFeedback(target);
+        },
+        this);
+    m_presentation = new MessagePresentationViewModel(m_flags.wasCreatedDuringHumanAgentMode, this);
+    m_formData = new ChatMessageFormData(QVariantMap(), false, this);
     connect(m_formData, &ChatMessageFormData::readOnlyChanged, this,
             &ConversationUIMessageViewModel::actionButtonsChanged);
-    m_feedbackActionInfos = makeFeedbackActionInfos();
+    connect(m_formData, &ChatMessageFormData::dataChanged, m_presentation,
+            [this] { m_presentation->applyFormData(m_formData->data()); });
+    // The row's list sheet is coming on screen: its load time runs from the
+    // view-all tap that stamped perfStartTime (absent when none did).
+    connect(m_presentation, &MessagePresentationViewModel::sheetPresentedChanged, this, [this] {
+        if (m_presentation->sheetPresented())
+            logListViewLoad();
+    });
     m_formData->onSubmit = [self = QPointer(this), this]() -> QCoro::Task<> {
-        return runFormSubmission(self, m_messageContent ? m_messageContent->properties.value_or(QVariantMap())
-                                                        : QVariantMap());
+        const auto& content = messageContent();
+        return runFormSubmission(self, content ? content->properties.value_or(QVariantMap()) : QVariantMap());
     };
-    applyContent(message);
-    updateTimestamp(message);
-    updateDeliveryStatusFromContent(message);
+    applyContent(std::move(message));
+    m_content->announce();
 }
 
 ConversationUIMessageViewModel::~ConversationUIMessageViewModel() = default;
 
-void ConversationUIMessageViewModel::applyContent(const ConversationMessage& message) {
+void ConversationUIMessageViewModel::applyContent(ConversationMessage message) {
     const QVariantMap properties = message.properties.value_or(QVariantMap());
-    const auto contentSafe = boolProperty(properties, u"isContentSafe"_s);
-    m_showToxicity = contentSafe.has_value() && !*contentSafe;
-    m_messageContent = message;
-    m_attachmentData = message.attachmentData;
-    m_attachmentImageSource.reset();
-    m_pdfName = stringProperty(properties, u"pdfName"_s);
-    m_audioName = stringProperty(properties, u"audioName"_s);
-    m_audioMimeType = stringProperty(properties, u"audioMimeType"_s);
-    const auto urlProperty = [&](const QString& key) -> std::optional<QUrl> {
-        const QVariant value = properties.value(key);
-        if (value.metaType().id() == QMetaType::QUrl)
-            return value.toUrl();
-        return std::nullopt;
-    };
-    m_pdfURL = urlProperty(u"pdfURL"_s);
-    m_audioURL = urlProperty(u"audioURL"_s);
-    if (m_shouldShowChatStatus != message.shouldShowChatStatus) {
-        m_shouldShowChatStatus = message.shouldShowChatStatus;
-        Q_EMIT chatStatusChanged();
-    }
+    m_attachment->apply(message);
+    m_presentation->setShouldShowChatStatus(message.shouldShowChatStatus);
 
     // The citations keep their view model while they stay the same, so an
     // open citations sheet survives a streamed update. They are compared as
     // received: the view model reorders and numbers its own copy.
     auto citations = citationsOf(message);
-    if (!m_citationsViewModel || m_citationsSource != citations) {
-        m_citationsSource = citations;
-        const auto flag = internalFlag(u"inlineCitations"_s);
+    if (!m_content->hasCitations(citations)) {
         auto* fresh = new OrivexCitationsViewModel(
-            std::move(citations), flag.value_or(true), m_environment.dataProvider, m_environment.logger,
+            citations, m_content->inlineCitations(), m_environment.dataProvider, m_environment.logger,
             m_environment.navigation, m_environment.instrumentationHandler, m_environment.imageProvider,
-            this);
-        if (m_citationsViewModel)
-            m_citationsViewModel->deleteLater();
-        m_citationsViewModel = fresh;
+            m_content);
+        m_content->setCitations(fresh, std::move(citations));
     }
 
     if (message.buttonActions) {
@@ -138,10 +121,14 @@ void ConversationUIMessageViewModel::applyContent(const ConversationMessage& mes
         m_canCopyFromAgentAPI = false;
     }
     rebuildActionButtons(message.buttonActions);
-    m_components->setComponents(message.viewContent.value_or(QVariantList()));
 
-    m_text = applyChatStatus(message.message);
-    setUpReadback(message);
+    // The chat-status marking reads the content it is applied to.
+    m_content->apply(std::move(message));
+    m_content->setText(applyChatStatus(m_content->messageContent()->message));
+    m_content->setMessageState(m_message ? std::optional(m_message->state) : std::nullopt);
+    m_presentation->applyDeliveryProperties(properties);
+    setUpReadback(*m_content->messageContent());
+    refreshDerivedState();
 }
 
 void ConversationUIMessageViewModel::update(ConversationMessage message, std::optional<OrivexMessage> source,
@@ -149,17 +136,33 @@ void ConversationUIMessageViewModel::update(ConversationMessage message, std::op
     ++m_revision;
     m_flags.isThumbnailView = flags.isThumbnailView;
     m_flags.isValidationFailureChunk = flags.isValidationFailureChunk;
-    applyContent(message);
-    updateDeliveryStatusFromContent(message);
-    updateTimestamp(message);
     m_message = std::move(source);
+    applyContent(std::move(message));
+    m_content->announce();
     Q_EMIT contentChanged();
-    Q_EMIT utilityRowChanged();
 }
 
 void ConversationUIMessageViewModel::setMessage(std::optional<OrivexMessage> message) {
     m_message = std::move(message);
-    Q_EMIT utilityRowChanged();
+    m_content->setMessageState(m_message ? std::optional(m_message->state) : std::nullopt);
+    m_content->announce();
+    refreshDerivedState();
+}
+
+void ConversationUIMessageViewModel::refreshDerivedState() {
+    const bool utilityRow = m_message && m_message->state.kind == OrivexMessageState::Kind::finished &&
+                            m_loadingState == MessageRow::ResponseState::Ready &&
+                            !m_flags.wasCreatedDuringHumanAgentMode;
+    const OrivexAPIMode mode = conversationMode();
+    const bool copy = utilityRow && (mode == OrivexAPIMode::corvaLinkAPI ? m_canCopyFromCorvaLinkAPI
+                                                                         : m_canCopyFromAgentAPI);
+    m_presentation->setUtilityRow(utilityRow, copy);
+    const auto& content = messageContent();
+    m_feedback->setShowsFeedbackButtons(utilityRow && mode == OrivexAPIMode::agentAPI && !isWelcome() &&
+                                        content && content->properties &&
+                                        stringProperty(*content->properties, u"feedbackId"_s).has_value());
+    m_presentation->setHasBody(m_content->showsText() || m_content->components()->count() > 0 ||
+                               !m_actionButtons.isEmpty());
 }
 
 void ConversationUIMessageViewModel::rebuildActionButtons(const std::optional<QList<Action>>& actions) {
@@ -192,61 +195,39 @@ void ConversationUIMessageViewModel::rebuildActionButtons(const std::optional<QL
         button->deleteLater();
 }
 
+QQmlListProperty<OrivexButtonViewModel> ConversationUIMessageViewModel::actionButtonList() {
+    using List = QQmlListProperty<OrivexButtonViewModel>;
+    return List(
+        this, &m_actionButtons,
+        [](List* list) { return static_cast<const QList<OrivexButtonViewModel*>*>(list->data)->size(); },
+        [](List* list, qsizetype at) {
+            return static_cast<const QList<OrivexButtonViewModel*>*>(list->data)->value(at);
+        });
+}
+
 QString ConversationUIMessageViewModel::messageId() const {
     return m_message ? m_message->responseId : QString();
 }
 
 bool ConversationUIMessageViewModel::isResponse() const {
-    return !m_messageContent || m_messageContent->isResponse.value_or(true);
+    const auto& content = messageContent();
+    return !content || content->isResponse.value_or(true);
 }
 
 bool ConversationUIMessageViewModel::isWelcome() const {
-    return m_messageContent && m_messageContent->isWelcome.value_or(false);
+    const auto& content = messageContent();
+    return content && content->isWelcome.value_or(false);
 }
 
 bool ConversationUIMessageViewModel::isCustomViewOnly() const {
-    return m_messageContent && m_messageContent->viewContent && !m_messageContent->message &&
-           !m_messageContent->isResponse.value_or(false);
+    const auto& content = messageContent();
+    return content && content->viewContent && !content->message && !content->isResponse.value_or(false);
 }
 
 MessageRow::Kind ConversationUIMessageViewModel::rowKind() const {
     if (isCustomViewOnly())
         return MessageRow::Kind::CustomView;
     return isResponse() ? MessageRow::Kind::AgentResponse : MessageRow::Kind::UserMessage;
-}
-
-QString ConversationUIMessageViewModel::displayMarkdown() const {
-    if (!m_text)
-        return {};
-    const QString converted = MessageText::convertHTMLLinksToMarkdown(*m_text);
-    const auto flag = internalFlag(u"inlineCitations"_s);
-    if (flag.has_value() && !*flag)
-        return converted;
-    if (!m_citationsViewModel)
-        return converted;
-    return m_citationsViewModel->textWithInlineCitations(converted).value_or(QString());
-}
-
-QString ConversationUIMessageViewModel::displayHtml() const {
-    // The link colour follows the palette in the view; anchors keep the
-    // document's default here.
-    return MessageText::renderMarkdown(displayMarkdown(), QString());
-}
-
-QString ConversationUIMessageViewModel::displayHtmlWithLinkColor(const QString& linkColor) const {
-    return MessageText::renderMarkdown(displayMarkdown(), linkColor);
-}
-
-QString ConversationUIMessageViewModel::participantNameText() const {
-    return m_messageContent ? m_messageContent->participantName.value_or(QString()) : QString();
-}
-
-bool ConversationUIMessageViewModel::isStreaming() const {
-    return m_message && m_message->state.isStreaming();
-}
-
-bool ConversationUIMessageViewModel::isFinished() const {
-    return m_message && m_message->state.kind == OrivexMessageState::Kind::finished;
 }
 
 void ConversationUIMessageViewModel::setIsPreChatForm(bool value) {
@@ -256,18 +237,12 @@ void ConversationUIMessageViewModel::setIsPreChatForm(bool value) {
     Q_EMIT contentChanged();
 }
 
-std::optional<QString> ConversationUIMessageViewModel::reasoningExplanation() const {
-    if (!m_messageContent || !m_messageContent->properties)
-        return std::nullopt;
-    return stringProperty(*m_messageContent->properties, u"reasoningExplanation"_s);
-}
-
 void ConversationUIMessageViewModel::setLoadingState(MessageRow::ResponseState state) {
     if (m_loadingState == state)
         return;
     m_loadingState = state;
     Q_EMIT loadingStateChanged();
-    Q_EMIT utilityRowChanged();
+    refreshDerivedState();
 }
 
 void ConversationUIMessageViewModel::setStatusText(std::optional<QString> text) {
@@ -277,64 +252,11 @@ void ConversationUIMessageViewModel::setStatusText(std::optional<QString> text) 
     Q_EMIT statusTextChanged();
 }
 
-void ConversationUIMessageViewModel::setShouldShowChatStatus(bool value) {
-    if (m_shouldShowChatStatus == value)
-        return;
-    m_shouldShowChatStatus = value;
-    Q_EMIT chatStatusChanged();
-}
-
-void ConversationUIMessageViewModel::setChatStatusComponentTitle(const QString& title) {
-    if (m_chatStatusComponentTitle == title)
-        return;
-    m_chatStatusComponentTitle = title;
-    Q_EMIT chatStatusChanged();
-}
-
-void ConversationUIMessageViewModel::setChatStatusComponentStyle(MessageRow::NotificationStyle style) {
-    if (m_chatStatusComponentStyle == style)
-        return;
-    m_chatStatusComponentStyle = style;
-    Q_EMIT chatStatusChanged();
-}
-
-bool ConversationUIMessageViewModel::hasPDFAttachment() const {
-    return m_attachmentData && m_pdfName && !m_pdfName->isEmpty() && m_pdfURL;
-}
-
-bool ConversationUIMessageViewModel::hasAudioAttachment() const {
-    return m_attachmentData && m_audioName && !m_audioName->isEmpty() && m_audioURL;
-}
-
-QString ConversationUIMessageViewModel::attachmentImageSource() const {
-    if (!m_attachmentData)
-        return {};
-    if (!m_attachmentImageSource) {
-        // Only the header is read: the view decodes the picture itself, and a
-        // header claiming a huge canvas is no picture to show.
-        QByteArray bytes = *m_attachmentData;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer);
-        if (reader.canRead() && BoundedImage::fits(reader.size())) {
-            // A data URL lets a QML Image show the bytes without a file.
-            QByteArray format = "png";
-            if (m_attachmentData->startsWith("\xFF\xD8"))
-                format = "jpeg";
-            m_attachmentImageSource = u"data:image/"_s + QString::fromLatin1(format) + u";base64,"_s +
-                                      QString::fromLatin1(m_attachmentData->toBase64());
-        } else {
-            m_attachmentImageSource = QString();
-        }
-    }
-    return *m_attachmentImageSource;
-}
-
 void ConversationUIMessageViewModel::setCanCopyFromCorvaLinkAPI(bool value) {
     if (m_canCopyFromCorvaLinkAPI == value)
         return;
     m_canCopyFromCorvaLinkAPI = value;
-    Q_EMIT utilityRowChanged();
+    refreshDerivedState();
 }
 
 // ---- actions -------------------------------------------------------------
@@ -353,7 +275,9 @@ void ConversationUIMessageViewModel::disableActionButtons() {
     m_formData->setDidConfirmChoice(true);
     if (m_message && m_message->state.kind != OrivexMessageState::Kind::finished) {
         m_message->state = OrivexMessageState::finished();
-        Q_EMIT utilityRowChanged();
+        m_content->setMessageState(m_message->state);
+        m_content->announce();
+        refreshDerivedState();
     }
 }
 
@@ -363,95 +287,7 @@ QCoro::Task<bool> ConversationUIMessageViewModel::handleButtonAction(Action acti
     co_return co_await handler->handleButtonAction(this, std::move(action));
 }
 
-bool ConversationUIMessageViewModel::showsCitations() const {
-    const auto flag = internalFlag(u"citations"_s);
-    if (flag.has_value() && !*flag)
-        return false;
-    return m_citationsViewModel && !m_citationsViewModel->citations().isEmpty();
-}
-
 // ---- feedback ------------------------------------------------------------
-
-QString ConversationUIMessageViewModel::feedbackIconColor(MessageRow::FeedbackState state, bool isNegative) {
-    if (!isSelected(state, isNegative))
-        return u"#747474"_s;
-    return isNegative ? u"#EA001E"_s : u"#2E844A"_s;
-}
-
-std::optional<QString>
-ConversationUIMessageViewModel::feedbackBackgroundColor(MessageRow::FeedbackState state, bool isNegative) {
-    if (!isSelected(state, isNegative))
-        return std::nullopt;
-    return isNegative ? u"#FEF1EE"_s : u"#EBF7E6"_s;
-}
-
-QString ConversationUIMessageViewModel::feedbackAccessibilityLabel(MessageRow::FeedbackState state,
-                                                                   bool isNegative) {
-    QString key = isNegative ? u"QX_ACCESSIBILITY_RESPONSE_BAD"_s : u"QX_ACCESSIBILITY_RESPONSE_GOOD"_s;
-    if (isSelected(state, isNegative))
-        key += u"_SELECTED"_s;
-    return OriVexLocalization::lookup(key);
-}
-
-QList<OrivexActionInfoPtr> ConversationUIMessageViewModel::makeFeedbackActionInfos() {
-    QList<OrivexActionInfoPtr> infos;
-    for (const bool negative : {false, true}) {
-        const auto target =
-            negative ? MessageRow::FeedbackState::Negative : MessageRow::FeedbackState::Positive;
-        auto info = std::make_shared<OrivexActionInfo>(
-            QUuid::createUuid(),
-            OriVexLocalization::lookup(negative ? u"QX_ACCESSIBILITY_RESPONSE_BAD"_s
-                                                : u"QX_ACCESSIBILITY_RESPONSE_GOOD"_s),
-            std::nullopt, std::nullopt, std::nullopt, std::nullopt, false, std::nullopt,
-            feedbackAccessibilityLabel(m_feedbackState, negative), [self = QPointer(this), target] {
-                if (self)
-                    self->tapFeedback(target);
-            });
-        info->setImage(OrivexGlyphImage{negative ? u"utilityDislike"_s : u"utilityLike"_s,
-                                        QColor(feedbackIconColor(m_feedbackState, negative)), 20});
-        const auto background = feedbackBackgroundColor(m_feedbackState, negative);
-        info->setImageBackgroundColor(background ? std::optional<QColor>(QColor(*background)) : std::nullopt);
-        infos.append(info);
-    }
-    return infos;
-}
-
-void ConversationUIMessageViewModel::refreshFeedbackActionIcons(MessageRow::FeedbackState state) {
-    m_feedbackState = state;
-    // The pair was made like, then dislike; the kind is told by position, not
-    // by the localised title, which may be looked up differently later.
-    for (qsizetype i = 0; i < m_feedbackActionInfos.size() && i < 2; ++i) {
-        const auto& info = m_feedbackActionInfos.at(i);
-        const bool negative = i == 1;
-        const auto background = feedbackBackgroundColor(state, negative);
-        info->setImageBackgroundColor(background ? std::optional<QColor>(QColor(*background)) : std::nullopt);
-        info->setAccessibilityButtonLabel(feedbackAccessibilityLabel(state, negative));
-        info->setImage(OrivexGlyphImage{negative ? u"utilityDislike"_s : u"utilityLike"_s,
-                                        QColor(feedbackIconColor(state, negative)), 20});
-    }
-    Q_EMIT feedbackStateChanged();
-}
-
-QList<QObject*> ConversationUIMessageViewModel::feedbackActionInfoObjects() const {
-    QList<QObject*> objects;
-    for (const auto& info : m_feedbackActionInfos)
-        objects.append(info.get());
-    return objects;
-}
-
-void ConversationUIMessageViewModel::setFeedbackPresented(bool value) {
-    if (m_feedbackPresented == value)
-        return;
-    m_feedbackPresented = value;
-    Q_EMIT feedbackPresentedChanged();
-}
-
-void ConversationUIMessageViewModel::setFeedbackInFlight(bool value) {
-    if (m_feedbackInFlight == value)
-        return;
-    m_feedbackInFlight = value;
-    Q_EMIT feedbackInFlightChanged();
-}
 
 void ConversationUIMessageViewModel::recordUserInteraction(const QString& name,
                                                            QVariantMap properties) const {
@@ -463,10 +299,10 @@ void ConversationUIMessageViewModel::recordUserInteraction(const QString& name,
 }
 
 QCoro::Task<> ConversationUIMessageViewModel::handleFeedbackTap(MessageRow::FeedbackState state) {
-    if (m_feedbackInFlight)
+    if (m_feedback->feedbackInFlight())
         co_return;
-    if (rawValue(m_feedbackState) == rawValue(state)) {
-        refreshFeedbackActionIcons(MessageRow::FeedbackState::None);
+    if (rawValue(m_feedback->feedbackState()) == rawValue(state)) {
+        m_feedback->refreshFeedbackActionIcons(MessageRow::FeedbackState::None);
         co_return;
     }
     if (state == MessageRow::FeedbackState::None)
@@ -477,7 +313,7 @@ QCoro::Task<> ConversationUIMessageViewModel::handleFeedbackTap(MessageRow::Feed
                            {u"esTypeMessage"_s, u"Inform"_s},
                            {u"esTypes"_s, QStringList{u"richText"_s}}});
     if (state == MessageRow::FeedbackState::Negative) {
-        setFeedbackPresented(true);
+        m_feedback->setFeedbackPresented(true);
         co_return;
     }
     co_await submitFeedback(MessageRow::FeedbackState::Positive, std::nullopt);
@@ -489,11 +325,11 @@ void ConversationUIMessageViewModel::tapFeedback(MessageRow::FeedbackState state
 
 QCoro::Task<> ConversationUIMessageViewModel::submitFeedback(MessageRow::FeedbackState state,
                                                              std::optional<FeedbackProperties> properties) {
-    if (m_feedbackInFlight)
+    if (m_feedback->feedbackInFlight())
         co_return;
-    const auto feedbackId = m_messageContent && m_messageContent->properties
-                                ? stringProperty(*m_messageContent->properties, u"feedbackId"_s)
-                                : std::nullopt;
+    const auto& content = messageContent();
+    const auto feedbackId =
+        content && content->properties ? stringProperty(*content->properties, u"feedbackId"_s) : std::nullopt;
     if (!feedbackId) {
         showToast(localizedText("QX_FEEDBACK_ERROR"), MessageRow::ToastStyle::ToastError);
         co_return;
@@ -511,7 +347,7 @@ QCoro::Task<> ConversationUIMessageViewModel::submitFeedback(MessageRow::Feedbac
         co_return;
     }
     QPointer<ConversationUIMessageViewModel> self(this);
-    setFeedbackInFlight(true);
+    m_feedback->setFeedbackInFlight(true);
     bool accepted = false;
     try {
         accepted =
@@ -522,9 +358,9 @@ QCoro::Task<> ConversationUIMessageViewModel::submitFeedback(MessageRow::Feedbac
     }
     if (!self)
         co_return;
-    setFeedbackInFlight(false);
+    m_feedback->setFeedbackInFlight(false);
     if (accepted) {
-        refreshFeedbackActionIcons(state);
+        m_feedback->refreshFeedbackActionIcons(state);
         showToast(localizedText("QX_FEEDBACK_THANKS"), MessageRow::ToastStyle::ToastSuccess);
     } else {
         showToast(localizedText("QX_FEEDBACK_ERROR"), MessageRow::ToastStyle::ToastError);
@@ -540,7 +376,7 @@ ConversationUIMessageViewModel::handleFeedbackSubmit(std::optional<FeedbackPrope
                  properties ? QVariant(feedbackTagValueStrings(properties->selectedTags).join(u", "_s))
                             : QVariant());
     recordUserInteraction(u"user_click_inline_citation"_s, std::move(event));
-    setFeedbackPresented(false);
+    m_feedback->setFeedbackPresented(false);
     co_await submitFeedback(MessageRow::FeedbackState::Negative, std::move(properties));
 }
 
@@ -567,28 +403,9 @@ OrivexAPIMode ConversationUIMessageViewModel::conversationMode() const {
     return m_environment.session ? m_environment.session->conversationMode() : OrivexAPIMode::agentAPI;
 }
 
-bool ConversationUIMessageViewModel::showsUtilityRow() const {
-    return m_message && m_message->state.kind == OrivexMessageState::Kind::finished &&
-           m_loadingState == MessageRow::ResponseState::Ready && !m_flags.wasCreatedDuringHumanAgentMode;
-}
-
-bool ConversationUIMessageViewModel::showsFeedbackButtons() const {
-    if (!showsUtilityRow() || conversationMode() != OrivexAPIMode::agentAPI || isWelcome())
-        return false;
-    return m_messageContent && m_messageContent->properties &&
-           stringProperty(*m_messageContent->properties, u"feedbackId"_s).has_value();
-}
-
-bool ConversationUIMessageViewModel::showsCopyButton() const {
-    if (!showsUtilityRow())
-        return false;
-    if (conversationMode() == OrivexAPIMode::corvaLinkAPI)
-        return m_canCopyFromCorvaLinkAPI;
-    return m_canCopyFromAgentAPI;
-}
-
 void ConversationUIMessageViewModel::copyResponse() {
-    if (!m_text)
+    const auto& text = m_content->text();
+    if (!text)
         return;
     // Without a host copier the system clipboard takes the text.
     OrivexCopyingPtr copier = m_environment.copier;
@@ -596,7 +413,7 @@ void ConversationUIMessageViewModel::copyResponse() {
         copier = std::make_shared<DefaultOrivexCopier>();
     if (!copier)
         return;
-    copier->copyToClipboard(*m_text);
+    copier->copyToClipboard(*text);
     showToast(localizedText("QX_COPY_TOAST_TEXT"), MessageRow::ToastStyle::ToastSuccess);
 }
 
@@ -606,8 +423,8 @@ bool ConversationUIMessageViewModel::openLink(const QString& link) {
     const QUrl url(link);
     if (MessageText::isCitationLink(url)) {
         recordUserInteraction(u"user_click_inline_citation"_s, {});
-        if (m_citationsViewModel)
-            m_citationsViewModel->startLoadingCitationRecords();
+        if (auto* citations = m_content->citationsViewModel())
+            citations->startLoadingCitationRecords();
         return true;
     }
     if (!MessageText::isAllowedExternalLink(url)) {
@@ -621,29 +438,8 @@ bool ConversationUIMessageViewModel::openLink(const QString& link) {
 
 // ---- sheets and toasts ---------------------------------------------------
 
-void ConversationUIMessageViewModel::setSheetPresented(bool value) {
-    if (m_sheetPresented == value)
-        return;
-    m_sheetPresented = value;
-    Q_EMIT sheetPresentedChanged();
-    // The row's list sheet is coming on screen: its load time runs from the
-    // view-all tap that stamped perfStartTime (absent when none did).
-    if (value)
-        logListViewLoad();
-}
-
-void ConversationUIMessageViewModel::setToastPresented(bool value) {
-    if (m_toastPresented == value)
-        return;
-    m_toastPresented = value;
-    Q_EMIT toastChanged();
-}
-
 void ConversationUIMessageViewModel::showToast(const QString& message, MessageRow::ToastStyle style) {
-    m_toastMessage = message;
-    m_toastStyle = style;
-    m_toastPresented = true;
-    Q_EMIT toastChanged();
+    m_presentation->showToast(message, style);
 }
 
 void ConversationUIMessageViewModel::logListViewLoad() {
@@ -663,60 +459,8 @@ void ConversationUIMessageViewModel::logListViewLoad() {
 
 // ---- delivery ------------------------------------------------------------
 
-void ConversationUIMessageViewModel::updateDeliveryStatusFromContent(const ConversationMessage& message) {
-    const QVariantMap properties = message.properties.value_or(QVariantMap());
-    const QString read = localizedText("QX_MESSAGE_READ");
-    if (boolProperty(properties, u"isRead"_s) == true) {
-        if (m_deliveryStatus != read) {
-            m_deliveryStatus = read;
-            Q_EMIT deliveryChanged();
-        }
-    } else if (boolProperty(properties, u"isDelivered"_s) == true && !m_deliveryStatus) {
-        m_deliveryStatus = localizedText("QX_MESSAGE_DELIVERED");
-        Q_EMIT deliveryChanged();
-    }
-}
-
-void ConversationUIMessageViewModel::updateTimestamp(const ConversationMessage& message) {
-    if (const auto seconds = int64Property(message.properties.value_or(QVariantMap()), u"timestamp"_s))
-        setDeliveryTimestamp(*seconds);
-}
-
-void ConversationUIMessageViewModel::setDeliveryTimestamp(qint64 timestampSeconds) {
-    // Every streamed update of a row carries the same timestamp; converting it
-    // reads the system time zone, which costs more than the rest of the update.
-    if (m_deliveryTimestamp == timestampSeconds && m_deliveryTime)
-        return;
-    m_deliveryTimestamp = timestampSeconds;
-    const QDateTime time = QDateTime::fromSecsSinceEpoch(timestampSeconds).toLocalTime();
-    const int hour12 = time.time().hour() % 12 == 0 ? 12 : time.time().hour() % 12;
-    const QString text = QString::number(hour12) + u':' +
-                         QStringLiteral("%1").arg(time.time().minute(), 2, 10, QLatin1Char('0')) + u' ' +
-                         (time.time().hour() < 12 ? u"am"_s : u"pm"_s);
-    if (m_deliveryTime == text)
-        return;
-    m_deliveryTime = text;
-    Q_EMIT deliveryChanged();
-}
-
 void ConversationUIMessageViewModel::updateDeliveryStatus(DeliveryStatus status, qint64 timestampSeconds) {
-    const QString read = localizedText("QX_MESSAGE_READ");
-    switch (status) {
-    case DeliveryStatus::read:
-        setDeliveryTimestamp(timestampSeconds);
-        m_deliveryStatus = read;
-        Q_EMIT deliveryChanged();
-        break;
-    case DeliveryStatus::delivered:
-        if (m_deliveryStatus == read)
-            return;
-        setDeliveryTimestamp(timestampSeconds);
-        m_deliveryStatus = localizedText("QX_MESSAGE_DELIVERED");
-        Q_EMIT deliveryChanged();
-        break;
-    default:
-        break;
-    }
+    m_presentation->updateDeliveryStatus(status, timestampSeconds);
 }
 
 // ---- chat status and read-back -------------------------------------------
@@ -751,15 +495,17 @@ QString ConversationUIMessageViewModel::revisedText(const QString& format, const
 std::optional<QString> ConversationUIMessageViewModel::applyChatStatus(const std::optional<QString>& text) {
     const auto enabled = internalFlag(u"validationFailureChunkEnabled"_s);
     const bool switchedOff = enabled.has_value() && !*enabled;
-    if (m_shouldShowChatStatus && !switchedOff && m_flags.isValidationFailureChunk) {
-        setChatStatusComponentTitle(localizedText("QX_CHAT_STATUS_VERIFICATION_FAILED") + u"\n"_s +
-                                    localizedText("QX_CHAT_STATUS_GENERATING_RESPONSE"));
-        setChatStatusComponentStyle(MessageRow::NotificationStyle::GeneralMessage);
+    const bool shouldShowChatStatus = m_presentation->shouldShowChatStatus();
+    if (shouldShowChatStatus && !switchedOff && m_flags.isValidationFailureChunk) {
+        m_presentation->setChatStatusComponentTitle(localizedText("QX_CHAT_STATUS_VERIFICATION_FAILED") +
+                                                    u"\n"_s +
+                                                    localizedText("QX_CHAT_STATUS_GENERATING_RESPONSE"));
+        m_presentation->setChatStatusComponentStyle(MessageRow::NotificationStyle::GeneralMessage);
     }
-    if (m_messageContent &&
-        boolProperty(m_messageContent->properties.value_or(QVariantMap()), u"isPartialMessage"_s) == true)
+    const auto& content = messageContent();
+    if (content && boolProperty(content->properties.value_or(QVariantMap()), u"isPartialMessage"_s) == true)
         return text;
-    if (!m_shouldShowChatStatus || switchedOff || !m_flags.isValidationFailureChunk)
+    if (!shouldShowChatStatus || switchedOff || !m_flags.isValidationFailureChunk)
         return text;
     return revisedText(localizedText("QX_CHAT_STATUS_REVISED"), text.value_or(QString()));
 }
@@ -784,7 +530,7 @@ void ConversationUIMessageViewModel::setUpReadback(const ConversationMessage& me
     if (!appender)
         return;
     m_formData->setReadbackTextAppender(appender->appenderObject());
-    appender->setMessageText(m_text.value_or(QString()));
+    appender->setMessageText(m_content->textValue());
     if (boolProperty(message.properties.value_or(QVariantMap()), u"isPartialMessage"_s) != true)
         appender->completeMessage();
 }

@@ -2,18 +2,20 @@
 
 #include "components/ComponentViewProvider.h"
 #include "core/OrivexMessage.h"
-#include "data/OrivexActionInfo.h"
-#include "data/OrivexCitationsViewModel.h"
 #include "engine/ConversationManagerTypes.h"
 #include "forms/ChatMessageFormData.h"
 #include "forms/OrivexButtonViewModel.h"
 #include "messages/ConversationMessage.h"
-#include "messages/MessageComponentsModel.h"
+#include "messages/MessageAttachmentViewModel.h"
+#include "messages/MessageContentViewModel.h"
+#include "messages/MessageFeedbackViewModel.h"
+#include "messages/MessagePresentationViewModel.h"
 #include "messages/MessageRowServices.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
+#include <QQmlListProperty>
 #include <QUrl>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -44,64 +46,28 @@ class ConversationUIMessageViewModel : public QObject {
     Q_PROPERTY(bool isResponse READ isResponse NOTIFY contentChanged)
     Q_PROPERTY(bool isWelcome READ isWelcome NOTIFY contentChanged)
     Q_PROPERTY(bool isCustomViewOnly READ isCustomViewOnly NOTIFY contentChanged)
-    Q_PROPERTY(QString text READ textValue NOTIFY contentChanged)
-    Q_PROPERTY(bool hasText READ hasText NOTIFY contentChanged)
-    Q_PROPERTY(QString displayHtml READ displayHtml NOTIFY contentChanged)
-    Q_PROPERTY(QString participantName READ participantNameText NOTIFY contentChanged)
-    Q_PROPERTY(bool isStreaming READ isStreaming NOTIFY contentChanged)
-    Q_PROPERTY(bool isFinished READ isFinished NOTIFY contentChanged)
-    Q_PROPERTY(MessageComponentsModel* components READ components CONSTANT)
     Q_PROPERTY(bool isThumbnailView READ isThumbnailView NOTIFY contentChanged)
     Q_PROPERTY(bool isValidationFailureChunk READ isValidationFailureChunk NOTIFY contentChanged)
     Q_PROPERTY(bool isPreChatForm READ isPreChatForm NOTIFY contentChanged)
-    Q_PROPERTY(bool showToxicity READ showToxicity NOTIFY contentChanged)
-    Q_PROPERTY(QString reasoningExplanation READ reasoningExplanationText NOTIFY contentChanged)
     Q_PROPERTY(bool wasCreatedDuringHumanAgentMode READ wasCreatedDuringHumanAgentMode CONSTANT)
 
-    Q_PROPERTY(MessageRow::ResponseState loadingState READ loadingState WRITE setLoadingState NOTIFY
+    Q_PROPERTY(Orivex::MessageRow::ResponseState loadingState READ loadingState WRITE setLoadingState NOTIFY
                    loadingStateChanged)
     Q_PROPERTY(QString statusText READ statusTextValue NOTIFY statusTextChanged)
 
-    Q_PROPERTY(bool shouldShowChatStatus READ shouldShowChatStatus NOTIFY chatStatusChanged)
-    Q_PROPERTY(QString chatStatusComponentTitle READ chatStatusComponentTitle NOTIFY chatStatusChanged)
-    Q_PROPERTY(MessageRow::NotificationStyle chatStatusComponentStyle READ chatStatusComponentStyle NOTIFY
-                   chatStatusChanged)
-
-    Q_PROPERTY(QString pdfName READ pdfNameText NOTIFY contentChanged)
-    Q_PROPERTY(QString pdfURL READ pdfURLText NOTIFY contentChanged)
-    Q_PROPERTY(QString audioName READ audioNameText NOTIFY contentChanged)
-    Q_PROPERTY(QString audioURL READ audioURLText NOTIFY contentChanged)
-    Q_PROPERTY(bool hasAttachment READ hasAttachment NOTIFY contentChanged)
-    Q_PROPERTY(bool hasPDFAttachment READ hasPDFAttachment NOTIFY contentChanged)
-    Q_PROPERTY(bool showsPdfCard READ showsPdfCard NOTIFY contentChanged)
-    Q_PROPERTY(bool hasAudioAttachment READ hasAudioAttachment NOTIFY contentChanged)
-    Q_PROPERTY(QString attachmentImageSource READ attachmentImageSource NOTIFY contentChanged)
-
-    Q_PROPERTY(QList<OrivexButtonViewModel*> actionButtons READ actionButtons NOTIFY actionButtonsChanged)
+    // A read-only list: QML cannot add or remove buttons.
+    Q_PROPERTY(QQmlListProperty<Orivex::OrivexButtonViewModel> actionButtons READ actionButtonList NOTIFY
+                   actionButtonsChanged)
     Q_PROPERTY(bool actionButtonsReadOnly READ actionButtonsReadOnly NOTIFY actionButtonsChanged)
-    Q_PROPERTY(ChatMessageFormData* formData READ formData CONSTANT)
+    Q_PROPERTY(Orivex::ChatMessageFormData* formData READ formData CONSTANT)
     // What the row's component views are built with: the host's view hook,
     // the configured providers and their image source.
     Q_PROPERTY(Orivex::ComponentViewProvider* viewProvider READ viewProvider CONSTANT)
-    Q_PROPERTY(OrivexCitationsViewModel* citationsViewModel READ citationsViewModel NOTIFY contentChanged)
-    Q_PROPERTY(bool showsCitations READ showsCitations NOTIFY contentChanged)
 
-    Q_PROPERTY(MessageRow::FeedbackState feedbackState READ feedbackState NOTIFY feedbackStateChanged)
-    Q_PROPERTY(bool feedbackPresented READ feedbackPresented WRITE setFeedbackPresented NOTIFY
-                   feedbackPresentedChanged)
-    Q_PROPERTY(QList<QObject*> feedbackActionInfos READ feedbackActionInfoObjects NOTIFY feedbackStateChanged)
-    Q_PROPERTY(bool feedbackInFlight READ feedbackInFlight NOTIFY feedbackInFlightChanged)
-    Q_PROPERTY(bool showsUtilityRow READ showsUtilityRow NOTIFY utilityRowChanged)
-    Q_PROPERTY(bool showsFeedbackButtons READ showsFeedbackButtons NOTIFY utilityRowChanged)
-    Q_PROPERTY(bool showsCopyButton READ showsCopyButton NOTIFY utilityRowChanged)
-
-    Q_PROPERTY(bool sheetPresented READ sheetPresented WRITE setSheetPresented NOTIFY sheetPresentedChanged)
-    Q_PROPERTY(bool toastPresented READ toastPresented WRITE setToastPresented NOTIFY toastChanged)
-    Q_PROPERTY(MessageRow::ToastStyle toastStyle READ toastStyle NOTIFY toastChanged)
-    Q_PROPERTY(QString toastMessage READ toastMessage NOTIFY toastChanged)
-
-    Q_PROPERTY(QString utteranceDeliveryTimeStampStr READ deliveryTimeText NOTIFY deliveryChanged)
-    Q_PROPERTY(QString utteranceDeliveryStatus READ deliveryStatusText NOTIFY deliveryChanged)
+    Q_PROPERTY(Orivex::MessageContentViewModel* content READ content CONSTANT)
+    Q_PROPERTY(Orivex::MessageAttachmentViewModel* attachment READ attachment CONSTANT)
+    Q_PROPERTY(Orivex::MessageFeedbackViewModel* feedback READ feedback CONSTANT)
+    Q_PROPERTY(Orivex::MessagePresentationViewModel* presentation READ presentation CONSTANT)
 
 public:
     // What the transformer derives from the message besides the content.
@@ -110,6 +76,7 @@ public:
         bool isValidationFailureChunk = false;
         bool wasCreatedDuringHumanAgentMode = false;
     };
+    using DeliveryStatus = MessagePresentationViewModel::DeliveryStatus;
 
     ConversationUIMessageViewModel(ConversationMessage message, MessageRowEnvironment environment,
                                    Flags flags, QObject* parent = nullptr);
@@ -119,13 +86,18 @@ public:
     // from the content is computed anew; the form data, the feedback state,
     // the toast and sheet flags and the delivery status stay. Action buttons
     // are made anew only when the actions changed. Emits contentChanged()
-    // once when anything shown changed.
+    // once (and the content part its changed()) for every update.
     void update(ConversationMessage message, std::optional<OrivexMessage> source, Flags flags);
     // Counts update() calls: a republish tells a changed row by it.
     quint64 revision() const { return m_revision; }
 
-    // ---- content ----------------------------------------------------------
-    const std::optional<ConversationMessage>& messageContent() const { return m_messageContent; }
+    MessageContentViewModel* content() const { return m_content; }
+    MessageAttachmentViewModel* attachment() const { return m_attachment; }
+    MessageFeedbackViewModel* feedback() const { return m_feedback; }
+    MessagePresentationViewModel* presentation() const { return m_presentation; }
+
+    // ---- identity ---------------------------------------------------------
+    const std::optional<ConversationMessage>& messageContent() const { return m_content->messageContent(); }
     const std::optional<OrivexMessage>& message() const { return m_message; }
     void setMessage(std::optional<OrivexMessage> message);
     QString messageId() const;
@@ -133,30 +105,11 @@ public:
     bool isWelcome() const;
     bool isCustomViewOnly() const;
     MessageRow::Kind rowKind() const;
-    const std::optional<QString>& text() const { return m_text; }
-    QString textValue() const { return m_text.value_or(QString()); }
-    bool hasText() const { return m_text.has_value(); }
-    // The text as the row draws it: HTML anchors turned into Markdown links,
-    // inline citation links inserted (unless switched off), then rendered
-    // from Markdown without raw HTML and without remote images.
-    QString displayHtml() const;
-    // displayHtml() with the links in `linkColor` (the view's link colour).
-    Q_INVOKABLE QString displayHtmlWithLinkColor(const QString& linkColor) const;
-    // The Markdown the row renders (see displayHtml()).
-    QString displayMarkdown() const;
-    QString participantNameText() const;
-    bool isStreaming() const;
-    bool isFinished() const;
-    MessageComponentsModel* components() const { return m_components; }
     bool isThumbnailView() const { return m_flags.isThumbnailView; }
     bool isValidationFailureChunk() const { return m_flags.isValidationFailureChunk; }
     bool wasCreatedDuringHumanAgentMode() const { return m_flags.wasCreatedDuringHumanAgentMode; }
     bool isPreChatForm() const { return m_isPreChatForm; }
     void setIsPreChatForm(bool value);
-    bool showToxicity() const { return m_showToxicity; }
-    std::optional<QString> reasoningExplanation() const;
-    QString reasoningExplanationText() const { return reasoningExplanation().value_or(QString()); }
-    const std::optional<QByteArray>& attachmentData() const { return m_attachmentData; }
 
     MessageRow::ResponseState loadingState() const { return m_loadingState; }
     void setLoadingState(MessageRow::ResponseState state);
@@ -164,38 +117,13 @@ public:
     QString statusTextValue() const { return m_statusText.value_or(QString()); }
     void setStatusText(std::optional<QString> text);
 
-    bool shouldShowChatStatus() const { return m_shouldShowChatStatus; }
-    void setShouldShowChatStatus(bool value);
-    const QString& chatStatusComponentTitle() const { return m_chatStatusComponentTitle; }
-    void setChatStatusComponentTitle(const QString& title);
-    MessageRow::NotificationStyle chatStatusComponentStyle() const { return m_chatStatusComponentStyle; }
-    void setChatStatusComponentStyle(MessageRow::NotificationStyle style);
-
-    const std::optional<QString>& pdfName() const { return m_pdfName; }
-    const std::optional<QUrl>& pdfURL() const { return m_pdfURL; }
-    const std::optional<QString>& audioName() const { return m_audioName; }
-    const std::optional<QUrl>& audioURL() const { return m_audioURL; }
-    const std::optional<QString>& audioMimeType() const { return m_audioMimeType; }
-    QString pdfNameText() const { return m_pdfName.value_or(QString()); }
-    QString pdfURLText() const { return m_pdfURL ? m_pdfURL->toString() : QString(); }
-    QString audioNameText() const { return m_audioName.value_or(QString()); }
-    QString audioURLText() const { return m_audioURL ? m_audioURL->toString() : QString(); }
-    bool hasAttachment() const { return m_attachmentData.has_value(); }
-    bool hasPDFAttachment() const;
-    // An agent response shows its PDF card: attachment bytes, a PDF name
-    // (possibly empty) and a PDF address are all present.
-    bool showsPdfCard() const { return m_attachmentData && m_pdfName && m_pdfURL; }
-    bool hasAudioAttachment() const;
-    // A data URL of the attachment when its bytes decode as an image; empty
-    // otherwise.
-    QString attachmentImageSource() const;
-
     bool canCopyFromAgentAPI() const { return m_canCopyFromAgentAPI; }
     bool canCopyFromCorvaLinkAPI() const { return m_canCopyFromCorvaLinkAPI; }
     void setCanCopyFromCorvaLinkAPI(bool value);
 
     // ---- actions ----------------------------------------------------------
     const QList<OrivexButtonViewModel*>& actionButtons() const { return m_actionButtons; }
+    QQmlListProperty<OrivexButtonViewModel> actionButtonList();
     // True while the form data is read-only: the row draws every button
     // disabled then.
     bool actionButtonsReadOnly() const;
@@ -208,21 +136,13 @@ public:
     virtual QCoro::Task<bool> handleButtonAction(Action action);
     ChatMessageFormData* formData() const { return m_formData; }
     ComponentViewProvider* viewProvider() const;
-    OrivexCitationsViewModel* citationsViewModel() const { return m_citationsViewModel; }
-    bool showsCitations() const;
 
     // ---- feedback ---------------------------------------------------------
-    MessageRow::FeedbackState feedbackState() const { return m_feedbackState; }
-    bool feedbackPresented() const { return m_feedbackPresented; }
-    void setFeedbackPresented(bool value);
-    const QList<OrivexActionInfoPtr>& feedbackActionInfos() const { return m_feedbackActionInfos; }
-    QList<QObject*> feedbackActionInfoObjects() const;
-    bool feedbackInFlight() const { return m_feedbackInFlight; }
     // Like or dislike: a tap on the selected rating withdraws it locally; a
     // like is sent at once; a dislike opens the reason form. Taps while a
     // rating is being sent are ignored, so a double tap sends one feedback.
     QCoro::Task<> handleFeedbackTap(MessageRow::FeedbackState state);
-    Q_INVOKABLE void tapFeedback(MessageRow::FeedbackState state);
+    Q_INVOKABLE void tapFeedback(Orivex::MessageRow::FeedbackState state);
     // Sends a rating; the state changes only when the service accepts it.
     virtual QCoro::Task<> submitFeedback(MessageRow::FeedbackState state,
                                          std::optional<FeedbackProperties> properties);
@@ -230,15 +150,8 @@ public:
     QCoro::Task<> handleFeedbackSubmit(std::optional<FeedbackProperties> properties);
     // QML: the reason form's tags (wire strings of the five reasons) and text.
     Q_INVOKABLE void submitNegativeFeedback(const QStringList& tags, const QString& feedbackText);
-    void refreshFeedbackActionIcons(MessageRow::FeedbackState state);
-    static QString feedbackIconColor(MessageRow::FeedbackState state, bool isNegative);
-    static std::optional<QString> feedbackBackgroundColor(MessageRow::FeedbackState state, bool isNegative);
-    static QString feedbackAccessibilityLabel(MessageRow::FeedbackState state, bool isNegative);
 
     // ---- utility row ------------------------------------------------------
-    bool showsUtilityRow() const;
-    bool showsFeedbackButtons() const;
-    bool showsCopyButton() const;
     // The copy control: copies the raw text and raises the copy toast.
     Q_INVOKABLE void copyResponse();
 
@@ -250,27 +163,16 @@ public:
     Q_INVOKABLE bool openLink(const QString& link);
 
     // ---- sheets and toasts ------------------------------------------------
-    bool sheetPresented() const { return m_sheetPresented; }
-    void setSheetPresented(bool value);
-    bool toastPresented() const { return m_toastPresented; }
-    void setToastPresented(bool value);
-    MessageRow::ToastStyle toastStyle() const { return m_toastStyle; }
-    const QString& toastMessage() const { return m_toastMessage; }
+    // The one way the row asks for a toast (see the presentation part).
     void showToast(const QString& message, MessageRow::ToastStyle style);
     std::optional<double> perfStartTime() const { return m_perfStartTime; }
     void setPerfStartTime(std::optional<double> time) { m_perfStartTime = time; }
     // Records "MarvaneListViewLoad" for the list sheet of the row; raised
-    // each time the sheet is presented (setSheetPresented(true)).
+    // each time the sheet is presented.
     void logListViewLoad();
 
     // ---- delivery ---------------------------------------------------------
-    enum class DeliveryStatus { sending, sent, delivered, read, failed };
     void updateDeliveryStatus(DeliveryStatus status, qint64 timestampSeconds);
-    void setDeliveryTimestamp(qint64 timestampSeconds);
-    QString deliveryTimeText() const { return m_deliveryTime.value_or(QString()); }
-    QString deliveryStatusText() const { return m_deliveryStatus.value_or(QString()); }
-    const std::optional<QString>& utteranceDeliveryStatus() const { return m_deliveryStatus; }
-    const std::optional<QString>& utteranceDeliveryTimeStampStr() const { return m_deliveryTime; }
 
     const MessageRowEnvironment& environment() const { return m_environment; }
 
@@ -288,74 +190,40 @@ Q_SIGNALS:
     void contentChanged();
     void loadingStateChanged();
     void statusTextChanged();
-    void chatStatusChanged();
     void actionButtonsChanged();
-    void feedbackStateChanged();
-    void feedbackPresentedChanged();
-    void feedbackInFlightChanged();
-    void utilityRowChanged();
-    void sheetPresentedChanged();
-    void toastChanged();
-    void deliveryChanged();
 
 private:
-    void applyContent(const ConversationMessage& message);
+    void applyContent(ConversationMessage message);
     void rebuildActionButtons(const std::optional<QList<Action>>& actions);
     void setUpReadback(const ConversationMessage& message);
-    void updateTimestamp(const ConversationMessage& message);
-    void updateDeliveryStatusFromContent(const ConversationMessage& message);
-    QList<OrivexActionInfoPtr> makeFeedbackActionInfos();
+    // Recomputes what the parts derive from the rest of the row: the
+    // utility row, the feedback buttons and whether the row has a body
+    // besides its chat-status banner.
+    void refreshDerivedState();
     std::optional<bool> internalFlag(const QString& key) const;
-    void setFeedbackInFlight(bool value);
     OrivexAPIMode conversationMode() const;
     void recordUserInteraction(const QString& name, QVariantMap properties) const;
 
     MessageRowEnvironment m_environment;
     Flags m_flags;
     quint64 m_revision = 0;
-    std::optional<ConversationMessage> m_messageContent;
     std::optional<OrivexMessage> m_message;
-    std::optional<QString> m_text;
-    MessageComponentsModel* m_components = nullptr;
+    MessageContentViewModel* m_content = nullptr;
+    MessageAttachmentViewModel* m_attachment = nullptr;
+    MessageFeedbackViewModel* m_feedback = nullptr;
+    MessagePresentationViewModel* m_presentation = nullptr;
     ChatMessageFormData* m_formData = nullptr;
-    OrivexCitationsViewModel* m_citationsViewModel = nullptr;
-    // The citations the current citations view model was made from.
-    QList<OrivexService::CitedReference> m_citationsSource;
     QList<OrivexButtonViewModel*> m_actionButtons;
     QList<Action> m_buttonActionsSource;
-    QList<OrivexActionInfoPtr> m_feedbackActionInfos;
     QString m_readbackKey;
     bool m_readbackKeyIsWelcome = false;
 
     bool m_isPreChatForm = false;
-    bool m_showToxicity = false;
-    std::optional<QString> m_pdfName;
-    std::optional<QUrl> m_pdfURL;
-    std::optional<QString> m_audioName;
-    std::optional<QUrl> m_audioURL;
-    std::optional<QString> m_audioMimeType;
-    std::optional<QByteArray> m_attachmentData;
-    mutable std::optional<QString> m_attachmentImageSource;
     bool m_canCopyFromAgentAPI = false;
     bool m_canCopyFromCorvaLinkAPI = false;
-
     MessageRow::ResponseState m_loadingState = MessageRow::ResponseState::Ready;
     std::optional<QString> m_statusText;
-    bool m_shouldShowChatStatus = false;
-    QString m_chatStatusComponentTitle;
-    MessageRow::NotificationStyle m_chatStatusComponentStyle = MessageRow::NotificationStyle::GeneralMessage;
-
-    MessageRow::FeedbackState m_feedbackState = MessageRow::FeedbackState::None;
-    bool m_feedbackPresented = false;
-    bool m_feedbackInFlight = false;
-    bool m_sheetPresented = false;
-    bool m_toastPresented = false;
-    MessageRow::ToastStyle m_toastStyle = MessageRow::ToastStyle::ToastSuccess;
-    QString m_toastMessage;
     std::optional<double> m_perfStartTime;
-    std::optional<QString> m_deliveryTime;
-    std::optional<qint64> m_deliveryTimestamp; // the one m_deliveryTime shows
-    std::optional<QString> m_deliveryStatus;
 };
 
 } // namespace Orivex

@@ -89,7 +89,7 @@ QVariant MessageListModel::data(const QModelIndex& index, int role) const {
     case IsResponseRole:
         return row.isResponse;
     case TextRole:
-        return vm ? vm->textValue() : QString();
+        return vm ? vm->content()->textValue() : QString();
     case MessageStateRole:
         return message ? int(message->state.kind) : -1;
     case IsStreamingRole:
@@ -99,7 +99,7 @@ QVariant MessageListModel::data(const QModelIndex& index, int role) const {
     case TimestampRole:
         return m_transformer->sortTimestamp(row);
     case ComponentCountRole:
-        return vm ? vm->components()->count() : 0;
+        return vm ? vm->content()->components()->count() : 0;
     case ActionCountRole:
         return vm ? int(vm->actionButtons().size()) : 0;
     case SelectedAgentNameRole:
@@ -115,7 +115,7 @@ QVariant MessageListModel::data(const QModelIndex& index, int role) const {
     case HasAttachmentRole:
         return row.attachmentData.has_value();
     case ShouldShowChatStatusRole:
-        return vm && vm->shouldShowChatStatus();
+        return vm && vm->presentation()->shouldShowChatStatus();
     case PropertiesRole:
         return message ? message->properties : QVariantMap();
     case ParticipantRole:

@@ -76,19 +76,19 @@ QString MessageRowSupport::displayAgentNameFor(ConversationUIMessageViewModel* r
     std::optional<QString> selected;
     if (hasSelectedAgent || !selectedAgentName.isEmpty())
         selected = selectedAgentName;
-    return displayAgentName(row->participantNameText(), customName, selected, defaultName);
+    return displayAgentName(row->content()->participantNameText(), customName, selected, defaultName);
 }
 
 QByteArray MessageRowSupport::attachmentBytes(ConversationUIMessageViewModel* row) const {
-    if (!row || !row->attachmentData())
+    if (!row || !row->attachment()->attachmentData())
         return {};
-    return *row->attachmentData();
+    return *row->attachment()->attachmentData();
 }
 
 QUrl MessageRowSupport::attachmentThumbnail(ConversationUIMessageViewModel* row, int side, qreal radius) {
-    if (!row || !row->attachmentData() || side <= 0)
+    if (!row || !row->attachment()->attachmentData() || side <= 0)
         return {};
-    const QByteArray& bytes = *row->attachmentData();
+    const QByteArray& bytes = *row->attachment()->attachmentData();
     QByteArray key = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
     key += QByteArray::number(side) + '/' + QByteArray::number(radius);
     if (const QUrl* cached = m_thumbnails.object(key))
@@ -118,9 +118,9 @@ QUrl MessageRowSupport::attachmentThumbnail(ConversationUIMessageViewModel* row,
 void MessageRowSupport::logPdfOpening(ConversationUIMessageViewModel* row) const {
     if (!row || !row->environment().logger)
         return;
-    const QString url = row->pdfURL() ? row->pdfURL()->toString() : QString();
+    const QString url = row->attachment()->pdfURL() ? row->attachment()->pdfURL()->toString() : QString();
     row->environment().logger->log(u"Opening PDF Viewer with url: "_s + url + u", name: "_s +
-                                       row->pdfNameText(),
+                                       row->attachment()->pdfNameText(),
                                    Kestrin::LogLevel::info);
 }
 

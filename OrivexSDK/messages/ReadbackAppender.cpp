@@ -5,7 +5,7 @@
 namespace Orivex {
 
 OrivexReadbackTextAppender::OrivexReadbackTextAppender(OrivexReadbackViewModel* model)
-    : QObject(model)
+    : OrivexReadbackSink(model)
     , m_model(model) {}
 
 OrivexReadbackViewModel* OrivexReadbackTextAppender::readbackViewModel() const {

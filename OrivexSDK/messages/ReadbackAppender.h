@@ -1,5 +1,6 @@
 #pragma once
 
+#include "forms/OrivexReadbackSink.h"
 #include "messages/MessageRowServices.h"
 #include "voice/OrivexReadback.h"
 
@@ -14,7 +15,7 @@ namespace Orivex {
 // whole text and completes the message; the component views, through the
 // row's form data, append their spoken pieces and record texts. Lives as a
 // child of the read-back view model it forwards to. UI thread only.
-class OrivexReadbackTextAppender : public QObject, public ReadbackTextAppendable {
+class OrivexReadbackTextAppender : public Orivex::OrivexReadbackSink, public ReadbackTextAppendable {
     Q_OBJECT
     Q_PROPERTY(Orivex::OrivexReadbackViewModel* readbackViewModel READ readbackViewModel CONSTANT)
 public:
@@ -25,8 +26,8 @@ public:
     void setMessageText(const QString& text) override;
     Q_INVOKABLE void completeMessage() override;
     // A piece is appended once; see OrivexReadbackViewModel::appendText.
-    Q_INVOKABLE void appendText(const QString& text, bool isComplete);
-    Q_INVOKABLE void appendRecordText(const QString& text, int recordIndex, int totalRecords);
+    void appendText(const QString& text, bool isComplete) override;
+    void appendRecordText(const QString& text, int recordIndex, int totalRecords) override;
     QObject* appenderObject() override { return this; }
 
 private:

@@ -91,6 +91,18 @@ void ImageView::setImage(const QImage& image) {
     update();
 }
 
+void ImageView::setLoader(IconLoader* loader) {
+    if (loader == m_loader)
+        return;
+    disconnect(m_loaderConnection);
+    m_loader = loader;
+    if (loader)
+        m_loaderConnection = connect(loader, &IconLoader::phaseChanged, this,
+                                     [this] { setImage(m_loader ? m_loader->image() : QImage()); });
+    setImage(loader ? loader->image() : QImage());
+    Q_EMIT loaderChanged();
+}
+
 void ImageView::setCrop(bool crop) {
     if (crop == m_crop)
         return;

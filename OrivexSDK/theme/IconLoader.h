@@ -98,11 +98,12 @@ QPainterPath roundedCornerPath(const QRectF& rect, qreal radius, int corners);
 
 // Draws a QImage scaled into the item (keeping its aspect ratio, or cropped
 // to fill), clipped to a rectangle whose `corners` are rounded by `radius`;
-// its implicit size is the image's size.
+// its implicit size is the image's size. QML hands it the `loader` whose
+// image it shows (following each load); C++ may set an image directly.
 class ImageView : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QImage image READ image WRITE setImage NOTIFY imageChanged)
+    Q_PROPERTY(Orivex::IconLoader* loader READ loader WRITE setLoader NOTIFY loaderChanged)
     Q_PROPERTY(bool crop READ crop WRITE setCrop NOTIFY cropChanged)
     Q_PROPERTY(qreal radius READ radius WRITE setRadius NOTIFY clipChanged)
     // Bits of ImageView.TopLeft, TopRight, BottomLeft, BottomRight.
@@ -115,6 +116,8 @@ public:
     explicit ImageView(QQuickItem* parent = nullptr);
     QImage image() const { return m_image; }
     void setImage(const QImage& image);
+    IconLoader* loader() const { return m_loader; }
+    void setLoader(IconLoader* loader);
     bool crop() const { return m_crop; }
     void setCrop(bool crop);
     qreal radius() const { return m_radius; }
@@ -125,11 +128,14 @@ public:
 
 Q_SIGNALS:
     void imageChanged();
+    void loaderChanged();
     void cropChanged();
     void clipChanged();
 
 private:
     QImage m_image;
+    QPointer<IconLoader> m_loader;
+    QMetaObject::Connection m_loaderConnection;
     bool m_crop = false;
     qreal m_radius = 0;
     int m_corners = AllCorners;

@@ -74,6 +74,8 @@ private Q_SLOTS:
     void flagsCombineInQml();
     void childViewModelsAreTyped();
     void heldObjectsSurviveGarbageCollection();
+    void objectTypesAreUncreatable_data();
+    void objectTypesAreUncreatable();
 };
 
 void TestQmlTypes::everyEnumReadsByName_data() {
@@ -211,6 +213,27 @@ void TestQmlTypes::heldObjectsSurviveGarbageCollection() {
     QCOMPARE(conversation->messageAt(conversation->messageCount() - 1).message.value_or(QString()),
              u"You said: still here"_s);
     QCOMPARE(card->recordTitle(), u"Acme"_s);
+}
+
+void TestQmlTypes::objectTypesAreUncreatable_data() {
+    QTest::addColumn<QString>("type");
+    for (const char* type : {"AgentConversation", "OrivexConversation", "OrivexClient", "OrivexVoice",
+                             "OrivexRecordFetcher", "OrivexCitationsViewModel", "OrivexRecordInfoViewModel",
+                             "KestrinRecordInfoViewModel", "OrivexRecordLinkViewModel", "OrivexActionInfo"})
+        QTest::newRow(type) << QString::fromLatin1(type);
+}
+
+// Every object type is known to QML by name, and QML cannot make one.
+void TestQmlTypes::objectTypesAreUncreatable() {
+    QFETCH(QString, type);
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData((u"import Orivex.Core\n"_s + type + u" {}\n"_s).toUtf8(),
+                      QUrl(u"qrc:/tst_qmltypes/Make.qml"_s));
+    std::unique_ptr<QObject> object(component.create());
+    QVERIFY(!object);
+    QVERIFY2(component.errorString().contains(type + u" objects are made by the kit"_s),
+             qPrintable(component.errorString()));
 }
 
 QTEST_GUILESS_MAIN(TestQmlTypes)

@@ -48,6 +48,8 @@ private Q_SLOTS:
     void tapsReportThenAct();
     void estimatedHeight_data();
     void estimatedHeight();
+    void sheetPresentingForwardsToTheViewModel();
+    void sheetPresentingOfAStandIn();
 };
 
 void CitationsSheetTest::entriesFollowTheViewModel() {
@@ -165,6 +167,64 @@ void CitationsSheetTest::estimatedHeight() {
     QFETCH(int, citations);
     QFETCH(int, height);
     QCOMPARE(CitationsSheetModel::estimatedSheetHeight(citations), height);
+}
+
+// The sheet's flag is the view model's, read and written through the model.
+void CitationsSheetTest::sheetPresentingForwardsToTheViewModel() {
+    OrivexCitationsViewModel viewModel({citation("a", Link, "https://example.test")}, true, nullptr, nullptr,
+                                       nullptr, nullptr, nullptr);
+    CitationsSheetModel model;
+    QVERIFY(!model.sheetPresenting());
+    model.setSheetPresenting(true);
+    QVERIFY(!model.sheetPresenting());
+
+    model.setViewModel(&viewModel);
+    QSignalSpy changed(&model, &CitationsSheetModel::sheetPresentingChanged);
+    viewModel.setSheetPresenting(true);
+    QVERIFY(model.sheetPresenting());
+    QCOMPARE(changed.count(), 1);
+    model.setSheetPresenting(false);
+    QVERIFY(!viewModel.isSheetPresenting());
+    QCOMPARE(changed.count(), 2);
+
+    // Another view model's changes no longer reach it.
+    model.setViewModel(nullptr);
+    changed.clear();
+    viewModel.setSheetPresenting(true);
+    QCOMPARE(changed.count(), 0);
+    QVERIFY(!model.sheetPresenting());
+}
+
+namespace {
+
+class StandIn : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool isSheetPresenting MEMBER presenting NOTIFY presentingChanged)
+public:
+    bool presenting = false;
+Q_SIGNALS:
+    void presentingChanged();
+};
+
+} // namespace
+
+void CitationsSheetTest::sheetPresentingOfAStandIn() {
+    StandIn standIn;
+    CitationsSheetModel model;
+    model.setViewModel(&standIn);
+    QSignalSpy changed(&model, &CitationsSheetModel::sheetPresentingChanged);
+    standIn.setProperty("isSheetPresenting", true);
+    QVERIFY(model.sheetPresenting());
+    QCOMPARE(changed.count(), 1);
+    model.setSheetPresenting(false);
+    QVERIFY(!standIn.presenting);
+
+    // An object without the flag gets no property of that name.
+    QObject plain;
+    model.setViewModel(&plain);
+    model.setSheetPresenting(true);
+    QVERIFY(!model.sheetPresenting());
+    QVERIFY(plain.dynamicPropertyNames().isEmpty());
 }
 
 QTEST_MAIN(CitationsSheetTest)

@@ -20,11 +20,11 @@ TestCase {
     Component { id: providerComponent; ComponentViewProvider { mockData: true } }
     Component {
         id: appenderComponent
-        QtObject {
+        OrivexReadbackSink {
             property var calls: []
             property int count: 0
-            function appendText(text, complete) { calls.push("text(" + text + "," + complete + ")"); ++count }
-            function appendRecordText(text, index, total) {
+            onTextAppended: (text, complete) => { calls.push("text(" + text + "," + complete + ")"); ++count }
+            onRecordTextAppended: (text, index, total) => {
                 calls.push("record(" + text + "," + index + "," + total + ")"); ++count
             }
         }

@@ -20,14 +20,14 @@ QString s(const char* text) {
 }
 
 // Records what a message's read-back collector is handed.
-class Appender : public QObject {
+class Appender : public OrivexReadbackSink {
     Q_OBJECT
 public:
     QStringList calls;
-    Q_INVOKABLE void appendText(const QString& text, bool isComplete) {
+    void appendText(const QString& text, bool isComplete) override {
         calls.append(QStringLiteral("text(%1,%2)").arg(text).arg(isComplete));
     }
-    Q_INVOKABLE void appendRecordText(const QString& text, int index, int total) {
+    void appendRecordText(const QString& text, int index, int total) override {
         calls.append(QStringLiteral("record(%1,%2,%3)").arg(text).arg(index).arg(total));
     }
 };

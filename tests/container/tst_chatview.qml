@@ -79,7 +79,7 @@ Item {
             // The rows keep their view models: no row is drawn by id look-up.
             const row = findChild(container(), "orivex_row_" + preview.viewModel.displayMessages.idAt(before))
             verify(row.viewModel !== null)
-            compare(row.viewModel.text, "Thanks, book a room")
+            compare(row.viewModel.content.text, "Thanks, book a room")
             compare(preview.viewModel.containerOpen, true)
         }
 
@@ -273,10 +273,10 @@ Item {
             toTheNewest()
             askAndSettle("Who else is coming?", "Dana from finance.")
             const answer = lastIndex()
-            compare(rowItem(answer).viewModel.text, "Dana from finance.")
+            compare(rowItem(answer).viewModel.content.text, "Dana from finance.")
             // The question at the top, its answer below it.
             tryVerify(() => atTop(answer - 1), 5000)
-            compare(rowItem(answer - 1).viewModel.text, "Who else is coming?")
+            compare(rowItem(answer - 1).viewModel.content.text, "Who else is coming?")
             // A short answer leaves room below: the spacer follows its height.
             fuzzyCompare(chatColumn().spacerHeight, list().height - rowItem(answer).rowHeight - 16, 1)
         }

@@ -695,18 +695,19 @@ void TestContainerViewModel::deliveryStatusReachesTheMessageRow() {
     const ChatRow userRow = vm->uiConvertedMessages().first();
     auto* row = qobject_cast<ConversationUIMessageViewModel*>(vm->rowViewModel(userRow.id));
     QVERIFY(row);
-    QVERIFY(row->deliveryStatusText().isEmpty());
+    QVERIFY(row->presentation()->deliveryStatusText().isEmpty());
     using Status = MessageDeliveryStatus::DeliveryStatus;
     const qint64 seconds = nowMilliseconds() / 1000;
     vm->handleDeliveryStatus(
         MessageDeliveryStatusEvent(userRow.message->responseId, Status::delivered, seconds));
-    QCOMPARE(row->deliveryStatusText(), OriVexLocalization::localized(u"QX_MESSAGE_DELIVERED"_s));
+    QCOMPARE(row->presentation()->deliveryStatusText(),
+             OriVexLocalization::localized(u"QX_MESSAGE_DELIVERED"_s));
     vm->handleDeliveryStatus(MessageDeliveryStatusEvent(userRow.message->responseId, Status::read, seconds));
-    QCOMPARE(row->deliveryStatusText(), OriVexLocalization::localized(u"QX_MESSAGE_READ"_s));
-    QVERIFY(!row->deliveryTimeText().isEmpty());
+    QCOMPARE(row->presentation()->deliveryStatusText(), OriVexLocalization::localized(u"QX_MESSAGE_READ"_s));
+    QVERIFY(!row->presentation()->deliveryTimeText().isEmpty());
     vm->handleDeliveryStatus(
         MessageDeliveryStatusEvent(userRow.message->responseId, Status::delivered, seconds));
-    QCOMPARE(row->deliveryStatusText(), OriVexLocalization::localized(u"QX_MESSAGE_READ"_s));
+    QCOMPARE(row->presentation()->deliveryStatusText(), OriVexLocalization::localized(u"QX_MESSAGE_READ"_s));
 }
 
 class RewritingDelegate : public OrivexUIDelegate {

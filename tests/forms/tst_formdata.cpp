@@ -24,6 +24,7 @@ private Q_SLOTS:
     void savedEntriesDropAnswerEntries();
     void dismissAfterSuccessResetsOnlyOnCompletion();
     void oneSubmissionAtATime();
+    void readbackAppenderIsASink();
 };
 
 void FormDataTest::initialState() {
@@ -211,6 +212,29 @@ void FormDataTest::oneSubmissionAtATime() {
     data.endSubmission();
     QVERIFY(!data.submissionRunning());
     QVERIFY(data.tryBeginSubmission());
+}
+
+// The read-back appender is an OrivexReadbackSink; anything else handed
+// over untyped leaves none (and is logged).
+void FormDataTest::readbackAppenderIsASink() {
+    ChatMessageFormData formData;
+    OrivexReadbackSink sink;
+    QSignalSpy changed(&formData, &ChatMessageFormData::readbackTextAppenderChanged);
+    formData.setReadbackTextAppender(static_cast<QObject*>(&sink));
+    QCOMPARE(formData.readbackTextAppender(), &sink);
+    QCOMPARE(changed.count(), 1);
+
+    QSignalSpy appended(&sink, &OrivexReadbackSink::textAppended);
+    QVERIFY(QMetaObject::invokeMethod(formData.readbackTextAppender(), "appendText",
+                                      Q_ARG(QString, QStringLiteral("Hi")), Q_ARG(bool, true)));
+    QCOMPARE(appended.count(), 1);
+    QCOMPARE(appended.first().at(0).toString(), QStringLiteral("Hi"));
+
+    QObject other;
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("not an OrivexReadbackSink")));
+    formData.setReadbackTextAppender(&other);
+    QCOMPARE(formData.readbackTextAppender(), nullptr);
+    QCOMPARE(changed.count(), 2);
 }
 
 QTEST_GUILESS_MAIN(FormDataTest)

@@ -345,8 +345,9 @@ Item {
         }
 
         function test_actionListSections() {
+            const info = title => OrivexFormsFactory.actionInfo({ title: title }, function () {})
             const sheet = createTemporaryObject(actionList, host, {
-                actionInfos: { 0: [ { "title": "Edit" }, { "title": "Delete" } ], 1: [], 7: [ { "title": "Never" } ] }
+                actionInfos: { 0: [ info("Edit"), info("Delete") ], 1: [], 7: [ info("Never") ] }
             })
             compare(countNamed(sheet, "marvane_record_action_item"), 2)
             const closed = createTemporaryObject(signalSpyComponent, host, { target: sheet, signalName: "closeRequested" })

@@ -83,7 +83,7 @@ TestCase {
         const end = text.positionToRectangle(plain.indexOf(" in March"))
         mouseDrag(text, start.x + 1, start.y + start.height / 2, end.x - start.x - 1, 0)
         tryVerify(() => text.selectedText.indexOf("Acme renews") === 0, 5000, text.selectedText)
-        compare(preview.viewModel.citationsViewModel.isSheetPresenting, false)
+        compare(preview.viewModel.content.citationsViewModel.isSheetPresenting, false)
         // A tap elsewhere in the text clears the selection.
         const other = text.positionToRectangle(plain.indexOf("plan") + 2)
         mouseClick(text, other.x, other.y + other.height / 2)
@@ -96,7 +96,7 @@ TestCase {
         const link = text.positionToRectangle(plain.indexOf("[1]") + 1)
         verify(text.linkAt(link.x + 1, link.y + link.height / 2).indexOf("citation://") === 0)
         mouseClick(text, link.x + 1, link.y + link.height / 2)
-        tryCompare(preview.viewModel.citationsViewModel, "isSheetPresenting", true)
+        tryCompare(preview.viewModel.content.citationsViewModel, "isSheetPresenting", true)
     }
 
     Component {
@@ -262,7 +262,7 @@ TestCase {
         const like = visibleChild(column, "response_like_button")
         const dislike = visibleChild(column, "response_dislike_button")
         mouseClick(like)
-        tryCompare(preview.viewModel, "feedbackState", MessageRow.Positive)
+        tryCompare(preview.viewModel.feedback, "feedbackState", MessageRow.Positive)
         verify(Qt.colorEqual(findChild(like, "utilityIcon").color, "#2E844A"))
         verify(Qt.colorEqual(like.backdrop, "#EBF7E6"))
         verify(Qt.colorEqual(findChild(dislike, "utilityIcon").color, idle))

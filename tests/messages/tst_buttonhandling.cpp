@@ -132,8 +132,8 @@ void TestButtonHandling::submitSendsTheFormValuesAndLocksTheRow() {
     QVERIFY(submit->isButtonTapped());
     QVERIFY(vm->formData()->readOnly());
     QVERIFY(vm->formData()->didConfirmChoice());
-    QVERIFY(vm->isFinished());
-    QVERIFY(!vm->toastPresented());
+    QVERIFY(vm->content()->isFinished());
+    QVERIFY(!vm->presentation()->toastPresented());
 }
 
 void TestButtonHandling::confirmSendsItsOwnValues() {
@@ -204,10 +204,10 @@ void TestButtonHandling::failedAnswerReEnablesTheButtons() {
     QVERIFY(!tapped->isButtonTapped()); // not labelled as answered
     QVERIFY(!f.button(*vm, OrivexActionType::navigate)->disabled());
     QVERIFY(!vm->formData()->readOnly());
-    QVERIFY(!vm->isFinished());
-    QVERIFY(vm->toastPresented());
-    QCOMPARE(vm->toastStyle(), MessageRow::ToastStyle::ToastError);
-    QCOMPARE(vm->toastMessage(), OriVexLocalization::lookup(u"QX_ERROR_GENERIC_SOMETHING"_s));
+    QVERIFY(!vm->content()->isFinished());
+    QVERIFY(vm->presentation()->toastPresented());
+    QCOMPARE(vm->presentation()->toastStyle(), MessageRow::ToastStyle::ToastError);
+    QCOMPARE(vm->presentation()->toastMessage(), OriVexLocalization::lookup(u"QX_ERROR_GENERIC_SOMETHING"_s));
 
     // The next try goes through and answers the row.
     awaitTask(tapped->tapAndWait());
@@ -240,9 +240,10 @@ void TestButtonHandling::formSubmission() {
     QCOMPARE(f.h.service()->replies().size(), fails ? 0 : 1);
     QCOMPARE(vm->formData()->readOnly(), locked);
     QCOMPARE(f.button(*vm, OrivexActionType::submit)->disabled(), locked);
-    QCOMPARE(vm->toastPresented(), fails);
+    QCOMPARE(vm->presentation()->toastPresented(), fails);
     if (fails)
-        QCOMPARE(vm->toastMessage(), OriVexLocalization::lookup(u"QX_FORM_SUBMISSION_ERROR_MESSAGE"_s));
+        QCOMPARE(vm->presentation()->toastMessage(),
+                 OriVexLocalization::lookup(u"QX_FORM_SUBMISSION_ERROR_MESSAGE"_s));
 }
 
 void TestButtonHandling::quickActionSendsAnUtteranceAndKeepsTheButtons() {
@@ -265,8 +266,8 @@ void TestButtonHandling::copyViewAllAndNavigate() {
     auto vm = f.row(response({}, {}));
     QVERIFY(awaitTask(vm->handleButtonAction(action(OrivexActionType::copy, {{u"copyText"_s, u"ABC-1"_s}}))));
     QCOMPARE(f.copier->copied, QStringList{u"ABC-1"_s});
-    QCOMPARE(vm->toastStyle(), MessageRow::ToastStyle::ToastInfo);
-    QCOMPARE(vm->toastMessage(), OriVexLocalization::lookup(u"QX_COPY_TOAST_TEXT"_s));
+    QCOMPARE(vm->presentation()->toastStyle(), MessageRow::ToastStyle::ToastInfo);
+    QCOMPARE(vm->presentation()->toastMessage(), OriVexLocalization::lookup(u"QX_COPY_TOAST_TEXT"_s));
 
     // Without a host copier the system clipboard takes the text.
     auto noCopier = f.row(response({}, {}), false);
@@ -274,11 +275,11 @@ void TestButtonHandling::copyViewAllAndNavigate() {
     QVERIFY(
         awaitTask(noCopier->handleButtonAction(action(OrivexActionType::copy, {{u"copyText"_s, u"x-7"_s}}))));
     QCOMPARE(QGuiApplication::clipboard()->text(), u"x-7"_s);
-    QVERIFY(noCopier->toastPresented());
-    noCopier->setToastPresented(false);
+    QVERIFY(noCopier->presentation()->toastPresented());
+    noCopier->presentation()->setToastPresented(false);
     QVERIFY(!awaitTask(vm->handleButtonAction(action(OrivexActionType::copy))));
     QVERIFY(!awaitTask(noCopier->handleButtonAction(action(OrivexActionType::copy))));
-    QVERIFY(!noCopier->toastPresented());
+    QVERIFY(!noCopier->presentation()->toastPresented());
 
     // View-all stamps the start time now and opens the sheet a turn later.
     const auto before = double(QDateTime::currentMSecsSinceEpoch());
@@ -286,7 +287,7 @@ void TestButtonHandling::copyViewAllAndNavigate() {
     QVERIFY(noCopier->perfStartTime().has_value());
     QVERIFY(*noCopier->perfStartTime() >= before);
     QCOMPARE(*noCopier->perfStartTime(), std::round(*noCopier->perfStartTime()));
-    QTRY_VERIFY(noCopier->sheetPresented());
+    QTRY_VERIFY(noCopier->presentation()->sheetPresented());
 
     // Navigation: an incomplete page reference logs what is missing.
     const QVariantMap noType{{u"pageReference"_s, QVariantMap{{u"attributes"_s, QVariantMap{}}}}};

@@ -64,7 +64,7 @@ void TestFeedbackWire::dislikeWithReasonsAndComment() {
     QVERIFY(waitForState(f.conversation, OrivexConversationState::Active));
     auto vm = f.row(u"fb-9"_s);
     awaitTask(vm->handleFeedbackTap(MessageRow::FeedbackState::Negative));
-    QVERIFY(vm->feedbackPresented());
+    QVERIFY(vm->feedback()->feedbackPresented());
     FeedbackProperties form;
     form.feedbackText = u"It called me \"%1\""_s;
     form.selectedTags = {OrivexFeedbackTag::biased, OrivexFeedbackTag::other};
@@ -77,7 +77,7 @@ void TestFeedbackWire::dislikeWithReasonsAndComment() {
     QCOMPARE(sent.at(0).text, form.feedbackText);
     QCOMPARE(sent.at(0).details.keys(), QStringList{u"tags"_s});
     QCOMPARE(tagsOf(sent.at(0)), (QStringList{u"biased, toxic, or harmful"_s, u"other"_s}));
-    QCOMPARE(vm->feedbackState(), MessageRow::FeedbackState::Negative);
+    QCOMPARE(vm->feedback()->feedbackState(), MessageRow::FeedbackState::Negative);
 }
 
 void TestFeedbackWire::bareRatings_data() {

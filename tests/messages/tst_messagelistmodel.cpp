@@ -116,8 +116,8 @@ void TestMessageListModel::streamedAnswerUpdatesOnlyItsRow() {
     QCOMPARE(viewModelsSeen, 1);
     auto* vm = f.model->viewModelAt(1);
     QCOMPARE(vm, answerModel.data());
-    QVERIFY(vm->isFinished());
-    QVERIFY(vm->showsUtilityRow());
+    QVERIFY(vm->content()->isFinished());
+    QVERIFY(vm->presentation()->showsUtilityRow());
     QCOMPARE(f.model->data(f.model->index(1), MessageListModel::KindRole).value<MessageRow::Kind>(),
              MessageRow::Kind::AgentResponse);
     QCOMPARE(f.model->data(f.model->index(0), MessageListModel::KindRole).value<MessageRow::Kind>(),

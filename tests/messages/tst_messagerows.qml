@@ -53,10 +53,10 @@ TestCase {
         mouseClick(like)
         // The first tap sent the rating; the second withdrew it here only.
         compare(preview.feedbackSent, 1)
-        compare(preview.viewModel.feedbackState, MessageRow.None)
+        compare(preview.viewModel.feedback.feedbackState, MessageRow.None)
         mouseClick(like)
         compare(preview.feedbackSent, 2)
-        compare(preview.viewModel.feedbackState, MessageRow.Positive)
+        compare(preview.viewModel.feedback.feedbackState, MessageRow.Positive)
 
         const copy = findChild(row, "response_copy_button")
         verify(copy && copy.visible)
@@ -65,7 +65,7 @@ TestCase {
         mouseClick(copy)
         compare(preview.copiedTexts, ["The renewal is **in negotiation**."])
         compare(toasts, 1)
-        compare(preview.viewModel.toastPresented, false)
+        compare(preview.viewModel.presentation.toastPresented, false)
 
         const buttons = findChild(row, "actionButtonsRow")
         verify(buttons && buttons.visible)
@@ -97,11 +97,11 @@ TestCase {
         const preview = createTemporaryObject(answerPreview, testCase)
         const row = makeRow(preview)
         mouseClick(findChild(row, "response_dislike_button"))
-        verify(preview.viewModel.feedbackPresented)
+        verify(preview.viewModel.feedback.feedbackPresented)
         compare(preview.feedbackSent, 0)
         preview.viewModel.submitNegativeFeedback(["inaccurate"], "Wrong stage")
         tryCompare(preview, "feedbackSent", 1)
-        compare(preview.viewModel.feedbackState, MessageRow.Negative)
+        compare(preview.viewModel.feedback.feedbackState, MessageRow.Negative)
     }
 
     Component {

@@ -97,7 +97,7 @@ TestCase {
         const preview = createTemporaryObject(answerPreview, testCase)
         const row = makeRow(preview)
         mouseClick(findChild(row, "response_dislike_button"))
-        verify(preview.viewModel.feedbackPresented)
+        verify(preview.viewModel.feedback.feedbackPresented)
         const popup = findChild(row, "feedbackSheet").popup
         verify(popup)
         tryCompare(popup, "opened", true)
@@ -111,8 +111,8 @@ TestCase {
         compare(form.viewModel.selectedTagTexts, ["inaccurate"])
         mouseClick(findChild(form, "feedback_submit"))
         tryCompare(preview, "feedbackSent", 1)
-        tryCompare(preview.viewModel, "feedbackState", MessageRow.Negative)
-        compare(preview.viewModel.feedbackPresented, false)
+        tryCompare(preview.viewModel.feedback, "feedbackState", MessageRow.Negative)
+        compare(preview.viewModel.feedback.feedbackPresented, false)
         // Closed sheets are not kept.
         tryVerify(() => findChild(row, "feedbackSheet") === null)
     }
@@ -120,15 +120,15 @@ TestCase {
     function test_reasonFormClosedWithoutSubmitSendsNothing() {
         const preview = createTemporaryObject(answerPreview, testCase)
         const row = makeRow(preview)
-        preview.viewModel.feedbackPresented = true
+        preview.viewModel.feedback.feedbackPresented = true
         const popup = findChild(row, "feedbackSheet").popup
         tryCompare(popup, "opened", true)
         // Dismissed by the user (outside tap or escape): the flag follows.
         popup.close()
-        tryCompare(preview.viewModel, "feedbackPresented", false)
+        tryCompare(preview.viewModel.feedback, "feedbackPresented", false)
         compare(preview.feedbackSent, 0)
         // And the next request opens it again, with a fresh form.
-        preview.viewModel.feedbackPresented = true
+        preview.viewModel.feedback.feedbackPresented = true
         const again = openedPopup(row, "feedbackSheet", s => s.popup)
         const form = findChild(again.contentItem, "feedbackForm")
         compare(form.viewModel.selectedTagTexts, [])
@@ -144,7 +144,7 @@ TestCase {
         const row = makeRow(preview)
         preview.viewModel.formData.setValue("orivexModalTitle", "All opportunities")
         preview.viewModel.formData.contentForSheet = sheetContent
-        preview.viewModel.sheetPresented = true
+        preview.viewModel.presentation.sheetPresented = true
         const popup = findChild(row, "viewAllSheet").popup
         verify(popup)
         tryCompare(popup, "opened", true)
@@ -155,11 +155,11 @@ TestCase {
         verify(popup.height >= 40)
 
         popup.close()
-        tryCompare(preview.viewModel, "sheetPresented", false)
+        tryCompare(preview.viewModel.presentation, "sheetPresented", false)
 
         // A title that is not a string shows an empty one.
         preview.viewModel.formData.setValue("orivexModalTitle", 42)
-        preview.viewModel.sheetPresented = true
+        preview.viewModel.presentation.sheetPresented = true
         const again = openedPopup(row, "viewAllSheet", s => s.popup)
         compare(findChild(again.contentItem, "marvane_view_all").title, "")
     }
@@ -217,7 +217,7 @@ TestCase {
         tryCompare(cover, "opened", true)
         const viewer = findChild(cover.contentItem, "orivex_image_preview")
         verify(viewer)
-        compare(viewer.source.toString(), preview.viewModel.attachmentImageSource)
+        compare(viewer.source.toString(), preview.viewModel.attachment.attachmentImageSource)
         cover.close()
         tryCompare(column, "imageViewerOpen", false)
     }

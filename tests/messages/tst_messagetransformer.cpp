@@ -238,7 +238,7 @@ void TestMessageTransformer::streamedMessageUpdatesItsRowInPlace() {
     QVERIFY(!transformer.cache().contains(u"s"_s));
     rows = transformer.transformApplyingFormUpdate({streaming(u"s"_s, u"Hello"_s, 2)}, rows, std::nullopt);
     QCOMPARE(rows.at(0).viewModel.get(), viewModel);
-    QCOMPARE(viewModel->textValue(), u"Hello"_s);
+    QCOMPARE(viewModel->content()->textValue(), u"Hello"_s);
     QCOMPARE(viewModel->revision(), quint64(1));
     QVERIFY(!transformer.cache().contains(u"s"_s));
     QCOMPARE(viewModel->messageContent()->property(u"isPartialMessage"_s), QVariant(true));
@@ -249,10 +249,10 @@ void TestMessageTransformer::streamedMessageUpdatesItsRowInPlace() {
     rows = transformer.transformApplyingFormUpdate({done}, rows, std::nullopt);
     QCOMPARE(rows.at(0).viewModel.get(), viewModel);
     QVERIFY(transformer.cache().contains(u"s"_s));
-    QCOMPARE(viewModel->textValue(), u"Hello world"_s);
+    QCOMPARE(viewModel->content()->textValue(), u"Hello world"_s);
     QCOMPARE(viewModel->actionButtons().size(), 1);
     QCOMPARE(viewModel->formData()->stringValue(u"field"_s), u"typed"_s);
-    QCOMPARE(viewModel->toastMessage(), u"kept"_s);
+    QCOMPARE(viewModel->presentation()->toastMessage(), u"kept"_s);
     QCOMPARE(transformer.counters().viewModelsBuilt, 1);
 }
 
@@ -281,7 +281,7 @@ void TestMessageTransformer::lateOrBackwardUpdatesLeaveTheRow() {
     const auto row = transformer.convert(next, rows, std::nullopt);
     QCOMPARE(row.viewModel, rows.at(0).viewModel);
     QCOMPARE(row.id, u"r"_s);
-    QCOMPARE(row.viewModel->textValue(), updated ? u"new"_s : u"old"_s);
+    QCOMPARE(row.viewModel->content()->textValue(), updated ? u"new"_s : u"old"_s);
 }
 
 void TestMessageTransformer::contentRecordOfUserAndAgentMessages() {

@@ -162,22 +162,22 @@ void TestMessageViewModel::likeIsSentOnceAndCanBeWithdrawnLocally() {
     Fixture f;
     QVERIFY(f.ready());
     const auto vm = f.row(response(u"Answer"_s, {{u"feedbackId"_s, u"fb-1"_s}}));
-    QVERIFY(vm->showsFeedbackButtons());
+    QVERIFY(vm->feedback()->showsFeedbackButtons());
     awaitTask(vm->handleFeedbackTap(MessageRow::FeedbackState::Positive));
     QCOMPARE(f.h.service()->feedback().size(), 1);
     QCOMPARE(f.h.instrumentation->named(u"user_thumbs_up"_s).size(), 1);
-    QCOMPARE(vm->feedbackState(), MessageRow::FeedbackState::Positive);
-    QCOMPARE(vm->toastStyle(), MessageRow::ToastStyle::ToastSuccess);
-    QCOMPARE(vm->toastMessage(), OriVexLocalization::lookup(u"QX_FEEDBACK_THANKS"_s));
-    QCOMPARE(std::get<OrivexGlyphImage>(*vm->feedbackActionInfos().at(0)->image()).color,
+    QCOMPARE(vm->feedback()->feedbackState(), MessageRow::FeedbackState::Positive);
+    QCOMPARE(vm->presentation()->toastStyle(), MessageRow::ToastStyle::ToastSuccess);
+    QCOMPARE(vm->presentation()->toastMessage(), OriVexLocalization::lookup(u"QX_FEEDBACK_THANKS"_s));
+    QCOMPARE(std::get<OrivexGlyphImage>(*vm->feedback()->feedbackActionInfos().at(0)->image()).color,
              QColor(u"#2E844A"_s));
 
     // The same button again withdraws the rating here only.
     awaitTask(vm->handleFeedbackTap(MessageRow::FeedbackState::Positive));
-    QCOMPARE(vm->feedbackState(), MessageRow::FeedbackState::None);
+    QCOMPARE(vm->feedback()->feedbackState(), MessageRow::FeedbackState::None);
     QCOMPARE(f.h.service()->feedback().size(), 1);
     QCOMPARE(f.h.instrumentation->named(u"user_thumbs_up"_s).size(), 1);
-    QCOMPARE(std::get<OrivexGlyphImage>(*vm->feedbackActionInfos().at(0)->image()).color,
+    QCOMPARE(std::get<OrivexGlyphImage>(*vm->feedback()->feedbackActionInfos().at(0)->image()).color,
              QColor(u"#747474"_s));
 }
 
@@ -188,7 +188,7 @@ void TestMessageViewModel::feedbackActionsReadTheirTexts() {
     const auto vm = f.row(response(u"Answer"_s, {{u"feedbackId"_s, u"fb-3"_s}}));
     const auto titles = [&vm] {
         QStringList out;
-        for (const auto& info : vm->feedbackActionInfos())
+        for (const auto& info : vm->feedback()->feedbackActionInfos())
             out << info->title() << info->accessibilityButtonLabel().value_or(QString());
         return out;
     };
@@ -214,13 +214,13 @@ void TestMessageViewModel::doubleTapSendsOneFeedback() {
     vm->setMessage(finishedMessage(u"r1"_s));
     // Two taps before the service answered the first: one feedback.
     vm->tapFeedback(MessageRow::FeedbackState::Positive);
-    QVERIFY(vm->feedbackInFlight());
+    QVERIFY(vm->feedback()->feedbackInFlight());
     vm->tapFeedback(MessageRow::FeedbackState::Positive);
-    vm->feedbackActionInfos().at(0)->trigger();
-    QTRY_VERIFY(!vm->feedbackInFlight());
+    vm->feedback()->feedbackActionInfos().at(0)->trigger();
+    QTRY_VERIFY(!vm->feedback()->feedbackInFlight());
     QCOMPARE(f.h.service()->feedback().size(), 1);
     QCOMPARE(f.h.instrumentation->named(u"user_thumbs_up"_s).size(), 1);
-    QCOMPARE(vm->feedbackState(), MessageRow::FeedbackState::Positive);
+    QCOMPARE(vm->feedback()->feedbackState(), MessageRow::FeedbackState::Positive);
 }
 
 void TestMessageViewModel::dislikeOpensTheReasonFormAndSendsItsContent() {
@@ -228,9 +228,9 @@ void TestMessageViewModel::dislikeOpensTheReasonFormAndSendsItsContent() {
     QVERIFY(f.ready());
     const auto vm = f.row(response(u"Answer"_s, {{u"feedbackId"_s, u"fb-2"_s}}));
     awaitTask(vm->handleFeedbackTap(MessageRow::FeedbackState::Negative));
-    QVERIFY(vm->feedbackPresented());
+    QVERIFY(vm->feedback()->feedbackPresented());
     QCOMPARE(f.h.service()->feedback().size(), 0);
-    QCOMPARE(vm->feedbackState(), MessageRow::FeedbackState::None);
+    QCOMPARE(vm->feedback()->feedbackState(), MessageRow::FeedbackState::None);
     QCOMPARE(f.h.instrumentation->named(u"user_thumbs_down"_s).size(), 1);
 
     FeedbackProperties properties;
@@ -238,7 +238,7 @@ void TestMessageViewModel::dislikeOpensTheReasonFormAndSendsItsContent() {
     properties.selectedTags = {OrivexFeedbackTag::inaccurate};
     awaitTask(vm->handleFeedbackSubmit(properties));
     QCOMPARE(f.h.service()->feedback().size(), 1);
-    QCOMPARE(vm->feedbackState(), MessageRow::FeedbackState::Negative);
+    QCOMPARE(vm->feedback()->feedbackState(), MessageRow::FeedbackState::Negative);
     const auto events = f.h.instrumentation->named(u"user_click_inline_citation"_s);
     QCOMPARE(events.size(), 1);
     QCOMPARE(events.at(0).eventInfo.properties.value(u"buttonLabel"_s), QVariant(u"inaccurate"_s));
@@ -263,12 +263,12 @@ void TestMessageViewModel::feedbackErrors() {
         properties.insert(u"feedbackId"_s, u"fb"_s);
     const auto vm = f.row(response(u"Answer"_s, properties));
     awaitTask(vm->handleFeedbackTap(MessageRow::FeedbackState::Positive));
-    QCOMPARE(vm->feedbackState(), MessageRow::FeedbackState::None);
-    QCOMPARE(vm->toastStyle(), MessageRow::ToastStyle::ToastError);
-    QCOMPARE(vm->toastMessage(), OriVexLocalization::lookup(u"QX_FEEDBACK_ERROR"_s));
-    QVERIFY(vm->toastPresented());
+    QCOMPARE(vm->feedback()->feedbackState(), MessageRow::FeedbackState::None);
+    QCOMPARE(vm->presentation()->toastStyle(), MessageRow::ToastStyle::ToastError);
+    QCOMPARE(vm->presentation()->toastMessage(), OriVexLocalization::lookup(u"QX_FEEDBACK_ERROR"_s));
+    QVERIFY(vm->presentation()->toastPresented());
     QCOMPARE(f.h.service()->feedback().size(), 0);
-    QVERIFY(!vm->feedbackInFlight());
+    QVERIFY(!vm->feedback()->feedbackInFlight());
 }
 
 void TestMessageViewModel::actionButtonsAndLocking() {
@@ -312,24 +312,24 @@ void TestMessageViewModel::copyControlAndUtilityRow() {
     ConversationMessage content = response(u"Copy me"_s, {{u"feedbackId"_s, u"fb"_s}});
     content.buttonActions = QList<Action>{Action{QUuid::createUuid(), OrivexActionType::copy, u"Copy"_s, {}}};
     const auto vm = f.row(content);
-    QVERIFY(vm->showsUtilityRow());
-    QVERIFY(vm->showsCopyButton());
+    QVERIFY(vm->presentation()->showsUtilityRow());
+    QVERIFY(vm->presentation()->showsCopyButton());
     vm->copyResponse();
     QCOMPARE(f.copier->copied, QStringList{u"Copy me"_s});
-    QCOMPARE(vm->toastMessage(), OriVexLocalization::lookup(u"QX_COPY_TOAST_TEXT"_s));
+    QCOMPARE(vm->presentation()->toastMessage(), OriVexLocalization::lookup(u"QX_COPY_TOAST_TEXT"_s));
 
     // Streaming or processing rows have no utility row.
     OrivexMessage streamingMessage = finishedMessage(u"r1"_s);
     streamingMessage.state = OrivexMessageState::streamingText(3);
     vm->setMessage(streamingMessage);
-    QVERIFY(!vm->showsUtilityRow());
+    QVERIFY(!vm->presentation()->showsUtilityRow());
     vm->setMessage(finishedMessage(u"r1"_s));
     vm->setLoadingState(MessageRow::ResponseState::Processing);
-    QVERIFY(!vm->showsUtilityRow());
+    QVERIFY(!vm->presentation()->showsUtilityRow());
 
     ConversationMessage welcome = response(u"Hi"_s, {{u"feedbackId"_s, u"fb"_s}});
     welcome.isWelcome = true;
-    QVERIFY(!f.row(welcome)->showsFeedbackButtons());
+    QVERIFY(!f.row(welcome)->feedback()->showsFeedbackButtons());
 }
 
 void TestMessageViewModel::linksOpenOnlySafeSchemes_data() {
@@ -382,11 +382,11 @@ void TestMessageViewModel::withoutHostHooksLinksOpenWithTheSystemAndCopyUsesTheC
     QCOMPARE(systemOpened, opened ? QList<QUrl>{QUrl(link)} : QList<QUrl>{});
     setSystemUrlOpener([](const QUrl& url) { return QDesktopServices::openUrl(url); });
 
-    QVERIFY(vm->showsCopyButton());
+    QVERIFY(vm->presentation()->showsCopyButton());
     QGuiApplication::clipboard()->clear();
     vm->copyResponse();
     QCOMPARE(QGuiApplication::clipboard()->text(), u"See [this]("_s + link + u")"_s);
-    QCOMPARE(vm->toastMessage(), OriVexLocalization::lookup(u"QX_COPY_TOAST_TEXT"_s));
+    QCOMPARE(vm->presentation()->toastMessage(), OriVexLocalization::lookup(u"QX_COPY_TOAST_TEXT"_s));
 }
 
 void TestMessageViewModel::markdownWithoutRawHtmlOrRemoteImages() {
@@ -461,71 +461,73 @@ void TestMessageViewModel::readbackKeys() {
 
 void TestMessageViewModel::toxicityAndDeliveryStatus() {
     Fixture f;
-    QVERIFY(f.row(response(u"x"_s, {{u"isContentSafe"_s, false}}))->showToxicity());
-    QVERIFY(!f.row(response(u"x"_s, {{u"isContentSafe"_s, u"false"_s}}))->showToxicity());
-    QVERIFY(!f.row(response(u"x"_s))->showToxicity());
+    QVERIFY(f.row(response(u"x"_s, {{u"isContentSafe"_s, false}}))->content()->showToxicity());
+    QVERIFY(!f.row(response(u"x"_s, {{u"isContentSafe"_s, u"false"_s}}))->content()->showToxicity());
+    QVERIFY(!f.row(response(u"x"_s))->content()->showToxicity());
 
     const QUrl pdf(u"file:///tmp/a.pdf"_s);
     ConversationMessage withUrl = response(u"x"_s, {{u"pdfName"_s, u"a.pdf"_s}, {u"pdfURL"_s, pdf}});
-    QCOMPARE(f.row(withUrl)->pdfURL(), pdf);
-    QVERIFY(!f.row(response(u"x"_s, {{u"pdfURL"_s, pdf.toString()}}))->pdfURL());
+    QCOMPARE(f.row(withUrl)->attachment()->pdfURL(), pdf);
+    QVERIFY(!f.row(response(u"x"_s, {{u"pdfURL"_s, pdf.toString()}}))->attachment()->pdfURL());
 
     const auto both = f.row(response(u"x"_s, {{u"isDelivered"_s, true}, {u"isRead"_s, true}}));
-    QCOMPARE(both->deliveryStatusText(), OriVexLocalization::lookup(u"QX_MESSAGE_READ"_s));
+    QCOMPARE(both->presentation()->deliveryStatusText(), OriVexLocalization::lookup(u"QX_MESSAGE_READ"_s));
     const auto vm = f.row(response(u"x"_s, {{u"isDelivered"_s, true}}));
-    QCOMPARE(vm->deliveryStatusText(), OriVexLocalization::lookup(u"QX_MESSAGE_DELIVERED"_s));
+    QCOMPARE(vm->presentation()->deliveryStatusText(), OriVexLocalization::lookup(u"QX_MESSAGE_DELIVERED"_s));
     vm->updateDeliveryStatus(ConversationUIMessageViewModel::DeliveryStatus::read, 3600);
-    const QString readTime = vm->deliveryTimeText();
+    const QString readTime = vm->presentation()->deliveryTimeText();
     vm->updateDeliveryStatus(ConversationUIMessageViewModel::DeliveryStatus::delivered, 7200);
-    QCOMPARE(vm->deliveryStatusText(), OriVexLocalization::lookup(u"QX_MESSAGE_READ"_s));
-    QCOMPARE(vm->deliveryTimeText(), readTime);
+    QCOMPARE(vm->presentation()->deliveryStatusText(), OriVexLocalization::lookup(u"QX_MESSAGE_READ"_s));
+    QCOMPARE(vm->presentation()->deliveryTimeText(), readTime);
     QVERIFY(QRegularExpression(u"^\\d{1,2}:\\d\\d (am|pm)$"_s).match(readTime).hasMatch());
-    QVERIFY(f.row(response(u"x"_s, {{u"timestamp"_s, u"12"_s}}))->deliveryTimeText().isEmpty());
+    QVERIFY(
+        f.row(response(u"x"_s, {{u"timestamp"_s, u"12"_s}}))->presentation()->deliveryTimeText().isEmpty());
 
     // The formatted time follows a changed timestamp, and comes back with it.
     const auto moved = f.row(response(u"x"_s, {{u"isDelivered"_s, true}}));
     moved->updateDeliveryStatus(ConversationUIMessageViewModel::DeliveryStatus::read, 3600);
-    QCOMPARE(moved->deliveryTimeText(), readTime);
+    QCOMPARE(moved->presentation()->deliveryTimeText(), readTime);
     moved->updateDeliveryStatus(ConversationUIMessageViewModel::DeliveryStatus::read, 7200);
-    QVERIFY(!moved->deliveryTimeText().isEmpty());
-    QVERIFY(moved->deliveryTimeText() != readTime);
+    QVERIFY(!moved->presentation()->deliveryTimeText().isEmpty());
+    QVERIFY(moved->presentation()->deliveryTimeText() != readTime);
     moved->updateDeliveryStatus(ConversationUIMessageViewModel::DeliveryStatus::read, 3600);
-    QCOMPARE(moved->deliveryTimeText(), readTime);
+    QCOMPARE(moved->presentation()->deliveryTimeText(), readTime);
 }
 
 void TestMessageViewModel::citationsFollowAnUpdate() {
     Fixture f;
     const QString text = u"One two three"_s;
     const auto vm = f.row(response(text, withCitations({linkCitation(u"https://a.example"_s, 3)})));
-    QPointer<OrivexCitationsViewModel> first = vm->citationsViewModel();
+    QPointer<OrivexCitationsViewModel> first = vm->content()->citationsViewModel();
     QCOMPARE(first->citations().first().value, u"https://a.example"_s);
-    QVERIFY(vm->displayMarkdown().startsWith(u"One[[1]](citation://1)"_s));
+    QVERIFY(vm->content()->displayMarkdown().startsWith(u"One[[1]](citation://1)"_s));
 
     // The same citations again: the same citations view model (an open
     // sheet stays open).
     vm->update(response(text, withCitations({linkCitation(u"https://a.example"_s, 3)})),
                finishedMessage(u"r1"_s), {});
-    QCOMPARE(vm->citationsViewModel(), first.data());
+    QCOMPARE(vm->content()->citationsViewModel(), first.data());
 
     // As many citations, but other ones: new sources and new inline links.
     QSignalSpy changed(vm.get(), &ConversationUIMessageViewModel::contentChanged);
     vm->update(response(text, withCitations({linkCitation(u"https://b.example"_s, 7)})),
                finishedMessage(u"r1"_s), {});
     QCOMPARE(changed.size(), 1);
-    QVERIFY(vm->citationsViewModel() != first.data());
-    QCOMPARE(vm->citationsViewModel()->citations().size(), 1);
-    QCOMPARE(vm->citationsViewModel()->citations().first().value, u"https://b.example"_s);
-    QVERIFY2(vm->displayMarkdown().startsWith(u"One two[[1]](citation://1)"_s),
-             qPrintable(vm->displayMarkdown()));
-    QVERIFY(!vm->displayMarkdown().startsWith(u"One[["_s));
+    QVERIFY(vm->content()->citationsViewModel() != first.data());
+    QCOMPARE(vm->content()->citationsViewModel()->citations().size(), 1);
+    QCOMPARE(vm->content()->citationsViewModel()->citations().first().value, u"https://b.example"_s);
+    QVERIFY2(vm->content()->displayMarkdown().startsWith(u"One two[[1]](citation://1)"_s),
+             qPrintable(vm->content()->displayMarkdown()));
+    QVERIFY(!vm->content()->displayMarkdown().startsWith(u"One[["_s));
 
     // Only a label changed: that counts as other citations too.
     auto relabelled = linkCitation(u"https://b.example"_s, 7);
     relabelled.label = u"Renamed"_s;
-    const auto* second = vm->citationsViewModel();
+    const auto* second = vm->content()->citationsViewModel();
     vm->update(response(text, withCitations({relabelled})), finishedMessage(u"r1"_s), {});
-    QVERIFY(vm->citationsViewModel() != second);
-    QCOMPARE(vm->citationsViewModel()->citations().first().label, std::optional<QString>(u"Renamed"_s));
+    QVERIFY(vm->content()->citationsViewModel() != second);
+    QCOMPARE(vm->content()->citationsViewModel()->citations().first().label,
+             std::optional<QString>(u"Renamed"_s));
 }
 
 void TestMessageViewModel::listSheetRecordsItsLoadOnce() {
@@ -538,7 +540,7 @@ void TestMessageViewModel::listSheetRecordsItsLoadOnce() {
     QVERIFY(awaitTask(
         vm->handleButtonAction(Action{QUuid::createUuid(), OrivexActionType::viewAll, u"viewAll"_s, {}})));
     QVERIFY(loads().isEmpty());
-    QTRY_VERIFY(vm->sheetPresented());
+    QTRY_VERIFY(vm->presentation()->sheetPresented());
     QCOMPARE(loads().size(), 1);
     const auto event = loads().first();
     QCOMPARE(event.kind, OrivexInstrumentationEvent::Kind::perfEvent);
@@ -549,18 +551,18 @@ void TestMessageViewModel::listSheetRecordsItsLoadOnce() {
     QVERIFY(event.eventInfo.properties.contains(u"components"_s));
 
     // Presenting it again while open, or closing it, records nothing more.
-    vm->setSheetPresented(true);
-    vm->setSheetPresented(false);
+    vm->presentation()->setSheetPresented(true);
+    vm->presentation()->setSheetPresented(false);
     QCOMPARE(loads().size(), 1);
 
     // A sheet opened without a view-all tap carries no start time; a row
     // without a source message records nothing.
     const auto untapped = f.row(response(u"Contacts"_s));
-    untapped->setSheetPresented(true);
+    untapped->presentation()->setSheetPresented(true);
     QCOMPARE(loads().size(), 2);
     QVERIFY(!loads().last().eventInfo.startTime.has_value());
     ConversationUIMessageViewModel bare(response(u"Leads"_s), f.environment(), {});
-    bare.setSheetPresented(true);
+    bare.presentation()->setSheetPresented(true);
     QCOMPARE(loads().size(), 2);
 }
 
@@ -594,7 +596,7 @@ void TestMessageViewModel::pdfCardNeedsBytesNameAndAddress() {
     if (withBytes)
         content.attachmentData = QByteArray("%PDF-1.4");
     const auto vm = f.row(content);
-    QCOMPARE(vm->showsPdfCard(), shown);
+    QCOMPARE(vm->attachment()->showsPdfCard(), shown);
 }
 
 QTEST_MAIN(TestMessageViewModel)

@@ -159,7 +159,7 @@ void TestReadbackAppender::containerGoneLeavesTheRowWithoutReadback() {
     QCOMPARE(before->formData()->readbackTextAppender(), nullptr);
     const auto after = f.row(response(u"later"_s, {{u"originEventId"_s, u"e5"_s}}));
     QCOMPARE(after->formData()->readbackTextAppender(), nullptr);
-    QCOMPARE(after->textValue(), u"later"_s);
+    QCOMPARE(after->content()->textValue(), u"later"_s);
 }
 
 QTEST_GUILESS_MAIN(TestReadbackAppender)

@@ -69,6 +69,29 @@ TestCase {
         compare(message.text, data.shown)
     }
 
+    // A streamed component reaches the view already loaded for it: the
+    // row's component view stays and shows the new properties.
+    function test_streamedComponentUpdatesItsView() {
+        const preview = createTemporaryObject(previewComponent, testCase, {
+            state: "streaming",
+            components: [{ definition: "marvane/chatResponseError", properties: { text: "Checking" } }]
+        })
+        const row = createTemporaryObject(rowComponent, testCase, {
+            viewModel: preview.viewModel, kind: preview.kind, rowId: preview.rowId,
+            buttonAlignment: preview.buttonAlignment, buttonStyle: preview.buttonStyle
+        })
+        waitForRendering(row)
+        const view = loadedView(row, "marvane/chatResponseError")
+        compare(findChild(view, "marvane_message_error").text, "Checking")
+        const viewModel = preview.viewModel
+
+        preview.components = [{ definition: "marvane/chatResponseError", properties: { text: "Checked twice" } }]
+        preview.rebuild()
+        compare(preview.viewModel, viewModel)
+        compare(findChild(row, "componentView").contentItem, view)
+        tryCompare(findChild(view, "marvane_message_error"), "text", "Checked twice")
+    }
+
     function test_errorWithoutTextsDrawsNothing() {
         const row = makeRow([{ definition: "marvane/chatResponseError", properties: { error: true } }])
         const view = loadedView(row, "marvane/chatResponseError")
@@ -168,12 +191,12 @@ TestCase {
         compare(collect(list, "record_list_divider", []).filter(d => d.visible).length, data.inlineDividers)
         // The sheet is never empty: the list handed its whole content in.
         verify(preview.viewModel.formData.contentForSheet !== null)
-        preview.viewModel.sheetPresented = true
+        preview.viewModel.presentation.sheetPresented = true
         const sheet = findChild(row, "viewAllContent")
         tryVerify(() => sheet && sheet.item !== null)
         compare(collect(sheet.item, "markdownView", []).length, data.count)
         compare(collect(sheet.item, "record_list_divider", []).filter(d => d.visible).length, data.sheetDividers)
-        preview.viewModel.sheetPresented = false
+        preview.viewModel.presentation.sheetPresented = false
     }
 
     function test_attachmentTile() {

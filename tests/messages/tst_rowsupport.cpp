@@ -176,12 +176,12 @@ private Q_SLOTS:
         ConversationUIMessageViewModel row(content, MessageRowEnvironment{},
                                            ConversationUIMessageViewModel::Flags{});
         QVERIFY(support->attachmentThumbnail(&row, 100, 10).isEmpty());
-        QVERIFY(row.attachmentImageSource().isEmpty());
+        QVERIFY(row.attachment()->attachmentImageSource().isEmpty());
         content.attachmentData = TestSupport::pngBytes(Qt::red, QSize(8, 8));
         ConversationUIMessageViewModel fine(content, MessageRowEnvironment{},
                                             ConversationUIMessageViewModel::Flags{});
         QVERIFY(!support->attachmentThumbnail(&fine, 100, 10).isEmpty());
-        QVERIFY(fine.attachmentImageSource().startsWith(u"data:image/png;base64,"_s));
+        QVERIFY(fine.attachment()->attachmentImageSource().startsWith(u"data:image/png;base64,"_s));
     }
 
     void builtInAvatarWithoutHostImages() {

@@ -107,14 +107,15 @@ void TestRowViewProvider::hostViewReachesTheRowsComponent() {
     QCOMPARE(rows.size(), 1);
     ConversationUIMessageViewModel* row = rows.first().viewModel.get();
     QVERIFY(row->viewProvider());
-    QCOMPARE(row->components()->rowCount(), 2);
+    QCOMPARE(row->content()->components()->rowCount(), 2);
     QCOMPARE(row->viewProvider()->imageSource()->provider(), configured.imageProvider);
 
     QQmlEngine engine;
     engine.addImportPath(u"qrc:/"_s);
     QQmlComponent qml(&engine);
     // The row's components as the message module's rows lay them out: one
-    // ComponentView per component, the row's view model as its context.
+    // ComponentView per component, the row's view model as its context, with
+    // its view provider and form data.
     qml.setData("import QtQuick\n"
                 "import Orivex.Components\n"
                 "Column {\n"
@@ -122,12 +123,14 @@ void TestRowViewProvider::hostViewReachesTheRowsComponent() {
                 "    width: 320\n"
                 "    required property QtObject viewModel\n"
                 "    Repeater {\n"
-                "        model: rowView.viewModel.components\n"
+                "        model: rowView.viewModel.content.components\n"
                 "        delegate: ComponentView {\n"
                 "            required property var model\n"
                 "            width: 320\n"
                 "            component: model.component\n"
                 "            messageContext: rowView.viewModel\n"
+                "            viewProvider: rowView.viewModel.viewProvider\n"
+                "            formData: rowView.viewModel.formData\n"
                 "        }\n"
                 "    }\n"
                 "}\n",

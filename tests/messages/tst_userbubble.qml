@@ -58,13 +58,13 @@ TestCase {
         verify(line)
         compare(line.visible, data.shown)
         if (data.shown) {
-            verify(bubble.viewModel.utteranceDeliveryTimeStampStr !== "")
-            verify(line.Accessible.name.indexOf(bubble.viewModel.utteranceDeliveryTimeStampStr) === 0)
+            verify(bubble.viewModel.presentation.utteranceDeliveryTimeStampStr !== "")
+            verify(line.Accessible.name.indexOf(bubble.viewModel.presentation.utteranceDeliveryTimeStampStr) === 0)
             verify(line.height > 0)
         }
         if (data.status) {
-            verify(bubble.viewModel.utteranceDeliveryStatus !== "")
-            verify(line.Accessible.name.indexOf(" • " + bubble.viewModel.utteranceDeliveryStatus) > 0)
+            verify(bubble.viewModel.presentation.utteranceDeliveryStatus !== "")
+            verify(line.Accessible.name.indexOf(" • " + bubble.viewModel.presentation.utteranceDeliveryStatus) > 0)
         }
     }
 
@@ -141,7 +141,7 @@ TestCase {
         tryCompare(cover, "opened", true)
         const viewer = findChild(cover.contentItem, "orivex_image_preview")
         verify(viewer)
-        compare(viewer.source.toString(), bubble.viewModel.attachmentImageSource)
+        compare(viewer.source.toString(), bubble.viewModel.attachment.attachmentImageSource)
         cover.close()
         tryCompare(bubble, "attachmentViewerOpen", false)
     }

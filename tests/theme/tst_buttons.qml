@@ -10,10 +10,7 @@ TestCase {
     visible: true
     when: windowShown
 
-    component ButtonModel: QtObject {
-        property bool disabled: false
-        property bool isButtonTapped: false
-        property bool dragInProgress: false
+    component ButtonModel: OrivexActionButtonState {
         property int dragWrites: 0
         onDragInProgressChanged: dragWrites++
     }

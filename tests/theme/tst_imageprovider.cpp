@@ -258,6 +258,33 @@ private Q_SLOTS:
         QVERIFY(loader.image().isNull());
     }
 
+    // The view shows its loader's image, and each later one, until it is
+    // handed another loader.
+    void imageViewFollowsItsLoader() {
+        auto provider = std::make_shared<ScriptedProvider>();
+        provider->images.insert(u"https://example.com/a.png"_qs, QImage::fromData(pngBytes(Qt::red)));
+        provider->images.insert(u"https://example.com/b.png"_qs,
+                                QImage::fromData(pngBytes(Qt::blue, QSize(3, 3))));
+        IconLoader loader;
+        loader.setImageProvider(provider);
+        loader.setUrl(QUrl(u"https://example.com/a.png"_qs));
+        loader.componentComplete();
+        ImageView view;
+        view.setLoader(&loader);
+        QTRY_COMPARE(view.image().size(), QSize(8, 6));
+        QCOMPARE(view.implicitWidth(), 8.0);
+
+        loader.setUrl(QUrl(u"https://example.com/b.png"_qs));
+        QTRY_COMPARE(view.image().size(), QSize(3, 3));
+
+        IconLoader other;
+        view.setLoader(&other);
+        QVERIFY(view.image().isNull());
+        loader.setUrl(QUrl(u"https://example.com/a.png"_qs));
+        QTRY_COMPARE(loader.image().size(), QSize(8, 6));
+        QVERIFY(view.image().isNull());
+    }
+
     // A slow answer for a URL that is no longer current does not overwrite
     // the image of the current one.
     void staleAnswerIsDropped() {

@@ -172,14 +172,12 @@ void TestHostLogger::everySubsystemsLineReachesTheHost() {
             " component: ({ id: 'c1', definition: 'marvane/richText', properties: { value: 'x' } }) }"));
         f.engine.rootContext()->setContextProperty(u"hostProvider"_s, nullptr);
     } else if (driver == u"button action throws") {
-        QVERIFY(f.runQml(
-            "import QtQuick\nimport Orivex.Theme\n"
-            "OrivexButton { id: button; title: 'Go'; viewModel: QtObject { property bool disabled: false;"
-            " property bool isButtonTapped: false; property bool dragInProgress: false }"
-            " action: function() { throw new Error('refused') }\n"
-            " Component.onCompleted: { for (let i = 0; i < button.children.length; ++i)"
-            " if (button.children[i].objectName === 'actionButtonMouseArea')"
-            " button.children[i].clicked(null) } }"));
+        QVERIFY(f.runQml("import QtQuick\nimport Orivex.Theme\n"
+                         "OrivexButton { id: button; title: 'Go'; viewModel: OrivexActionButtonState {}"
+                         " action: function() { throw new Error('refused') }\n"
+                         " Component.onCompleted: { for (let i = 0; i < button.children.length; ++i)"
+                         " if (button.children[i].objectName === 'actionButtonMouseArea')"
+                         " button.children[i].clicked(null) } }"));
     } else if (driver == u"message link") {
         MessageRowEnvironment environment;
         environment.session = f.conversation;

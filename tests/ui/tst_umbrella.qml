@@ -43,7 +43,7 @@ Item {
             const rows = preview.viewModel.displayMessages
             compare(rows.idAt(1), rows.idAt(rows.count - 1))
             tryVerify(() => findChild(chat, "orivex_row_" + rows.idAt(1)) !== null, 5000)
-            compare(findChild(chat, "orivex_row_" + rows.idAt(1)).viewModel.text, "Hello! How can I help?")
+            compare(findChild(chat, "orivex_row_" + rows.idAt(1)).viewModel.content.text, "Hello! How can I help?")
 
             const status = createTemporaryObject(statusComponent, window)
             verify(status)

@@ -12,22 +12,21 @@ ComponentViewBase {
 
     property KestrinAttachmentViewModel model: null
 
-    implicitWidth: loader.item ? loader.item.implicitWidth : 0
-    implicitHeight: loader.item ? loader.item.implicitHeight : 0
+    implicitWidth: loader.item ? (loader.item as Item).implicitWidth : 0
+    implicitHeight: loader.item ? (loader.item as Item).implicitHeight : 0
 
     Component.onCompleted: model = ComponentRouting.makeAttachment(component, viewProvider)
 
     Loader {
         id: loader
-        width: item && root.model ? Math.min(root.width, item.implicitWidth) : root.width
+        width: item && root.model ? Math.min(root.width, (item as Item).implicitWidth) : root.width
         sourceComponent: root.model ? tile : empty
     }
     Component {
         id: tile
         KestrinAttachmentView {
             viewModel: root.model
-            imageSource: root.viewProvider && root.viewProvider.imageSource !== undefined
-                         ? root.viewProvider.imageSource : null
+            imageSource: root.viewProvider ? root.viewProvider.imageSource : null
         }
     }
     Component {

@@ -79,6 +79,7 @@ Item {
                     objectName: "citationStencils"
                     model: root.sheetModel.loading ? root.sheetModel.entries : []
                     delegate: Column {
+                        id: stencilRow
                         required property var modelData
                         width: list.width
                         Item {
@@ -108,7 +109,7 @@ Item {
                                 }
                             }
                         }
-                        ItemDivider { visible: modelData.divider }
+                        ItemDivider { visible: stencilRow.modelData.divider }
                     }
                 }
 

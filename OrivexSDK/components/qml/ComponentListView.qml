@@ -25,10 +25,10 @@ ComponentViewBase {
         }
         return result
     }
-    readonly property Item list: listLoader.item
+    readonly property Item list: listLoader.item as Item
 
     implicitWidth: 320
-    implicitHeight: listLoader.item ? listLoader.item.implicitHeight : 0
+    implicitHeight: listLoader.item ? (listLoader.item as Item).implicitHeight : 0
 
     // One view component per sub-component, made in that sub-component's own
     // context so that each knows its item.

@@ -1,5 +1,6 @@
 import QtQuick
 import Orivex.Components
+import Orivex.Forms
 import Orivex.Theme
 
 // One component of a message. Asks the view provider (the host's hook first,
@@ -11,20 +12,18 @@ Item {
 
     // {"id", "definition", "properties", "subComponents"}, see componentToVariant.
     required property var component
-    // The row's message view model, or null. Its `formData` (ChatMessageFormData)
-    // and `viewProvider` (ComponentViewProvider) are used when it has them.
+    // The row's message view model, or null; handed on to the built-in views.
     property QtObject messageContext: null
-    property QtObject viewProvider: (messageContext && messageContext.viewProvider !== undefined)
-                                    ? messageContext.viewProvider : null
-    property QtObject formData: (messageContext && messageContext.formData !== undefined)
-                                ? messageContext.formData : null
+    // The row's view provider and form data (the message view model's).
+    property ComponentViewProvider viewProvider: null
+    property ChatMessageFormData formData: null
 
     readonly property string definition: (component && component.definition) ? component.definition : ""
-    readonly property Item contentItem: loader.item
+    readonly property Item contentItem: loader.item as Item
     readonly property string routeKind: _private.route ? _private.route.kind : "empty"
 
-    implicitWidth: loader.item ? loader.item.implicitWidth : 0
-    implicitHeight: loader.item ? loader.item.implicitHeight : 0
+    implicitWidth: loader.item ? (loader.item as Item).implicitWidth : 0
+    implicitHeight: loader.item ? (loader.item as Item).implicitHeight : 0
     objectName: "componentView"
 
     QtObject {
@@ -37,8 +36,8 @@ Item {
         function reload() {
             if (!completed)
                 return
-            const next = ComponentRouting.resolve(root.component || ({}), root.viewProvider)
-            route = next
+            route = ComponentRouting.resolve(root.component || ({}), root.viewProvider)
+            const next = route
             if (next.kind === "empty" || !next.url || next.url.toString() === "") {
                 loadedUrl = ""
                 loader.source = ""

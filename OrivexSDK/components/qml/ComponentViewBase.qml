@@ -1,11 +1,13 @@
 import QtQuick
+import Orivex.Components
+import Orivex.Forms
 
 // What every built-in component view is given by ComponentView.
 Item {
     required property var component
     property QtObject messageContext: null
-    property QtObject formData: null
-    property QtObject viewProvider: null
+    property ChatMessageFormData formData: null
+    property ComponentViewProvider viewProvider: null
 
     readonly property var componentProperties: (component && component.properties) ? component.properties : ({})
 }

@@ -6,8 +6,8 @@ ComponentViewBase {
     id: root
     objectName: "formView"
     property QtObject formModel: null
-    implicitWidth: loader.item ? loader.item.implicitWidth : 0
-    implicitHeight: loader.item ? loader.item.implicitHeight : 0
+    implicitWidth: loader.item ? (loader.item as Item).implicitWidth : 0
+    implicitHeight: loader.item ? (loader.item as Item).implicitHeight : 0
     ChatMessageFormData { id: ownFormData }
     Loader {
         id: loader

@@ -11,10 +11,10 @@ ComponentViewBase {
     property Component formsComponent: null
     property QtObject inputModel: null
     readonly property ChatMessageFormData inputFormData: root.formData ? root.formData : ownFormData
-    readonly property Item inputItem: loader.item
+    readonly property Item inputItem: loader.item as Item
 
-    implicitWidth: loader.item ? loader.item.implicitWidth : 0
-    implicitHeight: loader.item ? loader.item.implicitHeight : 0
+    implicitWidth: loader.item ? (loader.item as Item).implicitWidth : 0
+    implicitHeight: loader.item ? (loader.item as Item).implicitHeight : 0
 
     ChatMessageFormData { id: ownFormData }
 

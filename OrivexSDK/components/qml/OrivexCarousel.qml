@@ -17,8 +17,7 @@ ComponentViewBase {
                                       && model.items.length > 0
     readonly property var confirmedItem: model && model.items.length > 0
                                          ? model.items[Math.max(0, model.selectedIndex)] : ({ id: "", title: "", imageUrl: "" })
-    readonly property OrivexImageSource imageSource: viewProvider && viewProvider.imageSource !== undefined
-                                                     ? viewProvider.imageSource : null
+    readonly property OrivexImageSource imageSource: viewProvider ? viewProvider.imageSource : null
 
     readonly property real cardWidth: 201
     readonly property real cardHeight: 253

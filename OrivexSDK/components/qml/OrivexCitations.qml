@@ -11,7 +11,7 @@ Item {
     // The message's OrivexCitationsViewModel (or an object with its face).
     required property QtObject viewModel
     readonly property int count: sheetModel.count
-    readonly property bool sheetOpen: root.viewModel ? root.viewModel.isSheetPresenting === true : false
+    readonly property bool sheetOpen: sheetModel.sheetPresenting
     readonly property alias sheetModel: sheetModel
     readonly property alias sheet: sheet
 
@@ -76,14 +76,14 @@ Item {
         backgroundColor: Theme.palette.surface1
         onIsPresentedChanged: {
             if (!isPresented && root.sheetOpen)
-                root.viewModel.isSheetPresenting = false
+                sheetModel.sheetPresenting = false
         }
 
         CitationsSheet {
             width: parent ? parent.width : root.width
             sheetModel: sheetModel
             maximumHeight: root.Window.height > 0 ? root.Window.height * 0.9 : 560
-            onCloseRequested: root.viewModel.isSheetPresenting = false
+            onCloseRequested: sheetModel.sheetPresenting = false
         }
     }
     Binding {

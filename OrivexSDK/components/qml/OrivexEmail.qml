@@ -47,7 +47,7 @@ ComponentViewBase {
         }
         onLoadingChanged: readBack()
         function writeCopyText() {
-            if (root.model && root.formData && root.formData.setValue)
+            if (root.model && root.formData)
                 root.formData.setValue("copyText", root.model.copyText)
         }
     }

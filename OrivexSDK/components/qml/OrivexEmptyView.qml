@@ -8,7 +8,7 @@ ComponentViewBase {
     objectName: "emptyView"
 
     Component.onCompleted: {
-        if (formData && formData.readbackTextAppender && formData.readbackTextAppender.appendText)
+        if (formData && formData.readbackTextAppender)
             formData.readbackTextAppender.appendText("", true)
     }
 }

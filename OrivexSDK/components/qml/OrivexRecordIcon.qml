@@ -30,8 +30,8 @@ Item {
     property bool stretchFallback: false
     readonly property bool remote: root.iconUrl !== "" && (root.iconColor !== "" || !root.remoteNeedsColor)
                                    && root.imageSource !== null
-                                   && _private.parsedUrl.toString() !== ""
-    readonly property string content: root.remote ? "remote" : (root.fallbackSource.toString() !== "" ? "fallback"
+                                   && String(_private.parsedUrl) !== ""
+    readonly property string content: root.remote ? "remote" : (String(root.fallbackSource) !== "" ? "fallback"
                                                                                                     : "standard")
 
     QtObject {

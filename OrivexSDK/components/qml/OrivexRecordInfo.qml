@@ -138,8 +138,7 @@ ComponentViewBase {
                             fallbackSource: root.model ? root.model.fallbackImageSource : ""
                             stretchFallback: true
                             remoteNeedsColor: false
-                            imageSource: root.viewProvider && root.viewProvider.imageSource !== undefined
-                                         ? root.viewProvider.imageSource : null
+                            imageSource: root.viewProvider ? root.viewProvider.imageSource : null
                             placeholderColor: Theme.palette.onSurface3
                         }
                         Text {

@@ -57,7 +57,7 @@ ComponentViewBase {
                 id: rowItem
                 required property var modelData
                 required property int index
-                readonly property bool selected: root.model.selectedId === modelData.id
+                readonly property bool selected: root.model.selectedId === rowItem.modelData.id
                 visible: !root.confirmed || selected
                 width: column.width
                 spacing: Theme.spacing3
@@ -68,7 +68,7 @@ ComponentViewBase {
                     width: parent.width
                     height: rowContent.implicitHeight
                     Accessible.role: Accessible.RadioButton
-                    Accessible.name: modelData.name
+                    Accessible.name: rowItem.modelData.name
                     Accessible.checked: rowItem.selected
 
                     Row {
@@ -89,17 +89,16 @@ ComponentViewBase {
                             width: parent.width - Theme.iconXSmall - Theme.spacing3
                             spacing: Theme.spacing1
                             Row {
-                                visible: modelData.objectType !== ""
+                                visible: rowItem.modelData.objectType !== ""
                                 spacing: Theme.spacing2
                                 OrivexRecordIcon {
                                     objectName: "marvane_record_selector_item_object_icon"
-                                    iconUrl: modelData.iconUrl
-                                    iconColor: root.model.iconColorOf(modelData.id)
-                                    imageSource: root.viewProvider && root.viewProvider.imageSource !== undefined
-                                                 ? root.viewProvider.imageSource : null
+                                    iconUrl: rowItem.modelData.iconUrl
+                                    iconColor: root.model.iconColorOf(rowItem.modelData.id)
+                                    imageSource: root.viewProvider ? root.viewProvider.imageSource : null
                                 }
                                 Text {
-                                    text: modelData.objectType
+                                    text: rowItem.modelData.objectType
                                     textFormat: Text.PlainText
                                     color: root.readOnly ? Theme.palette.onDisabled1 : Theme.palette.onSurface1
                                     font: Theme.bodyScaleNeg1Regular
@@ -109,7 +108,7 @@ ComponentViewBase {
                             Text {
                                 objectName: "marvane_record_selector_item_title"
                                 width: parent.width
-                                text: modelData.name !== "" ? ComponentRouting.decodeEntities(modelData.name) : modelData.id
+                                text: rowItem.modelData.name !== "" ? ComponentRouting.decodeEntities(rowItem.modelData.name) : rowItem.modelData.id
                                 textFormat: Text.PlainText
                                 wrapMode: Text.Wrap
                                 maximumLineCount: 2
@@ -120,10 +119,10 @@ ComponentViewBase {
                         }
                     }
                     MouseArea {
-                        objectName: "recordSelectorRow_" + modelData.id
+                        objectName: "recordSelectorRow_" + rowItem.modelData.id
                         anchors.fill: parent
                         enabled: !root.readOnly
-                        onClicked: root.model.select(modelData.id)
+                        onClicked: root.model.select(rowItem.modelData.id)
                     }
                 }
                 Rectangle {

@@ -31,9 +31,7 @@ ComponentViewBase {
         function readBack() {
             if (!root.hasText || model.isPartial || !root.formData || !root.formData.readbackTextAppender)
                 return
-            const appender = root.formData.readbackTextAppender
-            if (appender.appendText)
-                appender.appendText(model.plainText, true)
+            root.formData.readbackTextAppender.appendText(model.plainText, true)
         }
     }
 

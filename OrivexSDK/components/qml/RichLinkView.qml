@@ -10,8 +10,7 @@ ComponentViewBase {
     id: root
     objectName: "richLinkView"
     property LinkModel link: null
-    readonly property OrivexImageSource imageSource: viewProvider && viewProvider.imageSource !== undefined
-                                                     ? viewProvider.imageSource : null
+    readonly property OrivexImageSource imageSource: viewProvider ? viewProvider.imageSource : null
 
     QtObject {
         id: _private

@@ -16,8 +16,9 @@ Column {
         model: root.model
         delegate: Item {
             id: rowItem
+            required property var model
             // A row of the view model (roles) or of a cell's list (maps).
-            readonly property var row: model.modelData !== undefined ? model.modelData : model
+            readonly property var row: rowItem.model.modelData !== undefined ? rowItem.model.modelData : rowItem.model
             width: root.width
             // A row with nothing to draw (an emptied list item) takes no room.
             visible: rowItem.row.kind === "table" || rowItem.row.html !== ""

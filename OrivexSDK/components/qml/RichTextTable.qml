@@ -50,7 +50,7 @@ Rectangle {
                             x: 2
                             y: 2
                             width: parent.width - 4
-                            readonly property real contentHeight: item ? item.implicitHeight : 0
+                            readonly property real contentHeight: item ? (item as Item).implicitHeight : 0
                             source: Qt.resolvedUrl("RichTextBlocks.qml")
                             onLoaded: {
                                 item.width = Qt.binding(() => cellBlocks.width)

@@ -79,8 +79,8 @@ Item {
         id: endedRow
         ChatStatusComponent {
             width: loader.width
-            message: root.viewModel ? root.viewModel.chatStatusComponentTitle : ""
-            style: root.viewModel ? root.viewModel.chatStatusComponentStyle : MessageRow.GeneralMessage
+            message: root.viewModel ? root.viewModel.presentation.chatStatusComponentTitle : ""
+            style: root.viewModel ? root.viewModel.presentation.chatStatusComponentStyle : MessageRow.GeneralMessage
         }
     }
 }

@@ -31,7 +31,8 @@ Item {
 
     QtObject {
         id: _private
-        readonly property QtObject rowViewModel: root.kind === OrivexContainer.Message ? root.viewModel : null
+        readonly property ConversationUIMessageViewModel rowViewModel: root.kind === OrivexContainer.Message
+                                                                         ? root.viewModel : null
         readonly property real margin: Theme.spacing3
         readonly property real maxBubble: Math.min(root.width * 0.78, 560)
         // The answer's text, else the text values of its components.

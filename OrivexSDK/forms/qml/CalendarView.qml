@@ -82,7 +82,6 @@ ColumnLayout {
     DayOfWeekRow {
         visible: root.showsDate
         Layout.fillWidth: true
-        locale: Qt.locale()
         delegate: Text {
             required property string shortName
             text: shortName
@@ -98,7 +97,6 @@ ColumnLayout {
         Layout.fillWidth: true
         month: _private.month
         year: _private.year
-        locale: Qt.locale()
         delegate: Item {
             id: dayCell
             required property var model

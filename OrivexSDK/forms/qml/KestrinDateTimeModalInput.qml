@@ -126,7 +126,8 @@ Item {
             color: Theme.palette.surface1
             radius: 16
         }
-        contentItem: Flickable {
+        Flickable {
+            anchors.fill: parent
             contentHeight: picker.implicitHeight
             clip: true
             interactive: contentHeight > height

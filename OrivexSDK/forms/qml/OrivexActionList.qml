@@ -1,12 +1,11 @@
 import QtQuick
+import Orivex.Core
 import Orivex.Theme
 import Orivex.Forms
 
 // The sheet that lists a record's actions: the header, a divider, then up to
 // two sections of rows (keys 0 and 1 of `actionInfos`; other keys are not
-// shown). Each row shows one OrivexActionInfo through `rowDelegate`, which
-// gets `info`, `isLast` and `rowAccessibilityId`; an OrivexActionRow when
-// none is given.
+// shown). Each row is an OrivexActionRow of one OrivexActionInfo.
 Rectangle {
     id: root
 
@@ -16,7 +15,6 @@ Rectangle {
     property string rowAccessibilityId: "marvane_record_action_item"
     // { 0: [OrivexActionInfo, ...], 1: [...] }
     property var actionInfos: ({})
-    property Component rowDelegate: defaultRow
     // Loads the rows' icon URLs; without one they show the fallback glyph.
     property OrivexImageSource imageSource: null
 
@@ -60,31 +58,18 @@ Rectangle {
                 }
                 Repeater {
                     model: section.shown ? section.infos : []
-                    delegate: Loader {
-                        required property var modelData
+                    delegate: OrivexActionRow {
+                        required property OrivexActionInfo modelData
                         required property int index
                         x: Theme.spacing4
                         width: section.width - 2 * Theme.spacing4
-                        sourceComponent: root.rowDelegate
-                        property var info: modelData
-                        property bool isLast: index === section.infos.length - 1
-                        property string rowAccessibilityId: root.rowAccessibilityId
-                        // The same for a delegate whose own properties carry those names.
-                        readonly property bool rowIsLast: isLast
-                        readonly property string rowIdentifier: rowAccessibilityId
+                        actionInfo: modelData
+                        imageSource: root.imageSource
+                        isLast: index === section.infos.length - 1
+                        rowAccessibilityId: root.rowAccessibilityId
                     }
                 }
             }
-        }
-    }
-
-    Component {
-        id: defaultRow
-        OrivexActionRow {
-            actionInfo: info
-            imageSource: root.imageSource
-            isLast: rowIsLast
-            rowAccessibilityId: rowIdentifier
         }
     }
 }

@@ -1,4 +1,5 @@
 import QtQuick
+import Orivex.Core
 import Orivex.Theme
 
 // One action line: the icon (the action's image, else its icon URL through
@@ -9,8 +10,7 @@ import Orivex.Theme
 Item {
     id: root
 
-    // An OrivexActionInfo.
-    required property QtObject actionInfo
+    required property OrivexActionInfo actionInfo
     property OrivexImageSource imageSource: null
     property bool isLast: false
     property string rowAccessibilityId: ""
@@ -24,7 +24,7 @@ Item {
         if (root.actionInfo.hasImage && root.actionInfo.imageName !== ""
                 && !root.actionInfo.imageName.startsWith("bundle:"))
             return "image"
-        if (!root.actionInfo.hasImage && _private.parsedUrl.toString() !== "" && root.imageSource !== null)
+        if (!root.actionInfo.hasImage && String(_private.parsedUrl) !== "" && root.imageSource !== null)
             return "url"
         return "fallback"
     }
@@ -34,6 +34,14 @@ Item {
         readonly property url parsedUrl: {
             const text = root.actionInfo ? root.actionInfo.iconUrl.trim() : ""
             return /^[a-zA-Z][a-zA-Z0-9+.-]*:\S+$/.test(text) ? text : ""
+        }
+        // Title and subtitle, those that are not empty, joined by ", ".
+        function titleAndSubtitle(): string {
+            if (!root.actionInfo)
+                return ""
+            const title = root.actionInfo.title
+            const subtitle = root.actionInfo.subtitle
+            return title !== "" && subtitle !== "" ? title + ", " + subtitle : title + subtitle
         }
         function run() {
             if (root.actionInfo)
@@ -48,7 +56,7 @@ Item {
     Accessible.role: Accessible.Button
     Accessible.name: root.actionInfo && root.actionInfo.accessibilityButtonLabel !== ""
                      ? root.actionInfo.accessibilityButtonLabel
-                     : (root.actionInfo ? [root.actionInfo.title, root.actionInfo.subtitle].filter(t => t !== "").join(", ") : "")
+                     : _private.titleAndSubtitle()
     Accessible.onPressAction: _private.run()
     Keys.onReturnPressed: _private.run()
     Keys.onEnterPressed: _private.run()

@@ -164,14 +164,14 @@ Item {
                         height: 29
                         fillMode: Image.PreserveAspectFit
                         source: root.avatarSource
-                        visible: root.avatarSource.toString() !== ""
+                        visible: String(root.avatarSource) !== ""
                     }
                     Icon {
                         anchors.centerIn: parent
                         name: "utility/chat"
                         size: 29
                         color: Theme.palette.surface1
-                        visible: root.avatarSource.toString() === ""
+                        visible: String(root.avatarSource) === ""
                     }
                 }
                 Text {
@@ -296,6 +296,10 @@ Item {
         }
     }
 
-    onShowsSubmissionViewChanged: if (!root.showsSubmissionView) Qt.callLater(_private.appeared)
-    Component.onCompleted: if (!root.showsSubmissionView) Qt.callLater(_private.appeared)
+    DeferredCall {
+        id: appearedLater
+        onTriggered: _private.appeared()
+    }
+    onShowsSubmissionViewChanged: if (!root.showsSubmissionView) appearedLater.schedule()
+    Component.onCompleted: if (!root.showsSubmissionView) appearedLater.schedule()
 }

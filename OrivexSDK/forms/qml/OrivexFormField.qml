@@ -22,7 +22,7 @@ Item {
     signal valueEdited(string newValue)
 
     function focusInput() {
-        if (loader.item && loader.item.textInput)
+        if (loader.item instanceof FormTextField)
             loader.item.forceActiveFocus()
     }
 
@@ -117,7 +117,6 @@ Item {
     Component {
         id: textInput
         FormTextField {
-            readonly property bool textInput: true
             objectName: "form_field_input_" + root.field.name
             text: root.value
             hasError: root.hasError
@@ -295,8 +294,9 @@ Item {
                     border.width: 1
                     border.color: Theme.palette.border1
                 }
-                contentItem: CalendarView {
+                CalendarView {
                     id: calendar
+                    anchors.fill: parent
                     showsTime: root.field.isDateAndTime
                     onPicked: function (picked) {
                         root.valueEdited(root.viewModel.isoDateText(picked))

@@ -85,6 +85,7 @@ Rectangle {
             font.weight: Font.Bold
         }
         AbstractButton {
+            id: doneButton
             objectName: "form_submission_done"
             anchors.horizontalCenter: parent.horizontalCenter
             width: _private.buttonWidth
@@ -94,7 +95,7 @@ Rectangle {
             text: Theme.localized("QX_FORM_DONE")
             Accessible.name: text
             contentItem: Text {
-                text: parent.text
+                text: doneButton.text
                 textFormat: Text.PlainText
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
@@ -107,7 +108,7 @@ Rectangle {
             background: Rectangle {
                 radius: height / 2
                 color: Theme.palette.accent1
-                opacity: parent.down ? 0.8 : 1.0
+                opacity: doneButton.down ? 0.8 : 1.0
             }
             onClicked: root.done()
         }

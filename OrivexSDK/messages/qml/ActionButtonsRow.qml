@@ -1,5 +1,6 @@
 import QtQuick
 import Orivex.Theme
+import Orivex.Forms
 import Orivex.Messages
 
 // The action buttons of a response in one horizontal, scrollable row, placed
@@ -8,7 +9,7 @@ import Orivex.Messages
 Item {
     id: root
 
-    required property QtObject viewModel
+    required property ConversationUIMessageViewModel viewModel
     property int alignment: MessageRow.Leading
     property int buttonStyle: MessageRow.ButtonWithSurface1Background
 
@@ -34,9 +35,12 @@ Item {
             bottomPadding: 1
             spacing: Theme.spacing2
             Repeater {
-                model: root.viewModel ? root.viewModel.actionButtons : []
+                // An array, not the list itself: each button view sees only
+                // `modelData` and `index` of its delegate, never the
+                // properties of the button's view model as bare names.
+                model: root.viewModel ? Array.from(root.viewModel.actionButtons) : []
                 delegate: OrivexButton {
-                    required property var modelData
+                    required property OrivexButtonViewModel modelData
                     title: modelData.title
                     selectedTitle: modelData.selectedTitle
                     viewModel: modelData

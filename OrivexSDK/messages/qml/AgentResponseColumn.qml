@@ -10,7 +10,7 @@ import Orivex.Messages
 Column {
     id: root
 
-    required property QtObject viewModel
+    required property ConversationUIMessageViewModel viewModel
     property string selectedAgentName: ""
     property int buttonAlignment: MessageRow.Leading
     property int buttonStyle: MessageRow.ButtonWithSurface1Background
@@ -41,16 +41,14 @@ Column {
         }
     }
 
-    readonly property bool processing: root.viewModel && root.viewModel.loadingState === MessageRow.Processing
-    readonly property bool chatStatusOnly: root.viewModel && root.viewModel.shouldShowChatStatus
-                                           && !(root.viewModel.hasText && root.viewModel.text !== "")
-                                           && root.viewModel.components.count === 0
-                                           && root.viewModel.actionButtons.length === 0
+    readonly property bool processing: root.viewModel !== null
+                                       && root.viewModel.loadingState === MessageRow.Processing
+    readonly property bool chatStatusOnly: root.viewModel !== null && root.viewModel.presentation.chatStatusOnly
     readonly property string displayAgentName: {
         if (!root.viewModel)
             return ""
         // Re-read when the row's content or the theme changes.
-        root.viewModel.participantName
+        root.viewModel.content.participantName
         Theme.palette
         return RowSupport.displayAgentNameFor(root.viewModel, root.selectedAgentName, root.hasSelectedAgent)
     }
@@ -62,9 +60,9 @@ Column {
 
     ChatStatusComponent {
         width: root.width
-        visible: root.viewModel && root.viewModel.shouldShowChatStatus
-        message: root.viewModel ? root.viewModel.chatStatusComponentTitle : ""
-        style: root.viewModel ? root.viewModel.chatStatusComponentStyle : MessageRow.GeneralMessage
+        visible: root.viewModel !== null && root.viewModel.presentation.shouldShowChatStatus
+        message: root.viewModel ? root.viewModel.presentation.chatStatusComponentTitle : ""
+        style: root.viewModel ? root.viewModel.presentation.chatStatusComponentStyle : MessageRow.GeneralMessage
     }
 
     Row {
@@ -80,7 +78,7 @@ Column {
         }
 
         Column {
-            id: content
+            id: responseContent
             width: message.width - 32 - message.spacing
             spacing: 10
 
@@ -116,13 +114,13 @@ Column {
 
                 PdfAttachmentCard {
                     width: parent.width
-                    visible: root.viewModel && root.viewModel.showsPdfCard
-                    name: root.viewModel ? root.viewModel.pdfName : ""
+                    visible: root.viewModel !== null && root.viewModel.attachment.showsPdfCard
+                    name: root.viewModel ? root.viewModel.attachment.pdfName : ""
                     onTapped: _private.openPdf()
                 }
                 Item {
                     id: thumbnail
-                    visible: root.viewModel && root.viewModel.attachmentImageSource !== ""
+                    visible: root.viewModel !== null && root.viewModel.attachment.attachmentImageSource !== ""
                     width: 100
                     height: visible ? 100 : 0
                     objectName: "orivex_image"
@@ -137,7 +135,7 @@ Column {
                 }
                 ResponseText {
                     width: parent.width
-                    visible: root.viewModel && root.viewModel.hasText
+                    visible: root.viewModel !== null && root.viewModel.content.hasText
                     viewModel: root.viewModel
                 }
                 ResponseContentStack {
@@ -146,9 +144,8 @@ Column {
                     rowId: root.rowId
                 }
                 Text {
-                    visible: root.viewModel && root.viewModel.wasCreatedDuringHumanAgentMode
-                             && root.viewModel.utteranceDeliveryTimeStampStr !== ""
-                    text: root.viewModel ? root.viewModel.utteranceDeliveryTimeStampStr : ""
+                    visible: root.viewModel !== null && root.viewModel.presentation.showsDeliveryLine
+                    text: root.viewModel ? root.viewModel.presentation.utteranceDeliveryTimeStampStr : ""
                     textFormat: Text.PlainText
                     topPadding: 4
                     font.pixelSize: 14
@@ -166,7 +163,7 @@ Column {
 
     ActionButtonsRow {
         width: root.width
-        visible: root.viewModel && root.viewModel.actionButtons.length > 0
+        visible: root.viewModel !== null && root.viewModel.actionButtons.length > 0
         viewModel: root.viewModel
         alignment: root.buttonAlignment
         buttonStyle: root.buttonStyle
@@ -188,7 +185,7 @@ Column {
             closePolicy: Popup.CloseOnEscape
             onClosed: _private.showPDFFullScreen = false
             contentItem: OrivexPDFViewerScreen {
-                pdfName: root.viewModel ? root.viewModel.pdfName : ""
+                pdfName: root.viewModel ? root.viewModel.attachment.pdfName : ""
                 pdfData: RowSupport.attachmentBytes(root.viewModel)
                 onDismissRequested: _private.showPDFFullScreen = false
             }
@@ -208,7 +205,7 @@ Column {
             closePolicy: Popup.CloseOnEscape
             onClosed: _private.showAttachmentFullScreen = false
             contentItem: OrivexImageViewerScreen {
-                image: root.viewModel ? root.viewModel.attachmentImageSource : ""
+                image: root.viewModel ? root.viewModel.attachment.attachmentImageSource : ""
                 onDismissRequested: _private.showAttachmentFullScreen = false
             }
         }

@@ -15,7 +15,7 @@ Item {
     implicitHeight: 24
 
     Image {
-        visible: root.avatarSource.toString() !== ""
+        visible: String(root.avatarSource) !== ""
         anchors.fill: parent
         source: root.avatarSource
         fillMode: Image.PreserveAspectFit
@@ -23,7 +23,7 @@ Item {
         sourceSize.height: 48
     }
     Text {
-        visible: root.avatarSource.toString() === ""
+        visible: String(root.avatarSource) === ""
         anchors.centerIn: parent
         text: "\u2726"
         color: root.tint

@@ -9,7 +9,7 @@ import Orivex.Messages
 Item {
     id: root
 
-    required property QtObject viewModel
+    required property ConversationUIMessageViewModel viewModel
     required property int kind
     property string rowId: ""
     property string selectedAgentName: ""
@@ -46,7 +46,7 @@ Item {
     }
 
     implicitWidth: 390
-    implicitHeight: loader.item ? loader.item.implicitHeight : 0
+    implicitHeight: loader.implicitHeight
     objectName: "chatListRow"
     Accessible.name: Theme.localized("QX_ACCESSIBILITY_CHAT_MESSAGE")
 
@@ -59,7 +59,7 @@ Item {
         property bool chatStatusShown: false
 
         function chatStatusChanged() {
-            const shown = root.viewModel ? root.viewModel.shouldShowChatStatus : false
+            const shown = root.viewModel ? root.viewModel.presentation.shouldShowChatStatus : false
             const was = chatStatusShown
             chatStatusShown = shown
             if (!was && shown && !isAnimating)
@@ -68,7 +68,7 @@ Item {
     }
 
     Component.onCompleted: {
-        _private.chatStatusShown = root.viewModel ? root.viewModel.shouldShowChatStatus : false
+        _private.chatStatusShown = root.viewModel ? root.viewModel.presentation.shouldShowChatStatus : false
         if (_private.chatStatusShown && !_private.isAnimating)
             root.startChatStatusAnimation()
     }
@@ -159,25 +159,21 @@ Item {
     // The sheets exist only while shown (a long list holds many rows).
     // The view-all sheet: the row's list in full under the modal's title.
     Loader {
-        active: root.viewModel ? root.viewModel.sheetPresented : false
+        active: root.viewModel ? root.viewModel.presentation.sheetPresented : false
         sourceComponent: DynamicHeightSheet {
             id: viewAllSheet
             objectName: "viewAllSheet"
             minHeight: 40
             isPresented: true
             onIsPresentedChanged: if (!isPresented && root.viewModel)
-                                      root.viewModel.sheetPresented = false
+                                      root.viewModel.presentation.sheetPresented = false
             OrivexModal {
                 id: modal
                 width: parent ? parent.width : 0
                 objectName: "marvane_view_all"
                 Accessible.name: Theme.localized("QX_VIEW_ALL")
-                title: {
-                    const data = root.viewModel && root.viewModel.formData ? root.viewModel.formData.data : null
-                    const value = data ? data["orivexModalTitle"] : undefined
-                    return typeof value === "string" ? value : ""
-                }
-                onDismissRequested: root.viewModel.sheetPresented = false
+                title: root.viewModel ? root.viewModel.presentation.viewAllTitle : ""
+                onDismissRequested: root.viewModel.presentation.sheetPresented = false
                 Rectangle {
                     width: modal.width
                     implicitHeight: sheetContent.implicitHeight + 16
@@ -198,7 +194,7 @@ Item {
 
     // The reason form of a dislike; every opening starts with an empty form.
     Loader {
-        active: root.viewModel ? root.viewModel.feedbackPresented : false
+        active: root.viewModel ? root.viewModel.feedback.feedbackPresented : false
         sourceComponent: CompatibleSheet {
             id: feedbackSheet
             objectName: "feedbackSheet"
@@ -206,26 +202,27 @@ Item {
             backgroundColor: Theme.palette.surface1
             isPresented: true
             onIsPresentedChanged: if (!isPresented && root.viewModel)
-                                      root.viewModel.feedbackPresented = false
+                                      root.viewModel.feedback.feedbackPresented = false
             OrivexFeedback {
                 objectName: "feedbackForm"
                 width: parent ? parent.width : 0
                 onSubmitted: properties => root.viewModel.submitNegativeFeedback(properties.selectedTags,
                                                                                  properties.feedbackText)
-                onCloseRequested: root.viewModel.feedbackPresented = false
+                onCloseRequested: root.viewModel.feedback.feedbackPresented = false
             }
         }
     }
 
     // The row hands its toast to the chat screen and lowers its own flag.
     Connections {
-        target: root.viewModel
+        target: root.viewModel ? root.viewModel.presentation : null
         function onChatStatusChanged() { _private.chatStatusChanged() }
         function onToastChanged() {
-            if (!root.viewModel.toastPresented)
+            const presentation = root.viewModel.presentation
+            if (!presentation.toastPresented)
                 return
-            root.toastRequested(root.viewModel.toastMessage, root.viewModel.toastStyle)
-            root.viewModel.toastPresented = false
+            root.toastRequested(presentation.toastMessage, presentation.toastStyle)
+            presentation.toastPresented = false
         }
     }
 }

@@ -43,8 +43,9 @@ Item {
         property real progress: 0
         function act(action) {
             root.actionTriggered(action)
-            if (typeof root.actionHandler === "function")
-                root.actionHandler(action)
+            const handler = root.actionHandler
+            if (typeof handler === "function")
+                handler(action)
         }
     }
 
@@ -413,24 +414,25 @@ Item {
     }
 
     component DetailItem: Row {
+        id: detail
         property string symbol
         property string label
         property string value
         property string valueName
         spacing: 6
-        Icon { name: parent.symbol; size: 12; color: _private.statusColor; anchors.verticalCenter: parent.verticalCenter }
+        Icon { name: detail.symbol; size: 12; color: _private.statusColor; anchors.verticalCenter: parent.verticalCenter }
         Column {
             spacing: 2
             Text {
-                text: parent.parent.label
+                text: detail.label
                 textFormat: Text.PlainText
                 font.family: Theme.fontFamily
                 font.pixelSize: 11
                 color: _private.secondary
             }
             Text {
-                objectName: parent.parent.valueName
-                text: parent.parent.value
+                objectName: detail.valueName
+                text: detail.value
                 textFormat: Text.PlainText
                 font.family: Theme.fontFamily
                 font.pixelSize: 12

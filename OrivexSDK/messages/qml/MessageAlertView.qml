@@ -79,8 +79,9 @@ Rectangle {
 
     TapHandler {
         onTapped: {
-            if (typeof root.openWithKeyboardClosed === "function")
-                root.openWithKeyboardClosed(null)
+            const open = root.openWithKeyboardClosed
+            if (typeof open === "function")
+                open(null)
         }
     }
 }

@@ -8,18 +8,19 @@ import Orivex.Messages
 Column {
     id: root
 
-    required property QtObject viewModel
+    required property ConversationUIMessageViewModel viewModel
 
     spacing: Theme.spacing2
     objectName: "messageComponents"
 
     Repeater {
-        model: root.viewModel ? root.viewModel.components : null
+        model: root.viewModel ? root.viewModel.content.components : null
+        // The "component" role fills the view's required `component`.
         delegate: ComponentView {
-            required property var model
             width: root.width - root.leftPadding - root.rightPadding
-            component: model.component
             messageContext: root.viewModel
+            viewProvider: root.viewModel ? root.viewModel.viewProvider : null
+            formData: root.viewModel ? root.viewModel.formData : null
         }
     }
 }

@@ -66,8 +66,9 @@ Item {
         readonly property var stages: ["QX_PROCESSING_ANALYZING", "QX_PROCESSING_NEXT_STEPS",
                                        "QX_PROCESSING_WORKING", "QX_PROCESSING_FINISHING"]
         function launch() {
-            if (typeof root.launchChatView === "function")
-                root.launchChatView()
+            const launchChat = root.launchChatView
+            if (typeof launchChat === "function")
+                launchChat()
         }
         function run(action, argument) {
             if (typeof action === "function")

@@ -11,7 +11,7 @@ Item {
 
     property bool isHumanAgent: false
 
-    readonly property bool showsHostImage: root.isHumanAgent ? RowSupport.repAvatarSource.toString() !== ""
+    readonly property bool showsHostImage: root.isHumanAgent ? String(RowSupport.repAvatarSource) !== ""
                                                              : RowSupport.agentAvatarIsHost
 
     width: 32

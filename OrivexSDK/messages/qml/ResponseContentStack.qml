@@ -9,7 +9,7 @@ import Orivex.Components as Components
 Column {
     id: root
 
-    required property QtObject viewModel
+    required property ConversationUIMessageViewModel viewModel
     property string rowId: ""
 
     spacing: 0
@@ -17,7 +17,7 @@ Column {
 
     Rectangle {
         width: root.width
-        visible: root.viewModel && root.viewModel.reasoningExplanation !== ""
+        visible: root.viewModel !== null && root.viewModel.content.reasoningExplanation !== ""
         height: visible ? explanation.implicitHeight + 24 : 0
         radius: 12
         color: Theme.palette.surfaceContainer1
@@ -27,7 +27,7 @@ Column {
             x: 12
             y: 12
             width: parent.width - 24
-            text: root.viewModel ? root.viewModel.reasoningExplanation : ""
+            text: root.viewModel ? root.viewModel.content.reasoningExplanation : ""
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             color: Theme.palette.onSurface1
@@ -36,16 +36,16 @@ Column {
     }
     Item {
         width: 1
-        height: root.viewModel && root.viewModel.reasoningExplanation !== "" ? 8 : 0
+        height: root.viewModel !== null && root.viewModel.content.reasoningExplanation !== "" ? 8 : 0
     }
 
     Rectangle {
         width: root.width
-        visible: root.viewModel && root.viewModel.components.count > 0
+        visible: root.viewModel !== null && root.viewModel.content.components.count > 0
         height: visible ? components.implicitHeight : 0
         radius: 12
         clip: true
-        color: root.viewModel && root.viewModel.isThumbnailView ? "transparent" : Theme.palette.surfaceContainer1
+        color: root.viewModel !== null && root.viewModel.isThumbnailView ? "transparent" : Theme.palette.surfaceContainer1
         objectName: "card_" + root.rowId
         MessageComponents {
             id: components
@@ -61,7 +61,7 @@ Column {
     MarvaneToxicityCard {
         id: toxicity
         width: root.width
-        visible: root.viewModel && root.viewModel.showToxicity
+        visible: root.viewModel !== null && root.viewModel.content.showToxicity
     }
 
     Item {
@@ -71,7 +71,7 @@ Column {
     Rectangle {
         id: citations
         width: root.width
-        visible: root.viewModel && root.viewModel.showsCitations && root.viewModel.citationsViewModel !== null
+        visible: root.viewModel !== null && root.viewModel.content.showsCitations
         height: visible ? citationsView.implicitHeight : 0
         radius: 12
         clip: true
@@ -81,7 +81,7 @@ Column {
         Components.OrivexCitations {
             id: citationsView
             width: parent.width
-            viewModel: root.viewModel ? root.viewModel.citationsViewModel : null
+            viewModel: root.viewModel ? root.viewModel.content.citationsViewModel : null
         }
     }
 }

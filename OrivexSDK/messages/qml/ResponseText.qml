@@ -12,15 +12,16 @@ import Orivex.Messages
 TextEdit {
     id: root
 
-    required property QtObject viewModel
+    required property ConversationUIMessageViewModel viewModel
 
-    readonly property bool hasCitationLinks: root.viewModel && root.viewModel.displayHtml.indexOf("citation://") >= 0
+    readonly property bool hasCitationLinks: root.viewModel !== null && root.viewModel.content.hasCitationLinks
     // Links are coloured inside the rendered HTML (TextEdit has no link
     // colour of its own).
     readonly property color linkColor: Theme.dark ? "#FFFFFF" : "#0176D3"
 
     // displayHtml is read so that the text follows every change of the row.
-    text: root.viewModel ? (root.viewModel.displayHtml, root.viewModel.displayHtmlWithLinkColor(root.linkColor)) : ""
+    text: root.viewModel ? (root.viewModel.content.displayHtml,
+                            root.viewModel.content.displayHtmlWithLinkColor(root.linkColor)) : ""
     textFormat: TextEdit.RichText
     wrapMode: TextEdit.Wrap
     readOnly: true
@@ -33,7 +34,7 @@ TextEdit {
     selectedTextColor: Theme.palette.onSurface1
     font: Theme.bodyScale2Regular
     objectName: root.hasCitationLinks ? "inline_citations" : "orivex_message"
-    Accessible.name: Theme.localized("QX_BOT_NAME") + ", " + (root.viewModel ? root.viewModel.text : "")
+    Accessible.name: Theme.localized("QX_BOT_NAME") + ", " + (root.viewModel ? root.viewModel.content.text : "")
     Accessible.role: Accessible.StaticText
 
     onLinkActivated: link => root.viewModel.openLink(link)

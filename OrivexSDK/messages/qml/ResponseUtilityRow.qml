@@ -7,9 +7,9 @@ import Orivex.Messages
 Row {
     id: root
 
-    required property QtObject viewModel
+    required property ConversationUIMessageViewModel viewModel
 
-    visible: root.viewModel && root.viewModel.showsUtilityRow
+    visible: root.viewModel !== null && root.viewModel.presentation.showsUtilityRow
     spacing: 10
     objectName: "responseUtilityRow"
 
@@ -20,6 +20,8 @@ Row {
         readonly property color idleTint: Theme.contrastRatio("#A0A0A0", Theme.palette.surface1) >= 3
                                           ? "#A0A0A0" : "#767676"
         readonly property color systemGray: "#8E8E93"
+        readonly property int feedbackState: root.viewModel ? root.viewModel.feedback.feedbackState
+                                                            : MessageRow.None
     }
 
     // One icon button: the glyph at 16 points padded by 8, a gray rounded
@@ -67,29 +69,29 @@ Row {
     }
 
     UtilityButton {
-        visible: root.viewModel && root.viewModel.showsFeedbackButtons
+        visible: root.viewModel !== null && root.viewModel.feedback.showsFeedbackButtons
         icon: "utility/like"
-        tint: root.viewModel && root.viewModel.feedbackState === MessageRow.Positive ? "#2E844A" : _private.idleTint
-        backdrop: root.viewModel && root.viewModel.feedbackState === MessageRow.Positive ? "#EBF7E6" : "transparent"
+        tint: _private.feedbackState === MessageRow.Positive ? "#2E844A" : _private.idleTint
+        backdrop: _private.feedbackState === MessageRow.Positive ? "#EBF7E6" : "transparent"
         objectName: "response_like_button"
         Accessible.role: Accessible.Button
-        Accessible.name: Theme.localized(root.viewModel && root.viewModel.feedbackState === MessageRow.Positive
+        Accessible.name: Theme.localized(_private.feedbackState === MessageRow.Positive
                                          ? "QX_ACCESSIBILITY_RESPONSE_GOOD_SELECTED" : "QX_ACCESSIBILITY_RESPONSE_GOOD")
         onClicked: root.viewModel.tapFeedback(MessageRow.Positive)
     }
     UtilityButton {
-        visible: root.viewModel && root.viewModel.showsFeedbackButtons
+        visible: root.viewModel !== null && root.viewModel.feedback.showsFeedbackButtons
         icon: "utility/dislike"
-        tint: root.viewModel && root.viewModel.feedbackState === MessageRow.Negative ? "#EA001E" : _private.idleTint
-        backdrop: root.viewModel && root.viewModel.feedbackState === MessageRow.Negative ? "#FEF1EE" : "transparent"
+        tint: _private.feedbackState === MessageRow.Negative ? "#EA001E" : _private.idleTint
+        backdrop: _private.feedbackState === MessageRow.Negative ? "#FEF1EE" : "transparent"
         objectName: "response_dislike_button"
         Accessible.role: Accessible.Button
-        Accessible.name: Theme.localized(root.viewModel && root.viewModel.feedbackState === MessageRow.Negative
+        Accessible.name: Theme.localized(_private.feedbackState === MessageRow.Negative
                                          ? "QX_ACCESSIBILITY_RESPONSE_BAD_SELECTED" : "QX_ACCESSIBILITY_RESPONSE_BAD")
         onClicked: root.viewModel.tapFeedback(MessageRow.Negative)
     }
     UtilityButton {
-        visible: root.viewModel && root.viewModel.showsCopyButton
+        visible: root.viewModel !== null && root.viewModel.presentation.showsCopyButton
         icon: "utility/copy"
         objectName: "response_copy_button"
         Accessible.role: Accessible.Button

@@ -11,29 +11,14 @@ import Orivex.Messages
 Column {
     id: root
 
-    required property QtObject viewModel
+    required property ConversationUIMessageViewModel viewModel
 
-    enum PreviewKind { None, Audio, Pdf, Image, Video }
-
-    readonly property bool hasText: root.viewModel && root.viewModel.hasText && root.viewModel.text !== ""
-    // One kind per message: audio, then PDF, then a decodable image; any
-    // other bytes are taken for a video.
-    readonly property int previewKind: {
-        const vm = root.viewModel
-        if (!vm || !vm.hasAttachment)
-            return UserMessageBubble.None
-        if (vm.hasAudioAttachment)
-            return UserMessageBubble.Audio
-        if (vm.hasPDFAttachment)
-            return UserMessageBubble.Pdf
-        if (vm.attachmentImageSource !== "")
-            return UserMessageBubble.Image
-        return UserMessageBubble.Video
-    }
+    readonly property bool hasText: root.viewModel !== null && root.viewModel.content.showsText
+    // One kind per message (see MessageAttachmentViewModel::kind).
+    readonly property int previewKind: root.viewModel ? root.viewModel.attachment.kind : MessageRow.NoAttachment
     // The delivery line belongs to messages sent while a human agent was
     // connected; the AI agent's side of a chat shows none.
-    readonly property bool showsDeliveryLine: root.viewModel !== null && root.viewModel.wasCreatedDuringHumanAgentMode
-                                              && root.viewModel.utteranceDeliveryTimeStampStr !== ""
+    readonly property bool showsDeliveryLine: root.viewModel !== null && root.viewModel.presentation.showsDeliveryLine
     readonly property bool pdfViewerOpen: _private.showPDFFullScreen
     readonly property bool attachmentViewerOpen: _private.showAttachmentFullScreen
 
@@ -65,14 +50,14 @@ Column {
         id: preview
         anchors.right: parent.right
         anchors.rightMargin: _private.trailingInset
-        active: root.previewKind !== UserMessageBubble.None
+        active: root.previewKind !== MessageRow.NoAttachment
         visible: active
         sourceComponent: {
             switch (root.previewKind) {
-            case UserMessageBubble.Audio: return audioPreview
-            case UserMessageBubble.Pdf: return pdfPreview
-            case UserMessageBubble.Image: return imagePreview
-            case UserMessageBubble.Video: return videoPreview
+            case MessageRow.AudioAttachment: return audioPreview
+            case MessageRow.PdfAttachment: return pdfPreview
+            case MessageRow.ImageAttachment: return imagePreview
+            case MessageRow.VideoAttachment: return videoPreview
             default: return null
             }
         }
@@ -82,7 +67,7 @@ Column {
         id: audioPreview
         AudioAttachmentView {
             width: Math.min(implicitWidth, _private.maxWidth)
-            fileName: root.viewModel.audioName
+            fileName: root.viewModel.attachment.audioName
             audioData: RowSupport.attachmentBytes(root.viewModel)
             objectName: "orivex_audio_user_message"
             Accessible.name: Theme.localized("QX_ACCESSIBILITY_AUDIO_ATTACHMENT")
@@ -93,7 +78,7 @@ Column {
         id: pdfPreview
         PdfAttachmentCard {
             width: _private.maxWidth
-            name: root.viewModel.pdfName
+            name: root.viewModel.attachment.pdfName
             color: Theme.palette.accent5
             border.color: Theme.palette.accent5
             nameColor: Theme.palette.onSurface1
@@ -127,7 +112,7 @@ Column {
             Accessible.name: Theme.localized("QX_ACCESSIBILITY_VIDEO")
             Accessible.role: Accessible.Button
             videoData: RowSupport.attachmentBytes(root.viewModel)
-            fileName: root.viewModel.pdfName
+            fileName: root.viewModel.attachment.pdfName
             thumbnailSize: Qt.size(265, 180)
             TapHandler { onTapped: _private.openAttachment() }
         }
@@ -145,8 +130,8 @@ Column {
             anchors.rightMargin: _private.trailingInset
             width: Math.min(label.implicitWidth, _private.maxWidth - 2 * _private.padding) + 2 * _private.padding
             height: label.height + 2 * _private.padding
-            objectName: root.viewModel && root.viewModel.hasPDFAttachment ? "orivex_pdf_user_message_text"
-                        : (root.previewKind === UserMessageBubble.Audio || root.previewKind === UserMessageBubble.Image)
+            objectName: root.viewModel && root.viewModel.attachment.hasPDFAttachment ? "orivex_pdf_user_message_text"
+                        : (root.previewKind === MessageRow.AudioAttachment || root.previewKind === MessageRow.ImageAttachment)
                           ? "orivex_image_user_message" : "orivex_end_user_message"
             Accessible.name: label.text
             readonly property color fill: Theme.palette.accentContainer1
@@ -163,7 +148,7 @@ Column {
                 x: _private.padding
                 y: _private.padding
                 width: Math.min(implicitWidth, _private.maxWidth - 2 * _private.padding)
-                text: root.viewModel ? root.viewModel.text : ""
+                text: root.viewModel ? root.viewModel.content.text : ""
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 // Unset on purpose: lines align by the text's own direction
@@ -185,7 +170,7 @@ Column {
         Text {
             id: time
             anchors.verticalCenter: parent.verticalCenter
-            text: root.viewModel ? root.viewModel.utteranceDeliveryTimeStampStr : ""
+            text: root.viewModel ? root.viewModel.presentation.utteranceDeliveryTimeStampStr : ""
             textFormat: Text.PlainText
             color: Theme.palette.onSurface2
             font.family: Theme.bodyScale2Regular.family
@@ -201,7 +186,7 @@ Column {
             id: status
             anchors.verticalCenter: parent.verticalCenter
             visible: text !== ""
-            text: root.viewModel ? root.viewModel.utteranceDeliveryStatus : ""
+            text: root.viewModel ? root.viewModel.presentation.utteranceDeliveryStatus : ""
             textFormat: Text.PlainText
             color: Theme.palette.onSurface2
             font.family: Theme.bodyScale2Regular.family
@@ -223,14 +208,14 @@ Column {
             closePolicy: Popup.CloseOnEscape
             onClosed: _private.showPDFFullScreen = false
             contentItem: OrivexPDFViewerScreen {
-                pdfName: root.viewModel ? root.viewModel.pdfName : ""
+                pdfName: root.viewModel ? root.viewModel.attachment.pdfName : ""
                 pdfData: RowSupport.attachmentBytes(root.viewModel)
                 onDismissRequested: _private.showPDFFullScreen = false
             }
         }
     }
     Loader {
-        active: _private.showAttachmentFullScreen && root.previewKind === UserMessageBubble.Image
+        active: _private.showAttachmentFullScreen && root.previewKind === MessageRow.ImageAttachment
         sourceComponent: OrivexPopup {
             objectName: "imageViewerCover"
             parent: Overlay.overlay
@@ -242,13 +227,13 @@ Column {
             closePolicy: Popup.CloseOnEscape
             onClosed: _private.showAttachmentFullScreen = false
             contentItem: OrivexImageViewerScreen {
-                image: root.viewModel ? root.viewModel.attachmentImageSource : ""
+                image: root.viewModel ? root.viewModel.attachment.attachmentImageSource : ""
                 onDismissRequested: _private.showAttachmentFullScreen = false
             }
         }
     }
     Loader {
-        active: _private.showAttachmentFullScreen && root.previewKind === UserMessageBubble.Video
+        active: _private.showAttachmentFullScreen && root.previewKind === MessageRow.VideoAttachment
         sourceComponent: OrivexPopup {
             objectName: "videoViewerCover"
             parent: Overlay.overlay
@@ -261,7 +246,7 @@ Column {
             onClosed: _private.showAttachmentFullScreen = false
             contentItem: OrivexVideoViewerScreen {
                 videoData: RowSupport.attachmentBytes(root.viewModel)
-                fileName: root.viewModel ? root.viewModel.pdfName : ""
+                fileName: root.viewModel ? root.viewModel.attachment.pdfName : ""
             }
         }
     }

@@ -60,7 +60,8 @@ Item {
                 color: parent.color
             }
         }
-        contentItem: Item {
+        Item {
+            anchors.fill: parent
             Item {
                 id: holder
                 objectName: "compatibleSheetContent"

@@ -66,7 +66,8 @@ Item {
                 color: parent.color
             }
         }
-        contentItem: Item {
+        Item {
+            anchors.fill: parent
             clip: true
             Item {
                 id: holder

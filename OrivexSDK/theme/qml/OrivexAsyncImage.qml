@@ -17,15 +17,15 @@ Item {
         color: Theme.palette.surfaceContainer2
         radius: Theme.radiusBorder1
     }
-    readonly property int phase: loader.phase
-    readonly property bool loaded: loader.phase === IconLoader.Success
+    readonly property int phase: iconLoader.phase
+    readonly property bool loaded: iconLoader.phase === IconLoader.Success
 
     objectName: "orivexAsyncImage"
     implicitWidth: Theme.sizing10
     implicitHeight: Theme.sizing10
 
     IconLoader {
-        id: loader
+        id: iconLoader
         url: root.url
         source: root.imageSource
     }
@@ -34,7 +34,7 @@ Item {
         objectName: "asyncImageView"
         anchors.fill: parent
         visible: root.loaded
-        image: loader.image
+        loader: iconLoader
         crop: root.crop
         radius: root.radius
         corners: root.corners

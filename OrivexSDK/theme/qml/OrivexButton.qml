@@ -2,8 +2,8 @@ import QtQuick
 import Orivex.Theme
 
 // The pill-shaped action button under a chat message. `viewModel` is the
-// message's button model (properties disabled, isButtonTapped,
-// dragInProgress). A tap runs `action`; when it returns a promise (an object
+// message's button model (an OrivexActionButtonState: disabled,
+// isButtonTapped, dragInProgress). A tap runs `action`; when it returns a promise (an object
 // with then()) or an object with a `finished` signal, the button waits for
 // it, and only then marks the model tapped (the caption switches to
 // `selectedTitle`). A tap while an action is still running is ignored. A
@@ -16,9 +16,11 @@ Item {
 
     required property string title
     property string selectedTitle: ""
-    required property QtObject viewModel
+    required property OrivexActionButtonState viewModel
     property int buttonStyle: OrivexButton.ButtonWithSurface1Background
-    // function () -> nothing | promise | object with `done` and a `finished` signal
+    // function () -> nothing | promise | object with `done` and a `finished`
+    // signal. A JavaScript function from the user of the button (QML has no
+    // property type for functions), run through Reflect.apply.
     property var action: null
 
     readonly property bool running: _private.running
@@ -65,7 +67,7 @@ Item {
             running = true
             let result
             try {
-                result = root.action()
+                result = Reflect.apply(root.action, null, [])
             } catch (e) {
                 Theme.logWarning("Action button: " + e)
                 complete()

@@ -64,7 +64,11 @@ Item {
         Column {
             id: column
             width: flickable.width
-            onHeightChanged: Qt.callLater(() => { _private.contentHeight = column.height })
+            onHeightChanged: heightLater.schedule()
+            DeferredCall {
+                id: heightLater
+                onTriggered: _private.contentHeight = column.height
+            }
             Rectangle {
                 objectName: "headerOffset"
                 width: parent.width

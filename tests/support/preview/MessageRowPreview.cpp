@@ -202,8 +202,8 @@ void MessageRowPreview::rebuild() {
         // The banner is the conversation's switch, not part of the content:
         // an unchanged message keeps its cached row.
         if (!m_chatStatusTitle.isEmpty())
-            m_row.viewModel->setChatStatusComponentTitle(m_chatStatusTitle);
-        m_row.viewModel->setShouldShowChatStatus(m_showChatStatus);
+            m_row.viewModel->presentation()->setChatStatusComponentTitle(m_chatStatusTitle);
+        m_row.viewModel->presentation()->setShouldShowChatStatus(m_showChatStatus);
     }
     Q_EMIT rowChanged();
 }

@@ -11,6 +11,8 @@ Rectangle {
                     + 2 * Theme.spacing4
     color: Theme.palette.surface2
 
+    function info(fields) { return OrivexFormsFactory.actionInfo(fields, function () {}) }
+
     ChatMessageFormData { id: formData }
 
     component Record: Rectangle {
@@ -76,9 +78,9 @@ Rectangle {
         width: 380
         title: "Acme Corporation"
         actionInfos: ({
-            0: [ { "title": "Edit", "isExternalLink": false }, { "title": "New Contact", "isExternalLink": false },
-                 { "title": "Log a Call", "isExternalLink": false } ],
-            1: [ { "title": "Open in browser", "isExternalLink": true } ]
+            0: [ page.info({ "title": "Edit", "isExternalLink": false }), page.info({ "title": "New Contact", "isExternalLink": false }),
+                 page.info({ "title": "Log a Call", "isExternalLink": false }) ],
+            1: [ page.info({ "title": "Open in browser", "isExternalLink": true }) ]
         })
     }
 }

@@ -25,6 +25,6 @@ Rectangle {
         rowId: answer.rowId
     }
     // Opened once the page is in its window, as a tap would.
-    Timer { interval: 50; running: true; onTriggered: answer.viewModel.feedbackPresented = true }
+    Timer { interval: 50; running: true; onTriggered: answer.viewModel.feedback.feedbackPresented = true }
     Timer { interval: 600; running: true; onTriggered: page.ready = true }
 }

@@ -44,6 +44,6 @@ Rectangle {
         answer.viewModel.formData.contentForSheet = fullList
     }
     // Opened once the page is in its window, as a tap would.
-    Timer { interval: 50; running: true; onTriggered: answer.viewModel.sheetPresented = true }
+    Timer { interval: 50; running: true; onTriggered: answer.viewModel.presentation.sheetPresented = true }
     Timer { interval: 600; running: true; onTriggered: page.ready = true }
 }

@@ -7,11 +7,7 @@ Rectangle {
     implicitHeight: column.implicitHeight + 2 * Theme.spacing4
     color: Theme.palette.surface2
 
-    component Model: QtObject {
-        property bool disabled: false
-        property bool isButtonTapped: false
-        property bool dragInProgress: false
-    }
+    component Model: OrivexActionButtonState {}
 
     Column {
         id: column
