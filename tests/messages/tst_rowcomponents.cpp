@@ -247,7 +247,7 @@ void TestRowComponents::streamedRowShowsTheWholeConversion() {
     auto rows = transformer.transformApplyingFormUpdate({stream.message(offset)}, {}, std::nullopt);
     QCOMPARE(rows.size(), 1);
     ConversationUIMessageViewModel* viewModel = &*rows.at(0).viewModel;
-    MessageComponentsModel* model = viewModel->components();
+    MessageComponentsModel* model = viewModel->content()->components();
     QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     QCOMPARE(model->components(), wholeConversion(stream.message(offset)));
 
