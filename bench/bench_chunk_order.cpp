@@ -1,10 +1,12 @@
 // Text chunks of one answer through ChunkStore::append and merged(), in
-// ascending, descending and shuffled offset order. The previous merge is held
+// ascending, descending and shuffled offset order, and (Swapped) with every
+// pair of neighbours arriving the wrong way round. The previous merge is held
 // while the next chunk arrives, as the conversation holds its last message, so
 // every chunk copies the joined text once, in any order; the Released runs
 // drop each merge at once and show the store's own cost.
 // Arguments: chunk count (2,000 / 4,000 / 8,000), 16 characters each. The
-// typed runs split a JSON list of records into typed-value chunks.
+// typed runs split a JSON list of records, or a value of one long Markdown
+// string member (TypedString), into typed-value chunks.
 
 #include "engine/ChunkStore.h"
 
@@ -18,17 +20,30 @@ using namespace OrivexService;
 
 namespace {
 
-enum class Order { Ascending, Descending, Shuffled };
+enum class Order { Ascending, Descending, Shuffled, Swapped };
+enum class Shape { Text, Records, Markdown };
 
-QList<OrivexResponse> chunksIn(Order order, int count, bool typed = false) {
+QList<OrivexResponse> chunksIn(Order order, int count, Shape shape = Shape::Text) {
     QList<OrivexResponse> chunks;
-    QString json = QStringLiteral("[");
-    while (json.size() < count * 16)
-        json += QStringLiteral(R"({"id":"%1","n":%1},)").arg(json.size());
-    json.chop(1);
-    json += u']';
+    QString json;
+    if (shape == Shape::Markdown) {
+        json = QStringLiteral(R"({"type":"markdown","value":")");
+        for (int i = 0; json.size() < count * 16; ++i)
+            json += QStringLiteral(R"(## Part %1
+
+Steady "numbers" in Zürich; see [r](https://e.invalid/%1).
+)")
+                        .arg(i);
+        json += QStringLiteral(R"("})");
+    } else {
+        json = QStringLiteral("[");
+        while (json.size() < count * 16)
+            json += QStringLiteral(R"({"id":"%1","n":%1},)").arg(json.size());
+        json.chop(1);
+        json += u']';
+    }
     for (int i = 0; i < count; ++i) {
-        if (typed) {
+        if (shape != Shape::Text) {
             FlarionChunkMessage chunk;
             chunk.id = QStringLiteral("msg");
             chunk.flarionType = QStringLiteral("ns__List");
@@ -47,11 +62,14 @@ QList<OrivexResponse> chunksIn(Order order, int count, bool typed = false) {
         std::reverse(chunks.begin(), chunks.end());
     else if (order == Order::Shuffled)
         std::shuffle(chunks.begin(), chunks.end(), QRandomGenerator(28));
+    else if (order == Order::Swapped)
+        for (qsizetype i = 1; i < chunks.size(); i += 2)
+            chunks.swapItemsAt(i - 1, i);
     return chunks;
 }
 
-void run(benchmark::State& state, Order order, bool typed = false, bool hold = true) {
-    const QList<OrivexResponse> chunks = chunksIn(order, int(state.range(0)), typed);
+void run(benchmark::State& state, Order order, Shape shape = Shape::Text, bool hold = true) {
+    const QList<OrivexResponse> chunks = chunksIn(order, int(state.range(0)), shape);
     InformMessage inform;
     inform.id = QStringLiteral("msg");
     const OrivexResponse base{QStringLiteral("origin"), 0, QStringLiteral("trace"),
@@ -81,20 +99,35 @@ void BM_TextChunksShuffled(benchmark::State& state) {
 }
 
 void BM_TextChunksDescendingReleased(benchmark::State& state) {
-    run(state, Order::Descending, false, false);
+    run(state, Order::Descending, Shape::Text, false);
 }
 void BM_TextChunksAscendingReleased(benchmark::State& state) {
-    run(state, Order::Ascending, false, false);
+    run(state, Order::Ascending, Shape::Text, false);
 }
 
 void BM_TypedChunksAscending(benchmark::State& state) {
-    run(state, Order::Ascending, true);
+    run(state, Order::Ascending, Shape::Records);
 }
 void BM_TypedChunksDescending(benchmark::State& state) {
-    run(state, Order::Descending, true);
+    run(state, Order::Descending, Shape::Records);
 }
 void BM_TypedChunksShuffled(benchmark::State& state) {
-    run(state, Order::Shuffled, true);
+    run(state, Order::Shuffled, Shape::Records);
+}
+void BM_TypedChunksSwapped(benchmark::State& state) {
+    run(state, Order::Swapped, Shape::Records);
+}
+void BM_TypedStringChunksAscending(benchmark::State& state) {
+    run(state, Order::Ascending, Shape::Markdown);
+}
+void BM_TypedStringChunksDescending(benchmark::State& state) {
+    run(state, Order::Descending, Shape::Markdown);
+}
+void BM_TypedStringChunksShuffled(benchmark::State& state) {
+    run(state, Order::Shuffled, Shape::Markdown);
+}
+void BM_TypedStringChunksSwapped(benchmark::State& state) {
+    run(state, Order::Swapped, Shape::Markdown);
 }
 
 } // namespace
@@ -108,6 +141,11 @@ BENCHMARK(BM_TextChunksDescendingReleased)->Arg(2000)->Arg(4000)->Arg(8000)->Uni
 BENCHMARK(BM_TypedChunksAscending)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TypedChunksDescending)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TypedChunksShuffled)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TypedChunksSwapped)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TypedStringChunksAscending)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TypedStringChunksDescending)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TypedStringChunksShuffled)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TypedStringChunksSwapped)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

@@ -18,8 +18,9 @@
 //  - ChunkAtShape/<shape>/<position>: the same per-chunk time 1 MB and 8 MB
 //    (or 64 KB and 1 MB) into streams of other shapes: one long Markdown
 //    string member, one long number, one object of many small members (keys
-//    out of order, and in order), one string of \u escapes. Flat means the
-//    two positions cost the same.
+//    out of order, and in order), one string of \u escapes, one long Markdown
+//    string that is the whole value. Flat means the two positions cost the
+//    same.
 //  - StatelessShape/<shape>/<size>: parsePartialJSON of the whole text of a
 //    shape at two sizes, beside QJsonDocument/<shape>/<size>.
 #include "engine/IncrementalJSON.h"
@@ -153,6 +154,11 @@ QString shapeText(int shape, qsizetype size) {
         for (int i = 0; text.size() < size; ++i)
             text += uR"("k%1":%2,)"_s.arg(i, 8, 10, QChar(u'0')).arg(i % 97);
         return text + uR"("z":1})"_s;
+    case 5: { // one long Markdown string, the whole value
+        const QString member = document(3, size);
+        const qsizetype start = member.indexOf(u"\"value\":"_s) + 8;
+        return member.mid(start, member.size() - start - 1);
+    }
     default: // a string of \u escapes
         text = u"[\""_s;
         while (text.size() < size)
@@ -161,7 +167,8 @@ QString shapeText(int shape, qsizetype size) {
     }
 }
 
-const char* const kShapes[] = {"string", "number", "members", "escapes", "ordered members"};
+const char* const kShapes[] = {"string",  "number",          "members",
+                               "escapes", "ordered members", "top-level string"};
 
 void ChunkAtShape(benchmark::State& state) {
     const int shape = int(state.range(0));
@@ -347,6 +354,8 @@ BENCHMARK(ChunkAtShape)
     ->Args({3, 8 * kMB})
     ->Args({4, kMB})
     ->Args({4, 8 * kMB})
+    ->Args({5, kMB})
+    ->Args({5, 8 * kMB})
     ->Iterations(256)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(StatelessShape)

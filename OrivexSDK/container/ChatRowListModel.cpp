@@ -1,6 +1,7 @@
 #include "container/ChatRowListModel.h"
 
 #include <QQmlEngine>
+#include <QStringList>
 #include <QVariantMap>
 
 using namespace Qt::StringLiterals;
@@ -50,6 +51,23 @@ bool sameMessage(const std::optional<OrivexMessage>& a, const std::optional<Oriv
 }
 
 } // namespace
+
+QString shownAnswerText(const OrivexMessage& message) {
+    const QString text = message.message.value_or(QString());
+    if (!text.isEmpty())
+        return text;
+    QStringList parts;
+    for (const OrivexComponent& component : message.components) {
+        const QVariant value = component.properties.value(u"value"_s);
+        if (value.typeId() == QMetaType::QString && !value.toString().isEmpty())
+            parts.append(value.toString());
+    }
+    return parts.join(u"\n\n"_s);
+}
+
+QString ChatRow::shownText() const {
+    return message ? shownAnswerText(*message) : QString();
+}
 
 bool ChatRow::isResponse() const {
     if (kind == OrivexContainer::RowKind::Participant)
@@ -128,6 +146,8 @@ QVariant ChatRowListModel::data(const QModelIndex& index, int role) const {
         return QVariant::fromValue(row.viewModel.data());
     case RowKindRole:
         return row.rowKind;
+    case ShownTextRole:
+        return row.shownText();
     default:
         return {};
     }
@@ -152,7 +172,8 @@ QHash<int, QByteArray> ChatRowListModel::roleNames() const {
             {TimestampRole, "timestamp"},
             {FormReadOnlyRole, "formReadOnly"},
             {ViewModelRole, "viewModel"},
-            {RowKindRole, "rowKind"}};
+            {RowKindRole, "rowKind"},
+            {ShownTextRole, "shownText"}};
 }
 
 int ChatRowListModel::indexOfId(const QString& id) const {

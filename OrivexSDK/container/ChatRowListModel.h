@@ -14,6 +14,10 @@
 
 namespace Orivex {
 
+// The text an answer shows: its own text, else the text values of its
+// components, a blank line apart.
+QString shownAnswerText(const OrivexMessage& message);
+
 // One row of the chat list: a conversation message or a row the container
 // makes itself (stand-by, participant, conversation ended).
 struct ChatRow {
@@ -41,6 +45,8 @@ struct ChatRow {
 
     bool isResponse() const;
     QString text() const;
+    // shownAnswerText() of the message; empty without one.
+    QString shownText() const;
     bool sameContent(const ChatRow& other) const;
 };
 
@@ -73,6 +79,7 @@ public:
         FormReadOnlyRole,
         ViewModelRole,
         RowKindRole,
+        ShownTextRole,
     };
     Q_ENUM(Role)
 

@@ -80,4 +80,34 @@ void ContainerToastHandler::show(OrivexContainer::ToastStyle style, const QStrin
     setToastPresented(true);
 }
 
+OrivexContainer::ToastStyle ContainerToastHandler::fromThemeStyle(int themeStyle) {
+    switch (ToastStyle::Style(themeStyle)) {
+    case ToastStyle::Style::Error:
+        return OrivexContainer::ToastStyle::ToastError;
+    case ToastStyle::Style::Success:
+        return OrivexContainer::ToastStyle::ToastSuccess;
+    case ToastStyle::Style::Info:
+    case ToastStyle::Style::InfoWithNoIcon:
+    case ToastStyle::Style::Warning:
+        break;
+    }
+    return OrivexContainer::ToastStyle::ToastInfo;
+}
+
+void ContainerToastHandler::showInThemeStyle(int themeStyle, const QString& message) {
+    show(fromThemeStyle(themeStyle), message);
+}
+
+int ContainerToastHandler::themeStyle() const {
+    switch (m_style) {
+    case OrivexContainer::ToastStyle::ToastError:
+        return int(ToastStyle::Style::Error);
+    case OrivexContainer::ToastStyle::ToastSuccess:
+        return int(ToastStyle::Style::Success);
+    case OrivexContainer::ToastStyle::ToastInfo:
+        break;
+    }
+    return int(ToastStyle::Style::Info);
+}
+
 } // namespace Orivex

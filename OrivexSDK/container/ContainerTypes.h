@@ -1,6 +1,7 @@
 #pragma once
 
 #include "agentservice/OrivexService.h"
+#include "theme/ToastStyle.h"
 
 #include <QObject>
 #include <QString>
@@ -102,6 +103,9 @@ class ContainerToastHandler : public QObject {
     Q_PROPERTY(Orivex::OrivexContainer::ToastStyle toastStyle READ toastStyle WRITE setToastStyle NOTIFY
                    toastStyleChanged)
     Q_PROPERTY(QString toastMessage READ toastMessage WRITE setToastMessage NOTIFY toastMessageChanged)
+    // The style as the theme's toast draws it (an Orivex.Theme ToastStyle):
+    // error and success as they are, anything else as info.
+    Q_PROPERTY(int themeStyle READ themeStyle NOTIFY toastStyleChanged)
 
 public:
     explicit ContainerToastHandler(QObject* parent = nullptr)
@@ -115,6 +119,11 @@ public:
     void setToastMessage(const QString& message);
 
     Q_INVOKABLE void show(Orivex::OrivexContainer::ToastStyle style, const QString& message);
+    // A toast asked for in a theme ToastStyle (rows, the input bar): error
+    // and success keep their look, every other style shows as info.
+    Q_INVOKABLE void showInThemeStyle(int themeStyle, const QString& message);
+    int themeStyle() const;
+    static OrivexContainer::ToastStyle fromThemeStyle(int themeStyle);
 
 Q_SIGNALS:
     void toastPresentedChanged();

@@ -1,19 +1,21 @@
 #include "container/ConversationUIContainerViewModel.h"
 
-#include "container/OrivexConversationOptionsViewModel.h"
 #include "container/OrivexOnboardingViewModel.h"
 #include "core/OriVexLocalization.h"
 #include "core/OrivexDebugSettingsModel.h"
 #include "engine/ConversationManager.h"
+#include "forms/OrivexFormsFactory.h"
+#include "foundation/KestrinError.h"
+#include "messages/ConversationUIMessageViewModel.h"
+#include "messages/ReadbackAppender.h"
 #include "theme/OrivexThemeProtocols.h"
-#include "voice/SpeechRecognizer.h"
 
 #include <QClipboard>
-#include <QDesktopServices>
+#include <QDateTime>
 #include <QGuiApplication>
 #include <QQmlEngine>
-
-#include <QDateTime>
+#include <QSet>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 using namespace OrivexService;
@@ -28,49 +30,65 @@ QString describe(std::exception_ptr error) {
     return info.errorDescription();
 }
 
-// The view model as the transcriber's delegate. The transcriber holds this
-// weakly; once the view model is gone its writes go nowhere.
-class TranscriberDelegate final : public OrivexSpeechTranscriberDelegate {
-public:
-    explicit TranscriberDelegate(ConversationUIContainerViewModel* viewModel)
-        : m_viewModel(viewModel) {}
-    bool isTranscribing() const override { return m_viewModel && m_viewModel->isTranscribing(); }
-    void setIsTranscribing(bool isTranscribing) override {
-        if (m_viewModel)
-            m_viewModel->setIsTranscribing(isTranscribing);
-    }
-    QString transcript() const override { return m_viewModel ? m_viewModel->transcript() : QString(); }
-    void setTranscript(const QString& transcript) override {
-        if (m_viewModel)
-            m_viewModel->setTranscript(transcript);
-    }
-
-private:
-    QPointer<ConversationUIContainerViewModel> m_viewModel;
-};
-
-// The numeric code and text of any error, as the platform reports them.
-std::pair<int, QString> codeAndDescription(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const Kestrin::Error& e) {
-        return {e.code(), e.localizedDescription()};
-    } catch (const std::exception& e) {
-        return {0, QString::fromUtf8(e.what())};
-    } catch (...) {
-        return {0, QStringLiteral("unknown error")};
-    }
-}
-
-} // namespace
-
 // Runs `task` to its end without the caller waiting; its errors are dropped.
-static QCoro::Task<> sendIgnoringErrors(QCoro::Task<> task) {
+QCoro::Task<> sendIgnoringErrors(QCoro::Task<> task) {
     try {
         co_await std::move(task);
     } catch (...) {
     }
 }
+
+double nowMillisecondsRounded() {
+    return std::round(double(QDateTime::currentMSecsSinceEpoch()));
+}
+
+// Closes the session of a conversation nobody shows, once its start has
+// settled (a close that ran ahead of the start would leave the session
+// open), unless `keep` says another conversation still uses it then.
+void closeWhenSettled(OrivexConversation* conversation, std::function<bool()> keep) {
+    auto settled = [conversation, keep] {
+        switch (conversation->conversationState()) {
+        case OrivexConversationState::initializing:
+        case OrivexConversationState::refreshing:
+            return false;
+        case OrivexConversationState::active:
+        case OrivexConversationState::sending:
+        case OrivexConversationState::receiving:
+            if (!keep || !keep())
+                conversation->closeConversationLater();
+            return true;
+        case OrivexConversationState::error:
+        case OrivexConversationState::ended:
+            return true;
+        }
+        return true;
+    };
+    if (settled())
+        return;
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(conversation, &AgentConversation::conversationStateChanged, conversation,
+                                   [settled, connection] {
+                                       if (settled())
+                                           QObject::disconnect(*connection);
+                                   });
+}
+
+// The text an answer shows: its own text, else the text values of its
+// components.
+QString answerText(const OrivexMessage& message) {
+    const QString text = message.message.value_or(QString());
+    if (!text.isEmpty())
+        return text;
+    QStringList parts;
+    for (const OrivexComponent& component : message.components) {
+        const QString value = component.properties.value(u"value"_s).toString();
+        if (!value.isEmpty())
+            parts.append(value);
+    }
+    return parts.join(u"\n\n"_s);
+}
+
+} // namespace
 
 // ---------------------------------------------------------------- creation
 
@@ -79,7 +97,6 @@ ConversationUIContainerViewModel::ConversationUIContainerViewModel(Creation& cre
     , m_showTopBar(creation.showTopBar)
     , m_delegate(std::move(creation.delegate))
     , m_flagProvider(creation.flags)
-    , m_shouldBlockMicrophone(creation.flags.shouldBlockMicrophone)
     , m_user(creation.user)
     , m_navigation(std::move(creation.navigation))
     , m_instrumentationHandler(std::move(creation.instrumentationHandler))
@@ -90,32 +107,71 @@ ConversationUIContainerViewModel::ConversationUIContainerViewModel(Creation& cre
     , m_themeManager(std::move(creation.themeManager))
     , m_viewProvider(std::move(creation.viewProvider))
     , m_onAgentSwitch(std::move(creation.onAgentSwitch))
-    , m_speechRecognizer(std::move(creation.speechRecognizer))
     , m_eventSettings(creation.eventSettings)
     , m_timings(creation.timings)
     , m_viewEngine(creation.viewEngine) {
     m_currentSession = creation.conversation;
     m_sessions.insert(m_currentSession->conversationId(), m_currentSession);
+
+    m_response = new OrivexResponseStateViewModel(m_timings, this);
+    connect(m_response, &OrivexResponseStateViewModel::responseStateAssigned, this,
+            &ConversationUIContainerViewModel::responseStateAssigned);
+    m_response->setLatestResponseTextSource(
+        [weakSelf = QPointer(this)] { return weakSelf ? weakSelf->latestResponseText() : QString(); });
+    connect(this, &ConversationUIContainerViewModel::displayMessagesChanged, m_response,
+            &OrivexResponseStateViewModel::latestResponseTextChanged);
+
+    m_agentSelection = new OrivexAgentSelectionViewModel(m_flagProvider.multiAgent, this);
+    QPointer<ConversationUIContainerViewModel> weakSelf(this);
+    m_agentSelection->setConversationAgentIdSource([weakSelf]() -> std::optional<QString> {
+        if (!weakSelf || !weakSelf->m_currentSession)
+            return std::nullopt;
+        return weakSelf->m_currentSession->agentId();
+    });
+    m_agentSelection->setAlternateTitleSource(
+        [weakSelf] { return weakSelf ? weakSelf->alternateTitle() : QString(); });
+    connect(this, &ConversationUIContainerViewModel::currentSessionChanged, m_agentSelection,
+            &OrivexAgentSelectionViewModel::notifyAlternateTitleChanged);
+    connect(m_agentSelection, &OrivexAgentSelectionViewModel::switchRequested, this,
+            &ConversationUIContainerViewModel::switchAgentTo);
+    connect(m_response, &OrivexResponseStateViewModel::responseStateChanged, m_agentSelection,
+            [this] { m_agentSelection->setAnswerLoading(m_response->isLoading()); });
+
+    m_activeForm = new OrivexActiveFormPresenter(this);
+    m_activeForm->setSubmittedPreChatFormSource(
+        [weakSelf] { return weakSelf ? weakSelf->submittedPreChatForm() : nullptr; });
+    connect(this, &ConversationUIContainerViewModel::displayMessagesChanged, m_activeForm,
+            &OrivexActiveFormPresenter::submittedPreChatFormChanged);
+    connect(m_activeForm, &OrivexActiveFormPresenter::activeFormChanged, this,
+            &ConversationUIContainerViewModel::activeFormChanged);
+
+    m_dictation = new OrivexDictationViewModel({std::move(creation.speechRecognizer),
+                                                m_flagProvider.shouldBlockMicrophone,
+                                                m_flagProvider.enableVoice, m_logger},
+                                               m_response, this);
+
+    m_status =
+        new OrivexConversationStatusViewModel({m_eventSettings, m_timings.queueStatus, m_logger}, this);
+    m_status->setHumanAgentModeSource([weakSelf] { return weakSelf && weakSelf->isHumanAgentMode(); });
+    connect(this, &ConversationUIContainerViewModel::currentSessionChanged, m_status,
+            &OrivexConversationStatusViewModel::clearConversationEvents);
+
+    m_recommendations = new OrivexRecommendationsViewModel(m_flagProvider, this);
+
     m_optionsViewModel = new OrivexConversationOptionsViewModel(this);
     m_readbackContainer =
         new OrivexReadbackContainerViewModel(std::move(creation.readbackVoiceProvider), this);
     m_multiModalViewModel =
-        new OrivexMultiModalViewModel(m_flagProvider, currentParticipantRole(), m_logger, this);
-    m_multiModalViewModel->observeParticipantRole(this);
+        new OrivexMultiModalViewModel(m_flagProvider, m_status->currentParticipantRole(), m_logger, this);
+    m_multiModalViewModel->observeParticipantRole(m_status);
     m_interactionController = new OrivexInteractionController(this);
     m_interactionController->setInstrumentationHandler(m_instrumentationHandler);
-    QPointer<ConversationUIContainerViewModel> weakSelf(this);
     m_interactionController->setTypingEventSender([weakSelf] {
         if (!weakSelf || !weakSelf->m_currentSession || !weakSelf->m_currentSession->conversationManager())
             return;
         if (auto service = weakSelf->m_currentSession->conversationManager()->orivexService())
             sendIgnoringErrors(service->sendTypingEvent());
     });
-    m_transcriberDelegate = std::make_shared<TranscriberDelegate>(this);
-    if (m_speechRecognizer)
-        m_speechRecognizer->setDelegate(m_transcriberDelegate);
-    connect(this, &ConversationUIContainerViewModel::currentSessionChanged, this,
-            &ConversationUIContainerViewModel::clearConversationEvents);
 }
 
 ConversationUIContainerViewModel* ConversationUIContainerViewModel::create(Creation creation,
@@ -148,9 +204,6 @@ ConversationUIContainerViewModel* ConversationUIContainerViewModel::create(Creat
 }
 
 ConversationUIContainerViewModel::~ConversationUIContainerViewModel() {
-    for (QTimer* timer : std::as_const(m_typingIndicatorTimers))
-        timer->stop();
-    m_typingIndicatorTimers.clear();
     QObject::disconnect(m_agentInfosConnection);
     cancelSubscriptions();
     if (m_currentSession) {
@@ -165,16 +218,10 @@ void ConversationUIContainerViewModel::log(Kestrin::LogLevel level, const QStrin
     Kestrin::log(m_logger, level, text, "orivex.container");
 }
 
-QTimer* ConversationUIContainerViewModel::startOneShot(int interval, std::function<void()> work) {
-    auto* timer = new QTimer(this);
-    timer->setSingleShot(true);
-    timer->setInterval(std::max(0, interval));
-    connect(timer, &QTimer::timeout, this, [timer, work = std::move(work)] {
-        timer->deleteLater();
-        work();
-    });
-    timer->start();
-    return timer;
+void ConversationUIContainerViewModel::setTimings(ContainerTimings timings) {
+    m_timings = timings;
+    m_response->setTimings(timings);
+    m_status->setQueueStatusDuration(timings.queueStatus);
 }
 
 // ---------------------------------------------------------------- published values
@@ -205,75 +252,34 @@ void ConversationUIContainerViewModel::containerOpenDidChange() {
     if (!m_containerOpen) {
         setRecommendedUtterances({});
         // A chat that is no longer shown does not keep the microphone.
-        if (m_isTranscribing && m_speechRecognizer)
-            m_speechRecognizer->stopTranscribing();
+        if (m_dictation->isTranscribing())
+            m_dictation->stopTranscription();
     }
-    if (m_responseState.kind == OrivexResponseState::Kind::UnreadMessage)
+    if (responseState().kind == OrivexResponseState::Kind::UnreadMessage)
         setResponseState(OrivexResponseState::neutral());
 }
 
-void ConversationUIContainerViewModel::setResponseState(OrivexResponseState state) {
-    const bool changed = !(m_responseState == state) || m_responseState.hasText != state.hasText;
-    m_responseState = std::move(state);
-    if (changed)
-        Q_EMIT responseStateChanged();
-    responseStateDidChange();
+void ConversationUIContainerViewModel::responseStateAssigned() {
+    // An answer arriving ends a pending request to scroll to the bottom.
+    if (responseState().kind == OrivexResponseState::Kind::NewMessage)
+        setScrollToBottom(false);
 }
 
-void ConversationUIContainerViewModel::responseStateDidChange() {
-    using Kind = OrivexResponseState::Kind;
-    // An answer arriving ends a pending request to scroll to the bottom.
-    if (m_responseState.kind == Kind::NewMessage)
-        setScrollToBottom(false);
-    QPointer<ConversationUIContainerViewModel> weak(this);
-    switch (m_responseState.kind) {
-    case Kind::NewMessage: {
-        if (m_responseState.streaming)
-            return;
-        const QString text = m_responseState.text;
-        m_newMessageTimer = startOneShot(m_timings.newMessageFade, [weak, text] {
-            if (weak)
-                weak->setResponseState(OrivexResponseState::newMessageFade(text));
-        });
-        return;
-    }
-    case Kind::NewMessageFade:
-        if (m_newMessageTimer) {
-            m_newMessageTimer->stop();
-            m_newMessageTimer->deleteLater();
-        }
-        m_unreadMessageTimer = startOneShot(m_timings.unreadMessage, [weak] {
-            if (weak && weak->m_responseState.kind == Kind::NewMessageFade)
-                weak->setResponseState(OrivexResponseState::unreadMessage());
-        });
-        return;
-    case Kind::Loading:
-    case Kind::Neutral:
-    case Kind::UnreadMessage:
-        for (QTimer* timer : {m_newMessageTimer.data(), m_unreadMessageTimer.data()}) {
-            if (timer) {
-                timer->stop();
-                timer->deleteLater();
-            }
-        }
-        m_newMessageTimer.clear();
-        m_unreadMessageTimer.clear();
-        return;
-    }
+void ConversationUIContainerViewModel::activeFormChanged() {
+    // The chat shows again once the form that covered it goes: the answer
+    // indicator settles as on any appearance.
+    const bool covering = m_activeForm->activeFormOpen();
+    if (m_formCovering && !covering && m_containerOpen)
+        settleAnswerIndicator();
+    m_formCovering = covering;
 }
 
 void ConversationUIContainerViewModel::setRecommendedUtterances(QStringList list) {
     if (m_recommendedUtterances == list)
         return;
     m_recommendedUtterances = std::move(list);
+    m_recommendations->setUtterances(m_recommendedUtterances);
     Q_EMIT recommendedUtterancesChanged();
-}
-
-void ConversationUIContainerViewModel::setUtterancesLoading(bool loading) {
-    if (m_utterancesLoading == loading)
-        return;
-    m_utterancesLoading = loading;
-    Q_EMIT utterancesLoadingChanged();
 }
 
 void ConversationUIContainerViewModel::setHideInteractionContent(bool value) {
@@ -303,43 +309,6 @@ void ConversationUIContainerViewModel::setScrollTo(const QString& id) {
     Q_EMIT scrollToChanged();
 }
 
-void ConversationUIContainerViewModel::setWasTranscribingOnSubmit(bool value) {
-    if (m_wasTranscribingOnSubmit == value)
-        return;
-    m_wasTranscribingOnSubmit = value;
-    Q_EMIT wasTranscribingOnSubmitChanged();
-}
-
-void ConversationUIContainerViewModel::setInputTextEmpty(bool empty) {
-    if (m_inputTextEmpty == empty)
-        return;
-    m_inputTextEmpty = empty;
-    Q_EMIT inputTextEmptyChanged();
-}
-
-void ConversationUIContainerViewModel::setIsTranscribing(bool value) {
-    if (m_isTranscribing == value)
-        return;
-    m_isTranscribing = value;
-    Q_EMIT isTranscribingChanged();
-}
-
-void ConversationUIContainerViewModel::setTranscript(const QString& transcript) {
-    if (m_transcript != transcript) {
-        m_transcript = transcript;
-        Q_EMIT transcriptChanged();
-    }
-    if (!m_transcript.isEmpty() && m_responseState.isLoading())
-        setTranscript(QString());
-}
-
-void ConversationUIContainerViewModel::setAlertPresenting(bool value) {
-    if (m_isAlertPresenting == value)
-        return;
-    m_isAlertPresenting = value;
-    Q_EMIT isAlertPresentingChanged();
-}
-
 void ConversationUIContainerViewModel::setFocused(bool value) {
     if (m_isFocused == value)
         return;
@@ -355,66 +324,226 @@ void ConversationUIContainerViewModel::setShowConversationEndedMessage(bool valu
     updateDisplayMessages();
 }
 
-void ConversationUIContainerViewModel::setCurrentParticipant(std::optional<ParticipantRole> role,
-                                                             std::optional<QString> name) {
-    if (m_currentParticipantRole != role) {
-        m_currentParticipantRole = role;
-        Q_EMIT currentParticipantRoleChanged();
-    }
-    if (m_currentParticipantName != name) {
-        m_currentParticipantName = std::move(name);
-        Q_EMIT currentParticipantNameChanged();
+// ---------------------------------------------------------------- agents
+
+void ConversationUIContainerViewModel::setAgents(QList<AgentInfo> agents) {
+    m_agentSelection->setAgents(std::move(agents));
+    // A list that arrives after activation found nothing to select then:
+    // the agent activation would have chosen is selected now.
+    if (m_defaultAgentActivated && !m_agentSelection->selectedAgent() &&
+        !m_agentSelection->pendingAgentId()) {
+        if (const std::optional<AgentInfo> agent = m_agentSelection->defaultAgent())
+            updateSelectedAgent(agent->agentType, agent->agentId);
     }
 }
 
-void ConversationUIContainerViewModel::setQueueStatusMessage(std::optional<QString> message) {
-    if (m_queueStatusMessage == message)
+void ConversationUIContainerViewModel::syncSessionAgentName(const OrivexConversationPtr& session) {
+    if (m_agentSelection->agents().isEmpty() || !session)
         return;
-    m_queueStatusMessage = std::move(message);
-    Q_EMIT queueStatusMessageChanged();
+    const QString name = session->agentName();
+    if (name.isEmpty())
+        return;
+    const std::optional<QString> id = session->agentId();
+    if (!id)
+        return;
+    m_agentSelection->syncAgentName(*id, name);
 }
 
-bool ConversationUIContainerViewModel::queueStatusTimerActive() const {
-    return m_queueStatusTimer && m_queueStatusTimer->isActive();
+void ConversationUIContainerViewModel::activateDefaultAgent() {
+    m_defaultAgentActivated = true;
+    const std::optional<AgentInfo> agent = m_agentSelection->defaultAgent();
+    updateSelectedAgent(agent ? agent->agentType : std::nullopt,
+                        agent ? std::optional<QString>(agent->agentId) : std::nullopt);
+    subscribeToSession();
+    subscribeToServiceEvents();
 }
 
-QStringList ConversationUIContainerViewModel::typingParticipants() const {
-    QStringList names;
-    for (auto it = m_activeTypingIndicators.cbegin(); it != m_activeTypingIndicators.cend(); ++it)
-        names.append(it->participantName.value_or(it.key()));
-    names.sort();
-    return names;
+void ConversationUIContainerViewModel::updateSelectedAgent(std::optional<QString> agentType,
+                                                           std::optional<QString> agentId) {
+    m_agentSelection->setSelectedAgent(m_agentSelection->agentWithId(agentId));
+    m_currentSession->setSelectedAgentInfo(m_agentSelection->selectedAgent());
+    setCurrentAgent(agentId, agentType);
 }
 
-bool ConversationUIContainerViewModel::hasTypingTimer(const QString& participantId) const {
-    return m_typingIndicatorTimers.contains(participantId);
-}
-
-int ConversationUIContainerViewModel::typingTimerInterval(const QString& participantId) const {
-    QTimer* timer = m_typingIndicatorTimers.value(participantId);
-    return timer ? timer->interval() : -1;
-}
-
-QStringList ConversationUIContainerViewModel::temporarySystemMessageTexts() const {
-    QStringList texts;
-    for (const QString& id : m_temporarySystemMessages) {
-        auto it = m_storedSystemMessages.constFind(id);
-        if (it != m_storedSystemMessages.cend())
-            texts.append(it->message);
+void ConversationUIContainerViewModel::switchAgentTo(const QString& agentId) {
+    if (agentId.isEmpty())
+        return;
+    const QString shown = m_currentSession->agentId().value_or(m_agentSelection->selectedAgentId());
+    if (const std::optional<QString>& pending = m_agentSelection->pendingAgentId()) {
+        if (agentId == *pending)
+            return;
+        // Back to the chat still on screen: the newest choice wins.
+        if (agentId == shown) {
+            cancelPendingSwitch();
+            return;
+        }
+    } else if (agentId == shown) {
+        return;
     }
-    return texts;
+    setRecommendedUtterances({});
+    switchAgent(agentId, shown);
 }
 
-QVariantList ConversationUIContainerViewModel::agentList() const {
-    QVariantList list;
-    for (const AgentInfo& agent : m_agents) {
-        list.append(QVariantMap{{u"agentId"_s, agent.agentId},
-                                {u"label"_s, agent.label},
-                                {u"description"_s, agent.description.value_or(QString())},
-                                {u"hasDescription"_s, agent.description.has_value()},
-                                {u"isDefault"_s, agent.isDefault.value_or(false)}});
+void ConversationUIContainerViewModel::switchAgent(const QString& to, const QString& from) {
+    const double start = nowMillisecondsRounded();
+    m_conversations.insert(from, m_sessionMessages);
+    activateSession(to, start);
+}
+
+void ConversationUIContainerViewModel::cancelPendingSwitch() {
+    if (!m_agentSelection->pendingAgentId())
+        return;
+    // The running creation sees a newer generation and drops its result.
+    ++m_switchGeneration;
+    m_agentSelection->setPendingAgentId(std::nullopt);
+    m_agentSelection->refreshCurrentAgent();
+}
+
+void ConversationUIContainerViewModel::activateSession(const QString& agentId, double startTime) {
+    const quint64 generation = ++m_switchGeneration;
+    m_agentSelection->setPendingAgentId(std::nullopt);
+
+    auto saved = m_conversations.constFind(agentId);
+    if (saved != m_conversations.cend()) {
+        OrivexConversationPtr found;
+        for (const OrivexConversationPtr& session : std::as_const(m_sessions)) {
+            if (session->agentId() == agentId) {
+                found = session;
+                break;
+            }
+        }
+        if (found) {
+            cancelSubscriptions();
+            if (m_currentSession != found) {
+                m_currentSession = found;
+                Q_EMIT currentSessionChanged();
+            }
+        }
+        // Selected before the rows are rebuilt: they carry its label.
+        const std::optional<AgentInfo> agent = m_agentSelection->agentWithId(agentId);
+        m_agentSelection->setSelectedAgent(agent);
+        m_currentSession->setSelectedAgentInfo(m_agentSelection->selectedAgent());
+        setCurrentAgent(agentId, agent ? agent->agentType : std::nullopt);
+        m_sessionMessages = *saved;
+        m_lastRowId.clear();
+        m_standBy.reset();
+        updateDisplayMessages();
+        if (found) {
+            subscribeToSession();
+            subscribeToServiceEvents();
+        }
+        EventInfo info;
+        info.name = u"AgentSwitch"_s;
+        info.startTime = startTime;
+        info.endTime = std::max(startTime, nowMillisecondsRounded());
+        dispatchInstrumentationEvent(m_instrumentationHandler,
+                                     OrivexInstrumentationEvent::switchAgents(info));
+        return;
     }
-    return list;
+
+    // A new conversation is made for the agent. Until it is there the chat
+    // keeps showing (and following) the current conversation with its own
+    // selection, so a failure or a newer choice leaves a working chat; only
+    // the current agent (the selector and the title) names the choice.
+    m_agentSelection->setPendingAgentId(agentId);
+    m_agentSelection->refreshCurrentAgent();
+    createAgentConversation(QPointer<ConversationUIContainerViewModel>(this), agentId, generation, startTime);
+}
+
+QCoro::Task<> ConversationUIContainerViewModel::createAgentConversation(
+    QPointer<ConversationUIContainerViewModel> self, QString agentId, quint64 generation, double startTime) {
+    const AgentSwitch onAgentSwitch = self->m_onAgentSwitch;
+    OrivexConversationPtr created;
+    std::exception_ptr error;
+    try {
+        if (!onAgentSwitch)
+            throw std::runtime_error("no agent switch operation");
+        created = co_await onAgentSwitch(agentId);
+        if (!created)
+            throw std::runtime_error("the agent switch returned no conversation");
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self) {
+        // Nobody shows it any more.
+        if (created)
+            closeWhenSettled(created.get(), {});
+        co_return;
+    }
+    auto report = [&](std::exception_ptr failure) {
+        EventInfo info;
+        info.name = u"AgentSwitch"_s;
+        info.startTime = startTime;
+        info.endTime = std::max(startTime, nowMillisecondsRounded());
+        info.error = std::move(failure);
+        dispatchInstrumentationEvent(self->m_instrumentationHandler,
+                                     OrivexInstrumentationEvent::switchAgents(info));
+    };
+    // A newer choice owns the chat now: this switch did not take effect, and
+    // the conversation it made is let go.
+    if (generation != self->m_switchGeneration) {
+        if (!error)
+            error = std::make_exception_ptr(Kestrin::GenericError(u"The switch to agent "_s + agentId +
+                                                                      u" was cancelled by a newer choice"_s,
+                                                                  0, u"Orivex.AgentSwitch"_s));
+        if (created)
+            self->releaseDroppedConversation(created);
+        report(error);
+        co_return;
+    }
+    OrivexAgentSelectionViewModel* selection = self->m_agentSelection;
+    selection->setPendingAgentId(std::nullopt);
+    if (error) {
+        EventInfo described;
+        described.error = error;
+        const QString text = described.errorDescription();
+        self->log(Kestrin::LogLevel::error, u"Agent switch to "_s + agentId + u" failed: "_s + text);
+        // The chat shown before still has its subscriptions and its
+        // selection; only the current agent goes back to it.
+        selection->refreshCurrentAgent();
+        report(error);
+        selection->reportSwitchFailure(agentId, text);
+        co_return;
+    }
+    self->cancelSubscriptions();
+    // The rows of the conversation left are not this one's: the comparison
+    // that locks the latest form starts clean.
+    self->m_sessionMessages.clear();
+    self->m_lastRowId.clear();
+    self->m_standBy.reset();
+    self->m_sessions.insert(created->conversationId(), created);
+    self->m_currentSession = created;
+    Q_EMIT self->currentSessionChanged();
+    selection->setSelectedAgent(selection->agentWithId(agentId));
+    created->setSelectedAgentInfo(selection->selectedAgent());
+    setCurrentAgent(agentId,
+                    selection->selectedAgent() ? selection->selectedAgent()->agentType : std::nullopt);
+    if (self->m_delegate)
+        self->m_delegate->userDidSwitchAgents(created);
+    self->subscribeToSession();
+    self->subscribeToServiceEvents();
+    report(nullptr);
+}
+
+void ConversationUIContainerViewModel::releaseDroppedConversation(const OrivexConversationPtr& dropped) {
+    QPointer<ConversationUIContainerViewModel> self(this);
+    OrivexConversation* conversation = dropped.get();
+    // One manager serves every conversation of an agent: a conversation of
+    // the same agent on screen or on its way keeps the session.
+    closeWhenSettled(conversation, [self, conversation] {
+        if (!self)
+            return false;
+        const std::optional<QString> agent = conversation->agentId();
+        const std::optional<QString>& pending = self->m_agentSelection->pendingAgentId();
+        if (pending && agent == pending)
+            return true;
+        const auto manager = conversation->conversationManager();
+        for (const OrivexConversationPtr& session : std::as_const(self->m_sessions)) {
+            if (session.get() != conversation && manager && session->conversationManager() == manager)
+                return true;
+        }
+        return false;
+    });
 }
 
 // ---------------------------------------------------------------- session binding
@@ -434,9 +563,10 @@ void ConversationUIContainerViewModel::subscribeToSession() {
     m_cancellableSubscriptions.append(connect(session, &OrivexConversation::messagesChanged, this, [this] {
         handleSessionMessages(m_currentSession->messages());
     }));
-    m_cancellableSubscriptions.append(connect(session, &OrivexConversation::isHumanAgentModeChanged, this,
-                                              &ConversationUIContainerViewModel::humanAgentModeChanged));
-    Q_EMIT humanAgentModeChanged();
+    m_cancellableSubscriptions.append(
+        connect(session, &OrivexConversation::isHumanAgentModeChanged, m_status,
+                &OrivexConversationStatusViewModel::notifyHumanAgentModeChanged));
+    m_status->notifyHumanAgentModeChanged();
     // A published value reaches a new subscriber at once.
     handleConversationState(session->conversationState());
     handleSessionMessages(session->messages());
@@ -453,8 +583,8 @@ void ConversationUIContainerViewModel::handleConversationState(OrivexConversatio
         settleEmptyChat();
         // A conversation made by a switch gets its manager only when its
         // session starts; the selected agent is handed on once it has one.
-        if (m_selectedAgent && !m_currentSession->selectedAgentInfo())
-            m_currentSession->setSelectedAgentInfo(m_selectedAgent);
+        if (m_agentSelection->selectedAgent() && !m_currentSession->selectedAgentInfo())
+            m_currentSession->setSelectedAgentInfo(m_agentSelection->selectedAgent());
         bindRecommendedUtteranceCallbacks();
         setContainerState(m_containerState == ContainerState::Ready ? ContainerState::Ready
                                                                     : ContainerState::Starting);
@@ -490,7 +620,7 @@ void ConversationUIContainerViewModel::updateSession(OrivexConversationPtr sessi
     m_sessionMessages.clear();
     m_lastRowId.clear();
     m_standBy.reset();
-    setCurrentParticipant(std::nullopt, std::nullopt);
+    m_status->setCurrentParticipant(std::nullopt, std::nullopt);
     setShowConversationEndedMessage(false);
     m_sessions.insert(session->conversationId(), session);
     if (m_currentSession != session) {
@@ -566,12 +696,22 @@ OrivexMessage ConversationUIContainerViewModel::makeLoadingPlaceholderMessage() 
     return message;
 }
 
+void ConversationUIContainerViewModel::settleAnswerIndicator() {
+    m_response->settle();
+}
+
+void ConversationUIContainerViewModel::chatAppeared() {
+    settleAnswerIndicator();
+    if (m_currentSession && shouldShowWelcomeUtterances())
+        requestWelcomeUtterances();
+}
+
 // ---------------------------------------------------------------- display list
 
 std::optional<QString> ConversationUIContainerViewModel::rowAgentLabel() const {
-    if (m_selectedAgent)
-        return m_selectedAgent->label;
-    if (auto agent = defaultAgent())
+    if (const auto& selected = m_agentSelection->selectedAgent())
+        return selected->label;
+    if (auto agent = m_agentSelection->defaultAgent())
         return agent->label;
     return std::nullopt;
 }
@@ -588,7 +728,7 @@ void ConversationUIContainerViewModel::handleSessionMessages(const QList<OrivexM
     if (messages.isEmpty()) {
         if (awaitsFirstMessage())
             m_sessionMessages = {standByMessage()};
-        else if (m_responseState.isLoading())
+        else if (responseState().isLoading())
             // No answer is on its way in an empty running chat: the input
             // must accept the first message.
             setResponseState(OrivexResponseState::neutral());
@@ -623,7 +763,8 @@ void ConversationUIContainerViewModel::updateDisplayMessages() {
         QList<ConversationUIMessage> trailing;
         if (m_standBy) {
             if (!m_standByRow || m_standByRow->id != m_standBy->responseId)
-                m_standByRow = rows->transformer()->rowFor(*m_standBy, nullptr, m_currentParticipantName);
+                m_standByRow =
+                    rows->transformer()->rowFor(*m_standBy, nullptr, m_status->currentParticipantName());
             trailing.append(*m_standByRow);
         } else {
             m_standByRow.reset();
@@ -647,7 +788,7 @@ ConversationUIMessageViewModel* ConversationUIContainerViewModel::rowViewModel(c
     return m_messageRows ? m_messageRows->viewModelForId(id) : nullptr;
 }
 
-QObject* ConversationUIContainerViewModel::submittedPreChatForm() const {
+ChatMessageFormData* ConversationUIContainerViewModel::submittedPreChatForm() const {
     if (!m_messageRows || m_messageRows->rows().isEmpty())
         return nullptr;
     ConversationUIMessageViewModel* first = m_messageRows->rows().constFirst().viewModel.get();
@@ -655,6 +796,29 @@ QObject* ConversationUIContainerViewModel::submittedPreChatForm() const {
     if (!form || !first->isPreChatForm() || !form->isPreChatFormSubmitted() || !form->contentForSheet())
         return nullptr;
     return form;
+}
+
+QString ConversationUIContainerViewModel::latestResponseText() const {
+    if (!m_messageRows)
+        return {};
+    const auto& rows = m_messageRows->rows();
+    for (auto it = rows.crbegin(); it != rows.crend(); ++it) {
+        const ConversationUIMessageViewModel* vm = it->viewModel.get();
+        const auto& message = vm ? vm->message() : std::nullopt;
+        if (!message || message->isUserMessage || message->isWelcomeMessage)
+            continue;
+        return answerText(*message);
+    }
+    return {};
+}
+
+int ConversationUIContainerViewModel::lastConversationRow() const {
+    if (!m_messageRows)
+        return -1;
+    // Follows the flag, not the rows: the flag changes before the ended row
+    // is placed or taken away.
+    const int count = m_messageRows->count();
+    return count - 1 - (m_showConversationEndedMessage && count > 0 ? 1 : 0);
 }
 
 ChatRow ConversationUIContainerViewModel::chatRowOf(const ConversationUIMessage& row) const {
@@ -732,8 +896,9 @@ void ConversationUIContainerViewModel::pruneMessageCache(const QList<OrivexMessa
     QSet<QString> keep;
     for (const OrivexMessage& message : keeping)
         keep.insert(message.responseId);
+    const std::optional<AgentInfo>& selected = m_agentSelection->selectedAgent();
     for (auto it = m_conversations.cbegin(); it != m_conversations.cend(); ++it) {
-        if (m_selectedAgent && it.key() == m_selectedAgent->agentId)
+        if (selected && it.key() == selected->agentId)
             continue;
         for (const OrivexMessage& message : it.value())
             keep.insert(message.responseId);
@@ -756,8 +921,8 @@ bool ConversationUIContainerViewModel::shouldShowWelcomeUtterances() {
     const auto variables = m_currentSession->contextVariables();
     if (!variables)
         return false;
-    if (!m_selectedAgent) {
-        const auto agent = defaultAgent();
+    if (!m_agentSelection->selectedAgent()) {
+        const auto agent = m_agentSelection->defaultAgent();
         updateSelectedAgent(agent ? agent->agentType : std::nullopt,
                             agent ? std::optional<QString>(agent->agentId) : std::nullopt);
     }
@@ -773,8 +938,8 @@ bool ConversationUIContainerViewModel::shouldShowWelcomeUtterances() {
         return false;
     const auto& flags = m_flagProvider.internalFlags();
     const bool enabled = flags.value(u"useWelcomeUtterances"_s, false);
-    return enabled && m_selectedAgent && m_selectedAgent->stopWelcomePrompts.has_value() &&
-           !*m_selectedAgent->stopWelcomePrompts;
+    const std::optional<AgentInfo>& selected = m_agentSelection->selectedAgent();
+    return enabled && selected && selected->stopWelcomePrompts.has_value() && !*selected->stopWelcomePrompts;
 }
 
 void ConversationUIContainerViewModel::requestWelcomeUtterances() {
@@ -850,7 +1015,7 @@ void ConversationUIContainerViewModel::bindRecommendedUtteranceCallbacks() {
             weak.data(),
             [weak, loading] {
                 if (weak)
-                    weak->setUtterancesLoading(loading);
+                    weak->m_recommendations->setUtterancesLoading(loading);
             },
             Qt::QueuedConnection);
     });
@@ -909,76 +1074,185 @@ ConversationUIMessage ConversationUIContainerViewModel::makeConversationEndedMes
     return row;
 }
 
-// ---------------------------------------------------------------- user actions
+// ---------------------------------------------------------------- service events
 
-void ConversationUIContainerViewModel::startTranscription(std::function<void(std::exception_ptr)> onError) {
-    if (m_shouldBlockMicrophone || m_isTranscribing || !m_speechRecognizer) {
-        if (onError)
-            onError(std::make_exception_ptr(
-                OrivexDeviceHardwareAuthorizationError::deniedMicrophoneOrSpeechRecognition()));
-        return;
+void ConversationUIContainerViewModel::subscribeToServiceEvents() {
+    OrivexConversation* session = m_currentSession.get();
+    if (m_eventSettings.forwardParticipantEvents || m_eventSettings.forwardEscalationEvents ||
+        m_eventSettings.showSystemMessagesInline) {
+        m_cancellableSubscriptions.append(
+            connect(session, &AgentConversation::systemEventReceived, this,
+                    [this](const OrivexEvent& event) { handleServiceEvent(event); }));
     }
-    QPointer<ConversationUIContainerViewModel> self(this);
-    m_speechRecognizer->startTranscribing([self, onError = std::move(onError)](std::exception_ptr error) {
-        if (!self)
-            return;
-        if (!error) {
-            if (onError)
-                onError(nullptr);
-            return;
-        }
-        const auto [code, description] = codeAndDescription(error);
-        std::exception_ptr reported = error;
-        bool alert = true;
-        if (code == 201) {
-            self->setAuthError(OrivexDeviceHardwareAuthorizationError::other(code, description));
-        } else {
-            try {
-                std::rethrow_exception(error);
-            } catch (const OrivexDeviceHardwareAuthorizationError& authError) {
-                self->setAuthError(authError);
-            } catch (const SpeechRecognizerError&) {
-                // No working microphone or recogniser: the tap would do
-                // nothing visible, so the alert explains it.
-                const auto wrapped = OrivexDeviceHardwareAuthorizationError::other(code, description);
-                self->setAuthError(wrapped);
-                reported = std::make_exception_ptr(wrapped);
-            } catch (...) {
-                const auto wrapped = OrivexDeviceHardwareAuthorizationError::other(code, description);
-                self->setAuthError(wrapped);
-                reported = std::make_exception_ptr(wrapped);
-                alert = false;
-            }
-        }
-        self->log(alert ? Kestrin::LogLevel::error : Kestrin::LogLevel::warning,
-                  u"Dictation did not start: "_s + description);
-        if (alert)
-            self->setAlertPresenting(true);
-        if (onError)
-            onError(reported);
-    });
+    if (m_eventSettings.renderTypingIndicators) {
+        m_cancellableSubscriptions.append(
+            connect(session, &AgentConversation::statusEventReceived, this, [this](const OrivexEvent& event) {
+                if (const auto* typing = event.message.asTypingIndicator())
+                    m_status->handleTypingIndicator(*typing);
+            }));
+    }
+    m_cancellableSubscriptions.append(
+        connect(session, &OrivexConversation::deliveryStatusEventReceived, this,
+                [this](const MessageDeliveryStatusEvent& event) { handleDeliveryStatus(event); }));
 }
 
+void ConversationUIContainerViewModel::handleServiceEvent(const OrivexEvent& event) {
+    const AbstractResponseMessage& message = event.message;
+    if (const auto* typing = message.asTypingIndicator()) {
+        m_status->handleTypingIndicator(*typing);
+    } else if (const auto* joined = message.asParticipantJoined()) {
+        handleParticipantChange(*joined, true);
+        if (joined->participantRole == ParticipantRole::agent && m_status->queueStatusMessage())
+            m_status->setQueueStatusMessage(std::nullopt);
+    } else if (const auto* left = message.asParticipantLeft()) {
+        handleParticipantChange(*left, false);
+    } else if (const auto* status = message.asSystemStatus()) {
+        m_status->handleSystemStatus(*status);
+    } else if (const auto* escalation = message.asAgentEscalation()) {
+        m_status->setEscalationStatus(*escalation);
+    } else if (const auto* queue = message.asQueuePosition()) {
+        m_status->handleQueuePosition(queue->position);
+    } else if (const auto* routing = message.asRoutingResult()) {
+        if (routing->isEWTAvailable)
+            m_status->handleEstimatedWaitTime(routing->estimatedWaitTimeInSeconds);
+    }
+}
+
+void ConversationUIContainerViewModel::handleParticipantChange(const ParticipantMessage& message,
+                                                               bool joined) {
+    if (m_messageRows)
+        m_messageRows->insertStatusRow(makeParticipantStatusMessage(message, joined));
+    updateDisplayMessages();
+    m_status->handleParticipantChange(message, joined);
+}
+
+void ConversationUIContainerViewModel::handleDeliveryStatus(const MessageDeliveryStatusEvent& event) {
+    if (!rowViewModel(event.messageId)) {
+        log(Kestrin::LogLevel::warning,
+            u"No message found for delivery status update, ID: "_s + event.messageId);
+        return;
+    }
+    // The message row draws the delivered or read line under the message.
+    forwardDeliveryStatus(event.messageId, event.deliveryStatus, event.timestamp);
+}
+
+void ConversationUIContainerViewModel::forwardDeliveryStatus(
+    const QString& rowId, OrivexService::MessageDeliveryStatus::DeliveryStatus status, qint64 timestamp) {
+    ConversationUIMessageViewModel* row = rowViewModel(rowId);
+    if (!row)
+        return;
+    using From = OrivexService::MessageDeliveryStatus::DeliveryStatus;
+    using To = ConversationUIMessageViewModel::DeliveryStatus;
+    To mapped = To::sending;
+    switch (status) {
+    case From::sending:
+        mapped = To::sending;
+        break;
+    case From::sent:
+        mapped = To::sent;
+        break;
+    case From::delivered:
+        mapped = To::delivered;
+        break;
+    case From::read:
+        mapped = To::read;
+        break;
+    case From::failed:
+        mapped = To::failed;
+        break;
+    }
+    row->updateDeliveryStatus(mapped, timestamp);
+}
+
+// ---------------------------------------------------------------- chat rows
+
+MessageRowEnvironment ConversationUIContainerViewModel::rowEnvironment() const {
+    MessageRowEnvironment environment;
+    environment.session = m_currentSession;
+    environment.user = m_user;
+    environment.imageProvider = m_imageProvider;
+    environment.dataProvider = m_dataProvider;
+    environment.flagProvider = m_flagProvider;
+    environment.navigation = m_navigation;
+    environment.instrumentationHandler = m_instrumentationHandler;
+    environment.logger = m_logger;
+    environment.copier = m_copier;
+    environment.viewProvider = m_viewProvider;
+    environment.readbackTextAppenderFactory =
+        std::make_shared<OrivexReadbackAppenderFactory>(m_readbackContainer);
+    return environment;
+}
+
+void ConversationUIContainerViewModel::rebuildMessageRows() {
+    if (m_messageRowsSession == m_currentSession.get() && m_messageRows)
+        return;
+    if (m_messageRows && m_messageRowsSession)
+        m_parkedMessageRows.insert(m_messageRowsSession, m_messageRows);
+    m_messageRows = nullptr;
+    m_messageRowsSession = m_currentSession.get();
+    QPointer<MessageListModel> parked = m_parkedMessageRows.take(m_currentSession.get());
+    // Rows of conversations the chat no longer keeps go.
+    QSet<const OrivexConversation*> kept;
+    for (const OrivexConversationPtr& session : std::as_const(m_sessions))
+        kept.insert(session.get());
+    for (auto it = m_parkedMessageRows.begin(); it != m_parkedMessageRows.end();) {
+        if (it.value() && kept.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        delete it.value().data();
+        it = m_parkedMessageRows.erase(it);
+    }
+    // The rows around the conversation's own belong to the model shown.
+    m_standByRow.reset();
+    m_endedRow.reset();
+    if (parked) {
+        m_messageRows = parked;
+        Q_EMIT messageRowsChanged();
+        return;
+    }
+    if (!m_savedFormData)
+        m_savedFormData = std::make_shared<SavedFormDataStore>();
+    auto* rows = new MessageListModel(m_currentSession, rowEnvironment(), m_savedFormData, this);
+    rows->transformer()->setFormSheetPresenter(m_activeForm->formSheetPresenter());
+    // A form that was sent or changed its submission state can change which
+    // rows show (a sent pre-chat form leaves the list for the options).
+    rows->transformer()->onDisplayRefreshNeeded = [self = QPointer(this)] {
+        if (self)
+            self->updateDisplayMessages();
+    };
+    // A form link's sheet shows the form view, built by the chat view's
+    // engine when the row is bound.
+    rows->transformer()->setFormViewFactory(
+        [self = QPointer(this)](const OrivexComponent& formLink,
+                                ChatMessageFormData* formData) -> QQmlComponent* {
+            QQmlEngine* engine = self ? self->viewEngine() : nullptr;
+            if (!engine) {
+                if (self)
+                    self->log(Kestrin::LogLevel::warning,
+                              u"No view engine: the form of this message has no sheet"_s);
+                return nullptr;
+            }
+            return OrivexFormsFactory::formSheetContent(*engine, formLink.properties, formData);
+        });
+    m_messageRows = rows;
+    Q_EMIT messageRowsChanged();
+}
+
+QQmlEngine* ConversationUIContainerViewModel::viewEngine() const {
+    if (m_viewEngine)
+        return m_viewEngine;
+    return qobject_cast<QQmlEngine*>(qjsEngine(this));
+}
+
+// ---------------------------------------------------------------- user actions
+
 void ConversationUIContainerViewModel::startTranscriptionForView(const QJSValue& done) {
-    startTranscription([done](std::exception_ptr error) {
-        if (!done.isCallable())
-            return;
-        QJSValue callback = done;
-        if (!error) {
-            callback.call({QJSValue(QJSValue::NullValue), QJSValue(false)});
-            return;
-        }
-        // Every failure reaches here as a device authorisation error (the
-        // local refusal, a refused permission or a wrapped failure).
-        bool isAuthError = false;
-        try {
-            std::rethrow_exception(error);
-        } catch (const OrivexDeviceHardwareAuthorizationError&) {
-            isAuthError = true;
-        } catch (...) {
-        }
-        callback.call({QJSValue(codeAndDescription(error).second), QJSValue(isAuthError)});
-    });
+    m_dictation->startTranscriptionForView(done);
+}
+
+void ConversationUIContainerViewModel::stopTranscription() {
+    m_dictation->stopTranscription();
 }
 
 void ConversationUIContainerViewModel::userInitiatedVoice() {
@@ -986,60 +1260,18 @@ void ConversationUIContainerViewModel::userInitiatedVoice() {
         m_delegate->userInitiatedVoice(m_currentSession);
 }
 
-void ConversationUIContainerViewModel::settleAnswerIndicator() {
-    const auto kind = m_responseState.kind;
-    if (kind == OrivexResponseState::Kind::NewMessageFade || kind == OrivexResponseState::Kind::UnreadMessage)
-        setResponseState(OrivexResponseState::neutral());
-}
-
-void ConversationUIContainerViewModel::chatAppeared() {
-    settleAnswerIndicator();
-    if (m_currentSession && shouldShowWelcomeUtterances())
-        requestWelcomeUtterances();
-}
-
-void ConversationUIContainerViewModel::stopTranscription() {
-    if (m_speechRecognizer)
-        m_speechRecognizer->stopTranscribing();
-}
-
-QString ConversationUIContainerViewModel::authErrorText() const {
-    return m_authError ? m_authError->settingsText() : QString();
-}
-
-QString ConversationUIContainerViewModel::authErrorTitle() const {
-    if (!m_authError)
-        return QString();
-    switch (m_authError->errorCase()) {
-    case OrivexDeviceHardwareAuthorizationError::Case::deniedMicrophoneAccess:
-        return OriVexLocalization::localized(u"QX_ALLOW_MICROPHONE"_s);
-    case OrivexDeviceHardwareAuthorizationError::Case::deniedSpeechRecognition:
-        return OriVexLocalization::localized(u"QX_ALLOW_SPEECH_RECOGNITION"_s);
-    case OrivexDeviceHardwareAuthorizationError::Case::other:
-        break;
-    }
-    return OriVexLocalization::localized(u"QX_SPEECH_RECOGNITION_DISABLED"_s);
-}
-
-bool ConversationUIContainerViewModel::authErrorOffersSettings() const {
-    return m_authError && m_authError->errorCase() != OrivexDeviceHardwareAuthorizationError::Case::other;
-}
-
-void ConversationUIContainerViewModel::setAuthError(OrivexDeviceHardwareAuthorizationError error) {
-    m_authError = std::move(error);
-    Q_EMIT authErrorChanged();
+bool ConversationUIContainerViewModel::closeActiveForm() {
+    return m_activeForm->closeActiveForm();
 }
 
 QCoro::Task<> ConversationUIContainerViewModel::resetChat() {
-    QPointer<ConversationUIContainerViewModel> self(this);
     pruneMessageCache({});
-    setCurrentParticipant(std::nullopt, std::nullopt);
+    m_status->setCurrentParticipant(std::nullopt, std::nullopt);
     setRecommendedUtterances({});
     m_shouldClearContent = true;
     const OrivexConversationPtr session = m_currentSession;
     co_await session->closeConversation();
     co_await session->reset();
-    Q_UNUSED(self);
 }
 
 void ConversationUIContainerViewModel::resetChatLater() {
@@ -1085,29 +1317,6 @@ QString ConversationUIContainerViewModel::alternateTitle() const {
     return names.value(AgentNameType::serviceAIAgentName).value_or(QString());
 }
 
-QString ConversationUIContainerViewModel::latestResponseText() const {
-    if (!m_messageRows)
-        return {};
-    const auto& rows = m_messageRows->rows();
-    for (auto it = rows.crbegin(); it != rows.crend(); ++it) {
-        const ConversationUIMessageViewModel* vm = it->viewModel.get();
-        const auto& message = vm ? vm->message() : std::nullopt;
-        if (!message || message->isUserMessage || message->isWelcomeMessage)
-            continue;
-        const QString text = message->message.value_or(QString());
-        if (!text.isEmpty())
-            return text;
-        QStringList parts;
-        for (const OrivexComponent& component : message->components) {
-            const QString value = component.properties.value(u"value"_s).toString();
-            if (!value.isEmpty())
-                parts.append(value);
-        }
-        return parts.join(u"\n\n"_s);
-    }
-    return {};
-}
-
 void ConversationUIContainerViewModel::endConversationLater() {
     if (m_currentSession)
         m_currentSession->endConversationLater();
@@ -1124,7 +1333,6 @@ QCoro::Task<> ConversationUIContainerViewModel::sendRecommendedUtterance(QString
 
 QCoro::Task<> ConversationUIContainerViewModel::sendUtterance(QString utterance,
                                                               std::optional<OrivexAttachment> attachment) {
-    QPointer<ConversationUIContainerViewModel> self(this);
     const OrivexUIDelegatePtr delegate = m_delegate;
     const OrivexConversationPtr session = m_currentSession;
     OrivexUtterance chosen(std::move(utterance), std::move(attachment));
@@ -1146,82 +1354,16 @@ void ConversationUIContainerViewModel::submitRecommendedUtterance(const QString&
     runDetached(this, sendRecommendedUtterance(utterance), u"send"_s);
 }
 
-namespace {
-
-QUrl& appSettingsAddress() {
-    static QUrl url;
-    return url;
-}
-
-} // namespace
-
 void ConversationUIContainerViewModel::setAppSettingsUrl(const QUrl& url) {
-    appSettingsAddress() = url;
+    OrivexDictationViewModel::setAppSettingsUrl(url);
 }
 
 QUrl ConversationUIContainerViewModel::appSettingsUrl() {
-    return appSettingsAddress();
+    return OrivexDictationViewModel::appSettingsUrl();
 }
 
 void ConversationUIContainerViewModel::openAppSettings() {
-    const QUrl url = appSettingsAddress();
-    if (!url.isValid() || url.scheme().isEmpty())
-        return;
-    const bool opened = QDesktopServices::openUrl(url);
-    log(Kestrin::LogLevel::info, u"goToSettings(), settings opened: "_s + (opened ? u"true"_s : u"false"_s));
-}
-
-void ConversationUIContainerViewModel::presentActiveForm(ActiveForm form) {
-    m_activeFormOpen = true;
-    m_activeFormIsSecure = form.isSecure;
-    m_activeFormIsReadOnly = form.isReadOnly;
-    m_activeFormIsSubmitting = false;
-    m_activeFormIsSuccess = false;
-    m_onCloseActiveForm = std::move(form.onClose);
-    m_activeFormData = form.formData;
-    if (m_activeFormTitle != form.title) {
-        m_activeFormTitle = std::move(form.title);
-        Q_EMIT activeFormTitleChanged();
-    }
-    Q_EMIT activeFormChanged();
-}
-
-void ConversationUIContainerViewModel::dismissActiveForm() {
-    const bool hadTitle = m_activeFormTitle.has_value();
-    m_activeFormOpen = false;
-    m_activeFormIsSecure = false;
-    m_activeFormIsReadOnly = false;
-    m_activeFormIsSubmitting = false;
-    m_activeFormIsSuccess = false;
-    m_onCloseActiveForm = nullptr;
-    m_activeFormData = nullptr;
-    m_activeFormTitle.reset();
-    if (hadTitle)
-        Q_EMIT activeFormTitleChanged();
-    Q_EMIT activeFormChanged();
-}
-
-void ConversationUIContainerViewModel::setActiveFormSubmitting(bool submitting) {
-    if (m_activeFormIsSubmitting == submitting)
-        return;
-    m_activeFormIsSubmitting = submitting;
-    Q_EMIT activeFormChanged();
-}
-
-void ConversationUIContainerViewModel::setActiveFormSuccess(bool success) {
-    if (m_activeFormIsSuccess == success)
-        return;
-    m_activeFormIsSuccess = success;
-    Q_EMIT activeFormChanged();
-}
-
-bool ConversationUIContainerViewModel::closeActiveForm() {
-    if (!m_onCloseActiveForm)
-        return false;
-    // The closure may dismiss the form and so replace itself.
-    const std::function<void()> close = m_onCloseActiveForm;
-    close();
-    return true;
+    m_dictation->openAppSettings();
 }
 
 } // namespace Orivex

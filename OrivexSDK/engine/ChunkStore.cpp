@@ -26,6 +26,13 @@ bool isChunkMessage(const AbstractResponseMessage& message, const OrivexFeatureF
 
 namespace {
 
+// A checkpoint of the typed reader is kept while a typed piece came out of
+// order among the last kCheckpointWindow typed pieces, and taken again once
+// kCheckpointRefresh in-order pieces were read since the last one, so a late
+// piece reads at most that many pieces again.
+constexpr quint64 kCheckpointWindow = 64;
+constexpr int kCheckpointRefresh = 8;
+
 // The repair's answer as the service's value; nothing when the repair found
 // nothing or the value nests deeper than the service accepts.
 std::optional<JSEncodableValue> repairTypedText(const QString& typedText) {
@@ -122,29 +129,40 @@ OrivexResponse mergedResponse(const OrivexResponse& base, const QList<OrivexResp
     return assemble(base, parts, [&] { return repairTypedText(typedText); });
 }
 
-std::size_t ChunkStore::insertOrdered(std::deque<Piece>& pieces, Piece piece) {
-    if (pieces.empty() || pieces.back().offset <= piece.offset) {
-        pieces.push_back(std::move(piece));
-        return pieces.size() - 1;
-    }
-    const auto position = std::upper_bound(pieces.begin(), pieces.end(), piece.offset,
-                                           [](qint64 offset, const Piece& p) { return offset < p.offset; });
-    // Inserting invalidates every iterator: the index is taken from the one
-    // the insertion answers, before any other is made.
-    const auto inserted = pieces.insert(position, std::move(piece));
-    return std::size_t(inserted - pieces.begin());
-}
-
 void ChunkStore::rereadTypedPieces() {
     m_typedReader.reset();
-    m_typedRead = 0;
-    for (const Piece& piece : m_typedPieces) {
-        ++m_typedRead;
+    m_typedReadUpTo.reset();
+    for (const auto& [key, piece] : m_typedPieces) {
+        m_typedReadUpTo = key;
         if (piece.text)
             m_typedReader.append(*piece.text);
         if (m_typedReader.hasFailed())
             break;
     }
+}
+
+void ChunkStore::readTypedPiecesAfter(const PieceKey& from) {
+    m_typedReadUpTo = from;
+    for (auto it = m_typedPieces.upper_bound(from); it != m_typedPieces.end(); ++it) {
+        m_typedReadUpTo = it->first;
+        if (it->second.text)
+            m_typedReader.append(*it->second.text);
+        if (m_typedReader.hasFailed())
+            break;
+    }
+}
+
+void ChunkStore::readLateTypedPiece(const PieceKey& key) {
+    if (m_checkpoint && m_checkpoint->key < key) {
+        m_typedReader.resume(std::move(m_checkpoint->reader));
+        const PieceKey from = m_checkpoint->key;
+        m_checkpoint.reset();
+        readTypedPiecesAfter(from);
+        return;
+    }
+    // The text before any checkpoint changed: read from the first piece.
+    m_checkpoint.reset();
+    rereadTypedPieces();
 }
 
 void ChunkStore::appendText(qint64 offset, const QString& text) {
@@ -174,28 +192,38 @@ void ChunkStore::append(OrivexResponse chunk) {
     if (const auto* text = chunk.message.asTextChunk()) {
         appendText(text->offset, text->message);
     } else if (const auto* flarion = chunk.message.asFlarionChunk()) {
-        Piece piece{flarion->offset, flarion->value.stringValue(), flarion->flarionType};
-        const std::optional<QString> pieceText = piece.text;
+        const PieceKey key{flarion->offset, m_typedArrivals++};
+        const bool last = m_typedPieces.empty() || m_typedPieces.rbegin()->first < key;
+        const auto inserted = m_typedPieces.emplace_hint(
+            m_typedPieces.end(), key,
+            Piece{flarion->offset, flarion->value.stringValue(), flarion->flarionType});
+        const std::optional<QString>& pieceText = inserted->second.text;
         if (pieceText && !pieceText->isEmpty())
             ++m_typedAppends;
-        const std::size_t index = insertOrdered(m_typedPieces, std::move(piece));
-        if (index + 1 == m_typedPieces.size()) {
+        if (last) {
             if (!m_typedReader.hasFailed()) {
-                if (pieceText)
+                if (pieceText && !pieceText->isEmpty()) {
+                    // Late pieces came shortly before: the next one likely
+                    // lands just before this one.
+                    if (m_typedReadUpTo && m_lastLateArrival &&
+                        m_typedArrivals - *m_lastLateArrival <= kCheckpointWindow &&
+                        (!m_checkpoint || m_checkpoint->piecesSince >= kCheckpointRefresh))
+                        m_checkpoint = Checkpoint{m_typedReader.checkpoint(), *m_typedReadUpTo};
+                    else if (m_checkpoint)
+                        ++m_checkpoint->piecesSince;
                     m_typedReader.append(*pieceText);
-                m_typedRead = m_typedPieces.size();
+                }
+                m_typedReadUpTo = key;
             }
         } else {
             ++m_reorderCount;
-            if (!pieceText || pieceText->isEmpty()) {
-                // The typed text is unchanged, and so is the reader.
-                if (index < m_typedRead)
-                    ++m_typedRead;
-            } else if (!m_typedReader.hasFailed() || index < m_typedRead) {
-                // A reader that failed inside the pieces before this one
-                // stays failed: the text it read is unchanged.
-                rereadTypedPieces();
-            }
+            m_lastLateArrival = m_typedArrivals;
+            // A piece without text leaves the typed text, and so the reader,
+            // as they are. A reader that failed inside the pieces before this
+            // one stays failed: the text it read is unchanged.
+            if (pieceText && !pieceText->isEmpty() &&
+                (!m_typedReader.hasFailed() || (m_typedReadUpTo && key < *m_typedReadUpTo)))
+                readLateTypedPiece(key);
         }
     }
     m_chunks.append(std::move(chunk));
@@ -207,8 +235,11 @@ void ChunkStore::clear() {
     m_typedPieces.clear();
     m_joinedText.clear();
     m_properties.clear();
+    m_typedArrivals = 0;
     m_typedReader.reset();
-    m_typedRead = 0;
+    m_typedReadUpTo.reset();
+    m_checkpoint.reset();
+    m_lastLateArrival.reset();
     m_shownValue.reset();
     m_typedAppends = 0;
     m_typedAppendsMerged = 0;
@@ -234,8 +265,8 @@ OrivexResponse ChunkStore::merged(const OrivexResponse& base) {
         parts.lastTextOffset = m_textPieces.back().offset;
     }
     if (!m_typedPieces.empty()) {
-        parts.firstTypedType = m_typedPieces.front().flarionType;
-        parts.lastTypedOffset = m_typedPieces.back().offset;
+        parts.firstTypedType = m_typedPieces.begin()->second.flarionType;
+        parts.lastTypedOffset = m_typedPieces.rbegin()->second.offset;
     }
     parts.typedTextEmpty = m_typedReader.length() == 0;
     parts.properties = m_properties;

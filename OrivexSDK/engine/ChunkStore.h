@@ -9,7 +9,9 @@
 #include <QMap>
 #include <QString>
 #include <deque>
+#include <map>
 #include <optional>
+#include <utility>
 
 namespace Orivex {
 
@@ -40,12 +42,16 @@ OrivexResponse mergedResponse(const OrivexResponse& base, const QList<OrivexResp
 // offset is lower than one already held is inserted into the joined text at
 // its place (found by a binary search over the offsets, its character position
 // summed from the nearer end; a chunk before all others is a prepend), never
-// re-joining the pieces. A typed one restarts the reader on the typed pieces
-// in offset order, up to the piece where the text stops being the start of a
-// JSON document; when that piece lies before the new one, the reader's answer
-// stays as it is. So chunks in descending order are each read only up to the
-// first failure, and the whole text once when its start arrives. Properties are overlaid per chunk in arrival
-// order, which is exactly the merge's rule.
+// re-joining the pieces. A typed one lands in an offset-ordered tree (a search,
+// not a move of the pieces after it) and restarts the reader on the typed
+// pieces in offset order, up to the piece where the text stops being the start
+// of a JSON document; when that piece lies before the new one, the reader's
+// answer stays as it is. So chunks in descending order are each read only up
+// to the first failure, and the whole text once when its start arrives. While
+// pieces come out of order, a checkpoint of the reader taken before recent
+// in-order pieces lets a piece that lands after it read only the pieces from
+// there, so neighbours that arrive swapped cost no more than in order. Properties are overlaid per chunk in
+// arrival order, which is exactly the merge's rule.
 //
 // Two differences from mergedResponse(), both about the typed value:
 //   - once a merge has carried a value, a later merge whose typed text yields
@@ -92,24 +98,48 @@ private:
     };
 
     void appendText(qint64 offset, const QString& text);
-    // Inserts keeping offset order, after every piece with an equal offset;
-    // answers the index it landed at.
-    static std::size_t insertOrdered(std::deque<Piece>& pieces, Piece piece);
+    // Typed pieces ordered by offset, then by arrival, so a piece goes after
+    // every piece with an equal offset. A tree: a piece that lands in the
+    // middle costs a search, not a move of every piece after it.
+    using PieceKey = std::pair<qint64, quint64>;
+    using TypedPieces = std::map<PieceKey, Piece>;
+
     // Feeds the reader the typed pieces from the first, stopping at the one
     // where it fails.
     void rereadTypedPieces();
+    // Feeds the reader the typed pieces after `from`, stopping at the one
+    // where it fails.
+    void readTypedPiecesAfter(const PieceKey& from);
+    // Puts `key`, a typed piece with text that landed before the last one,
+    // into the reader's text.
+    void readLateTypedPiece(const PieceKey& key);
     std::optional<OrivexService::JSEncodableValue> typedValue();
 
     QList<OrivexResponse> m_chunks;
     std::deque<TextPiece> m_textPieces;
-    std::deque<Piece> m_typedPieces;
+    TypedPieces m_typedPieces;
+    quint64 m_typedArrivals = 0;
     QString m_joinedText;
     QMap<QString, QString> m_properties;
 
     IncrementalJSON m_typedReader{OrivexService::JSEncodableValue::maxDepth};
-    // The typed pieces, from the first, that the reader has been given: all
-    // of them unless it failed, else up to the one where it failed.
-    std::size_t m_typedRead = 0;
+    // The last typed piece the reader has been given: the last piece unless
+    // the reader failed, else the one where it failed. Absent while the
+    // reader has been given nothing.
+    std::optional<PieceKey> m_typedReadUpTo;
+    // While typed pieces come out of order, a copy of the reader as it stood
+    // after the pieces up to `key` (it had not failed), taken before an
+    // in-order piece was read: a late piece that lands after `key` resumes
+    // from it, reading the pieces after `key` again, instead of every piece
+    // from the first. Valid while no piece with text lands before `key`.
+    struct Checkpoint {
+        IncrementalJSON reader;
+        PieceKey key;
+        int piecesSince = 0; // in-order pieces read since it was taken
+    };
+    std::optional<Checkpoint> m_checkpoint;
+    // m_typedArrivals when a typed piece last came out of order.
+    std::optional<quint64> m_lastLateArrival;
     std::optional<OrivexService::JSEncodableValue> m_shownValue;
     // Typed pieces with text appended since the last clear, and their count
     // at the latest merge.

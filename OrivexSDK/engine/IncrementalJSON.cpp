@@ -33,9 +33,82 @@ bool isJSONWhitespace(char16_t c) {
     return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
 }
 
+// Appends `added` to the string at `index` of `container`, which holds `had`
+// code units of it, where its bytes lie: only when nothing else shares the
+// container (an answer that is held never changes) and the string's bytes
+// end the container's byte store. False when it cannot; nothing changed then.
+bool growStringElement(QCborContainerPrivate* container, qsizetype index, qsizetype had, QStringView added) {
+    if (!container || container->ref.loadRelaxed() != 1 || index < 0 || index >= container->elements.size())
+        return false;
+    QtCbor::Element& element = container->elements[index];
+    using Flag = QtCbor::Element::ValueFlag;
+    if (element.type != QCborValue::String || !(element.flags & Flag::HasByteData))
+        return false;
+    const bool utf16 = element.flags & Flag::StringIsUtf16;
+    if (!utf16 && !(element.flags & Flag::StringIsAscii))
+        return false;
+    const qsizetype offset = qsizetype(element.value);
+    const auto* block = container->byteData(element);
+    const qsizetype bytes = block->len;
+    // More than `had` stored: a reader that went on from a checkpoint read
+    // further into this string; what it read past `had` is cut off.
+    const qsizetype kept = utf16 ? 2 * had : had;
+    if (offset + qsizetype(sizeof(QtCbor::ByteData)) + bytes != container->data.size() || bytes < kept)
+        return false;
+    if (!utf16) {
+        for (const QChar c : added) {
+            if (c.unicode() >= 0x80)
+                return false; // stored as ASCII: taken again as UTF-16
+        }
+    }
+    const qsizetype grow = utf16 ? 2 * added.size() : added.size();
+    // QByteArray grows its capacity geometrically, so appending costs the
+    // appended text, amortised.
+    container->data.resize(container->data.size() - (bytes - kept) + grow);
+    container->usedData -= bytes - kept;
+    char* end = container->data.data() + offset + qsizetype(sizeof(QtCbor::ByteData)) + kept;
+    if (utf16) {
+        std::memcpy(end, added.utf16(), size_t(grow));
+    } else {
+        for (qsizetype i = 0; i < added.size(); ++i)
+            end[i] = char(added[i].unicode());
+    }
+    reinterpret_cast<QtCbor::ByteData*>(container->data.data() + offset)->len = kept + grow;
+    container->usedData += grow;
+    return true;
+}
+
 } // namespace
 
-QJsonObject IncrementalJSON::buildObject(const std::vector<Member>& members) {
+void IncrementalJSON::MemberLog::own() {
+    if (!m_items) {
+        m_items = std::make_shared<std::vector<Member>>();
+        return;
+    }
+    if (m_items->size() == m_size)
+        return;
+    // Members beyond this log's count were appended by a reader that went on
+    // from it: dropped, or left to that reader while it still holds them.
+    if (m_items.use_count() == 1) {
+        m_items->resize(m_size, Member{});
+    } else {
+        m_items = std::make_shared<std::vector<Member>>(m_items->begin(),
+                                                        m_items->begin() + std::ptrdiff_t(m_size));
+    }
+}
+
+void IncrementalJSON::MemberLog::reserve(size_t count) {
+    own();
+    m_items->reserve(count);
+}
+
+void IncrementalJSON::MemberLog::push_back(Member member) {
+    own();
+    m_items->push_back(std::move(member));
+    ++m_size;
+}
+
+QJsonObject IncrementalJSON::buildObject(std::span<const Member> members) {
     // QJsonObject keeps its keys sorted and finds the place of each insert,
     // so members inserted in key order each land at the end: linear in the
     // members, where inserting in reading order moves the tail every time.
@@ -72,9 +145,12 @@ void IncrementalJSON::reset() noexcept {
     m_failed = false;
     m_length = 0;
     m_levels.clear();
+    m_opened = 0;
     m_lastBuffer = 1;
     m_top = Top::Empty;
     m_topValue = QJsonValue();
+    m_topStrings[0] = TopString();
+    m_topStrings[1] = TopString();
     m_token = Token::None;
     m_stringIsKey = false;
     m_string.resize(0);
@@ -82,6 +158,65 @@ void IncrementalJSON::reset() noexcept {
     m_pendingHigh = 0;
     m_numberText.clear();
     m_literal = nullptr;
+}
+
+IncrementalJSON IncrementalJSON::checkpoint() const {
+    IncrementalJSON copy(*this);
+    for (Level& level : copy.m_levels) {
+        // The member lists of a level that answers showed are made again
+        // from its member log; they would otherwise be shared with this
+        // reader, and each would copy them when it changes them.
+        if (level.logging) {
+            level.buffers[0] = Buffer();
+            level.buffers[1] = Buffer();
+        }
+    }
+    copy.m_topStrings[0] = TopString();
+    copy.m_topStrings[1] = TopString();
+    return copy;
+}
+
+void IncrementalJSON::resume(IncrementalJSON&& checkpoint) {
+    // The member lists this reader built for a container the checkpoint has
+    // open too hold the checkpoint's members, then possibly some read since
+    // and an open member; sync() cuts them back when they are next used
+    // (the checkpoint may read other members in their place before), so that
+    // a list still shared with an answer is not copied here.
+    // The string value the checkpoint is reading, if any: what this reader
+    // stored of it starts with the checkpoint's text of it, and grows from
+    // there once cut back to that.
+    const quint64 openString =
+        checkpoint.m_token == Token::String && !checkpoint.m_stringIsKey ? checkpoint.m_stringSerial : 0;
+    const qsizetype openLength = checkpoint.m_string.size();
+    for (size_t i = 0; i < checkpoint.m_levels.size() && i < m_levels.size(); ++i) {
+        Level& to = checkpoint.m_levels[i];
+        Level& from = m_levels[i];
+        if (to.serial != from.serial || !to.logging || !from.logging)
+            break;
+        for (int which = 0; which < 2; ++which) {
+            Buffer& buffer = to.buffers[which];
+            buffer = std::move(from.buffers[which]);
+            if (buffer.provisionalSerial != 0 && buffer.provisionalSerial == openString)
+                buffer.provisionalStringLength = std::min(buffer.provisionalStringLength, openLength);
+            else
+                buffer.provisionalSerial = 0;
+            if (buffer.synced > qsizetype(to.members.size()))
+                buffer.cutTo = qsizetype(to.members.size());
+        }
+    }
+    if (checkpoint.m_levels.empty() && openString != 0) {
+        for (int which = 0; which < 2; ++which) {
+            TopString& top = checkpoint.m_topStrings[which];
+            top = std::move(m_topStrings[which]);
+            if (top.serial == openString)
+                top.length = std::min(top.length, openLength);
+            else
+                top = TopString();
+        }
+        checkpoint.m_lastTopString = m_lastTopString;
+    }
+    checkpoint.m_lastBuffer = m_lastBuffer;
+    *this = std::move(checkpoint);
 }
 
 void IncrementalJSON::append(QStringView text) noexcept {
@@ -94,12 +229,11 @@ void IncrementalJSON::append(QStringView text) noexcept {
     } catch (...) {
         ok = false;
     }
-    if (!ok) {
-        const qsizetype length = m_length;
-        reset();
+    // What was read stays as it was, unused, until a reset(), so that a
+    // checkpoint resumed in this reader's place can take over its member
+    // lists.
+    if (!ok)
         m_failed = true;
-        m_length = length;
-    }
 }
 
 bool IncrementalJSON::consume(QStringView text) {
@@ -290,6 +424,10 @@ bool IncrementalJSON::closeString() {
         level.slot = Slot::ObjectColon;
     } else {
         valueCompleted(QJsonValue(m_string), m_string.size());
+        if (m_levels.empty()) {
+            m_topStrings[0] = TopString();
+            m_topStrings[1] = TopString();
+        }
     }
     m_string.resize(0);
     return true;
@@ -568,6 +706,7 @@ bool IncrementalJSON::open(bool isObject) {
         return false;
     Level& level = m_levels.emplace_back();
     level.isObject = isObject;
+    level.serial = m_opened++;
     level.slot = isObject ? Slot::ObjectOpen : Slot::ArrayOpen;
     return true;
 }
@@ -596,7 +735,7 @@ bool IncrementalJSON::close(bool isObject) {
     if (!level.logging) {
         // No answer showed it: the first buffer holds every member, or the
         // list does and builds the object once.
-        QJsonValue closed = level.listed ? QJsonValue(buildObject(level.members))
+        QJsonValue closed = level.listed ? QJsonValue(buildObject(level.members.view()))
                             : isObject   ? QJsonValue(std::move(level.buffers[0].object))
                                          : QJsonValue(std::move(level.buffers[0].array));
         m_levels.pop_back();
@@ -733,7 +872,7 @@ void IncrementalJSON::startLogging(Level& level) {
     level.logging = true;
     Buffer& first = level.buffers[0];
     if (level.listed) {
-        first.object = buildObject(level.members);
+        first.object = buildObject(level.members.view());
     } else if (level.isObject) {
         // In key order, with later duplicates applied: what the listed
         // members would build.
@@ -752,6 +891,7 @@ void IncrementalJSON::retract(const Level& level, Buffer& buffer) {
     if (!buffer.provisional)
         return;
     buffer.provisional = false;
+    buffer.placeholder = false;
     buffer.garbage += buffer.provisionalChars;
     if (!level.isObject) {
         buffer.array.removeLast();
@@ -767,18 +907,67 @@ void IncrementalJSON::retract(const Level& level, Buffer& buffer) {
     }
 }
 
+void IncrementalJSON::release(const Level& level, Buffer& buffer, bool openShows) {
+    // Taking an object's open member out moves every member after it in Qt's
+    // sorted member table, and adding it back moves them again. When its key
+    // gets a value again in this answer, because the member completed since
+    // or is still the open one, its value is set to null where it stands
+    // instead: that lets go of what the value held (an inner container is
+    // then no longer shared) and moves nothing.
+    if (buffer.cutTo >= 0 && buffer.synced > buffer.cutTo)
+        return; // sync() cuts it back
+    if (!buffer.provisional || !level.isObject) {
+        retract(level, buffer);
+        return;
+    }
+    bool completed = false;
+    for (size_t i = size_t(buffer.synced); i < level.members.size() && !completed; ++i)
+        completed = level.members[i].key == buffer.provisionalKey;
+    const bool reopened = openShows && buffer.provisionalKey == level.key;
+    if (!completed && !reopened) {
+        retract(level, buffer);
+        return;
+    }
+    // The key's text stays in use; a string value's text is left behind.
+    buffer.garbage += buffer.provisionalChars - buffer.provisionalKey.size();
+    buffer.provisionalChars = buffer.provisionalKey.size();
+    buffer.provisionalSerial = 0;
+    buffer.object.insert(buffer.provisionalKey, QJsonValue(QJsonValue::Null));
+    if (completed) {
+        // The completed member overwrites the placeholder when the buffer
+        // catches up, and so whatever value the open one had displaced.
+        if (buffer.displaced && buffer.displaced->isString())
+            buffer.garbage += buffer.displaced->toString().size();
+        buffer.displaced.reset();
+        buffer.provisional = false;
+        buffer.placeholder = false;
+    } else {
+        buffer.placeholder = true;
+    }
+}
+
 void IncrementalJSON::sync(const Level& level, Buffer& buffer) {
+    const qsizetype count = qsizetype(level.members.size()); // the buffer's level is logging
     // Rebuilt once the text left behind outweighs the live members, so the
     // rebuild costs no more than the answers that left it.
-    if (buffer.garbage > 1024 + level.memberChars + qsizetype(level.members.size())) {
-        buffer.array = QJsonArray();
-        buffer.object = QJsonObject();
-        buffer.synced = 0;
-        buffer.garbage = 0;
+    const bool rebuild = buffer.garbage > 1024 + level.memberChars + count;
+    const bool cut = buffer.cutTo >= 0 && buffer.synced > buffer.cutTo;
+    if (rebuild || cut) {
+        // More members than the level has: built by a reader that read on
+        // from a checkpoint now resumed. An array's extra members come off
+        // its end; an object's may have replaced earlier ones of the same
+        // key, so it is built again.
+        retract(level, buffer);
+        if (rebuild || level.isObject) {
+            buffer = Buffer();
+        } else {
+            for (; buffer.synced > buffer.cutTo; --buffer.synced)
+                buffer.array.removeLast();
+        }
     }
-    const qsizetype count = qsizetype(level.members.size()); // the buffer's level is logging
+    buffer.cutTo = -1;
     if (buffer.synced == 0 && level.isObject) {
-        buffer.object = buildObject(level.members);
+        buffer.object = buildObject(level.members.view());
         buffer.synced = count;
         return;
     }
@@ -794,19 +983,25 @@ void IncrementalJSON::sync(const Level& level, Buffer& buffer) {
 
 void IncrementalJSON::addProvisional(const Level& level, Buffer& buffer, const QJsonValue& child,
                                      qsizetype chars) {
+    if (buffer.placeholder && (!level.isObject || buffer.provisionalKey != level.key))
+        retract(level, buffer);
     buffer.provisionalChars = chars;
     buffer.provisionalSerial = 0;
     if (!level.isObject) {
         buffer.array.append(child);
     } else {
-        buffer.provisionalKey = level.key;
+        if (!buffer.placeholder) {
+            // The placeholder keeps what the open member displaced.
+            buffer.provisionalKey = level.key;
+            const auto found = buffer.object.constFind(level.key);
+            if (found != buffer.object.constEnd())
+                buffer.displaced = found.value();
+        }
         buffer.provisionalChars += level.key.size();
-        const auto found = buffer.object.constFind(level.key);
-        if (found != buffer.object.constEnd())
-            buffer.displaced = found.value();
         buffer.object.insert(level.key, child);
     }
     buffer.provisional = true;
+    buffer.placeholder = false;
 }
 
 bool IncrementalJSON::growInPlace(const Level& level, Buffer& buffer) const {
@@ -836,43 +1031,30 @@ bool IncrementalJSON::growInPlace(const Level& level, Buffer& buffer) const {
         container = const_cast<QCborContainerPrivate*>(QJsonPrivate::Value::container(*last));
         index = QJsonPrivate::Value::indexHelper(*last);
     }
-    if (!container || container->ref.loadRelaxed() != 1 || index >= container->elements.size())
+    if (!growStringElement(container, index, had, added))
         return false;
-    QtCbor::Element& element = container->elements[index];
-    using Flag = QtCbor::Element::ValueFlag;
-    if (element.type != QCborValue::String || !(element.flags & Flag::HasByteData))
-        return false;
-    const bool utf16 = element.flags & Flag::StringIsUtf16;
-    if (!utf16 && !(element.flags & Flag::StringIsAscii))
-        return false;
-    const qsizetype offset = qsizetype(element.value);
-    const auto* block = container->byteData(element);
-    const qsizetype bytes = block->len;
-    if (offset + qsizetype(sizeof(QtCbor::ByteData)) + bytes != container->data.size() ||
-        bytes != (utf16 ? 2 * had : had))
-        return false;
-    if (!utf16) {
-        for (const QChar c : added) {
-            if (c.unicode() >= 0x80)
-                return false; // stored as ASCII: taken again as UTF-16
-        }
-    }
-    const qsizetype grow = utf16 ? 2 * added.size() : added.size();
-    // QByteArray grows its capacity geometrically, so appending costs the
-    // appended text, amortised.
-    container->data.resize(container->data.size() + grow);
-    char* end = container->data.data() + offset + qsizetype(sizeof(QtCbor::ByteData)) + bytes;
-    if (utf16) {
-        std::memcpy(end, added.utf16(), size_t(grow));
-    } else {
-        for (qsizetype i = 0; i < added.size(); ++i)
-            end[i] = char(added[i].unicode());
-    }
-    reinterpret_cast<QtCbor::ByteData*>(container->data.data() + offset)->len = bytes + grow;
-    container->usedData += grow;
     buffer.provisionalStringLength = m_string.size();
     buffer.provisionalChars = m_string.size() + (level.isObject ? level.key.size() : 0);
     return true;
+}
+
+QJsonValue IncrementalJSON::openTopString() const {
+    const int which = 1 - m_lastTopString;
+    m_lastTopString = which;
+    TopString& top = m_topStrings[which];
+    if (top.serial == m_stringSerial && top.value.isString() &&
+        growStringElement(QJsonPrivate::Value::container(top.value),
+                          QJsonPrivate::Value::valueHelper(top.value), top.length,
+                          QStringView(m_string).mid(top.length))) {
+        top.length = m_string.size();
+        return QJsonPrivate::Value::fromTrustedCbor(top.value);
+    }
+    // Let go of the old copy first, so that its memory can serve the new one.
+    top = TopString();
+    top.value = QCborValue(m_string);
+    top.serial = m_stringSerial;
+    top.length = m_string.size();
+    return QJsonPrivate::Value::fromTrustedCbor(top.value);
 }
 
 std::optional<QJsonValue> IncrementalJSON::value() const noexcept {
@@ -889,9 +1071,9 @@ std::optional<QJsonValue> IncrementalJSON::value() const noexcept {
         case Token::String:
             // An unfinished key shows nothing; an unfinished value shows
             // what is decoded, without an unfinished escape or a lone half.
-            // Inside a container it is made only when it cannot grow in place.
+            // It is made only when it cannot grow in place.
             if (!m_stringIsKey && m_levels.empty())
-                partial = QJsonValue(m_string);
+                return openTopString();
             break;
         case Token::Number:
             if (m_numberValidLength > 0) {
@@ -916,15 +1098,18 @@ std::optional<QJsonValue> IncrementalJSON::value() const noexcept {
         const int which = 1 - m_lastBuffer;
         m_lastBuffer = which;
         const bool openString = m_token == Token::String && !m_stringIsKey;
+        const bool innermostShows = partial.has_value() || openString;
         for (Level& level : m_levels) {
             startLogging(level);
             Buffer& buffer = level.buffers[which];
+            const bool innermost = &level == &m_levels.back();
             // The open string may grow where it is: left in for now.
-            if (openString && &level == &m_levels.back() && buffer.provisional &&
-                buffer.provisionalSerial == m_stringSerial &&
+            if (openString && innermost && buffer.provisional && buffer.provisionalSerial == m_stringSerial &&
                 buffer.synced == qsizetype(level.members.size()))
                 continue;
-            retract(level, buffer);
+            const bool openShows = (!innermost || innermostShows) &&
+                                   (level.slot == Slot::ObjectInValue || level.slot == Slot::ArrayInValue);
+            release(level, buffer, openShows);
             sync(level, buffer);
         }
         // Then from the inside out, each adds its open member.
@@ -939,8 +1124,10 @@ std::optional<QJsonValue> IncrementalJSON::value() const noexcept {
                 haveChild && (level->slot == Slot::ObjectInValue || level->slot == Slot::ArrayInValue);
             if (childShows && openString && level == m_levels.rbegin()) {
                 if (!growInPlace(*level, buffer)) {
-                    retract(*level, buffer);
-                    sync(*level, buffer);
+                    if (!buffer.placeholder) {
+                        retract(*level, buffer);
+                        sync(*level, buffer);
+                    }
                     addProvisional(*level, buffer, QJsonValue(m_string), childChars);
                     buffer.provisionalSerial = m_stringSerial;
                     buffer.provisionalStringLength = m_string.size();

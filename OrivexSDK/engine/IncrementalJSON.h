@@ -2,12 +2,15 @@
 
 #include "engine/PartialJSON.h"
 
+#include <QCborValue>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
 #include <QStringView>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -47,6 +50,15 @@ public:
     // Forgets everything appended; the reader is as new.
     void reset() noexcept;
 
+    // A copy of this reader that costs the open path, not the members read:
+    // it shares their storage. Appending to this reader leaves the copy as it
+    // was. Only one of the two may be read on: resume() the copy in place of
+    // this reader, or drop it.
+    IncrementalJSON checkpoint() const;
+    // Goes on as `checkpoint`, a checkpoint() of this reader taken earlier,
+    // reusing what this reader built since where it can.
+    void resume(IncrementalJSON&& checkpoint);
+
     // UTF-16 code units appended since construction or the last reset.
     qsizetype length() const { return m_length; }
     bool hasFailed() const { return m_failed; }
@@ -76,6 +88,28 @@ private:
         QJsonValue value;
     };
 
+    // A level's complete members. Only ever appended to, so a checkpoint()
+    // shares the storage and sees the members up to its own count; the
+    // reader that appends while behind the storage (a resumed checkpoint)
+    // first drops what lies beyond, or takes a copy while the storage is
+    // shared.
+    class MemberLog {
+    public:
+        size_t size() const { return m_size; }
+        bool empty() const { return m_size == 0; }
+        const Member& operator[](size_t i) const { return (*m_items)[i]; }
+        std::span<const Member> view() const {
+            return m_items ? std::span<const Member>(m_items->data(), m_size) : std::span<const Member>();
+        }
+        void reserve(size_t count);
+        void push_back(Member member);
+
+    private:
+        void own();
+        std::shared_ptr<std::vector<Member>> m_items;
+        size_t m_size = 0;
+    };
+
     // One of a container's two member lists: the first `synced` complete
     // members, then possibly the open member an answer added.
     struct Buffer {
@@ -83,6 +117,9 @@ private:
         QJsonObject object;
         qsizetype synced = 0;
         bool provisional = false;
+        // An object's open member was set to null in place, to be given its
+        // value again under the same key by this answer (see release()).
+        bool placeholder = false;
         QString provisionalKey;
         // The complete member the open one replaced under the same key.
         std::optional<QJsonValue> displaced;
@@ -94,6 +131,9 @@ private:
         // Qt keeps the text of removed strings and keys in the container
         // until it is rebuilt: code units left behind so far.
         qsizetype garbage = 0;
+        // Taken over by resume() with members read past the checkpoint: only
+        // the first `cutTo` of its members are the level's (-1: all are).
+        qsizetype cutTo = -1;
     };
 
     struct Level {
@@ -113,8 +153,9 @@ private:
         // Qt's sorted member table every time.
         bool logging = false;
         bool listed = false;
-        QString lastKey; // the greatest key inserted into the first buffer
-        std::vector<Member> members;
+        QString lastKey;    // the greatest key inserted into the first buffer
+        quint64 serial = 0; // which container: the count of containers opened before it
+        MemberLog members;
         Buffer buffers[2];
     };
 
@@ -150,14 +191,17 @@ private:
     static std::optional<QJsonValue> numberValue(const char* text, qsizetype length, bool isInteger);
     bool dropDigit(char16_t c);
     static void retract(const Level& level, Buffer& buffer);
+    static void release(const Level& level, Buffer& buffer, bool openShows);
     static void sync(const Level& level, Buffer& buffer);
     static void startLogging(Level& level);
-    static QJsonObject buildObject(const std::vector<Member>& members);
+    static QJsonObject buildObject(std::span<const Member> members);
     bool growInPlace(const Level& level, Buffer& buffer) const;
     static void addProvisional(const Level& level, Buffer& buffer, const QJsonValue& child, qsizetype chars);
+    QJsonValue openTopString() const;
 
     int m_maxDepth;
     bool m_failed = false;
+    quint64 m_opened = 0; // containers opened since construction
     qsizetype m_length = 0;
     // value() updates the levels' buffers; the answers it gave share them.
     mutable std::vector<Level> m_levels;
@@ -165,6 +209,16 @@ private:
     mutable int m_lastBuffer = 1;
     Top m_top = Top::Empty;
     QJsonValue m_topValue;
+    // A top-level string being read, as answered: two copies used in turn,
+    // as the containers' member lists are, so that the one the answer before
+    // last used is no longer shared and grows where it is.
+    struct TopString {
+        QCborValue value;
+        quint64 serial = 0;
+        qsizetype length = 0;
+    };
+    mutable TopString m_topStrings[2];
+    mutable int m_lastTopString = 1;
 
     Token m_token = Token::None;
     // String being read: its decoded text so far, without a high surrogate

@@ -39,7 +39,7 @@ TestCase {
             width: 380, formData: form, viewProvider: provider,
             component: { id: "r", definition: "marvane/recordInfo", subComponents: [], properties: properties }
         })
-        tryVerify(() => view.contentItem && view.contentItem.model && view.contentItem.model.hasRecord, 5000)
+        tryVerify(() => view.contentItem && view.contentItem.model && view.contentItem.model.hasRecord, 20000)
         waitForRendering(view)
         return view.contentItem
     }

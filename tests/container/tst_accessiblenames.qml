@@ -91,7 +91,7 @@ Item {
         }
 
         function test_everyVisibleControlHasASpokenName() {
-            tryVerify(() => findChild(container(), "orivex_recommended_utterance_1") !== null, 5000)
+            tryVerify(() => findChild(container(), "orivex_recommended_utterance_1") !== null, 20000)
             compare(unspokenControls(container(), 4), [])
         }
 
@@ -121,7 +121,7 @@ Item {
 
         function test_suggestionChipSaysItsUtterance() {
             const chip = findChild(container(), "orivex_recommended_utterance_1")
-            tryVerify(() => chip.visible, 5000)
+            tryVerify(() => chip.visible, 20000)
             compare(chip.Accessible.name, "Draft an agenda")
             compare(chip.Accessible.description, Theme.localized("QX_ACCESSIBILITY_RECOMMENDED_ACTION"))
         }

@@ -98,7 +98,7 @@ Item {
         function makeChat(properties) {
             const chat = createTemporaryObject(chatComponent, window, properties)
             verify(chat)
-            tryVerify(() => chat.preview.ready && chat.container !== null, 5000)
+            tryVerify(() => chat.preview.ready && chat.container !== null, 20000)
             return chat
         }
 
@@ -123,7 +123,7 @@ Item {
             verify(list.contentHeight <= list.height)
             compare(findChild(list, "agent_selector_scrollbar").policy, ScrollBar.AlwaysOff)
             // Tapping the current agent closes without a switch.
-            const session = preview.viewModel.selectedAgentId
+            const session = preview.viewModel.agentSelection.selectedAgentId
             compare(session, "a1")
             const current = rowOf(sheet, "Sales Assistant")
             verify(current)
@@ -131,7 +131,7 @@ Item {
             verify(!selectedMark(rowOf(sheet, "Service Assistant")).visible)
             mouseClick(current)
             tryCompare(sheet, "opened", false)
-            compare(preview.viewModel.selectedAgentId, "a1")
+            compare(preview.viewModel.agentSelection.selectedAgentId, "a1")
         }
 
         function test_2_anotherAgentSwitches() {
@@ -143,8 +143,8 @@ Item {
             verify(target)
             mouseClick(target)
             tryCompare(sheet, "opened", false)
-            tryCompare(preview.viewModel, "selectedAgentId", "a2")
-            compare(preview.viewModel.currentAgentId, "a2")
+            tryCompare(preview.viewModel.agentSelection, "selectedAgentId", "a2")
+            compare(preview.viewModel.agentSelection.currentAgentId, "a2")
             const title = findChild(container(), "orivex_agent_title")
             tryCompare(title, "text", "Service Assistant")
         }
@@ -156,10 +156,10 @@ Item {
                 { agentId: "b2", label: "Expenses", description: "Receipts", isDefault: true }
             ] })
             const vm = chat.preview.viewModel
-            tryCompare(vm.agents, "length", 2)
-            compare(vm.selectedAgentId, "")
+            tryCompare(vm.agentSelection.agents, "length", 2)
+            compare(vm.agentSelection.selectedAgentId, "")
             // The conversation's own agent is the default one.
-            compare(vm.currentAgentId, "b1")
+            compare(vm.agentSelection.currentAgentId, "b1")
             tryCompare(findChild(chat.container, "orivex_agent_title"), "text", "Travel Desk")
 
             chat.container.openAgentSelector()
@@ -171,14 +171,14 @@ Item {
             // The current row closes the sheet without a switch.
             mouseClick(rowOf(sheet, "Travel Desk"))
             tryCompare(sheet, "opened", false)
-            compare(vm.currentAgentId, "b1")
-            compare(vm.selectedAgentId, "")
+            compare(vm.agentSelection.currentAgentId, "b1")
+            compare(vm.agentSelection.selectedAgentId, "")
         }
 
         function test_4_manyAgentsScrollInsideTheWindow() {
             const chat = makeChat({ agents: many(10) })
             const vm = chat.preview.viewModel
-            tryCompare(vm.agents, "length", 10)
+            tryCompare(vm.agentSelection.agents, "length", 10)
             mouseClick(findChild(chat.container, "orivex_agent_selector"))
             const sheet = findChild(chat.container, "orivex_switch_agent_sheet")
             tryCompare(sheet, "opened", true)
@@ -209,15 +209,15 @@ Item {
             verify(lastY + last.height <= sheet.y + sheet.height)
             mouseClick(last)
             tryCompare(sheet, "opened", false)
-            compare(vm.currentAgentId, "m10")
+            compare(vm.agentSelection.currentAgentId, "m10")
         }
 
         function test_5_withoutMultiAgentTheBarShowsTheKitsTitle() {
             // One agent: the multi-agent flag is off.
             const chat = makeChat({ agents: [{ agentId: "c1", label: "Only Agent", description: "", isDefault: true }] })
             const vm = chat.preview.viewModel
-            compare(vm.multiAgent, false)
-            tryCompare(vm, "selectedAgentId", "c1")
+            compare(vm.agentSelection.multiAgent, false)
+            tryCompare(vm.agentSelection, "selectedAgentId", "c1")
             const title = findChild(chat.container, "orivex_agent_title")
             compare(title.text, Theme.localized("QX_ORIVEX"))
             verify(title.text !== "Only Agent")

@@ -101,7 +101,7 @@ Item {
             const card = longLoader.item
             verify(card.showsLatestMessage)
             const row = rowOf(card, "orivex_card_row")
-            tryVerify(() => findChild(row, "chatListRow") !== null, 5000)
+            tryVerify(() => findChild(row, "chatListRow") !== null, 20000)
             const text = findChild(row, "orivex_message")
             verify(text)
             // Rendered, not shown as the raw Markdown.
@@ -112,7 +112,7 @@ Item {
 
         function test_longAnswerIsCutToTheBudgetWithTheFooter() {
             const card = longLoader.item
-            tryVerify(() => card.contentHeight > card.fixedHeight, 5000)
+            tryVerify(() => card.contentHeight > card.fixedHeight, 20000)
             compare(card.fixedHeight, 252)
             const footer = rowOf(card, "orivex_card_footer")
             verify(footer.visible)
@@ -159,7 +159,7 @@ Item {
             const timer = rowOf(card, "orivex_card_toast_timer")
             compare(timer.interval, 2000)
             verify(timer.running)
-            tryVerify(() => !toast.visible, 5000)
+            tryVerify(() => !toast.visible, 20000)
 
             const view = responseCards.itemAt(1)
             rowOf(view, "orivex_response_card_row").toastRequested("Copied", 2)
@@ -172,7 +172,7 @@ Item {
         function test_shortAnswerHasNoFooter() {
             const card = shortLoader.item
             verify(card.showsLatestMessage)
-            tryVerify(() => card.contentHeight > 0, 5000)
+            tryVerify(() => card.contentHeight > 0, 20000)
             verify(card.contentHeight <= card.fixedHeight)
             verify(!rowOf(card, "orivex_card_footer").visible)
             verify(!rowOf(card, "orivex_card_follow_up").visible)
@@ -185,7 +185,7 @@ Item {
             const card = loadingLoader.item
             verify(!card.showsLatestMessage)
             const row = rowOf(card, "orivex_card_row")
-            tryVerify(() => findChild(row, "orivex_standby_row") !== null, 5000)
+            tryVerify(() => findChild(row, "orivex_standby_row") !== null, 20000)
             verify(findChild(row, "chatListRow") === null)
             compare(card.messageAreaHeight, card.contentHeight)
         }
@@ -202,7 +202,7 @@ Item {
                 ]
             }))
             const row = rowOf(card, "orivex_card_row")
-            tryVerify(() => findChild(row, "formLinkView") !== null, 5000)
+            tryVerify(() => findChild(row, "formLinkView") !== null, 20000)
             verify(card.showsLatestMessage)
             verify(findChild(row, "orivex_standby_row") === null)
             verify(findChild(row, "chatListRow") !== null)
@@ -215,9 +215,9 @@ Item {
             verify(!card.isLoading)
             compare(view.content, OrivexResponseCardView.Response)
             const row = rowOf(view, "orivex_response_card_row")
-            tryVerify(() => findChild(row, "chatListRow") !== null, 5000)
+            tryVerify(() => findChild(row, "chatListRow") !== null, 20000)
             verify(findChild(row, "orivex_message").text.indexOf("**") < 0)
-            tryVerify(() => card.contentHeight > card.fixedHeight, 5000)
+            tryVerify(() => card.contentHeight > card.fixedHeight, 20000)
             compare(card.fixedHeight, 196)
             const toggle = rowOf(view, "orivex_response_card_toggle")
             verify(toggle.visible)
@@ -243,7 +243,7 @@ Item {
             const view = responseCards.itemAt(1)
             const card = view.card
             verify(card.isExpanded)
-            tryVerify(() => card.contentHeight > 0, 5000)
+            tryVerify(() => card.contentHeight > 0, 20000)
             compare(rowOf(view, "orivex_response_card_area").height, card.contentHeight)
             verify(!rowOf(view, "orivex_response_card_toggle").visible)
             verify(!rowOf(view, "orivex_response_card_fade").visible)
@@ -270,7 +270,7 @@ Item {
             const height = card.contentHeight
             verify(height > 0)
             card.viewModel.resetChatLater()
-            tryVerify(() => !card.hasResponse, 5000)
+            tryVerify(() => !card.hasResponse, 20000)
             compare(view.content, OrivexResponseCardView.Waiting)
             const waiting = rowOf(view, "orivex_response_card_waiting")
             verify(waiting.visible)

@@ -61,11 +61,11 @@ Item {
 
         function test_1_barFollowsTheChatsSwitches() {
             const b = bar()
-            compare(b.enableVoice, preview.viewModel.enableVoice)
-            compare(b.isHumanAgentMode, preview.viewModel.isHumanAgentMode)
-            compare(findChild(container(), "orivexVoiceButton").visible, preview.viewModel.enableVoice)
+            compare(b.enableVoice, preview.viewModel.dictation.enableVoice)
+            compare(b.isHumanAgentMode, preview.viewModel.status.isHumanAgentMode)
+            compare(findChild(container(), "orivexVoiceButton").visible, preview.viewModel.dictation.enableVoice)
             compare(findChild(container(), "orivex_typing_row").showParticipantNames,
-                    preview.viewModel.showParticipantNames)
+                    preview.viewModel.status.showParticipantNames)
         }
 
         // A row's toast shows in the chat's toast in its own style: the

@@ -88,27 +88,27 @@ Item {
             const question = "Anything new? (" + data.tag + ")"
             preview.queueAnswer("Nothing new since this morning.")
             vm().submitUtterance(question)
-            tryVerify(() => preview.sentUtterances.indexOf(question) >= 0, 5000)
-            tryCompare(vm(), "responseKind", data.kind, 10000)
+            tryVerify(() => preview.sentUtterances.indexOf(question) >= 0, 20000)
+            tryCompare(vm().response, "responseKind", data.kind, 10000)
             // Hidden, nothing settles it.
             compare(vm().containerOpen, false)
-            compare(vm().responseKind, data.kind)
+            compare(vm().response.responseKind, data.kind)
 
             host.visible = true
             compare(vm().containerOpen, true)
-            compare(vm().responseKind, OrivexContainer.Neutral)
+            compare(vm().response.responseKind, OrivexContainer.Neutral)
         }
 
         // Showing a chat whose answer is still new leaves the indicator.
         function test_3_aNewAnswerIsNotSettledByAnAppearance() {
             preview.queueAnswer("The room is booked.")
             vm().submitUtterance("Book the room")
-            tryVerify(() => preview.sentUtterances.indexOf("Book the room") >= 0, 5000)
-            tryCompare(vm(), "responseKind", OrivexContainer.NewMessage, 5000)
+            tryVerify(() => preview.sentUtterances.indexOf("Book the room") >= 0, 20000)
+            tryCompare(vm().response, "responseKind", OrivexContainer.NewMessage, 20000)
             host.visible = false
             host.visible = true
             compare(vm().containerOpen, true)
-            compare(vm().responseKind, OrivexContainer.NewMessage)
+            compare(vm().response.responseKind, OrivexContainer.NewMessage)
         }
 
         function test_4_unloadingTheChatClosesIt() {

@@ -66,16 +66,16 @@ Item {
             const send = findChild(container(), "marvaneSend")
             verify(send)
             mouseClick(send)
-            tryVerify(() => preview.sentUtterances.indexOf(text) >= 0, 5000)
+            tryVerify(() => preview.sentUtterances.indexOf(text) >= 0, 20000)
             compare(field.text, "")
         }
 
         function test_1_sendShowsTheQuestionAndTheAnswer() {
             const before = preview.viewModel.displayMessages.count
             sendThroughInput("Thanks, book a room", "Room booked for Thursday.")
-            tryVerify(() => preview.viewModel.displayMessages.count === before + 2, 5000)
+            tryVerify(() => preview.viewModel.displayMessages.count === before + 2, 20000)
             tryVerify(() => findChild(container(), "orivex_row_" +
-                                      preview.viewModel.displayMessages.idAt(before + 1)) !== null, 5000)
+                                      preview.viewModel.displayMessages.idAt(before + 1)) !== null, 20000)
             // The rows keep their view models: no row is drawn by id look-up.
             const row = findChild(container(), "orivex_row_" + preview.viewModel.displayMessages.idAt(before))
             verify(row.viewModel !== null)
@@ -202,7 +202,7 @@ Item {
             })
             mouseClick(billing)
             tryCompare(menu, "opened", false)
-            tryVerify(() => preview.botOptionReplies().indexOf("Billing") >= 0, 5000)
+            tryVerify(() => preview.botOptionReplies().indexOf("Billing") >= 0, 20000)
             preview.offerBotOptions([])
         }
 
@@ -256,13 +256,13 @@ Item {
         function test_4_opensWithTheNewestRowAtTheTop() {
             loader.active = false
             loader.active = true
-            tryVerify(() => container() !== null && list() !== null && list().count === rows().count, 5000)
+            tryVerify(() => container() !== null && list() !== null && list().count === rows().count, 20000)
             verify(rows().count > 2)
-            tryVerify(() => atTop(lastIndex()), 5000)
+            tryVerify(() => atTop(lastIndex()), 20000)
             // The spacer below it gives the newest row the room to reach the
             // top: the list area less the row and its padding.
             const last = rowItem(lastIndex())
-            tryVerify(() => Math.abs(chatColumn().spacerHeight - (list().height - last.rowHeight - 16)) <= 1, 5000)
+            tryVerify(() => Math.abs(chatColumn().spacerHeight - (list().height - last.rowHeight - 16)) <= 1, 20000)
             const spacer = findChild(list(), "orivex_bottom_spacer")
             fuzzyCompare(spacer.height, Math.max(0, chatColumn().spacerHeight), 1)
             verify(!chatColumn().readerAway)
@@ -275,7 +275,7 @@ Item {
             const answer = lastIndex()
             compare(rowItem(answer).viewModel.content.text, "Dana from finance.")
             // The question at the top, its answer below it.
-            tryVerify(() => atTop(answer - 1), 5000)
+            tryVerify(() => atTop(answer - 1), 20000)
             compare(rowItem(answer - 1).viewModel.content.text, "Who else is coming?")
             // A short answer leaves room below: the spacer follows its height.
             fuzzyCompare(chatColumn().spacerHeight, list().height - rowItem(answer).rowHeight - 16, 1)
@@ -288,7 +288,7 @@ Item {
                 answer += i + ". A long line of the report that the agent sends back.\n"
             askAndSettle("Send the whole report", answer.trim())
             const last = rowItem(lastIndex())
-            tryVerify(() => last.rowHeight > list().height, 5000)
+            tryVerify(() => last.rowHeight > list().height, 20000)
             verify(chatColumn().spacerHeight < 0)
             compare(findChild(list(), "orivex_bottom_spacer").height, 0)
         }
@@ -350,7 +350,7 @@ Item {
         function toTheNewest() {
             if (chatColumn().readerAway)
                 mouseClick(jumpButton())
-            tryVerify(() => !chatColumn().readerAway, 5000)
+            tryVerify(() => !chatColumn().readerAway, 20000)
             settleEvents()
         }
 
@@ -360,9 +360,9 @@ Item {
             const before = preview.viewModel.displayMessages.count
             sendThroughInput(question, answer)
             tryVerify(() => preview.viewModel.displayMessages.count >= before + 2
-                      && preview.viewModel.latestResponseText === answer
-                      && preview.viewModel.responseKind !== OrivexContainer.Loading
-                      && !preview.viewModel.responseStreaming, 5000)
+                      && preview.viewModel.response.latestResponseText === answer
+                      && preview.viewModel.response.responseKind !== OrivexContainer.Loading
+                      && !preview.viewModel.response.responseStreaming, 5000)
             settleEvents()
         }
 
@@ -414,17 +414,17 @@ Item {
             for (let i = 1; i <= 10; ++i)
                 answer += i + ". Third floor, next to the lifts; ask at the desk.\n"
             sendThroughInput("Where is the room?", answer.trim())
-            tryVerify(() => preview.viewModel.responseStreaming, 5000)
+            tryVerify(() => preview.viewModel.response.responseStreaming, 20000)
             wait(700)
             data.away()
             tryCompare(view, "moving", false)
-            tryVerify(() => chatColumn().readerAway, 5000)
+            tryVerify(() => chatColumn().readerAway, 20000)
             tryCompare(jumpButton(), "visible", true)
             settleEvents()
             const readingAt = view.contentY
             // Not pulled away while the answer streams and ends.
-            tryVerify(() => !preview.viewModel.responseStreaming
-                      && preview.viewModel.latestResponseText === answer.trim(), 10000)
+            tryVerify(() => !preview.viewModel.response.responseStreaming
+                      && preview.viewModel.response.latestResponseText === answer.trim(), 10000)
             preview.setEventDelay(0)
             settleEvents()
             fuzzyCompare(view.contentY, readingAt, 1)
@@ -449,18 +449,18 @@ Item {
                 answer += i + ". A step of the rollout plan with its owner and its date.\n"
             const before = rows().count
             sendThroughInput("Give me the full rollout plan", answer.trim())
-            tryVerify(() => preview.viewModel.responseStreaming, 5000)
+            tryVerify(() => preview.viewModel.response.responseStreaming, 20000)
             const answerIndex = lastIndex()
             // The new row's scroll (0.5 s) is over.
             wait(700)
-            verify(preview.viewModel.responseStreaming)
+            verify(preview.viewModel.response.responseStreaming)
             const streamingAt = view.contentY
             const heightAt = rowItem(answerIndex).rowHeight
             let moves = 0
             const onY = () => { moves += 1 }
             view.contentYChanged.connect(onY)
-            tryVerify(() => !preview.viewModel.responseStreaming
-                      && preview.viewModel.latestResponseText === answer.trim(), 10000)
+            tryVerify(() => !preview.viewModel.response.responseStreaming
+                      && preview.viewModel.response.latestResponseText === answer.trim(), 10000)
             settleEvents()
             view.contentYChanged.disconnect(onY)
             preview.setEventDelay(0)

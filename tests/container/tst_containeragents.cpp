@@ -159,8 +159,8 @@ void TestContainerAgents::defaultAgentRules() {
     auto conversation = a.h.start(u"unlisted"_s);
     QTRY_VERIFY(a.h.client->conversationService()->hasCachedAgentInfos());
     std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(a.h, conversation));
-    QCOMPARE(vm->agents().size(), 3);
-    QCOMPARE(vm->defaultAgent()->agentId, u"agent-c"_s);
+    QCOMPARE(vm->agentSelection()->agents().size(), 3);
+    QCOMPARE(vm->agentSelection()->defaultAgent()->agentId, u"agent-c"_s);
 
     // None marked default: the first one.
     ClientHarness other(ConfigurationValues{},
@@ -169,9 +169,9 @@ void TestContainerAgents::defaultAgentRules() {
     auto otherConversation = other.start(u"unlisted"_s);
     QTRY_VERIFY(other.client->conversationService()->hasCachedAgentInfos());
     std::unique_ptr<ConversationUIContainerViewModel> otherVm(makeViewModel(other, otherConversation));
-    QCOMPARE(otherVm->defaultAgent()->agentId, u"x"_s);
+    QCOMPARE(otherVm->agentSelection()->defaultAgent()->agentId, u"x"_s);
     QTRY_VERIFY(otherVm->subscriptionCount() > 0);
-    QCOMPARE(otherVm->selectedAgentId(), u"x"_s);
+    QCOMPARE(otherVm->agentSelection()->selectedAgentId(), u"x"_s);
 }
 
 void TestContainerAgents::prefersTheConversationsOwnAgent() {
@@ -181,7 +181,7 @@ void TestContainerAgents::prefersTheConversationsOwnAgent() {
     std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(a.h, conversation));
     QTRY_VERIFY(vm->subscriptionCount() > 0);
     // Not the default agent (agent-c): the chat shows its own agent.
-    QCOMPARE(vm->selectedAgentId(), u"agent-b"_s);
+    QCOMPARE(vm->agentSelection()->selectedAgentId(), u"agent-b"_s);
     QTRY_VERIFY(conversation->selectedAgentInfo().has_value());
     QCOMPARE(conversation->selectedAgentInfo()->agentId, u"agent-b"_s);
     QCOMPARE(currentBotContext().botsId, std::optional<QString>(u"agent-b"_s));
@@ -193,11 +193,11 @@ void TestContainerAgents::relabelsTheListedAgentOnce() {
     auto conversation = a.h.client->registeredConversation(*started);
     QTRY_VERIFY(a.h.client->conversationService()->hasCachedAgentInfos());
     std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(a.h, conversation));
-    const AgentInfo relabelled = vm->agents().at(1);
+    const AgentInfo relabelled = vm->agentSelection()->agents().at(1);
     QCOMPARE(relabelled.label, u"Helper"_s);
     QCOMPARE(relabelled.isDefault, std::optional<bool>(true));
     QCOMPARE(relabelled.description, std::optional<QString>(u"Second"_s));
-    QSignalSpy changes(vm.get(), &ConversationUIContainerViewModel::agentsChanged);
+    QSignalSpy changes(vm->agentSelection(), &OrivexAgentSelectionViewModel::agentsChanged);
     vm->syncSessionAgentName(conversation);
     QCOMPARE(changes.size(), 0);
 }
@@ -208,9 +208,9 @@ void TestContainerAgents::emptyListFillsFromTheFirstPublication() {
     ClientHarness h(ConfigurationValues{}, provider);
     auto conversation = h.start(u"agent-a"_s);
     std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
-    QVERIFY(vm->agents().isEmpty());
-    QTRY_COMPARE(vm->agents().size(), 3);
-    QCOMPARE(vm->agents().first().agentId, u"agent-a"_s);
+    QVERIFY(vm->agentSelection()->agents().isEmpty());
+    QTRY_COMPARE(vm->agentSelection()->agents().size(), 3);
+    QCOMPARE(vm->agentSelection()->agents().first().agentId, u"agent-a"_s);
 }
 
 void TestContainerAgents::switchToANewAgentAndBack() {
@@ -238,10 +238,10 @@ void TestContainerAgents::switchToANewAgentAndBack() {
     QVERIFY(vm->recommendedUtterances().isEmpty());
     // The selector names B at once; the chat keeps A's selection until B's
     // conversation is there.
-    QCOMPARE(vm->currentAgentId(), u"agent-b"_s);
+    QCOMPARE(vm->agentSelection()->currentAgentId(), u"agent-b"_s);
     QTRY_VERIFY(vm->currentSession() != first);
     auto second = vm->currentSession();
-    QCOMPARE(vm->selectedAgentId(), u"agent-b"_s);
+    QCOMPARE(vm->agentSelection()->selectedAgentId(), u"agent-b"_s);
     QCOMPARE(second->agentId(), std::optional<QString>(u"agent-b"_s));
     QCOMPARE(options.plan->requested, QStringList{u"agent-b"_s});
     QCOMPARE(vm->conversations().value(u"agent-a"_s).size(), 2);
@@ -289,18 +289,18 @@ void TestContainerAgents::failedSwitchKeepsTheChatWorking() {
     QVERIFY(waitUntilIdle(first, a.h.service()));
     QTRY_COMPARE(rowTexts(*vm).size(), 2);
 
-    QSignalSpy failed(vm.get(), &ConversationUIContainerViewModel::agentSwitchFailed);
+    QSignalSpy failed(vm->agentSelection(), &OrivexAgentSelectionViewModel::agentSwitchFailed);
     a.h.instrumentation->events.clear();
     vm->switchAgentTo(u"agent-b"_s);
     QVERIFY(failed.wait(5000));
     QCOMPARE(failed.first().first().toString(), u"agent-b"_s);
-    QVERIFY(!vm->lastAgentSwitchError().isEmpty());
+    QVERIFY(!vm->agentSelection()->lastAgentSwitchError().isEmpty());
     QVERIFY(a.h.logger->contains(u"Agent switch to agent-b failed"_s, Kestrin::LogLevel::error));
     // Same conversation, same rows, same selection; the switch report
     // carries the failure.
     QCOMPARE(vm->currentSession(), first);
     QCOMPARE(rowTexts(*vm), (QStringList{u"user:one"_s, u"agent:Before"_s}));
-    QCOMPARE(vm->selectedAgentId(), u"agent-a"_s);
+    QCOMPARE(vm->agentSelection()->selectedAgentId(), u"agent-a"_s);
     QVERIFY(first->selectedAgentInfo().has_value());
     QCOMPARE(first->selectedAgentInfo()->agentId, u"agent-a"_s);
     QCOMPARE(currentBotContext().botsId, std::optional<QString>(u"agent-a"_s));
@@ -331,7 +331,7 @@ void TestContainerAgents::onlyTheLatestSwitchInstallsItsConversation() {
     // The slow switch ends later and changes nothing.
     QTRY_COMPARE(a.h.instrumentation->named(u"AgentSwitch"_s).size(), 2);
     QCOMPARE(vm->currentSession(), latest);
-    QCOMPARE(vm->selectedAgentId(), u"agent-c"_s);
+    QCOMPARE(vm->agentSelection()->selectedAgentId(), u"agent-c"_s);
     QTRY_VERIFY(latest->selectedAgentInfo().has_value());
     QCOMPARE(latest->selectedAgentInfo()->agentId, u"agent-c"_s);
     // The old conversation never got the new agent's info.
@@ -347,7 +347,7 @@ void TestContainerAgents::switchToAnUnlistedAgent() {
     std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(a.h, first));
     QTRY_VERIFY(vm->subscriptionCount() > 0);
     vm->switchAgentTo(u"ghost"_s);
-    QVERIFY(!vm->selectedAgent());
+    QVERIFY(!vm->agentSelection()->selectedAgent());
     QTRY_COMPARE(vm->currentSession()->agentId(), std::optional<QString>(u"ghost"_s));
     QCOMPARE(currentBotContext().agentType, std::nullopt);
 }
@@ -395,27 +395,27 @@ void TestContainerAgents::switchingBackCancelsThePendingSwitch() {
 
     // B's conversation is on its way: the selector names B, the chat is A's.
     vm->switchAgentTo(u"agent-b"_s);
-    QCOMPARE(vm->pendingAgentId(), std::optional<QString>(u"agent-b"_s));
-    QCOMPARE(vm->currentAgentId(), u"agent-b"_s);
-    QCOMPARE(vm->currentAgentLabel(), u"Beta"_s);
-    QCOMPARE(vm->selectedAgentId(), u"agent-a"_s);
+    QCOMPARE(vm->agentSelection()->pendingAgentId(), std::optional<QString>(u"agent-b"_s));
+    QCOMPARE(vm->agentSelection()->currentAgentId(), u"agent-b"_s);
+    QCOMPARE(vm->agentSelection()->currentAgentLabel(), u"Beta"_s);
+    QCOMPARE(vm->agentSelection()->selectedAgentId(), u"agent-a"_s);
     QCOMPARE(vm->currentSession(), first);
 
     // Back to A before B is there: A's choice stands.
-    QSignalSpy currentChanges(vm.get(), &ConversationUIContainerViewModel::currentAgentChanged);
+    QSignalSpy currentChanges(vm->agentSelection(), &OrivexAgentSelectionViewModel::currentAgentChanged);
     vm->switchAgentTo(u"agent-a"_s);
     QCOMPARE(currentChanges.size(), 1);
-    QVERIFY(!vm->pendingAgentId());
-    QCOMPARE(vm->currentAgentId(), u"agent-a"_s);
-    QCOMPARE(vm->currentAgentLabel(), u"Alpha"_s);
-    QCOMPARE(vm->selectedAgentId(), u"agent-a"_s);
+    QVERIFY(!vm->agentSelection()->pendingAgentId());
+    QCOMPARE(vm->agentSelection()->currentAgentId(), u"agent-a"_s);
+    QCOMPARE(vm->agentSelection()->currentAgentLabel(), u"Alpha"_s);
+    QCOMPARE(vm->agentSelection()->selectedAgentId(), u"agent-a"_s);
 
     gate.open();
     QTRY_COMPARE(a.h.instrumentation->named(u"AgentSwitch"_s).size(), 1);
     QCOMPARE(*options.requested, QStringList{u"agent-b"_s});
     QCOMPARE(vm->currentSession(), first);
-    QCOMPARE(vm->currentAgentId(), u"agent-a"_s);
-    QCOMPARE(vm->selectedAgentId(), u"agent-a"_s);
+    QCOMPARE(vm->agentSelection()->currentAgentId(), u"agent-a"_s);
+    QCOMPARE(vm->agentSelection()->selectedAgentId(), u"agent-a"_s);
     QCOMPARE(first->selectedAgentInfo()->agentId, u"agent-a"_s);
     QCOMPARE(currentBotContext().botsId, std::optional<QString>(u"agent-a"_s));
     QCOMPARE(rowTexts(*vm), (QStringList{u"user:hello"_s, u"agent:From A"_s}));
@@ -424,7 +424,7 @@ void TestContainerAgents::switchingBackCancelsThePendingSwitch() {
     QVERIFY(report.error);
     QVERIFY2(report.errorDescription().contains(u"cancelled"_s), qPrintable(report.errorDescription()));
     QVERIFY(*report.endTime >= *report.startTime);
-    QVERIFY(vm->lastAgentSwitchError().isEmpty());
+    QVERIFY(vm->agentSelection()->lastAgentSwitchError().isEmpty());
 
     // The conversation made for B is closed once its session has started.
     const auto dropped = conversationsOf(a.h, u"agent-b"_s);
@@ -442,9 +442,9 @@ void TestContainerAgents::switchingBackCancelsThePendingSwitch() {
     auto second = vm->currentSession();
     QVERIFY(second != dropped.first());
     QVERIFY(waitForState(second, OrivexConversationState::active));
-    QCOMPARE(vm->selectedAgentId(), u"agent-b"_s);
-    QCOMPARE(vm->currentAgentId(), u"agent-b"_s);
-    QVERIFY(!vm->pendingAgentId());
+    QCOMPARE(vm->agentSelection()->selectedAgentId(), u"agent-b"_s);
+    QCOMPARE(vm->agentSelection()->currentAgentId(), u"agent-b"_s);
+    QVERIFY(!vm->agentSelection()->pendingAgentId());
 }
 
 void TestContainerAgents::supersededSwitchIsReportedAndReleased() {
@@ -458,7 +458,7 @@ void TestContainerAgents::supersededSwitchIsReportedAndReleased() {
     vm->switchAgentTo(u"agent-c"_s);
     QTRY_COMPARE(vm->currentSession()->agentId(), std::optional<QString>(u"agent-c"_s));
     const auto latest = vm->currentSession();
-    QCOMPARE(vm->currentAgentId(), u"agent-c"_s);
+    QCOMPARE(vm->agentSelection()->currentAgentId(), u"agent-c"_s);
     QTRY_COMPARE(a.h.instrumentation->named(u"AgentSwitch"_s).size(), 1);
     QVERIFY(!a.h.instrumentation->named(u"AgentSwitch"_s).first().eventInfo.error);
 
@@ -468,7 +468,7 @@ void TestContainerAgents::supersededSwitchIsReportedAndReleased() {
     QVERIFY(superseded.error);
     QVERIFY(superseded.errorDescription().contains(u"cancelled"_s));
     QCOMPARE(vm->currentSession(), latest);
-    QCOMPARE(vm->currentAgentId(), u"agent-c"_s);
+    QCOMPARE(vm->agentSelection()->currentAgentId(), u"agent-c"_s);
     const auto dropped = conversationsOf(a.h, u"agent-b"_s);
     QCOMPARE(dropped.size(), 1);
     QTRY_VERIFY(sessionClosed(dropped.first()));
@@ -566,9 +566,9 @@ void TestContainerAgents::currentAgentFallsBackToTheDefault() {
         GatedOptions options;
         options.activate = false;
         std::unique_ptr<ConversationUIContainerViewModel> vm(makeGatedViewModel(a.h, conversation, options));
-        QVERIFY(!vm->selectedAgent());
-        QCOMPARE(vm->currentAgentId(), u"agent-b"_s);
-        QCOMPARE(vm->currentAgentLabel(), u"Beta"_s);
+        QVERIFY(!vm->agentSelection()->selectedAgent());
+        QCOMPARE(vm->agentSelection()->currentAgentId(), u"agent-b"_s);
+        QCOMPARE(vm->agentSelection()->currentAgentLabel(), u"Beta"_s);
     }
     // The list arrives after activation: the agent activation would have
     // chosen is selected then and handed to the conversation.
@@ -579,15 +579,15 @@ void TestContainerAgents::currentAgentFallsBackToTheDefault() {
     GatedOptions options;
     options.activate = false;
     std::unique_ptr<ConversationUIContainerViewModel> vm(makeGatedViewModel(h, conversation, options));
-    QVERIFY(vm->agents().isEmpty());
+    QVERIFY(vm->agentSelection()->agents().isEmpty());
     vm->activateDefaultAgent();
-    QVERIFY(!vm->selectedAgent());
-    QCOMPARE(vm->currentAgentId(), QString());
-    QSignalSpy currentChanges(vm.get(), &ConversationUIContainerViewModel::currentAgentChanged);
-    QTRY_COMPARE(vm->agents().size(), 3);
-    QCOMPARE(vm->selectedAgentId(), u"agent-b"_s);
-    QCOMPARE(vm->currentAgentId(), u"agent-b"_s);
-    QCOMPARE(vm->currentAgentLabel(), u"Beta"_s);
+    QVERIFY(!vm->agentSelection()->selectedAgent());
+    QCOMPARE(vm->agentSelection()->currentAgentId(), QString());
+    QSignalSpy currentChanges(vm->agentSelection(), &OrivexAgentSelectionViewModel::currentAgentChanged);
+    QTRY_COMPARE(vm->agentSelection()->agents().size(), 3);
+    QCOMPARE(vm->agentSelection()->selectedAgentId(), u"agent-b"_s);
+    QCOMPARE(vm->agentSelection()->currentAgentId(), u"agent-b"_s);
+    QCOMPARE(vm->agentSelection()->currentAgentLabel(), u"Beta"_s);
     QVERIFY(currentChanges.size() >= 1);
     QCOMPARE(currentBotContext().botsId, std::optional<QString>(u"agent-b"_s));
     QVERIFY(waitForState(conversation, OrivexConversationState::active));
@@ -603,16 +603,16 @@ void TestContainerAgents::boundConversationWinsOverAPendingSwitch() {
     QVERIFY(chat.open());
     auto& [a, first, firstService, gate, options, vm] = chat;
     vm->switchAgentTo(u"agent-b"_s);
-    QVERIFY(vm->pendingAgentId());
+    QVERIFY(vm->agentSelection()->pendingAgentId());
 
     auto bound = a.h.start(u"agent-c"_s);
     QVERIFY(waitForState(bound, OrivexConversationState::active));
     vm->updateSession(bound);
-    QVERIFY(!vm->pendingAgentId());
+    QVERIFY(!vm->agentSelection()->pendingAgentId());
     gate.open();
     QTRY_COMPARE(a.h.instrumentation->named(u"AgentSwitch"_s).size(), 1);
     QCOMPARE(vm->currentSession(), bound);
-    QCOMPARE(vm->currentAgentId(), u"agent-c"_s);
+    QCOMPARE(vm->agentSelection()->currentAgentId(), u"agent-c"_s);
 }
 
 #include "tst_containeragents.moc"

@@ -101,18 +101,18 @@ void TestContainerDictation::refusedLocally() {
         options.transcriber = transcriber;
     std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, h.start(), options));
     if (running)
-        vm->setIsTranscribing(true);
+        vm->dictation()->setIsTranscribing(true);
     Outcome outcome;
-    vm->startTranscription(recordInto(outcome));
+    vm->dictation()->startTranscription(recordInto(outcome));
     QCOMPARE(outcome.calls, 1);
     const auto error = authErrorOf(outcome.error);
     QVERIFY(error);
     QCOMPARE(*error, OrivexDeviceHardwareAuthorizationError::deniedMicrophoneOrSpeechRecognition());
     QVERIFY(transcriber->starts.isEmpty());
-    QVERIFY(!vm->authError());
-    QVERIFY(!vm->isAlertPresenting());
+    QVERIFY(!vm->dictation()->authError());
+    QVERIFY(!vm->dictation()->isAlertPresenting());
     // Without a callback the refusal is silent.
-    vm->startTranscription();
+    vm->dictation()->startTranscription();
     QVERIFY(transcriber->starts.isEmpty());
 }
 
@@ -161,24 +161,25 @@ void TestContainerDictation::startOutcomes() {
     options.transcriber = transcriber;
     std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, h.start(), options));
     Outcome outcome;
-    vm->startTranscription(withCallback ? recordInto(outcome) : std::function<void(std::exception_ptr)>());
+    vm->dictation()->startTranscription(withCallback ? recordInto(outcome)
+                                                     : std::function<void(std::exception_ptr)>());
     QCOMPARE(transcriber->starts.size(), 1);
     QCOMPARE(outcome.calls, 0);
     transcriber->starts.first()(failure);
 
     QCOMPARE(outcome.calls, withCallback ? 1 : 0);
-    QCOMPARE(vm->isAlertPresenting(), alert);
+    QCOMPARE(vm->dictation()->isAlertPresenting(), alert);
     // The view model never writes the dictation state itself.
-    QVERIFY(!vm->isTranscribing());
+    QVERIFY(!vm->dictation()->isTranscribing());
     if (!failure) {
         QVERIFY(!outcome.error);
-        QVERIFY(!vm->authError());
+        QVERIFY(!vm->dictation()->authError());
         return;
     }
-    QVERIFY(vm->authError());
-    QCOMPARE(int(vm->authError()->errorCase()), authCase);
-    QCOMPARE(vm->authError()->code(), authCode);
-    QVERIFY(!vm->authErrorText().isEmpty());
+    QVERIFY(vm->dictation()->authError());
+    QCOMPARE(int(vm->dictation()->authError()->errorCase()), authCase);
+    QCOMPARE(vm->dictation()->authError()->code(), authCode);
+    QVERIFY(!vm->dictation()->authErrorText().isEmpty());
     if (!withCallback)
         return;
     if (reportedAsIs) {
@@ -186,7 +187,7 @@ void TestContainerDictation::startOutcomes() {
     } else {
         const auto wrapped = authErrorOf(outcome.error);
         QVERIFY(wrapped);
-        QCOMPARE(*wrapped, *vm->authError());
+        QCOMPARE(*wrapped, *vm->dictation()->authError());
     }
 }
 
@@ -201,12 +202,12 @@ void TestContainerDictation::viewModelIsTheTranscribersDelegate() {
     QVERIFY(delegate);
     delegate->setIsTranscribing(true);
     delegate->setTranscript(u"book a table"_s);
-    QVERIFY(vm->isTranscribing());
-    QCOMPARE(vm->transcript(), u"book a table"_s);
+    QVERIFY(vm->dictation()->isTranscribing());
+    QCOMPARE(vm->dictation()->transcript(), u"book a table"_s);
     QCOMPARE(delegate->transcript(), u"book a table"_s);
     QVERIFY(delegate->isTranscribing());
     // A second start while dictating is refused before the transcriber.
-    vm->startTranscription();
+    vm->dictation()->startTranscription();
     QVERIFY(transcriber->starts.isEmpty());
     vm->stopTranscription();
     QCOMPARE(transcriber->stops, 1);
@@ -223,7 +224,7 @@ void TestContainerDictation::releasedViewModelIgnoresTheCompletion() {
     options.transcriber = transcriber;
     std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, h.start(), options));
     Outcome outcome;
-    vm->startTranscription(recordInto(outcome));
+    vm->dictation()->startTranscription(recordInto(outcome));
     vm.reset();
     transcriber->starts.first()(std::make_exception_ptr(OrivexDeviceHardwareAuthorizationError(
         OrivexDeviceHardwareAuthorizationError::Case::deniedSpeechRecognition)));
@@ -269,7 +270,7 @@ void TestContainerDictation::closingTheChatStopsDictation() {
     vm->setContainerOpen(false);
     QCOMPARE(transcriber->stops, 0);
     vm->setContainerOpen(true);
-    vm->setIsTranscribing(true);
+    vm->dictation()->setIsTranscribing(true);
     vm->setContainerOpen(false);
     QCOMPARE(transcriber->stops, 1);
 }

@@ -30,6 +30,11 @@ private Q_SLOTS:
     void progressDuringTheFadeStopsTheTimers();
     void twoFinishedAnswersKeepTheFirstFadeText();
     void openingTheChatClearsUnread();
+    void aFormLeavingTheOpenChatSettlesTheAnswerIndicator_data();
+    void aFormLeavingTheOpenChatSettlesTheAnswerIndicator();
+    void lastConversationRowLeavesOutTheEndedRow();
+    void suggestionsFollowTheInputBarsWrites();
+    void operationsReachTheirConcern();
     void closingTheChatClearsSuggestions();
     void transcriptStaysEmptyWhileLoading();
     void participantJoinAndLeave();
@@ -331,7 +336,7 @@ void TestContainerViewModel::sendRoundTripStreamsOneRowInPlace() {
     QCOMPARE(answerRowsRemoved, 0);
     QVERIFY(answerUpdates > 1);
     QCOMPARE(h.service()->utterances().constLast().utterance, u"hello"_s);
-    QCOMPARE(vm->responseKind(), OrivexContainer::ResponseKind::NewMessage);
+    QCOMPARE(vm->response()->responseKind(), OrivexContainer::ResponseKind::NewMessage);
 }
 
 void TestContainerViewModel::finishedAnswerFadesThenTurnsUnread() {
@@ -342,11 +347,11 @@ void TestContainerViewModel::finishedAnswerFadesThenTurnsUnread() {
     QTRY_VERIFY(vm->subscriptionCount() > 0);
     vm->updateResponseState({agentMessage(u"a"_s, u"Done"_s, OrivexMessageState::finished())});
     QCOMPARE(vm->responseState(), OrivexResponseState::newMessage(u"Done"_s, false));
-    QVERIFY(vm->newMessageTimer());
-    QCOMPARE(vm->newMessageTimer()->interval(), fastTimings().newMessageFade);
+    QVERIFY(vm->response()->newMessageTimer());
+    QCOMPARE(vm->response()->newMessageTimer()->interval(), fastTimings().newMessageFade);
     QTRY_COMPARE(vm->responseState(), OrivexResponseState::newMessageFade(u"Done"_s));
-    QVERIFY(vm->unreadMessageTimer());
-    QCOMPARE(vm->unreadMessageTimer()->interval(), fastTimings().unreadMessage);
+    QVERIFY(vm->response()->unreadMessageTimer());
+    QCOMPARE(vm->response()->unreadMessageTimer()->interval(), fastTimings().unreadMessage);
     QTRY_COMPARE(vm->responseState(), OrivexResponseState::unreadMessage());
     // Streaming keeps the indicator without timers.
     vm->updateResponseState({agentMessage(u"b"_s, u"Part"_s, OrivexMessageState::streamingText(4))});
@@ -366,15 +371,15 @@ void TestContainerViewModel::progressDuringTheFadeStopsTheTimers() {
     slowUnread.unreadMessage = 200;
     vm->setTimings(slowUnread);
     vm->updateResponseState({agentMessage(u"a"_s, u"Done"_s, OrivexMessageState::finished())});
-    QTRY_COMPARE(vm->responseKind(), OrivexContainer::ResponseKind::NewMessageFade);
-    QPointer<QTimer> unread = vm->unreadMessageTimer();
+    QTRY_COMPARE(vm->response()->responseKind(), OrivexContainer::ResponseKind::NewMessageFade);
+    QPointer<QTimer> unread = vm->response()->unreadMessageTimer();
     QVERIFY(unread && unread->isActive());
     vm->updateResponseState(
         {agentMessage(u"p"_s, QString(), OrivexMessageState::progressIndicator(u"Thinking"_s))});
     QCOMPARE(vm->responseState(), OrivexResponseState::loading(u"Thinking"_s));
     QVERIFY(!unread || !unread->isActive());
-    QVERIFY(!vm->unreadMessageTimer());
-    QVERIFY(!vm->newMessageTimer());
+    QVERIFY(!vm->response()->unreadMessageTimer());
+    QVERIFY(!vm->response()->newMessageTimer());
 }
 
 void TestContainerViewModel::twoFinishedAnswersKeepTheFirstFadeText() {
@@ -385,8 +390,8 @@ void TestContainerViewModel::twoFinishedAnswersKeepTheFirstFadeText() {
     QTRY_VERIFY(vm->subscriptionCount() > 0);
     vm->updateResponseState({agentMessage(u"a"_s, u"First"_s, OrivexMessageState::finished())});
     vm->updateResponseState({agentMessage(u"b"_s, u"Second"_s, OrivexMessageState::finished())});
-    QTRY_COMPARE(vm->responseKind(), OrivexContainer::ResponseKind::NewMessageFade);
-    QCOMPARE(vm->responseText(), u"First"_s);
+    QTRY_COMPARE(vm->response()->responseKind(), OrivexContainer::ResponseKind::NewMessageFade);
+    QCOMPARE(vm->response()->responseText(), u"First"_s);
     QTRY_COMPARE(vm->responseState(), OrivexResponseState::unreadMessage());
 }
 
@@ -401,7 +406,7 @@ void TestContainerViewModel::usersOwnMessageIsNoNewAnswer() {
     vm->setResponseState(OrivexResponseState::neutral());
     vm->updateResponseState({userMessage(u"u"_s, u"Are you there?"_s)});
     QCOMPARE(vm->responseState(), OrivexResponseState::neutral());
-    QVERIFY(!vm->newMessageTimer());
+    QVERIFY(!vm->response()->newMessageTimer());
     vm->updateResponseState({agentMessage(u"a"_s, u"Yes"_s, OrivexMessageState::streamingText(3))});
     vm->updateResponseState({agentMessage(u"a"_s, u"Yes"_s, OrivexMessageState::streamingText(3)),
                              userMessage(u"u2"_s, u"Great"_s)});
@@ -426,10 +431,10 @@ void TestContainerViewModel::progressTextIsToldFromNone() {
     ClientHarness h;
     std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, h.start()));
     vm->setResponseState(OrivexResponseState::loading(std::nullopt));
-    QVERIFY(!vm->responseHasText());
+    QVERIFY(!vm->response()->responseHasText());
     vm->setResponseState(OrivexResponseState::loading(QString()));
-    QVERIFY(vm->responseHasText());
-    QCOMPARE(vm->responseText(), QString());
+    QVERIFY(vm->response()->responseHasText());
+    QCOMPARE(vm->response()->responseText(), QString());
 }
 
 void TestContainerViewModel::appearingSettlesTheAnswerIndicator() {
@@ -453,10 +458,88 @@ void TestContainerViewModel::openingTheChatClearsUnread() {
     QTRY_VERIFY(vm->subscriptionCount() > 0);
     vm->setResponseState(OrivexResponseState::newMessageFade(u"x"_s));
     vm->setContainerOpen(true);
-    QCOMPARE(vm->responseKind(), OrivexContainer::ResponseKind::NewMessageFade);
+    QCOMPARE(vm->response()->responseKind(), OrivexContainer::ResponseKind::NewMessageFade);
     QTRY_COMPARE(vm->responseState(), OrivexResponseState::unreadMessage());
     vm->setContainerOpen(true);
     QCOMPARE(vm->responseState(), OrivexResponseState::neutral());
+}
+
+void TestContainerViewModel::aFormLeavingTheOpenChatSettlesTheAnswerIndicator_data() {
+    QTest::addColumn<bool>("open");
+    QTest::addColumn<bool>("formShown");
+    QTest::addColumn<OrivexContainer::ResponseKind>("after");
+    QTest::newRow("open chat, form leaves") << true << true << OrivexContainer::ResponseKind::Neutral;
+    QTest::newRow("closed chat, form leaves")
+        << false << true << OrivexContainer::ResponseKind::NewMessageFade;
+    QTest::newRow("open chat, no form was there")
+        << true << false << OrivexContainer::ResponseKind::NewMessageFade;
+}
+
+// The chat shows again when the form that covered it goes: a fading answer
+// indicator settles as on any appearance, only while the chat is open.
+void TestContainerViewModel::aFormLeavingTheOpenChatSettlesTheAnswerIndicator() {
+    QFETCH(bool, open);
+    QFETCH(bool, formShown);
+    ClientHarness h;
+    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, h.start()));
+    QTRY_VERIFY(vm->subscriptionCount() > 0);
+    vm->setContainerOpen(open);
+    if (formShown)
+        vm->activeForm()->presentActiveForm({u"Billing"_s, true, false, {}});
+    vm->setResponseState(OrivexResponseState::newMessageFade(u"x"_s));
+    vm->activeForm()->dismissActiveForm();
+    QTEST(vm->response()->responseKind(), "after");
+}
+
+void TestContainerViewModel::lastConversationRowLeavesOutTheEndedRow() {
+    ClientHarness h;
+    auto conversation = h.start();
+    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
+    QCOMPARE(vm->lastConversationRow(), -1);
+    QTRY_COMPARE(vm->containerState(), ContainerState::Starting);
+    vm->submitUtterance(u"Hi"_s);
+    QTRY_VERIFY(vm->displayMessages()->count() > 0);
+    const int rows = vm->displayMessages()->count();
+    QCOMPARE(vm->lastConversationRow(), rows - 1);
+    vm->handleConversationState(OrivexConversationState::ended);
+    QCOMPARE(vm->displayMessages()->count(), rows + 1);
+    QCOMPARE(vm->lastConversationRow(), rows - 1);
+}
+
+void TestContainerViewModel::suggestionsFollowTheInputBarsWrites() {
+    ClientHarness h;
+    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, h.start()));
+    OrivexRecommendationsViewModel* recommendations = vm->recommendations();
+    QVERIFY(!recommendations->showsSuggestions());
+    vm->setRecommendedUtterances({u"Show my cases"_s});
+    QVERIFY(recommendations->showsSuggestions());
+    vm->recommendations()->setInputTextEmpty(false);
+    QVERIFY(!recommendations->showsSuggestions());
+    vm->recommendations()->setInputTextEmpty(true);
+    QVERIFY(recommendations->showsSuggestions());
+    vm->clearRecommendedUtterances();
+    QVERIFY(!recommendations->showsSuggestions());
+}
+
+// The chat's own operations act on the view model that owns the concern.
+void TestContainerViewModel::operationsReachTheirConcern() {
+    ClientHarness h;
+    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, h.start()));
+    vm->handleQueuePosition(2);
+    QVERIFY(vm->status()->showsQueueStatus());
+    vm->handleEstimatedWaitTime(std::nullopt);
+    QVERIFY(!vm->status()->showsQueueStatus());
+    SystemStatusMessage notice;
+    notice.id = u"s1"_s;
+    notice.message = u"Reconnecting"_s;
+    vm->handleSystemStatus(notice);
+    QCOMPARE(vm->status()->temporarySystemMessageTexts(), QStringList{u"Reconnecting"_s});
+    QCOMPARE(vm->defaultAgent().has_value(), vm->agentSelection()->defaultAgent().has_value());
+    // Without a transcriber the microphone refuses like a blocked one.
+    bool refused = false;
+    vm->startTranscription([&refused](std::exception_ptr error) { refused = bool(error); });
+    QVERIFY(refused);
+    QVERIFY(!vm->dictation()->isTranscribing());
 }
 
 void TestContainerViewModel::closingTheChatClearsSuggestions() {
@@ -477,11 +560,11 @@ void TestContainerViewModel::transcriptStaysEmptyWhileLoading() {
     auto conversation = h.start();
     std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
     vm->setResponseState(OrivexResponseState::loading(std::nullopt));
-    vm->setTranscript(u"dictated"_s);
-    QCOMPARE(vm->transcript(), QString());
+    vm->dictation()->setTranscript(u"dictated"_s);
+    QCOMPARE(vm->dictation()->transcript(), QString());
     vm->setResponseState(OrivexResponseState::neutral());
-    vm->setTranscript(u"dictated"_s);
-    QCOMPARE(vm->transcript(), u"dictated"_s);
+    vm->dictation()->setTranscript(u"dictated"_s);
+    QCOMPARE(vm->dictation()->transcript(), u"dictated"_s);
 }
 
 void TestContainerViewModel::participantJoinAndLeave() {
@@ -491,8 +574,8 @@ void TestContainerViewModel::participantJoinAndLeave() {
     std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
     QTRY_VERIFY(vm->subscriptionCount() > 0);
     h.service()->emitEvent(eventOf(participantJoined(ParticipantRole::agent)));
-    QTRY_COMPARE(vm->currentParticipantName(), std::optional<QString>(u"Sam"_s));
-    QCOMPARE(vm->currentParticipantRole(), std::optional<ParticipantRole>(ParticipantRole::agent));
+    QTRY_COMPARE(vm->status()->currentParticipantName(), std::optional<QString>(u"Sam"_s));
+    QCOMPARE(vm->status()->currentParticipantRole(), std::optional<ParticipantRole>(ParticipantRole::agent));
     QVERIFY(rowKinds(*vm).contains(OrivexContainer::RowKind::Participant));
     QVERIFY(h.logger->contains(u"Human agent joined with name: Sam"_s));
     // A join without a name still logs, with "nil".
@@ -500,10 +583,10 @@ void TestContainerViewModel::participantJoinAndLeave() {
     nameless.id = u"p-2"_s;
     nameless.participantRole = ParticipantRole::agent;
     vm->handleParticipantChange(nameless, true);
-    QCOMPARE(vm->currentParticipantName(), std::nullopt);
+    QCOMPARE(vm->status()->currentParticipantName(), std::nullopt);
     QVERIFY(h.logger->contains(u"Human agent joined with name: nil"_s));
     vm->handleParticipantChange(nameless, false);
-    QCOMPARE(vm->currentParticipantRole(), std::nullopt);
+    QCOMPARE(vm->status()->currentParticipantRole(), std::nullopt);
     QVERIFY(h.logger->contains(u"Participant left, role and name reset to nil"_s));
     // The same event id gives the same row id; participant rows survive
     // further message lists.
@@ -556,18 +639,18 @@ void TestContainerViewModel::typingIndicatorsExpirePerParticipant() {
     typing.participantId = u"p-1"_s;
     typing.participantName = u"Sam"_s;
     typing.isTyping = true;
-    vm->handleTypingIndicator(typing);
-    QCOMPARE(vm->typingParticipants(), QStringList{u"Sam"_s});
-    QCOMPARE(vm->typingTimerInterval(u"p-1"_s), 80);
+    vm->status()->handleTypingIndicator(typing);
+    QCOMPARE(vm->status()->typingParticipants(), QStringList{u"Sam"_s});
+    QCOMPARE(vm->status()->typingTimerInterval(u"p-1"_s), 80);
     TypingIndicatorMessage other = typing;
     other.participantId = u"p-9"_s;
     other.participantName = u"Kim"_s;
-    vm->handleTypingIndicator(other);
+    vm->status()->handleTypingIndicator(other);
     other.isTyping = false;
-    vm->handleTypingIndicator(other);
-    QVERIFY(!vm->hasTypingTimer(u"p-9"_s));
-    QTRY_VERIFY(vm->activeTypingIndicators().isEmpty());
-    QVERIFY(!vm->hasTypingTimer(u"p-1"_s));
+    vm->status()->handleTypingIndicator(other);
+    QVERIFY(!vm->status()->hasTypingTimer(u"p-9"_s));
+    QTRY_VERIFY(vm->status()->activeTypingIndicators().isEmpty());
+    QVERIFY(!vm->status()->hasTypingTimer(u"p-1"_s));
 }
 
 void TestContainerViewModel::typingIgnoredOutsideHumanAgentMode() {
@@ -577,8 +660,8 @@ void TestContainerViewModel::typingIgnoredOutsideHumanAgentMode() {
     TypingIndicatorMessage typing;
     typing.participantId = u"p-1"_s;
     typing.isTyping = true;
-    vm->handleTypingIndicator(typing);
-    QVERIFY(vm->activeTypingIndicators().isEmpty());
+    vm->status()->handleTypingIndicator(typing);
+    QVERIFY(vm->status()->activeTypingIndicators().isEmpty());
 }
 
 void TestContainerViewModel::queueTexts_data() {
@@ -604,20 +687,20 @@ void TestContainerViewModel::queueTexts() {
     auto conversation = h.start();
     std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
     if (position >= 0)
-        vm->handleQueuePosition(position);
+        vm->status()->handleQueuePosition(position);
     else
-        vm->handleEstimatedWaitTime(seconds);
-    QVERIFY(vm->queueStatusMessage());
-    const QString text = *vm->queueStatusMessage();
+        vm->status()->handleEstimatedWaitTime(seconds);
+    QVERIFY(vm->status()->queueStatusMessage());
+    const QString text = *vm->status()->queueStatusMessage();
     if (bold.isEmpty()) {
         QVERIFY(!text.contains(u"<b>"_s));
         QCOMPARE(text, OriVexLocalization::localizedStringWithFormat(key, QVariantList{}).toHtmlEscaped());
     } else {
         QVERIFY2(text.contains(u"<b>"_s) && text.contains(bold), qPrintable(text));
     }
-    QCOMPARE(vm->queueStatusTimerActive(), position < 0);
-    vm->handleQueuePosition(std::nullopt);
-    QVERIFY(!vm->queueStatusMessage());
+    QCOMPARE(vm->status()->queueStatusTimerActive(), position < 0);
+    vm->status()->handleQueuePosition(std::nullopt);
+    QVERIFY(!vm->status()->queueStatusMessage());
 }
 
 void TestContainerViewModel::estimatedWaitIsClearedByItsTimer() {
@@ -628,25 +711,25 @@ void TestContainerViewModel::estimatedWaitIsClearedByItsTimer() {
     noEstimate.isEWTAvailable = false;
     noEstimate.estimatedWaitTimeInSeconds = 120;
     vm->handleServiceEvent(eventOf(noEstimate));
-    QVERIFY(!vm->queueStatusMessage());
+    QVERIFY(!vm->status()->queueStatusMessage());
     RoutingResultMessage routing;
     routing.isEWTAvailable = true;
     routing.estimatedWaitTimeInSeconds = 300;
     vm->handleServiceEvent(eventOf(routing));
-    QVERIFY(vm->queueStatusMessage());
-    QVERIFY(vm->queueStatusTimerActive());
-    QTRY_VERIFY(!vm->queueStatusMessage());
+    QVERIFY(vm->status()->queueStatusMessage());
+    QVERIFY(vm->status()->queueStatusTimerActive());
+    QTRY_VERIFY(!vm->status()->queueStatusMessage());
 }
 
 void TestContainerViewModel::agentJoinClearsTheQueueText() {
     ClientHarness h;
     auto conversation = h.start();
     std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
-    vm->handleQueuePosition(3);
+    vm->status()->handleQueuePosition(3);
     vm->handleServiceEvent(eventOf(participantJoined(ParticipantRole::chatbot)));
-    QVERIFY(vm->queueStatusMessage());
+    QVERIFY(vm->status()->queueStatusMessage());
     vm->handleServiceEvent(eventOf(participantJoined(ParticipantRole::agent)));
-    QVERIFY(!vm->queueStatusMessage());
+    QVERIFY(!vm->status()->queueStatusMessage());
 }
 
 void TestContainerViewModel::systemStatusIsShownForItsDuration() {
@@ -656,17 +739,17 @@ void TestContainerViewModel::systemStatusIsShownForItsDuration() {
     SystemStatusMessage status;
     status.id = u"s-1"_s;
     status.message = u"Reconnecting"_s;
-    vm->handleSystemStatus(status);
-    vm->handleSystemStatus(status);
-    QCOMPARE(vm->temporarySystemMessages(), (QStringList{u"s-1"_s, u"s-1"_s}));
-    QCOMPARE(vm->temporarySystemMessageTexts().first(), u"Reconnecting"_s);
+    vm->status()->handleSystemStatus(status);
+    vm->status()->handleSystemStatus(status);
+    QCOMPARE(vm->status()->temporarySystemMessages(), (QStringList{u"s-1"_s, u"s-1"_s}));
+    QCOMPARE(vm->status()->temporarySystemMessageTexts().first(), u"Reconnecting"_s);
     // A dismissal removes every copy at once; the text stays until the timer.
-    vm->dismissSystemMessage(u"s-1"_s);
-    QVERIFY(vm->temporarySystemMessages().isEmpty());
-    QCOMPARE(vm->systemMessageText(u"s-1"_s), u"Reconnecting"_s);
-    vm->handleSystemStatus(status);
-    QTRY_VERIFY(vm->temporarySystemMessages().isEmpty());
-    QTRY_COMPARE(vm->systemMessageText(u"s-1"_s), QString());
+    vm->status()->dismissSystemMessage(u"s-1"_s);
+    QVERIFY(vm->status()->temporarySystemMessages().isEmpty());
+    QCOMPARE(vm->status()->systemMessageText(u"s-1"_s), u"Reconnecting"_s);
+    vm->status()->handleSystemStatus(status);
+    QTRY_VERIFY(vm->status()->temporarySystemMessages().isEmpty());
+    QTRY_COMPARE(vm->status()->systemMessageText(u"s-1"_s), QString());
 }
 
 void TestContainerViewModel::deliveryStatusForAnUnknownMessageLogs() {
@@ -772,7 +855,7 @@ void TestContainerViewModel::resetChatClearsAndStartsANewSession() {
     QSignalSpy finished(vm.get(), &ConversationUIContainerViewModel::chatResetFinished);
     vm->resetChatLater();
     QVERIFY(vm->shouldClearContent());
-    QCOMPARE(vm->currentParticipantName(), std::nullopt);
+    QCOMPARE(vm->status()->currentParticipantName(), std::nullopt);
     QTRY_COMPARE(finished.size(), 1);
     QCOMPARE(finished.first().first().toString(), QString());
     QVERIFY(!vm->isChatResetting());
@@ -816,23 +899,23 @@ void TestContainerViewModel::anotherConversationStartsWithoutTheOldEvents() {
     typing.participantId = u"p-1"_s;
     typing.participantName = u"Sam"_s;
     typing.isTyping = true;
-    vm->handleTypingIndicator(typing);
-    vm->handleQueuePosition(3);
+    vm->status()->handleTypingIndicator(typing);
+    vm->status()->handleQueuePosition(3);
     EscalationStatusMessage escalation;
     escalation.message = u"Connecting you to an agent"_s;
     vm->handleServiceEvent(eventOf(AbstractResponseMessage(escalation)));
-    QVERIFY(!vm->activeTypingIndicators().isEmpty());
-    QVERIFY(vm->queueStatusMessage());
-    QTRY_VERIFY(vm->currentEscalationStatus());
+    QVERIFY(!vm->status()->activeTypingIndicators().isEmpty());
+    QVERIFY(vm->status()->queueStatusMessage());
+    QTRY_VERIFY(vm->status()->currentEscalationStatus());
 
     auto second = h.start(u"other-agent"_s);
     QVERIFY(waitForState(second, OrivexConversationState::active));
     vm->updateSession(second);
-    QVERIFY(vm->activeTypingIndicators().isEmpty());
-    QVERIFY(!vm->hasTypingTimer(u"p-1"_s));
-    QVERIFY(!vm->queueStatusMessage());
-    QVERIFY(!vm->queueStatusTimerActive());
-    QVERIFY(!vm->currentEscalationStatus());
+    QVERIFY(vm->status()->activeTypingIndicators().isEmpty());
+    QVERIFY(!vm->status()->hasTypingTimer(u"p-1"_s));
+    QVERIFY(!vm->status()->queueStatusMessage());
+    QVERIFY(!vm->status()->queueStatusTimerActive());
+    QVERIFY(!vm->status()->currentEscalationStatus());
 }
 
 void TestContainerViewModel::releasedViewModelStopsItsTimers() {
@@ -846,7 +929,7 @@ void TestContainerViewModel::releasedViewModelStopsItsTimers() {
     TypingIndicatorMessage typing;
     typing.participantId = u"p-1"_s;
     typing.isTyping = true;
-    vm->handleTypingIndicator(typing);
+    vm->status()->handleTypingIndicator(typing);
     vm->updateResponseState({agentMessage(u"a"_s, u"Done"_s, OrivexMessageState::finished())});
     delete vm;
     // Events and timers after the release find nothing to change.

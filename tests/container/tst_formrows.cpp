@@ -131,25 +131,25 @@ void TestFormRows::transformerPresentsFormsOnTheChatScreen() {
     QTRY_VERIFY(vm->subscriptionCount() > 0);
     MessageListModel* rows = vm->displayMessages();
     QVERIFY(rows);
-    QVERIFY(vm->formSheetPresenter());
+    QVERIFY(vm->activeForm()->formSheetPresenter());
     const std::shared_ptr<MessageTransformer> transformer = rows->transformer();
     QVERIFY(transformer);
 
     ChatMessageFormData form;
-    const auto presenter = vm->formSheetPresenter();
+    const auto presenter = vm->activeForm()->formSheetPresenter();
     presenter->presentForm(&form, {}, u"Card details"_s, true, false);
-    QVERIFY(vm->activeFormOpen());
-    QCOMPARE(vm->activeFormTitle(), u"Card details"_s);
-    QVERIFY(vm->activeFormIsSecure());
-    QVERIFY(!vm->activeFormIsReadOnly());
-    QCOMPARE(vm->activeFormData(), &form);
+    QVERIFY(vm->activeForm()->activeFormOpen());
+    QCOMPARE(vm->activeForm()->activeFormTitle(), u"Card details"_s);
+    QVERIFY(vm->activeForm()->activeFormIsSecure());
+    QVERIFY(!vm->activeForm()->activeFormIsReadOnly());
+    QCOMPARE(vm->activeForm()->activeFormData(), &form);
 
     presenter->setActiveFormSubmissionFlags(true, false);
-    QVERIFY(vm->activeFormIsSubmitting());
-    QVERIFY(!vm->activeFormIsSuccess());
+    QVERIFY(vm->activeForm()->activeFormIsSubmitting());
+    QVERIFY(!vm->activeForm()->activeFormIsSuccess());
     presenter->setActiveFormSubmissionFlags(false, true);
-    QVERIFY(!vm->activeFormIsSubmitting());
-    QVERIFY(vm->activeFormIsSuccess());
+    QVERIFY(!vm->activeForm()->activeFormIsSubmitting());
+    QVERIFY(vm->activeForm()->activeFormIsSuccess());
 
     // The close closure set after presenting is the one the sheet runs.
     int closes = 0;
@@ -162,23 +162,23 @@ void TestFormRows::transformerPresentsFormsOnTheChatScreen() {
 
     // The transformer of the chat rows reaches this very screen.
     transformer->clearActiveForm();
-    QVERIFY(!vm->activeFormOpen());
-    QVERIFY(vm->activeFormTitle().isEmpty());
-    QVERIFY(!vm->activeFormData());
-    QVERIFY(!vm->activeFormIsSecure());
+    QVERIFY(!vm->activeForm()->activeFormOpen());
+    QVERIFY(vm->activeForm()->activeFormTitle().isEmpty());
+    QVERIFY(!vm->activeForm()->activeFormData());
+    QVERIFY(!vm->activeForm()->activeFormIsSecure());
 
     // A read-only pre-chat form without a title; its data going away leaves
     // no dangling sheet content.
     {
         ChatMessageFormData preChat;
         presenter->presentForm(&preChat, {}, QString(), false, true);
-        QVERIFY(vm->activeFormOpen());
-        QVERIFY(!vm->activeFormIsSecure());
-        QVERIFY(vm->activeFormIsReadOnly());
-        QVERIFY(vm->activeFormTitle().isEmpty());
+        QVERIFY(vm->activeForm()->activeFormOpen());
+        QVERIFY(!vm->activeForm()->activeFormIsSecure());
+        QVERIFY(vm->activeForm()->activeFormIsReadOnly());
+        QVERIFY(vm->activeForm()->activeFormTitle().isEmpty());
     }
-    QVERIFY(!vm->activeFormData());
-    vm->dismissActiveForm();
+    QVERIFY(!vm->activeForm()->activeFormData());
+    vm->activeForm()->dismissActiveForm();
 
     // Once the view model is gone the presenter does nothing.
     vm.reset();

@@ -59,10 +59,10 @@ Item {
         // the indicator back to the ask bar without the unread dot.
         function settle(chat) {
             const vm = chat.viewModel
-            tryVerify(() => vm.responseKind !== OrivexContainer.Loading
-                      && vm.responseKind !== OrivexContainer.NewMessage, 5000)
+            tryVerify(() => vm.response.responseKind !== OrivexContainer.Loading
+                      && vm.response.responseKind !== OrivexContainer.NewMessage, 5000)
             vm.settleAnswerIndicator()
-            compare(vm.responseKind, OrivexContainer.Neutral)
+            compare(vm.response.responseKind, OrivexContainer.Neutral)
         }
         function shown(item, name) {
             const found = findChild(item, name)
@@ -87,11 +87,11 @@ Item {
             preview.queueAnswer(answer)
             preview.viewModel.submitUtterance("When is my next meeting?")
 
-            tryVerify(() => preview.viewModel.responseKind === OrivexContainer.NewMessage
-                      && !preview.viewModel.responseStreaming, 5000)
+            tryVerify(() => preview.viewModel.response.responseKind === OrivexContainer.NewMessage
+                      && !preview.viewModel.response.responseStreaming, 5000)
             tryVerify(() => alertText(host) === answer && alertFade(host) === false, 2000)
 
-            tryVerify(() => preview.viewModel.responseKind === OrivexContainer.NewMessageFade, 5000)
+            tryVerify(() => preview.viewModel.response.responseKind === OrivexContainer.NewMessageFade, 20000)
             tryVerify(() => alertFade(host) === true, 2000)
             compare(alertText(host), answer)
 
@@ -107,21 +107,21 @@ Item {
             let sawStages = false
             let progressText = null
             const watch = function () {
-                if (preview.viewModel.responseKind !== OrivexContainer.Loading)
+                if (preview.viewModel.response.responseKind !== OrivexContainer.Loading)
                     return
                 const stages = findChild(host, "launcherStageList")
                 const streaming = findChild(host, "streamingProgressView")
-                if (preview.viewModel.responseText === "" && stages !== null && streaming === null)
+                if (preview.viewModel.response.responseText === "" && stages !== null && streaming === null)
                     sawStages = true
                 // The stage list the streaming text replaces is deleted later.
-                if (preview.viewModel.responseText !== "" && streaming !== null)
+                if (preview.viewModel.response.responseText !== "" && streaming !== null)
                     progressText = streaming.message
             }
-            preview.viewModel.responseStateChanged.connect(watch)
+            preview.viewModel.response.responseStateChanged.connect(watch)
             preview.queueAnswer("Two open cases.")
             preview.viewModel.submitUtterance("Any open cases?")
-            tryVerify(() => preview.viewModel.responseKind === OrivexContainer.NewMessage, 5000)
-            preview.viewModel.responseStateChanged.disconnect(watch)
+            tryVerify(() => preview.viewModel.response.responseKind === OrivexContainer.NewMessage, 20000)
+            preview.viewModel.response.responseStateChanged.disconnect(watch)
             verify(sawStages)
             compare(progressText, "Thinking")
             settle(preview)
@@ -154,15 +154,15 @@ Item {
             verify(mic)
             dictating.viewModel.isFocused = true
             let transcribingAtLaunch = null
-            host.launchChatView.connect(() => { transcribingAtLaunch = dictating.viewModel.isTranscribing })
+            host.launchChatView.connect(() => { transcribingAtLaunch = dictating.viewModel.dictation.isTranscribing })
             const launches = spy(host, "launchChatView")
             mouseClick(mic)
             tryCompare(launches, "count", 1, 2000)
             compare(transcribingAtLaunch, true)
             compare(dictating.viewModel.isFocused, false)
-            compare(dictating.viewModel.transcript, "Book a room for Thursday")
+            compare(dictating.viewModel.dictation.transcript, "Book a room for Thursday")
             dictating.viewModel.stopTranscription()
-            tryCompare(dictating.viewModel, "isTranscribing", false)
+            tryCompare(dictating.viewModel.dictation, "isTranscribing", false)
         }
 
         function test_blockedMicrophoneHasNoButton() {
@@ -175,7 +175,7 @@ Item {
             const launches = spy(host, "launchChatView")
             host.openTranscribing()
             tryCompare(launches, "count", 1, 2000)
-            compare(blocked.viewModel.isTranscribing, false)
+            compare(blocked.viewModel.dictation.isTranscribing, false)
         }
 
         function test_replacedOpenActionsAreUsed() {

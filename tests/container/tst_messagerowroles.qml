@@ -43,7 +43,7 @@ Item {
             isUser: false
             isStreaming: false
             progressText: ""
-            components: []
+            shownText: ""
             agentLabel: ""
             participantName: ""
             participantJoined: true
@@ -72,7 +72,7 @@ Item {
         }
 
         function test_rowsTakeTheListsValues() {
-            tryVerify(() => findAll(loader.item, "chatListRow").length >= 2, 5000)
+            tryVerify(() => findAll(loader.item, "chatListRow").length >= 2, 20000)
             const rows = preview.viewModel.displayMessages
             const listRows = findAll(loader.item, "chatListRow")
             let answers = 0

@@ -22,13 +22,13 @@ void TestStatusRowValues::escalationTypingAndSystemMessages() {
     QVERIFY(waitForState(conversation, OrivexConversationState::active));
     std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
     QTRY_VERIFY(vm->subscriptionCount() > 0);
-    QVERIFY(!vm->escalationValue().isValid());
+    QVERIFY(!vm->status()->escalationValue().isValid());
 
     EscalationStatusMessage escalation;
     escalation.escalationState = EscalationState::queued;
     escalation.queueInfo = EscalationQueueInfo{4, 600.0};
     vm->handleServiceEvent(eventOf(AbstractResponseMessage(escalation)));
-    const QVariantMap value = vm->escalationValue().toMap();
+    const QVariantMap value = vm->status()->escalationValue().toMap();
     QCOMPARE(value.value(u"state"_s).value<StatusRow::EscalationState>(), StatusRow::EscalationState::Queued);
     QCOMPARE(StatusRows::escalationAccessibilityDescription(value),
              u"Escalation status: Waiting in queue. Position 4 in queue. Estimated wait time: 10 mins"_s);
@@ -42,9 +42,9 @@ void TestStatusRowValues::escalationTypingAndSystemMessages() {
     TypingIndicatorMessage named = unnamed;
     named.participantId = u"p-1"_s;
     named.participantName = u"Sam"_s;
-    vm->handleTypingIndicator(unnamed);
-    vm->handleTypingIndicator(named);
-    const QVariantList typists = vm->typingIndicatorValues();
+    vm->status()->handleTypingIndicator(unnamed);
+    vm->status()->handleTypingIndicator(named);
+    const QVariantList typists = vm->status()->typingIndicatorValues();
     QCOMPARE(typists.size(), 2);
     QCOMPARE(typists.at(0).toMap().value(u"participantId"_s), QVariant(u"p-1"_s));
     QVERIFY(!typists.at(1).toMap().contains(u"participantName"_s));
@@ -55,11 +55,11 @@ void TestStatusRowValues::escalationTypingAndSystemMessages() {
     status.id = u"s-1"_s;
     status.message = u"Reconnecting"_s;
     status.severity = StatusSeverity::warning;
-    vm->handleSystemStatus(status);
-    const QVariantMap system = vm->systemMessageValue(u"s-1"_s);
+    vm->status()->handleSystemStatus(status);
+    const QVariantMap system = vm->status()->systemMessageValue(u"s-1"_s);
     QCOMPARE(system.value(u"message"_s), QVariant(u"Reconnecting"_s));
     QCOMPARE(system.value(u"severity"_s).value<StatusRow::Severity>(), StatusRow::Severity::Warning);
-    QVERIFY(vm->systemMessageValue(u"unknown"_s).isEmpty());
+    QVERIFY(vm->status()->systemMessageValue(u"unknown"_s).isEmpty());
 }
 
 QTEST_MAIN(TestStatusRowValues)

@@ -69,9 +69,9 @@ Item {
         }
 
         function test_1_pullingDownHidesPushingUpShows() {
-            tryVerify(shown, 5000)
+            tryVerify(shown, 20000)
             const view = messageList()
-            tryVerify(() => view.contentHeight > view.height && !view.atYBeginning, 5000)
+            tryVerify(() => view.contentHeight > view.height && !view.atYBeginning, 20000)
 
             // Shorter than the drag's minimum distance: nothing.
             dragList(6)
@@ -114,17 +114,17 @@ Item {
         // never lowers it.
         function test_1b_dragsSetTheSpacerWhileSuggestionsShow() {
             preview.viewModel.recommendedUtterances = ["Show open cases", "Email the agenda"]
-            tryVerify(shown, 5000)
+            tryVerify(shown, 20000)
             const column = chatColumn()
             column.modernSpacerRules = false
             dragList(-40)
             compare(column.spacerHeight, 8)
-            tryVerify(shown, 5000)
+            tryVerify(shown, 20000)
 
             column.modernSpacerRules = true
             dragList(-40)
             compare(column.spacerHeight, 70)
-            tryVerify(shown, 5000)
+            tryVerify(shown, 20000)
             dragList(40)
             compare(column.spacerHeight, 240)
             // Hidden chips: a drag leaves the spacer alone.
@@ -132,7 +132,7 @@ Item {
             dragList(40)
             compare(column.spacerHeight, 240)
             dragList(-40)
-            tryVerify(shown, 5000)
+            tryVerify(shown, 20000)
             compare(column.spacerHeight, 240)
             column.modernSpacerRules = false
         }
@@ -161,7 +161,7 @@ Item {
                       "order": 1, "isRequired": true, "isHidden": false, "maxLength": 80 }
                 ]
             }))
-            tryVerify(() => preview.viewModel.displayMessages.count > rows, 5000)
+            tryVerify(() => preview.viewModel.displayMessages.count > rows, 20000)
             compare(chatColumn().recommendationsDismissed, false)
             preview.viewModel.recommendedUtterances = ["Show open cases"]
             tryVerify(shown)

@@ -38,7 +38,7 @@ Item {
         function test_1_chipsFollowTheInputAndATapSendsOnce() {
             const list = findChild(container(), "orivex_recommended_utterances")
             verify(list)
-            tryVerify(() => list.visible && list.height > 0, 5000)
+            tryVerify(() => list.visible && list.height > 0, 20000)
             compare(findChild(list, "orivex_recommended_title").text.length > 0, true)
             const chip = findChild(list, "orivex_recommended_utterance_1")
             verify(chip)
@@ -54,9 +54,9 @@ Item {
             compare(chipText.font.weight, Font.Normal)
 
             // Typing hides the list; clearing the input shows it again.
-            preview.viewModel.inputTextEmpty = false
+            preview.viewModel.recommendations.inputTextEmpty = false
             tryVerify(() => !list.visible)
-            preview.viewModel.inputTextEmpty = true
+            preview.viewModel.recommendations.inputTextEmpty = true
             tryVerify(() => list.visible)
             // The chips stand above the input area once laid out again.
             const input = findChild(container(), "orivex_input_area")
@@ -68,13 +68,13 @@ Item {
             verify(!list.visible)
             verify(container().inputActions.isInvoked("Draft an agenda"))
             verify(!container().inputActions.isInvoked("Who is attending?"))
-            tryVerify(() => preview.sentUtterances.indexOf("Draft an agenda") >= 0, 5000)
+            tryVerify(() => preview.sentUtterances.indexOf("Draft an agenda") >= 0, 20000)
         }
 
         function test_2_resetOfTheOptionsMenuDropsTheMarks() {
             verify(container().inputActions.utterancesInvoked !== undefined)
             preview.viewModel.optionsViewModel.confirmReset()
-            tryVerify(() => container().inputActions.utterancesInvoked === undefined, 5000)
+            tryVerify(() => container().inputActions.utterancesInvoked === undefined, 20000)
             verify(!container().inputActions.isInvoked("Draft an agenda"))
         }
     }

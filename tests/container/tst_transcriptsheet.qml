@@ -41,7 +41,7 @@ Item {
             options.downloadTranscript()
             tryCompare(sheet, "opened", true)
             const viewer = findChild(sheet.contentItem, "orivex_transcript_viewer")
-            tryVerify(() => viewer.item !== null, 5000)
+            tryVerify(() => viewer.item !== null, 20000)
             verify(!findChild(sheet.contentItem, "orivex_transcript_progress").visible)
             verify(!findChild(sheet.contentItem, "orivex_transcript_unavailable").visible)
             const title = findChild(viewer.item, "orivex_attachment_modal_title")

@@ -19,24 +19,24 @@ void TestWaitBannerTimer::timerClearsItsOwnText() {
     ClientHarness h;
     auto conversation = h.start();
     std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
-    vm->handleEstimatedWaitTime(30);
-    QVERIFY(vm->queueStatusMessage());
-    QVERIFY(vm->queueStatusTimerActive());
-    QTRY_VERIFY(!vm->queueStatusMessage());
+    vm->status()->handleEstimatedWaitTime(30);
+    QVERIFY(vm->status()->queueStatusMessage());
+    QVERIFY(vm->status()->queueStatusTimerActive());
+    QTRY_VERIFY(!vm->status()->queueStatusMessage());
 }
 
 void TestWaitBannerTimer::timerLeavesALaterQueuePosition() {
     ClientHarness h;
     auto conversation = h.start();
     std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
-    vm->handleEstimatedWaitTime(300);
-    const QString waitText = *vm->queueStatusMessage();
-    vm->handleQueuePosition(2);
-    const QString positionText = *vm->queueStatusMessage();
+    vm->status()->handleEstimatedWaitTime(300);
+    const QString waitText = *vm->status()->queueStatusMessage();
+    vm->status()->handleQueuePosition(2);
+    const QString positionText = *vm->status()->queueStatusMessage();
     QVERIFY(positionText != waitText);
-    QTRY_VERIFY(!vm->queueStatusTimerActive());
-    QVERIFY(vm->queueStatusMessage());
-    QCOMPARE(*vm->queueStatusMessage(), positionText);
+    QTRY_VERIFY(!vm->status()->queueStatusTimerActive());
+    QVERIFY(vm->status()->queueStatusMessage());
+    QCOMPARE(*vm->status()->queueStatusMessage(), positionText);
 }
 
 QTEST_MAIN(TestWaitBannerTimer)

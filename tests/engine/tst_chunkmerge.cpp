@@ -101,6 +101,8 @@ private Q_SLOTS:
     void anyArrivalOrderJoinsTheSameText();
     void anyArrivalOrderReadsTheSameValue_data() { anyArrivalOrderJoinsTheSameText_data(); }
     void anyArrivalOrderReadsTheSameValue();
+    void lateTypedPiecesMatchInOrderOnceContiguous_data();
+    void lateTypedPiecesMatchInOrderOnceContiguous();
     void storeKeepsArrivalOrder();
     void clearForgetsEverything();
     void largeValueAtEveryChunk();
@@ -441,6 +443,110 @@ void TestChunkMerge::anyArrivalOrderReadsTheSameValue() {
     }
     QCOMPARE(informOf(store.merged(baseResponse())).result->first().value.json(),
              QJsonDocument::fromJson(json.toUtf8()).object());
+}
+
+void TestChunkMerge::lateTypedPiecesMatchInOrderOnceContiguous_data() {
+    QTest::addColumn<QString>("order");
+    QTest::addColumn<QString>("shape");
+    for (const QString& shape : {u"records"_s, u"long string"_s, u"shared offsets"_s}) {
+        for (const QString& order :
+             {u"descending"_s, u"shuffled"_s, u"neighbours swapped"_s, u"late first"_s})
+            QTest::addRow("%s, %s", qPrintable(shape), qPrintable(order)) << order << shape;
+    }
+}
+
+// Typed pieces arriving out of order: whenever the pieces received are the
+// first ones of the value with none missing and they read as a value, the
+// store answers exactly what it answers for the same pieces received in order;
+// after every piece it answers the merge from scratch (or keeps the value it
+// showed); at the end it holds the whole value, its last offset and its first
+// piece's type.
+void TestChunkMerge::lateTypedPiecesMatchInOrderOnceContiguous() {
+    QFETCH(QString, order);
+    QFETCH(QString, shape);
+    QString json;
+    if (shape == u"long string"_s) {
+        json = uR"({"type":"markdown","text":")"_s;
+        for (int i = 0; i < 60; ++i)
+            json += uR"(## Part %1\n\"Zürich\" 😀 \ud83d\ude00 [r](https://e.invalid/%1)\n)"_s.arg(i);
+        json += uR"(","n":[1,2.5,true]})"_s;
+    } else {
+        json = u"{\"records\":["_s;
+        for (int i = 0; i < 60; ++i)
+            json += uR"({"id":"%1","name":"N \"%1\" é","n":%1.25,"ok":false,"k%2":null},)"_s.arg(i).arg(
+                (i * 37) % 11);
+        json += u"null]}"_s;
+    }
+    QList<OrivexResponse> pieces;
+    for (qsizetype at = 0, i = 0; at < json.size(); at += 9, ++i) {
+        // Pairs of pieces share an offset: they join in the order they arrive.
+        const qint64 offset = shape == u"shared offsets"_s ? i / 2 : 3 * i;
+        pieces.append(typedText(offset, json.mid(at, 9), i == 0 ? u"flarion__first"_s : u"flarion__later"_s));
+    }
+    QList<qsizetype> arrival;
+    for (qsizetype i = 0; i < pieces.size(); ++i)
+        arrival.append(i);
+    if (order == u"descending"_s) {
+        std::reverse(arrival.begin(), arrival.end());
+    } else if (order == u"shuffled"_s) {
+        std::shuffle(arrival.begin(), arrival.end(), QRandomGenerator(2806));
+    } else if (order == u"neighbours swapped"_s) {
+        for (qsizetype i = 1; i < arrival.size(); i += 3)
+            arrival.swapItemsAt(i - 1, i);
+    } else {
+        arrival.move(0, arrival.size() - 1);
+    }
+    if (shape == u"shared offsets"_s) {
+        // Pieces of one offset keep their order among themselves.
+        for (qsizetype i = 0; i + 1 < pieces.size(); i += 2) {
+            const qsizetype first = arrival.indexOf(i);
+            const qsizetype second = arrival.indexOf(i + 1);
+            if (first > second)
+                arrival.swapItemsAt(first, second);
+        }
+    }
+
+    // The answers of the pieces received in order, one per prefix.
+    QList<std::optional<QList<SourceTypeMessage>>> inOrder;
+    {
+        ChunkStore store;
+        for (const OrivexResponse& piece : std::as_const(pieces)) {
+            store.append(piece);
+            inOrder.append(informOf(store.merged(baseResponse())).result);
+        }
+    }
+
+    ChunkStore store;
+    QList<OrivexResponse> sofar;
+    QList<bool> received(pieces.size(), false);
+    std::optional<QList<SourceTypeMessage>> shown;
+    int contiguousChecks = 0;
+    for (const qsizetype index : std::as_const(arrival)) {
+        store.append(pieces[index]);
+        sofar.append(pieces[index]);
+        received[index] = true;
+        const OrivexResponse merged = store.merged(baseResponse());
+        const std::optional<QList<SourceTypeMessage>> actual = informOf(merged).result;
+        const qsizetype contiguous = received.indexOf(false) < 0 ? received.size() : received.indexOf(false);
+        const std::optional<QList<SourceTypeMessage>> expected =
+            informOf(mergedResponse(baseResponse(), sofar)).result;
+        // Text that yields no value (cut inside a literal) keeps the value
+        // this store showed last, which depends on the order of arrival.
+        if (contiguous == sofar.size() && !expected->isEmpty()) {
+            ++contiguousChecks;
+            QCOMPARE(actual, inOrder[contiguous - 1]);
+        }
+        QCOMPARE(actual, expected->isEmpty() && shown ? shown : expected);
+        if (!actual->isEmpty())
+            shown = actual;
+    }
+    QVERIFY(contiguousChecks > 0);
+    const OrivexResponse last = store.merged(baseResponse());
+    QCOMPARE(informOf(last).result->size(), 1);
+    QCOMPARE(informOf(last).result->first().type, u"flarion__first"_s);
+    QCOMPARE(informOf(last).result->first().value.json(), QJsonDocument::fromJson(json.toUtf8()).object());
+    QCOMPARE(last.offset, pieces.last().offset);
+    QVERIFY(store.reorderCount() > 0);
 }
 
 void TestChunkMerge::storeKeepsArrivalOrder() {

@@ -54,6 +54,38 @@ QString markdownDocument(int paragraphs) {
     return uR"({"type":"markdown","text":")"_s + text + uR"(","done":true})"_s;
 }
 
+// A long string with raw and escaped surrogate pairs, escapes and non-ASCII
+// text, as the value of a member or alone.
+QString longStringBody(int repeats) {
+    return (u"ab😀\\ud83d\\ude00é\\n"_s + QChar(0xD83D) + QChar(0xDE00) + u" \\\"q\\\" plain text "_s)
+        .repeated(repeats);
+}
+
+// Members whose keys come out of order and repeat, with values of every
+// kind; a repeated key is sometimes the member being read when its earlier
+// value is already complete.
+QString manyMembersWithDuplicates(int count) {
+    QString json = u"{"_s;
+    for (int i = 0; i < count; ++i) {
+        const QString key = u"k%1"_s.arg((i * 7919) % 97);
+        switch (i % 4) {
+        case 0:
+            json += uR"("%1":"text %2 é",)"_s.arg(key).arg(i);
+            break;
+        case 1:
+            json += uR"("%1":[%2,{"x":"%2"}],)"_s.arg(key).arg(i);
+            break;
+        case 2:
+            json += uR"("%1":{"a":%2,"a":"again"},)"_s.arg(key).arg(i);
+            break;
+        default:
+            json += uR"("%1":%2.5,"%1":true,)"_s.arg(key).arg(i);
+            break;
+        }
+    }
+    return json + uR"("end":"done"})"_s;
+}
+
 } // namespace
 
 class TestIncrementalJSON : public QObject {
@@ -66,6 +98,10 @@ private Q_SLOTS:
     void longNumbersKeepTheirValue_data();
     void longNumbersKeepTheirValue();
     void manyMembersKeepTheLaterDuplicate();
+    void twoPiecesCutAnywhere_data();
+    void twoPiecesCutAnywhere();
+    void resumesFromACheckpoint_data() { twoPiecesCutAnywhere_data(); }
+    void resumesFromACheckpoint();
     void failureIsFinal();
     void resetStartsOver();
     void keepsTheNestingBound();
@@ -102,6 +138,8 @@ void TestIncrementalJSON::agreesWithStatelessOnEveryPrefix_data() {
         {"long string member with surrogate pairs",
          uR"({"a":1,"text":")"_s +
              (u"ab😀\\ud83d\\ude00é\\n"_s + QChar(0xD83D) + QChar(0xDE00)).repeated(120) + uR"(","z":[2]})"_s},
+        {"long top-level string with surrogate pairs", u"\""_s + longStringBody(60) + u"\""_s},
+        {"many members out of key order with duplicates", manyMembersWithDuplicates(200)},
         {"many members out of key order",
          [] {
              QString json = u"{"_s;
@@ -270,6 +308,93 @@ void TestIncrementalJSON::manyMembersKeepTheLaterDuplicate() {
     }
     QCOMPARE(reader.value(), std::optional<QJsonValue>(expected));
     QCOMPARE(reader.value()->toObject().size(), 3002);
+}
+
+void TestIncrementalJSON::twoPiecesCutAnywhere_data() {
+    QTest::addColumn<QString>("document");
+    QTest::newRow("long string member with surrogate pairs")
+        << uR"({"a":1,"text":")"_s + longStringBody(12) + uR"(","z":[2]})"_s;
+    QTest::newRow("top-level string with surrogate pairs") << u"\""_s + longStringBody(12) + u"\""_s;
+    QTest::newRow("string in an array in an object")
+        << uR"({"list":["x",")"_s + longStringBody(8) + uR"("],"more":"tail"})"_s;
+    QTest::newRow("members out of key order with duplicates") << manyMembersWithDuplicates(90);
+}
+
+// The text cut in two at every position, then a third piece: after each
+// piece the reader answers what the stateless repair answers, and the answers
+// held along the way do not change when the reader reads on.
+void TestIncrementalJSON::twoPiecesCutAnywhere() {
+    QFETCH(QString, document);
+    for (qsizetype cut = 0; cut <= document.size(); ++cut) {
+        const qsizetype second = std::min(document.size(), cut + 5);
+        IncrementalJSON reader;
+        QList<std::pair<qsizetype, std::optional<QJsonValue>>> held;
+        for (const qsizetype end : {cut, second, document.size()}) {
+            reader.append(QStringView(document).mid(reader.length(), end - reader.length()));
+            const std::optional<QJsonValue> expected = parsePartialJSON(QStringView(document).left(end));
+            const std::optional<QJsonValue> actual = reader.value();
+            if (actual != expected || render(actual) != render(expected))
+                QFAIL(qPrintable(u"cut at %1, after %2 characters: %3 instead of %4"_s.arg(cut).arg(end).arg(
+                    render(actual), render(expected))));
+            held.append({end, actual});
+        }
+        for (const auto& [end, answer] : std::as_const(held)) {
+            if (render(answer) != render(parsePartialJSON(QStringView(document).left(end))))
+                QFAIL(qPrintable(u"cut at %1: the answer after %2 characters changed"_s.arg(cut).arg(end)));
+        }
+    }
+}
+
+// A reader that reads on past a checkpoint, answering as it goes, then
+// resumes the checkpoint and reads other text from there: it answers what the
+// stateless repair answers for the checkpoint's text and the new text, and
+// the answers it gave before do not change.
+void TestIncrementalJSON::resumesFromACheckpoint() {
+    QFETCH(QString, document);
+    const QString detour = u"\"x\":[1,{\"y\":\"zz"_s;
+    for (qsizetype cut = 0; cut <= document.size(); cut += 11) {
+        IncrementalJSON reader;
+        QList<std::pair<QString, std::optional<QJsonValue>>> held;
+        for (qsizetype at = 0; at < cut; at += 4) {
+            reader.append(QStringView(document).mid(at, std::min<qsizetype>(4, cut - at)));
+            held.append({document.left(reader.length()), reader.value()});
+        }
+        IncrementalJSON checkpoint = reader.checkpoint();
+        // Read on, in small pieces: other text, or the document's own with
+        // other letters and digits, so that members complete with other
+        // values than the checkpoint reads.
+        const QString other = (cut / 11) % 2 ? document.mid(cut, 60)
+                                                   .replace(u'1', u'7')
+                                                   .replace(u'a', u'e')
+                                                   .replace(u'x', u'q')
+                                                   .replace(u't', u'T')
+                                             : detour;
+        for (qsizetype at = 0; at < other.size(); at += 2) {
+            reader.append(QStringView(other).mid(at, 2));
+            // Answered but not held, so that the reader's lists are its own
+            // and its open string grows in place.
+            reader.value();
+        }
+        reader.resume(std::move(checkpoint));
+        QCOMPARE(reader.length(), cut);
+        // The first piece completes members in the place of those read past
+        // the checkpoint before any answer.
+        for (qsizetype at = cut, step = 37; at < document.size(); at += step, step = 23) {
+            reader.append(QStringView(document).mid(at, step));
+            const QStringView prefix = QStringView(document).left(reader.length());
+            const std::optional<QJsonValue> expected = parsePartialJSON(prefix);
+            const std::optional<QJsonValue> actual = reader.value();
+            if (render(actual) != render(expected))
+                QFAIL(qPrintable(u"resumed at %1, after %2 characters: %3 instead of %4"_s.arg(cut)
+                                     .arg(prefix.size())
+                                     .arg(render(actual), render(expected))));
+        }
+        for (const auto& [text, answer] : std::as_const(held)) {
+            if (render(answer) != render(parsePartialJSON(text)))
+                QFAIL(qPrintable(
+                    u"resumed at %1: the answer for %2 characters changed"_s.arg(cut).arg(text.size())));
+        }
+    }
 }
 
 void TestIncrementalJSON::failureIsFinal() {

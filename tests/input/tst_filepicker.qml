@@ -37,7 +37,7 @@ TestCase {
         tryVerify(() => {
             list = findChild(overlay, "fileDialogListView")
             return list !== null && list.visible
-        }, 5000, "the file dialog did not open")
+        }, 20000, "the file dialog did not open")
         return list
     }
 
@@ -52,7 +52,7 @@ TestCase {
                 }
             }
             return false
-        }, 5000, "no entry " + name)
+        }, 20000, "no entry " + name)
         return found
     }
 

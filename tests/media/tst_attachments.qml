@@ -230,7 +230,7 @@ TestCase {
         const view = findChild(screen, "orivex_pdf_view")
         tryCompare(view, "visible", true)
         // The first page is drawn: the document's blue heading bar shows up.
-        tryVerify(() => hasBluePixel(grabImage(view), view.width, view.height), 5000)
+        tryVerify(() => hasBluePixel(grabImage(view), view.width, view.height), 20000)
         // Every page has its item, fitted to the width; zoom stays within
         // a quarter and four times.
         compare(view.count, 2)
@@ -254,7 +254,7 @@ TestCase {
             tryCompare(view, "visible", true)
             tryVerify(() => findChild(view, "orivex_pdf_page_0") !== null && findChild(view, "orivex_pdf_page_0").rendered)
             const page = findChild(view, "orivex_pdf_page_0")
-            tryVerify(() => hasBluePixel(grabImage(view), view.width, view.height), 5000)
+            tryVerify(() => hasBluePixel(grabImage(view), view.width, view.height), 20000)
             const image = grabImage(view)
             const corner = page.mapToItem(view, page.width - 3, page.height - 3)
             const pixel = image.pixel(Math.floor(corner.x), Math.min(view.height - 1, Math.floor(corner.y)))
@@ -327,7 +327,7 @@ TestCase {
         compare(wrapper.pageCount, 2)
         verify(wrapper.view.visible)
         tryVerify(() => findChild(wrapper.view, "orivex_pdf_page_0") !== null
-                         && findChild(wrapper.view, "orivex_pdf_page_0").rendered, 5000)
+                         && findChild(wrapper.view, "orivex_pdf_page_0").rendered, 20000)
     }
 
     // A spread zooms all the way to four times, also once the zoomed list

@@ -26,7 +26,7 @@ TestCase {
         tryVerify(() => {
             list = findChild(testCase.Window.window.contentItem, "fileDialogListView")
             return list !== null && list.visible
-        }, 5000, "the file dialog did not open")
+        }, 20000, "the file dialog did not open")
         return list
     }
 

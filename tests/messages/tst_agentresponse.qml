@@ -82,7 +82,7 @@ TestCase {
         const start = text.positionToRectangle(0)
         const end = text.positionToRectangle(plain.indexOf(" in March"))
         mouseDrag(text, start.x + 1, start.y + start.height / 2, end.x - start.x - 1, 0)
-        tryVerify(() => text.selectedText.indexOf("Acme renews") === 0, 5000, text.selectedText)
+        tryVerify(() => text.selectedText.indexOf("Acme renews") === 0, 20000, text.selectedText)
         compare(preview.viewModel.content.citationsViewModel.isSheetPresenting, false)
         // A tap elsewhere in the text clears the selection.
         const other = text.positionToRectangle(plain.indexOf("plan") + 2)

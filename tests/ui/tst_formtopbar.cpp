@@ -109,18 +109,18 @@ void TestFormTopBar::itemsFollowTheFormState() {
     Bar bar;
     QVERIFY(bar.item);
     if (open) {
-        bar.vm->presentActiveForm({u"Update the case"_s, secure, readOnly, nullptr});
-        bar.vm->setActiveFormSubmitting(submitting);
-        bar.vm->setActiveFormSuccess(success);
+        bar.vm->activeForm()->presentActiveForm({u"Update the case"_s, secure, readOnly, nullptr});
+        bar.vm->activeForm()->setActiveFormSubmitting(submitting);
+        bar.vm->activeForm()->setActiveFormSuccess(success);
     }
     QCOMPARE(bar.shows(u"marvane_close"_s), close);
     QCOMPARE(bar.shows(u"orivex_options_button"_s), options);
     QCOMPARE(bar.shows(u"form_done"_s), formButton == u"form_done"_s);
     QCOMPARE(bar.shows(u"secure_form_cancel"_s), formButton == u"secure_form_cancel"_s);
     if (open)
-        QCOMPARE(bar.vm->activeFormTitle(), u"Update the case"_s);
+        QCOMPARE(bar.vm->activeForm()->activeFormTitle(), u"Update the case"_s);
     // Leaving the form brings the plain bar back.
-    bar.vm->dismissActiveForm();
+    bar.vm->activeForm()->dismissActiveForm();
     QVERIFY(bar.shows(u"marvane_close"_s));
     QVERIFY(bar.shows(u"orivex_options_button"_s));
     QVERIFY(!bar.shows(u"form_done"_s) && !bar.shows(u"secure_form_cancel"_s));
@@ -133,28 +133,28 @@ void TestFormTopBar::tapsGoToTheFormFirst() {
     QSignalSpy closed(bar.item, SIGNAL(closeRequested()));
     int formClosed = 0;
     // A plain form: the close button leaves the form, not the chat.
-    bar.vm->presentActiveForm({std::nullopt, false, false, [&formClosed] { ++formClosed; }});
+    bar.vm->activeForm()->presentActiveForm({std::nullopt, false, false, [&formClosed] { ++formClosed; }});
     bar.tap(u"marvane_close"_s);
     QCOMPARE(formClosed, 1);
     QCOMPARE(closed.size(), 0);
     // A secure form's Cancel and Done call the same closure.
-    bar.vm->presentActiveForm({std::nullopt, true, false, [&formClosed] { ++formClosed; }});
+    bar.vm->activeForm()->presentActiveForm({std::nullopt, true, false, [&formClosed] { ++formClosed; }});
     bar.tap(u"secure_form_cancel"_s);
     QCOMPARE(formClosed, 2);
-    bar.vm->presentActiveForm({std::nullopt, true, true, [&bar, &formClosed] {
-                                   ++formClosed;
-                                   bar.vm->dismissActiveForm();
-                               }});
+    bar.vm->activeForm()->presentActiveForm({std::nullopt, true, true, [&bar, &formClosed] {
+                                                 ++formClosed;
+                                                 bar.vm->activeForm()->dismissActiveForm();
+                                             }});
     bar.tap(u"form_done"_s);
     QCOMPARE(formClosed, 3);
-    QVERIFY(!bar.vm->activeFormOpen());
+    QVERIFY(!bar.vm->activeForm()->activeFormOpen());
     // Without a form the close button closes the chat.
     bar.tap(u"marvane_close"_s);
     QCOMPARE(closed.size(), 1);
     // A form without a closure: Done does nothing and fails nothing.
-    bar.vm->presentActiveForm({std::nullopt, true, true, nullptr});
+    bar.vm->activeForm()->presentActiveForm({std::nullopt, true, true, nullptr});
     bar.tap(u"form_done"_s);
-    QVERIFY(bar.vm->activeFormOpen());
+    QVERIFY(bar.vm->activeForm()->activeFormOpen());
     QCOMPARE(closed.size(), 1);
 }
 
@@ -174,14 +174,14 @@ void TestFormTopBar::barWithoutItemsStillHeadsAForm() {
     Bar bar(false);
     QVERIFY(bar.item);
     QVERIFY(!bar.item->isVisible());
-    bar.vm->presentActiveForm({u"Update the case"_s, secure, readOnly, [] {}});
+    bar.vm->activeForm()->presentActiveForm({u"Update the case"_s, secure, readOnly, [] {}});
     QVERIFY(bar.item->isVisible());
     QVERIFY(bar.item->height() > 0);
     QCOMPARE(bar.item->property("color").value<QColor>(), OrivexQmlTheme::instance()->palette().surface1);
     for (const QString& name : {u"marvane_close"_s, u"orivex_options_button"_s, u"form_done"_s,
                                 u"secure_form_cancel"_s, u"orivex_agent_selector"_s})
         QVERIFY2(!bar.shows(name), qPrintable(name));
-    bar.vm->dismissActiveForm();
+    bar.vm->activeForm()->dismissActiveForm();
     QVERIFY(!bar.item->isVisible());
 }
 
@@ -190,7 +190,7 @@ void TestFormTopBar::formButtonsUseTheirOwnSize() {
     Bar bar;
     QVERIFY(bar.item);
     for (const bool readOnly : {true, false}) {
-        bar.vm->presentActiveForm({std::nullopt, true, readOnly, [] {}});
+        bar.vm->activeForm()->presentActiveForm({std::nullopt, true, readOnly, [] {}});
         QQuickItem* button = bar.child(readOnly ? u"form_done"_s : u"secure_form_cancel"_s);
         QVERIFY(button && button->isVisible());
         const QFont font = button->property("font").value<QFont>();

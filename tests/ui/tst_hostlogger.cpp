@@ -187,8 +187,8 @@ void TestHostLogger::everySubsystemsLineReachesTheHost() {
         ConversationUIMessageViewModel row(content, environment, ConversationUIMessageViewModel::Flags{});
         QVERIFY(!row.openLink(u"javascript:alert(1)"_s));
     } else if (driver == u"dictation") {
-        f.chat.viewModel->startTranscription({});
-        QVERIFY(f.chat.viewModel->isAlertPresenting());
+        f.chat.viewModel->dictation()->startTranscription({});
+        QVERIFY(f.chat.viewModel->dictation()->isAlertPresenting());
     } else {
         QFAIL("unknown driver");
     }

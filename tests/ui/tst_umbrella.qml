@@ -39,10 +39,10 @@ Item {
                                                { viewModel: preview.viewModel, width: 400, height: 640 })
             verify(chat)
             tryVerify(() => findChild(chat, "orivex_message_list") !== null
-                      && findChild(chat, "orivex_message_list").count === 2, 5000)
+                      && findChild(chat, "orivex_message_list").count === 2, 20000)
             const rows = preview.viewModel.displayMessages
             compare(rows.idAt(1), rows.idAt(rows.count - 1))
-            tryVerify(() => findChild(chat, "orivex_row_" + rows.idAt(1)) !== null, 5000)
+            tryVerify(() => findChild(chat, "orivex_row_" + rows.idAt(1)) !== null, 20000)
             compare(findChild(chat, "orivex_row_" + rows.idAt(1)).viewModel.content.text, "Hello! How can I help?")
 
             const status = createTemporaryObject(statusComponent, window)

@@ -422,7 +422,7 @@ void TestViewFactories::chatWithoutWelcomeAcceptsTheFirstMessage() {
 
     // Nothing is loading in an empty running chat: no stand-by row, the
     // send, the microphone and the options are usable.
-    QTRY_VERIFY(vm->responseKind() != OrivexContainer::ResponseKind::Loading);
+    QTRY_VERIFY(vm->response()->responseKind() != OrivexContainer::ResponseKind::Loading);
     QCOMPARE(vm->sessionMessages().size(), 0);
     QVERIFY(!bar->property("isAwaitingResponse").toBool());
     QVERIFY(mic->isEnabled());
@@ -434,8 +434,8 @@ void TestViewFactories::chatWithoutWelcomeAcceptsTheFirstMessage() {
     QTRY_COMPARE(f.h.service()->utterances().size(), 1);
     QCOMPARE(f.h.service()->utterances().constFirst().utterance, u"Hi"_s);
     // The answer arrives and the chat is ready for the next message.
-    QTRY_COMPARE(vm->responseKind(), OrivexContainer::ResponseKind::NewMessage);
-    QTRY_VERIFY(!vm->responseStreaming());
+    QTRY_COMPARE(vm->response()->responseKind(), OrivexContainer::ResponseKind::NewMessage);
+    QTRY_VERIFY(!vm->response()->responseStreaming());
     QVERIFY(!bar->property("isAwaitingResponse").toBool());
     QVERIFY(options->isEnabled());
 }
@@ -483,9 +483,9 @@ void TestViewFactories::dictationUsesTheHostsTranscriberElseTheKits() {
             createChatViewModel(*f.h.client, *f.conversation, nullptr, true);
         ConversationUIContainerViewModel* second =
             createChatViewModel(*f.h.client, *f.conversation, nullptr, true);
-        QVERIFY(std::dynamic_pointer_cast<SpeechRecognizer>(first->speechRecognizer()));
-        QVERIFY(first->speechRecognizer() != second->speechRecognizer());
-        QVERIFY(first->speechRecognizer()->delegate());
+        QVERIFY(std::dynamic_pointer_cast<SpeechRecognizer>(first->dictation()->speechRecognizer()));
+        QVERIFY(first->dictation()->speechRecognizer() != second->dictation()->speechRecognizer());
+        QVERIFY(first->dictation()->speechRecognizer()->delegate());
         delete first;
         delete second;
     }
@@ -504,7 +504,7 @@ void TestViewFactories::dictationUsesTheHostsTranscriberElseTheKits() {
     // A transcript is dropped while an answer loads (the welcome here): settle it.
     QTRY_VERIFY(chat.viewModel->containerState() != ContainerState::Stopped);
     chat.viewModel->setResponseState(OrivexResponseState::neutral());
-    QCOMPARE(chat.viewModel->speechRecognizer(), OrivexSpeechTranscriberPtr(transcriber));
+    QCOMPARE(chat.viewModel->dictation()->speechRecognizer(), OrivexSpeechTranscriberPtr(transcriber));
     chat.item->setSize({390, 720});
     QTRY_VERIFY(chat.item->findChild<QQuickItem*>(u"orivex_kit_input_bar"_s));
     auto* loader = chat.item->findChild<QQuickItem*>(u"orivex_kit_input_bar"_s);
@@ -726,7 +726,7 @@ void TestViewFactories::refusedDictationShowsTheAlert() {
 
     QVERIFY(QMetaObject::invokeMethod(bar, "toggleDictation"));
     QCOMPARE(transcriber->starts, 1);
-    QVERIFY(chat.viewModel->isAlertPresenting());
+    QVERIFY(chat.viewModel->dictation()->isAlertPresenting());
     QTRY_VERIFY(alert->property("visible").toBool());
     // The failed start leaves the bar ready for another try.
     QCOMPARE(bar->property("isVoiceInputInProgress").toBool(), false);
@@ -744,7 +744,7 @@ void TestViewFactories::refusedDictationShowsTheAlert() {
     QCOMPARE(cancel->property("visible").toBool(), offersSettings);
     QCOMPARE(gotIt->property("visible").toBool(), !offersSettings);
     QVERIFY(QMetaObject::invokeMethod(offersSettings ? cancel : gotIt, "clicked"));
-    QVERIFY(!chat.viewModel->isAlertPresenting());
+    QVERIFY(!chat.viewModel->dictation()->isAlertPresenting());
     QTRY_VERIFY(!alert->property("visible").toBool());
     delete chat.item.data();
 }
@@ -834,7 +834,7 @@ void TestViewFactories::activeFormSheetShowsTheFormContent() {
     ChatOnScreen screen(f);
     OrivexChatView& chat = screen.chat;
     QQuickWindow& window = screen.window;
-    QTRY_VERIFY(chat.viewModel->formSheetPresenter());
+    QTRY_VERIFY(chat.viewModel->activeForm()->formSheetPresenter());
     auto* sheet = chat.item->findChild<QQuickItem*>(u"orivex_active_form_sheet"_s);
     QVERIFY(sheet);
     QVERIFY(!sheet->isVisible());
@@ -843,7 +843,7 @@ void TestViewFactories::activeFormSheetShowsTheFormContent() {
     content.setData("import QtQuick\nRectangle { objectName: \"form_fields\"; implicitHeight: 200 }", QUrl());
     ChatMessageFormData form;
     form.setContentForSheet(&content);
-    const auto presenter = chat.viewModel->formSheetPresenter();
+    const auto presenter = chat.viewModel->activeForm()->formSheetPresenter();
     presenter->presentForm(&form, {}, u"Before we start"_s, false, false);
     presenter->setOnCloseActiveForm([presenter] { presenter->clearActiveForm(); });
     QTRY_VERIFY(sheet->isVisible());
@@ -857,7 +857,7 @@ void TestViewFactories::activeFormSheetShowsTheFormContent() {
     QVERIFY(close && close->isVisible());
     const QPointF centre = close->mapToScene(QPointF(close->width() / 2, close->height() / 2));
     QTest::mouseClick(&window, Qt::LeftButton, {}, centre.toPoint());
-    QTRY_VERIFY(!chat.viewModel->activeFormOpen());
+    QTRY_VERIFY(!chat.viewModel->activeForm()->activeFormOpen());
     QVERIFY(chatClosed.isEmpty());
     QCOMPARE(chat.viewModel->responseState(), OrivexResponseState::neutral());
     QVERIFY(!sheet->isVisible());
@@ -939,8 +939,8 @@ void TestViewFactories::formLinkOpensItsFormAndSendsTheAnswer() {
     QVERIFY(waitUntilIdle(f.conversation, f.h.service()));
     QTRY_VERIFY(link->isVisible());
     tap(window, link);
-    QTRY_VERIFY(chat.viewModel->activeFormOpen());
-    QVERIFY(chat.viewModel->activeFormIsSecure());
+    QTRY_VERIFY(chat.viewModel->activeForm()->activeFormOpen());
+    QVERIFY(chat.viewModel->activeForm()->activeFormIsSecure());
     QTRY_VERIFY(sheet->isVisible());
     QQuickItem* formView = nullptr;
     QTRY_VERIFY((formView = sheet->findChild<QQuickItem*>(u"marvane_form_content"_s)));
@@ -974,14 +974,14 @@ void TestViewFactories::formLinkOpensItsFormAndSendsTheAnswer() {
     QTRY_VERIFY((confirmation = findItem(formView, u"form_submission_message"_s)) &&
                 confirmation->isVisible());
     QCOMPARE(confirmation->property("text").toString(), u"Your e-mail is updated."_s);
-    QTRY_VERIFY(chat.viewModel->activeFormIsSuccess());
+    QTRY_VERIFY(chat.viewModel->activeForm()->activeFormIsSuccess());
     auto* done = findItem(formView, u"form_submission_done"_s);
     QVERIFY(done);
     QTRY_VERIFY(done->isVisible() && done->height() > 0);
-    auto* row = qobject_cast<ChatMessageFormData*>(chat.viewModel->activeFormData());
+    auto* row = qobject_cast<ChatMessageFormData*>(chat.viewModel->activeForm()->activeFormData());
     QVERIFY(row);
     tap(window, done);
-    QTRY_VERIFY(!chat.viewModel->activeFormOpen());
+    QTRY_VERIFY(!chat.viewModel->activeForm()->activeFormOpen());
     QTRY_VERIFY(!sheet->isVisible());
     QVERIFY(row->readOnly());
 }
@@ -1002,7 +1002,7 @@ void TestViewFactories::preChatFormOpensAtOnceAndMovesToTheOptions() {
     auto* sheet = chat.item->findChild<QQuickItem*>(u"orivex_active_form_sheet"_s);
     QVERIFY(sheet);
     QTRY_VERIFY(sheet->isVisible());
-    QVERIFY(!chat.viewModel->activeFormIsSecure());
+    QVERIFY(!chat.viewModel->activeForm()->activeFormIsSecure());
     QQuickItem* formView = nullptr;
     QTRY_VERIFY((formView = sheet->findChild<QQuickItem*>(u"marvane_form_content"_s)));
     QTRY_COMPARE(chat.viewModel->uiConvertedMessages().size(), 1);
@@ -1020,7 +1020,7 @@ void TestViewFactories::preChatFormOpensAtOnceAndMovesToTheOptions() {
     QVERIFY(submit);
     tap(window, submit);
     QTRY_VERIFY(repliesContain(*f.h.service(), u"grace@example.com"_s));
-    QTRY_VERIFY(!chat.viewModel->activeFormOpen());
+    QTRY_VERIFY(!chat.viewModel->activeForm()->activeFormOpen());
     QTRY_VERIFY(!sheet->isVisible());
     QTRY_VERIFY(!shownIds().contains(formRowId));
     QTRY_VERIFY(chat.viewModel->submittedPreChatForm());
@@ -1052,7 +1052,7 @@ void TestViewFactories::sentPreChatFormLeavesTheListWithoutFurtherMessages() {
     f.h.service()->replay(InProcessOrivexService::messagesAnswer(
                               {emailFormMessage(u"pre-2"_s, OrivexService::ZorbFormType::preChat)})
                               .events);
-    QTRY_VERIFY(chat.viewModel->activeFormOpen());
+    QTRY_VERIFY(chat.viewModel->activeForm()->activeFormOpen());
     QVERIFY(waitUntilIdle(f.conversation, f.h.service()));
     QCOMPARE(chat.viewModel->uiConvertedMessages().size(), 1);
     const QString formRowId = chat.viewModel->uiConvertedMessages().constFirst().id;

@@ -10,14 +10,14 @@ import Orivex.Container
 OrivexPopup {
     id: root
 
-    required property ConversationUIContainerViewModel viewModel
+    required property OrivexAgentSelectionViewModel agentSelection
 
     QtObject {
         id: _private
         // The choice still on its way, else the selected agent, else the
         // default agent.
-        readonly property string currentId: root.viewModel.currentAgentId
-        readonly property var agents: root.viewModel.agents
+        readonly property string currentId: root.agentSelection.currentAgentId
+        readonly property var agents: root.agentSelection.agents
         readonly property real rowHeight: 80
         readonly property real headerHeight: 56
         readonly property real naturalHeight: agents.length * rowHeight + headerHeight + 2 * root.padding
@@ -44,7 +44,11 @@ OrivexPopup {
         border.width: Theme.border1
     }
 
-    contentItem: Item {
+    contentItem: SheetContent {}
+
+    // The header and the list (an inline component: its ids stay out of the
+    // deferred contentItem).
+    component SheetContent: Item {
         Accessible.name: Theme.localized("QX_SELECT_AGENT")
         Accessible.role: Accessible.Dialog
 
@@ -174,7 +178,7 @@ OrivexPopup {
                     anchors.fill: parent
                     onClicked: {
                         if (!row.current)
-                            root.viewModel.switchAgentTo(row.modelData.agentId)
+                            root.agentSelection.switchAgentTo(row.modelData.agentId)
                         root.close()
                     }
                 }

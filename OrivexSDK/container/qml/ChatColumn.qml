@@ -37,7 +37,7 @@ Item {
     // Three quick taps on the list open the developer settings.
     property bool enableDebugSettings: false
     // The longest pause between the three taps (ms).
-    property int developerTapInterval: Qt.styleHints.mouseDoubleClickInterval
+    property int developerTapInterval: ContainerStyleHints.mouseDoubleClickInterval
     // The spacer rules of the layered layout: the spacer keeps at least 70
     // (240 while suggestions or the queue status show) and drags only raise it.
     property bool modernSpacerRules: Theme.isGlassEnabled
@@ -50,16 +50,15 @@ Item {
     readonly property bool readerAway: _private.readerAway
     readonly property real spacerHeight: _private.spacerHeight
     // Suggestions hidden by a drag on the list.
-    readonly property bool recommendationsDismissed: _private.dismissRecommendations
+    readonly property bool recommendationsDismissed: root.viewModel.recommendations.dismissed
+    // The list shows its newest row at the end of its content.
+    readonly property bool showsNewest: messageList.atYEnd
 
     QtObject {
         id: _private
         property int developerTaps: 0
-        property bool dismissRecommendations: false
-        readonly property bool showSuggestions: root.viewModel.inputTextEmpty
-                                                && root.viewModel.recommendedUtterances.length > 0
-                                                && !dismissRecommendations
-                                                && root.viewModel.recommendationsAllowed
+        readonly property OrivexRecommendationsViewModel recommendations: root.viewModel.recommendations
+        readonly property bool showSuggestions: recommendations.showsSuggestions
         // A drag counts once the pointer has moved this far from the press.
         readonly property real dragMinimumDistance: 10
         // Set once the current drag went beyond dragMinimumDistance.
@@ -79,27 +78,17 @@ Item {
         property string lastId: ""
         property bool appeared: false
 
-        // Rows and the input bar ask for toasts in the theme's ToastStyle
-        // order (info, info without icon, error, success, warning); the
-        // chat's toast knows success, error and info.
+        // Rows and the input bar ask for toasts in the theme's ToastStyle.
         function showToast(message, style) {
-            if (!root.toastHandler)
-                return
-            root.toastHandler.show(style === ToastStyle.Error ? OrivexContainer.ToastError
-                                 : style === ToastStyle.Success ? OrivexContainer.ToastSuccess
-                                 : OrivexContainer.ToastInfo, message)
+            if (root.toastHandler)
+                root.toastHandler.showInThemeStyle(style, message)
         }
         // How far the arrow keys scroll.
         readonly property real keyScrollStep: 40
 
         function rows() { return root.viewModel.displayMessages }
 
-        function currentLastIndex() {
-            const rows = _private.rows()
-            if (!rows)
-                return -1
-            return rows.count - 1 - (root.viewModel.showConversationEndedMessage && rows.count > 0 ? 1 : 0)
-        }
+        function currentLastIndex() { return root.viewModel.lastConversationRow() }
 
         // The last row's height, once it has measured itself. Runs when the
         // last row changes or measures itself anew, not when the list area
@@ -112,7 +101,7 @@ Item {
         }
 
         function measureLastRow() {
-            const item = lastIndex >= 0 ? messageList.itemAtIndex(lastIndex) : null
+            const item = lastIndex >= 0 ? messageList.itemAtIndex(lastIndex) as ChatListDelegate : null
             if (item)
                 lastRowRule(item.rowHeight)
         }
@@ -120,7 +109,7 @@ Item {
         function bottomRoomRule() {
             if (!root.modernSpacerRules)
                 return
-            const room = showSuggestions || root.viewModel.queueStatusMessage !== "" ? 240 : 70
+            const room = showSuggestions || root.viewModel.status.showsQueueStatus ? 240 : 70
             spacerHeight = Math.max(spacerHeight, room)
         }
 
@@ -185,7 +174,7 @@ Item {
         function previousTopAfterLayout() {
             measureLastRow()
             previousTop(true)
-            dismissRecommendations = false
+            recommendations.dismissed = false
         }
 
         function appear() {
@@ -245,7 +234,7 @@ Item {
                 return
             dragCounted = true
             const suggestionsShown = showSuggestions
-            dismissRecommendations = dy >= 0
+            recommendations.dismissed = dy >= 0
             if (!suggestionsShown)
                 return
             if (root.modernSpacerRules)
@@ -318,7 +307,7 @@ Item {
         function onMessageRowsChanged() {
             // Another conversation's rows: shown like a list that appears.
             _private.lastId = ""
-            Qt.callLater(_private.appear)
+            appearLater.restart()
         }
         function onShowConversationEndedMessageChanged() { _private.rowsChanged() }
         // A request to show the newest row (the input bar after a send):
@@ -339,13 +328,27 @@ Item {
             root.viewModel.scrollTo = ""
         }
         function onIsChatResettingChanged() { _private.scrollToRow(_private.lastIndex, ListView.End, false) }
+    }
+    Connections {
+        target: root.viewModel.status
         function onQueueStatusMessageChanged() { _private.bottomRoomRule() }
     }
     Connections {
         target: _private
         function onShowSuggestionsChanged() { _private.bottomRoomRule() }
     }
-    Component.onCompleted: Qt.callLater(_private.appear)
+    Component.onCompleted: {
+        // Dismissing by a drag lasts as long as this list.
+        _private.recommendations.dismissed = false
+        appearLater.restart()
+    }
+
+    // The list appears once the bindings of this turn have settled.
+    Timer {
+        id: appearLater
+        interval: 0
+        onTriggered: _private.appear()
+    }
 
     Timer {
         id: appearSettle
@@ -387,7 +390,7 @@ Item {
         }
 
         header: Item {
-            readonly property bool shown: root.viewModel.escalationValue !== undefined
+            readonly property bool shown: root.viewModel.status.showsEscalation
             objectName: "orivex_escalation"
             visible: shown
             width: messageList.width
@@ -398,7 +401,7 @@ Item {
                 x: Theme.spacing3
                 y: Theme.spacing2
                 width: parent.width - 2 * Theme.spacing3
-                escalation: parent.shown ? root.viewModel.escalationValue : ({ state: StatusRow.Requested })
+                escalation: parent.shown ? root.viewModel.status.escalationValue : ({ state: StatusRow.Requested })
                 showQueueDetails: true
                 isCompact: true
             }
@@ -511,32 +514,32 @@ Item {
 
             TypingIndicatorView {
                 objectName: "orivex_typing_row"
-                visible: root.viewModel.typingIndicatorValues.length > 0
+                visible: root.viewModel.status.showsTypingRow
                 x: -Theme.spacing3
                 width: parent.width + 2 * Theme.spacing3
-                typingIndicators: root.viewModel.typingIndicatorValues
-                showParticipantNames: root.viewModel.showParticipantNames
+                typingIndicators: root.viewModel.status.typingIndicatorValues
+                showParticipantNames: root.viewModel.status.showParticipantNames
             }
             EstimatedWaitBanner {
                 objectName: "orivex_queue_status"
-                visible: root.viewModel.queueStatusMessage !== ""
+                visible: root.viewModel.status.showsQueueStatus
                 x: -Theme.spacing3
                 width: parent.width + 2 * Theme.spacing3
-                primaryText: root.viewModel.queueStatusMessage
+                primaryText: root.viewModel.status.queueStatusMessage
             }
             Repeater {
-                model: root.viewModel.temporarySystemMessageIds
+                model: root.viewModel.status.temporarySystemMessageIds
                 delegate: SystemMessageView {
                     id: systemRow
                     required property string modelData
                     objectName: "orivex_system_message"
                     visible: message.message !== undefined
                     width: parent.width
-                    message: root.viewModel.systemMessageValue(modelData)
+                    message: root.viewModel.status.systemMessageValue(modelData)
                     style: StatusRow.Subtle
                     showTimestamp: false
                     isDismissible: true
-                    dismissHandler: function (id) { root.viewModel.dismissSystemMessage(id) }
+                    dismissHandler: function (id) { root.viewModel.status.dismissSystemMessage(id) }
                 }
             }
         }
@@ -546,7 +549,7 @@ Item {
             width: parent.width
             visible: _private.showSuggestions
             utterances: root.viewModel.recommendedUtterances
-            loading: root.viewModel.responseKind === OrivexContainer.Loading
+            loading: root.viewModel.response.isLoading
             // Re-read when the tapped map changes.
             isInvoked: {
                 const map = root.inputActions ? root.inputActions.utterancesInvoked : undefined
@@ -571,7 +574,7 @@ Item {
 
     DictationPermissionAlert {
         parent: root
-        viewModel: root.viewModel
+        dictation: root.viewModel.dictation
     }
 
     // The camera, photo and document pickers the input bar's attachment menu
@@ -603,27 +606,27 @@ Item {
                 controller: root.viewModel.interactionController
                 multiModalSheetDelegate: sheets
                 containerOpen: root.viewModel.containerOpen
-                responseLoading: root.viewModel.responseKind === OrivexContainer.Loading
-                isTranscribing: root.viewModel.isTranscribing
-                transcript: root.viewModel.transcript
-                shouldBlockMicrophone: root.viewModel.shouldBlockMicrophone
+                responseLoading: root.viewModel.response.isLoading
+                isTranscribing: root.viewModel.dictation.isTranscribing
+                transcript: root.viewModel.dictation.transcript
+                shouldBlockMicrophone: root.viewModel.dictation.shouldBlockMicrophone
                 onTranscriptionRequested: (request) => {
                     request.accepted = true
-                    root.viewModel.startTranscriptionForView(
+                    root.viewModel.dictation.startTranscriptionForView(
                         (error, isAuthError) => request.finish(error, isAuthError))
                 }
-                onStopTranscriptionRequested: root.viewModel.stopTranscription()
-                enableVoice: root.viewModel.enableVoice
-                isHumanAgentMode: root.viewModel.isHumanAgentMode
+                onStopTranscriptionRequested: root.viewModel.dictation.stopTranscription()
+                enableVoice: root.viewModel.dictation.enableVoice
+                isHumanAgentMode: root.viewModel.status.isHumanAgentMode
                 cameraAuthorization: root.cameraAuthorization
                 onCameraAccessRequested: {
                     if (root.requestCameraAccess)
                         root.requestCameraAccess((granted) => inputBar.answerCameraAccess(granted))
                 }
-                onSettingsRequested: root.viewModel.openAppSettings()
+                onSettingsRequested: root.viewModel.dictation.openAppSettings()
                 onFieldFocusReported: (focused) => root.viewModel.isFocused = focused
-                onTextEmptyReported: (empty) => root.viewModel.inputTextEmpty = empty
-                onSubmitStarted: (wasTranscribing) => root.viewModel.wasTranscribingOnSubmit = wasTranscribing
+                onTextEmptyReported: (empty) => root.viewModel.recommendations.inputTextEmpty = empty
+                onSubmitStarted: (wasTranscribing) => root.viewModel.dictation.wasTranscribingOnSubmit = wasTranscribing
                 onSuggestionsDismissed: root.viewModel.recommendedUtterances = []
                 onScrollToBottomRequested: root.viewModel.scrollToBottom = true
                 onVoiceModeRequested: root.viewModel.userInitiatedVoice()

@@ -1,5 +1,6 @@
 import QtQuick
 import Orivex.Theme
+import Orivex.Forms
 import Orivex.Messages
 
 // One row of the chat list, chosen by the list's row kind: the message
@@ -25,7 +26,7 @@ Item {
     readonly property bool hidden: root.viewModel !== null && root.viewModel.isPreChatForm
                                    && root.viewModel.formData !== null
                                    && root.viewModel.formData.isPreChatFormSubmitted
-    readonly property real rowHeight: root.hidden || !loader.item ? 0 : loader.item.implicitHeight
+    readonly property real rowHeight: root.hidden || !loader.loaded ? 0 : loader.loaded.implicitHeight
 
     // A toast the row asks for (copy confirmations ...).
     signal toastRequested(string message, int style)
@@ -40,7 +41,8 @@ Item {
         x: Theme.spacing3
         y: Theme.spacing2
         width: root.width - 2 * Theme.spacing3
-        height: item ? item.implicitHeight : 0
+        readonly property Item loaded: item as Item
+        height: loaded ? loaded.implicitHeight : 0
         active: !root.hidden
         sourceComponent: root.kind === MessageRow.Participant ? participantRow
                        : root.kind === MessageRow.ConversationEnded ? endedRow

@@ -17,7 +17,8 @@ Item {
     required property bool isUser
     required property bool isStreaming
     required property string progressText
-    required property var components
+    // The answer's text, else the text values of its components.
+    required property string shownText
     required property string agentLabel
     required property string participantName
     required property bool participantJoined
@@ -35,18 +36,6 @@ Item {
                                                                          ? root.viewModel : null
         readonly property real margin: Theme.spacing3
         readonly property real maxBubble: Math.min(root.width * 0.78, 560)
-        // The answer's text, else the text values of its components.
-        readonly property string shownText: {
-            if (root.text !== "")
-                return root.text
-            let parts = []
-            for (let i = 0; i < root.components.length; ++i) {
-                const value = root.components[i].properties["value"]
-                if (typeof value === "string" && value !== "")
-                    parts.push(value)
-            }
-            return parts.join("\n\n")
-        }
     }
 
     objectName: "orivex_row_" + root.rowId
@@ -58,10 +47,11 @@ Item {
         x: _private.margin
         y: Theme.spacing2
         width: root.width - 2 * _private.margin
-        height: loader.item ? loader.item.height : 0
+        height: loader.loaded ? loader.loaded.height : 0
 
         Loader {
             id: loader
+            readonly property Item loaded: item as Item
             width: parent.width
             sourceComponent: root.kind === OrivexContainer.StandBy ? inProgressRow
                            : root.kind === OrivexContainer.Participant ? participantRow
@@ -220,7 +210,7 @@ Item {
                     x: Theme.spacing4
                     y: Theme.spacing3
                     width: Math.min(implicitWidth, _private.maxBubble - 2 * Theme.spacing4)
-                    text: _private.shownText !== "" ? _private.shownText : root.progressText
+                    text: root.shownText !== "" ? root.shownText : root.progressText
                     wrapMode: Text.Wrap
                     font: Theme.bodyScale1Regular
                     color: Theme.palette.onSurface1

@@ -24,27 +24,14 @@ Rectangle {
 
     QtObject {
         id: _private
-        readonly property bool loading: root.viewModel.responseKind === OrivexContainer.Loading
+        readonly property OrivexActiveFormPresenter form: root.viewModel.activeForm
+        readonly property OrivexAgentSelectionViewModel agents: root.viewModel.agentSelection
         readonly property bool showsItems: root.viewModel.showTopBar
-        readonly property bool formOpen: root.viewModel.activeFormOpen
-        readonly property bool secureForm: formOpen && root.viewModel.activeFormIsSecure
-        readonly property bool showDone: secureForm && root.viewModel.activeFormIsReadOnly
-        readonly property bool showCancel: secureForm && !root.viewModel.activeFormIsReadOnly
-                                           && !root.viewModel.activeFormIsSubmitting
-                                           && !root.viewModel.activeFormIsSuccess
-        readonly property int agentCount: root.viewModel.agents.length
-        readonly property bool showSelector: root.title === "" && root.viewModel.multiAgent
-        // A fixed title, else the host's name for a service agent, else (as
-        // the agent selector) the current agent's name, else the kit's name.
-        readonly property string name: {
-            if (root.title !== "")
-                return root.title
-            if (root.viewModel.alternateTitle !== "")
-                return root.viewModel.alternateTitle
-            if (showSelector && root.viewModel.currentAgentLabel !== "")
-                return root.viewModel.currentAgentLabel
-            return Theme.localized("QX_ORIVEX")
-        }
+        readonly property bool formOpen: form.activeFormOpen
+        // A fixed title hides the selector.
+        readonly property bool showSelector: root.title === "" && agents.multiAgent
+        // A fixed title, else the agent selection's title.
+        readonly property string name: root.title !== "" ? root.title : agents.title
     }
 
     implicitHeight: Theme.sizing10 + Theme.spacing2
@@ -69,7 +56,7 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         width: Theme.sizing9
         height: Theme.sizing9
-        visible: _private.showsItems && !_private.secureForm
+        visible: _private.showsItems && !_private.form.secureFormOpen
 
         Icon {
             anchors.centerIn: parent
@@ -80,7 +67,7 @@ Rectangle {
         MouseArea {
             anchors.fill: parent
             // An open form's own close comes first.
-            onClicked: if (!root.viewModel.closeActiveForm()) root.closeRequested()
+            onClicked: if (!_private.form.closeActiveForm()) root.closeRequested()
         }
     }
 
@@ -107,7 +94,7 @@ Rectangle {
         Icon {
             objectName: "agent_selector_arrow"
             anchors.verticalCenter: parent.verticalCenter
-            visible: _private.showSelector && _private.agentCount >= 2
+            visible: _private.showSelector && _private.agents.offersSwitch
             name: "utility/down"
             size: 16
             color: Theme.palette.onSurface3
@@ -118,7 +105,7 @@ Rectangle {
         anchors.fill: titleRow
         enabled: _private.showsItems
         onClicked: {
-            if (_private.showSelector && _private.agentCount >= 2 && !_private.loading)
+            if (_private.showSelector && _private.agents.canOpenSelector)
                 agentSelector.open()
         }
     }
@@ -135,7 +122,7 @@ Rectangle {
         height: Theme.sizing9
         visible: _private.showsItems && !_private.formOpen
         // Waits while an answer loads and while one of its alerts is up.
-        enabled: !_private.loading && !optionsMenu.alertOpen
+        enabled: !root.viewModel.response.isLoading && !optionsMenu.alertOpen
         opacity: enabled ? 1 : 0.5
 
         Icon {
@@ -152,11 +139,11 @@ Rectangle {
 
     Text {
         id: formButton
-        objectName: _private.showDone ? "form_done" : "secure_form_cancel"
-        readonly property string label: Theme.localized(_private.showDone ? "QX_FORM_DONE" : "QX_CANCEL")
+        objectName: _private.form.showsDone ? "form_done" : "secure_form_cancel"
+        readonly property string label: Theme.localized(_private.form.showsDone ? "QX_FORM_DONE" : "QX_CANCEL")
         Accessible.name: label
         Accessible.role: Accessible.Button
-        visible: _private.showsItems && (_private.showDone || _private.showCancel)
+        visible: _private.showsItems && (_private.form.showsDone || _private.form.showsCancel)
         anchors.right: parent.right
         anchors.rightMargin: Theme.spacing4
         anchors.verticalCenter: parent.verticalCenter
@@ -168,7 +155,7 @@ Rectangle {
         MouseArea {
             anchors.fill: parent
             anchors.margins: -Theme.spacing2
-            onClicked: root.viewModel.closeActiveForm()
+            onClicked: _private.form.closeActiveForm()
         }
     }
 
@@ -176,12 +163,12 @@ Rectangle {
         id: optionsMenu
         parent: root.Window.window ? root.Window.window.contentItem : root
         viewModel: root.viewModel
-        disableChatReset: _private.loading
+        disableChatReset: root.viewModel.response.isLoading
     }
 
     AgentSelectorSheet {
         id: agentSelector
         parent: root.Window.window ? root.Window.window.contentItem : root
-        viewModel: root.viewModel
+        agentSelection: root.viewModel.agentSelection
     }
 }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Orivex.Theme
+import Orivex.Forms
 import Orivex.Container
 import Orivex.Messages
 
@@ -20,11 +21,10 @@ Rectangle {
     // Whether the developer settings can be opened (the debug switch).
     property bool enableDebugSettings: false
     // The longest pause between the three taps that open them (ms).
-    property int developerTapInterval: Qt.styleHints.mouseDoubleClickInterval
+    property int developerTapInterval: ContainerStyleHints.mouseDoubleClickInterval
 
     // The list shows its newest row (false while the chat is not shown).
-    readonly property bool showsNewest: content.item && content.item.showsNewest !== undefined
-                                        ? content.item.showsNewest : false
+    readonly property bool showsNewest: _private.chatColumn !== null && _private.chatColumn.showsNewest
 
     // The host's request to close the chat screen.
     signal closeRequested()
@@ -48,10 +48,9 @@ Rectangle {
     QtObject {
         id: _private
         readonly property int state: root.viewModel.containerState
+        readonly property ChatColumn chatColumn: content.item as ChatColumn
         // What this item last told the view model.
         property bool open: false
-        // A form covers the chat; when it goes, the chat shows again.
-        property bool formCovering: false
 
         function updateOpen() {
             if (open === root.onScreen)
@@ -62,16 +61,6 @@ Rectangle {
             // and welcome suggestions that are due are fetched.
             if (open)
                 root.viewModel.chatAppeared()
-        }
-    }
-
-    Connections {
-        target: root.viewModel
-        function onActiveFormChanged() {
-            const covering = root.viewModel.activeFormOpen
-            if (_private.formCovering && !covering && _private.open)
-                root.viewModel.settleAnswerIndicator()
-            _private.formCovering = covering
         }
     }
 
@@ -122,7 +111,8 @@ Rectangle {
             id: topBar
             Layout.fillWidth: true
             viewModel: root.viewModel
-            title: root.viewModel.activeFormTitle !== "" ? root.viewModel.activeFormTitle : root.alternateTitle
+            title: root.viewModel.activeForm.activeFormTitle !== "" ? root.viewModel.activeForm.activeFormTitle
+                                                                     : root.alternateTitle
             onCloseRequested: root.closeRequested()
         }
 
@@ -142,14 +132,13 @@ Rectangle {
     Rectangle {
         id: formSheet
         objectName: "orivex_active_form_sheet"
-        readonly property QtObject form: root.viewModel.activeFormData
+        readonly property ChatMessageFormData form: root.viewModel.activeForm.activeFormData
         x: 0
         y: content.y
         width: root.width
         height: content.height
         z: 5
-        visible: !root.showsOnboarding && root.viewModel.activeFormOpen && form !== null
-                 && form.contentForSheet !== null
+        visible: !root.showsOnboarding && root.viewModel.activeForm.coversChat
         color: Theme.palette.accent3
 
         // The form view fills the sheet and scrolls by itself.

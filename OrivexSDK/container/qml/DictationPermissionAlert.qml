@@ -10,15 +10,15 @@ import Orivex.Container
 OrivexPopup {
     id: root
 
-    required property ConversationUIContainerViewModel viewModel
+    required property OrivexDictationViewModel dictation
 
     objectName: "orivex_dictation_permission_alert"
     anchors.centerIn: parent
     modal: true
     width: Math.min(300, parent ? parent.width - 48 : 300)
     padding: 20
-    visible: root.viewModel.isAlertPresenting
-    onClosed: root.viewModel.isAlertPresenting = false
+    visible: root.dictation.isAlertPresenting
+    onClosed: root.dictation.isAlertPresenting = false
 
     background: Rectangle {
         radius: 14
@@ -50,7 +50,7 @@ OrivexPopup {
         Text {
             objectName: "orivex_dictation_alert_title"
             width: parent.width
-            text: root.viewModel.authErrorTitle
+            text: root.dictation.authErrorTitle
             textFormat: Text.PlainText
             wrapMode: Text.WordWrap
             horizontalAlignment: Text.AlignHCenter
@@ -62,7 +62,7 @@ OrivexPopup {
         Text {
             objectName: "orivex_dictation_alert_message"
             width: parent.width
-            text: root.viewModel.authErrorText
+            text: root.dictation.authErrorText
             textFormat: Text.PlainText
             wrapMode: Text.WordWrap
             horizontalAlignment: Text.AlignHCenter
@@ -72,26 +72,26 @@ OrivexPopup {
         }
         AlertButton {
             objectName: "orivex_dictation_alert_settings"
-            visible: root.viewModel.authErrorOffersSettings
+            visible: root.dictation.authErrorOffersSettings
             emphasised: true
             text: Theme.localized("QX_GO_TO_SETTINGS")
             onClicked: {
-                root.viewModel.openAppSettings()
-                root.viewModel.isAlertPresenting = false
+                root.dictation.openAppSettings()
+                root.dictation.isAlertPresenting = false
             }
         }
         AlertButton {
             objectName: "orivex_dictation_alert_cancel"
-            visible: root.viewModel.authErrorOffersSettings
+            visible: root.dictation.authErrorOffersSettings
             text: Theme.localized("QX_CANCEL")
-            onClicked: root.viewModel.isAlertPresenting = false
+            onClicked: root.dictation.isAlertPresenting = false
         }
         AlertButton {
             objectName: "orivex_dictation_alert_got_it"
-            visible: !root.viewModel.authErrorOffersSettings
+            visible: !root.dictation.authErrorOffersSettings
             emphasised: true
             text: Theme.localized("QX_GOT_IT")
-            onClicked: root.viewModel.isAlertPresenting = false
+            onClicked: root.dictation.isAlertPresenting = false
         }
     }
 }

@@ -45,11 +45,8 @@ Item {
         property bool animating: false
 
         function showRowToast(message, style) {
-            // The message rows' styles: info, info without icon, error,
-            // success, warning.
-            toastHandler.show(style === 2 ? OrivexContainer.ToastError
-                            : style === 3 ? OrivexContainer.ToastSuccess
-                            : OrivexContainer.ToastInfo, message)
+            // The message rows ask in the theme's ToastStyle.
+            toastHandler.showInThemeStyle(style, message)
         }
         function toggle() {
             animating = true
@@ -187,9 +184,7 @@ Item {
         width: Math.min(implicitWidth, root.width - 2 * Theme.spacing4)
         palette: Theme.basePalette
         message: toastHandler.toastMessage
-        toastStyle: toastHandler.toastStyle === OrivexContainer.ToastError ? ToastStyle.Error
-                  : toastHandler.toastStyle === OrivexContainer.ToastSuccess ? ToastStyle.Success
-                  : ToastStyle.Info
+        toastStyle: toastHandler.themeStyle
         // Closing the toast lowers the card's toast state.
         onIsPresentedChanged: if (!isPresented) toastHandler.toastPresented = false
         onVisibleChanged: if (visible && !toastHide.running) toastHide.start()

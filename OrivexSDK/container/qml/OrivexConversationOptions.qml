@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Orivex.Theme
 import Orivex.Media
+import Orivex.Forms
 import Orivex.Container
 
 // The conversation options: download the transcript, view the submitted
@@ -27,7 +28,7 @@ Item {
     Component.onCompleted: root.options.refreshTranscriptDownloadAllowed()
 
     function openPreChatForm() {
-        if (root.viewModel.submittedPreChatForm !== null)
+        if (root.viewModel.activeForm.submittedPreChatForm !== null)
             preChatSheet.open()
     }
 
@@ -136,13 +137,152 @@ Item {
         }
     }
 
+    // The menu's entries (an inline component: its ids stay out of the
+    // deferred contentItem).
+    component MenuContent: Column {
+        id: menuColumn
+        width: menu.availableWidth
+        // The agent's own options first, then the conversation's.
+        Repeater {
+            model: root.options.botOptionTitles
+            delegate: Rectangle {
+                id: botOption
+                required property string modelData
+                required property int index
+                objectName: "conversation_options_bot_option"
+                Accessible.name: modelData
+                Accessible.role: Accessible.Button
+                width: menuColumn.width
+                height: Theme.sizing10
+                color: botArea.pressed ? Theme.palette.surfaceContainer2 : "transparent"
+                Text {
+                    anchors.left: parent.left
+                    anchors.leftMargin: Theme.spacing4
+                    anchors.right: parent.right
+                    anchors.rightMargin: Theme.spacing4
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: botOption.modelData
+                    font: Theme.bodyScale1Regular
+                    color: Theme.palette.onSurface1
+                    elide: Text.ElideRight
+                    textFormat: Text.PlainText
+                }
+                MouseArea {
+                    id: botArea
+                    anchors.fill: parent
+                    onClicked: {
+                        menu.close()
+                        root.options.replyToBotOption(botOption.index)
+                    }
+                }
+            }
+        }
+        Rectangle {
+            objectName: "orivex_options_bot_divider"
+            width: menuColumn.width
+            height: Theme.border1
+            color: Theme.palette.border1
+        }
+        MenuEntry {
+            objectName: "orivex_options_transcript"
+            visible: root.options.transcriptOptionAvailable
+            label: Theme.localized("QX_DOWNLOAD_TRANSCRIPT")
+            icon: "utility/download"
+            onActivated: {
+                menu.close()
+                root.options.downloadTranscript()
+            }
+        }
+        MenuEntry {
+            objectName: "orivex_options_pre_chat_form"
+            visible: root.viewModel.activeForm.submittedPreChatForm !== null
+            label: Theme.localized("QX_VIEW_PRE_CHAT_FORM")
+            icon: "utility/edit_form"
+            onActivated: {
+                menu.close()
+                root.openPreChatForm()
+            }
+        }
+        MenuEntry {
+            objectName: "orivex_options_clear_chat"
+            label: Theme.localized("QX_CLEAR_CHAT")
+            icon: "utility/refresh"
+            enabled: !root.disableChatReset
+            onActivated: {
+                menu.close()
+                root.options.reportInteraction("reset_button")
+                resetDialog.open()
+            }
+        }
+        MenuEntry {
+            objectName: "orivex_options_end_chat"
+            visible: root.options.endConversationAvailable
+            label: Theme.localized("QX_END_CHAT")
+            icon: "utility/end_call"
+            destructive: true
+            onActivated: {
+                menu.close()
+                endDialog.open()
+            }
+        }
+    }
+
+    // The pre-chat sheet's header and form (an inline component: its ids
+    // stay out of the deferred contentItem).
+    component PreChatContent: Column {
+        spacing: 0
+        Item {
+            width: parent.width
+            height: preChatTitle.implicitHeight + 2 * Theme.spacing3
+            Text {
+                id: preChatTitle
+                anchors.centerIn: parent
+                text: Theme.localized("QX_PRE_CHAT_FORM_TITLE")
+                textFormat: Text.PlainText
+                font.pixelSize: 17
+                font.weight: Font.DemiBold
+                color: Theme.palette.onSurface1
+            }
+            AbstractButton {
+                objectName: "orivex_pre_chat_form_done"
+                anchors.right: parent.right
+                anchors.rightMargin: Theme.spacing4
+                anchors.verticalCenter: parent.verticalCenter
+                Accessible.role: Accessible.Button
+                Accessible.name: Theme.localized("QX_DONE")
+                onClicked: preChatSheet.close()
+                contentItem: Text {
+                    text: Theme.localized("QX_DONE")
+                    textFormat: Text.PlainText
+                    font.pixelSize: 16
+                    font.weight: Font.Medium
+                    color: Theme.palette.accent1
+                }
+            }
+        }
+        Rectangle {
+            width: parent.width
+            height: Theme.border1
+            color: Theme.palette.border1
+        }
+        // The form view takes the rest of the sheet and scrolls by itself.
+        Loader {
+            id: preChatContent
+            objectName: "orivex_pre_chat_form_content"
+            width: parent.width
+            height: preChatSheet.availableHeight - y
+            active: preChatSheet.visible && preChatSheet.form !== null
+            sourceComponent: preChatSheet.form ? preChatSheet.form.contentForSheet : null
+        }
+    }
+
     OrivexPopup {
         id: menu
         objectName: "orivex_options_menu"
         x: root.width - width - Theme.spacing2
         y: Theme.sizing10
         width: 240
-        height: menuColumn.implicitHeight
+        height: implicitContentHeight
         padding: 0
         background: Item {
             // A soft shadow under the menu: rings of translucent black
@@ -168,93 +308,7 @@ Item {
                 border.color: Theme.palette.border1
             }
         }
-        contentItem: Column {
-            id: menuColumn
-            width: menu.availableWidth
-            // The agent's own options first, then the conversation's.
-            Repeater {
-                model: root.options.botOptionTitles
-                delegate: Rectangle {
-                    id: botOption
-                    required property string modelData
-                    required property int index
-                    objectName: "conversation_options_bot_option"
-                    Accessible.name: modelData
-                    Accessible.role: Accessible.Button
-                    width: menuColumn.width
-                    height: Theme.sizing10
-                    color: botArea.pressed ? Theme.palette.surfaceContainer2 : "transparent"
-                    Text {
-                        anchors.left: parent.left
-                        anchors.leftMargin: Theme.spacing4
-                        anchors.right: parent.right
-                        anchors.rightMargin: Theme.spacing4
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: botOption.modelData
-                        font: Theme.bodyScale1Regular
-                        color: Theme.palette.onSurface1
-                        elide: Text.ElideRight
-                        textFormat: Text.PlainText
-                    }
-                    MouseArea {
-                        id: botArea
-                        anchors.fill: parent
-                        onClicked: {
-                            menu.close()
-                            root.options.replyToBotOption(botOption.index)
-                        }
-                    }
-                }
-            }
-            Rectangle {
-                objectName: "orivex_options_bot_divider"
-                width: menuColumn.width
-                height: Theme.border1
-                color: Theme.palette.border1
-            }
-            MenuEntry {
-                objectName: "orivex_options_transcript"
-                visible: root.options.transcriptOptionAvailable
-                label: Theme.localized("QX_DOWNLOAD_TRANSCRIPT")
-                icon: "utility/download"
-                onActivated: {
-                    menu.close()
-                    root.options.downloadTranscript()
-                }
-            }
-            MenuEntry {
-                objectName: "orivex_options_pre_chat_form"
-                visible: root.viewModel.submittedPreChatForm !== null
-                label: Theme.localized("QX_VIEW_PRE_CHAT_FORM")
-                icon: "utility/edit_form"
-                onActivated: {
-                    menu.close()
-                    root.openPreChatForm()
-                }
-            }
-            MenuEntry {
-                objectName: "orivex_options_clear_chat"
-                label: Theme.localized("QX_CLEAR_CHAT")
-                icon: "utility/refresh"
-                enabled: !root.disableChatReset
-                onActivated: {
-                    menu.close()
-                    root.options.reportInteraction("reset_button")
-                    resetDialog.open()
-                }
-            }
-            MenuEntry {
-                objectName: "orivex_options_end_chat"
-                visible: root.options.endConversationAvailable
-                label: Theme.localized("QX_END_CHAT")
-                icon: "utility/end_call"
-                destructive: true
-                onActivated: {
-                    menu.close()
-                    endDialog.open()
-                }
-            }
-        }
+        contentItem: MenuContent {}
     }
 
     ConfirmDialog {
@@ -372,7 +426,7 @@ Item {
         y: parent ? parent.height - height : 0
         padding: 0
         // A form that is no longer there closes its sheet.
-        readonly property QtObject form: root.viewModel.submittedPreChatForm
+        readonly property ChatMessageFormData form: root.viewModel.activeForm.submittedPreChatForm
         onFormChanged: if (!form) close()
         background: Rectangle {
             color: Theme.palette.surface1
@@ -380,51 +434,6 @@ Item {
             border.color: Theme.palette.border1
             border.width: Theme.border1
         }
-        contentItem: Column {
-            spacing: 0
-            Item {
-                width: parent.width
-                height: preChatTitle.implicitHeight + 2 * Theme.spacing3
-                Text {
-                    id: preChatTitle
-                    anchors.centerIn: parent
-                    text: Theme.localized("QX_PRE_CHAT_FORM_TITLE")
-                    textFormat: Text.PlainText
-                    font.pixelSize: 17
-                    font.weight: Font.DemiBold
-                    color: Theme.palette.onSurface1
-                }
-                AbstractButton {
-                    objectName: "orivex_pre_chat_form_done"
-                    anchors.right: parent.right
-                    anchors.rightMargin: Theme.spacing4
-                    anchors.verticalCenter: parent.verticalCenter
-                    Accessible.role: Accessible.Button
-                    Accessible.name: Theme.localized("QX_DONE")
-                    onClicked: preChatSheet.close()
-                    contentItem: Text {
-                        text: Theme.localized("QX_DONE")
-                        textFormat: Text.PlainText
-                        font.pixelSize: 16
-                        font.weight: Font.Medium
-                        color: Theme.palette.accent1
-                    }
-                }
-            }
-            Rectangle {
-                width: parent.width
-                height: Theme.border1
-                color: Theme.palette.border1
-            }
-            // The form view takes the rest of the sheet and scrolls by itself.
-            Loader {
-                id: preChatContent
-                objectName: "orivex_pre_chat_form_content"
-                width: parent.width
-                height: preChatSheet.availableHeight - y
-                active: preChatSheet.visible && preChatSheet.form !== null
-                sourceComponent: preChatSheet.form ? preChatSheet.form.contentForSheet : null
-            }
-        }
+        contentItem: PreChatContent {}
     }
 }

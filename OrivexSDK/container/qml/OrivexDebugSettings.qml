@@ -71,7 +71,7 @@ OrivexPopup {
             // first, rather than as some other option.
             readonly property string value: root.settings[picker.key]
             readonly property var choices: picker.options.indexOf(value) >= 0 || value === ""
-                                           ? picker.options : [value].concat(picker.options)
+                                           ? picker.options : [value, ...picker.options]
             objectName: "debug_" + picker.key
             Accessible.name: picker.label
             model: choices
@@ -85,7 +85,11 @@ OrivexPopup {
     padding: 0
     background: Rectangle { color: Theme.palette.surface1 }
 
-    contentItem: ColumnLayout {
+    contentItem: SettingsContent {}
+
+    // The header and the sections (an inline component: its ids stay out of
+    // the deferred contentItem).
+    component SettingsContent: ColumnLayout {
         spacing: 0
         Item {
             Layout.fillWidth: true

@@ -21,26 +21,6 @@ Item {
     property alias openTranscribing: launcher.openTranscribing
     property alias openWithKeyboardClosed: launcher.openWithKeyboardClosed
 
-    QtObject {
-        id: _private
-        readonly property int kind: root.viewModel.responseKind
-        // A progress text that is present, even empty, replaces the stages.
-        readonly property bool loadingHasText: root.viewModel.responseHasText
-        // The text of the response state: the progress text of Loading
-        // (undefined when absent) and the answer of both alert faces.
-        readonly property var responseText: {
-            switch (kind) {
-            case OrivexContainer.Loading:
-                return loadingHasText ? root.viewModel.responseText : undefined
-            case OrivexContainer.NewMessage:
-            case OrivexContainer.NewMessageFade:
-                return root.viewModel.responseText
-            default:
-                return undefined
-            }
-        }
-    }
-
     objectName: "orivex_launcher"
     implicitWidth: launcher.implicitWidth
     implicitHeight: launcher.implicitHeight
@@ -49,10 +29,10 @@ Item {
         id: launcher
         width: root.width
         // The launcher's faces follow the answer indicator's cases in order.
-        face: _private.kind
-        responseText: _private.responseText
+        face: root.viewModel.response.responseKind
+        responseText: root.viewModel.response.launcherText
         containerStopped: root.viewModel.containerState === OrivexContainer.Stopped
-        shouldBlockMicrophone: root.viewModel.shouldBlockMicrophone
+        shouldBlockMicrophone: root.viewModel.dictation.shouldBlockMicrophone
         // Only the host's own avatar replaces the kit's glyph, which the ask
         // bar tints grey and the other faces show in the agent's blue.
         avatarSource: RowSupport.agentAvatarIsHost ? RowSupport.agentAvatarSource : ""
@@ -60,8 +40,7 @@ Item {
         // The chat opens once the transcriber has started or failed to start;
         // the view model keeps and reports the error itself.
         startTranscription: function (done) {
-            const viewModel = root.viewModel
-            viewModel.startTranscriptionForView(function () { done() })
+            root.viewModel.dictation.startTranscriptionForView(function () { done() })
         }
         onFocusChangeRequested: focused => root.viewModel.isFocused = focused
     }

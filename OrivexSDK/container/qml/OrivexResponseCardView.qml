@@ -59,11 +59,8 @@ Item {
         function showRowToast(message, style) {
             if (!root.card)
                 return
-            // The message rows' styles: info, info without icon, error,
-            // success, warning.
-            root.card.toastHandler.show(style === 2 ? OrivexContainer.ToastError
-                                      : style === 3 ? OrivexContainer.ToastSuccess
-                                      : OrivexContainer.ToastInfo, message)
+            // The message rows ask in the theme's ToastStyle.
+            root.card.toastHandler.showInThemeStyle(style, message)
         }
         function toggle() {
             if (!root.card)

@@ -35,17 +35,17 @@ Rectangle {
     function update() {
         // The script's own answers settle into the ask bar once their alert has faded.
         for (const chat of [plain, blocked]) {
-            if (chat.viewModel && chat.viewModel.responseKind === OrivexContainer.NewMessageFade)
+            if (chat.viewModel && chat.viewModel.response.responseKind === OrivexContainer.NewMessageFade)
                 chat.viewModel.settleAnswerIndicator()
         }
-        const neutral = chat => chat.viewModel !== null && chat.viewModel.responseKind === OrivexContainer.Neutral
+        const neutral = chat => chat.viewModel !== null && chat.viewModel.response.responseKind === OrivexContainer.Neutral
         page.ready = neutral(plain) && neutral(blocked) && answering.viewModel !== null
-            && answering.viewModel.responseKind === OrivexContainer.NewMessageFade
-            && answering.viewModel.responseText.startsWith("Your next meeting")
+            && answering.viewModel.response.responseKind === OrivexContainer.NewMessageFade
+            && answering.viewModel.response.responseText.startsWith("Your next meeting")
     }
-    Connections { target: plain.viewModel; function onResponseStateChanged() { page.update() } }
-    Connections { target: blocked.viewModel; function onResponseStateChanged() { page.update() } }
-    Connections { target: answering.viewModel; function onResponseStateChanged() { page.update() } }
+    Connections { target: plain.viewModel ? plain.viewModel.response : null; function onResponseStateChanged() { page.update() } }
+    Connections { target: blocked.viewModel ? blocked.viewModel.response : null; function onResponseStateChanged() { page.update() } }
+    Connections { target: answering.viewModel ? answering.viewModel.response : null; function onResponseStateChanged() { page.update() } }
 
     component Bar: Rectangle {
         id: bar

@@ -60,7 +60,7 @@ Item {
         interval: 50
         repeat: true
         onTriggered: {
-            if (preview.viewModel.submittedPreChatForm === null)
+            if (preview.viewModel.activeForm.submittedPreChatForm === null)
                 return
             stop()
             chat.item.openPreChatForm()

@@ -1,0 +1,90 @@
+#include "container/OrivexResponseStateViewModel.h"
+
+namespace Orivex {
+
+OrivexResponseStateViewModel::OrivexResponseStateViewModel(ContainerTimings timings, QObject* parent)
+    : QObject(parent)
+    , m_timings(timings) {}
+
+void OrivexResponseStateViewModel::setResponseState(OrivexResponseState state) {
+    const bool changed = !(m_state == state) || m_state.hasText != state.hasText;
+    m_state = std::move(state);
+    if (changed)
+        Q_EMIT responseStateChanged();
+    Q_EMIT responseStateAssigned();
+    responseStateDidChange();
+}
+
+QVariant OrivexResponseStateViewModel::launcherText() const {
+    using Kind = OrivexResponseState::Kind;
+    switch (m_state.kind) {
+    case Kind::Loading:
+        return m_state.hasText ? QVariant(m_state.text) : QVariant();
+    case Kind::NewMessage:
+    case Kind::NewMessageFade:
+        return m_state.text;
+    case Kind::Neutral:
+    case Kind::UnreadMessage:
+        break;
+    }
+    return {};
+}
+
+void OrivexResponseStateViewModel::settle() {
+    const auto kind = m_state.kind;
+    if (kind == OrivexResponseState::Kind::NewMessageFade || kind == OrivexResponseState::Kind::UnreadMessage)
+        setResponseState(OrivexResponseState::neutral());
+}
+
+QTimer* OrivexResponseStateViewModel::startOneShot(int interval, std::function<void()> work) {
+    auto* timer = new QTimer(this);
+    timer->setSingleShot(true);
+    timer->setInterval(std::max(0, interval));
+    connect(timer, &QTimer::timeout, this, [timer, work = std::move(work)] {
+        timer->deleteLater();
+        work();
+    });
+    timer->start();
+    return timer;
+}
+
+void OrivexResponseStateViewModel::responseStateDidChange() {
+    using Kind = OrivexResponseState::Kind;
+    QPointer<OrivexResponseStateViewModel> weak(this);
+    switch (m_state.kind) {
+    case Kind::NewMessage: {
+        if (m_state.streaming)
+            return;
+        const QString text = m_state.text;
+        m_newMessageTimer = startOneShot(m_timings.newMessageFade, [weak, text] {
+            if (weak)
+                weak->setResponseState(OrivexResponseState::newMessageFade(text));
+        });
+        return;
+    }
+    case Kind::NewMessageFade:
+        if (m_newMessageTimer) {
+            m_newMessageTimer->stop();
+            m_newMessageTimer->deleteLater();
+        }
+        m_unreadMessageTimer = startOneShot(m_timings.unreadMessage, [weak] {
+            if (weak && weak->m_state.kind == Kind::NewMessageFade)
+                weak->setResponseState(OrivexResponseState::unreadMessage());
+        });
+        return;
+    case Kind::Loading:
+    case Kind::Neutral:
+    case Kind::UnreadMessage:
+        for (QTimer* timer : {m_newMessageTimer.data(), m_unreadMessageTimer.data()}) {
+            if (timer) {
+                timer->stop();
+                timer->deleteLater();
+            }
+        }
+        m_newMessageTimer.clear();
+        m_unreadMessageTimer.clear();
+        return;
+    }
+}
+
+} // namespace Orivex
