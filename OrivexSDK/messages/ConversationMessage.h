@@ -81,6 +81,12 @@ struct ActionButtonConfiguration {
 // for "actionButtonAlignment" "center"; the leading preset otherwise.
 ActionButtonConfiguration actionButtonConfiguration(const OrivexMessage& message);
 
+// Component values and the components they were made from.
+struct ComponentValues {
+    QList<OrivexComponent> sources;
+    QVariantList values;
+};
+
 // The content of one chat-list row. `viewContent` is the list of component
 // values the row shows (see componentVariant()); a status row of the chat
 // screen puts its own view description there.
@@ -94,6 +100,14 @@ struct ConversationMessage {
     std::optional<QList<Action>> buttonActions;
     bool shouldShowChatStatus = false;
     std::optional<QString> participantName;
+    // The components `viewContent` was made from by componentVariants();
+    // empty when the list was written by hand. Holding them keeps their
+    // shared data alive and unwritable, which is what lets the next
+    // conversion of the row trust an identical pointer.
+    QList<OrivexComponent> viewContentSources;
+    // The conversion before this one (the same for it), so that components
+    // handed over again from an older copy are recognised too.
+    std::optional<ComponentValues> earlierViewContent;
 
     // The property under `key` when present.
     QVariant property(const QString& key) const { return properties ? properties->value(key) : QVariant(); }
@@ -103,6 +117,24 @@ struct ConversationMessage {
 // braces), "definition", "properties" and "subComponents" (a list of the same,
 // at most `maxDepth` levels deep).
 QVariantMap componentVariant(const OrivexComponent& component, int maxDepth = 32);
+
+// componentVariant() of each component, reusing the values of the earlier
+// conversions of the same row: `previous` is that row's content (its
+// viewContent, viewContentSources and earlierViewContent). A component that
+// shares its data with the component at the same place of an earlier list
+// (same id, definition, properties and sub-component list) keeps that
+// earlier value, and a rebuilt value equal to the latest one is replaced by
+// it, so an unchanged component's value is the very value shown before. The
+// cost is proportional to the components that changed and to the lengths of
+// the lists that hold them; the result equals converting every component
+// anew.
+QVariantList componentVariants(const QList<OrivexComponent>& components,
+                               const std::optional<ConversationMessage>& previous, int maxDepth = 32);
+
+// Sets `content`'s viewContent, viewContentSources and earlierViewContent
+// from `components`, with componentVariants() against `previous`.
+void setViewContent(ConversationMessage& content, const QList<OrivexComponent>& components,
+                    const std::optional<ConversationMessage>& previous);
 
 // A value's type checks used for message properties: a missing key or a value
 // of another type is absent.

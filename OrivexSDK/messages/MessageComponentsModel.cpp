@@ -4,6 +4,56 @@ namespace Orivex {
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+template <typename T> const T* valueOf(const QVariant& value) {
+    return value.metaType() == QMetaType::fromType<T>() ? static_cast<const T*>(value.constData()) : nullptr;
+}
+
+// `a == b` for component values, without walking what is shared: maps and
+// lists that share their data are equal at once, and lists are compared from
+// their ends, where a streamed list changes. Nesting deeper than `depth`
+// falls back to QVariant's own comparison.
+bool sameValue(const QVariant& a, const QVariant& b, int depth) {
+    if (depth > 0) {
+        if (const QVariantMap* map = valueOf<QVariantMap>(a)) {
+            const QVariantMap* other = valueOf<QVariantMap>(b);
+            if (!other)
+                return a == b;
+            if (map->isSharedWith(*other))
+                return true;
+            if (map->size() != other->size())
+                return false;
+            for (auto it = map->cbegin(), at = other->cbegin(); it != map->cend(); ++it, ++at) {
+                if (it.key() != at.key() || !sameValue(it.value(), at.value(), depth - 1))
+                    return false;
+            }
+            return true;
+        }
+        if (const QVariantList* list = valueOf<QVariantList>(a)) {
+            const QVariantList* other = valueOf<QVariantList>(b);
+            if (!other)
+                return a == b;
+            if (list->isSharedWith(*other))
+                return true;
+            if (list->size() != other->size())
+                return false;
+            for (qsizetype i = list->size() - 1; i >= 0; --i) {
+                if (!sameValue(list->at(i), other->at(i), depth - 1))
+                    return false;
+            }
+            return true;
+        }
+    }
+    return a == b;
+}
+
+// Deeper than any component value the row makes (32 levels of components,
+// each a map holding a list).
+constexpr int kCompareDepth = 80;
+
+} // namespace
+
 MessageComponentsModel::MessageComponentsModel(QObject* parent)
     : QAbstractListModel(parent) {}
 
@@ -43,7 +93,7 @@ bool MessageComponentsModel::setComponents(const QVariantList& components) {
         changed = true;
     }
     for (int row = 0; row < common; ++row) {
-        if (m_components.at(row) == components.at(row))
+        if (sameValue(m_components.at(row), components.at(row), kCompareDepth))
             continue;
         m_components[row] = components.at(row);
         const QModelIndex at = index(row);

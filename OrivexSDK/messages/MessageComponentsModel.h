@@ -10,6 +10,9 @@ namespace Orivex {
 // chooser. A new list is applied position by position: an equal component
 // stays untouched, a changed one is a dataChanged of its row, extra ones are
 // inserted or removed at the end, so a streamed component updates in place.
+// Values that share their data are equal without a walk, so the cost of an
+// update follows what changed when the row's converter hands unchanged
+// components over as the values shown before.
 class MessageComponentsModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT

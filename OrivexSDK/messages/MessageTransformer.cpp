@@ -390,8 +390,9 @@ ConversationUIMessage MessageTransformer::convert(const OrivexMessage& message,
     }
     // The row keeps its view model: it takes the new content in place, so its
     // form data and everything the user did to it stay.
-    const ConversationMessage content = makeMessageContent(message, participantName);
     ConversationUIMessageViewModel* viewModel = existing->viewModel.get();
+    const ConversationMessage content =
+        makeMessageContent(message, participantName, viewModel->messageContent());
     viewModel->update(content, message, viewModelFlags(message, viewModel->wasCreatedDuringHumanAgentMode()));
     viewModel->setLoadingState(message.state.kind == OrivexMessageState::Kind::progressIndicator
                                    ? MessageRow::ResponseState::Processing
@@ -422,16 +423,12 @@ ConversationUIMessage MessageTransformer::buildUIMessage(const OrivexMessage& me
 
 ConversationMessage
 MessageTransformer::makeMessageContent(const OrivexMessage& message,
-                                       const std::optional<QString>& participantName) const {
+                                       const std::optional<QString>& participantName,
+                                       const std::optional<ConversationMessage>& previous) const {
     ConversationMessage content;
     content.message = message.message;
-    if (!message.components.isEmpty()) {
-        QVariantList views;
-        views.reserve(message.components.size());
-        for (const auto& component : message.components)
-            views.append(componentVariant(component));
-        content.viewContent = views;
-    }
+    if (!message.components.isEmpty())
+        setViewContent(content, message.components, previous);
     QVariantMap properties = message.properties;
     properties.insert(u"isPartialMessage"_s, message.state.isStreaming());
     properties.insert(u"timestamp"_s, qint64(message.timestamp / 1000));

@@ -146,8 +146,11 @@ public:
                                   const std::optional<QString>& participantName);
     ConversationUIMessage buildUIMessage(const OrivexMessage& message,
                                          const std::optional<QString>& participantName);
+    // `previous`: the row's current content, whose component values are
+    // reused where the components did not change.
     ConversationMessage makeMessageContent(const OrivexMessage& message,
-                                           const std::optional<QString>& participantName) const;
+                                           const std::optional<QString>& participantName,
+                                           const std::optional<ConversationMessage>& previous = {}) const;
     QSharedPointer<ConversationUIMessageViewModel> makeMessageViewModel(const ConversationMessage& content,
                                                                         const OrivexMessage& message);
     static ConversationUIMessageViewModel::Flags viewModelFlags(const OrivexMessage& message,
