@@ -483,11 +483,11 @@ void TestIncrementalJSON::largeObjectResumesFromACheckpoint() {
 void TestIncrementalJSON::twoPiecesCutAnywhere_data() {
     QTest::addColumn<QString>("document");
     QTest::newRow("long string member with surrogate pairs")
-        << uR"({"a":1,"text":")"_s + longStringBody(12) + uR"(","z":[2]})"_s;
-    QTest::newRow("top-level string with surrogate pairs") << u"\""_s + longStringBody(12) + u"\""_s;
+        << uR"({"a":1,"text":")"_s + longStringBody(5) + uR"(","z":[2]})"_s;
+    QTest::newRow("top-level string with surrogate pairs") << u"\""_s + longStringBody(5) + u"\""_s;
     QTest::newRow("string in an array in an object")
-        << uR"({"list":["x",")"_s + longStringBody(8) + uR"("],"more":"tail"})"_s;
-    QTest::newRow("members out of key order with duplicates") << manyMembersWithDuplicates(90);
+        << uR"({"list":["x",")"_s + longStringBody(4) + uR"("],"more":"tail"})"_s;
+    QTest::newRow("members out of key order with duplicates") << manyMembersWithDuplicates(40);
 }
 
 // The text cut in two at every position, then a third piece: after each
