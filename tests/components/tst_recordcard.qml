@@ -74,6 +74,29 @@ TestCase {
         verify(appender.calls.join("|").indexOf("Smith &amp; Sons. ") >= 0, appender.calls.join("|"))
     }
 
+    // The last record of a streamed list first arrives cut inside its
+    // fields; the card shows the record once the complete one reaches it.
+    function test_streamedRecordFollowsItsComponent() {
+        const form = createTemporaryObject(formComponent, testCase)
+        const provider = createTemporaryObject(providerComponent, testCase)
+        const cut = { kObjectInfo: { apiName: "Account", label: "Account" }, id: "001Hs00002xYqZ3IAK",
+                      title: "Cedar Peak Outfitters", data: { Name: {} } }
+        const view = createTemporaryObject(viewComponent, testCase, {
+            width: 380, formData: form, viewProvider: provider,
+            component: { id: "r3", definition: "marvane/recordInfo", subComponents: [], properties: cut }
+        })
+        tryVerify(() => view.contentItem && view.contentItem.model, 20000)
+        const complete = Object.assign({}, cut, {
+            data: { Name: { value: "Cedar Peak Outfitters" }, Industry: { value: "Retail" },
+                    BillingCity: { value: "Seattle" } }
+        })
+        view.component = { id: "r3", definition: "marvane/recordInfo", subComponents: [], properties: complete }
+        tryVerify(() => view.contentItem.model && view.contentItem.model.hasRecord, 20000)
+        tryCompare(findChild(view.contentItem, "recordTitle"), "text", "Cedar Peak Outfitters", 20000)
+        const section = findChild(view.contentItem, "recordFieldSection")
+        verify(section && section.visible)
+    }
+
     function test_actionsSheetFromMoreButtonAndLongPress() {
         const form = createTemporaryObject(formComponent, testCase)
         const card = loadedCard(form)

@@ -19,7 +19,17 @@ ComponentViewBase {
     implicitWidth: 320
     implicitHeight: (model && !model.valid) ? 0 : body.implicitHeight
 
-    Component.onCompleted: model = ComponentRouting.makeRecordInfo(component, viewProvider)
+    // A streamed record reaches the card again as it completes (the last
+    // record of a list is often cut inside its fields): the card follows the
+    // component it is given, not only the first state it saw.
+    Component.onCompleted: {
+        model = ComponentRouting.makeRecordInfo(component, viewProvider)
+        _private.built = true
+    }
+    onComponentChanged: {
+        if (_private.built)
+            model = ComponentRouting.makeRecordInfo(component, viewProvider)
+    }
 
     // A component the builder cannot read: the empty view, which completes
     // the message's read-back.
@@ -40,6 +50,7 @@ ComponentViewBase {
         id: _private
         readonly property real padding: 12
         property bool showingRecordOptions: false
+        property bool built: false
         readonly property string detailsText: {
             if (!root.model)
                 return ""
