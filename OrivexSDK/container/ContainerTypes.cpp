@@ -1,5 +1,8 @@
 #include "container/ContainerTypes.h"
 
+#include <QTimer>
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace Orivex {
@@ -108,6 +111,18 @@ int ContainerToastHandler::themeStyle() const {
         break;
     }
     return int(ToastStyle::Style::Info);
+}
+
+QTimer* startOneShotTimer(QObject* owner, int interval, std::function<void()> work) {
+    auto* timer = new QTimer(owner);
+    timer->setSingleShot(true);
+    timer->setInterval(std::max(0, interval));
+    QObject::connect(timer, &QTimer::timeout, owner, [timer, work = std::move(work)] {
+        timer->deleteLater();
+        work();
+    });
+    timer->start();
+    return timer;
 }
 
 } // namespace Orivex

@@ -6,6 +6,9 @@
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
+#include <functional>
+
+class QTimer;
 
 namespace Orivex {
 
@@ -135,5 +138,10 @@ private:
     OrivexContainer::ToastStyle m_style = OrivexContainer::ToastStyle::ToastSuccess;
     QString m_message;
 };
+
+// Runs `work` once after `interval` ms (negative counts as 0) on a timer
+// owned by `owner`, which deletes itself after firing; the timer dies with
+// its owner, so `work` never runs after the owner is gone.
+QTimer* startOneShotTimer(QObject* owner, int interval, std::function<void()> work);
 
 } // namespace Orivex

@@ -1,5 +1,7 @@
 #include "container/OrivexConversationStatusViewModel.h"
 
+#include "container/ContainerTypes.h"
+
 #include "core/OriVexLocalization.h"
 #include "messages/StatusRows.h"
 
@@ -24,18 +26,6 @@ void OrivexConversationStatusViewModel::log(Kestrin::LogLevel level, const QStri
     Kestrin::log(m_settings.logger, level, text, "orivex.container");
 }
 
-QTimer* OrivexConversationStatusViewModel::startOneShot(int interval, std::function<void()> work) {
-    auto* timer = new QTimer(this);
-    timer->setSingleShot(true);
-    timer->setInterval(std::max(0, interval));
-    connect(timer, &QTimer::timeout, this, [timer, work = std::move(work)] {
-        timer->deleteLater();
-        work();
-    });
-    timer->start();
-    return timer;
-}
-
 // ---------------------------------------------------------------- typing
 
 void OrivexConversationStatusViewModel::handleTypingIndicator(const TypingIndicatorMessage& message) {
@@ -52,7 +42,7 @@ void OrivexConversationStatusViewModel::handleTypingIndicator(const TypingIndica
         old->deleteLater();
     }
     QPointer<OrivexConversationStatusViewModel> weak(this);
-    QTimer* timer = startOneShot(m_settings.events.typingIndicatorTimeout, [weak, id] {
+    QTimer* timer = startOneShotTimer(this, m_settings.events.typingIndicatorTimeout, [weak, id] {
         if (weak)
             weak->removeTypingIndicator(id);
     });
@@ -108,7 +98,7 @@ void OrivexConversationStatusViewModel::handleSystemStatus(const SystemStatusMes
     Q_EMIT temporarySystemMessagesChanged();
     // A child timer: it ends with this object and never outlives it.
     const QString id = message.id;
-    startOneShot(m_settings.events.temporaryMessageDuration, [this, id] {
+    startOneShotTimer(this, m_settings.events.temporaryMessageDuration, [this, id] {
         m_temporarySystemMessages.removeAll(id);
         m_storedSystemMessages.remove(id);
         Q_EMIT temporarySystemMessagesChanged();
@@ -177,7 +167,7 @@ void OrivexConversationStatusViewModel::handleEstimatedWaitTime(std::optional<qi
     // The timer clears the wait text it belongs to, never a queue position or
     // another text that replaced it meanwhile.
     QPointer<OrivexConversationStatusViewModel> weak(this);
-    m_queueStatusTimer = startOneShot(m_settings.queueStatusDuration, [weak, text] {
+    m_queueStatusTimer = startOneShotTimer(this, m_settings.queueStatusDuration, [weak, text] {
         if (weak && weak->m_queueStatusMessage == text)
             weak->setQueueStatusMessage(std::nullopt);
     });

@@ -165,7 +165,6 @@ Q_SIGNALS:
 
 private:
     void log(Kestrin::LogLevel level, const QString& text) const;
-    QTimer* startOneShot(int interval, std::function<void()> work);
 
     Settings m_settings;
     std::function<bool()> m_humanAgentMode;

@@ -1,5 +1,7 @@
 #include "container/OrivexResponseStateViewModel.h"
 
+#include "container/ContainerTypes.h"
+
 namespace Orivex {
 
 OrivexResponseStateViewModel::OrivexResponseStateViewModel(ContainerTimings timings, QObject* parent)
@@ -36,18 +38,6 @@ void OrivexResponseStateViewModel::settle() {
         setResponseState(OrivexResponseState::neutral());
 }
 
-QTimer* OrivexResponseStateViewModel::startOneShot(int interval, std::function<void()> work) {
-    auto* timer = new QTimer(this);
-    timer->setSingleShot(true);
-    timer->setInterval(std::max(0, interval));
-    connect(timer, &QTimer::timeout, this, [timer, work = std::move(work)] {
-        timer->deleteLater();
-        work();
-    });
-    timer->start();
-    return timer;
-}
-
 void OrivexResponseStateViewModel::responseStateDidChange() {
     using Kind = OrivexResponseState::Kind;
     QPointer<OrivexResponseStateViewModel> weak(this);
@@ -56,7 +46,7 @@ void OrivexResponseStateViewModel::responseStateDidChange() {
         if (m_state.streaming)
             return;
         const QString text = m_state.text;
-        m_newMessageTimer = startOneShot(m_timings.newMessageFade, [weak, text] {
+        m_newMessageTimer = startOneShotTimer(this, m_timings.newMessageFade, [weak, text] {
             if (weak)
                 weak->setResponseState(OrivexResponseState::newMessageFade(text));
         });
@@ -67,7 +57,7 @@ void OrivexResponseStateViewModel::responseStateDidChange() {
             m_newMessageTimer->stop();
             m_newMessageTimer->deleteLater();
         }
-        m_unreadMessageTimer = startOneShot(m_timings.unreadMessage, [weak] {
+        m_unreadMessageTimer = startOneShotTimer(this, m_timings.unreadMessage, [weak] {
             if (weak && weak->m_state.kind == Kind::NewMessageFade)
                 weak->setResponseState(OrivexResponseState::unreadMessage());
         });

@@ -74,7 +74,6 @@ Q_SIGNALS:
 
 private:
     void responseStateDidChange();
-    QTimer* startOneShot(int interval, std::function<void()> work);
 
     OrivexResponseState m_state;
     ContainerTimings m_timings;
