@@ -175,10 +175,11 @@ QString shapeText(int shape, qsizetype size) {
 const char* const kShapes[] = {"string",  "number",          "members",
                                "escapes", "ordered members", "top-level string"};
 
-void ChunkAtShape(benchmark::State& state) {
-    const int shape = int(state.range(0));
-    const qsizetype position = state.range(1);
-    const QString text = shapeText(shape, position + 64 * 1024);
+// Reads `text` up to `position` at once, then one chunk per iteration,
+// taking the reader's answer after each. Two answers before timing fill both
+// of the reader's member lists, as a stream that got here chunk by chunk has
+// them; a stream pays that along the way.
+void streamChunksFrom(benchmark::State& state, const QString& text, qsizetype position) {
     Orivex::IncrementalJSON reader;
     reader.append(QStringView(text).left(position));
     std::optional<QJsonValue> shown = reader.value();
@@ -193,6 +194,13 @@ void ChunkAtShape(benchmark::State& state) {
     if (!shown)
         state.SkipWithError("no value");
     benchmark::DoNotOptimize(shown);
+}
+
+void ChunkAtShape(benchmark::State& state) {
+    const int shape = int(state.range(0));
+    const qsizetype position = state.range(1);
+    const QString text = shapeText(shape, position + 64 * 1024);
+    streamChunksFrom(state, text, position);
     state.SetLabel(kShapes[shape]);
 }
 
@@ -328,20 +336,7 @@ void Stream16Stateless(benchmark::State& state) {
 void ChunkAtIncremental(benchmark::State& state) {
     const QString& text = document(0, 2 * kMB);
     const qsizetype position = state.range(0);
-    Orivex::IncrementalJSON reader;
-    reader.append(QStringView(text).left(position));
-    // Two answers fill both of the reader's member lists, as a stream that
-    // got here chunk by chunk has them; a stream pays that along the way.
-    std::optional<QJsonValue> shown = reader.value();
-    shown = reader.value();
-    qsizetype at = position;
-    for (auto _ : state) {
-        reader.append(QStringView(text).mid(at, kChunk));
-        at += kChunk;
-        if (std::optional<QJsonValue> value = reader.value())
-            shown = std::move(value);
-    }
-    benchmark::DoNotOptimize(shown);
+    streamChunksFrom(state, text, position);
 }
 
 void ChunkAtStateless(benchmark::State& state) {
