@@ -92,6 +92,36 @@ TestCase {
         tryCompare(findChild(view, "marvane_message_error"), "text", "Checked twice")
     }
 
+    // The last record of a streamed list reaches the row first cut inside
+    // its fields; the row's record card follows the completed record.
+    function test_streamedRecordReachesItsCard() {
+        const cut = { kObjectInfo: { apiName: "Account", label: "Account" }, id: "001Hs00002xYqZ3IAK",
+                      title: "Cedar Peak Outfitters", data: { Name: {} } }
+        const preview = createTemporaryObject(previewComponent, testCase, {
+            state: "streaming", components: [{ definition: "marvane/recordInfo", properties: cut }]
+        })
+        const row = createTemporaryObject(rowComponent, testCase, {
+            viewModel: preview.viewModel, kind: preview.kind, rowId: preview.rowId,
+            buttonAlignment: preview.buttonAlignment, buttonStyle: preview.buttonStyle
+        })
+        waitForRendering(row)
+        const card = loadedView(row, "marvane/recordInfo")
+        tryVerify(() => card.model !== null)
+        const first = card.model
+
+        const complete = Object.assign({}, cut, {
+            data: { Name: { value: "Cedar Peak Outfitters" }, Industry: { value: "Retail" } }
+        })
+        preview.components = [{ definition: "marvane/recordInfo", properties: complete }]
+        preview.rebuild()
+        compare(findChild(row, "componentView").contentItem, card)
+        // The row has no data provider, so the record does not load here
+        // (the loaded card is tested with one); the card builds its model
+        // again from the completed record instead of keeping the cut one.
+        tryVerify(() => card.model !== first && card.model.valid)
+        compare(card.component.properties.data.Industry.value, "Retail")
+    }
+
     function test_errorWithoutTextsDrawsNothing() {
         const row = makeRow([{ definition: "marvane/chatResponseError", properties: { error: true } }])
         const view = loadedView(row, "marvane/chatResponseError")
