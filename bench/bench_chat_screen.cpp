@@ -9,12 +9,41 @@
 // dataChanged signals of the list model and the roles they name, the rows
 // other than the streaming one that were announced, resets, and the row
 // delegates created or destroyed while streaming.
+//
+// RecordList_Update/<records> and RecordList_Frame/<records>: the same screen
+// (20 messages) while the last answer streams a typed list of account
+// records (10, 50, 200 in the end), about 8 steps per record, each step
+// adding part of the last record (its fields growing). Every step is the
+// message the full type mapper makes of the merged chunks so far (type
+// definitions from fixtures, answered in process), with the list's "$"
+// rendered as the output object: one "marvane/recordInfo" component per
+// record, carrying "listCount" and "firstInList". The record cards load
+// from a data provider that answers at once and counts its requests. Per
+// step (microseconds): "update" (the conversation taking the message until
+// the row's delegates took it) or "frame" (that and a rendered frame), also
+// for the last record's steps alone ("last_record"), the slowest step, and
+// "posted" (the events the step left queued, run after it, not in the
+// measured time). Counters: dataChanged signals of the row's component model
+// and of the list model, component rows inserted/removed/reset, record cards
+// (objectName "recordInfoView") created and destroyed while streaming (seen
+// between steps; destroyed ones tracked exactly), card models seen, and the
+// record-info view models that loaded (the provider's object-info requests)
+// and their record fetches.
 
+#include "BenchFixtures.h"
 #include "ChatScreenPlugins.h"
 
+#include "agentservice/OrivexAuthCredentials.h"
 #include "client/OrivexConversation.h"
 #include "container/ConversationUIContainerViewModel.h"
+#include "data/MockDataProvider.h"
+#include "engine/ChunkStore.h"
+#include "messages/ConversationUIMessageViewModel.h"
+#include "typemapping/FullTypeMapper.h"
+#include "typemapping/StreamedLists.h"
+#include "typemapping/TypeMappingAPI.h"
 
+#include <QCoro/QCoroTask>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPointer>
@@ -22,7 +51,11 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QSet>
+#include <algorithm>
+#include <atomic>
 #include <benchmark/benchmark.h>
+#include <chrono>
+#include <map>
 
 using namespace Orivex;
 using namespace Qt::StringLiterals;
@@ -30,6 +63,15 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kChunks = 500;
+
+// Log lines are counted, not written: a streamed record list logs while a
+// record is cut before its "kObjectInfo", and writing that out would be
+// measured with the screen.
+std::atomic<qint64> logLines{0};
+
+void countLogLine(QtMsgType, const QMessageLogContext&, const QString&) {
+    ++logLines;
+}
 
 OrivexMessage message(const QString& id, const QString& text, bool user, qint64 timestamp) {
     OrivexMessage m;
@@ -74,7 +116,12 @@ struct Screen {
     int streamingRow = -1;
     bool ok = false;
 
-    explicit Screen(int count) {
+    explicit Screen(int count)
+        : Screen(count, chunk(0), nullptr) {}
+
+    // `count` messages, the last of them `streaming` (responseId
+    // "streaming"); record cards read from `dataProvider`.
+    Screen(int count, const OrivexMessage& streaming, OrivexDataProvidingPtr dataProvider) {
         OrivexConversation::Creation creation;
         creation.agentName = u"Bench"_s;
         conversation = OrivexConversation::create(std::move(creation));
@@ -84,11 +131,12 @@ struct Screen {
                 message(u"m-"_s + QString::number(i),
                         u"Message number "_s + QString::number(i) + u" with a little text in it."_s,
                         i % 2 == 0, start + i * 1000));
-        conversation->applyAgentMessage(chunk(0));
+        conversation->applyAgentMessage(streaming);
 
         ConversationUIContainerViewModel::Creation vm;
         vm.conversation = conversation;
         vm.activate = false;
+        vm.dataProvider = std::move(dataProvider);
         viewModel = ConversationUIContainerViewModel::create(std::move(vm));
         viewModel->activateDefaultAgent();
         QQmlEngine::setObjectOwnership(viewModel, QQmlEngine::CppOwnership);
@@ -234,12 +282,416 @@ void BM_ChatScreen_Frame(benchmark::State& state) {
     run(state, true);
 }
 
+// ---- a streamed record list
+
+constexpr int kRecordScreenMessages = 20;
+constexpr int kStepsPerRecord = 8;
+
+using Clock = std::chrono::steady_clock;
+
+double microseconds(Clock::duration duration) {
+    return std::chrono::duration<double, std::micro>(duration).count();
+}
+
+// The record list's type: its value ("$") is rendered as the output object,
+// so each record becomes a component of the message itself; the items are
+// the record-info type of the type-mapping fixtures ("marvane/recordInfo").
+constexpr char kRecordListTypes[] =
+    R"({"types":[{"namespacePrefix":"ns","developerName":"AccountList",)"
+    R"("descriptor":"propertyType/ns__AccountList","bundleType":"lightning__type",)"
+    R"("schema":{"type":"array","items":{"flarion:type":"flarion__recordInfoType"}},)"
+    R"("renditionConfig":{"renderer":{"componentOverrides":{"$":)"
+    R"({"definition":"es_property_editors/outputObject"}}}}}]})";
+
+std::shared_ptr<FullTypeMapper> recordListMapper() {
+    auto network = std::make_shared<OrivexBench::FixtureNetwork>();
+    network->bodies.insert(u"propertyType/ns__AccountList"_s, QByteArray(kRecordListTypes));
+    network->bodies.insert(u"propertyType/flarion__recordInfoType"_s,
+                           OrivexBench::typeMappingFixture(u"typedefs_recordinfo_item.json"_s));
+    auto credentials = std::make_shared<OrivexService::StaticCredentialProvider>(QMap<QString, QString>{});
+    auto api = std::make_shared<TypeMappingAPI>(network, credentials, nullptr, nullptr,
+                                                QUrl(u"https://platform.example"_s));
+    return std::make_shared<FullTypeMapper>(api, nullptr, nullptr);
+}
+
+QString recordText(int i) {
+    return QStringLiteral(
+               R"({"id":"001xx%1AA","kObjectInfo":{"apiName":"Account","label":"Account",)"
+               R"("labelPlural":"Accounts"},"data":{"Name":"Account %2","Industry":"Manufacturing",)"
+               R"("Phone":"+1 415 555 %3","Website":"www.account%2.example","Type":"Customer"}})")
+        .arg(i, 11, 10, QLatin1Char('0'))
+        .arg(i)
+        .arg(i % 10000, 4, 10, QLatin1Char('0'));
+}
+
+// The list's JSON text in pieces, kStepsPerRecord to a record.
+QStringList recordListPieces(int records) {
+    QStringList pieces;
+    for (int i = 0; i < records; ++i) {
+        QString text = (i == 0 ? u"["_s : u","_s) + recordText(i);
+        if (i == records - 1)
+            text += u']';
+        const qsizetype step = (text.size() + kStepsPerRecord - 1) / kStepsPerRecord;
+        for (qsizetype at = 0; at < text.size(); at += step)
+            pieces.append(text.mid(at, step));
+    }
+    return pieces;
+}
+
+struct RecordStream {
+    // The answer after each piece, as the conversation receives it.
+    QList<OrivexMessage> steps;
+    // Components whose id the step before did not have, over the stream.
+    qint64 newIds = 0;
+    QString error;
+};
+
+// The answer at every step, made by the full type mapper from the chunks
+// merged so far; made once per list size, outside the measured time.
+const RecordStream& recordStream(int records) {
+    static std::map<int, RecordStream> streams;
+    if (const auto found = streams.find(records); found != streams.end())
+        return found->second;
+    RecordStream& stream = streams[records];
+    StreamedLists::clear();
+    const std::shared_ptr<FullTypeMapper> mapper = recordListMapper();
+
+    OrivexService::InformMessage inform;
+    inform.id = u"msg"_s;
+    inform.feedbackId = QString();
+    inform.result = QList<OrivexService::SourceTypeMessage>();
+    const OrivexResponse base{u"origin"_s, 0, u"trace"_s, OrivexService::AbstractResponseMessage(inform),
+                              QMap<QString, QString>{}};
+    ChunkStore store;
+    QSet<QUuid> idsBefore;
+    qint64 offset = 0;
+    for (const QString& piece : recordListPieces(records)) {
+        store.append(
+            OrivexResponse{u"origin"_s, offset, u"trace"_s,
+                           OrivexService::AbstractResponseMessage(OrivexService::FlarionChunkMessage{
+                               u"msg"_s, u"ns__AccountList"_s, OrivexService::JSEncodableValue::string(piece),
+                               offset, std::nullopt}),
+                           QMap<QString, QString>{}});
+        std::optional<OrivexMessage> message = QCoro::waitFor(mapper->map(store.merged(base), {}));
+        if (!message) {
+            stream.error = u"the type mapper gave no answer"_s;
+            return stream;
+        }
+        message->responseId = u"streaming"_s;
+        message->isUserMessage = false;
+        message->timestamp = 1'800'000'000'000;
+        message->state = OrivexMessageState::streamingComponent(offset);
+        QSet<QUuid> ids;
+        for (const OrivexComponent& component : std::as_const(message->components)) {
+            ids.insert(component.id);
+            if (!idsBefore.contains(component.id))
+                ++stream.newIds;
+        }
+        idsBefore = std::move(ids);
+        stream.steps.append(std::move(*message));
+        ++offset;
+    }
+
+    const QList<OrivexComponent>& last = stream.steps.constLast().components;
+    const bool complete = last.size() == records &&
+                          std::all_of(last.cbegin(), last.cend(), [records](const OrivexComponent& c) {
+                              return c.definition == QLatin1String("marvane/recordInfo") &&
+                                     c.properties.value(u"listCount"_s).toLongLong() == records;
+                          });
+    if (!complete)
+        stream.error = u"the mapped list is not one record-info component per record"_s;
+    return stream;
+}
+
+// Answers at once (nothing is awaited): every object type is the kit's mock
+// "Account" description, a record is the bare record asked for (the card
+// shows the streamed fields). Counts what the record cards ask for.
+class CountingDataProvider : public MockDataProvider {
+public:
+    qint64 records = 0;
+    qint64 objectInfos = 0;
+
+    QCoro::Task<OrivexRecordRepresentation> record(QString objectType, QString recordId, QStringList,
+                                                   OrivexCachePolicy, std::optional<QString>) override {
+        ++records;
+        OrivexRecordRepresentation record;
+        record.recordId = std::move(recordId);
+        record.objectType = std::move(objectType);
+        co_return record;
+    }
+
+    QCoro::Task<OrivexObjectRepresentation> objectInfo(QString, OrivexCachePolicy,
+                                                       std::optional<QString>) override {
+        ++objectInfos;
+        co_return m_account;
+    }
+
+private:
+    const OrivexObjectRepresentation m_account = loadObjectInfo(u"Account"_s);
+};
+
+void collectCards(QQuickItem* item, QList<QQuickItem*>& cards) {
+    for (QQuickItem* child : item->childItems()) {
+        if (child->objectName() == QLatin1String("recordInfoView"))
+            cards.append(child);
+        collectCards(child, cards);
+    }
+}
+
+QObject* objectProperty(const QObject* object, const char* name) {
+    return object ? object->property(name).value<QObject*>() : nullptr;
+}
+
+// What the streaming row and its record cards do while the list streams.
+struct RecordRowProbe {
+    Screen& screen;
+    QObject context;
+    QPointer<QAbstractItemModel> components;
+    qint64 componentChanges = 0;
+    qint64 componentRowsInserted = 0;
+    qint64 componentRowsRemoved = 0;
+    qint64 componentResets = 0;
+    qint64 componentModels = 0;
+    QHash<QQuickItem*, QPointer<QQuickItem>> cards;
+    QHash<QObject*, QPointer<QObject>> models;
+    qint64 cardsCreated = 0;
+    qint64 cardsDestroyed = 0;
+    qint64 modelsSeen = 0;
+    bool streaming = false;
+
+    explicit RecordRowProbe(Screen& s)
+        : screen(s) {
+        look();
+        cardsCreated = 0;
+        modelsSeen = 0;
+    }
+
+    // The row's component model (followed if the row gets another one), the
+    // cards in the window and their models; run between steps.
+    void look() {
+        MessageListModel* rows = screen.viewModel ? screen.viewModel->displayMessages() : nullptr;
+        QObject* row = rows ? rows->viewModelAt(rows->rowOf(u"streaming"_s)) : nullptr;
+        auto* model =
+            qobject_cast<QAbstractItemModel*>(objectProperty(objectProperty(row, "content"), "components"));
+        if (model != components) {
+            if (components)
+                QObject::disconnect(components, nullptr, &context, nullptr);
+            components = model;
+            ++componentModels;
+            if (model) {
+                QObject::connect(model, &QAbstractItemModel::dataChanged, &context,
+                                 [this] { ++componentChanges; });
+                QObject::connect(model, &QAbstractItemModel::rowsInserted, &context,
+                                 [this](const QModelIndex&, int first, int last) {
+                                     componentRowsInserted += last - first + 1;
+                                 });
+                QObject::connect(model, &QAbstractItemModel::rowsRemoved, &context,
+                                 [this](const QModelIndex&, int first, int last) {
+                                     componentRowsRemoved += last - first + 1;
+                                 });
+                QObject::connect(model, &QAbstractItemModel::modelReset, &context,
+                                 [this] { ++componentResets; });
+            }
+        }
+        QList<QQuickItem*> found;
+        collectCards(screen.view->rootObject(), found);
+        for (QQuickItem* card : std::as_const(found)) {
+            QPointer<QQuickItem>& known = cards[card];
+            if (!known) {
+                known = card;
+                ++cardsCreated;
+                QObject::connect(card, &QObject::destroyed, &context, [this] {
+                    if (streaming)
+                        ++cardsDestroyed;
+                });
+            }
+            if (QObject* model = objectProperty(card, "model")) {
+                QPointer<QObject>& seen = models[model];
+                if (!seen) {
+                    seen = model;
+                    ++modelsSeen;
+                }
+            }
+        }
+    }
+
+    // Cards in the window, and those of them that show their record.
+    std::pair<qint64, qint64> cardsNow() const {
+        QList<QQuickItem*> found;
+        collectCards(screen.view->rootObject(), found);
+        qint64 loaded = 0;
+        for (QQuickItem* card : std::as_const(found)) {
+            if (const QObject* model = objectProperty(card, "model");
+                model && model->property("hasRecord").toBool())
+                ++loaded;
+        }
+        return {found.size(), loaded};
+    }
+};
+
+void runRecordList(benchmark::State& state, bool frame) {
+    const int records = int(state.range(0));
+    const RecordStream& stream = recordStream(records);
+    if (!stream.error.isEmpty()) {
+        state.SkipWithError(stream.error.toStdString().c_str());
+        return;
+    }
+    const qsizetype steps = stream.steps.size() - 1;
+    const qsizetype lastRecordFrom = stream.steps.size() - kStepsPerRecord;
+
+    struct Totals {
+        Clock::duration all{};
+        Clock::duration lastRecord{};
+        Clock::duration slowest{};
+        Clock::duration posted{};
+        qint64 lastRecordSteps = 0;
+        qint64 componentChanges = 0;
+        qint64 componentRowsInserted = 0;
+        qint64 componentRowsRemoved = 0;
+        qint64 componentResets = 0;
+        qint64 componentModels = 0;
+        qint64 listChanges = 0;
+        qint64 otherRows = 0;
+        qint64 cardsCreated = 0;
+        qint64 cardsDestroyed = 0;
+        qint64 modelsSeen = 0;
+        qint64 objectInfos = 0;
+        qint64 recordFetches = 0;
+        qint64 rowsCreated = 0;
+        qint64 rowsDestroyed = 0;
+        qint64 logLines = 0;
+    } totals;
+    qint64 iterations = 0;
+    std::pair<qint64, qint64> cardsAtEnd;
+
+    for (auto _ : state) {
+        auto provider = std::make_shared<CountingDataProvider>();
+        auto screen = std::make_unique<Screen>(kRecordScreenMessages, stream.steps.first(), provider);
+        if (!screen->ok) {
+            state.SkipWithError("the chat screen did not come up");
+            return;
+        }
+        auto probe = std::make_unique<RecordRowProbe>(*screen);
+        if (!probe->components) {
+            state.SkipWithError("the streaming row has no component model");
+            return;
+        }
+        const qint64 listChangesBefore = screen->dataChangedSignals;
+        const qint64 otherRowsBefore = screen->otherRows;
+        const qint64 objectInfosBefore = provider->objectInfos;
+        const qint64 recordsBefore = provider->records;
+        const qint64 cardsBefore = probe->cards.size();
+        probe->streaming = true;
+        const qint64 logLinesBefore = logLines;
+
+        Clock::duration iterationTime{};
+        for (qsizetype i = 1; i < stream.steps.size(); ++i) {
+            const Clock::time_point start = Clock::now();
+            screen->conversation->applyAgentMessage(stream.steps.at(i));
+            if (frame)
+                screen->view->grabWindow();
+            const Clock::duration took = Clock::now() - start;
+            iterationTime += took;
+            totals.slowest = std::max(totals.slowest, took);
+            if (i >= lastRecordFrom) {
+                totals.lastRecord += took;
+                ++totals.lastRecordSteps;
+            }
+            // What the step left queued (deferred deletions included), run
+            // before the next step and measured apart.
+            const Clock::time_point postedStart = Clock::now();
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            totals.posted += Clock::now() - postedStart;
+            probe->look();
+        }
+        probe->streaming = false;
+        totals.logLines += logLines - logLinesBefore;
+        state.SetIterationTime(std::chrono::duration<double>(iterationTime).count());
+
+        ++iterations;
+        totals.all += iterationTime;
+        totals.componentChanges += probe->componentChanges;
+        totals.componentRowsInserted += probe->componentRowsInserted;
+        totals.componentRowsRemoved += probe->componentRowsRemoved;
+        totals.componentResets += probe->componentResets;
+        totals.componentModels += probe->componentModels - 1;
+        totals.listChanges += screen->dataChangedSignals - listChangesBefore;
+        totals.otherRows += screen->otherRows - otherRowsBefore;
+        totals.cardsCreated += probe->cardsCreated;
+        totals.cardsDestroyed += probe->cardsDestroyed;
+        totals.modelsSeen += probe->modelsSeen;
+        totals.objectInfos += provider->objectInfos - objectInfosBefore;
+        totals.recordFetches += provider->records - recordsBefore;
+        const auto [made, gone] = screen->delegateChurn();
+        totals.rowsCreated += made;
+        totals.rowsDestroyed += gone;
+        cardsAtEnd = probe->cardsNow();
+        Q_UNUSED(cardsBefore);
+        probe.reset();
+        screen.reset();
+    }
+    if (cardsAtEnd.second != records) {
+        state.SkipWithError("the record cards did not all show their records");
+        return;
+    }
+
+    const double n = double(std::max<qint64>(iterations, 1));
+    const double perStep = n * double(steps);
+    state.counters["steps"] = double(steps);
+    state.counters["us/step"] = microseconds(totals.all) / perStep;
+    state.counters["last_record_us/step"] =
+        microseconds(totals.lastRecord) / double(std::max<qint64>(totals.lastRecordSteps, 1));
+    state.counters["slowest_step_us"] = microseconds(totals.slowest);
+    state.counters["posted_us/step"] = microseconds(totals.posted) / perStep;
+    state.counters["components_dataChanged/step"] = double(totals.componentChanges) / perStep;
+    state.counters["components_inserted"] = double(totals.componentRowsInserted) / n;
+    state.counters["components_removed"] = double(totals.componentRowsRemoved) / n;
+    state.counters["components_resets"] = double(totals.componentResets) / n;
+    state.counters["component_models_replaced"] = double(totals.componentModels) / n;
+    state.counters["list_dataChanged/step"] = double(totals.listChanges) / perStep;
+    state.counters["other_rows"] = double(totals.otherRows) / n;
+    state.counters["cards_created"] = double(totals.cardsCreated) / n;
+    state.counters["cards_destroyed"] = double(totals.cardsDestroyed) / n;
+    state.counters["cards_at_end"] = double(cardsAtEnd.first);
+    state.counters["card_models"] = double(totals.modelsSeen) / n;
+    state.counters["record_models_loaded"] = double(totals.objectInfos) / n;
+    state.counters["record_fetches"] = double(totals.recordFetches) / n;
+    state.counters["mapper_new_ids"] = double(stream.newIds);
+    state.counters["delegates_created"] = double(totals.rowsCreated) / n;
+    state.counters["delegates_destroyed"] = double(totals.rowsDestroyed) / n;
+    state.counters["log_lines"] = double(totals.logLines) / n;
+}
+
+void BM_ChatScreen_RecordList_Update(benchmark::State& state) {
+    runRecordList(state, false);
+}
+void BM_ChatScreen_RecordList_Frame(benchmark::State& state) {
+    runRecordList(state, true);
+}
+
 } // namespace
 
 BENCHMARK(BM_ChatScreen_Update)->Arg(20)->Arg(200)->Arg(2000)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChatScreen_Frame)->Arg(20)->Arg(200)->Arg(2000)->Iterations(1)->Unit(benchmark::kMillisecond);
+// {records in the end}; the time is the whole stream's.
+BENCHMARK(BM_ChatScreen_RecordList_Update)
+    ->Arg(10)
+    ->Arg(50)
+    ->Arg(200)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChatScreen_RecordList_Frame)
+    ->Arg(10)
+    ->Arg(50)
+    ->Arg(200)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
+    qInstallMessageHandler(countLogLine);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_QUICK_BACKEND", "software");
     QGuiApplication app(argc, argv);
