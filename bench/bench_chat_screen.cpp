@@ -27,8 +27,15 @@
 // and of the list model, component rows inserted/removed/reset, record cards
 // (objectName "recordInfoView") created and destroyed while streaming (seen
 // between steps; destroyed ones tracked exactly), card models seen, and the
-// record-info view models that loaded (the provider's object-info requests)
-// and their record fetches.
+// record-info view models that loaded (the provider's object-info requests),
+// the record requests that reached the provider (a record with drafted
+// fields is answered from them before it), and the record components the
+// mapper gave a new id (those of records that did not change keep theirs).
+// The time is the whole stream's (manual time: only the steps).
+//
+// RecordListComponent_Update and _Frame: the same stream with the list's
+// value rendered as "marvane/list", the records being the sub-components of
+// one list component (the row shows the first few of them).
 
 #include "BenchFixtures.h"
 #include "ChatScreenPlugins.h"
@@ -293,19 +300,26 @@ double microseconds(Clock::duration duration) {
     return std::chrono::duration<double, std::micro>(duration).count();
 }
 
-// The record list's type: its value ("$") is rendered as the output object,
-// so each record becomes a component of the message itself; the items are
-// the record-info type of the type-mapping fixtures ("marvane/recordInfo").
-constexpr char kRecordListTypes[] =
-    R"({"types":[{"namespacePrefix":"ns","developerName":"AccountList",)"
-    R"("descriptor":"propertyType/ns__AccountList","bundleType":"lightning__type",)"
-    R"("schema":{"type":"array","items":{"flarion:type":"flarion__recordInfoType"}},)"
-    R"("renditionConfig":{"renderer":{"componentOverrides":{"$":)"
-    R"({"definition":"es_property_editors/outputObject"}}}}}]})";
+// How the list's value ("$") is rendered: as the output object, each record
+// becomes a component of the message itself; as "marvane/list", the records
+// are the sub-components of one list component (the row shows the first
+// few). The items are the record-info type of the type-mapping fixtures
+// ("marvane/recordInfo").
+enum class RecordShape { components, listComponent };
 
-std::shared_ptr<FullTypeMapper> recordListMapper() {
+QByteArray recordListTypes(RecordShape shape) {
+    const QByteArray definition =
+        shape == RecordShape::components ? "es_property_editors/outputObject" : "marvane/list";
+    return R"({"types":[{"namespacePrefix":"ns","developerName":"AccountList",)"
+           R"("descriptor":"propertyType/ns__AccountList","bundleType":"lightning__type",)"
+           R"("schema":{"type":"array","items":{"flarion:type":"flarion__recordInfoType"}},)"
+           R"("renditionConfig":{"renderer":{"componentOverrides":{"$":{"definition":")" +
+           definition + R"("}}}}}]})";
+}
+
+std::shared_ptr<FullTypeMapper> recordListMapper(RecordShape shape) {
     auto network = std::make_shared<OrivexBench::FixtureNetwork>();
-    network->bodies.insert(u"propertyType/ns__AccountList"_s, QByteArray(kRecordListTypes));
+    network->bodies.insert(u"propertyType/ns__AccountList"_s, recordListTypes(shape));
     network->bodies.insert(u"propertyType/flarion__recordInfoType"_s,
                            OrivexBench::typeMappingFixture(u"typedefs_recordinfo_item.json"_s));
     auto credentials = std::make_shared<OrivexService::StaticCredentialProvider>(QMap<QString, QString>{});
@@ -341,20 +355,29 @@ QStringList recordListPieces(int records) {
 struct RecordStream {
     // The answer after each piece, as the conversation receives it.
     QList<OrivexMessage> steps;
-    // Components whose id the step before did not have, over the stream.
+    // Record components (top-level ones for the list component) whose id
+    // the step before did not have, over the stream.
     qint64 newIds = 0;
+    qint64 newTopLevelIds = 0;
     QString error;
 };
 
 // The answer at every step, made by the full type mapper from the chunks
-// merged so far; made once per list size, outside the measured time.
-const RecordStream& recordStream(int records) {
-    static std::map<int, RecordStream> streams;
-    if (const auto found = streams.find(records); found != streams.end())
+// merged so far; made once per shape and list size, outside the measured
+// time.
+const RecordStream& recordStream(RecordShape shape, int records) {
+    static std::map<std::pair<RecordShape, int>, RecordStream> streams;
+    if (const auto found = streams.find({shape, records}); found != streams.end())
         return found->second;
-    RecordStream& stream = streams[records];
+    RecordStream& stream = streams[{shape, records}];
     StreamedLists::clear();
-    const std::shared_ptr<FullTypeMapper> mapper = recordListMapper();
+    const std::shared_ptr<FullTypeMapper> mapper = recordListMapper(shape);
+    const auto recordsOf = [shape](const OrivexMessage& message) {
+        if (shape == RecordShape::components)
+            return message.components;
+        return message.components.isEmpty() ? QList<OrivexComponent>{}
+                                            : message.components.first().subComponents;
+    };
 
     OrivexService::InformMessage inform;
     inform.id = u"msg"_s;
@@ -364,6 +387,7 @@ const RecordStream& recordStream(int records) {
                               QMap<QString, QString>{}};
     ChunkStore store;
     QSet<QUuid> idsBefore;
+    QSet<QUuid> topLevelIdsBefore;
     qint64 offset = 0;
     for (const QString& piece : recordListPieces(records)) {
         store.append(
@@ -381,25 +405,35 @@ const RecordStream& recordStream(int records) {
         message->isUserMessage = false;
         message->timestamp = 1'800'000'000'000;
         message->state = OrivexMessageState::streamingComponent(offset);
-        QSet<QUuid> ids;
-        for (const OrivexComponent& component : std::as_const(message->components)) {
-            ids.insert(component.id);
-            if (!idsBefore.contains(component.id))
-                ++stream.newIds;
-        }
-        idsBefore = std::move(ids);
+        const auto countNew = [](const QList<OrivexComponent>& components, QSet<QUuid>& before,
+                                 qint64& added) {
+            QSet<QUuid> ids;
+            for (const OrivexComponent& component : components) {
+                ids.insert(component.id);
+                if (!before.contains(component.id))
+                    ++added;
+            }
+            before = std::move(ids);
+        };
+        countNew(recordsOf(*message), idsBefore, stream.newIds);
+        countNew(message->components, topLevelIdsBefore, stream.newTopLevelIds);
         stream.steps.append(std::move(*message));
         ++offset;
     }
 
-    const QList<OrivexComponent>& last = stream.steps.constLast().components;
-    const bool complete = last.size() == records &&
+    const OrivexMessage& final = stream.steps.constLast();
+    const QList<OrivexComponent> last = recordsOf(final);
+    const bool shaped = shape == RecordShape::components ||
+                        (final.components.size() == 1 &&
+                         final.components.first().definition == QLatin1String("marvane/list"));
+    const bool complete = shaped && last.size() == records &&
                           std::all_of(last.cbegin(), last.cend(), [records](const OrivexComponent& c) {
                               return c.definition == QLatin1String("marvane/recordInfo") &&
                                      c.properties.value(u"listCount"_s).toLongLong() == records;
                           });
     if (!complete)
-        stream.error = u"the mapped list is not one record-info component per record"_s;
+        stream.error = u"the mapped list is not one record-info component per record"_s +
+                       (shape == RecordShape::listComponent ? u" in one list component"_s : QString());
     return stream;
 }
 
@@ -529,9 +563,9 @@ struct RecordRowProbe {
     }
 };
 
-void runRecordList(benchmark::State& state, bool frame) {
+void runRecordList(benchmark::State& state, RecordShape shape, bool frame) {
     const int records = int(state.range(0));
-    const RecordStream& stream = recordStream(records);
+    const RecordStream& stream = recordStream(shape, records);
     if (!stream.error.isEmpty()) {
         state.SkipWithError(stream.error.toStdString().c_str());
         return;
@@ -580,7 +614,6 @@ void runRecordList(benchmark::State& state, bool frame) {
         const qint64 otherRowsBefore = screen->otherRows;
         const qint64 objectInfosBefore = provider->objectInfos;
         const qint64 recordsBefore = provider->records;
-        const qint64 cardsBefore = probe->cards.size();
         probe->streaming = true;
         const qint64 logLinesBefore = logLines;
 
@@ -627,11 +660,15 @@ void runRecordList(benchmark::State& state, bool frame) {
         totals.rowsCreated += made;
         totals.rowsDestroyed += gone;
         cardsAtEnd = probe->cardsNow();
-        Q_UNUSED(cardsBefore);
         probe.reset();
         screen.reset();
     }
-    if (cardsAtEnd.second != records) {
+    // Every record has its card in the row, or (in a list component) the
+    // row's cards all show their records.
+    const bool shown = shape == RecordShape::components
+                           ? cardsAtEnd.first == records && cardsAtEnd.second == records
+                           : cardsAtEnd.first > 0 && cardsAtEnd.second == cardsAtEnd.first;
+    if (!shown) {
         state.SkipWithError("the record cards did not all show their records");
         return;
     }
@@ -658,16 +695,24 @@ void runRecordList(benchmark::State& state, bool frame) {
     state.counters["record_models_loaded"] = double(totals.objectInfos) / n;
     state.counters["record_fetches"] = double(totals.recordFetches) / n;
     state.counters["mapper_new_ids"] = double(stream.newIds);
+    if (shape == RecordShape::listComponent)
+        state.counters["mapper_new_list_ids"] = double(stream.newTopLevelIds);
     state.counters["delegates_created"] = double(totals.rowsCreated) / n;
     state.counters["delegates_destroyed"] = double(totals.rowsDestroyed) / n;
     state.counters["log_lines"] = double(totals.logLines) / n;
 }
 
 void BM_ChatScreen_RecordList_Update(benchmark::State& state) {
-    runRecordList(state, false);
+    runRecordList(state, RecordShape::components, false);
 }
 void BM_ChatScreen_RecordList_Frame(benchmark::State& state) {
-    runRecordList(state, true);
+    runRecordList(state, RecordShape::components, true);
+}
+void BM_ChatScreen_RecordListComponent_Update(benchmark::State& state) {
+    runRecordList(state, RecordShape::listComponent, false);
+}
+void BM_ChatScreen_RecordListComponent_Frame(benchmark::State& state) {
+    runRecordList(state, RecordShape::listComponent, true);
 }
 
 } // namespace
@@ -683,6 +728,20 @@ BENCHMARK(BM_ChatScreen_RecordList_Update)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChatScreen_RecordList_Frame)
+    ->Arg(10)
+    ->Arg(50)
+    ->Arg(200)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChatScreen_RecordListComponent_Update)
+    ->Arg(10)
+    ->Arg(50)
+    ->Arg(200)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChatScreen_RecordListComponent_Frame)
     ->Arg(10)
     ->Arg(50)
     ->Arg(200)
