@@ -14,24 +14,27 @@
 // (20 messages) while the last answer streams a typed list of account
 // records (10, 50, 200 in the end), about 8 steps per record, each step
 // adding part of the last record (its fields growing). Every step is the
-// message the full type mapper makes of the merged chunks so far (type
-// definitions from fixtures, answered in process), with the list's "$"
-// rendered as the output object: one "marvane/recordInfo" component per
-// record, carrying "listCount" and "firstInList". The record cards load
-// from a data provider that answers at once and counts its requests. Per
-// step (microseconds): "update" (the conversation taking the message until
-// the row's delegates took it) or "frame" (that and a rendered frame), also
-// for the last record's steps alone ("last_record"), the slowest step, and
-// "posted" (the events the step left queued, run after it, not in the
-// measured time). Counters: dataChanged signals of the row's component model
-// and of the list model, component rows inserted/removed/reset, record cards
-// (objectName "recordInfoView") created and destroyed while streaming (seen
-// between steps; destroyed ones tracked exactly), card models seen, and the
-// record-info view models that loaded (the provider's object-info requests),
-// the record requests that reached the provider (a record with drafted
-// fields is answered from them before it), and the record components the
-// mapper gave a new id (those of records that did not change keep theirs).
-// The time is the whole stream's (manual time: only the steps).
+// message the full type mapper makes of the chunks merged so far (type
+// definitions from fixtures, answered in process), mapped between the steps
+// outside the measured time with only the latest answers held, as the
+// conversation manager does. The list's "$" is rendered as the output
+// object: one "marvane/recordInfo" component per record, carrying
+// "listCount" and "firstInList". The record cards load from a data provider
+// that answers at once and counts its requests. The time is the whole
+// stream's steps (manual time). Per step, in microseconds: "us/step" (from
+// the conversation taking the message to the row's delegates having taken
+// it, for Update; to a rendered frame, for Frame), the same for the last
+// record's steps alone ("last_record_us/step"), the slowest step, and
+// "posted_us/step" (the events a step left queued, run after it and not in
+// the measured time). Counters: dataChanged signals of the row's component
+// model and of the list model, component rows inserted/removed/reset,
+// record cards (objectName "recordInfoView") created and destroyed while
+// streaming (created ones seen between steps, destroyed ones tracked
+// exactly), card models seen, the record-info view models that loaded (the
+// provider's object-info requests), the record requests that reached the
+// provider (a record with drafted fields is answered from them before it),
+// and the record components the mapper gave a new id (those of records
+// that did not change keep theirs).
 //
 // RecordListComponent_Update and _Frame: the same stream with the list's
 // value rendered as "marvane/list", the records being the sub-components of
@@ -62,7 +65,6 @@
 #include <atomic>
 #include <benchmark/benchmark.h>
 #include <chrono>
-#include <map>
 
 using namespace Orivex;
 using namespace Qt::StringLiterals;
@@ -352,90 +354,96 @@ QStringList recordListPieces(int records) {
     return pieces;
 }
 
-struct RecordStream {
-    // The answer after each piece, as the conversation receives it.
-    QList<OrivexMessage> steps;
-    // Record components (top-level ones for the list component) whose id
-    // the step before did not have, over the stream.
-    qint64 newIds = 0;
-    qint64 newTopLevelIds = 0;
-    QString error;
-};
+// The answers of one stream, made by the full type mapper from the chunks
+// merged so far, one piece at a time, as the conversation manager makes
+// them: only the answers handed out last are held (by the conversation and
+// by the caller), so the mapper's buffers behave as they do live.
+class RecordStream {
+public:
+    RecordStream(RecordShape shape, int records)
+        : m_shape(shape)
+        , m_pieces(recordListPieces(records)) {
+        StreamedLists::clear();
+        m_mapper = recordListMapper(shape);
+        OrivexService::InformMessage inform;
+        inform.id = u"msg"_s;
+        inform.feedbackId = QString();
+        inform.result = QList<OrivexService::SourceTypeMessage>();
+        m_base = OrivexResponse{u"origin"_s, 0, u"trace"_s, OrivexService::AbstractResponseMessage(inform),
+                                QMap<QString, QString>{}};
+    }
 
-// The answer at every step, made by the full type mapper from the chunks
-// merged so far; made once per shape and list size, outside the measured
-// time.
-const RecordStream& recordStream(RecordShape shape, int records) {
-    static std::map<std::pair<RecordShape, int>, RecordStream> streams;
-    if (const auto found = streams.find({shape, records}); found != streams.end())
-        return found->second;
-    RecordStream& stream = streams[{shape, records}];
-    StreamedLists::clear();
-    const std::shared_ptr<FullTypeMapper> mapper = recordListMapper(shape);
-    const auto recordsOf = [shape](const OrivexMessage& message) {
-        if (shape == RecordShape::components)
-            return message.components;
-        return message.components.isEmpty() ? QList<OrivexComponent>{}
-                                            : message.components.first().subComponents;
-    };
+    qsizetype steps() const { return m_pieces.size(); }
 
-    OrivexService::InformMessage inform;
-    inform.id = u"msg"_s;
-    inform.feedbackId = QString();
-    inform.result = QList<OrivexService::SourceTypeMessage>();
-    const OrivexResponse base{u"origin"_s, 0, u"trace"_s, OrivexService::AbstractResponseMessage(inform),
-                              QMap<QString, QString>{}};
-    ChunkStore store;
-    QSet<QUuid> idsBefore;
-    QSet<QUuid> topLevelIdsBefore;
-    qint64 offset = 0;
-    for (const QString& piece : recordListPieces(records)) {
-        store.append(
-            OrivexResponse{u"origin"_s, offset, u"trace"_s,
-                           OrivexService::AbstractResponseMessage(OrivexService::FlarionChunkMessage{
-                               u"msg"_s, u"ns__AccountList"_s, OrivexService::JSEncodableValue::string(piece),
-                               offset, std::nullopt}),
-                           QMap<QString, QString>{}});
-        std::optional<OrivexMessage> message = QCoro::waitFor(mapper->map(store.merged(base), {}));
-        if (!message) {
-            stream.error = u"the type mapper gave no answer"_s;
-            return stream;
-        }
+    // The answer with the next piece; none when the mapper gave none.
+    std::optional<OrivexMessage> next() {
+        const qint64 offset = m_offset++;
+        m_store.append(OrivexResponse{
+            u"origin"_s, offset, u"trace"_s,
+            OrivexService::AbstractResponseMessage(OrivexService::FlarionChunkMessage{
+                u"msg"_s, u"ns__AccountList"_s, OrivexService::JSEncodableValue::string(m_pieces.at(offset)),
+                offset, std::nullopt}),
+            QMap<QString, QString>{}});
+        std::optional<OrivexMessage> message = QCoro::waitFor(m_mapper->map(m_store.merged(m_base), {}));
+        if (!message)
+            return message;
         message->responseId = u"streaming"_s;
         message->isUserMessage = false;
         message->timestamp = 1'800'000'000'000;
         message->state = OrivexMessageState::streamingComponent(offset);
-        const auto countNew = [](const QList<OrivexComponent>& components, QSet<QUuid>& before,
-                                 qint64& added) {
-            QSet<QUuid> ids;
-            for (const OrivexComponent& component : components) {
-                ids.insert(component.id);
-                if (!before.contains(component.id))
-                    ++added;
-            }
-            before = std::move(ids);
-        };
-        countNew(recordsOf(*message), idsBefore, stream.newIds);
-        countNew(message->components, topLevelIdsBefore, stream.newTopLevelIds);
-        stream.steps.append(std::move(*message));
-        ++offset;
+        countNew(records(*message), m_ids, newIds);
+        countNew(message->components, m_topLevelIds, newTopLevelIds);
+        return message;
     }
 
-    const OrivexMessage& final = stream.steps.constLast();
-    const QList<OrivexComponent> last = recordsOf(final);
-    const bool shaped = shape == RecordShape::components ||
-                        (final.components.size() == 1 &&
-                         final.components.first().definition == QLatin1String("marvane/list"));
-    const bool complete = shaped && last.size() == records &&
-                          std::all_of(last.cbegin(), last.cend(), [records](const OrivexComponent& c) {
-                              return c.definition == QLatin1String("marvane/recordInfo") &&
-                                     c.properties.value(u"listCount"_s).toLongLong() == records;
-                          });
-    if (!complete)
-        stream.error = u"the mapped list is not one record-info component per record"_s +
-                       (shape == RecordShape::listComponent ? u" in one list component"_s : QString());
-    return stream;
-}
+    // The record components of an answer (the list component's for that
+    // shape).
+    QList<OrivexComponent> records(const OrivexMessage& message) const {
+        if (m_shape == RecordShape::components)
+            return message.components;
+        return message.components.isEmpty() ? QList<OrivexComponent>{}
+                                            : message.components.first().subComponents;
+    }
+
+    // Whether the final answer is one record-info component per record with
+    // the list's size (inside one list component for that shape).
+    bool complete(const OrivexMessage& final, int count) const {
+        const QList<OrivexComponent> all = records(final);
+        const bool shaped = m_shape == RecordShape::components ||
+                            (final.components.size() == 1 &&
+                             final.components.first().definition == QLatin1String("marvane/list"));
+        return shaped && all.size() == count &&
+               std::all_of(all.cbegin(), all.cend(), [count](const OrivexComponent& c) {
+                   return c.definition == QLatin1String("marvane/recordInfo") &&
+                          c.properties.value(u"listCount"_s).toLongLong() == count;
+               });
+    }
+
+    // Record components (top-level components) whose id the answer before
+    // did not have, over the stream so far.
+    qint64 newIds = 0;
+    qint64 newTopLevelIds = 0;
+
+private:
+    static void countNew(const QList<OrivexComponent>& components, QSet<QUuid>& before, qint64& added) {
+        QSet<QUuid> ids;
+        for (const OrivexComponent& component : components) {
+            ids.insert(component.id);
+            if (!before.contains(component.id))
+                ++added;
+        }
+        before = std::move(ids);
+    }
+
+    RecordShape m_shape;
+    QStringList m_pieces;
+    std::shared_ptr<FullTypeMapper> m_mapper;
+    OrivexResponse m_base;
+    ChunkStore m_store;
+    qint64 m_offset = 0;
+    QSet<QUuid> m_ids;
+    QSet<QUuid> m_topLevelIds;
+};
 
 // Answers at once (nothing is awaited): every object type is the kit's mock
 // "Account" description, a record is the bare record asked for (the card
@@ -565,13 +573,7 @@ struct RecordRowProbe {
 
 void runRecordList(benchmark::State& state, RecordShape shape, bool frame) {
     const int records = int(state.range(0));
-    const RecordStream& stream = recordStream(shape, records);
-    if (!stream.error.isEmpty()) {
-        state.SkipWithError(stream.error.toStdString().c_str());
-        return;
-    }
-    const qsizetype steps = stream.steps.size() - 1;
-    const qsizetype lastRecordFrom = stream.steps.size() - kStepsPerRecord;
+    qsizetype steps = 0;
 
     struct Totals {
         Clock::duration all{};
@@ -594,13 +596,23 @@ void runRecordList(benchmark::State& state, RecordShape shape, bool frame) {
         qint64 rowsCreated = 0;
         qint64 rowsDestroyed = 0;
         qint64 logLines = 0;
+        qint64 newIds = 0;
+        qint64 newTopLevelIds = 0;
     } totals;
     qint64 iterations = 0;
     std::pair<qint64, qint64> cardsAtEnd;
 
     for (auto _ : state) {
+        RecordStream stream(shape, records);
+        std::optional<OrivexMessage> message = stream.next();
+        if (!message) {
+            state.SkipWithError("the type mapper gave no answer");
+            return;
+        }
+        steps = stream.steps() - 1;
+        const qsizetype lastRecordFrom = stream.steps() - kStepsPerRecord;
         auto provider = std::make_shared<CountingDataProvider>();
-        auto screen = std::make_unique<Screen>(kRecordScreenMessages, stream.steps.first(), provider);
+        auto screen = std::make_unique<Screen>(kRecordScreenMessages, *message, provider);
         if (!screen->ok) {
             state.SkipWithError("the chat screen did not come up");
             return;
@@ -618,9 +630,15 @@ void runRecordList(benchmark::State& state, RecordShape shape, bool frame) {
         const qint64 logLinesBefore = logLines;
 
         Clock::duration iterationTime{};
-        for (qsizetype i = 1; i < stream.steps.size(); ++i) {
+        for (qsizetype i = 1; i < stream.steps(); ++i) {
+            // Mapped outside the measured time.
+            message = stream.next();
+            if (!message) {
+                state.SkipWithError("the type mapper gave no answer");
+                return;
+            }
             const Clock::time_point start = Clock::now();
-            screen->conversation->applyAgentMessage(stream.steps.at(i));
+            screen->conversation->applyAgentMessage(*message);
             if (frame)
                 screen->view->grabWindow();
             const Clock::duration took = Clock::now() - start;
@@ -640,6 +658,12 @@ void runRecordList(benchmark::State& state, RecordShape shape, bool frame) {
         }
         probe->streaming = false;
         totals.logLines += logLines - logLinesBefore;
+        if (!stream.complete(*message, records)) {
+            state.SkipWithError(shape == RecordShape::components
+                                    ? "the mapped list is not one record-info component per record"
+                                    : "the mapped list is not one list component of record-info components");
+            return;
+        }
         state.SetIterationTime(std::chrono::duration<double>(iterationTime).count());
 
         ++iterations;
@@ -660,6 +684,8 @@ void runRecordList(benchmark::State& state, RecordShape shape, bool frame) {
         totals.rowsCreated += made;
         totals.rowsDestroyed += gone;
         cardsAtEnd = probe->cardsNow();
+        totals.newIds += stream.newIds;
+        totals.newTopLevelIds += stream.newTopLevelIds;
         probe.reset();
         screen.reset();
     }
@@ -694,9 +720,9 @@ void runRecordList(benchmark::State& state, RecordShape shape, bool frame) {
     state.counters["card_models"] = double(totals.modelsSeen) / n;
     state.counters["record_models_loaded"] = double(totals.objectInfos) / n;
     state.counters["record_fetches"] = double(totals.recordFetches) / n;
-    state.counters["mapper_new_ids"] = double(stream.newIds);
+    state.counters["mapper_new_ids"] = double(totals.newIds) / n;
     if (shape == RecordShape::listComponent)
-        state.counters["mapper_new_list_ids"] = double(stream.newTopLevelIds);
+        state.counters["mapper_new_list_ids"] = double(totals.newTopLevelIds) / n;
     state.counters["delegates_created"] = double(totals.rowsCreated) / n;
     state.counters["delegates_destroyed"] = double(totals.rowsDestroyed) / n;
     state.counters["log_lines"] = double(totals.logLines) / n;
