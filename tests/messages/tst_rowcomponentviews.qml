@@ -229,6 +229,42 @@ TestCase {
         preview.viewModel.presentation.sheetPresented = false
     }
 
+    // A streamed list grows by views: the rows shown before keep their very
+    // views (nothing is made again, nothing flashes back to loading), a new
+    // row adds its view, and a changed row updates its view in place.
+    function test_streamedListKeepsItsViews() {
+        const listOf = (texts) => [{ id: "6f1c2a3e-7d7b-4a55-9a0e-0b8f2f4d9c11", definition: "marvane/list",
+                                     properties: {}, subComponents: texts.map(t => ({
+                                         definition: "marvane/markdown", properties: { value: t } })) }]
+        const preview = createTemporaryObject(previewComponent, testCase, {
+            state: "streaming", components: listOf(["Row 0", "Row 1"]) })
+        const row = createTemporaryObject(rowComponent, testCase, {
+            viewModel: preview.viewModel, kind: preview.kind, rowId: preview.rowId,
+            buttonAlignment: preview.buttonAlignment, buttonStyle: preview.buttonStyle
+        })
+        waitForRendering(row)
+        const list = findChild(row, "componentListView")
+        verify(list, "the list view is in the row")
+        compare(list.rows, preview.viewModel.content.components.subComponentsAt(0),
+                "the list reads the row's own model of its sub-components")
+        tryCompare(collect(list, "markdownView", []), "length", 2)
+        const before = collect(list, "markdownView", [])
+
+        preview.components = listOf(["Row 0", "Row 1", "Row 2"])
+        preview.rebuild()
+        tryVerify(() => collect(list, "markdownView", []).length === 3)
+        let after = collect(list, "markdownView", [])
+        verify(after[0] === before[0] && after[1] === before[1], "the first two views stayed")
+
+        preview.components = listOf(["Row 0", "Row 1 grown", "Row 2"])
+        preview.rebuild()
+        tryVerify(() => collect(list, "markdownView", [])[1].component.properties.value === "Row 1 grown")
+        after = collect(list, "markdownView", [])
+        verify(after[0] === before[0] && after[1] === before[1], "the changed row kept its view")
+        compare(after[1].component.properties.recordIndex, 1)
+        compare(after[1].component.properties.listCount, 3)
+    }
+
     function test_attachmentTile() {
         const row = makeRow([{ definition: "marvane/attachment", properties: {
             url: "https://files.test/report.csv", name: "report.csv", mimeType: "text/csv" } }])
