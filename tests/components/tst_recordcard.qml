@@ -18,6 +18,7 @@ TestCase {
     Component { id: viewComponent; ComponentView {} }
     Component { id: formComponent; ChatMessageFormData {} }
     Component { id: providerComponent; ComponentViewProvider { mockData: true } }
+    Component { id: spyComponent; SignalSpy {} }
     Component {
         id: appenderComponent
         OrivexReadbackSink {
@@ -30,7 +31,7 @@ TestCase {
         }
     }
 
-    function loadedCard(form, extra) {
+    function loadedView(form, extra) {
         const provider = createTemporaryObject(providerComponent, testCase)
         const properties = Object.assign({ kObjectInfo: { apiName: "Account" }, id: "001xx000003DGb2AAG",
                                            data: { Name: "Smith &amp; Sons", Phone: "(415) 555-1212",
@@ -41,7 +42,11 @@ TestCase {
         })
         tryVerify(() => view.contentItem && view.contentItem.model && view.contentItem.model.hasRecord, 20000)
         waitForRendering(view)
-        return view.contentItem
+        return view
+    }
+
+    function loadedCard(form, extra) {
+        return loadedView(form, extra).contentItem
     }
 
     function test_cardShowsTheRecord() {
@@ -95,6 +100,54 @@ TestCase {
         tryCompare(findChild(view.contentItem, "recordTitle"), "text", "Cedar Peak Outfitters", 20000)
         const section = findChild(view.contentItem, "recordFieldSection")
         verify(section && section.visible)
+    }
+
+    // Each record joining a streamed list gives every card of the list a
+    // component with the new "listCount": a loaded card keeps its record (the
+    // same model, no loading skeleton again) and its heading follows the
+    // count. Anything else about the record builds the card anew.
+    function test_newCountKeepsTheLoadedCard_data() {
+        return [
+            { tag: "count only", changes: { listCount: 3 }, kept: true, heading: "Accounts (3)" },
+            { tag: "place only", changes: { recordIndex: 2, viewAll: true }, kept: true, heading: "Accounts (2)" },
+            { tag: "fields", changes: { listCount: 3, data: { Name: "Smith & Sons Ltd" } }, kept: false,
+              heading: "Accounts (3)" },
+            { tag: "first in list", changes: { listCount: 3, firstInList: false }, kept: false, heading: "" }
+        ]
+    }
+
+    function test_newCountKeepsTheLoadedCard(data) {
+        const form = createTemporaryObject(formComponent, testCase)
+        const place = { listCount: 2, firstInList: true, recordIndex: 0 }
+        const view = loadedView(form, place)
+        const card = view.contentItem
+        const heading = findChild(card, "recordHeading")
+        compare(heading.text, "Accounts (2)")
+        const skeleton = findChild(card, "recordSkeleton")
+        verify(!skeleton.visible)
+        const model = card.model
+        const skeletonShown = createTemporaryObject(spyComponent, testCase, { target: skeleton,
+                                                                             signalName: "visibleChanged" })
+        const loading = createTemporaryObject(spyComponent, testCase, { target: card, signalName: "loadingChanged" })
+
+        const properties = Object.assign({}, view.component.properties, data.changes)
+        view.component = { id: "r", definition: "marvane/recordInfo", subComponents: [], properties: properties }
+        if (data.kept) {
+            compare(card.model, model)
+            compare(heading.text, data.heading)
+            compare(findChild(card, "recordTitle").text, "Smith & Sons")
+            wait(50)
+            compare(skeletonShown.count, 0)
+            compare(loading.count, 0)
+            compare(card.model, model)
+            // The row's "view all" sheet takes the new title too.
+            compare(form.data.orivexModalTitle, data.heading)
+        } else {
+            verify(card.model !== model)
+            tryVerify(() => card.model.hasRecord, 20000)
+            compare(card.model.title, "Accounts (3)")
+            compare(heading.visible, data.heading !== "")
+        }
     }
 
     function test_actionsSheetFromMoreButtonAndLongPress() {
