@@ -465,6 +465,7 @@ void RecordModelsTest::newCountFollowsInPlace() {
     QCOMPARE(titleChanged.count(), title == s("Accounts (2)") ? 0 : 1);
     QCOMPARE(viewModel->listCount(), listCount);
     QCOMPARE(model->readbackInfo().index.value_or(-1), index);
+    QCOMPARE(model->readbackInfo().listCount.value_or(0), listCount);
     // Nothing but the title is read again, and nothing is requested again.
     QCOMPARE(changed.count(), 0);
     QCOMPARE(loading.count(), 0);
