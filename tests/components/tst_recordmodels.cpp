@@ -63,6 +63,7 @@ private Q_SLOTS:
     void newCountFollowsInPlace();
     void countTakenWhileLoadingTitlesTheCard();
     void anotherViewProviderRebuilds();
+    void unreadableComponentLogsOnce();
 };
 
 void RecordModelsTest::recordIds_data() {
@@ -348,9 +349,12 @@ QVariantMap listedRecord(const QString& definition, bool inValue) {
         properties.insert(s("value"), kRecordId);
         return properties;
     }
+    // With values as a JavaScript view hands them over: a null, nested lists.
     QVariantMap record{{s("kObjectInfo"), QVariantMap{{s("apiName"), s("Account")}}},
                        {s("id"), kRecordId},
-                       {s("data"), QVariantMap{{s("Name"), s("Acme")}, {s("Industry"), s("Retail")}}}};
+                       {s("data"), QVariantMap{{s("Name"), s("Acme")}, {s("Industry"), s("Retail")}}},
+                       {s("note"), QVariant::fromValue(nullptr)},
+                       {s("tags"), QVariantList{s("a"), QVariantMap{{s("b"), 1.5}}}}};
     if (!inValue) {
         record.insert(place);
         return record;
@@ -527,6 +531,24 @@ void RecordModelsTest::anotherViewProviderRebuilds() {
         RecordInfoModel::fromComponent(definition, properties, nullptr));
     QVERIFY(withoutProvider->takeComponent(component, nullptr));
     QVERIFY(!withoutProvider->takeComponent(component, &other));
+}
+
+// A component the builder cannot read stays unreadable while only its count
+// grows: its error is logged once, not once per streamed record.
+void RecordModelsTest::unreadableComponentLogsOnce() {
+    auto logger = std::make_shared<Kestrin::MemoryLogger>();
+    OrivexViewProvider fields;
+    fields.logger = logger;
+    ComponentViewProvider provider(fields);
+    const QString definition = s("marvane/recordInfo");
+    QVariantMap properties{{s("kObjectInfo"), s("Account")}, {s("listCount"), 2}};
+    std::unique_ptr<RecordInfoModel> model(RecordInfoModel::fromComponent(definition, properties, &provider));
+    QVERIFY(!model->valid());
+    properties.insert(s("listCount"), 3);
+    QVERIFY(model->takeComponent({{s("definition"), definition}, {s("properties"), properties}}, &provider));
+    QCOMPARE(logger->lines().size(), 1);
+    properties.insert(s("kObjectInfo"), QVariantMap{{s("apiName"), s("Account")}});
+    QVERIFY(!model->takeComponent({{s("definition"), definition}, {s("properties"), properties}}, &provider));
 }
 
 QTEST_MAIN(RecordModelsTest)

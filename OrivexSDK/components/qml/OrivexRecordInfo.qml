@@ -32,10 +32,11 @@ ComponentViewBase {
     onComponentChanged: {
         if (!_private.built)
             return
-        if (model && model.takeComponent(component, viewProvider))
-            _private.report()
-        else
+        const title = model ? model.title : ""
+        if (!model || !model.takeComponent(component, viewProvider))
             model = ComponentRouting.makeRecordInfo(component, viewProvider)
+        else if (model.title !== title)
+            _private.report()
     }
 
     // A component the builder cannot read: the empty view, which completes
