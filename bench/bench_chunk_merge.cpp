@@ -212,10 +212,12 @@ void mapStreamed(benchmark::State& state, bool definitions) {
     ChunkStore store;
     store.append(typedChunk(text.left(at), 0));
     const OrivexResponse base = baseResponse();
-    // Two answers fill both of the mapper's buffers for the list, as a stream
-    // that got here chunk by chunk has them; a stream pays that along the way.
-    std::optional<OrivexMessage> shown = QCoro::waitFor(mapper->map(store.merged(base), {}));
-    shown = QCoro::waitFor(mapper->map(store.merged(base), {}));
+    // Three answers fill all of the mapper's buffers for the list, as a
+    // stream that got here chunk by chunk has them; a stream pays that along
+    // the way.
+    std::optional<OrivexMessage> shown;
+    for (int i = 0; i < 3; ++i)
+        shown = QCoro::waitFor(mapper->map(store.merged(base), {}));
     if (!shown || shown->components.isEmpty() ||
         shown->components.first().definition == QLatin1String("marvane/chatResponseError")) {
         state.SkipWithError("mapping failed");
@@ -392,14 +394,16 @@ void Pipeline(benchmark::State& state) {
         events, &ConversationManagerEvents::messageUpdated, events,
         [&](OrivexMessage message, OrivexMessageChanges changes) { applyRow(message, changes); });
 
-    // The stream up to the position, in two chunks mapped one after the
-    // other: both of the mapper's buffers for the list are filled, as a
+    // The stream up to the position, in three chunks mapped one after the
+    // other: all of the mapper's buffers for the list are filled, as a
     // stream that got here chunk by chunk has them.
-    service->emitEvent(chunkEvent(origin, text.left(position - kChunk), -1));
+    service->emitEvent(chunkEvent(origin, text.left(position - 2 * kChunk), -2));
+    QCoreApplication::processEvents();
+    service->emitEvent(chunkEvent(origin, text.mid(position - 2 * kChunk, kChunk), -1));
     QCoreApplication::processEvents();
     service->emitEvent(chunkEvent(origin, text.mid(position - kChunk, kChunk), 0));
     QCoreApplication::processEvents();
-    if (rows.rowCount() != 1 || timed->mappedOffsets.size() != 2) {
+    if (rows.rowCount() != 1 || timed->mappedOffsets.size() != 3) {
         state.SkipWithError("the first chunk did not reach the row");
         return;
     }

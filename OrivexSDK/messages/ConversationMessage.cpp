@@ -44,18 +44,6 @@ ActionButtonConfiguration actionButtonConfiguration(const OrivexMessage& message
     return ActionButtonConfiguration::leading();
 }
 
-QVariantMap componentVariant(const OrivexComponent& component, int maxDepth) {
-    QVariantList subComponents;
-    if (maxDepth > 0) {
-        for (const auto& sub : component.subComponents)
-            subComponents.append(componentVariant(sub, maxDepth - 1));
-    }
-    return {{u"id"_s, component.id.toString(QUuid::WithoutBraces)},
-            {u"definition"_s, component.definition},
-            {u"properties"_s, component.properties},
-            {u"subComponents"_s, subComponents}};
-}
-
 namespace {
 
 const QString& subComponentsKey() {
@@ -63,9 +51,95 @@ const QString& subComponentsKey() {
     return key;
 }
 
+const QString& listCountKey() {
+    static const QString key = u"listCount"_s;
+    return key;
+}
+
 template <typename T> const T* valueOf(const QVariant& value) {
     return value.metaType() == QMetaType::fromType<T>() ? static_cast<const T*>(value.constData()) : nullptr;
 }
+
+// Whether a sub-component's "listCount" says no more than its place does: a
+// list view gives a sub-component without one the number of its siblings, so
+// the value leaves it out. The count then changes no value when a list grows,
+// which is what keeps a growing list's update from touching every element.
+bool countIsSiblings(const QVariantMap& properties, qsizetype siblings) {
+    if (siblings < 0)
+        return false;
+    const auto it = properties.constFind(listCountKey());
+    if (it == properties.constEnd())
+        return false;
+    switch (it->metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return it->toLongLong() == siblings;
+    default:
+        return false;
+    }
+}
+
+// The properties as the value shows them (see countIsSiblings()).
+QVariant shownProperties(const QVariantMap& properties, bool dropCount) {
+    if (!dropCount)
+        return properties;
+    QVariantMap shown = properties;
+    shown.remove(listCountKey());
+    return shown;
+}
+
+// Two property values compared without walking what they share.
+bool sameProperty(const QVariant& a, const QVariant& b) {
+    if (a.metaType() != b.metaType())
+        return false;
+    if (const QVariantMap* map = valueOf<QVariantMap>(a))
+        return map->isSharedWith(*valueOf<QVariantMap>(b)) || *map == *valueOf<QVariantMap>(b);
+    if (const QVariantList* list = valueOf<QVariantList>(a))
+        return list->isSharedWith(*valueOf<QVariantList>(b)) || *list == *valueOf<QVariantList>(b);
+    return a == b;
+}
+
+// `a == b` for two components' properties, leaving out "listCount" when
+// `ignoreCount`.
+bool sameProperties(const QVariantMap& a, const QVariantMap& b, bool ignoreCount) {
+    if (a.isSharedWith(b))
+        return true;
+    if (a.size() != b.size())
+        return false;
+    for (auto it = a.cbegin(), at = b.cbegin(); it != a.cend(); ++it, ++at) {
+        if (it.key() != at.key())
+            return false;
+        if (ignoreCount && it.key() == listCountKey())
+            continue;
+        if (!sameProperty(it.value(), at.value()))
+            return false;
+    }
+    return true;
+}
+
+QVariantMap convertWhole(const OrivexComponent& component, qsizetype siblings, int maxDepth) {
+    QVariantList subComponents;
+    if (maxDepth > 0) {
+        subComponents.reserve(component.subComponents.size());
+        for (const auto& sub : component.subComponents)
+            subComponents.append(convertWhole(sub, component.subComponents.size(), maxDepth - 1));
+    }
+    return {{u"id"_s, component.id.toString(QUuid::WithoutBraces)},
+            {u"definition"_s, component.definition},
+            {u"properties"_s,
+             shownProperties(component.properties, countIsSiblings(component.properties, siblings))},
+            {subComponentsKey(), subComponents}};
+}
+
+} // namespace
+
+QVariantMap componentVariant(const OrivexComponent& component, int maxDepth) {
+    return convertWhole(component, -1, maxDepth);
+}
+
+namespace {
 
 // Whether two values are one shared value (a map or list sharing its data).
 bool sharesData(const QVariant& a, const QVariant& b) {
@@ -80,78 +154,96 @@ bool sharesData(const QVariant& a, const QVariant& b) {
 // earlier content, so its shared data cannot have been written in place
 // since: equal pointers mean equal contents.
 bool sameSource(const OrivexComponent& a, const OrivexComponent& b) {
-    return a.id == b.id && a.properties.isSharedWith(b.properties) &&
-           a.subComponents.isSharedWith(b.subComponents) &&
-           a.subComponents.size() == b.subComponents.size() && a.definition == b.definition;
+    return a.properties.isSharedWith(b.properties) && a.subComponents.isSharedWith(b.subComponents) &&
+           a.subComponents.size() == b.subComponents.size() && a.id == b.id &&
+           (a.definition.isSharedWith(b.definition) || a.definition == b.definition);
 }
 
-// A component of an earlier conversion and its value; empty when there is
-// none or the value is not a component's.
+// A component of an earlier conversion, its value and the number of its
+// siblings there (-1 at the top); empty when there is none or the value is
+// not a component's.
 struct Earlier {
     const OrivexComponent* source = nullptr;
     const QVariant* value = nullptr;
     const QVariantMap* map = nullptr;
+    qsizetype siblings = -1;
 
     Earlier() = default;
-    Earlier(const OrivexComponent* source, const QVariant* value)
+    Earlier(const OrivexComponent* source, const QVariant* value, qsizetype siblings)
         : map(value ? valueOf<QVariantMap>(*value) : nullptr) {
         if (map) {
             this->source = source;
             this->value = value;
+            this->siblings = siblings;
         }
     }
     explicit operator bool() const { return map != nullptr; }
 
-    // The sub-component at `i`, when the earlier lists line up.
-    Earlier child(qsizetype i) const {
+    // The values of the sub-components, when they line up with the source's.
+    const QVariantList* subValues() const {
         if (!map)
-            return {};
+            return nullptr;
         const auto it = map->constFind(subComponentsKey());
         const QVariantList* values = it != map->constEnd() ? valueOf<QVariantList>(*it) : nullptr;
-        if (!values || values->size() != source->subComponents.size() || i >= values->size())
-            return {};
-        return {&source->subComponents.at(i), &values->at(i)};
+        return values && values->size() == source->subComponents.size() ? values : nullptr;
     }
-    const QVariantList* subValues() const {
-        const auto it = map->constFind(subComponentsKey());
-        return it != map->constEnd() ? valueOf<QVariantList>(*it) : nullptr;
+    // The sub-component at `i` of the earlier list `values` (subValues()).
+    Earlier child(const QVariantList* values, qsizetype i) const {
+        if (!values || i >= values->size())
+            return {};
+        return {&source->subComponents.at(i), &values->at(i), values->size()};
     }
 };
 
-// componentVariant() of `component`, given the components at its place in
-// the latest conversion and in the one before it. A producer that keeps its
-// results in two buffers used in turn hands over equal components from
-// either buffer; the one before is what recognises them.
-QVariant convertComponent(const OrivexComponent& component, const Earlier& latest, const Earlier& before,
-                          int maxDepth) {
-    if (latest && sameSource(component, *latest.source))
+// componentVariant() of `component` (one of `siblings` sub-components, -1
+// at the top), given the components at its place in the latest conversion
+// and in the one before it. A producer that keeps its results in two
+// buffers used in turn hands over equal components from either buffer; the
+// one before is what recognises them.
+QVariant convertComponent(const OrivexComponent& component, qsizetype siblings, const Earlier& latest,
+                          const Earlier& before, int maxDepth) {
+    // The same component among as many siblings shows the same value; this
+    // is the path of every element of a streamed list that did not change.
+    if (latest && latest.siblings == siblings && sameSource(component, *latest.source))
         return *latest.value;
-    if (before && sameSource(component, *before.source))
+    if (before && before.siblings == siblings && sameSource(component, *before.source))
+        return latest && sharesData(*before.value, *latest.value) ? *latest.value : *before.value;
+    const bool dropCount = countIsSiblings(component.properties, siblings);
+    const auto sameShown = [&](const Earlier& earlier) {
+        return countIsSiblings(earlier.source->properties, earlier.siblings) == dropCount;
+    };
+    if (latest && sameSource(component, *latest.source) && sameShown(latest))
+        return *latest.value;
+    if (before && sameSource(component, *before.source) && sameShown(before))
         return latest && sharesData(*before.value, *latest.value) ? *latest.value : *before.value;
 
-    const QVariantList* latestSubValues = latest ? latest.subValues() : nullptr;
+    // A leaf shows an empty list like the leaf before it: no lookup.
+    const bool leaves = component.subComponents.isEmpty() && latest && latest.source->subComponents.isEmpty();
+    const QVariantList* latestSubValues = leaves ? nullptr : latest.subValues();
+    const QVariantList* beforeSubValues = leaves ? nullptr : before.subValues();
     QVariantList subComponents;
-    bool sameSubComponents = latestSubValues != nullptr;
-    if (maxDepth > 0) {
-        subComponents.reserve(component.subComponents.size());
-        for (qsizetype i = 0; i < component.subComponents.size(); ++i) {
-            const Earlier latestChild = latest.child(i);
-            subComponents.append(
-                convertComponent(component.subComponents.at(i), latestChild, before.child(i), maxDepth - 1));
+    bool sameSubComponents = leaves || latestSubValues != nullptr;
+    if (maxDepth > 0 && !leaves) {
+        const qsizetype count = component.subComponents.size();
+        subComponents.reserve(count);
+        for (qsizetype i = 0; i < count; ++i) {
+            const Earlier latestChild = latest.child(latestSubValues, i);
+            subComponents.append(convertComponent(component.subComponents.at(i), count, latestChild,
+                                                  before.child(beforeSubValues, i), maxDepth - 1));
             sameSubComponents =
                 sameSubComponents && latestChild && sharesData(subComponents.last(), *latestChild.value);
         }
     }
-    sameSubComponents = sameSubComponents && latestSubValues->size() == subComponents.size();
+    sameSubComponents = leaves || (sameSubComponents && latestSubValues->size() == subComponents.size());
 
     const bool sameId = latest && latest.source->id == component.id;
     if (sameId && sameSubComponents && latest.source->definition == component.definition &&
-        latest.source->properties == component.properties)
+        sameShown(latest) && sameProperties(latest.source->properties, component.properties, dropCount))
         return *latest.value;
     return QVariantMap{{u"id"_s, sameId ? latest.map->value(u"id"_s)
                                         : QVariant(component.id.toString(QUuid::WithoutBraces))},
                        {u"definition"_s, component.definition},
-                       {u"properties"_s, component.properties},
+                       {u"properties"_s, shownProperties(component.properties, dropCount)},
                        {subComponentsKey(), subComponents}};
 }
 
@@ -159,7 +251,7 @@ QVariant convertComponent(const OrivexComponent& component, const Earlier& lates
 Earlier topLevel(const QList<OrivexComponent>& sources, const QVariantList* values, qsizetype i) {
     if (!values || values->size() != sources.size() || i >= values->size())
         return {};
-    return {&sources.at(i), &values->at(i)};
+    return {&sources.at(i), &values->at(i), -1};
 }
 
 } // namespace
@@ -174,7 +266,8 @@ QVariantList componentVariants(const QList<OrivexComponent>& components,
     values.reserve(components.size());
     for (qsizetype i = 0; i < components.size(); ++i) {
         values.append(convertComponent(
-            components.at(i), topLevel(previous ? previous->viewContentSources : noSources, latestValues, i),
+            components.at(i), -1,
+            topLevel(previous ? previous->viewContentSources : noSources, latestValues, i),
             topLevel(before ? before->sources : noSources, before ? &before->values : nullptr, i), maxDepth));
     }
     return values;

@@ -115,7 +115,10 @@ struct ConversationMessage {
 
 // A component as the row's component chooser reads it: "id" (text without
 // braces), "definition", "properties" and "subComponents" (a list of the same,
-// at most `maxDepth` levels deep).
+// at most `maxDepth` levels deep). A sub-component whose integer "listCount"
+// equals the number of its siblings shows its properties without it: the
+// list view gives such a sub-component that number, and a list that grows
+// then leaves the values of its earlier elements as they were.
 QVariantMap componentVariant(const OrivexComponent& component, int maxDepth = 32);
 
 // componentVariant() of each component, reusing the values of the earlier

@@ -32,14 +32,22 @@ inline quint64 nextVersion() {
     return ++counter;
 }
 
-// One list's results in two buffers used in turn (see StreamedLists.h).
-template <typename Source, typename Result, typename Stamp> class AlternatingList {
+// One list's results in `kBuffers` buffers used in turn (see StreamedLists.h).
+// Two suit results made from a source that itself copies what is held longer
+// (the partial-JSON reader's containers); three let a result held by a
+// consumer for two answers (the chat row) change in place.
+template <typename Source, typename Result, typename Stamp, int kBuffers = 2> class AlternatingList {
+    static_assert(kBuffers >= 2);
+
 public:
     // Answers the results of `count` elements. `same(source, i)`: whether a
     // kept source is element i's; `source(i)` and `make(i)`: element i's
     // source and a new result for it; `refresh(source, result, i)`: brings a
     // kept result made under another stamp up to date (the source may keep
-    // what helps it do that).
+    // what helps it do that). A kept result under another stamp is taken
+    // from the latest buffer instead when that one holds the same element
+    // under the current stamp: the buffers then share one result per
+    // element again, whatever the stamp changes did to each.
     //
     // `input`: the changes that made the elements from the answer `input->previous`;
     // when the buffer to bring up to date was made from exactly that answer,
@@ -49,10 +57,20 @@ public:
     const QList<Result>& update(qsizetype count, const Stamp& stamp, Same same, MakeSource source, Make make,
                                 Refresh refresh, const Changes* input = nullptr) {
         Buffer& current = m_buffers[m_next];
-        const Buffer& other = m_buffers[1 - m_next];
-        m_next = 1 - m_next;
+        const Buffer& other = m_buffers[(m_next + kBuffers - 1) % kBuffers];
+        m_next = (m_next + 1) % kBuffers;
         const bool currentStale = !current.valid || current.stamp != stamp;
         const bool otherStale = !other.valid || other.stamp != stamp;
+        // A kept result made under another stamp: the latest buffer's when
+        // it is up to date for the same element, else refreshed.
+        const auto bringUpToDate = [&](qsizetype i) {
+            if (!otherStale && i < other.sources.size() && same(other.sources.at(i), i)) {
+                current.sources[i] = other.sources.at(i);
+                current.results[i] = other.results.at(i);
+                return;
+            }
+            refresh(current.sources[i], current.results[i], i);
+        };
         const bool hinted = input && input->previous != 0 && current.valid &&
                             current.input == input->previous && current.sources.size() == input->sizeBefore;
         Changes changes{nextVersion(), current.changes.version, current.sources.size(), {}};
@@ -85,7 +103,7 @@ public:
         if (hinted) {
             if (currentStale) {
                 for (qsizetype i = 0; i < held; ++i)
-                    refresh(current.sources[i], current.results[i], i);
+                    bringUpToDate(i);
             }
             for (const qsizetype i : input->changed) {
                 if (i < held)
@@ -97,7 +115,7 @@ public:
             for (qsizetype i = 0; i < count; ++i) {
                 if (i < held && same(std::as_const(current.sources).at(i), i)) {
                     if (currentStale)
-                        refresh(current.sources[i], current.results[i], i);
+                        bringUpToDate(i);
                     continue;
                 }
                 replace(i);
@@ -111,8 +129,8 @@ public:
     }
 
     // The results the latest update answered, and what it changed.
-    const QList<Result>& latest() const { return m_buffers[1 - m_next].results; }
-    const Changes& latestChanges() const { return m_buffers[1 - m_next].changes; }
+    const QList<Result>& latest() const { return m_buffers[(m_next + kBuffers - 1) % kBuffers].results; }
+    const Changes& latestChanges() const { return m_buffers[(m_next + kBuffers - 1) % kBuffers].changes; }
 
 private:
     struct Buffer {
@@ -125,7 +143,7 @@ private:
         quint64 input = 0;
         Changes changes;
     };
-    Buffer m_buffers[2];
+    Buffer m_buffers[kBuffers];
     int m_next = 0;
 };
 
@@ -140,7 +158,7 @@ template <typename Value> Value& entryFor(QHash<QString, Value>& table, const QS
 }
 
 // A list's results concatenated, each element giving a run of them (none,
-// one or several), in two buffers used in turn like AlternatingList. The
+// one or several), in two buffers used in turn. The
 // longest prefix of elements that are the same as the buffer's keeps its runs;
 // each element after it takes its run from the other buffer when the same
 // there at its position, else makes it. A make that throws leaves the buffer

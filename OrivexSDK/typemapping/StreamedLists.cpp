@@ -110,7 +110,8 @@ struct ElementSource {
 
 struct Caches {
     Converter converter;
-    QHash<QString, AlternatingList<ElementSource, OrivexComponent, qint64>> elements;
+    // Three buffers: the chat row holds the latest two answers' components.
+    QHash<QString, AlternatingList<ElementSource, OrivexComponent, qint64, 3>> elements;
     QHash<QString, AlternatingList<QVariant, OrivexComponent, QString>> items;
 };
 

@@ -13,14 +13,15 @@
 // value mostly grows at its end. These caches make such a mapping cost what
 // changed since the answers before, not the whole value.
 //
-// Each list met is kept under a key the caller gives, in two buffers used in
-// turn: an answer brings the buffer of the answer before last up to date
-// (an element that is the same as the one that buffer or the other holds at
-// its position keeps its result; only other elements are built) and hands it
-// out. As long as whoever holds answers lets go of an answer before the one
-// after next is asked for (holding only the latest answer is enough), the
-// buffer is not shared when it is brought up to date and changes in place; a
-// buffer still held is copied by Qt instead, which is correct but costs a
+// Each list met is kept under a key the caller gives, in buffers used in turn
+// (two for plain values, three for components): an answer brings the oldest
+// buffer up to date (an element that is the same as the one that buffer or
+// the latest holds at its position keeps its result; only other elements are
+// built) and hands it out. As long as whoever holds answers lets go of one
+// before as many answers as there are buffers follow it (the chat row holds
+// the latest two components), the buffer is not shared when it is brought up
+// to date and changes in place; a buffer still held is copied by Qt instead,
+// which is correct but costs a
 // reference per element. The conversion finds the elements that changed by
 // comparing one identity per element (nothing below an element's top level
 // is looked at again); what is made from a conversion's latest answer looks

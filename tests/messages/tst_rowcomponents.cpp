@@ -218,6 +218,9 @@ private Q_SLOTS:
     void streamedRowShowsTheWholeConversion_data();
     void streamedRowShowsTheWholeConversion();
     void unchangedComponentsKeepTheirValues();
+    void growingListKeepsItsElementValues();
+    void countLeftOutOnlyWhenItIsTheSiblings_data();
+    void countLeftOutOnlyWhenItIsTheSiblings();
     void deepTreesAreCutLikeTheWholeConversion();
     void handWrittenContentIsNotReused();
     void componentsFromAlternatingBuffersKeepTheirValues_data();
@@ -321,6 +324,78 @@ void TestRowComponents::unchangedComponentsKeepTheirValues() {
     const QVariantList again = componentVariants(remade.components, shown);
     QCOMPARE(again, values);
     QVERIFY(mapAt(again, 1).isSharedWith(mapAt(values, 1)));
+}
+
+// Every record takes the new "listCount" when one joins the list; the values
+// of the records that were there stay the very values shown before.
+void TestRowComponents::growingListKeepsItsElementValues() {
+    RecordStream stream;
+    for (const QChar step : u"aaa"_s)
+        QVERIFY(stream.apply(step));
+    std::optional<ConversationMessage> shown;
+    QList<QVariantList> history;
+    for (int update = 0; update < 4; ++update) {
+        if (update > 0)
+            QVERIFY(stream.apply(u'a'));
+        const OrivexMessage message = stream.message(update + 1);
+        ConversationMessage content;
+        setViewContent(content, message.components, shown);
+        QCOMPARE(*content.viewContent, wholeConversion(message));
+        const QVariantList records = subComponentsOf(content.viewContent->at(1));
+        QCOMPARE(records.size(), 3 + update);
+        const QVariantMap last = records.last().toMap().value(u"properties"_s).toMap();
+        QVERIFY(!last.contains(kListCount));
+        if (update > 0) {
+            const QVariantList& before = history.last();
+            for (qsizetype i = 0; i < before.size(); ++i)
+                QVERIFY2(mapAt(records, i).isSharedWith(mapAt(before, i)),
+                         qPrintable(u"record %1 of update %2"_s.arg(i).arg(update)));
+        }
+        history.append(records);
+        shown = content;
+    }
+}
+
+void TestRowComponents::countLeftOutOnlyWhenItIsTheSiblings_data() {
+    QTest::addColumn<QVariant>("count");
+    QTest::addColumn<int>("siblings");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("the number of siblings") << QVariant(qint64(3)) << 3 << false;
+    QTest::newRow("the number of siblings, int") << QVariant(3) << 3 << false;
+    QTest::newRow("one list of two among the siblings") << QVariant(qint64(2)) << 3 << true;
+    QTest::newRow("text") << QVariant(u"3"_s) << 3 << true;
+    QTest::newRow("fraction") << QVariant(3.0) << 3 << true;
+    QTest::newRow("none") << QVariant() << 3 << false;
+}
+
+// A sub-component's "listCount" is left out only where the list view would
+// give it the same number; a top-level component keeps its own.
+void TestRowComponents::countLeftOutOnlyWhenItIsTheSiblings() {
+    QFETCH(QVariant, count);
+    QFETCH(int, siblings);
+    QFETCH(bool, shown);
+    OrivexComponent list{QUuid::createUuid(), u"marvane/list"_s, {}, {}};
+    for (int i = 0; i < siblings; ++i) {
+        QVariantMap properties = record(i);
+        if (count.isValid())
+            properties.insert(kListCount, count);
+        list.subComponents.append({QUuid::createUuid(), u"marvane/recordInfo"_s, properties, {}});
+    }
+    const QVariantList subs = componentVariant(list).value(u"subComponents"_s).toList();
+    QCOMPARE(subs.size(), siblings);
+    for (int i = 0; i < siblings; ++i) {
+        QVariantMap properties = subs.at(i).toMap().value(u"properties"_s).toMap();
+        QCOMPARE(properties.contains(kListCount), shown);
+        if (shown)
+            QCOMPARE(properties.value(kListCount), count);
+        // Everything else is shown as it is.
+        QVariantMap rest = list.subComponents.at(i).properties;
+        rest.remove(kListCount);
+        properties.remove(kListCount);
+        QCOMPARE(properties, rest);
+    }
+    const QVariantMap top = componentVariant(list.subComponents.first());
+    QCOMPARE(top.value(u"properties"_s).toMap().contains(kListCount), count.isValid());
 }
 
 void TestRowComponents::deepTreesAreCutLikeTheWholeConversion() {

@@ -457,7 +457,8 @@ const QList<OrivexComponent>& elementsOf(const OrivexMessage& message) {
 void TypeMapperRoutesTest::streamedListMapsLikeWholeValue_data() {
     QTest::addColumn<bool>("serverRoute");
     QTest::addColumn<QString>("scenario");
-    QTest::addColumn<bool>("holdAll");
+    // How many of the latest answers the caller holds (-1: all of them).
+    QTest::addColumn<int>("held");
     QTest::addColumn<bool>("flat");
     for (const bool server : {true, false}) {
         const char* route = server ? "server route" : "local route";
@@ -466,26 +467,31 @@ void TypeMapperRoutesTest::streamedListMapsLikeWholeValue_data() {
             for (const char* scenario : {"records grow", "complete record changes", "list shrinks",
                                          "list replaced", "plain value among records", "list remade equal"}) {
                 QTest::addRow("%s, %s, %s, latest held", route, records, scenario)
-                    << server << s(scenario) << false << flat;
+                    << server << s(scenario) << 1 << flat;
+            }
+            for (const char* scenario : {"records grow", "complete record changes", "list shrinks"}) {
+                QTest::addRow("%s, %s, %s, latest two held", route, records, scenario)
+                    << server << s(scenario) << 2 << flat;
             }
             QTest::addRow("%s, %s, complete record changes, all held", route, records)
-                << server << s("complete record changes") << true << flat;
+                << server << s("complete record changes") << -1 << flat;
             QTest::addRow("%s, %s, list shrinks, all held", route, records)
-                << server << s("list shrinks") << true << flat;
+                << server << s("list shrinks") << -1 << flat;
         }
     }
 }
 
 // A record list streamed value by value maps at every step exactly as its
-// value mapped alone, from nothing kept. Holding only the latest answer lets
-// the kept results change in place; holding every answer makes them copied:
-// either way no answer changes afterwards. A complete record that stays keeps
+// value mapped alone, from nothing kept. Holding only the latest answer (or
+// the latest two, as the chat row does) lets the kept results change in
+// place; holding every answer makes them copied: either way no held answer
+// changes afterwards. A complete record that stays keeps
 // its component's id from one step to the next, and so do the components the
 // server route's walk made of the fields of a flat record that stays.
 void TypeMapperRoutesTest::streamedListMapsLikeWholeValue() {
     QFETCH(bool, serverRoute);
     QFETCH(QString, scenario);
-    QFETCH(bool, holdAll);
+    QFETCH(int, held);
     QFETCH(bool, flat);
     RoutePeer peer;
     if (serverRoute) {
@@ -548,11 +554,14 @@ void TypeMapperRoutesTest::streamedListMapsLikeWholeValue() {
             }
         }
         previous = message;
-        if (holdAll)
-            answered.append(message);
+        answered.append(message);
+        if (held > 0 && answered.size() > held)
+            answered.removeFirst();
+        const qsizetype first = i + 1 - answered.size();
+        for (qsizetype k = 0; k < answered.size(); ++k)
+            QVERIFY2(IdFreeMessage(answered.at(k)) == expected.at(first + k),
+                     qPrintable(s("step %1, held answer %2").arg(i).arg(first + k)));
     }
-    for (qsizetype i = 0; i < answered.size(); ++i)
-        QVERIFY2(IdFreeMessage(answered.at(i)) == expected.at(i), qPrintable(s("held answer %1").arg(i)));
 }
 
 // The same flat records (the very same value) walked under two type
