@@ -150,6 +150,57 @@ TestCase {
         }
     }
 
+    function recordCards(item, found) {
+        if (item.objectName === "recordInfoView")
+            found.push(item)
+        for (let i = 0; i < item.children.length; ++i)
+            recordCards(item.children[i], found)
+        return found
+    }
+
+    function accountList(count) {
+        const ids = ["001xx000003DGb2AAG", "001xx000003DGb3AAG", "001xx000003DGb4AAG"]
+        const subs = []
+        for (let i = 0; i < count; ++i) {
+            subs.push({ id: "s" + i, definition: "marvane/recordInfo", subComponents: [], properties: {
+                kObjectInfo: { apiName: "Account" }, id: ids[i], firstInList: i === 0,
+                data: { Name: "Account " + i, Industry: "Retail" } } })
+        }
+        return { id: "l", definition: "marvane/list", properties: {}, subComponents: subs }
+    }
+
+    // A streamed record list in a list view: a record joining it leaves the
+    // cards before it as they are (same card, same model, no skeleton), and
+    // the first card's heading counts the new record.
+    function test_growingListKeepsItsCards() {
+        const form = createTemporaryObject(formComponent, testCase)
+        const provider = createTemporaryObject(providerComponent, testCase)
+        const view = createTemporaryObject(viewComponent, testCase, {
+            width: 380, formData: form, viewProvider: provider, component: accountList(2)
+        })
+        tryVerify(() => view.contentItem && recordCards(view.contentItem, []).length === 2, 20000)
+        const cards = recordCards(view.contentItem, [])
+        tryVerify(() => cards.every(card => card.model && card.model.hasRecord), 20000)
+        const models = cards.map(card => card.model)
+        compare(findChild(cards[0], "recordHeading").text, "Accounts (2)")
+
+        view.component = accountList(3)
+        tryVerify(() => recordCards(view.contentItem, []).length === 3, 20000)
+        const grown = recordCards(view.contentItem, [])
+        compare(grown[0], cards[0])
+        compare(grown[1], cards[1])
+        compare(cards[0].model, models[0])
+        compare(cards[1].model, models[1])
+        compare(findChild(cards[0], "recordHeading").text, "Accounts (3)")
+
+        // A list that shrinks drops its last cards only.
+        view.component = accountList(2)
+        tryVerify(() => recordCards(view.contentItem, []).length === 2, 20000)
+        compare(recordCards(view.contentItem, [])[0], cards[0])
+        compare(cards[0].model, models[0])
+        compare(findChild(cards[0], "recordHeading").text, "Accounts (2)")
+    }
+
     function test_actionsSheetFromMoreButtonAndLongPress() {
         const form = createTemporaryObject(formComponent, testCase)
         const card = loadedCard(form)

@@ -123,42 +123,49 @@ TestCase {
         compare(card.component.properties.data.Industry.value, "Retail")
     }
 
-    function componentViews(item, found) {
-        if (item.objectName === "componentView")
+    function recordCards(item, found) {
+        if (item.objectName === "recordInfoView")
             found.push(item)
         for (let i = 0; i < item.children.length; ++i)
-            componentViews(item.children[i], found)
+            recordCards(item.children[i], found)
         return found
     }
 
-    function listedAccounts(count) {
+    // The records as element components of the message, each with the
+    // list's count, or as the sub-components of a list component.
+    function listedAccounts(count, inList) {
         const ids = ["001xx000003DGb2AAG", "001xx000003DGb3AAG", "001xx000003DGb4AAG"]
         const names = ["Acme Corporation", "Cedar Peak Outfitters", "Harbor Freight Lines"]
         const result = []
         for (let i = 0; i < count; ++i) {
-            result.push({ definition: "marvane/recordInfo", properties: {
-                kObjectInfo: { apiName: "Account" }, id: ids[i], data: { Name: names[i], Industry: "Retail" },
-                listCount: count, firstInList: i === 0 } })
+            const properties = { kObjectInfo: { apiName: "Account" }, id: ids[i],
+                                 data: { Name: names[i], Industry: "Retail" }, firstInList: i === 0 }
+            if (!inList)
+                properties.listCount = count
+            result.push({ definition: "marvane/recordInfo", properties: properties, subComponents: [] })
         }
-        return result
+        return inList ? [{ definition: "marvane/list", properties: {}, subComponents: result }] : result
+    }
+
+    function test_streamedListGrowingKeepsItsCards_data() {
+        return [{ tag: "element components", inList: false }, { tag: "list component", inList: true }]
     }
 
     // A record joining a streamed list gives the earlier cards a new count
     // only: they keep their loaded records (no new request, no skeleton) and
     // the first card's heading counts the new record.
-    function test_streamedListGrowingKeepsItsCards() {
+    function test_streamedListGrowingKeepsItsCards(data) {
         const preview = createTemporaryObject(previewComponent, testCase, {
-            state: "streaming", mockRecords: true, components: listedAccounts(2)
+            state: "streaming", mockRecords: true, components: listedAccounts(2, data.inList)
         })
         const row = createTemporaryObject(rowComponent, testCase, {
             viewModel: preview.viewModel, kind: preview.kind, rowId: preview.rowId,
             buttonAlignment: preview.buttonAlignment, buttonStyle: preview.buttonStyle
         })
         waitForRendering(row)
-        const views = componentViews(row, [])
-        compare(views.length, 2)
-        const cards = views.map(view => view.contentItem)
-        tryVerify(() => cards.every(card => card && card.model && card.model.hasRecord), 20000)
+        tryVerify(() => recordCards(row, []).length === 2, 20000)
+        const cards = recordCards(row, [])
+        tryVerify(() => cards.every(card => card.model && card.model.hasRecord), 20000)
         const heading = findChild(cards[0], "recordHeading")
         compare(heading.text, "Accounts (2)")
         const models = cards.map(card => card.model)
@@ -168,17 +175,16 @@ TestCase {
             target: findChild(cards[0], "recordSkeleton"), signalName: "visibleChanged"
         })
 
-        preview.components = listedAccounts(3)
+        preview.components = listedAccounts(3, data.inList)
         preview.rebuild()
-        const grown = componentViews(row, [])
-        compare(grown.length, 3)
-        compare(grown[0].contentItem, cards[0])
-        compare(grown[1].contentItem, cards[1])
+        tryVerify(() => recordCards(row, []).length === 3, 20000)
+        const grown = recordCards(row, [])
+        compare(grown[0], cards[0])
+        compare(grown[1], cards[1])
         compare(cards[0].model, models[0])
         compare(cards[1].model, models[1])
         compare(heading.text, "Accounts (3)")
-        tryVerify(() => grown[2].contentItem && grown[2].contentItem.model
-                  && grown[2].contentItem.model.hasRecord, 20000)
+        tryVerify(() => grown[2].model && grown[2].model.hasRecord, 20000)
         // Only the new record was asked for.
         compare(preview.recordRequests, requests + requests / 2)
         compare(skeletonShown.count, 0)

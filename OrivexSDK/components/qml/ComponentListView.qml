@@ -30,11 +30,29 @@ ComponentViewBase {
     implicitWidth: 320
     implicitHeight: listLoader.item ? (listLoader.item as Item).implicitHeight : 0
 
+    // One entry per position: a list that grows gains entries and keeps the
+    // ones it has (a count as model would make every view anew, and every
+    // record card would load its record again).
+    ListModel {
+        id: positions
+    }
+    QtObject {
+        id: _private
+        function syncPositions() {
+            while (positions.count > root.items.length)
+                positions.remove(positions.count - 1)
+            while (positions.count < root.items.length)
+                positions.append({ position: positions.count })
+        }
+    }
+    onItemsChanged: _private.syncPositions()
+    Component.onCompleted: _private.syncPositions()
+
     // One view component per sub-component, made in that sub-component's own
     // context so that each knows its item.
     Instantiator {
         id: views
-        model: root.items.length
+        model: positions
         delegate: QtObject {
             required property int index
             readonly property Component view: Component {
@@ -54,7 +72,7 @@ ComponentViewBase {
     Loader {
         id: listLoader
         width: root.width
-        active: views.count === root.items.length
+        active: views.count === positions.count
         sourceComponent: OrivexList {
             width: root.width
             formData: root.formData
