@@ -70,9 +70,10 @@ OrivexActionInfo* recordOptionActionInfo(OrivexRecordOption option, QString reco
 using RecordActionInfos = QMap<int, QList<OrivexActionInfoPtr>>;
 
 // The finished, display-ready model of one record card. Only the actions and
-// the title (it carries the list's record count) change after construction. Lives on the UI thread. The card
-// owns the action lines it is given (they become its children); lines a later setRecordActionInfos drops are
-// deleted with deleteLater(), as a view may still be drawing them.
+// the title (it carries the list's record count) change after construction.
+// Lives on the UI thread. The card owns the action lines it is given (they
+// become its children); lines a later setRecordActionInfos drops are deleted
+// with deleteLater(), as a view may still be drawing them.
 class KestrinRecordInfoViewModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString id READ idText CONSTANT)
