@@ -44,6 +44,39 @@ QVariantMap recordMapOf(const QVariantMap& properties) {
     return value.typeId() == QMetaType::QVariantMap ? value.toMap() : properties;
 }
 
+// The keys that only place a record in its list: its card needs no new load
+// when they change.
+bool isPlacementKey(const QString& key) {
+    return key == QLatin1String("listCount") || key == QLatin1String("recordIndex") ||
+           key == QLatin1String("viewAll");
+}
+
+// Equal but for the placement keys, at the top and in a record map under
+// "value" (the only two levels the builders read them from).
+bool samePlacedRecord(const QVariantMap& before, const QVariantMap& after, bool inValue = false) {
+    auto i = before.cbegin();
+    auto j = after.cbegin();
+    for (;;) {
+        while (i != before.cend() && isPlacementKey(i.key()))
+            ++i;
+        while (j != after.cend() && isPlacementKey(j.key()))
+            ++j;
+        if (i == before.cend() || j == after.cend())
+            return i == before.cend() && j == after.cend();
+        if (i.key() != j.key())
+            return false;
+        if (!inValue && i.key() == QLatin1String("value") && i->typeId() == QMetaType::QVariantMap &&
+            j->typeId() == QMetaType::QVariantMap) {
+            if (!samePlacedRecord(i->toMap(), j->toMap(), true))
+                return false;
+        } else if (i.value() != j.value()) {
+            return false;
+        }
+        ++i;
+        ++j;
+    }
+}
+
 // The collector is any object with appendText(text, isComplete) and
 // appendRecordText(text, recordIndex, totalRecords): typed C++ methods, or
 // functions of a QML object (QVariant arguments).
@@ -76,22 +109,75 @@ RecordInfoModel::RecordInfoModel(OrivexRecordInfoViewModel* viewModel, ReadbackI
     : QObject(parent)
     , m_viewModel(viewModel)
     , m_readbackInfo(readbackInfo) {
+    // Everything that changes the card may change its title too.
+    connect(this, &RecordInfoModel::changed, this, &RecordInfoModel::titleChanged);
     if (m_viewModel) {
         m_viewModel->setParent(this);
         connect(m_viewModel, &OrivexRecordInfoViewModel::loadingStateChanged, this,
                 &RecordInfoModel::changed);
         connect(m_viewModel, &OrivexRecordInfoViewModel::kestrinRecordInfoViewModelChanged, this, [this] {
-            QObject::disconnect(m_actionsConnection);
-            if (KestrinRecordInfoViewModel* card = m_viewModel->kestrinRecordInfoViewModel())
-                m_actionsConnection = connect(card, &KestrinRecordInfoViewModel::recordActionInfosChanged,
-                                              this, &RecordInfoModel::changed);
+            watchCard();
             Q_EMIT changed();
         });
+        // A provider that answers without suspending has made the card
+        // already.
+        watchCard();
+    }
+}
+
+void RecordInfoModel::watchCard() {
+    QObject::disconnect(m_actionsConnection);
+    QObject::disconnect(m_titleConnection);
+    if (KestrinRecordInfoViewModel* card = m_viewModel->kestrinRecordInfoViewModel()) {
+        m_actionsConnection = connect(card, &KestrinRecordInfoViewModel::recordActionInfosChanged, this,
+                                      &RecordInfoModel::changed);
+        m_titleConnection =
+            connect(card, &KestrinRecordInfoViewModel::titleChanged, this, &RecordInfoModel::titleChanged);
     }
 }
 
 RecordInfoModel* RecordInfoModel::fromComponent(const QString& definition, const QVariantMap& properties,
                                                 const ComponentViewProvider* provider, QObject* parent) {
+    RecordInfoModel* model = build(definition, properties, provider, parent);
+    model->m_definition = definition;
+    model->m_properties = properties;
+    model->m_provider = provider;
+    model->m_withProvider = provider != nullptr;
+    return model;
+}
+
+bool RecordInfoModel::takeComponent(const QVariantMap& component, QObject* provider) {
+    const QVariant definition = component.value(QStringLiteral("definition"));
+    if (definition.typeId() != QMetaType::QString)
+        return false;
+    return takeProperties(definition.toString(), component.value(QStringLiteral("properties")).toMap(),
+                          qobject_cast<const ComponentViewProvider*>(provider));
+}
+
+bool RecordInfoModel::takeProperties(const QString& definition, const QVariantMap& properties,
+                                     const ComponentViewProvider* provider) {
+    // A provider gone since (even if another now lives at its address) is
+    // another provider.
+    if (definition != m_definition || provider != m_provider.data() || (m_withProvider && !m_provider))
+        return false;
+    if (!samePlacedRecord(m_properties, properties))
+        return false;
+    m_properties = properties;
+    if (!m_viewModel)
+        return true;
+    // The record-link builder reads the placement from the properties, the
+    // record-info builder from the record map.
+    const ReadbackInfo place = ReadbackInfo::fromProperties(
+        definition == QLatin1String("marvane/recordLink") ? properties : recordMapOf(properties));
+    m_readbackInfo.index = place.index;
+    m_readbackInfo.isViewAll = place.isViewAll;
+    m_readbackInfo.listCount = place.listCount;
+    m_viewModel->setListCount(place.listCount.value_or(0));
+    return true;
+}
+
+RecordInfoModel* RecordInfoModel::build(const QString& definition, const QVariantMap& properties,
+                                        const ComponentViewProvider* provider, QObject* parent) {
     OrivexViewProvider fields = provider ? provider->provider() : OrivexViewProvider{};
     const QVariantMap recordMap = recordMapOf(properties);
     const ComponentViewProvider fallback;

@@ -32,7 +32,9 @@ class RecordInfoModel : public QObject {
     Q_PROPERTY(Orivex::OrivexLoadingState loadingState READ loadingState NOTIFY changed)
     Q_PROPERTY(bool hasRecord READ hasRecord NOTIFY changed)
     Q_PROPERTY(bool showTitle READ showTitle CONSTANT)
-    Q_PROPERTY(QString title READ title NOTIFY changed)
+    // Follows the list's record count (titleChanged alone when only the count
+    // moved, so the rest of the card is not read again).
+    Q_PROPERTY(QString title READ title NOTIFY titleChanged)
     // The record's name, entities decoded for display.
     Q_PROPERTY(QString recordTitle READ recordTitle NOTIFY changed)
     Q_PROPERTY(QString objectLabel READ objectLabel NOTIFY changed)
@@ -64,6 +66,19 @@ public:
     static RecordInfoModel* fromComponent(const QString& definition, const QVariantMap& properties,
                                           const ComponentViewProvider* provider, QObject* parent = nullptr);
 
+    // A newer state of the component this model was made from
+    // ({"definition", "properties"}), through the view provider `provider`.
+    // When it differs only in the keys that place the record in its list
+    // ("listCount", "recordIndex", "viewAll", at the top or in the record
+    // map), the model takes them in place: the loaded or loading record
+    // stays, the title and the read-back information follow the new count,
+    // and the answer is true. False, with nothing changed, for any other
+    // difference (another record, its fields, "firstInList", another
+    // definition or view provider): the caller makes a new model.
+    Q_INVOKABLE bool takeComponent(const QVariantMap& component, QObject* provider);
+    bool takeProperties(const QString& definition, const QVariantMap& properties,
+                        const ComponentViewProvider* provider);
+
     OrivexLoadingState loadingState() const;
     bool hasRecord() const;
     bool showTitle() const;
@@ -94,13 +109,24 @@ public:
 
 Q_SIGNALS:
     void changed();
+    void titleChanged();
 
 private:
+    static RecordInfoModel* build(const QString& definition, const QVariantMap& properties,
+                                  const ComponentViewProvider* provider, QObject* parent);
+    void watchCard();
     void reportRecord(QObject* appender, const QString& heading, const QString& text, bool withHeading);
 
     QPointer<OrivexRecordInfoViewModel> m_viewModel;
     ReadbackInfo m_readbackInfo;
     QMetaObject::Connection m_actionsConnection;
+    QMetaObject::Connection m_titleConnection;
+    // What the model was made from, to tell a newer count of the same record
+    // from another record.
+    QString m_definition;
+    QVariantMap m_properties;
+    QPointer<const ComponentViewProvider> m_provider;
+    bool m_withProvider = false;
     bool m_initialAppear = true;
     bool m_reportedFailure = false;
 };

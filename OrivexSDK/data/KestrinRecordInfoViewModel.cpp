@@ -144,6 +144,13 @@ void KestrinRecordInfoViewModel::adopt(const RecordActionInfos& actionInfos) {
     }
 }
 
+void KestrinRecordInfoViewModel::setTitle(const QString& title) {
+    if (m_title == title)
+        return;
+    m_title = title;
+    Q_EMIT titleChanged();
+}
+
 void KestrinRecordInfoViewModel::setRecordActionInfos(RecordActionInfos actionInfos) {
     adopt(actionInfos);
     QSet<OrivexActionInfo*> kept;

@@ -69,11 +69,11 @@ OrivexActionInfo* recordOptionActionInfo(OrivexRecordOption option, QString reco
 // id), 1 = field actions (reference links, then phone and e-mail links).
 using RecordActionInfos = QMap<int, QList<OrivexActionInfoPtr>>;
 
-// The finished, display-ready model of one record card. Only the actions can
-// change after construction. Lives on the UI thread. The card owns the
-// action lines it is given (they become its children); lines a later
-// setRecordActionInfos drops are deleted with deleteLater(), as a view may
-// still be drawing them.
+// The finished, display-ready model of one record card. Only the actions and
+// the title (it carries the list's record count) change after construction.
+// Lives on the UI thread. The card owns the action lines it is given (they
+// become its children); lines a later setRecordActionInfos drops are deleted
+// with deleteLater(), as a view may still be drawing them.
 class KestrinRecordInfoViewModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString id READ idText CONSTANT)
@@ -84,7 +84,7 @@ class KestrinRecordInfoViewModel : public QObject {
     // "isReference" and "referenceObjectType".
     Q_PROPERTY(QVariantMap fields READ fieldValues CONSTANT)
     Q_PROPERTY(bool showTitle READ showTitle CONSTANT)
-    Q_PROPERTY(QString title READ title CONSTANT)
+    Q_PROPERTY(QString title READ title NOTIFY titleChanged)
     Q_PROPERTY(QUrl iconUrl READ iconUrlValue CONSTANT)
     Q_PROPERTY(QColor iconColor READ iconColor CONSTANT)
     // Group number (as text) to a list of OrivexActionInfo objects.
@@ -104,6 +104,7 @@ public:
     const std::optional<FieldInfoMap>& fields() const { return m_fields; }
     bool showTitle() const { return m_showTitle; }
     const QString& title() const { return m_title; }
+    void setTitle(const QString& title);
     const std::optional<QUrl>& iconUrl() const { return m_iconUrl; }
     const QColor& iconColor() const { return m_iconColor; }
     const std::shared_ptr<const QImage>& fallbackImage() const { return m_fallbackImage; }
@@ -118,6 +119,7 @@ public:
 
 Q_SIGNALS:
     void recordActionInfosChanged();
+    void titleChanged();
 
 private:
     void adopt(const RecordActionInfos& actionInfos);

@@ -138,6 +138,24 @@ void OrivexRecordInfoViewModel::setLoadingState(OrivexLoadingState state) {
     Q_EMIT loadingStateChanged();
 }
 
+QString OrivexRecordInfoViewModel::cardTitle(int listCount, const QString& label,
+                                             const QString& labelPlural) {
+    return listCount >= 2 ? labelPlural + u" ("_s + QString::number(listCount) + u")"_s : label;
+}
+
+void OrivexRecordInfoViewModel::setListCount(int listCount) {
+    if (m_listCount == listCount)
+        return;
+    m_listCount = listCount;
+    if (m_titleLabels) {
+        const QString title = cardTitle(listCount, m_titleLabels->first, m_titleLabels->second);
+        m_modalTitle = title;
+        if (m_kestrinRecordInfoViewModel)
+            m_kestrinRecordInfoViewModel->setTitle(title);
+    }
+    Q_EMIT listCountChanged();
+}
+
 void OrivexRecordInfoViewModel::setRecordLinkViewModel(OrivexRecordLinkViewModel* viewModel) {
     if (viewModel == m_recordLinkViewModel)
         return;
@@ -231,7 +249,6 @@ QCoro::Task<KestrinRecordInfoViewModelPtr> OrivexRecordInfoViewModel::makeRecord
     const Kestrin::LoggerPtr logger = m_logger;
     const Kestrin::NavigationPtr navigation = m_navigation;
     const bool showTitle = m_showTitle;
-    const int listCount = m_listCount;
 
     const QStringList nameFields = objectInfo.nameFields.value_or(QStringList{u"Name"_s});
     const FieldInfoMap rows =
@@ -292,19 +309,18 @@ QCoro::Task<KestrinRecordInfoViewModelPtr> OrivexRecordInfoViewModel::makeRecord
         }
     }
 
-    const QString title = listCount >= 2
-                              ? objectInfo.labelPlural + u" ("_s + QString::number(listCount) + u")"_s
-                              : objectInfo.label;
-
     // The action lines are children of this model; gone with it, so is the
     // card.
     if (!self)
         co_return KestrinRecordInfoViewModelPtr();
+    // Read after the last suspension: the count may have grown meanwhile.
+    const QString title = cardTitle(self->m_listCount, objectInfo.label, objectInfo.labelPlural);
     auto* card = new KestrinRecordInfoViewModel(
         recordId, name.value_or(QString()), objectType, objectInfo.label, rows, showTitle, title, iconUrl,
         colorFromHex(objectInfo.theme.iconColor), objectInfo.theme.fallbackImage, actions, self.get());
     self->m_name = name;
     self->m_modalTitle = title;
+    self->m_titleLabels = std::pair(objectInfo.label, objectInfo.labelPlural);
     co_return KestrinRecordInfoViewModelPtr(card);
 }
 

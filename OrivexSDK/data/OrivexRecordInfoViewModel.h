@@ -16,6 +16,7 @@
 #include <QVariantMap>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace Orivex {
 
@@ -35,7 +36,9 @@ class OrivexRecordInfoViewModel : public QObject {
     Q_PROPERTY(Orivex::OrivexRecordLinkViewModel* recordLinkViewModel READ recordLinkViewModelObject NOTIFY
                    recordLinkViewModelChanged)
     Q_PROPERTY(bool showTitle READ showTitle CONSTANT)
-    Q_PROPERTY(int listCount READ listCount CONSTANT)
+    // The list's record count so far; a streamed list grows while its cards
+    // are loaded, and the card's title follows without a new load.
+    Q_PROPERTY(int listCount READ listCount NOTIFY listCountChanged)
 
 public:
     OrivexRecordInfoViewModel(OrivexDataProvidingPtr dataProvider, Kestrin::LoggerPtr logger,
@@ -60,6 +63,11 @@ public:
     const Kestrin::LoggerPtr& logger() const { return m_logger; }
     const Kestrin::NavigationPtr& navigation() const { return m_navigation; }
     int listCount() const { return m_listCount; }
+    // Takes a new record count: the built card's title and `modalTitle`
+    // follow it; a load under way titles its card with the latest count.
+    void setListCount(int listCount);
+    // "<labelPlural> (<listCount>)" for two records or more, else the label.
+    static QString cardTitle(int listCount, const QString& label, const QString& labelPlural);
     // The record's display name once computed.
     const std::optional<QString>& name() const { return m_name; }
     bool showTitle() const { return m_showTitle; }
@@ -122,6 +130,7 @@ Q_SIGNALS:
     void loadingStateChanged();
     void kestrinRecordInfoViewModelChanged();
     void recordLinkViewModelChanged();
+    void listCountChanged();
 
 private:
     static QCoro::Task<> runLoad(QPointer<OrivexRecordInfoViewModel> self,
@@ -139,6 +148,9 @@ private:
     Kestrin::NavigationPtr m_navigation;
     int m_listCount;
     std::optional<QString> m_name;
+    // The object's label and plural label once a card was made, for titles
+    // of later counts.
+    std::optional<std::pair<QString, QString>> m_titleLabels;
     bool m_showTitle;
 };
 

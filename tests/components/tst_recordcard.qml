@@ -18,6 +18,7 @@ TestCase {
     Component { id: viewComponent; ComponentView {} }
     Component { id: formComponent; ChatMessageFormData {} }
     Component { id: providerComponent; ComponentViewProvider { mockData: true } }
+    Component { id: spyComponent; SignalSpy {} }
     Component {
         id: appenderComponent
         OrivexReadbackSink {
@@ -30,7 +31,7 @@ TestCase {
         }
     }
 
-    function loadedCard(form, extra) {
+    function loadedView(form, extra) {
         const provider = createTemporaryObject(providerComponent, testCase)
         const properties = Object.assign({ kObjectInfo: { apiName: "Account" }, id: "001xx000003DGb2AAG",
                                            data: { Name: "Smith &amp; Sons", Phone: "(415) 555-1212",
@@ -41,7 +42,11 @@ TestCase {
         })
         tryVerify(() => view.contentItem && view.contentItem.model && view.contentItem.model.hasRecord, 20000)
         waitForRendering(view)
-        return view.contentItem
+        return view
+    }
+
+    function loadedCard(form, extra) {
+        return loadedView(form, extra).contentItem
     }
 
     function test_cardShowsTheRecord() {
@@ -95,6 +100,105 @@ TestCase {
         tryCompare(findChild(view.contentItem, "recordTitle"), "text", "Cedar Peak Outfitters", 20000)
         const section = findChild(view.contentItem, "recordFieldSection")
         verify(section && section.visible)
+    }
+
+    // Each record joining a streamed list gives every card of the list a
+    // component with the new "listCount": a loaded card keeps its record (the
+    // same model, no loading skeleton again) and its heading follows the
+    // count. Anything else about the record builds the card anew.
+    function test_newCountKeepsTheLoadedCard_data() {
+        return [
+            { tag: "count only", changes: { listCount: 3 }, kept: true, heading: "Accounts (3)" },
+            { tag: "place only", changes: { recordIndex: 2, viewAll: true }, kept: true, heading: "Accounts (2)" },
+            { tag: "fields", changes: { listCount: 3, data: { Name: "Smith & Sons Ltd" } }, kept: false,
+              heading: "Accounts (3)" },
+            { tag: "first in list", changes: { listCount: 3, firstInList: false }, kept: false, heading: "" }
+        ]
+    }
+
+    function test_newCountKeepsTheLoadedCard(data) {
+        const form = createTemporaryObject(formComponent, testCase)
+        const place = { listCount: 2, firstInList: true, recordIndex: 0 }
+        const view = loadedView(form, place)
+        const card = view.contentItem
+        const heading = findChild(card, "recordHeading")
+        compare(heading.text, "Accounts (2)")
+        const skeleton = findChild(card, "recordSkeleton")
+        verify(!skeleton.visible)
+        const model = card.model
+        const skeletonShown = createTemporaryObject(spyComponent, testCase, { target: skeleton,
+                                                                             signalName: "visibleChanged" })
+        const loading = createTemporaryObject(spyComponent, testCase, { target: card, signalName: "loadingChanged" })
+
+        const properties = Object.assign({}, view.component.properties, data.changes)
+        view.component = { id: "r", definition: "marvane/recordInfo", subComponents: [], properties: properties }
+        if (data.kept) {
+            compare(card.model, model)
+            compare(heading.text, data.heading)
+            compare(findChild(card, "recordTitle").text, "Smith & Sons")
+            wait(50)
+            compare(skeletonShown.count, 0)
+            compare(loading.count, 0)
+            compare(card.model, model)
+            // The row's "view all" sheet takes the new title too.
+            compare(form.data.orivexModalTitle, data.heading)
+        } else {
+            verify(card.model !== model)
+            tryVerify(() => card.model.hasRecord, 20000)
+            compare(card.model.title, "Accounts (3)")
+            compare(heading.visible, data.heading !== "")
+        }
+    }
+
+    function recordCards(item, found) {
+        if (item.objectName === "recordInfoView")
+            found.push(item)
+        for (let i = 0; i < item.children.length; ++i)
+            recordCards(item.children[i], found)
+        return found
+    }
+
+    function accountList(count) {
+        const ids = ["001xx000003DGb2AAG", "001xx000003DGb3AAG", "001xx000003DGb4AAG"]
+        const subs = []
+        for (let i = 0; i < count; ++i) {
+            subs.push({ id: "s" + i, definition: "marvane/recordInfo", subComponents: [], properties: {
+                kObjectInfo: { apiName: "Account" }, id: ids[i], firstInList: i === 0,
+                data: { Name: "Account " + i, Industry: "Retail" } } })
+        }
+        return { id: "l", definition: "marvane/list", properties: {}, subComponents: subs }
+    }
+
+    // A streamed record list in a list view: a record joining it leaves the
+    // cards before it as they are (same card, same model, no skeleton), and
+    // the first card's heading counts the new record.
+    function test_growingListKeepsItsCards() {
+        const form = createTemporaryObject(formComponent, testCase)
+        const provider = createTemporaryObject(providerComponent, testCase)
+        const view = createTemporaryObject(viewComponent, testCase, {
+            width: 380, formData: form, viewProvider: provider, component: accountList(2)
+        })
+        tryVerify(() => view.contentItem && recordCards(view.contentItem, []).length === 2, 20000)
+        const cards = recordCards(view.contentItem, [])
+        tryVerify(() => cards.every(card => card.model && card.model.hasRecord), 20000)
+        const models = cards.map(card => card.model)
+        compare(findChild(cards[0], "recordHeading").text, "Accounts (2)")
+
+        view.component = accountList(3)
+        tryVerify(() => recordCards(view.contentItem, []).length === 3, 20000)
+        const grown = recordCards(view.contentItem, [])
+        compare(grown[0], cards[0])
+        compare(grown[1], cards[1])
+        compare(cards[0].model, models[0])
+        compare(cards[1].model, models[1])
+        compare(findChild(cards[0], "recordHeading").text, "Accounts (3)")
+
+        // A list that shrinks drops its last cards only.
+        view.component = accountList(2)
+        tryVerify(() => recordCards(view.contentItem, []).length === 2, 20000)
+        compare(recordCards(view.contentItem, [])[0], cards[0])
+        compare(cards[0].model, models[0])
+        compare(findChild(cards[0], "recordHeading").text, "Accounts (2)")
     }
 
     function test_actionsSheetFromMoreButtonAndLongPress() {

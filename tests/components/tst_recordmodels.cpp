@@ -59,6 +59,11 @@ private Q_SLOTS:
     void recordLinkCardGoneBeforeItsLookupLoadsNothing();
     void unreadableRecordComponent_data();
     void unreadableRecordComponent();
+    void newCountFollowsInPlace_data();
+    void newCountFollowsInPlace();
+    void countTakenWhileLoadingTitlesTheCard();
+    void anotherViewProviderRebuilds();
+    void unreadableComponentLogsOnce();
 };
 
 void RecordModelsTest::recordIds_data() {
@@ -312,6 +317,238 @@ void RecordModelsTest::unreadableRecordComponent() {
     QCOMPARE(logger->lines().size(), 1);
     QCOMPARE(logger->lines().first().message, logged);
     QCOMPARE(logger->lines().first().level, Kestrin::LogLevel::error);
+}
+
+namespace {
+
+const QString kRecordId = s("001xx000003DGb2AAG");
+
+// Answers the record, "Account" ("Accounts") and the record's object type;
+// every call is recorded.
+std::shared_ptr<ScriptedDataProvider> accountData() {
+    auto data = std::make_shared<ScriptedDataProvider>();
+    OrivexObjectRepresentation account;
+    account.objectType = s("Account");
+    account.label = s("Account");
+    account.labelPlural = s("Accounts");
+    data->objectReps.insert(s("Account"), account);
+    data->recordFields.insert(kRecordId, {{s("Industry"), s("Retail")}});
+    OrivexUIAPIRecord record;
+    record.apiName = s("Account");
+    record.id = kRecordId;
+    data->uiRecords.insert(kRecordId, record);
+    return data;
+}
+
+// The first record of a streamed list of two, as its element component
+// carries it; `inValue` puts the record map under "value".
+QVariantMap listedRecord(const QString& definition, bool inValue) {
+    const QVariantMap place{{s("listCount"), 2}, {s("firstInList"), true}, {s("recordIndex"), 0}};
+    if (definition == QLatin1String("marvane/recordLink")) {
+        QVariantMap properties = place;
+        properties.insert(s("value"), kRecordId);
+        return properties;
+    }
+    // With values as a JavaScript view hands them over: a null, nested lists.
+    QVariantMap record{{s("kObjectInfo"), QVariantMap{{s("apiName"), s("Account")}}},
+                       {s("id"), kRecordId},
+                       {s("data"), QVariantMap{{s("Name"), s("Acme")}, {s("Industry"), s("Retail")}}},
+                       {s("note"), QVariant::fromValue(nullptr)},
+                       {s("tags"), QVariantList{s("a"), QVariantMap{{s("b"), 1.5}}}}};
+    if (!inValue) {
+        record.insert(place);
+        return record;
+    }
+    record.insert(place);
+    return {{s("value"), record}, {s("listCount"), 2}};
+}
+
+} // namespace
+
+void RecordModelsTest::newCountFollowsInPlace_data() {
+    QTest::addColumn<QString>("definition");
+    QTest::addColumn<bool>("inValue");
+    QTest::addColumn<QString>("newDefinition");
+    QTest::addColumn<QVariantMap>("changes"); // into the record map; null values remove the key
+    QTest::addColumn<bool>("kept");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<int>("listCount");
+    QTest::addColumn<int>("index");
+
+    const QString info = s("marvane/recordInfo");
+    const QString link = s("marvane/recordLink");
+    const auto row = [](const char* tag) -> QTestData& { return QTest::newRow(tag); };
+    row("count only") << info << false << info << QVariantMap{{s("listCount"), 3}} << true
+                      << s("Accounts (3)") << 3 << 0;
+    row("count as a JavaScript number")
+        << info << false << info << QVariantMap{{s("listCount"), 3.0}} << true << s("Accounts (3)") << 3 << 0;
+    row("count back to one") << info << false << info << QVariantMap{{s("listCount"), 1}} << true
+                             << s("Account") << 1 << 0;
+    row("count gone") << info << false << info << QVariantMap{{s("listCount"), QVariant()}} << true
+                      << s("Account") << 0 << 0;
+    row("index and view all") << info << false << info
+                              << QVariantMap{{s("recordIndex"), 4}, {s("viewAll"), true}} << true
+                              << s("Accounts (2)") << 2 << 4;
+    row("same again") << info << false << info << QVariantMap{} << true << s("Accounts (2)") << 2 << 0;
+    row("count in the record map under value")
+        << info << true << info << QVariantMap{{s("listCount"), 3}} << true << s("Accounts (3)") << 3 << 0;
+    row("link, count only") << link << false << link << QVariantMap{{s("listCount"), 3}} << true
+                            << s("Accounts (3)") << 3 << 0;
+
+    const QString before = s("Accounts (2)");
+    row("data") << info << false << info
+                << QVariantMap{{s("listCount"), 3}, {s("data"), QVariantMap{{s("Name"), s("Acme")}}}} << false
+                << before << 2 << 0;
+    row("data under value") << info << true << info
+                            << QVariantMap{{s("data"), QVariantMap{{s("Name"), s("Acme Ltd")}}}} << false
+                            << before << 2 << 0;
+    row("record id") << info << false << info << QVariantMap{{s("listCount"), 3}, {s("id"), s("001other")}}
+                     << false << before << 2 << 0;
+    row("object info") << info << false << info
+                       << QVariantMap{{s("kObjectInfo"), QVariantMap{{s("apiName"), s("Contact")}}}} << false
+                       << before << 2 << 0;
+    row("first in list") << info << false << info
+                         << QVariantMap{{s("listCount"), 3}, {s("firstInList"), false}} << false << before
+                         << 2 << 0;
+    row("another key") << info << false << info << QVariantMap{{s("title"), s("Acme")}} << false << before
+                       << 2 << 0;
+    row("definition") << info << false << link << QVariantMap{{s("listCount"), 3}} << false << before << 2
+                      << 0;
+    row("link, another record") << link << false << link
+                                << QVariantMap{{s("listCount"), 3}, {s("value"), s("001other")}} << false
+                                << before << 2 << 0;
+}
+
+// Each record joining a streamed list gives every card of the list a new
+// count. A card whose component changed only there keeps its loaded record
+// (no new request, no loading state) and follows the count; any other change
+// is another record for the caller to build.
+void RecordModelsTest::newCountFollowsInPlace() {
+    QFETCH(QString, definition);
+    QFETCH(bool, inValue);
+    QFETCH(QString, newDefinition);
+    QFETCH(QVariantMap, changes);
+    QFETCH(bool, kept);
+    QFETCH(QString, title);
+    QFETCH(int, listCount);
+    QFETCH(int, index);
+
+    auto data = accountData();
+    OrivexViewProvider fields;
+    fields.dataProvider = data;
+    ComponentViewProvider provider(fields);
+    const QVariantMap properties = listedRecord(definition, inValue);
+    std::unique_ptr<RecordInfoModel> model(RecordInfoModel::fromComponent(definition, properties, &provider));
+    QTRY_VERIFY_WITH_TIMEOUT(model->hasRecord(), 5000);
+    QTRY_COMPARE(data->releasedCalls, int(data->calls.size()));
+    QCOMPARE(model->title(), s("Accounts (2)"));
+    const int requests = int(data->calls.size());
+    OrivexRecordInfoViewModel* const viewModel = model->viewModel();
+
+    QVariantMap next = properties;
+    QVariantMap record = inValue ? next.value(s("value")).toMap() : next;
+    for (auto it = changes.cbegin(); it != changes.cend(); ++it) {
+        if (it.value().isValid())
+            record.insert(it.key(), it.value());
+        else
+            record.remove(it.key());
+    }
+    if (inValue)
+        next.insert(s("value"), record);
+    else
+        next = record;
+
+    QSignalSpy changed(model.get(), &RecordInfoModel::changed);
+    QSignalSpy titleChanged(model.get(), &RecordInfoModel::titleChanged);
+    QSignalSpy loading(viewModel, &OrivexRecordInfoViewModel::loadingStateChanged);
+    const bool taken =
+        model->takeComponent({{s("definition"), newDefinition}, {s("properties"), next}}, &provider);
+    QCOMPARE(taken, kept);
+    QCOMPARE(model->viewModel(), viewModel);
+    QCOMPARE(model->title(), title);
+    QCOMPARE(titleChanged.count(), title == s("Accounts (2)") ? 0 : 1);
+    QCOMPARE(viewModel->listCount(), listCount);
+    QCOMPARE(model->readbackInfo().index.value_or(-1), index);
+    QCOMPARE(model->readbackInfo().listCount.value_or(0), listCount);
+    // Nothing but the title is read again, and nothing is requested again.
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(loading.count(), 0);
+    QTest::qWait(20);
+    QCOMPARE(int(data->calls.size()), requests);
+    QVERIFY(model->hasRecord());
+
+    // The row's "view all" sheet takes its title from the card.
+    ChatMessageFormData formData;
+    model->cardAppeared(&formData);
+    QCOMPARE(formData.data().value(s("orivexModalTitle")).toString(), title);
+}
+
+// The count grows while the record is still loading: the card is titled with
+// the latest count once it comes, from the one load.
+void RecordModelsTest::countTakenWhileLoadingTitlesTheCard() {
+    auto data = accountData();
+    OrivexViewProvider fields;
+    fields.dataProvider = data;
+    ComponentViewProvider provider(fields);
+    const QString definition = s("marvane/recordInfo");
+    QVariantMap properties = listedRecord(definition, false);
+    std::unique_ptr<RecordInfoModel> model(RecordInfoModel::fromComponent(definition, properties, &provider));
+    QCOMPARE(model->loadingState(), OrivexLoadingState::Loading);
+    properties.insert(s("listCount"), 5);
+    QVERIFY(model->takeComponent({{s("definition"), definition}, {s("properties"), properties}}, &provider));
+    QTRY_VERIFY_WITH_TIMEOUT(model->hasRecord(), 5000);
+    QCOMPARE(model->title(), s("Accounts (5)"));
+    QCOMPARE(model->viewModel()->modalTitle().value_or(QString()), s("Accounts (5)"));
+    QCOMPARE(data->callsOf(s("objectInfo")).size(), 1);
+
+    // The read-back announces the list's latest size.
+    ChatMessageFormData formData;
+    Appender appender;
+    formData.setReadbackTextAppender(&appender);
+    model->cardAppeared(&formData);
+    QCOMPARE(appender.calls.size(), 2);
+    QVERIFY2(appender.calls.at(1).endsWith(s(",0,3)")), qPrintable(appender.calls.at(1)));
+}
+
+// The same component through another view provider (or one gone since) may
+// mean other data: the caller builds anew.
+void RecordModelsTest::anotherViewProviderRebuilds() {
+    const QString definition = s("marvane/recordInfo");
+    QVariantMap properties = listedRecord(definition, false);
+    auto provider = std::make_unique<ComponentViewProvider>();
+    std::unique_ptr<RecordInfoModel> model(
+        RecordInfoModel::fromComponent(definition, properties, provider.get()));
+    properties.insert(s("listCount"), 3);
+    const QVariantMap component{{s("definition"), definition}, {s("properties"), properties}};
+    ComponentViewProvider other;
+    QVERIFY(!model->takeComponent(component, &other));
+    QVERIFY(!model->takeComponent(component, nullptr));
+    QVERIFY(model->takeComponent(component, provider.get()));
+    provider.reset();
+    QVERIFY(!model->takeComponent(component, nullptr));
+
+    std::unique_ptr<RecordInfoModel> withoutProvider(
+        RecordInfoModel::fromComponent(definition, properties, nullptr));
+    QVERIFY(withoutProvider->takeComponent(component, nullptr));
+    QVERIFY(!withoutProvider->takeComponent(component, &other));
+}
+
+// A component the builder cannot read stays unreadable while only its count
+// grows: its error is logged once, not once per streamed record.
+void RecordModelsTest::unreadableComponentLogsOnce() {
+    auto logger = std::make_shared<Kestrin::MemoryLogger>();
+    OrivexViewProvider fields;
+    fields.logger = logger;
+    ComponentViewProvider provider(fields);
+    const QString definition = s("marvane/recordInfo");
+    QVariantMap properties{{s("kObjectInfo"), s("Account")}, {s("listCount"), 2}};
+    std::unique_ptr<RecordInfoModel> model(RecordInfoModel::fromComponent(definition, properties, &provider));
+    QVERIFY(!model->valid());
+    properties.insert(s("listCount"), 3);
+    QVERIFY(model->takeComponent({{s("definition"), definition}, {s("properties"), properties}}, &provider));
+    QCOMPARE(logger->lines().size(), 1);
+    properties.insert(s("kObjectInfo"), QVariantMap{{s("apiName"), s("Account")}});
+    QVERIFY(!model->takeComponent({{s("definition"), definition}, {s("properties"), properties}}, &provider));
 }
 
 QTEST_MAIN(RecordModelsTest)

@@ -269,10 +269,17 @@ void TestRowComponents::streamedRowShowsTheWholeConversion() {
         const QString where = u"after step %1 of %2"_s.arg(offset - 1).arg(steps);
         QVERIFY2(model->components() == expected, qPrintable(where));
         QVERIFY2(viewModel->messageContent()->viewContent == expected, qPrintable(where));
-        for (int row = 0; row < model->rowCount(); ++row)
-            QVERIFY2(model->data(model->index(row), MessageComponentsModel::ComponentRole) ==
-                         expected.at(row),
+        for (int row = 0; row < model->rowCount(); ++row) {
+            // What QML is given: the component without its sub-components,
+            // which are the row's own model of them.
+            QVariantMap shown = expected.at(row).toMap();
+            const QVariantList subs = shown.take(u"subComponents"_s).toList();
+            QVERIFY2(model->data(model->index(row), MessageComponentsModel::ComponentRole) == shown,
                      qPrintable(where));
+            ComponentListModel* subModel = model->subComponentsAt(row);
+            QVERIFY(subModel);
+            QVERIFY2(subModel->components() == subs, qPrintable(where));
+        }
 
         ModelSignals wanted;
         const qsizetype common = std::min(before.size(), expected.size());

@@ -23,6 +23,7 @@ TestCase {
         id: rowComponent
         ChatListRow { width: 390 }
     }
+    Component { id: spyComponent; SignalSpy {} }
 
     function makeRow(components) {
         const preview = createTemporaryObject(previewComponent, testCase, { components: components })
@@ -120,6 +121,75 @@ TestCase {
         // again from the completed record instead of keeping the cut one.
         tryVerify(() => card.model !== first && card.model.valid)
         compare(card.component.properties.data.Industry.value, "Retail")
+    }
+
+    function recordCards(item, found) {
+        if (item.objectName === "recordInfoView")
+            found.push(item)
+        for (let i = 0; i < item.children.length; ++i)
+            recordCards(item.children[i], found)
+        return found
+    }
+
+    // The records as element components of the message, each with the
+    // list's count, or as the sub-components of a list component.
+    function listedAccounts(count, inList) {
+        const ids = ["001xx000003DGb2AAG", "001xx000003DGb3AAG", "001xx000003DGb4AAG"]
+        const names = ["Acme Corporation", "Cedar Peak Outfitters", "Harbor Freight Lines"]
+        const result = []
+        for (let i = 0; i < count; ++i) {
+            const properties = { kObjectInfo: { apiName: "Account" }, id: ids[i],
+                                 data: { Name: names[i], Industry: "Retail" }, firstInList: i === 0 }
+            if (!inList)
+                properties.listCount = count
+            result.push({ definition: "marvane/recordInfo", properties: properties, subComponents: [] })
+        }
+        return inList ? [{ definition: "marvane/list", properties: {}, subComponents: result }] : result
+    }
+
+    function test_streamedListGrowingKeepsItsCards_data() {
+        return [{ tag: "element components", inList: false }, { tag: "list component", inList: true }]
+    }
+
+    // A record joining a streamed list gives the earlier cards a new count
+    // only: they keep their loaded records (no new request, no skeleton) and
+    // the first card's heading counts the new record.
+    function test_streamedListGrowingKeepsItsCards(data) {
+        const preview = createTemporaryObject(previewComponent, testCase, {
+            state: "streaming", mockRecords: true, components: listedAccounts(2, data.inList)
+        })
+        const row = createTemporaryObject(rowComponent, testCase, {
+            viewModel: preview.viewModel, kind: preview.kind, rowId: preview.rowId,
+            buttonAlignment: preview.buttonAlignment, buttonStyle: preview.buttonStyle
+        })
+        waitForRendering(row)
+        tryVerify(() => recordCards(row, []).length === 2, 20000)
+        const cards = recordCards(row, [])
+        tryVerify(() => cards.every(card => card.model && card.model.hasRecord), 20000)
+        const heading = findChild(cards[0], "recordHeading")
+        compare(heading.text, "Accounts (2)")
+        const models = cards.map(card => card.model)
+        const requests = preview.recordRequests
+        verify(requests > 0 && requests % 2 === 0, "each card asks the same: " + requests)
+        const skeletonShown = createTemporaryObject(spyComponent, testCase, {
+            target: findChild(cards[0], "recordSkeleton"), signalName: "visibleChanged"
+        })
+
+        preview.components = listedAccounts(3, data.inList)
+        preview.rebuild()
+        tryVerify(() => recordCards(row, []).length === 3, 20000)
+        const grown = recordCards(row, [])
+        compare(grown[0], cards[0])
+        compare(grown[1], cards[1])
+        compare(cards[0].model, models[0])
+        compare(cards[1].model, models[1])
+        compare(heading.text, "Accounts (3)")
+        tryVerify(() => grown[2].model && grown[2].model.hasRecord, 20000)
+        // Only the new record was asked for.
+        compare(preview.recordRequests, requests + requests / 2)
+        compare(skeletonShown.count, 0)
+        compare(cards[0].model, models[0])
+        compare(preview.viewModel.formData.data.orivexModalTitle, "Accounts (3)")
     }
 
     function test_errorWithoutTextsDrawsNothing() {
@@ -227,6 +297,42 @@ TestCase {
         compare(collect(sheet.item, "markdownView", []).length, data.count)
         compare(collect(sheet.item, "record_list_divider", []).filter(d => d.visible).length, data.sheetDividers)
         preview.viewModel.presentation.sheetPresented = false
+    }
+
+    // A streamed list grows by views: the rows shown before keep their very
+    // views (nothing is made again, nothing flashes back to loading), a new
+    // row adds its view, and a changed row updates its view in place.
+    function test_streamedListKeepsItsViews() {
+        const listOf = (texts) => [{ id: "6f1c2a3e-7d7b-4a55-9a0e-0b8f2f4d9c11", definition: "marvane/list",
+                                     properties: {}, subComponents: texts.map(t => ({
+                                         definition: "marvane/markdown", properties: { value: t } })) }]
+        const preview = createTemporaryObject(previewComponent, testCase, {
+            state: "streaming", components: listOf(["Row 0", "Row 1"]) })
+        const row = createTemporaryObject(rowComponent, testCase, {
+            viewModel: preview.viewModel, kind: preview.kind, rowId: preview.rowId,
+            buttonAlignment: preview.buttonAlignment, buttonStyle: preview.buttonStyle
+        })
+        waitForRendering(row)
+        const list = findChild(row, "componentListView")
+        verify(list, "the list view is in the row")
+        compare(list.rows, preview.viewModel.content.components.subComponentsAt(0),
+                "the list reads the row's own model of its sub-components")
+        tryCompare(collect(list, "markdownView", []), "length", 2)
+        const before = collect(list, "markdownView", [])
+
+        preview.components = listOf(["Row 0", "Row 1", "Row 2"])
+        preview.rebuild()
+        tryVerify(() => collect(list, "markdownView", []).length === 3)
+        let after = collect(list, "markdownView", [])
+        verify(after[0] === before[0] && after[1] === before[1], "the first two views stayed")
+
+        preview.components = listOf(["Row 0", "Row 1 grown", "Row 2"])
+        preview.rebuild()
+        tryVerify(() => collect(list, "markdownView", [])[1].component.properties.value === "Row 1 grown")
+        after = collect(list, "markdownView", [])
+        verify(after[0] === before[0] && after[1] === before[1], "the changed row kept its view")
+        compare(after[1].component.properties.recordIndex, 1)
+        compare(after[1].component.properties.listCount, 3)
     }
 
     function test_attachmentTile() {

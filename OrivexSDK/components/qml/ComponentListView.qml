@@ -6,44 +6,62 @@ import Orivex.Forms
 // "marvane/list": the sub-components' views in the list view (the first three
 // in the row, all of them in the message's "view all" sheet). Each
 // sub-component goes through the view provider again with its position as
-// "recordIndex"; a list that gives no "listCount" gets its own length, so the
+// "recordIndex"; one that gives no "listCount" gets the list's length, so the
 // read-back of its records can complete.
+//
+// The rows come from the chat row's model of the sub-components when it is
+// given (a streamed list then adds views and updates the changed ones only),
+// else from a model made here of `component.subComponents`.
 ComponentViewBase {
     id: root
     objectName: "componentListView"
 
-    readonly property var items: {
-        const subs = (component && component.subComponents) || []
-        const result = []
-        for (let i = 0; i < subs.length; ++i) {
-            const sub = subs[i]
-            const props = Object.assign({}, sub.properties || {})
-            props.recordIndex = i
-            if (typeof props.listCount !== "number")
-                props.listCount = subs.length
-            result.push({ id: sub.id, definition: sub.definition, properties: props, subComponents: sub.subComponents || [] })
-        }
-        return result
-    }
+    readonly property ComponentListModel rows: subComponentModel ?? ownRows
     readonly property Item list: listLoader.item as Item
 
     implicitWidth: 320
     implicitHeight: listLoader.item ? (listLoader.item as Item).implicitHeight : 0
 
+    // A sub-component as its view takes it: the list's length as its
+    // "listCount" when it has none.
+    function counted(sub: var, count: int): var {
+        if (!sub || !sub.properties || typeof sub.properties.listCount === "number")
+            return sub
+        const props = Object.assign({}, sub.properties)
+        props.listCount = count
+        return { id: sub.id, definition: sub.definition, properties: props, subComponents: sub.subComponents || [] }
+    }
+
+    function takeOwnRows() {
+        if (!root.subComponentModel)
+            ownRows.setComponents((root.component && root.component.subComponents) || [])
+    }
+
+    onComponentChanged: takeOwnRows()
+    onSubComponentModelChanged: takeOwnRows()
+    Component.onCompleted: takeOwnRows()
+
+    ComponentListModel {
+        id: ownRows
+    }
+
     // One view component per sub-component, made in that sub-component's own
-    // context so that each knows its item.
+    // context so that each knows its row.
     Instantiator {
         id: views
-        model: root.items.length
+        model: root.rows
         delegate: QtObject {
+            id: entry
             required property int index
+            required property var component
             readonly property Component view: Component {
                 ComponentView {
                     width: parent ? parent.width : 0
-                    component: root.items[index]
+                    component: root.counted(entry.component, root.rows.count)
                     messageContext: root.messageContext
                     viewProvider: root.viewProvider
                     formData: root.formData
+                    subComponentModel: root.rows.subComponentsAt(entry.index)
                 }
             }
         }
@@ -54,14 +72,14 @@ ComponentViewBase {
     Loader {
         id: listLoader
         width: root.width
-        active: views.count === root.items.length
+        active: views.count === root.rows.count
         sourceComponent: OrivexList {
             width: root.width
             formData: root.formData
             components: {
                 const result = []
                 for (let i = 0; i < views.count; ++i)
-                    result.push(views.objectAt(i).view)
+                    result.push((views.objectAt(i) as QtObject).view)
                 return result
             }
         }

@@ -17,6 +17,9 @@ Item {
     // The row's view provider and form data (the message view model's).
     property ComponentViewProvider viewProvider: null
     property ChatMessageFormData formData: null
+    // The component's sub-components as the chat row keeps them, or null
+    // (a list view then reads `component.subComponents`).
+    property ComponentListModel subComponentModel: null
 
     readonly property string definition: (component && component.definition) ? component.definition : ""
     readonly property Item contentItem: loader.item as Item
@@ -58,7 +61,8 @@ Item {
                     "component": root.component,
                     "messageContext": root.messageContext,
                     "formData": root.formData,
-                    "viewProvider": root.viewProvider
+                    "viewProvider": root.viewProvider,
+                    "subComponentModel": root.subComponentModel
                 })
             }
         }
@@ -76,6 +80,7 @@ Item {
     onComponentChanged: _private.reload()
     onViewProviderChanged: _private.reload()
     onFormDataChanged: if (loader.item && _private.route && _private.route.kind === "builtin") loader.item.formData = root.formData
+    onSubComponentModelChanged: if (loader.item && _private.route && _private.route.kind === "builtin") loader.item.subComponentModel = root.subComponentModel
     Component.onCompleted: {
         _private.completed = true
         _private.reload()

@@ -8,6 +8,8 @@ Item {
     property QtObject messageContext: null
     property ChatMessageFormData formData: null
     property ComponentViewProvider viewProvider: null
+    // The sub-components as the chat row keeps them, or null.
+    property ComponentListModel subComponentModel: null
 
     readonly property var componentProperties: (component && component.properties) ? component.properties : ({})
 }

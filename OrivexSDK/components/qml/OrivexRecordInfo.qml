@@ -21,14 +21,22 @@ ComponentViewBase {
 
     // A streamed record reaches the card again as it completes (the last
     // record of a list is often cut inside its fields): the card follows the
-    // component it is given, not only the first state it saw.
+    // component it is given, not only the first state it saw. Each record
+    // joining the list gives every card of it a new count; the model takes
+    // that in place (no new load, no skeleton), and the form data takes the
+    // title of the new count.
     Component.onCompleted: {
         model = ComponentRouting.makeRecordInfo(component, viewProvider)
         _private.built = true
     }
     onComponentChanged: {
-        if (_private.built)
+        if (!_private.built)
+            return
+        const title = model ? model.title : ""
+        if (!model || !model.takeComponent(component, viewProvider))
             model = ComponentRouting.makeRecordInfo(component, viewProvider)
+        else if (model.title !== title)
+            _private.report()
     }
 
     // A component the builder cannot read: the empty view, which completes
@@ -85,6 +93,7 @@ ComponentViewBase {
 
         // Loading skeleton.
         Column {
+            objectName: "recordSkeleton"
             visible: root.loading
             width: parent.width
             spacing: Theme.spacing2

@@ -2,7 +2,8 @@ import QtQuick
 import Orivex.Theme
 
 // The first `limit` views of `components` stacked, a 1-point divider between
-// two rows.
+// two rows. Rows are added and dropped at the end as `components` grows and
+// shrinks, so the views shown before stay.
 Column {
     id: root
 
@@ -12,8 +13,23 @@ Column {
     spacing: 0
     width: parent ? parent.width : implicitWidth
 
+    function syncRows() {
+        const wanted = Math.max(0, Math.min(root.limit, root.components.length))
+        while (rows.count < wanted)
+            rows.append({})
+        if (rows.count > wanted)
+            rows.remove(wanted, rows.count - wanted)
+    }
+    onComponentsChanged: syncRows()
+    onLimitChanged: syncRows()
+    Component.onCompleted: syncRows()
+
+    ListModel {
+        id: rows
+    }
+
     Repeater {
-        model: Math.max(0, Math.min(root.limit, root.components.length))
+        model: rows
         delegate: Column {
             id: row
             required property int index

@@ -17,10 +17,13 @@ Column {
         model: root.viewModel ? root.viewModel.content.components : null
         // The "component" role fills the view's required `component`.
         delegate: ComponentView {
+            required property int index
+
             width: root.width - root.leftPadding - root.rightPadding
             messageContext: root.viewModel
             viewProvider: root.viewModel ? root.viewModel.viewProvider : null
             formData: root.viewModel ? root.viewModel.formData : null
+            subComponentModel: root.viewModel ? root.viewModel.content.components.subComponentsAt(index) : null
         }
     }
 }

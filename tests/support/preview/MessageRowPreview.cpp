@@ -1,6 +1,7 @@
 #include "preview/MessageRowPreview.h"
 
 #include "components/ComponentVariant.h"
+#include "data/MockDataProvider.h"
 
 #include <QCoro/QCoroSignal>
 #include <QFile>
@@ -65,6 +66,54 @@ private:
     QPointer<MessageRowPreview> m_preview;
 };
 
+// The mock data files, with every request counted by the preview.
+class CountingMockData : public MockDataProvider {
+public:
+    explicit CountingMockData(MessageRowPreview* preview)
+        : m_preview(preview) {}
+    QCoro::Task<OrivexRecordRepresentation> record(QString objectType, QString recordId, QStringList fields,
+                                                   OrivexCachePolicy cachePolicy,
+                                                   std::optional<QString> transactionId) override {
+        count();
+        return MockDataProvider::record(std::move(objectType), std::move(recordId), std::move(fields),
+                                        cachePolicy, std::move(transactionId));
+    }
+    QCoro::Task<OrivexRecordRepresentation>
+    recordForLayoutType(QString layoutType, QString recordId, QList<OrivexAccessMode> modes,
+                        OrivexCachePolicy cachePolicy, std::optional<QString> transactionId) override {
+        count();
+        return MockDataProvider::recordForLayoutType(std::move(layoutType), std::move(recordId),
+                                                     std::move(modes), cachePolicy, std::move(transactionId));
+    }
+    QCoro::Task<QList<OrivexUIAPIRecord>>
+    recordsForLayoutType(QString layoutType, QStringList recordIds,
+                         std::optional<QList<OrivexAccessMode>> modes, OrivexCachePolicy cachePolicy,
+                         std::optional<QString> transactionId) override {
+        count();
+        return MockDataProvider::recordsForLayoutType(std::move(layoutType), std::move(recordIds),
+                                                      std::move(modes), cachePolicy,
+                                                      std::move(transactionId));
+    }
+    QCoro::Task<OrivexObjectRepresentation> objectInfo(QString objectType, OrivexCachePolicy cachePolicy,
+                                                       std::optional<QString> transactionId) override {
+        count();
+        return MockDataProvider::objectInfo(std::move(objectType), cachePolicy, std::move(transactionId));
+    }
+    QCoro::Task<QList<OrivexUIAPIObjectInfo>> objectInfos(QStringList objectTypes,
+                                                          OrivexCachePolicy cachePolicy,
+                                                          std::optional<QString> transactionId) override {
+        count();
+        return MockDataProvider::objectInfos(std::move(objectTypes), cachePolicy, std::move(transactionId));
+    }
+
+private:
+    void count() {
+        if (m_preview)
+            m_preview->recordRequest();
+    }
+    QPointer<MessageRowPreview> m_preview;
+};
+
 QCoro::Task<bool> acceptFeedback(QPointer<MessageRowPreview> preview) {
     if (preview)
         preview->recordFeedback();
@@ -83,6 +132,8 @@ void MessageRowPreview::componentComplete() {
     if (m_withCopier)
         environment.copier = std::make_shared<PreviewCopier>(this);
     environment.buttonHandler = std::make_shared<PreviewButtons>(this);
+    if (m_mockRecords)
+        environment.dataProvider = std::make_shared<CountingMockData>(this);
     environment.feedbackSender = [self = QPointer(this)](OrivexFeedbackProperties) {
         return acceptFeedback(self);
     };
@@ -231,6 +282,11 @@ void MessageRowPreview::recordCopy(const QString& text) {
 
 void MessageRowPreview::recordAction(const QString& action) {
     m_tapped.append(action);
+    Q_EMIT recorded();
+}
+
+void MessageRowPreview::recordRequest() {
+    ++m_recordRequests;
     Q_EMIT recorded();
 }
 

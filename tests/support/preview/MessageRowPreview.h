@@ -53,6 +53,9 @@ class MessageRowPreview : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QString chatStatusTitle MEMBER m_chatStatusTitle)
     // While true, a tapped action stays running until releaseActions().
     Q_PROPERTY(bool holdActions MEMBER m_holdActions)
+    // Records and object descriptions come from the kit's mock data files;
+    // every request is counted in `recordRequests`.
+    Q_PROPERTY(bool mockRecords MEMBER m_mockRecords)
 
     Q_PROPERTY(ConversationUIMessageViewModel* viewModel READ viewModel NOTIFY rowChanged)
     Q_PROPERTY(int kind READ kind NOTIFY rowChanged)
@@ -62,6 +65,7 @@ class MessageRowPreview : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QStringList copiedTexts READ copiedTexts NOTIFY recorded)
     Q_PROPERTY(QStringList tappedActions READ tappedActions NOTIFY recorded)
     Q_PROPERTY(int feedbackSent READ feedbackSent NOTIFY recorded)
+    Q_PROPERTY(int recordRequests READ recordRequests NOTIFY recorded)
 
 public:
     explicit MessageRowPreview(QObject* parent = nullptr);
@@ -78,6 +82,7 @@ public:
     const QStringList& copiedTexts() const { return m_copied; }
     const QStringList& tappedActions() const { return m_tapped; }
     int feedbackSent() const { return m_feedbackSent; }
+    int recordRequests() const { return m_recordRequests; }
 
     // Builds the row again from the current description (a streamed update
     // of the same message keeps its view model).
@@ -89,6 +94,7 @@ public:
     void recordCopy(const QString& text);
     void recordAction(const QString& action);
     void recordFeedback();
+    void recordRequest();
 
 Q_SIGNALS:
     void rowChanged();
@@ -125,6 +131,8 @@ private:
     QStringList m_copied;
     QStringList m_tapped;
     int m_feedbackSent = 0;
+    bool m_mockRecords = false;
+    int m_recordRequests = 0;
 };
 
 } // namespace Orivex

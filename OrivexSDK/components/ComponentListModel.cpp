@@ -1,0 +1,170 @@
+#include "components/ComponentListModel.h"
+
+#include <QQmlEngine>
+
+namespace Orivex {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+template <typename T> const T* valueOf(const QVariant& value) {
+    return value.metaType() == QMetaType::fromType<T>() ? static_cast<const T*>(value.constData()) : nullptr;
+}
+
+bool sameValue(const QVariant& a, const QVariant& b, int depth) {
+    if (depth > 0) {
+        if (const QVariantMap* map = valueOf<QVariantMap>(a)) {
+            const QVariantMap* other = valueOf<QVariantMap>(b);
+            if (!other)
+                return a == b;
+            if (map->isSharedWith(*other))
+                return true;
+            if (map->size() != other->size())
+                return false;
+            for (auto it = map->cbegin(), at = other->cbegin(); it != map->cend(); ++it, ++at) {
+                if (it.key() != at.key() || !sameValue(it.value(), at.value(), depth - 1))
+                    return false;
+            }
+            return true;
+        }
+        if (const QVariantList* list = valueOf<QVariantList>(a)) {
+            const QVariantList* other = valueOf<QVariantList>(b);
+            if (!other)
+                return a == b;
+            if (list->isSharedWith(*other))
+                return true;
+            if (list->size() != other->size())
+                return false;
+            for (qsizetype i = list->size() - 1; i >= 0; --i) {
+                if (!sameValue(list->at(i), other->at(i), depth - 1))
+                    return false;
+            }
+            return true;
+        }
+    }
+    return a == b;
+}
+
+// Deeper than any component value the row makes (32 levels of components,
+// each a map holding a list); deeper nesting falls back to QVariant's own
+// comparison.
+constexpr int kCompareDepth = 80;
+
+} // namespace
+
+bool sameComponentValue(const QVariant& a, const QVariant& b) {
+    return sameValue(a, b, kCompareDepth);
+}
+
+ComponentListModel::ComponentListModel(QObject* parent)
+    : QAbstractListModel(parent) {}
+
+int ComponentListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(m_components.size());
+}
+
+QVariant ComponentListModel::data(const QModelIndex& index, int role) const {
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const QVariant& value = m_components.at(index.row());
+    const QVariantMap* component = valueOf<QVariantMap>(value);
+    switch (role) {
+    case ComponentRole: {
+        if (!component)
+            return value;
+        QVariantMap shown = *component;
+        shown.remove(u"subComponents"_s);
+        if (m_placed) {
+            QVariantMap properties = shown.value(u"properties"_s).toMap();
+            properties.insert(u"recordIndex"_s, index.row());
+            shown.insert(u"properties"_s, properties);
+        }
+        return shown;
+    }
+    case DefinitionRole:
+        return component ? component->value(u"definition"_s) : QVariant();
+    case ComponentIdRole:
+        return component ? component->value(u"id"_s) : QVariant();
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> ComponentListModel::roleNames() const {
+    return {{ComponentRole, "component"}, {DefinitionRole, "definition"}, {ComponentIdRole, "componentId"}};
+}
+
+bool ComponentListModel::setComponents(const QVariantList& components) {
+    const int oldCount = int(m_components.size());
+    const int newCount = int(components.size());
+    const int common = std::min(oldCount, newCount);
+    bool changed = false;
+    if (newCount < oldCount) {
+        beginRemoveRows({}, newCount, oldCount - 1);
+        m_components.resize(newCount);
+        // A view may still hold a dropped row's model until it goes too.
+        for (int row = newCount; row < oldCount; ++row) {
+            if (m_subModels.at(row))
+                m_subModels.at(row)->deleteLater();
+        }
+        m_subModels.resize(newCount);
+        endRemoveRows();
+        changed = true;
+    }
+    // Neighbouring changed rows are announced together.
+    int firstChanged = -1;
+    const auto announce = [&](int end) {
+        if (firstChanged < 0)
+            return;
+        Q_EMIT dataChanged(index(firstChanged), index(end - 1), {ComponentRole, DefinitionRole, ComponentIdRole});
+        firstChanged = -1;
+    };
+    for (int row = 0; row < common; ++row) {
+        if (sameComponentValue(m_components.at(row), components.at(row))) {
+            announce(row);
+            continue;
+        }
+        m_components[row] = components.at(row);
+        updateSubModel(row);
+        if (firstChanged < 0)
+            firstChanged = row;
+        changed = true;
+    }
+    announce(common);
+    if (newCount > oldCount) {
+        beginInsertRows({}, oldCount, newCount - 1);
+        for (int row = oldCount; row < newCount; ++row)
+            m_components.append(components.at(row));
+        m_subModels.resize(newCount, nullptr);
+        endInsertRows();
+        changed = true;
+    }
+    if (oldCount != newCount)
+        Q_EMIT countChanged();
+    return changed;
+}
+
+ComponentListModel* ComponentListModel::subComponentsAt(int row) const {
+    if (row < 0 || row >= m_components.size())
+        return nullptr;
+    if (!m_subModels.at(row)) {
+        auto* model = new ComponentListModel(const_cast<ComponentListModel*>(this));
+        QQmlEngine::setObjectOwnership(model, QQmlEngine::CppOwnership);
+        m_subModels[row] = model;
+        const_cast<ComponentListModel*>(this)->updateSubModel(row);
+    }
+    return m_subModels.at(row);
+}
+
+void ComponentListModel::updateSubModel(int row) {
+    ComponentListModel* model = m_subModels.at(row);
+    if (!model)
+        return;
+    const QVariantMap* component = valueOf<QVariantMap>(m_components.at(row));
+    const QVariant subComponents = component ? component->value(u"subComponents"_s) : QVariant();
+    const QVariantList* list = valueOf<QVariantList>(subComponents);
+    model->setComponents(list ? *list : QVariantList());
+}
+
+} // namespace Orivex

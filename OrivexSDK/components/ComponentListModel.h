@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+namespace Orivex {
+
+// `a == b` for component values (see componentToVariant()), without walking
+// what is shared: maps and lists that share their data are equal at once,
+// and lists are compared from their ends, where a streamed list changes.
+bool sameComponentValue(const QVariant& a, const QVariant& b);
+
+// A list of component values as a model, applied position by position: an
+// equal component stays untouched, a changed one is a dataChanged of its row,
+// extra ones are inserted or removed at the end, so views made from the rows
+// stay while a streamed list grows. Values that share their data are equal
+// without a walk, so an update costs what changed when the producer hands
+// unchanged components over as the values it gave before.
+//
+// The chat row keeps one per component with sub-components (the list views
+// take their rows from it); a view given a plain list makes its own.
+class ComponentListModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+
+public:
+    // "component": the value without its "subComponents" (a view takes them
+    // from subComponentsAt(), so a long list is not copied into QML at every
+    // update of its component), with its row as the properties'
+    // "recordIndex" when `placed`; "definition" and "componentId" its own.
+    enum Role { ComponentRole = Qt::UserRole + 1, DefinitionRole, ComponentIdRole };
+
+    explicit ComponentListModel(QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    int count() const { return int(m_components.size()); }
+    const QVariantList& components() const { return m_components; }
+    // Answers whether anything changed.
+    Q_INVOKABLE bool setComponents(const QVariantList& components);
+    // The value at `row` as given (no "recordIndex"); empty out of range.
+    Q_INVOKABLE QVariantMap get(int row) const { return m_components.value(row).toMap(); }
+
+    // The sub-components of the value at `row` as a model of their own
+    // (placed), made when first asked for and kept up to date with the row
+    // for as long as the row is there; null out of range.
+    Q_INVOKABLE Orivex::ComponentListModel* subComponentsAt(int row) const;
+
+    // Whether the rows' values carry their place as "recordIndex" (the list
+    // view's sub-components do; a message's own components do not).
+    bool placed() const { return m_placed; }
+    void setPlaced(bool placed) { m_placed = placed; }
+
+Q_SIGNALS:
+    void countChanged();
+
+private:
+    void updateSubModel(int row);
+
+    QVariantList m_components;
+    // Per row: its sub-component model once asked for, else null.
+    mutable QList<ComponentListModel*> m_subModels;
+    bool m_placed = true;
+};
+
+} // namespace Orivex
