@@ -472,11 +472,15 @@ private:
     const OrivexObjectRepresentation m_account = loadObjectInfo(u"Account"_s);
 };
 
+// The record cards under `item`; a card holds no other card, so the walk
+// does not enter them (it runs between all steps and would otherwise visit
+// every item of every card).
 void collectCards(QQuickItem* item, QList<QQuickItem*>& cards) {
     for (QQuickItem* child : item->childItems()) {
         if (child->objectName() == QLatin1String("recordInfoView"))
             cards.append(child);
-        collectCards(child, cards);
+        else
+            collectCards(child, cards);
     }
 }
 
