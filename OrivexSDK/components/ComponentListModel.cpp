@@ -117,7 +117,8 @@ bool ComponentListModel::setComponents(const QVariantList& components) {
     const auto announce = [&](int end) {
         if (firstChanged < 0)
             return;
-        Q_EMIT dataChanged(index(firstChanged), index(end - 1), {ComponentRole, DefinitionRole, ComponentIdRole});
+        Q_EMIT dataChanged(index(firstChanged), index(end - 1),
+                           {ComponentRole, DefinitionRole, ComponentIdRole});
         firstChanged = -1;
     };
     for (int row = 0; row < common; ++row) {

@@ -94,6 +94,10 @@ QVariant shownProperties(const QVariantMap& properties, bool dropCount) {
 bool sameProperty(const QVariant& a, const QVariant& b) {
     if (a.metaType() != b.metaType())
         return false;
+    if (const QString* text = valueOf<QString>(a)) {
+        const QString* other = valueOf<QString>(b);
+        return text->isSharedWith(*other) || *text == *other;
+    }
     if (const QVariantMap* map = valueOf<QVariantMap>(a))
         return map->isSharedWith(*valueOf<QVariantMap>(b)) || *map == *valueOf<QVariantMap>(b);
     if (const QVariantList* list = valueOf<QVariantList>(a))
@@ -109,7 +113,7 @@ bool sameProperties(const QVariantMap& a, const QVariantMap& b, bool ignoreCount
     if (a.size() != b.size())
         return false;
     for (auto it = a.cbegin(), at = b.cbegin(); it != a.cend(); ++it, ++at) {
-        if (it.key() != at.key())
+        if (!it.key().isSharedWith(at.key()) && it.key() != at.key())
             return false;
         if (ignoreCount && it.key() == listCountKey())
             continue;
