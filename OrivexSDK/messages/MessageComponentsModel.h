@@ -12,7 +12,8 @@ namespace Orivex {
 // ComponentListModel), so a streamed component updates in place; the row's
 // converter hands unchanged components over as the values shown before,
 // which makes an update cost what changed.
-class MessageComponentsModel : public ComponentListModel {
+// The base is named in full: the QML type generator drops an unqualified one.
+class MessageComponentsModel : public Orivex::ComponentListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("owned by the message view model")
