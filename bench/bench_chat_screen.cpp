@@ -750,34 +750,13 @@ void BM_ChatScreen_RecordListComponent_Frame(benchmark::State& state) {
 BENCHMARK(BM_ChatScreen_Update)->Arg(20)->Arg(200)->Arg(2000)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChatScreen_Frame)->Arg(20)->Arg(200)->Arg(2000)->Iterations(1)->Unit(benchmark::kMillisecond);
 // {records in the end}; the time is the whole stream's.
-BENCHMARK(BM_ChatScreen_RecordList_Update)
-    ->Arg(10)
-    ->Arg(50)
-    ->Arg(200)
-    ->Iterations(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ChatScreen_RecordList_Frame)
-    ->Arg(10)
-    ->Arg(50)
-    ->Arg(200)
-    ->Iterations(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ChatScreen_RecordListComponent_Update)
-    ->Arg(10)
-    ->Arg(50)
-    ->Arg(200)
-    ->Iterations(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ChatScreen_RecordListComponent_Frame)
-    ->Arg(10)
-    ->Arg(50)
-    ->Arg(200)
-    ->Iterations(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+void recordListArgs(benchmark::internal::Benchmark* registered) {
+    registered->Arg(10)->Arg(50)->Arg(200)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_ChatScreen_RecordList_Update)->Apply(recordListArgs);
+BENCHMARK(BM_ChatScreen_RecordList_Frame)->Apply(recordListArgs);
+BENCHMARK(BM_ChatScreen_RecordListComponent_Update)->Apply(recordListArgs);
+BENCHMARK(BM_ChatScreen_RecordListComponent_Frame)->Apply(recordListArgs);
 
 int main(int argc, char** argv) {
     qInstallMessageHandler(countLogLine);
