@@ -204,6 +204,12 @@ QVariantMap ComponentRouting::resolve(const QVariantMap& component, QObject* pro
         component.value(QStringLiteral("properties")).toMap(), std::nullopt));
 }
 
+QVariantMap ComponentRouting::resolveRow(const ComponentListModel* model, int row, QObject* provider) const {
+    if (!model || row < 0 || row >= model->count())
+        return resolve({}, provider);
+    return resolve(model->components().at(row).toMap(), provider);
+}
+
 QObject* ComponentRouting::makeRecordInfo(const QVariantMap& component, QObject* provider) const {
     auto* model = RecordInfoModel::fromComponent(textProperty(component, QStringLiteral("definition")),
                                                  component.value(QStringLiteral("properties")).toMap(),

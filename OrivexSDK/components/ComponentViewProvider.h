@@ -1,5 +1,7 @@
 #pragma once
 
+#include "components/ComponentListModel.h"
+
 #include "client/OrivexViewProvider.h"
 #include "core/OrivexMessage.h"
 #include "theme/IconLoader.h"
@@ -101,6 +103,11 @@ class ComponentRouting : public QObject {
 public:
     using QObject::QObject;
     Q_INVOKABLE QVariantMap resolve(const QVariantMap& component, QObject* provider) const;
+    // resolve() of the component at `row` of `model`, read where it is kept:
+    // a large component (a streamed list's whole value) is not copied out of
+    // QML and back at each of its updates. An empty route out of range.
+    Q_INVOKABLE QVariantMap resolveRow(const Orivex::ComponentListModel* model, int row,
+                                       QObject* provider) const;
     // The models of the record card and the record selector, owned by the
     // calling view (JavaScript ownership).
     Q_INVOKABLE QObject* makeRecordInfo(const QVariantMap& component, QObject* provider) const;

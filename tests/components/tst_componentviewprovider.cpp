@@ -49,6 +49,7 @@ private Q_SLOTS:
     void routes_data();
     void routes();
     void hostHookFirst();
+    void rowRoutedFromTheKeptComponent();
     void selectSingleTextFlag_data();
     void selectSingleTextFlag();
     void builtinViewHandedIn();
@@ -125,6 +126,35 @@ void ComponentViewProviderTest::hostHookFirst() {
     const QVariantMap resolved =
         provider.resolve({{s("definition"), s("marvane/richText")}, {s("properties"), properties}});
     QCOMPARE(resolved.value(s("kind")).toString(), s("host"));
+}
+
+// A chat row's component is routed from the value the row keeps: the host
+// sees the whole properties (a list's whole value included), exactly as when
+// the component itself is handed in.
+void ComponentViewProviderTest::rowRoutedFromTheKeptComponent() {
+    auto hook = std::make_shared<HostHook>();
+    hook->handled = {s("marvane/list")};
+    ComponentViewProvider provider(OrivexViewProvider{hook, {}, {}, {}, {}, {}, {}, {}});
+    QVariantList records;
+    for (int i = 0; i < 3; ++i)
+        records.append(QVariantMap{{s("id"), QString::number(i)}});
+    const QVariantMap list{{s("definition"), s("marvane/list")},
+                           {s("properties"), QVariantMap{{s("value"), records}}},
+                           {s("subComponents"), QVariantList{}}};
+    const QVariantMap markdown{{s("definition"), s("marvane/markdown")},
+                               {s("properties"), QVariantMap{{s("value"), s("# Hi")}}}};
+    ComponentListModel model;
+    model.setPlaced(false);
+    model.setComponents({markdown, list});
+
+    ComponentRouting routing;
+    QCOMPARE(routing.resolveRow(&model, 0, &provider), routing.resolve(markdown, &provider));
+    QCOMPARE(routing.resolveRow(&model, 1, &provider), routing.resolve(list, &provider));
+    QCOMPARE(routing.resolveRow(&model, 1, &provider).value(s("kind")).toString(), s("host"));
+    QCOMPARE(hook->lastData.value(s("value")), QVariant(records));
+    for (const int outside : {-1, 2})
+        QCOMPARE(routing.resolveRow(&model, outside, &provider).value(s("kind")).toString(), s("empty"));
+    QCOMPARE(routing.resolveRow(nullptr, 0, &provider).value(s("kind")).toString(), s("empty"));
 }
 
 void ComponentViewProviderTest::selectSingleTextFlag_data() {

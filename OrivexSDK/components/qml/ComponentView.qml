@@ -20,6 +20,10 @@ Item {
     // The component's sub-components as the chat row keeps them, or null
     // (a list view then reads `component.subComponents`).
     property ComponentListModel subComponentModel: null
+    // Where the chat row keeps `component` (its model and row), or none: the
+    // route is then resolved from the kept value, not from a copy of it.
+    property ComponentListModel sourceModel: null
+    property int sourceRow: -1
 
     readonly property string definition: (component && component.definition) ? component.definition : ""
     readonly property Item contentItem: loader.item as Item
@@ -39,7 +43,9 @@ Item {
         function reload() {
             if (!completed)
                 return
-            route = ComponentRouting.resolve(root.component || ({}), root.viewProvider)
+            route = root.sourceModel && root.sourceRow >= 0
+                    ? ComponentRouting.resolveRow(root.sourceModel, root.sourceRow, root.viewProvider)
+                    : ComponentRouting.resolve(root.component || ({}), root.viewProvider)
             const next = route
             if (next.kind === "empty" || !next.url || next.url.toString() === "") {
                 loadedUrl = ""

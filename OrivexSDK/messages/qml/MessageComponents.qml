@@ -24,6 +24,8 @@ Column {
             viewProvider: root.viewModel ? root.viewModel.viewProvider : null
             formData: root.viewModel ? root.viewModel.formData : null
             subComponentModel: root.viewModel ? root.viewModel.content.components.subComponentsAt(index) : null
+            sourceModel: root.viewModel ? root.viewModel.content.components : null
+            sourceRow: index
         }
     }
 }
