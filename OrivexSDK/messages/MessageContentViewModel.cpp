@@ -41,11 +41,23 @@ QString MessageContentViewModel::displayMarkdown() const {
 QString MessageContentViewModel::displayHtml() const {
     // The link colour follows the palette in the view; anchors keep the
     // document's default here.
-    return MessageText::renderMarkdown(displayMarkdown(), QString());
+    return renderedHtml(QString());
 }
 
 QString MessageContentViewModel::displayHtmlWithLinkColor(const QString& linkColor) const {
-    return MessageText::renderMarkdown(displayMarkdown(), linkColor);
+    return renderedHtml(linkColor);
+}
+
+QString MessageContentViewModel::renderedHtml(const QString& linkColor) const {
+    const QString markdown = displayMarkdown();
+    for (const Rendered& rendered : m_rendered) {
+        if (rendered.valid && rendered.linkColor == linkColor && rendered.markdown == markdown)
+            return rendered.html;
+    }
+    Rendered& slot = m_rendered[m_nextRendered];
+    m_nextRendered = (m_nextRendered + 1) % 2;
+    slot = Rendered{markdown, linkColor, MessageText::renderMarkdown(markdown, linkColor), true};
+    return slot.html;
 }
 
 bool MessageContentViewModel::hasCitationLinks() const {

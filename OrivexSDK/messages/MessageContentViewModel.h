@@ -91,6 +91,18 @@ Q_SIGNALS:
     void changed();
 
 private:
+    // Markdown rendered to HTML, by link colour: the row asks again at every
+    // update of the message, and a streamed list changes no text.
+    QString renderedHtml(const QString& linkColor) const;
+    struct Rendered {
+        QString markdown;
+        QString linkColor;
+        QString html;
+        bool valid = false;
+    };
+    mutable Rendered m_rendered[2];
+    mutable int m_nextRendered = 0;
+
     const bool m_inlineCitations;
     const bool m_citations;
     std::optional<ConversationMessage> m_messageContent;

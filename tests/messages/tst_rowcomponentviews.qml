@@ -335,6 +335,45 @@ TestCase {
         compare(after[1].component.properties.listCount, 3)
     }
 
+    SignalSpy {
+        id: textSpy
+        signalName: "textChanged"
+    }
+
+    // An update that changes only the components (a streamed list) leaves the
+    // answer's text as it is: it is not set and laid out again. A new text
+    // still reaches it.
+    function test_componentUpdateLeavesTheTextAlone() {
+        const listOf = (texts) => [{ id: "5b0e1f7c-2d4a-4e8b-9c3d-7a6f5e4d3c2b", definition: "marvane/list",
+                                     properties: {}, subComponents: texts.map(t => ({
+                                         definition: "marvane/markdown", properties: { value: t } })) }]
+        const preview = createTemporaryObject(previewComponent, testCase, {
+            state: "streaming", hasText: true, text: "Here are the **accounts**:", components: listOf(["A"]) })
+        const row = createTemporaryObject(rowComponent, testCase, {
+            viewModel: preview.viewModel, kind: preview.kind, rowId: preview.rowId,
+            buttonAlignment: preview.buttonAlignment, buttonStyle: preview.buttonStyle
+        })
+        waitForRendering(row)
+        const text = findChild(row, "orivex_message")
+        verify(text, "the answer's text is in the row")
+        verify(text.text.indexOf("accounts") >= 0)
+        textSpy.target = text
+        textSpy.clear()
+
+        for (const items of [["A", "B"], ["A", "B", "C"]]) {
+            preview.components = listOf(items)
+            preview.rebuild()
+        }
+        tryVerify(() => collect(row, "markdownView", []).length === 3)
+        compare(textSpy.count, 0)
+
+        preview.text = "Here are the **accounts** you own:"
+        preview.rebuild()
+        tryVerify(() => text.text.indexOf("you own") >= 0)
+        compare(textSpy.count, 1)
+        textSpy.target = null
+    }
+
     function test_attachmentTile() {
         const row = makeRow([{ definition: "marvane/attachment", properties: {
             url: "https://files.test/report.csv", name: "report.csv", mimeType: "text/csv" } }])

@@ -19,9 +19,13 @@ TextEdit {
     // colour of its own).
     readonly property color linkColor: Theme.dark ? "#FFFFFF" : "#0176D3"
 
-    // displayHtml is read so that the text follows every change of the row.
-    text: root.viewModel ? (root.viewModel.content.displayHtml,
-                            root.viewModel.content.displayHtmlWithLinkColor(root.linkColor)) : ""
+    // The content's text is read so that the HTML follows every change of
+    // the row; the HTML goes through `html`, which changes only when the
+    // HTML does, so an update that leaves the text alone (a streamed list)
+    // does not lay the text out again.
+    readonly property string html: root.viewModel ? (root.viewModel.content.text,
+                                                     root.viewModel.content.displayHtmlWithLinkColor(root.linkColor)) : ""
+    text: root.html
     textFormat: TextEdit.RichText
     wrapMode: TextEdit.Wrap
     readOnly: true
