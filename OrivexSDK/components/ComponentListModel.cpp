@@ -1,6 +1,7 @@
 #include "components/ComponentListModel.h"
 
 #include <QQmlEngine>
+#include <utility>
 
 namespace Orivex {
 
@@ -82,6 +83,8 @@ QVariant ComponentListModel::data(const QModelIndex& index, int role) const {
         }
         return shown;
     }
+    case RevisionRole:
+        return m_revisions.at(index.row());
     case DefinitionRole:
         return component ? component->value(u"definition"_s) : QVariant();
     case ComponentIdRole:
@@ -92,7 +95,10 @@ QVariant ComponentListModel::data(const QModelIndex& index, int role) const {
 }
 
 QHash<int, QByteArray> ComponentListModel::roleNames() const {
-    return {{ComponentRole, "component"}, {DefinitionRole, "definition"}, {ComponentIdRole, "componentId"}};
+    return {{ComponentRole, "component"},
+            {DefinitionRole, "definition"},
+            {ComponentIdRole, "componentId"},
+            {RevisionRole, "revision"}};
 }
 
 bool ComponentListModel::setComponents(const QVariantList& components) {
@@ -109,6 +115,8 @@ bool ComponentListModel::setComponents(const QVariantList& components) {
                 m_subModels.at(row)->deleteLater();
         }
         m_subModels.resize(newCount);
+        m_revisions.resize(newCount);
+        m_routes.resize(newCount);
         endRemoveRows();
         changed = true;
     }
@@ -118,7 +126,7 @@ bool ComponentListModel::setComponents(const QVariantList& components) {
         if (firstChanged < 0)
             return;
         Q_EMIT dataChanged(index(firstChanged), index(end - 1),
-                           {ComponentRole, DefinitionRole, ComponentIdRole});
+                           {ComponentRole, DefinitionRole, ComponentIdRole, RevisionRole});
         firstChanged = -1;
     };
     for (int row = 0; row < common; ++row) {
@@ -127,6 +135,8 @@ bool ComponentListModel::setComponents(const QVariantList& components) {
             continue;
         }
         m_components[row] = components.at(row);
+        ++m_revisions[row];
+        m_routes[row] = {};
         updateSubModel(row);
         if (firstChanged < 0)
             firstChanged = row;
@@ -138,6 +148,8 @@ bool ComponentListModel::setComponents(const QVariantList& components) {
         for (int row = oldCount; row < newCount; ++row)
             m_components.append(components.at(row));
         m_subModels.resize(newCount, nullptr);
+        m_revisions.resize(newCount, 0);
+        m_routes.resize(newCount);
         endInsertRows();
         changed = true;
     }
@@ -156,6 +168,20 @@ ComponentListModel* ComponentListModel::subComponentsAt(int row) const {
         const_cast<ComponentListModel*>(this)->updateSubModel(row);
     }
     return m_subModels.at(row);
+}
+
+std::optional<QVariantMap> ComponentListModel::takeRoute(int row, const QObject* provider) const {
+    if (row < 0 || row >= m_routes.size())
+        return std::nullopt;
+    KeptRoute kept = std::exchange(m_routes[row], {});
+    if (!kept.valid || kept.provider != provider)
+        return std::nullopt;
+    return kept.route;
+}
+
+void ComponentListModel::keepRoute(int row, const QObject* provider, const QVariantMap& route) const {
+    if (row >= 0 && row < m_routes.size())
+        m_routes[row] = {provider, route, true};
 }
 
 void ComponentListModel::updateSubModel(int row) {

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <QPointer>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
+#include <optional>
 
 namespace Orivex {
 
@@ -30,7 +32,8 @@ public:
     // from subComponentsAt(), so a long list is not copied into QML at every
     // update of its component), with its row as the properties'
     // "recordIndex" when `placed`; "definition" and "componentId" its own.
-    enum Role { ComponentRole = Qt::UserRole + 1, DefinitionRole, ComponentIdRole };
+    // "revision" counts the changes of the row's value.
+    enum Role { ComponentRole = Qt::UserRole + 1, DefinitionRole, ComponentIdRole, RevisionRole };
 
     explicit ComponentListModel(QObject* parent = nullptr);
 
@@ -50,6 +53,13 @@ public:
     // for as long as the row is there; null out of range.
     Q_INVOKABLE Orivex::ComponentListModel* subComponentsAt(int row) const;
 
+    // A route resolved for the row's current value under `provider`, kept
+    // for the one next use: takeRoute() hands it over once (empty when none
+    // is kept, or the row changed since), so a route is never older than
+    // the moment the row's view asks for it.
+    std::optional<QVariantMap> takeRoute(int row, const QObject* provider) const;
+    void keepRoute(int row, const QObject* provider, const QVariantMap& route) const;
+
     // Whether the rows' values carry their place as "recordIndex" (the list
     // view's sub-components do; a message's own components do not).
     bool placed() const { return m_placed; }
@@ -61,9 +71,18 @@ Q_SIGNALS:
 private:
     void updateSubModel(int row);
 
+    struct KeptRoute {
+        QPointer<const QObject> provider;
+        QVariantMap route;
+        bool valid = false;
+    };
+
     QVariantList m_components;
     // Per row: its sub-component model once asked for, else null.
     mutable QList<ComponentListModel*> m_subModels;
+    // Per row: the changes of its value, and the route of its current value.
+    QList<int> m_revisions;
+    mutable QList<KeptRoute> m_routes;
     bool m_placed = true;
 };
 

@@ -207,7 +207,26 @@ QVariantMap ComponentRouting::resolve(const QVariantMap& component, QObject* pro
 QVariantMap ComponentRouting::resolveRow(const ComponentListModel* model, int row, QObject* provider) const {
     if (!model || row < 0 || row >= model->count())
         return resolve({}, provider);
+    if (std::optional<QVariantMap> kept = model->takeRoute(row, provider))
+        return *kept;
     return resolve(model->components().at(row).toMap(), provider);
+}
+
+QVariantMap ComponentRouting::shownRow(const ComponentListModel* model, int row, QObject* provider) const {
+    if (!model || row < 0 || row >= model->count())
+        return {};
+    QVariantMap shown = model->data(model->index(row), ComponentListModel::ComponentRole).toMap();
+    const QVariantMap route = resolve(model->components().at(row).toMap(), provider);
+    model->keepRoute(row, provider, route);
+    if (route.value(QStringLiteral("kind")).toString() != QLatin1String("builtin") ||
+        route.value(QStringLiteral("url")).toUrl() != builtin("ComponentListView.qml"))
+        return shown;
+    QVariantMap properties = shown.value(QStringLiteral("properties")).toMap();
+    if (properties.value(QStringLiteral("value")).metaType() == QMetaType::fromType<QVariantList>()) {
+        properties.remove(QStringLiteral("value"));
+        shown.insert(QStringLiteral("properties"), properties);
+    }
+    return shown;
 }
 
 QObject* ComponentRouting::makeRecordInfo(const QVariantMap& component, QObject* provider) const {

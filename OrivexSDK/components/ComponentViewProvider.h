@@ -108,6 +108,12 @@ public:
     // QML and back at each of its updates. An empty route out of range.
     Q_INVOKABLE QVariantMap resolveRow(const Orivex::ComponentListModel* model, int row,
                                        QObject* provider) const;
+    // The component at `row` of `model` as its view is given it: the row's
+    // value, less the list a list view shows as its sub-components (its
+    // "value" when that is a list) when the built-in list view draws it.
+    // The route it found is what the next resolveRow() of the row answers.
+    Q_INVOKABLE QVariantMap shownRow(const Orivex::ComponentListModel* model, int row,
+                                     QObject* provider) const;
     // The models of the record card and the record selector, owned by the
     // calling view (JavaScript ownership).
     Q_INVOKABLE QObject* makeRecordInfo(const QVariantMap& component, QObject* provider) const;

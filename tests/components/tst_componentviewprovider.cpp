@@ -155,6 +155,39 @@ void ComponentViewProviderTest::rowRoutedFromTheKeptComponent() {
     for (const int outside : {-1, 2})
         QCOMPARE(routing.resolveRow(&model, outside, &provider).value(s("kind")).toString(), s("empty"));
     QCOMPARE(routing.resolveRow(nullptr, 0, &provider).value(s("kind")).toString(), s("empty"));
+
+    // A host draws the list from its properties: it is given all of them.
+    QVariantMap shown = routing.shownRow(&model, 1, &provider);
+    QCOMPARE(shown.value(s("properties")).toMap().value(s("value")), QVariant(records));
+    QVERIFY(!shown.contains(s("subComponents")));
+    // The built-in list view draws the sub-components: the list itself is
+    // left out, everything else is there.
+    ComponentViewProvider builtinOnly;
+    shown = routing.shownRow(&model, 1, &builtinOnly);
+    QCOMPARE(shown.value(s("definition")), QVariant(s("marvane/list")));
+    QVERIFY(shown.value(s("properties")).toMap().isEmpty());
+    QCOMPARE(routing.shownRow(&model, 0, &builtinOnly).value(s("properties")).toMap().value(s("value")),
+             QVariant(s("# Hi")));
+    QVERIFY(routing.shownRow(&model, 2, &builtinOnly).isEmpty());
+
+    // The route found for what is shown serves the row's next resolveRow()
+    // once: the host is not asked again for it, and is asked afterwards.
+    hook->asked.clear();
+    routing.shownRow(&model, 1, &provider);
+    QCOMPARE(hook->asked.size(), 1);
+    QCOMPARE(routing.resolveRow(&model, 1, &provider), routing.resolve(list, &provider));
+    QCOMPARE(hook->asked.size(), 2);
+    hook->asked.clear();
+    routing.shownRow(&model, 1, &provider);
+    routing.resolveRow(&model, 1, &provider);
+    QCOMPARE(hook->asked.size(), 1);
+    // A changed row drops the route kept for it.
+    routing.shownRow(&model, 1, &provider);
+    QVariantMap changed = list;
+    changed.insert(s("definition"), s("marvane/markdown"));
+    model.setComponents({markdown, changed});
+    QCOMPARE(routing.resolveRow(&model, 1, &provider).value(s("url")).toUrl().fileName(),
+             s("OrivexMarkdown.qml"));
 }
 
 void ComponentViewProviderTest::selectSingleTextFlag_data() {

@@ -304,7 +304,8 @@ TestCase {
     // row adds its view, and a changed row updates its view in place.
     function test_streamedListKeepsItsViews() {
         const listOf = (texts) => [{ id: "6f1c2a3e-7d7b-4a55-9a0e-0b8f2f4d9c11", definition: "marvane/list",
-                                     properties: {}, subComponents: texts.map(t => ({
+                                     properties: { value: texts, label: "Rows" },
+                                     subComponents: texts.map(t => ({
                                          definition: "marvane/markdown", properties: { value: t } })) }]
         const preview = createTemporaryObject(previewComponent, testCase, {
             state: "streaming", components: listOf(["Row 0", "Row 1"]) })
@@ -319,6 +320,11 @@ TestCase {
                 "the list reads the row's own model of its sub-components")
         tryCompare(collect(list, "markdownView", []), "length", 2)
         const before = collect(list, "markdownView", [])
+        // The list reaches its view as rows; the view is not handed the
+        // list's whole value again at each update.
+        compare(list.component.properties.label, "Rows")
+        verify(list.component.properties.value === undefined)
+        verify(list.component.subComponents === undefined)
 
         preview.components = listOf(["Row 0", "Row 1", "Row 2"])
         preview.rebuild()

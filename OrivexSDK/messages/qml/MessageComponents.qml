@@ -15,10 +15,18 @@ Column {
 
     Repeater {
         model: root.viewModel ? root.viewModel.content.components : null
-        // The "component" role fills the view's required `component`.
+        // Each component as its view is given it (a list drawn by the list
+        // view without the list itself, which reaches it as the rows of its
+        // sub-component model), taken again at each change of the row.
         delegate: ComponentView {
+            id: view
             required property int index
+            required property int revision
 
+            component: (view.revision, root.viewModel
+                        ? ComponentRouting.shownRow(root.viewModel.content.components, view.index,
+                                                    root.viewModel.viewProvider)
+                        : ({}))
             width: root.width - root.leftPadding - root.rightPadding
             messageContext: root.viewModel
             viewProvider: root.viewModel ? root.viewModel.viewProvider : null
