@@ -273,7 +273,13 @@ void TestNetwork::bodyIsBoundedWhileRead() {
     // An endless transfer stopped: the peer sees the connection go.
     if (sent < 0)
         QTRY_COMPARE(peer.abandoned(QStringLiteral("/body")), 1);
-    QVERIFY2(peer.bytesSent(QStringLiteral("/body")) < 8 * limit,
+    // What the peer got out before the client stopped it: the body kept is
+    // bounded exactly (above), but the network stack and the reply read
+    // ahead while the event loop is busy, which on a loaded machine (a
+    // sanitized run of every test at once) has reached tens of megabytes.
+    // A reader that never stopped would pass any bound given time; this one
+    // catches one that stops only much later.
+    QVERIFY2(peer.bytesSent(QStringLiteral("/body")) < 256 * limit,
              qPrintable(QString::number(peer.bytesSent(QStringLiteral("/body")))));
 }
 
