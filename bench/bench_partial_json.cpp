@@ -204,10 +204,10 @@ void ChunkAtShape(benchmark::State& state) {
     state.SetLabel(kShapes[shape]);
 }
 
-// A whole stream of one shape, `size` characters, in 16-character chunks with
-// an answer after every chunk; the last answer stays alive meanwhile.
-void Stream16Shape(benchmark::State& state) {
-    const QString text = shapeText(int(state.range(0)), state.range(1));
+// A whole stream in 16-character chunks with an answer after every chunk;
+// the last answer stays alive meanwhile (it is shown), as the chunk store
+// keeps it. Reports the chunks and the time per chunk.
+void streamWhole(benchmark::State& state, const QString& text) {
     qint64 chunks = 0;
     for (auto _ : state) {
         Orivex::IncrementalJSON reader;
@@ -222,10 +222,15 @@ void Stream16Shape(benchmark::State& state) {
             state.SkipWithError("no value");
         benchmark::DoNotOptimize(shown);
     }
-    state.SetLabel(kShapes[state.range(0)]);
     state.counters["chunks"] = double(chunks);
     state.counters["per_chunk"] = benchmark::Counter(
         double(chunks), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// A whole stream of one shape, `size` characters.
+void Stream16Shape(benchmark::State& state) {
+    streamWhole(state, shapeText(int(state.range(0)), state.range(1)));
+    state.SetLabel(kShapes[state.range(0)]);
 }
 
 void StatelessShape(benchmark::State& state) {
@@ -291,26 +296,10 @@ void StatelessPrefixes16(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * bytes);
 }
 
-// The stream as the chunk store reads it: the last answer stays alive (it is
-// shown) while the next chunk is read.
+// A 1 MB document of each corpus as the chunk store reads it.
 void Stream16Incremental(benchmark::State& state) {
-    const QString& text = document(int(state.range(0)), kMB);
     state.SetLabel(kNames[state.range(0)]);
-    qint64 chunks = 0;
-    for (auto _ : state) {
-        Orivex::IncrementalJSON reader;
-        std::optional<QJsonValue> shown;
-        chunks = 0;
-        for (qsizetype at = 0; at < text.size(); at += kChunk, ++chunks) {
-            reader.append(QStringView(text).mid(at, kChunk));
-            if (std::optional<QJsonValue> value = reader.value())
-                shown = std::move(value);
-        }
-        benchmark::DoNotOptimize(shown);
-    }
-    state.counters["chunks"] = double(chunks);
-    state.counters["per_chunk"] = benchmark::Counter(
-        double(chunks), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    streamWhole(state, document(int(state.range(0)), kMB));
 }
 
 void Stream16Stateless(benchmark::State& state) {
