@@ -54,6 +54,16 @@ public:
     }
 };
 
+// A provider with a red "a.png" (8 x 6) and a blue "b.png" (3 x 3); any other
+// image fails.
+std::shared_ptr<ScriptedProvider> redAndBlue() {
+    auto provider = std::make_shared<ScriptedProvider>();
+    provider->images.insert(u"https://example.com/a.png"_qs, QImage::fromData(pngBytes(Qt::red)));
+    provider->images.insert(u"https://example.com/b.png"_qs,
+                            QImage::fromData(pngBytes(Qt::blue, QSize(3, 3))));
+    return provider;
+}
+
 } // namespace
 
 class TestImageProvider : public QObject {
@@ -236,10 +246,7 @@ private Q_SLOTS:
 
     // A new URL loads the new image; a failed reload replaces the old image.
     void loaderReloadsWhenTheUrlChanges() {
-        auto provider = std::make_shared<ScriptedProvider>();
-        provider->images.insert(u"https://example.com/a.png"_qs, QImage::fromData(pngBytes(Qt::red)));
-        provider->images.insert(u"https://example.com/b.png"_qs,
-                                QImage::fromData(pngBytes(Qt::blue, QSize(3, 3))));
+        auto provider = redAndBlue();
         IconLoader loader;
         loader.setImageProvider(provider);
         QSignalSpy phases(&loader, &IconLoader::phaseChanged);
@@ -261,10 +268,7 @@ private Q_SLOTS:
     // The view shows its loader's image, and each later one, until it is
     // handed another loader.
     void imageViewFollowsItsLoader() {
-        auto provider = std::make_shared<ScriptedProvider>();
-        provider->images.insert(u"https://example.com/a.png"_qs, QImage::fromData(pngBytes(Qt::red)));
-        provider->images.insert(u"https://example.com/b.png"_qs,
-                                QImage::fromData(pngBytes(Qt::blue, QSize(3, 3))));
+        auto provider = redAndBlue();
         IconLoader loader;
         loader.setImageProvider(provider);
         loader.setUrl(QUrl(u"https://example.com/a.png"_qs));
