@@ -156,7 +156,8 @@ using OrivexResponseCardManagingPtr = QSharedPointer<OrivexResponseCardManaging>
 
 // The kit's manager. Cards count answers from those present when the manager
 // was made or last cleaned up, so earlier answers never fill a new card.
-class OrivexResponseCardManager : public OrivexResponseCardManaging {
+// The base is named in full: the QML type generator drops an unqualified one.
+class OrivexResponseCardManager : public Orivex::OrivexResponseCardManaging {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the client's factory")

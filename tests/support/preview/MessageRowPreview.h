@@ -57,7 +57,7 @@ class MessageRowPreview : public QObject, public QQmlParserStatus {
     // every request is counted in `recordRequests`.
     Q_PROPERTY(bool mockRecords MEMBER m_mockRecords)
 
-    Q_PROPERTY(ConversationUIMessageViewModel* viewModel READ viewModel NOTIFY rowChanged)
+    Q_PROPERTY(Orivex::ConversationUIMessageViewModel* viewModel READ viewModel NOTIFY rowChanged)
     Q_PROPERTY(int kind READ kind NOTIFY rowChanged)
     Q_PROPERTY(int buttonAlignment READ buttonAlignment NOTIFY rowChanged)
     Q_PROPERTY(int buttonStyle READ buttonStyle NOTIFY rowChanged)
