@@ -98,12 +98,15 @@ TestCase {
 
     // Every id of the table with a view of this module loads it.
     function test_everyBuiltinViewLoads_data() {
-        return ["marvane/list", "marvane/editText", "marvane/inputNumber", "marvane/datePicker", "marvane/timePicker",
+        const rows = []
+        for (const d of ["marvane/list", "marvane/editText", "marvane/inputNumber", "marvane/datePicker", "marvane/timePicker",
                 "marvane/dateTimePicker", "marvane/dateTimeStringPicker", "marvane/markdown", "marvane/recordInfo",
                 "marvane/recordLink", "marvane/recordSelector", "marvane/email", "marvane/richText", "marvane/richLink",
                 "marvane/attachment", "marvane/radioGroup", "marvane/selectSingleText", "marvane/selectSingleDateTime",
                 "marvane/checkBox", "marvane/carousel", "marvane/webLink", "marvane/button",
-                "marvane/form", "marvane/formLink"].map(d => ({ tag: d, definition: d }))
+                "marvane/form", "marvane/formLink"])
+            rows.push({ tag: d, definition: d })
+        return rows
     }
 
     function test_everyBuiltinViewLoads(data) {
@@ -118,8 +121,11 @@ TestCase {
     // rows, which hand them to their provider: without them nothing is drawn
     // (never a placeholder of this module).
     function test_rowViewsOnlyFromTheRows_data() {
-        return ["marvane/chatResponseStatus", "marvane/chatResponseProcessing", "marvane/chatResponseError",
-                "marvane/chatReset"].map(d => ({ tag: d, definition: d }))
+        const rows = []
+        for (const d of ["marvane/chatResponseStatus", "marvane/chatResponseProcessing",
+                         "marvane/chatResponseError", "marvane/chatReset"])
+            rows.push({ tag: d, definition: d })
+        return rows
     }
 
     function test_rowViewsOnlyFromTheRows(data) {

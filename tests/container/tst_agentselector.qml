@@ -45,7 +45,7 @@ Item {
             property alias preview: ownPreview
             property alias agents: ownPreview.agents
             property alias scenario: ownPreview.scenario
-            readonly property Item container: ownLoader.item
+            readonly property Item container: ownLoader.item as Item
             anchors.fill: parent
             z: 10
 

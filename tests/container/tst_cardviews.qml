@@ -98,7 +98,7 @@ Item {
         }
 
         function test_cardDrawsTheChatRowWithMarkdown() {
-            const card = longLoader.item
+            const card = longLoader.item as OrivexCard
             verify(card.showsLatestMessage)
             const row = rowOf(card, "orivex_card_row")
             tryVerify(() => findChild(row, "chatListRow") !== null, 20000)
@@ -111,7 +111,7 @@ Item {
         }
 
         function test_longAnswerIsCutToTheBudgetWithTheFooter() {
-            const card = longLoader.item
+            const card = longLoader.item as OrivexCard
             tryVerify(() => card.contentHeight > card.fixedHeight, 20000)
             compare(card.fixedHeight, 252)
             const footer = rowOf(card, "orivex_card_footer")
@@ -138,8 +138,8 @@ Item {
         }
 
         function test_followUpOnlyCallsTheHost() {
-            const card = longLoader.item
-            const spy = spyComponent.createObject(card, { target: card, signalName: "launchChatView" })
+            const card = longLoader.item as OrivexCard
+            const spy = spyComponent.createObject(card, { target: card, signalName: "launchChatView" }) as SignalSpy
             const sent = longChat.sentUtterances.length
             mouseClick(rowOf(card, "orivex_card_follow_up"))
             compare(spy.count, 1)
@@ -182,7 +182,7 @@ Item {
         }
 
         function test_emptyChatShowsTheLoadingRow() {
-            const card = loadingLoader.item
+            const card = loadingLoader.item as OrivexCard
             verify(!card.showsLatestMessage)
             const row = rowOf(card, "orivex_card_row")
             tryVerify(() => findChild(row, "orivex_standby_row") !== null, 20000)
@@ -211,7 +211,7 @@ Item {
         function test_collapsibleResponseCardKeepsToItsBudget() {
             compare(responseCards.count, 2)
             const view = responseCards.itemAt(0)
-            const card = view.card
+            const card = (view as OrivexResponseCardView).card
             verify(!card.isLoading)
             compare(view.content, OrivexResponseCardView.Response)
             const row = rowOf(view, "orivex_response_card_row")
@@ -241,7 +241,7 @@ Item {
 
         function test_fixedResponseCardShowsTheWholeAnswer() {
             const view = responseCards.itemAt(1)
-            const card = view.card
+            const card = (view as OrivexResponseCardView).card
             verify(card.isExpanded)
             tryVerify(() => card.contentHeight > 0, 20000)
             compare(rowOf(view, "orivex_response_card_area").height, card.contentHeight)
@@ -266,7 +266,7 @@ Item {
         // Runs last: the conversation's list is emptied.
         function test_zz_answerNoLongerListedShowsTheWaitingText() {
             const view = responseCards.itemAt(1)
-            const card = view.card
+            const card = (view as OrivexResponseCardView).card
             const height = card.contentHeight
             verify(height > 0)
             card.viewModel.resetChatLater()

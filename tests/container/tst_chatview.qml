@@ -113,7 +113,7 @@ Item {
             // The options wait while the alert is up.
             compare(button.enabled, false)
             compare(button.opacity, 0.5)
-            const cancelled = signalSpy.createObject(testCase, { target: alert, signalName: "cancelled" })
+            const cancelled = signalSpy.createObject(testCase, { target: alert, signalName: "cancelled" }) as SignalSpy
             const cancel = findChild(container(), "orivex_reset_alert_cancel")
             mouseClick(cancel)
             tryCompare(alert, "opened", false)

@@ -16,7 +16,7 @@ Item {
             width: host.width
             formData: ChatMessageFormData {}
             viewModel: OrivexFormsFactory.inputModel("marvane/inputNumber",
-                                                     { "label": "Quantity", "esType": "Order", "property": "Qty" }, 0)
+                                                     { "label": "Quantity", "esType": "Order", "property": "Qty" }, 0) as OrivexEditTextViewModel
         }
     }
     Component {
@@ -27,7 +27,7 @@ Item {
             viewModel: OrivexFormsFactory.inputModel("marvane/button",
                                                      { "value": [ { "id": "yes", "data": { "title": "Yes" } },
                                                                   { "id": "no", "data": { "title": "No" } } ],
-                                                       "name": "choice", "esType": "Case", "property": "Answer" }, 0)
+                                                       "name": "choice", "esType": "Case", "property": "Answer" }, 0) as OrivexButtonChoiceViewModel
         }
     }
     Component {
@@ -38,7 +38,7 @@ Item {
             viewModel: OrivexFormsFactory.inputModel("marvane/radioGroup",
                                                      { "value": [ { "id": "a", "data": { "title": "Alpha" } },
                                                                   { "id": "b", "data": { "title": "Beta" } } ],
-                                                       "esType": "Case", "property": "Pick" }, 4)
+                                                       "esType": "Case", "property": "Pick" }, 4) as OrivexRadioGroupViewModel
         }
     }
     Component {
@@ -47,7 +47,7 @@ Item {
             property var properties: ({})
             width: host.width
             formData: ChatMessageFormData {}
-            viewModel: OrivexFormsFactory.inputModel("marvane/radioGroup", properties, 0)
+            viewModel: OrivexFormsFactory.inputModel("marvane/radioGroup", properties, 0) as OrivexRadioGroupViewModel
         }
     }
     Component {
@@ -57,7 +57,7 @@ Item {
             formData: ChatMessageFormData {}
             viewModel: OrivexFormsFactory.inputModel("marvane/checkBox",
                                                      { "label": "Urgent", "name": "urgent", "esType": "Case",
-                                                       "property": "Urgent" }, 0)
+                                                       "property": "Urgent" }, 0) as OrivexCheckboxViewModel
         }
     }
     Component {
@@ -315,9 +315,9 @@ Item {
         function test_componentMapsBuildTheirModels() {
             const map = { "id": "6f1c2f7e-8d1e-4c55-9a53-0d6a1c9b2e11", "definition": "marvane/editText",
                           "properties": { "label": "Subject", "esType": "Case" } }
-            const byId = OrivexFormsFactory.inputModelForComponent(map)
+            const byId = OrivexFormsFactory.inputModelForComponent(map) as OrivexEditTextViewModel
             compare(byId.name, "marvane/editText#6f1c2f7e-8d1e-4c55-9a53-0d6a1c9b2e11")
-            compare(OrivexFormsFactory.inputModelForComponent(map, 2).name, "marvane/editText#2")
+            compare((OrivexFormsFactory.inputModelForComponent(map, 2) as OrivexEditTextViewModel).name, "marvane/editText#2")
             verify(OrivexFormsFactory.inputModel("marvane/richText", {}) === null)
             verify(OrivexFormsFactory.formViewModel({ "formId": "f" }) === null)
             compare(OrivexFormsFactory.formLinkTitle({}), Theme.localized("QX_SECURE_FORM_TITLE"))

@@ -109,7 +109,7 @@ Item {
         function test_deniedCameraShowsAlert() {
             const delegate = createTemporaryObject(delegateComponent, root)
             const menu = makeMenu({ delegate: delegate, cameraAuthorization: "denied" })
-            const settings = signalSpy.createObject(root, { target: menu, signalName: "settingsRequested" })
+            const settings = signalSpy.createObject(root, { target: menu, signalName: "settingsRequested" }) as SignalSpy
             openMenu(menu)
             mouseClick(row(menu, "takePhoto"))
             tryCompare(menu, "showPermissionAlert", true)

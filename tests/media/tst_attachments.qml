@@ -183,7 +183,7 @@ TestCase {
         compare(findChild(preview, "orivex_audio_preview_duration").text, "Audio")
         preview.audioData = wav(60, 1000)
         tryCompare(findChild(preview, "orivex_audio_preview_duration"), "text", "1:00")
-        const removed = signalSpy.createObject(preview, { target: preview, signalName: "removeRequested" })
+        const removed = signalSpy.createObject(preview, { target: preview, signalName: "removeRequested" }) as SignalSpy
         mouseClick(findChild(preview, "orivex_audio_preview_remove"))
         compare(removed.count, 1)
         compare(findChild(preview, "orivex_audio_preview_name").text, "note.wav")
@@ -200,7 +200,7 @@ TestCase {
         const screen = createTemporaryObject(imageScreenComponent, testCase, {
             image: Qt.resolvedUrl("report.pdf"), width: 400, height: 700
         })
-        const dismissed = signalSpy.createObject(screen, { target: screen, signalName: "dismissRequested" })
+        const dismissed = signalSpy.createObject(screen, { target: screen, signalName: "dismissRequested" }) as SignalSpy
         const picture = findChild(screen, "orivex_image_preview")
         mousePress(picture, 200, 300)
         for (let i = 1; i <= 10; ++i)
@@ -224,7 +224,7 @@ TestCase {
         compare(findChild(screen, "orivex_pdf_title").text, "")
         const done = findChild(screen, "orivex_pdf_done")
         compare(done.text, Theme.localized("QX_DONE"))
-        const dismissed = signalSpy.createObject(screen, { target: screen, signalName: "dismissRequested" })
+        const dismissed = signalSpy.createObject(screen, { target: screen, signalName: "dismissRequested" }) as SignalSpy
         mouseClick(done)
         compare(dismissed.count, 1)
         const view = findChild(screen, "orivex_pdf_view")
@@ -428,7 +428,7 @@ TestCase {
         const remove = findChild(tile, "video_preview_remove_button")
         verify(remove.visible)
         compare(remove.Accessible.name, Theme.localized("QX_REMOVE"))
-        const removed = signalSpy.createObject(tile, { target: tile, signalName: "removeRequested" })
+        const removed = signalSpy.createObject(tile, { target: tile, signalName: "removeRequested" }) as SignalSpy
         mouseClick(remove)
         compare(removed.count, 1)
     }

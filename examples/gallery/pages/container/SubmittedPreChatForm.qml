@@ -63,7 +63,7 @@ Item {
             if (preview.viewModel.activeForm.submittedPreChatForm === null)
                 return
             stop()
-            chat.item.openPreChatForm()
+            (chat.item as ConversationUIContainer).openPreChatForm()
             settle.start()
         }
     }

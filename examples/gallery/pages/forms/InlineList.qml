@@ -16,6 +16,7 @@ Rectangle {
     ChatMessageFormData { id: formData }
 
     component Record: Rectangle {
+        id: record
         property string name
         property string detail
         implicitHeight: 64
@@ -24,8 +25,8 @@ Rectangle {
             x: Theme.spacing4
             anchors.verticalCenter: parent.verticalCenter
             spacing: 2
-            Text { text: name; font: Theme.bodyScale2Semibold; color: Theme.palette.onSurface1 }
-            Text { text: detail; font: Theme.bodyScale1Regular; color: Theme.palette.onSurface2 }
+            Text { text: record.name; font: Theme.bodyScale2Semibold; color: Theme.palette.onSurface1 }
+            Text { text: record.detail; font: Theme.bodyScale1Regular; color: Theme.palette.onSurface2 }
         }
     }
 
