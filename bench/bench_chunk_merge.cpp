@@ -321,16 +321,38 @@ public:
         const qint64 offset = response.offset;
         const Clock::time_point start = Clock::now();
         std::optional<OrivexMessage> message = co_await m_inner->map(std::move(response), std::move(extra));
-        time += Clock::now() - start;
+        const Clock::duration spent = Clock::now() - start;
+        time += spent;
         mappedOffsets.append(offset);
+        qsizetype elements = 0;
+        if (message) {
+            for (const OrivexComponent& component : std::as_const(message->components))
+                elements += 1 + component.subComponents.size();
+        }
+        // The mapper's three buffers and the row's two earlier answers take
+        // the new count over the answers that follow a join.
+        m_sinceJoin = elements != m_elements ? 0 : m_sinceJoin + 1;
+        m_elements = elements;
+        countChanged = m_sinceJoin < 3;
+        if (countChanged) {
+            grownTime += spent;
+            ++grown;
+        }
         co_return message;
     }
 
     Clock::duration time{};
     QList<qint64> mappedOffsets;
+    // Mappings whose answer has another number of components than one of
+    // the three before (a record joined the list lately), and their time.
+    Clock::duration grownTime{};
+    int grown = 0;
+    bool countChanged = false;
 
 private:
     std::shared_ptr<TypeMapping> m_inner;
+    qsizetype m_elements = -1;
+    int m_sinceJoin = 0;
 };
 
 void Pipeline(benchmark::State& state) {
@@ -368,6 +390,7 @@ void Pipeline(benchmark::State& state) {
     Clock::time_point started;
     Clock::duration skipped{};
     Clock::duration rowTime{};
+    Clock::duration grownRowTime{};
     qint64 shown = 0;
     const auto now = [&] { return Clock::now() - started + skipped; };
     const auto arrive = [&] {
@@ -382,6 +405,8 @@ void Pipeline(benchmark::State& state) {
         if (!measuring)
             return;
         rowTime += Clock::now() - start;
+        if (timed->countChanged)
+            grownRowTime += Clock::now() - start;
         ++shown;
         arrive();
     };
@@ -409,6 +434,8 @@ void Pipeline(benchmark::State& state) {
     }
     timed->mappedOffsets.clear();
     timed->time = {};
+    timed->grownTime = {};
+    timed->grown = 0;
 
     Clock::duration total{};
     for (auto _ : state) {
@@ -470,6 +497,18 @@ void Pipeline(benchmark::State& state) {
     state.counters["delivery"] = rest / chunks;
     state.counters["shown"] = double(shown);
     state.counters["coalesced"] = chunks - double(timed->mappedOffsets.size());
+    // Per mapping, split into those at or right after a record joining the
+    // list (every element takes the new count) and the others.
+    const double grown = timed->grown;
+    const double steady = double(timed->mappedOffsets.size()) - grown;
+    if (grown > 0) {
+        state.counters["joinMapping"] = microseconds(timed->grownTime) / grown;
+        state.counters["joinRow"] = microseconds(grownRowTime) / grown;
+    }
+    if (steady > 0) {
+        state.counters["steadyMapping"] = microseconds(timed->time - timed->grownTime) / steady;
+        state.counters["steadyRow"] = microseconds(rowTime - grownRowTime) / steady;
+    }
 }
 
 QString answerText(qsizetype size) {

@@ -64,21 +64,25 @@ template <typename T> const T* valueOf(const QVariant& value) {
 // list view gives a sub-component without one the number of its siblings, so
 // the value leaves it out. The count then changes no value when a list grows,
 // which is what keeps a growing list's update from touching every element.
-bool countIsSiblings(const QVariantMap& properties, qsizetype siblings) {
+bool isSiblingCount(const QVariant& count, qsizetype siblings) {
     if (siblings < 0)
         return false;
-    const auto it = properties.constFind(listCountKey());
-    if (it == properties.constEnd())
-        return false;
-    switch (it->metaType().id()) {
+    switch (count.metaType().id()) {
     case QMetaType::Int:
     case QMetaType::LongLong:
     case QMetaType::UInt:
     case QMetaType::ULongLong:
-        return it->toLongLong() == siblings;
+        return count.toLongLong() == siblings;
     default:
         return false;
     }
+}
+
+bool countIsSiblings(const QVariantMap& properties, qsizetype siblings) {
+    if (siblings < 0)
+        return false;
+    const auto it = properties.constFind(listCountKey());
+    return it != properties.constEnd() && isSiblingCount(*it, siblings);
 }
 
 // The properties as the value shows them (see countIsSiblings()).
@@ -88,6 +92,32 @@ QVariant shownProperties(const QVariantMap& properties, bool dropCount) {
     QVariantMap shown = properties;
     shown.remove(listCountKey());
     return shown;
+}
+
+// `a == b` for two lists, from the back: a streamed list changes at its end,
+// while everything before it is still the very same elements, so a list that
+// changed is told apart without walking it.
+bool sameList(const QVariantList& a, const QVariantList& b) {
+    if (a.isSharedWith(b))
+        return true;
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = a.size() - 1; i >= 0; --i) {
+        const QVariant& x = a.at(i);
+        const QVariant& y = b.at(i);
+        if (x.metaType() != y.metaType())
+            return false;
+        if (const QVariantMap* map = valueOf<QVariantMap>(x)) {
+            if (!map->isSharedWith(*valueOf<QVariantMap>(y)) && *map != *valueOf<QVariantMap>(y))
+                return false;
+        } else if (const QVariantList* list = valueOf<QVariantList>(x)) {
+            if (!list->isSharedWith(*valueOf<QVariantList>(y)) && *list != *valueOf<QVariantList>(y))
+                return false;
+        } else if (x != y) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // Two property values compared without walking what they share.
@@ -101,22 +131,33 @@ bool sameProperty(const QVariant& a, const QVariant& b) {
     if (const QVariantMap* map = valueOf<QVariantMap>(a))
         return map->isSharedWith(*valueOf<QVariantMap>(b)) || *map == *valueOf<QVariantMap>(b);
     if (const QVariantList* list = valueOf<QVariantList>(a))
-        return list->isSharedWith(*valueOf<QVariantList>(b)) || *list == *valueOf<QVariantList>(b);
+        return sameList(*list, *valueOf<QVariantList>(b));
     return a == b;
 }
 
-// `a == b` for two components' properties, leaving out "listCount" when
-// `ignoreCount`.
-bool sameProperties(const QVariantMap& a, const QVariantMap& b, bool ignoreCount) {
-    if (a.isSharedWith(b))
-        return true;
-    if (a.size() != b.size())
+// Whether properties `now` among `siblings` show as `earlier` among
+// `earlierSiblings` did (see countIsSiblings()): in one walk over both, which
+// is what tells a list element apart when a record joining its list changed
+// nothing of it but its count.
+bool sameShownProperties(const QVariantMap& earlier, qsizetype earlierSiblings, const QVariantMap& now,
+                         qsizetype siblings) {
+    if (earlier.isSharedWith(now)) {
+        return earlierSiblings == siblings ||
+               countIsSiblings(earlier, earlierSiblings) == countIsSiblings(now, siblings);
+    }
+    if (earlier.size() != now.size())
         return false;
-    for (auto it = a.cbegin(), at = b.cbegin(); it != a.cend(); ++it, ++at) {
+    const QString& countKey = listCountKey();
+    for (auto it = earlier.cbegin(), at = now.cbegin(); it != earlier.cend(); ++it, ++at) {
         if (!it.key().isSharedWith(at.key()) && it.key() != at.key())
             return false;
-        if (ignoreCount && it.key() == listCountKey())
-            continue;
+        if (it.key().size() == countKey.size() && it.key() == countKey) {
+            const bool dropped = isSiblingCount(it.value(), earlierSiblings);
+            if (dropped != isSiblingCount(at.value(), siblings))
+                return false;
+            if (dropped)
+                continue;
+        }
         if (!sameProperty(it.value(), at.value()))
             return false;
     }
@@ -212,9 +253,11 @@ QVariant convertComponent(const OrivexComponent& component, qsizetype siblings, 
         return *latest.value;
     if (before && before.siblings == siblings && sameSource(component, *before.source))
         return latest && sharesData(*before.value, *latest.value) ? *latest.value : *before.value;
-    const bool dropCount = countIsSiblings(component.properties, siblings);
+    // The same component among another number of siblings: the same value
+    // when its count is left out in both or in neither.
     const auto sameShown = [&](const Earlier& earlier) {
-        return countIsSiblings(earlier.source->properties, earlier.siblings) == dropCount;
+        return countIsSiblings(earlier.source->properties, earlier.siblings) ==
+               countIsSiblings(component.properties, siblings);
     };
     if (latest && sameSource(component, *latest.source) && sameShown(latest))
         return *latest.value;
@@ -229,8 +272,24 @@ QVariant convertComponent(const OrivexComponent& component, qsizetype siblings, 
     bool sameSubComponents = leaves || latestSubValues != nullptr;
     if (maxDepth > 0 && !leaves) {
         const qsizetype count = component.subComponents.size();
-        subComponents.reserve(count);
-        for (qsizetype i = 0; i < count; ++i) {
+        // The leading sub-components that are the very ones of the latest
+        // conversion, among as many siblings, keep their values without a
+        // look at each: a streamed list changes at its end only.
+        qsizetype kept = 0;
+        if (latestSubValues && latestSubValues->size() == count) {
+            const QList<OrivexComponent>& earlier = latest.source->subComponents;
+            while (kept < count && sameSource(component.subComponents.at(kept), earlier.at(kept)) &&
+                   valueOf<QVariantMap>(latestSubValues->at(kept)))
+                ++kept;
+        }
+        if (kept > 0 && kept == count) {
+            subComponents = *latestSubValues;
+        } else {
+            subComponents.reserve(count);
+            for (qsizetype i = 0; i < kept; ++i)
+                subComponents.append(latestSubValues->at(i));
+        }
+        for (qsizetype i = kept; i < count; ++i) {
             const Earlier latestChild = latest.child(latestSubValues, i);
             subComponents.append(convertComponent(component.subComponents.at(i), count, latestChild,
                                                   before.child(beforeSubValues, i), maxDepth - 1));
@@ -242,12 +301,13 @@ QVariant convertComponent(const OrivexComponent& component, qsizetype siblings, 
 
     const bool sameId = latest && latest.source->id == component.id;
     if (sameId && sameSubComponents && latest.source->definition == component.definition &&
-        sameShown(latest) && sameProperties(latest.source->properties, component.properties, dropCount))
+        sameShownProperties(latest.source->properties, latest.siblings, component.properties, siblings))
         return *latest.value;
     return QVariantMap{{u"id"_s, sameId ? latest.map->value(u"id"_s)
                                         : QVariant(component.id.toString(QUuid::WithoutBraces))},
                        {u"definition"_s, component.definition},
-                       {u"properties"_s, shownProperties(component.properties, dropCount)},
+                       {u"properties"_s, shownProperties(component.properties,
+                                                         countIsSiblings(component.properties, siblings))},
                        {subComponentsKey(), subComponents}};
 }
 

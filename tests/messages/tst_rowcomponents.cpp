@@ -105,6 +105,24 @@ public:
         case 't':
             m_list.properties[u"label"_s] = m_list.properties.value(u"label"_s).toString() + u"!"_s;
             break;
+        case 'v': {
+            // The list's own value made again from the records: equal where
+            // they are, nothing shared.
+            QVariantList value;
+            for (const OrivexComponent& kept : std::as_const(m_records))
+                value.append(kept.properties.value(u"title"_s).toString());
+            m_list.properties[u"value"_s] = value;
+            break;
+        }
+        case 'f': {
+            // Its first element changed, the rest kept.
+            QVariantList value = m_list.properties.value(u"value"_s).toList();
+            if (value.isEmpty())
+                value.append(u""_s);
+            value[0] = value.at(0).toString() + u"f"_s;
+            m_list.properties[u"value"_s] = value;
+            break;
+        }
         case 'c':
             m_trailing.append({QUuid::createUuid(), u"marvane/richText"_s, {{u"text"_s, u"more"_s}}, {}});
             break;
@@ -238,6 +256,7 @@ void TestRowComponents::streamedRowShowsTheWholeConversion_data() {
     QTest::newRow("nested sub-components") << u"anngnnanxn"_s;
     QTest::newRow("definition changes alone") << u"aagiag"_s;
     QTest::newRow("list's own properties") << u"agtgtat"_s;
+    QTest::newRow("list's own value, changed at either end") << u"avgvfaavfvvg"_s;
     QTest::newRow("components added and dropped") << u"acgcdgddca"_s;
     QTest::newRow("nothing changes") << u"agegeea"_s;
 }
