@@ -479,39 +479,46 @@ MessageTransformer::makeMessageViewModel(const ConversationMessage& content, con
 
 std::optional<QByteArray> MessageTransformer::attachmentData(const OrivexMessage& message,
                                                              QVariantMap& properties) {
+    // Read in place: every component of the message is looked at on every
+    // update of it, and most have none of these keys.
     const auto bytesOf = [](const QVariantMap& p, const QString& key) -> std::optional<QByteArray> {
-        const QVariant v = p.value(key);
-        if (v.metaType().id() == QMetaType::QByteArray)
-            return v.toByteArray();
+        const auto it = p.constFind(key);
+        if (it != p.constEnd() && it->metaType().id() == QMetaType::QByteArray)
+            return it->toByteArray();
         return std::nullopt;
     };
     const auto urlOf = [](const QVariantMap& p, const QString& key) -> std::optional<QUrl> {
-        const QVariant v = p.value(key);
-        if (v.metaType().id() == QMetaType::QUrl)
-            return v.toUrl();
+        const auto it = p.constFind(key);
+        if (it != p.constEnd() && it->metaType().id() == QMetaType::QUrl)
+            return it->toUrl();
         return std::nullopt;
     };
+    static const QString imageKey = u"imageAttachment"_s;
+    static const QString pdfKey = u"pdfAttachment"_s;
+    static const QString audioKey = u"audioAttachment"_s;
     std::optional<QByteArray> image;
     std::optional<std::tuple<QByteArray, QString, QUrl>> pdf;
     std::optional<std::tuple<QByteArray, QString, QUrl, QString>> audio;
     for (const auto& component : message.components) {
         const auto& p = component.properties;
         if (!image)
-            image = bytesOf(p, u"imageAttachment"_s);
+            image = bytesOf(p, imageKey);
         if (!pdf) {
-            const auto data = bytesOf(p, u"pdfAttachment"_s);
-            const auto name = stringProperty(p, u"pdfName"_s);
-            const auto url = urlOf(p, u"pdfURL"_s);
-            if (data && name && url)
-                pdf = std::make_tuple(*data, *name, *url);
+            if (const auto data = bytesOf(p, pdfKey)) {
+                const auto name = stringProperty(p, u"pdfName"_s);
+                const auto url = urlOf(p, u"pdfURL"_s);
+                if (name && url)
+                    pdf = std::make_tuple(*data, *name, *url);
+            }
         }
         if (!audio) {
-            const auto data = bytesOf(p, u"audioAttachment"_s);
-            const auto name = stringProperty(p, u"audioName"_s);
-            const auto url = urlOf(p, u"audioURL"_s);
-            const auto mime = stringProperty(p, u"audioMimeType"_s);
-            if (data && name && url && mime)
-                audio = std::make_tuple(*data, *name, *url, *mime);
+            if (const auto data = bytesOf(p, audioKey)) {
+                const auto name = stringProperty(p, u"audioName"_s);
+                const auto url = urlOf(p, u"audioURL"_s);
+                const auto mime = stringProperty(p, u"audioMimeType"_s);
+                if (name && url && mime)
+                    audio = std::make_tuple(*data, *name, *url, *mime);
+            }
         }
     }
     if (pdf) {

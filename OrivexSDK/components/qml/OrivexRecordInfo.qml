@@ -165,7 +165,10 @@ ComponentViewBase {
                             objectName: "recordHeading"
                             width: card.width - 2 * _private.padding - 28
                             height: Math.max(20, implicitHeight)
-                            text: root.model ? root.model.title : ""
+                            // Only a card that shows its header follows the
+                            // title: each record joining a list changes the
+                            // title of every card of it.
+                            text: root.model && root.model.showTitle ? root.model.title : ""
                             textFormat: Text.PlainText
                             wrapMode: Text.Wrap
                             color: Theme.palette.onSurface1
