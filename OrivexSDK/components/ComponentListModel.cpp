@@ -1,6 +1,7 @@
 #include "components/ComponentListModel.h"
 
 #include <QQmlEngine>
+#include <limits>
 #include <utility>
 
 namespace Orivex {
@@ -52,6 +53,61 @@ bool sameValue(const QVariant& a, const QVariant& b, int depth) {
 // comparison.
 constexpr int kCompareDepth = 80;
 
+const QString& listCountKey() {
+    static const QString key = u"listCount"_s;
+    return key;
+}
+
+std::optional<qint64> integerOf(const QVariant& value) {
+    switch (value.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return value.toLongLong();
+    default:
+        return std::nullopt;
+    }
+}
+
+// Whether `after` is the component `before` with another integer
+// "listCount" in its properties and nothing else changed: what a record
+// joining a list does to every record before it.
+bool onlyCountDiffers(const QVariant& before, const QVariant& after) {
+    const QVariantMap* a = valueOf<QVariantMap>(before);
+    const QVariantMap* b = valueOf<QVariantMap>(after);
+    if (!a || !b || a->size() != b->size())
+        return false;
+    bool countDiffers = false;
+    for (auto it = a->cbegin(), at = b->cbegin(); it != a->cend(); ++it, ++at) {
+        if (it.key() != at.key())
+            return false;
+        if (it.key() != u"properties"_s) {
+            if (!sameValue(it.value(), at.value(), kCompareDepth))
+                return false;
+            continue;
+        }
+        const QVariantMap* p = valueOf<QVariantMap>(it.value());
+        const QVariantMap* q = valueOf<QVariantMap>(at.value());
+        if (!p || !q || p->size() != q->size())
+            return false;
+        for (auto pt = p->cbegin(), qt = q->cbegin(); pt != p->cend(); ++pt, ++qt) {
+            if (pt.key() != qt.key())
+                return false;
+            if (pt.key() == listCountKey()) {
+                const std::optional<qint64> was = integerOf(pt.value());
+                const std::optional<qint64> now = integerOf(qt.value());
+                if (!was || !now)
+                    return false;
+                countDiffers = *was != *now;
+            } else if (!sameValue(pt.value(), qt.value(), kCompareDepth)) {
+                return false;
+            }
+        }
+    }
+    return countDiffers;
+}
+
 } // namespace
 
 bool sameComponentValue(const QVariant& a, const QVariant& b) {
@@ -85,6 +141,14 @@ QVariant ComponentListModel::data(const QModelIndex& index, int role) const {
     }
     case RevisionRole:
         return m_revisions.at(index.row());
+    case ListCountRole: {
+        if (!component)
+            return -1;
+        const QVariantMap* properties = valueOf<QVariantMap>(component->value(u"properties"_s));
+        const std::optional<qint64> count =
+            properties ? integerOf(properties->value(listCountKey())) : std::nullopt;
+        return count && *count >= 0 && *count <= std::numeric_limits<int>::max() ? int(*count) : -1;
+    }
     case DefinitionRole:
         return component ? component->value(u"definition"_s) : QVariant();
     case ComponentIdRole:
@@ -98,7 +162,8 @@ QHash<int, QByteArray> ComponentListModel::roleNames() const {
     return {{ComponentRole, "component"},
             {DefinitionRole, "definition"},
             {ComponentIdRole, "componentId"},
-            {RevisionRole, "revision"}};
+            {RevisionRole, "revision"},
+            {ListCountRole, "listCount"}};
 }
 
 bool ComponentListModel::setComponents(const QVariantList& components) {
@@ -120,27 +185,40 @@ bool ComponentListModel::setComponents(const QVariantList& components) {
         endRemoveRows();
         changed = true;
     }
-    // Neighbouring changed rows are announced together.
+    // Neighbouring rows changed alike are announced together.
     int firstChanged = -1;
+    int firstCounted = -1;
     const auto announce = [&](int end) {
-        if (firstChanged < 0)
-            return;
-        Q_EMIT dataChanged(index(firstChanged), index(end - 1),
-                           {ComponentRole, DefinitionRole, ComponentIdRole, RevisionRole});
-        firstChanged = -1;
+        if (firstChanged >= 0) {
+            Q_EMIT dataChanged(index(firstChanged), index(end - 1),
+                               {ComponentRole, DefinitionRole, ComponentIdRole, RevisionRole, ListCountRole});
+            firstChanged = -1;
+        }
+        if (firstCounted >= 0) {
+            Q_EMIT dataChanged(index(firstCounted), index(end - 1), {ListCountRole});
+            firstCounted = -1;
+        }
     };
     for (int row = 0; row < common; ++row) {
         if (sameComponentValue(m_components.at(row), components.at(row))) {
             announce(row);
             continue;
         }
+        const bool counted = m_countInPlace && onlyCountDiffers(m_components.at(row), components.at(row));
+        if ((counted && firstChanged >= 0) || (!counted && firstCounted >= 0))
+            announce(row);
         m_components[row] = components.at(row);
+        changed = true;
+        if (counted) {
+            if (firstCounted < 0)
+                firstCounted = row;
+            continue;
+        }
         ++m_revisions[row];
         m_routes[row] = {};
         updateSubModel(row);
         if (firstChanged < 0)
             firstChanged = row;
-        changed = true;
     }
     announce(common);
     if (newCount > oldCount) {

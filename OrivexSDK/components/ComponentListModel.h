@@ -32,8 +32,15 @@ public:
     // from subComponentsAt(), so a long list is not copied into QML at every
     // update of its component), with its row as the properties'
     // "recordIndex" when `placed`; "definition" and "componentId" its own.
-    // "revision" counts the changes of the row's value.
-    enum Role { ComponentRole = Qt::UserRole + 1, DefinitionRole, ComponentIdRole, RevisionRole };
+    // "revision" counts the changes of the row's value. "listCount": the
+    // integer "listCount" of the value's properties, -1 when it has none.
+    enum Role {
+        ComponentRole = Qt::UserRole + 1,
+        DefinitionRole,
+        ComponentIdRole,
+        RevisionRole,
+        ListCountRole
+    };
 
     explicit ComponentListModel(QObject* parent = nullptr);
 
@@ -65,6 +72,14 @@ public:
     bool placed() const { return m_placed; }
     void setPlaced(bool placed) { m_placed = placed; }
 
+    // Whether a row whose value changed in nothing but an integer
+    // "listCount" in its properties (every record of a streamed list when
+    // one joins it) keeps its revision: it is announced as a change of
+    // "listCount" alone, and the row's view takes the count in place
+    // instead of its whole value again. Off by default.
+    bool countInPlace() const { return m_countInPlace; }
+    void setCountInPlace(bool inPlace) { m_countInPlace = inPlace; }
+
 Q_SIGNALS:
     void countChanged();
 
@@ -84,6 +99,7 @@ private:
     QList<int> m_revisions;
     mutable QList<KeptRoute> m_routes;
     bool m_placed = true;
+    bool m_countInPlace = false;
 };
 
 } // namespace Orivex

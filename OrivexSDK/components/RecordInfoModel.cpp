@@ -176,6 +176,14 @@ bool RecordInfoModel::takeProperties(const QString& definition, const QVariantMa
     return true;
 }
 
+bool RecordInfoModel::takeListCount(int count) {
+    if (m_definition.isEmpty())
+        return false;
+    QVariantMap properties = m_properties;
+    properties.insert(QStringLiteral("listCount"), count);
+    return takeProperties(m_definition, properties, m_provider.data());
+}
+
 RecordInfoModel* RecordInfoModel::build(const QString& definition, const QVariantMap& properties,
                                         const ComponentViewProvider* provider, QObject* parent) {
     OrivexViewProvider fields = provider ? provider->provider() : OrivexViewProvider{};

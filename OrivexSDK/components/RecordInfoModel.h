@@ -78,6 +78,9 @@ public:
     Q_INVOKABLE bool takeComponent(const QVariantMap& component, QObject* provider);
     bool takeProperties(const QString& definition, const QVariantMap& properties,
                         const ComponentViewProvider* provider);
+    // The component's properties with `count` as their "listCount" (a record
+    // joining the card's list), taken as takeComponent() takes them.
+    Q_INVOKABLE bool takeListCount(int count);
 
     OrivexLoadingState loadingState() const;
     bool hasRecord() const;

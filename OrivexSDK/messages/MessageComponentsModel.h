@@ -22,6 +22,7 @@ public:
     explicit MessageComponentsModel(QObject* parent = nullptr)
         : ComponentListModel(parent) {
         setPlaced(false);
+        setCountInPlace(true);
     }
 };
 

@@ -193,6 +193,12 @@ TestCase {
         view.component = { id: "h", definition: "marvane/richText", properties: { value: "ab" }, subComponents: [] }
         compare(view.contentItem, host)
         compare(host.componentProperties.value, "ab")
+        // A count handed apart from the component reaches the host's view
+        // with the component's other properties.
+        view.countInPlace = 4
+        compare(view.contentItem, host)
+        compare(host.componentProperties.listCount, 4)
+        compare(host.componentProperties.value, "ab")
         // Unknown to the kit, known to the host.
         const custom = createTemporaryObject(viewComponent, testCase, {
             width: 380, viewProvider: provider,

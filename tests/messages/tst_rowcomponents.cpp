@@ -245,6 +245,9 @@ private Q_SLOTS:
     void componentsFromAlternatingBuffersKeepTheirValues();
     void modelAppliesOnlyTheDifference_data();
     void modelAppliesOnlyTheDifference();
+    void countAloneIsTakenInPlace_data();
+    void countAloneIsTakenInPlace();
+    void countChangesKeepTheirOrder();
 };
 
 void TestRowComponents::streamedRowShowsTheWholeConversion_data() {
@@ -580,6 +583,108 @@ void TestRowComponents::modelAppliesOnlyTheDifference() {
         QCOMPARE(seen.removed.first(), std::make_pair(int(after.size()), int(before.size() - 1)));
     QCOMPARE(resets.size(), 0);
     QCOMPARE(counts.size(), before.size() != after.size() ? 1 : 0);
+}
+
+namespace {
+
+QVariantMap cardValue(const QString& id, const QVariantMap& properties) {
+    return {{u"id"_s, id},
+            {u"definition"_s, u"marvane/recordInfo"_s},
+            {u"properties"_s, properties},
+            {u"subComponents"_s, QVariantList()}};
+}
+
+} // namespace
+
+void TestRowComponents::countAloneIsTakenInPlace_data() {
+    QTest::addColumn<bool>("chatRow");
+    QTest::addColumn<QVariantMap>("before");
+    QTest::addColumn<QVariantMap>("after");
+    QTest::addColumn<bool>("inPlace");
+    const QVariantMap base = record(1);
+    const auto with = [&base](const QString& key, const QVariant& value) {
+        QVariantMap properties = base;
+        properties.insert(key, value);
+        return properties;
+    };
+    QVariantMap renamed = with(kListCount, qint64(3));
+    renamed.insert(u"title"_s, u"Renamed"_s);
+    QTest::newRow("count alone") << true << with(kListCount, qint64(2)) << with(kListCount, qint64(3))
+                                 << true;
+    QTest::newRow("count alone, int") << true << with(kListCount, 2) << with(kListCount, 3) << true;
+    QTest::newRow("count and a field") << true << with(kListCount, qint64(2)) << renamed << false;
+    QTest::newRow("count appears") << true << base << with(kListCount, qint64(3)) << false;
+    QTest::newRow("count as text") << true << with(kListCount, u"2"_s) << with(kListCount, u"3"_s) << false;
+    QTest::newRow("count as fraction") << true << with(kListCount, 2.0) << with(kListCount, 3.0) << false;
+    QTest::newRow("another key") << true << with(u"viewAll"_s, false) << with(u"viewAll"_s, true) << false;
+    QTest::newRow("a list view's own model")
+        << false << with(kListCount, qint64(2)) << with(kListCount, qint64(3)) << false;
+}
+
+// A component whose value changed in nothing but its integer "listCount" (a
+// record joining the list it is in) keeps its revision in the chat row's
+// model: only its count is announced, and the model holds the new value.
+void TestRowComponents::countAloneIsTakenInPlace() {
+    QFETCH(bool, chatRow);
+    QFETCH(QVariantMap, before);
+    QFETCH(QVariantMap, after);
+    QFETCH(bool, inPlace);
+    MessageComponentsModel rowModel;
+    ComponentListModel listModel;
+    ComponentListModel& model = chatRow ? static_cast<ComponentListModel&>(rowModel) : listModel;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    const QVariant intro = QVariantMap{{u"id"_s, u"intro"_s}, {u"definition"_s, u"marvane/richText"_s}};
+    QVERIFY(model.setComponents({intro, cardValue(u"card"_s, before)}));
+    const QModelIndex card = model.index(1);
+    const int revision = model.data(card, ComponentListModel::RevisionRole).toInt();
+
+    QList<QList<int>> roles;
+    connect(&model, &QAbstractItemModel::dataChanged, this,
+            [&roles](const QModelIndex& first, const QModelIndex& last, const QList<int>& changed) {
+                QCOMPARE(first.row(), 1);
+                QCOMPARE(last.row(), 1);
+                roles.append(changed);
+            });
+    QVERIFY(model.setComponents({intro, cardValue(u"card"_s, after)}));
+    QCOMPARE(roles.size(), 1);
+    QCOMPARE(roles.first().contains(ComponentListModel::RevisionRole), !inPlace);
+    QCOMPARE(roles.first().contains(ComponentListModel::ComponentRole), !inPlace);
+    QVERIFY(roles.first().contains(ComponentListModel::ListCountRole));
+    QCOMPARE(model.data(card, ComponentListModel::RevisionRole).toInt(), inPlace ? revision : revision + 1);
+    // Whatever the announcement, the model holds the new value.
+    QCOMPARE(model.components().at(1).toMap().value(u"properties"_s).toMap(), after);
+    const QVariant count = after.value(kListCount);
+    const bool integer = count.typeId() == QMetaType::Int || count.typeId() == QMetaType::LongLong;
+    QCOMPARE(model.data(card, ComponentListModel::ListCountRole).toInt(), integer ? count.toInt() : -1);
+}
+
+// Rows changed in their count alone and rows changed otherwise are announced
+// apart, in row order.
+void TestRowComponents::countChangesKeepTheirOrder() {
+    MessageComponentsModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QVariantList before;
+    QVariantList after;
+    for (int i = 0; i < 5; ++i) {
+        QVariantMap properties = record(i);
+        properties.insert(kListCount, qint64(5));
+        before.append(cardValue(u"card%1"_s.arg(i), properties));
+        properties.insert(kListCount, qint64(6));
+        if (i == 2)
+            properties.insert(u"title"_s, u"Changed"_s);
+        after.append(cardValue(u"card%1"_s.arg(i), properties));
+    }
+    QVERIFY(model.setComponents(before));
+    QList<std::tuple<int, int, bool>> seen;
+    connect(
+        &model, &QAbstractItemModel::dataChanged, this,
+        [&seen](const QModelIndex& first, const QModelIndex& last, const QList<int>& roles) {
+            seen.append({first.row(), last.row(), roles == QList<int>{ComponentListModel::ListCountRole}});
+        });
+    QVERIFY(model.setComponents(after));
+    const QList<std::tuple<int, int, bool>> wanted{{0, 1, true}, {2, 2, false}, {3, 4, true}};
+    QCOMPARE(seen, wanted);
+    QCOMPARE(model.components(), after);
 }
 
 QTEST_MAIN(TestRowComponents)

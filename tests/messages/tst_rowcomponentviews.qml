@@ -174,6 +174,7 @@ TestCase {
         const skeletonShown = createTemporaryObject(spyComponent, testCase, {
             target: findChild(cards[0], "recordSkeleton"), signalName: "visibleChanged"
         })
+        const delivered = cards.map(card => card.component)
 
         preview.components = listedAccounts(3, data.inList)
         preview.rebuild()
@@ -190,6 +191,35 @@ TestCase {
         compare(skeletonShown.count, 0)
         compare(cards[0].model, models[0])
         compare(preview.viewModel.formData.data.orivexModalTitle, "Accounts (3)")
+        if (!data.inList) {
+            // The row handed the earlier cards their new count alone: their
+            // components were not given to them again.
+            verify(cards[0].component === delivered[0])
+            verify(cards[1].component === delivered[1])
+            compare(cards[1].model.title, "Accounts (3)")
+        }
+    }
+
+    // A component other than a record card whose count alone changes is
+    // given its component again, with the new count.
+    function test_countAloneReachesOtherViews() {
+        const text = count => [{ definition: "marvane/richText",
+                                 properties: { value: "Three accounts", listCount: count } }]
+        const preview = createTemporaryObject(previewComponent, testCase, {
+            state: "streaming", components: text(2)
+        })
+        const row = createTemporaryObject(rowComponent, testCase, {
+            viewModel: preview.viewModel, kind: preview.kind, rowId: preview.rowId,
+            buttonAlignment: preview.buttonAlignment, buttonStyle: preview.buttonStyle
+        })
+        waitForRendering(row)
+        const view = loadedView(row, "marvane/richText")
+        compare(view.component.properties.listCount, 2)
+        preview.components = text(3)
+        preview.rebuild()
+        compare(findChild(row, "componentView").contentItem, view)
+        compare(view.component.properties.listCount, 3)
+        compare(view.component.properties.value, "Three accounts")
     }
 
     function test_errorWithoutTextsDrawsNothing() {

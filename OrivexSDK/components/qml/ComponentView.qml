@@ -24,6 +24,11 @@ Item {
     // route is then resolved from the kept value, not from a copy of it.
     property ComponentListModel sourceModel: null
     property int sourceRow: -1
+    // The component's "listCount" when the chat row hands a newer one apart
+    // from `component` (see ComponentListModel.countInPlace), else -1. The
+    // loaded view takes it in place: a record card keeps its record, any
+    // other view is given its component again with that count.
+    property int countInPlace: -1
 
     readonly property string definition: (component && component.definition) ? component.definition : ""
     readonly property Item contentItem: loader.item as Item
@@ -73,6 +78,22 @@ Item {
             }
         }
 
+        function pushCount() {
+            if (!loader.item || !route || root.countInPlace < 0 || !root.component)
+                return
+            const card = loader.item as OrivexRecordInfo
+            if (card) {
+                card.takeListCount(root.countInPlace)
+                return
+            }
+            const properties = Object.assign({}, root.component.properties || ({}))
+            properties.listCount = root.countInPlace
+            if (route.kind === "host")
+                loader.item.componentProperties = properties
+            else
+                loader.item.component = Object.assign({}, root.component, { properties: properties })
+        }
+
         function push() {
             if (!loader.item || !route)
                 return
@@ -84,6 +105,7 @@ Item {
     }
 
     onComponentChanged: _private.reload()
+    onCountInPlaceChanged: _private.pushCount()
     onViewProviderChanged: _private.reload()
     onFormDataChanged: if (loader.item && _private.route && _private.route.kind === "builtin") loader.item.formData = root.formData
     onSubComponentModelChanged: if (loader.item && _private.route && _private.route.kind === "builtin") loader.item.subComponentModel = root.subComponentModel

@@ -39,6 +39,17 @@ ComponentViewBase {
             _private.report()
     }
 
+    // A newer "listCount" of the component, handed on its own (see
+    // ComponentView.countInPlace): taken in place like a component that
+    // differs in its count alone.
+    function takeListCount(count: int) {
+        if (!_private.built || !model || count < 0)
+            return
+        const title = model.title
+        if (model.takeListCount(count) && model.title !== title)
+            _private.report()
+    }
+
     // A component the builder cannot read: the empty view, which completes
     // the message's read-back.
     Loader {
