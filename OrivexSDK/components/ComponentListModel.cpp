@@ -144,7 +144,8 @@ QVariant ComponentListModel::data(const QModelIndex& index, int role) const {
     case ListCountRole: {
         if (!component)
             return -1;
-        const QVariantMap* properties = valueOf<QVariantMap>(component->value(u"properties"_s));
+        const auto found = component->constFind(u"properties"_s);
+        const QVariantMap* properties = found != component->cend() ? valueOf<QVariantMap>(*found) : nullptr;
         const std::optional<qint64> count =
             properties ? integerOf(properties->value(listCountKey())) : std::nullopt;
         return count && *count >= 0 && *count <= std::numeric_limits<int>::max() ? int(*count) : -1;
