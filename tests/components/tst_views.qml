@@ -199,6 +199,12 @@ TestCase {
         compare(view.contentItem, host)
         compare(host.componentProperties.listCount, 4)
         compare(host.componentProperties.value, "ab")
+        // A view made again (here the kit's own, without the host) keeps it.
+        view.viewProvider = null
+        compare(view.routeKind, "builtin")
+        verify(view.contentItem !== host)
+        compare(view.contentItem.component.properties.listCount, 4)
+        compare(view.contentItem.component.properties.value, "ab")
         // Unknown to the kit, known to the host.
         const custom = createTemporaryObject(viewComponent, testCase, {
             width: 380, viewProvider: provider,

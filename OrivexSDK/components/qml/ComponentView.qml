@@ -62,14 +62,15 @@ Item {
                 return
             }
             loadedUrl = next.url
+            const component = shown()
             if (next.kind === "host") {
                 loader.setSource(next.url, {
                     "definition": root.definition,
-                    "componentProperties": (root.component && root.component.properties) || ({})
+                    "componentProperties": (component && component.properties) || ({})
                 })
             } else {
                 loader.setSource(next.url, {
-                    "component": root.component,
+                    "component": component,
                     "messageContext": root.messageContext,
                     "formData": root.formData,
                     "viewProvider": root.viewProvider,
@@ -78,29 +79,36 @@ Item {
             }
         }
 
+        // The component with the count handed apart from it, when that
+        // differs from its own (a view made again keeps the newer count).
+        function shown(): var {
+            const component = root.component
+            if (root.countInPlace < 0 || !component || !component.properties
+                    || component.properties.listCount === root.countInPlace)
+                return component
+            const properties = Object.assign({}, component.properties)
+            properties.listCount = root.countInPlace
+            return Object.assign({}, component, { properties: properties })
+        }
+
         function pushCount() {
             if (!loader.item || !route || root.countInPlace < 0 || !root.component)
                 return
             const card = loader.item as OrivexRecordInfo
-            if (card) {
+            if (card)
                 card.takeListCount(root.countInPlace)
-                return
-            }
-            const properties = Object.assign({}, root.component.properties || ({}))
-            properties.listCount = root.countInPlace
-            if (route.kind === "host")
-                loader.item.componentProperties = properties
             else
-                loader.item.component = Object.assign({}, root.component, { properties: properties })
+                push()
         }
 
         function push() {
             if (!loader.item || !route)
                 return
+            const component = shown()
             if (route.kind === "host")
-                loader.item.componentProperties = (root.component && root.component.properties) || ({})
+                loader.item.componentProperties = (component && component.properties) || ({})
             else
-                loader.item.component = root.component
+                loader.item.component = component
         }
     }
 
