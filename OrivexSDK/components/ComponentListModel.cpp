@@ -1,7 +1,7 @@
 #include "components/ComponentListModel.h"
 
 #include <QQmlEngine>
-#include <limits>
+#include <climits>
 #include <utility>
 
 namespace Orivex {
@@ -58,21 +58,28 @@ const QString& listCountKey() {
     return key;
 }
 
-std::optional<qint64> integerOf(const QVariant& value) {
+// A count the "listCount" role can carry: an integer from 0 to INT_MAX.
+std::optional<int> countOf(const QVariant& value) {
     switch (value.metaType().id()) {
     case QMetaType::Int:
     case QMetaType::LongLong:
     case QMetaType::UInt:
     case QMetaType::ULongLong:
-        return value.toLongLong();
+        break;
     default:
         return std::nullopt;
     }
+    if (value.metaType().id() == QMetaType::ULongLong && value.toULongLong() > quint64(INT_MAX))
+        return std::nullopt;
+    const qint64 count = value.toLongLong();
+    if (count < 0 || count > INT_MAX)
+        return std::nullopt;
+    return int(count);
 }
 
-// Whether `after` is the component `before` with another integer
-// "listCount" in its properties and nothing else changed: what a record
-// joining a list does to every record before it.
+// Whether `after` is the component `before` with another "listCount" in
+// its properties (both counts the role can carry) and nothing else changed:
+// what a record joining a list does to every record before it.
 bool onlyCountDiffers(const QVariant& before, const QVariant& after) {
     const QVariantMap* a = valueOf<QVariantMap>(before);
     const QVariantMap* b = valueOf<QVariantMap>(after);
@@ -95,8 +102,8 @@ bool onlyCountDiffers(const QVariant& before, const QVariant& after) {
             if (pt.key() != qt.key())
                 return false;
             if (pt.key() == listCountKey()) {
-                const std::optional<qint64> was = integerOf(pt.value());
-                const std::optional<qint64> now = integerOf(qt.value());
+                const std::optional<int> was = countOf(pt.value());
+                const std::optional<int> now = countOf(qt.value());
                 if (!was || !now)
                     return false;
                 countDiffers = *was != *now;
@@ -146,9 +153,9 @@ QVariant ComponentListModel::data(const QModelIndex& index, int role) const {
             return -1;
         const auto found = component->constFind(u"properties"_s);
         const QVariantMap* properties = found != component->cend() ? valueOf<QVariantMap>(*found) : nullptr;
-        const std::optional<qint64> count =
-            properties ? integerOf(properties->value(listCountKey())) : std::nullopt;
-        return count && *count >= 0 && *count <= std::numeric_limits<int>::max() ? int(*count) : -1;
+        const std::optional<int> count =
+            properties ? countOf(properties->value(listCountKey())) : std::nullopt;
+        return count.value_or(-1);
     }
     case DefinitionRole:
         return component ? component->value(u"definition"_s) : QVariant();

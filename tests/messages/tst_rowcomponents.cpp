@@ -616,6 +616,10 @@ void TestRowComponents::countAloneIsTakenInPlace_data() {
     QTest::newRow("count appears") << true << base << with(kListCount, qint64(3)) << false;
     QTest::newRow("count as text") << true << with(kListCount, u"2"_s) << with(kListCount, u"3"_s) << false;
     QTest::newRow("count as fraction") << true << with(kListCount, 2.0) << with(kListCount, 3.0) << false;
+    QTest::newRow("negative count") << true << with(kListCount, qint64(2)) << with(kListCount, qint64(-1))
+                                    << false;
+    QTest::newRow("count past int") << true << with(kListCount, qint64(2))
+                                    << with(kListCount, qint64(1) << 40) << false;
     QTest::newRow("another key") << true << with(u"viewAll"_s, false) << with(u"viewAll"_s, true) << false;
     QTest::newRow("a list view's own model")
         << false << with(kListCount, qint64(2)) << with(kListCount, qint64(3)) << false;
@@ -654,8 +658,9 @@ void TestRowComponents::countAloneIsTakenInPlace() {
     // Whatever the announcement, the model holds the new value.
     QCOMPARE(model.components().at(1).toMap().value(u"properties"_s).toMap(), after);
     const QVariant count = after.value(kListCount);
-    const bool integer = count.typeId() == QMetaType::Int || count.typeId() == QMetaType::LongLong;
-    QCOMPARE(model.data(card, ComponentListModel::ListCountRole).toInt(), integer ? count.toInt() : -1);
+    const bool carried = (count.typeId() == QMetaType::Int || count.typeId() == QMetaType::LongLong) &&
+                         count.toLongLong() >= 0 && count.toLongLong() <= INT_MAX;
+    QCOMPARE(model.data(card, ComponentListModel::ListCountRole).toInt(), carried ? count.toInt() : -1);
 }
 
 // Rows changed in their count alone and rows changed otherwise are announced
