@@ -205,6 +205,14 @@ TestCase {
         verify(view.contentItem !== host)
         compare(view.contentItem.component.properties.listCount, 4)
         compare(view.contentItem.component.properties.value, "ab")
+        // A component that comes after the count brings the newer one, before
+        // and after its own count is handed apart.
+        view.component = { id: "h", definition: "marvane/richText", properties: { value: "abc", listCount: 6 },
+                           subComponents: [] }
+        compare(view.contentItem.component.properties.listCount, 6)
+        view.countInPlace = 6
+        compare(view.contentItem.component.properties.listCount, 6)
+        compare(view.contentItem.component.properties.value, "abc")
         // Unknown to the kit, known to the host.
         const custom = createTemporaryObject(viewComponent, testCase, {
             width: 380, viewProvider: provider,

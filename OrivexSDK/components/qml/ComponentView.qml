@@ -44,6 +44,8 @@ Item {
         property url loadedUrl
         // Loading waits until every initial property is in place.
         property bool completed: false
+        // `countInPlace` came after the component: it is the newer count.
+        property bool countNewer: false
 
         function reload() {
             if (!completed)
@@ -79,11 +81,11 @@ Item {
             }
         }
 
-        // The component with the count handed apart from it, when that
-        // differs from its own (a view made again keeps the newer count).
+        // The component with the count handed apart from it, when that came
+        // after it (a view made again keeps the newer count).
         function shown(): var {
             const component = root.component
-            if (root.countInPlace < 0 || !component || !component.properties
+            if (!countNewer || root.countInPlace < 0 || !component || !component.properties
                     || component.properties.listCount === root.countInPlace)
                 return component
             const properties = Object.assign({}, component.properties)
@@ -112,8 +114,14 @@ Item {
         }
     }
 
-    onComponentChanged: _private.reload()
-    onCountInPlaceChanged: _private.pushCount()
+    onComponentChanged: {
+        _private.countNewer = false
+        _private.reload()
+    }
+    onCountInPlaceChanged: {
+        _private.countNewer = true
+        _private.pushCount()
+    }
     onViewProviderChanged: _private.reload()
     onFormDataChanged: if (loader.item && _private.route && _private.route.kind === "builtin") loader.item.formData = root.formData
     onSubComponentModelChanged: if (loader.item && _private.route && _private.route.kind === "builtin") loader.item.subComponentModel = root.subComponentModel
