@@ -33,9 +33,9 @@ inline quint64 nextVersion() {
 }
 
 // One list's results in `kBuffers` buffers used in turn (see StreamedLists.h).
-// Two suit results made from a source that itself copies what is held longer
-// (the partial-JSON reader's containers); three let a result held by a
-// consumer for two answers (the chat row) change in place.
+// Three let a result held by a consumer for two answers (the chat row)
+// change in place; a list made from another kept with as many buffers, one
+// update each per answer, takes its changes from it (see update()).
 template <typename Source, typename Result, typename Stamp, int kBuffers = 2> class AlternatingList {
     static_assert(kBuffers >= 2);
 

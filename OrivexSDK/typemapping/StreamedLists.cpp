@@ -92,7 +92,10 @@ private:
     }
 
     struct Slot {
-        AlternatingList<JsonSource, QVariant, int> list;
+        // As many buffers as the element components keep, so that these
+        // learn what changed from the conversion instead of looking at
+        // every element.
+        AlternatingList<JsonSource, QVariant, int, 3> list;
         // Held until the next conversion under the slot only: holding an
         // answer longer would make the reader copy it.
         QJsonArray lastArray;
@@ -112,7 +115,7 @@ struct Caches {
     Converter converter;
     // Three buffers: the chat row holds the latest two answers' components.
     QHash<QString, AlternatingList<ElementSource, OrivexComponent, qint64, 3>> elements;
-    QHash<QString, AlternatingList<QVariant, OrivexComponent, QString>> items;
+    QHash<QString, AlternatingList<QVariant, OrivexComponent, QString, 3>> items;
 };
 
 Caches& caches() {
@@ -177,7 +180,7 @@ bool isListOfMaps(const QVariantList& list) {
         quint64 version = 0;
         qsizetype firstNonMap = -1;
     };
-    constexpr int kChecked = 4;
+    constexpr int kChecked = 8;
     thread_local Checked checked[kChecked];
     thread_local int nextChecked = 0;
 

@@ -13,8 +13,8 @@
 // value mostly grows at its end. These caches make such a mapping cost what
 // changed since the answers before, not the whole value.
 //
-// Each list met is kept under a key the caller gives, in buffers used in turn
-// (two for plain values, three for components): an answer brings the oldest
+// Each list met is kept under a key the caller gives, in three buffers used in
+// turn, for plain values and for components alike: an answer brings the oldest
 // buffer up to date (an element that is the same as the one that buffer or
 // the latest holds at its position keeps its result; only other elements are
 // built) and hands it out. As long as whoever holds answers lets go of one
