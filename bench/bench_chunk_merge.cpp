@@ -29,6 +29,9 @@
 //    "merge" and "repair" (the chunk store less the partial-JSON reader, and
 //    the reader, measured by replaying the same appends and merges), and
 //    "delivery" (the rest: the manager's handling and its message store).
+//    Per mapping (us): "joinMapping" and "joinRow" for the mappings at a
+//    record joining the list and the two after it (every record takes the
+//    new count), "steadyMapping" and "steadyRow" for the others.
 //
 //  - TypedValue1MB/<chunk>/<stored>: a whole 1 MB typed value streamed through
 //    the manager, beside TextAnswer20KB, with that many older messages in the
