@@ -1,7 +1,7 @@
 #include "components/ComponentListModel.h"
+#include "components/ComponentVariant.h"
 
 #include <QQmlEngine>
-#include <climits>
 #include <utility>
 
 namespace Orivex {
@@ -10,14 +10,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-template <typename T> const T* valueOf(const QVariant& value) {
-    return value.metaType() == QMetaType::fromType<T>() ? static_cast<const T*>(value.constData()) : nullptr;
-}
-
 bool sameValue(const QVariant& a, const QVariant& b, int depth) {
     if (depth > 0) {
-        if (const QVariantMap* map = valueOf<QVariantMap>(a)) {
-            const QVariantMap* other = valueOf<QVariantMap>(b);
+        if (const QVariantMap* map = storedValue<QVariantMap>(a)) {
+            const QVariantMap* other = storedValue<QVariantMap>(b);
             if (!other)
                 return a == b;
             if (map->isSharedWith(*other))
@@ -30,8 +26,8 @@ bool sameValue(const QVariant& a, const QVariant& b, int depth) {
             }
             return true;
         }
-        if (const QVariantList* list = valueOf<QVariantList>(a)) {
-            const QVariantList* other = valueOf<QVariantList>(b);
+        if (const QVariantList* list = storedValue<QVariantList>(a)) {
+            const QVariantList* other = storedValue<QVariantList>(b);
             if (!other)
                 return a == b;
             if (list->isSharedWith(*other))
@@ -58,31 +54,12 @@ const QString& listCountKey() {
     return key;
 }
 
-// A count the "listCount" role can carry: an integer from 0 to INT_MAX.
-std::optional<int> countOf(const QVariant& value) {
-    switch (value.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-        break;
-    default:
-        return std::nullopt;
-    }
-    if (value.metaType().id() == QMetaType::ULongLong && value.toULongLong() > quint64(INT_MAX))
-        return std::nullopt;
-    const qint64 count = value.toLongLong();
-    if (count < 0 || count > INT_MAX)
-        return std::nullopt;
-    return int(count);
-}
-
 // Whether `after` is the component `before` with another "listCount" in
 // its properties (both counts the role can carry) and nothing else changed:
 // what a record joining a list does to every record before it.
 bool onlyCountDiffers(const QVariant& before, const QVariant& after) {
-    const QVariantMap* a = valueOf<QVariantMap>(before);
-    const QVariantMap* b = valueOf<QVariantMap>(after);
+    const QVariantMap* a = storedValue<QVariantMap>(before);
+    const QVariantMap* b = storedValue<QVariantMap>(after);
     if (!a || !b || a->size() != b->size())
         return false;
     bool countDiffers = false;
@@ -94,16 +71,16 @@ bool onlyCountDiffers(const QVariant& before, const QVariant& after) {
                 return false;
             continue;
         }
-        const QVariantMap* p = valueOf<QVariantMap>(it.value());
-        const QVariantMap* q = valueOf<QVariantMap>(at.value());
+        const QVariantMap* p = storedValue<QVariantMap>(it.value());
+        const QVariantMap* q = storedValue<QVariantMap>(at.value());
         if (!p || !q || p->size() != q->size())
             return false;
         for (auto pt = p->cbegin(), qt = q->cbegin(); pt != p->cend(); ++pt, ++qt) {
             if (pt.key() != qt.key())
                 return false;
             if (pt.key() == listCountKey()) {
-                const std::optional<int> was = countOf(pt.value());
-                const std::optional<int> now = countOf(qt.value());
+                const std::optional<int> was = listCountOf(pt.value());
+                const std::optional<int> now = listCountOf(qt.value());
                 if (!was || !now)
                     return false;
                 countDiffers = *was != *now;
@@ -132,7 +109,7 @@ QVariant ComponentListModel::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
     const QVariant& value = m_components.at(index.row());
-    const QVariantMap* component = valueOf<QVariantMap>(value);
+    const QVariantMap* component = storedValue<QVariantMap>(value);
     switch (role) {
     case ComponentRole: {
         if (!component)
@@ -152,9 +129,10 @@ QVariant ComponentListModel::data(const QModelIndex& index, int role) const {
         if (!component)
             return -1;
         const auto found = component->constFind(u"properties"_s);
-        const QVariantMap* properties = found != component->cend() ? valueOf<QVariantMap>(*found) : nullptr;
+        const QVariantMap* properties =
+            found != component->cend() ? storedValue<QVariantMap>(*found) : nullptr;
         const std::optional<int> count =
-            properties ? countOf(properties->value(listCountKey())) : std::nullopt;
+            properties ? listCountOf(properties->value(listCountKey())) : std::nullopt;
         return count.value_or(-1);
     }
     case DefinitionRole:
@@ -274,9 +252,9 @@ void ComponentListModel::updateSubModel(int row) {
     ComponentListModel* model = m_subModels.at(row);
     if (!model)
         return;
-    const QVariantMap* component = valueOf<QVariantMap>(m_components.at(row));
+    const QVariantMap* component = storedValue<QVariantMap>(m_components.at(row));
     const QVariant subComponents = component ? component->value(u"subComponents"_s) : QVariant();
-    const QVariantList* list = valueOf<QVariantList>(subComponents);
+    const QVariantList* list = storedValue<QVariantList>(subComponents);
     model->setComponents(list ? *list : QVariantList());
 }
 

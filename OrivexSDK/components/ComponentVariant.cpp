@@ -1,5 +1,7 @@
 #include "components/ComponentVariant.h"
 
+#include <climits>
+
 namespace Orivex {
 
 namespace {
@@ -47,6 +49,25 @@ QVariantMap componentToVariant(const OrivexComponent& component) {
 
 OrivexComponent componentFromVariant(const QVariantMap& map) {
     return fromVariant(map, 0);
+}
+
+std::optional<int> listCountOf(const QVariant& count) {
+    switch (count.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+        break;
+    case QMetaType::ULongLong:
+        if (count.toULongLong() > quint64(INT_MAX))
+            return std::nullopt;
+        break;
+    default:
+        return std::nullopt;
+    }
+    const qint64 value = count.toLongLong();
+    if (value < 0 || value > INT_MAX)
+        return std::nullopt;
+    return int(value);
 }
 
 } // namespace Orivex

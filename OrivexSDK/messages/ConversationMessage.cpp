@@ -1,5 +1,7 @@
 #include "messages/ConversationMessage.h"
 
+#include "components/ComponentVariant.h"
+
 #include <QMetaType>
 
 namespace Orivex {
@@ -56,26 +58,12 @@ const QString& listCountKey() {
     return key;
 }
 
-template <typename T> const T* valueOf(const QVariant& value) {
-    return value.metaType() == QMetaType::fromType<T>() ? static_cast<const T*>(value.constData()) : nullptr;
-}
-
 // Whether a sub-component's "listCount" says no more than its place does: a
 // list view gives a sub-component without one the number of its siblings, so
 // the value leaves it out. The count then changes no value when a list grows,
 // which is what keeps a growing list's update from touching every element.
 bool isSiblingCount(const QVariant& count, qsizetype siblings) {
-    if (siblings < 0)
-        return false;
-    switch (count.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-        return count.toLongLong() == siblings;
-    default:
-        return false;
-    }
+    return siblings >= 0 && listCountOf(count) == siblings;
 }
 
 bool countIsSiblings(const QVariantMap& properties, qsizetype siblings) {
@@ -107,11 +95,11 @@ bool sameList(const QVariantList& a, const QVariantList& b) {
         const QVariant& y = b.at(i);
         if (x.metaType() != y.metaType())
             return false;
-        if (const QVariantMap* map = valueOf<QVariantMap>(x)) {
-            if (!map->isSharedWith(*valueOf<QVariantMap>(y)) && *map != *valueOf<QVariantMap>(y))
+        if (const QVariantMap* map = storedValue<QVariantMap>(x)) {
+            if (!map->isSharedWith(*storedValue<QVariantMap>(y)) && *map != *storedValue<QVariantMap>(y))
                 return false;
-        } else if (const QVariantList* list = valueOf<QVariantList>(x)) {
-            if (!list->isSharedWith(*valueOf<QVariantList>(y)) && *list != *valueOf<QVariantList>(y))
+        } else if (const QVariantList* list = storedValue<QVariantList>(x)) {
+            if (!list->isSharedWith(*storedValue<QVariantList>(y)) && *list != *storedValue<QVariantList>(y))
                 return false;
         } else if (x != y) {
             return false;
@@ -124,14 +112,14 @@ bool sameList(const QVariantList& a, const QVariantList& b) {
 bool sameProperty(const QVariant& a, const QVariant& b) {
     if (a.metaType() != b.metaType())
         return false;
-    if (const QString* text = valueOf<QString>(a)) {
-        const QString* other = valueOf<QString>(b);
+    if (const QString* text = storedValue<QString>(a)) {
+        const QString* other = storedValue<QString>(b);
         return text->isSharedWith(*other) || *text == *other;
     }
-    if (const QVariantMap* map = valueOf<QVariantMap>(a))
-        return map->isSharedWith(*valueOf<QVariantMap>(b)) || *map == *valueOf<QVariantMap>(b);
-    if (const QVariantList* list = valueOf<QVariantList>(a))
-        return sameList(*list, *valueOf<QVariantList>(b));
+    if (const QVariantMap* map = storedValue<QVariantMap>(a))
+        return map->isSharedWith(*storedValue<QVariantMap>(b)) || *map == *storedValue<QVariantMap>(b);
+    if (const QVariantList* list = storedValue<QVariantList>(a))
+        return sameList(*list, *storedValue<QVariantList>(b));
     return a == b;
 }
 
@@ -188,8 +176,8 @@ namespace {
 
 // Whether two values are one shared value (a map or list sharing its data).
 bool sharesData(const QVariant& a, const QVariant& b) {
-    if (const QVariantMap* map = valueOf<QVariantMap>(a)) {
-        const QVariantMap* other = valueOf<QVariantMap>(b);
+    if (const QVariantMap* map = storedValue<QVariantMap>(a)) {
+        const QVariantMap* other = storedValue<QVariantMap>(b);
         return other && map->isSharedWith(*other);
     }
     return false;
@@ -215,7 +203,7 @@ struct Earlier {
 
     Earlier() = default;
     Earlier(const OrivexComponent* source, const QVariant* value, qsizetype siblings)
-        : map(value ? valueOf<QVariantMap>(*value) : nullptr) {
+        : map(value ? storedValue<QVariantMap>(*value) : nullptr) {
         if (map) {
             this->source = source;
             this->value = value;
@@ -229,7 +217,7 @@ struct Earlier {
         if (!map)
             return nullptr;
         const auto it = map->constFind(subComponentsKey());
-        const QVariantList* values = it != map->constEnd() ? valueOf<QVariantList>(*it) : nullptr;
+        const QVariantList* values = it != map->constEnd() ? storedValue<QVariantList>(*it) : nullptr;
         return values && values->size() == source->subComponents.size() ? values : nullptr;
     }
     // The sub-component at `i` of the earlier list `values` (subValues()).
@@ -279,7 +267,7 @@ QVariant convertComponent(const OrivexComponent& component, qsizetype siblings, 
         if (latestSubValues && latestSubValues->size() == count) {
             const QList<OrivexComponent>& earlier = latest.source->subComponents;
             while (kept < count && sameSource(component.subComponents.at(kept), earlier.at(kept)) &&
-                   valueOf<QVariantMap>(latestSubValues->at(kept)))
+                   storedValue<QVariantMap>(latestSubValues->at(kept)))
                 ++kept;
         }
         if (kept > 0 && kept == count) {
