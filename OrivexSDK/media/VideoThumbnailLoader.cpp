@@ -152,6 +152,9 @@ QCoro::Task<QImage> VideoThumbnailLoader::thumbnailForUrl(std::optional<QUrl> ur
         request.setTransferTimeout(60'000);
         ++m_downloads;
         std::unique_ptr<QNetworkReply> reply(m_network->get(request));
+        // Without a bound the session's reading thread takes the body as
+        // fast as it comes, however busy this thread is.
+        reply->setReadBufferSize(256 * 1024);
         // The body is counted while it arrives and the whole download has a
         // deadline: an endless or oversized body, or one that trickles in,
         // ends the transfer and counts as no video.

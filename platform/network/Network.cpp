@@ -111,6 +111,23 @@ bool carriesOnlyContentHeaders(const URLRequest& request) {
     return true;
 }
 
+// What the session may read ahead of a body's handlers. Without a bound its
+// reading thread takes a body as fast as the peer sends it, however busy this
+// thread is, and holds it all in memory until this thread gets to count it.
+constexpr qint64 kReadAheadBytes = 256 * 1024;
+
+// The session hands a reply's buffer size to its reading thread when the
+// request gets under way, and a request with a body only takes a size set
+// after that; so the bound is set now, once the queued start has run, and
+// again when the request is connecting or sent (whichever comes).
+void boundReadAhead(QNetworkReply* reply) {
+    const auto bound = [reply] { reply->setReadBufferSize(kReadAheadBytes); };
+    bound();
+    QMetaObject::invokeMethod(reply, bound, Qt::QueuedConnection);
+    QObject::connect(reply, &QNetworkReply::socketStartedConnecting, reply, bound);
+    QObject::connect(reply, &QNetworkReply::requestSent, reply, bound);
+}
+
 // The body of one reply as it is read, against the request's limits.
 struct Transfer {
     enum class Failure { none, tooLarge, deadline };
@@ -168,8 +185,10 @@ QCoro::Task<NetworkResult> sendOnSharedSession(URLRequest request) {
         reply, [](QNetworkReply* r) { r->deleteLater(); });
 
     // The body is drained as it arrives, so the reply never buffers more than
-    // one chunk and the count is exact. The handlers share the transfer
-    // state by pointer: none of them depends on this coroutine's frame.
+    // one chunk and the count is exact, and the session never reads far
+    // ahead of it. The handlers share the transfer state by pointer: none of
+    // them depends on this coroutine's frame.
+    boundReadAhead(reply);
     auto transfer = std::make_shared<Transfer>();
     transfer->limit = std::max<qint64>(0, request.maximumBodyBytes);
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, transfer] {

@@ -7,6 +7,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
+#include <atomic>
 #include <limits>
 
 namespace {
@@ -89,6 +90,8 @@ private Q_SLOTS:
     void outOfRangeTimeoutsAreClamped();
     void bodyIsBoundedWhileRead_data();
     void bodyIsBoundedWhileRead();
+    void readAheadIsBoundedWhileTheCallerIsBusy_data();
+    void readAheadIsBoundedWhileTheCallerIsBusy();
     void wholeExchangeHasADeadline_data();
     void wholeExchangeHasADeadline();
 };
@@ -273,14 +276,106 @@ void TestNetwork::bodyIsBoundedWhileRead() {
     // An endless transfer stopped: the peer sees the connection go.
     if (sent < 0)
         QTRY_COMPARE(peer.abandoned(QStringLiteral("/body")), 1);
-    // What the peer got out before the client stopped it: the body kept is
-    // bounded exactly (above), but the network stack and the reply read
-    // ahead while the event loop is busy, which on a loaded machine (a
-    // sanitized run of every test at once) has reached tens of megabytes.
-    // A reader that never stopped would pass any bound given time; this one
-    // catches one that stops only much later.
-    QVERIFY2(peer.bytesSent(QStringLiteral("/body")) < 256 * limit,
+    // What the peer got out before the client stopped it: the limit, what
+    // the reply may read ahead, and what the connection itself holds.
+    QVERIFY2(peer.bytesSent(QStringLiteral("/body")) < limit + StreamingHttpPeer::inFlightAllowance(),
              qPrintable(QString::number(peer.bytesSent(QStringLiteral("/body")))));
+}
+
+namespace {
+// Sends an endless body from its own thread, as fast as the connection takes
+// it, so it keeps sending while the client's thread is busy. Counts the bytes
+// the connection accepted.
+class EndlessPeerThread : public QThread {
+public:
+    static constexpr qint64 kCap = 512LL * 1024 * 1024;
+
+    quint16 startListening() {
+        QThread::start();
+        m_listening.acquire();
+        return m_port;
+    }
+    void finish() {
+        m_stop = true;
+        wait();
+    }
+    bool connected() const { return m_connected; }
+    qint64 sent() const { return m_sent; }
+
+protected:
+    void run() override {
+        QTcpServer server;
+        server.listen(QHostAddress::LocalHost);
+        m_port = server.serverPort();
+        m_listening.release();
+        if (!server.waitForNewConnection(10000))
+            return;
+        QTcpSocket* socket = server.nextPendingConnection();
+        QByteArray head;
+        while (!head.contains("\r\n\r\n") && socket->waitForReadyRead(5000))
+            head += socket->readAll();
+        QObject::connect(socket, &QTcpSocket::bytesWritten, socket, [this](qint64 n) { m_sent += n; });
+        socket->write(
+            "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n\r\n");
+        m_connected = true;
+        const QByteArray chunk(64 * 1024, 'x');
+        while (!m_stop && m_sent < kCap && socket->state() == QAbstractSocket::ConnectedState) {
+            if (socket->bytesToWrite() < chunk.size())
+                socket->write(chunk);
+            socket->waitForBytesWritten(50);
+        }
+        socket->abort();
+    }
+
+private:
+    QSemaphore m_listening;
+    quint16 m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_connected{false};
+    std::atomic<qint64> m_sent{0};
+};
+} // namespace
+
+// While the caller's thread is busy the session must not go on reading a
+// body into memory: what it holds unread is bounded, and the peer is held
+// back by the connection instead.
+void TestNetwork::readAheadIsBoundedWhileTheCallerIsBusy_data() {
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QByteArray>("body");
+    QTest::newRow("GET, no body") << QByteArrayLiteral("GET") << QByteArray();
+    QTest::newRow("POST with a body") << QByteArrayLiteral("POST") << QByteArrayLiteral("{\"q\":1}");
+}
+
+void TestNetwork::readAheadIsBoundedWhileTheCallerIsBusy() {
+    QFETCH(QByteArray, method);
+    QFETCH(QByteArray, body);
+    EndlessPeerThread peer;
+    QUrl url(QStringLiteral("http://127.0.0.1/endless"));
+    url.setPort(peer.startListening());
+    Kestrin::URLRequest request(url);
+    request.httpMethod = method;
+    request.httpBody = body;
+    if (!body.isEmpty())
+        request.headers.append({QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")});
+    request.maximumBodyBytes = 2 * EndlessPeerThread::kCap;
+    request.resourceTimeoutInterval = 0.2;
+    Kestrin::SessionNetwork network;
+    QCoro::Task<Kestrin::NetworkResult> task = network.data(Kestrin::NetworkRequest(request));
+    QTRY_VERIFY(peer.connected());
+    QThread::msleep(1500);
+    const qint64 sentWhileBusy = peer.sent();
+    std::optional<Kestrin::NetworkError> error;
+    try {
+        awaitTask(std::move(task), 20000);
+    } catch (const Kestrin::NetworkError& e) {
+        error = e;
+    }
+    peer.finish();
+    QVERIFY2(sentWhileBusy < StreamingHttpPeer::inFlightAllowance(),
+             qPrintable(QString::number(sentWhileBusy)));
+    // Held back, not cut short: the exchange ends at its deadline.
+    QVERIFY(error);
+    QCOMPARE(error->kind(), Kestrin::NetworkError::Kind::timedOut);
 }
 
 // The inactivity time-out never fires for a peer that sends a byte now and

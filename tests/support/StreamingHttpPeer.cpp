@@ -1,5 +1,6 @@
 #include "StreamingHttpPeer.h"
 
+#include <QFile>
 #include <QTcpSocket>
 #include <QTimer>
 #include <memory>
@@ -84,4 +85,24 @@ void StreamingHttpPeer::start(QTcpSocket* socket, const QString& path) {
             ++m_abandoned[path];
     });
     timer->start();
+}
+
+namespace {
+// The last of the three numbers in a tcp_rmem/tcp_wmem file: the most the
+// kernel's autotuning may give one socket.
+qint64 largestBuffer(const char* path, qint64 fallback) {
+    QFile file(QString::fromLatin1(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return fallback;
+    const QList<QByteArray> fields = file.readAll().simplified().split(' ');
+    bool ok = false;
+    const qint64 value = fields.isEmpty() ? 0 : fields.last().toLongLong(&ok);
+    return ok && value > 0 ? value : fallback;
+}
+} // namespace
+
+qint64 StreamingHttpPeer::inFlightAllowance() {
+    constexpr qint64 megabyte = 1024 * 1024;
+    return largestBuffer("/proc/sys/net/ipv4/tcp_rmem", 32 * megabyte) +
+           largestBuffer("/proc/sys/net/ipv4/tcp_wmem", 4 * megabyte) + megabyte;
 }

@@ -37,6 +37,13 @@ public:
     // Connections for `path` the client closed before the body ended.
     int abandoned(const QString& path) const { return m_abandoned.value(path); }
 
+    // What the loopback connection itself can hold between a sender and a
+    // reader that has stopped reading: the largest send and receive buffers
+    // the kernel may give a socket, plus a megabyte for both ends' own
+    // buffers. Bytes a peer got out beyond what its client read can be no
+    // more than this once the client bounds its own read-ahead.
+    static qint64 inFlightAllowance();
+
 private:
     void accept(QTcpSocket* socket);
     void start(QTcpSocket* socket, const QString& path);

@@ -176,7 +176,9 @@ private Q_SLOTS:
         QCOMPARE(failureOf(provider.fetchImageBy(peer.url(u"/endless.png"_qs).toString())),
                  DefaultImageProviderErrorCode::tooLarge);
         QTRY_COMPARE(peer.abandoned(u"/endless.png"_qs), 1);
-        QVERIFY(peer.bytesSent(u"/endless.png"_qs) < 4 * DefaultImageProvider::kDefaultMaximumBytes);
+        QVERIFY2(peer.bytesSent(u"/endless.png"_qs) <
+                     DefaultImageProvider::kDefaultMaximumBytes + StreamingHttpPeer::inFlightAllowance(),
+                 qPrintable(QString::number(peer.bytesSent(u"/endless.png"_qs))));
     }
 
     void refusedBeforeAnyRequest_data() {
