@@ -179,7 +179,9 @@ private Q_SLOTS:
         QVERIFY(!manager->isDownloadingAny());
         if (sent < 0)
             QTRY_COMPARE(peer.abandoned(u"/huge.wav"_s), 1);
-        QVERIFY(peer.bytesSent(u"/huge.wav"_s) < 2 * MediaFiles::kAudioClipLimits.maximumBytes);
+        QVERIFY2(peer.bytesSent(u"/huge.wav"_s) <
+                     MediaFiles::kAudioClipLimits.maximumBytes + StreamingHttpPeer::inFlightAllowance(),
+                 qPrintable(QString::number(peer.bytesSent(u"/huge.wav"_s))));
     }
 
     // The cache holds at most its limit in bytes; the oldest clips go first.

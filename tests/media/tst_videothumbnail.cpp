@@ -223,7 +223,8 @@ void TestVideoThumbnail::downloadsAreBounded() {
     QCOMPARE(loader.downloads(), 1);
     QCOMPARE(loader.extractions(), 0);
     QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
-    QVERIFY(peer.bytesSent(u"/clip.mp4"_s) < 8 * 1024 * 1024);
+    QVERIFY2(peer.bytesSent(u"/clip.mp4"_s) < 1024 * 1024 + StreamingHttpPeer::inFlightAllowance(),
+             qPrintable(QString::number(peer.bytesSent(u"/clip.mp4"_s))));
 }
 
 QTEST_MAIN(TestVideoThumbnail)
