@@ -282,6 +282,14 @@ void ConversationUIContainerViewModel::setRecommendedUtterances(QStringList list
     Q_EMIT recommendedUtterancesChanged();
 }
 
+// The chat another conversation takes over starts without the suggestions of
+// the one left, and without waiting for them: what the one left publishes
+// later no longer reaches this chat.
+void ConversationUIContainerViewModel::leaveSuggestions() {
+    setRecommendedUtterances({});
+    m_recommendations->setUtterancesLoading(false);
+}
+
 void ConversationUIContainerViewModel::setHideInteractionContent(bool value) {
     if (m_hideInteractionContent == value)
         return;
@@ -380,7 +388,7 @@ void ConversationUIContainerViewModel::switchAgentTo(const QString& agentId) {
     } else if (agentId == shown) {
         return;
     }
-    setRecommendedUtterances({});
+    leaveSuggestions();
     switchAgent(agentId, shown);
 }
 
@@ -624,6 +632,7 @@ void ConversationUIContainerViewModel::updateSession(OrivexConversationPtr sessi
     setShowConversationEndedMessage(false);
     m_sessions.insert(session->conversationId(), session);
     if (m_currentSession != session) {
+        leaveSuggestions();
         m_currentSession = std::move(session);
         Q_EMIT currentSessionChanged();
     }
@@ -996,25 +1005,29 @@ QCoro::Task<> ConversationUIContainerViewModel::runDetached(QPointer<Conversatio
 }
 
 void ConversationUIContainerViewModel::bindRecommendedUtteranceCallbacks() {
+    // A conversation left by a switch keeps these callbacks; what it
+    // publishes after that is its own and does not reach the chat shown.
     QPointer<ConversationUIContainerViewModel> weak(this);
-    m_currentSession->setOnUtterancesReceived([weak](QStringList list) {
+    const OrivexConversation* const from = m_currentSession.get();
+    const auto current = [weak, from] { return weak && weak->m_currentSession.get() == from; };
+    m_currentSession->setOnUtterancesReceived([weak, current](QStringList list) {
         if (!weak)
             return;
         QMetaObject::invokeMethod(
             weak.data(),
-            [weak, list = std::move(list)] {
-                if (weak)
+            [weak, current, list = std::move(list)] {
+                if (current())
                     weak->setRecommendedUtterances(list);
             },
             Qt::QueuedConnection);
     });
-    m_currentSession->setUtterancesLoading([weak](bool loading) {
+    m_currentSession->setUtterancesLoading([weak, current](bool loading) {
         if (!weak)
             return;
         QMetaObject::invokeMethod(
             weak.data(),
-            [weak, loading] {
-                if (weak)
+            [weak, current, loading] {
+                if (current())
                     weak->m_recommendations->setUtterancesLoading(loading);
             },
             Qt::QueuedConnection);

@@ -276,6 +276,7 @@ public:
     // for it and then fetches again, so the newest request's result wins.
     void requestWelcomeUtterances();
     void bindRecommendedUtteranceCallbacks();
+    void leaveSuggestions();
     void updateResponseState(const QList<OrivexMessage>& messages);
     OrivexMessage makeLoadingPlaceholderMessage();
 

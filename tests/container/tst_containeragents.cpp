@@ -232,10 +232,14 @@ void TestContainerAgents::switchToANewAgentAndBack() {
     QSignalSpy listChanged(vm.get(), &ConversationUIContainerViewModel::messageRowsChanged);
 
     a.h.instrumentation->events.clear();
-    first->onUtterancesReceived()(QStringList{u"Suggested"_s});
-    QTRY_COMPARE(vm->recommendedUtterances(), QStringList{u"Suggested"_s});
+    // A's manager publishes its own list after each message of the answer
+    // (empty here), which on a loaded machine can land after this one: the
+    // suggestion is offered until it is the one shown.
+    QTRY_VERIFY((first->onUtterancesReceived()(QStringList{u"Suggested"_s}),
+                 vm->recommendedUtterances() == QStringList{u"Suggested"_s}));
     vm->switchAgentTo(u"agent-b"_s);
     QVERIFY(vm->recommendedUtterances().isEmpty());
+    QVERIFY(!vm->recommendations()->utterancesLoading());
     // The selector names B at once; the chat keeps A's selection until B's
     // conversation is there.
     QCOMPARE(vm->agentSelection()->currentAgentId(), u"agent-b"_s);
@@ -249,6 +253,13 @@ void TestContainerAgents::switchToANewAgentAndBack() {
     QTRY_VERIFY(second->selectedAgentInfo().has_value());
     QCOMPARE(second->selectedAgentInfo()->agentId, u"agent-b"_s);
     QTRY_VERIFY(rowTexts(*vm).isEmpty());
+    // What A publishes now is not shown in B's chat.
+    const bool loadingOfB = vm->recommendations()->utterancesLoading();
+    first->onUtterancesReceived()(QStringList{u"Late from A"_s});
+    first->utterancesLoading()(!loadingOfB);
+    QCoreApplication::processEvents();
+    QVERIFY(!vm->recommendedUtterances().contains(u"Late from A"_s));
+    QCOMPARE(vm->recommendations()->utterancesLoading(), loadingOfB);
     QVERIFY(vm->displayMessages() != listOfA);
     QVERIFY(listOfA);
     QCOMPARE(listOfA->count(), 2);

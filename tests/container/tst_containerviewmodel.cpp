@@ -870,12 +870,23 @@ void TestContainerViewModel::updateSessionRebindsAndStopsTheOldUpdates() {
     auto firstService = h.service();
     std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, first));
     QTRY_VERIFY(vm->subscriptionCount() > 0);
+    // The first conversation's suggestions are shown and more are on their
+    // way when the other one takes over.
+    QTRY_VERIFY((first->onUtterancesReceived()(QStringList{u"Old"_s}),
+                 vm->recommendedUtterances() == QStringList{u"Old"_s}));
+    first->utterancesLoading()(true);
+    QTRY_VERIFY(vm->recommendations()->utterancesLoading());
     auto second = h.start(u"other-agent"_s);
     QVERIFY(waitForState(second, OrivexConversationState::active));
     vm->updateSession(second);
     vm->updateSession(second);
     QCOMPARE(vm->sessions().size(), 2);
     QCOMPARE(vm->currentSession(), second);
+    QVERIFY(vm->recommendedUtterances().isEmpty());
+    QVERIFY(!vm->recommendations()->utterancesLoading());
+    first->onUtterancesReceived()(QStringList{u"Later from the first"_s});
+    QCoreApplication::processEvents();
+    QVERIFY(!vm->recommendedUtterances().contains(u"Later from the first"_s));
     const int subscriptions = vm->subscriptionCount();
     QSignalSpy rows(vm.get(), &ConversationUIContainerViewModel::displayMessagesChanged);
     firstService->queueAnswer(InProcessOrivexService::textAnswer(u"old"_s));
