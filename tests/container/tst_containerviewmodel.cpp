@@ -548,9 +548,10 @@ void TestContainerViewModel::closingTheChatClearsSuggestions() {
     QVERIFY(waitForState(conversation, OrivexConversationState::active));
     std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
     QTRY_VERIFY(vm->subscriptionCount() > 0);
-    // The conversation's recommendation callback reaches the chips.
-    conversation->onUtterancesReceived()(QStringList{u"Show my cases"_s});
-    QTRY_COMPARE(vm->recommendedUtterances(), QStringList{u"Show my cases"_s});
+    // The conversation's recommendation callback reaches the chips (offered
+    // until shown: the manager's own list for the welcome may land later).
+    QTRY_VERIFY((conversation->onUtterancesReceived()(QStringList{u"Show my cases"_s}),
+                 vm->recommendedUtterances() == QStringList{u"Show my cases"_s}));
     vm->setContainerOpen(false);
     QVERIFY(vm->recommendedUtterances().isEmpty());
 }
