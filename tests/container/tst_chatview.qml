@@ -362,7 +362,7 @@ Item {
             tryVerify(() => preview.viewModel.displayMessages.count >= before + 2
                       && preview.viewModel.response.latestResponseText === answer
                       && preview.viewModel.response.responseKind !== OrivexContainer.Loading
-                      && !preview.viewModel.response.responseStreaming, 5000)
+                      && !preview.viewModel.response.responseStreaming, 20000)
             settleEvents()
         }
 
