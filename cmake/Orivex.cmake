@@ -270,7 +270,9 @@ function(orivex_add_test name)
     endif()
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
     add_test(NAME ${name} COMMAND ${name})
+    # The limit only stops a test that hangs: the longest tests take a few
+    # minutes in a sanitized build on a small, loaded machine.
     set_tests_properties(${name} PROPERTIES
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORIVEX_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}"
-        TIMEOUT 300)
+        TIMEOUT 600)
 endfunction()

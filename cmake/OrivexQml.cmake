@@ -262,5 +262,5 @@ function(orivex_add_quick_test_folder dir)
     add_test(NAME ${target} COMMAND ${target} -input ${src})
     set_tests_properties(${target} PROPERTIES
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORIVEX_TEST_DATA=${src};QT_QUICK_BACKEND=software"
-        TIMEOUT 300)
+        TIMEOUT 600)
 endfunction()
