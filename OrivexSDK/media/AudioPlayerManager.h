@@ -27,8 +27,9 @@ namespace Orivex {
 // One clip sounds at a time; a tile recognises its clip by comparing
 // `currentAudioId` with its own id. Downloads are tracked per clip: one
 // network request per URL however many tiles ask, each asking id reported
-// by isDownloading(audioId) until that URL's request ends. A failed request,
-// a non-2xx status or an empty body is a failure and is never cached.
+// by isDownloading(audioId) until that URL's request ends. A failed request
+// (a clip cut short in transfer among them), a non-2xx status or an empty
+// body is a failure and is never cached.
 // UI thread only.
 class AudioPlayerManager : public QObject {
     Q_OBJECT

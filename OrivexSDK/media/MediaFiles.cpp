@@ -90,7 +90,8 @@ QCoro::Task<std::optional<QByteArray>> download(QUrl url, DownloadLimits limits)
         co_return std::move(result.data);
     } catch (const Kestrin::NetworkError& error) {
         Kestrin::log(nullptr, Kestrin::LogLevel::info,
-                     QStringLiteral("Media download failed: %1").arg(error.localizedDescription()),
+                     QStringLiteral("Media download failed (%1): %2")
+                         .arg(QString::number(error.code()), error.localizedDescription()),
                      lcOrivexMedia());
         co_return std::nullopt;
     } catch (...) {

@@ -42,8 +42,10 @@ inline constexpr DownloadLimits kPdfLimits{50LL * 1024 * 1024, 300.0};
 
 // A GET with a 60 s inactivity timeout through a fresh OrivexNetworkImpl
 // whose base URL is the URL itself. Yields the body only for a 2xx status
-// with a non-empty body within `limits`; a transport error, another status,
-// an empty or oversized body or a missed deadline yields nothing (logged).
+// with a whole, non-empty body within `limits`; a transport error (a body
+// cut short included: closed, reset, silent, undecodable), another status,
+// an empty or oversized body or a missed deadline yields nothing (logged
+// with the error's kind), so no part of a body is ever handed on.
 QCoro::Task<std::optional<QByteArray>> download(QUrl url, DownloadLimits limits);
 
 } // namespace Orivex::MediaFiles

@@ -54,6 +54,12 @@ int NetworkError::code() const {
         return -1011;
     case Kind::dataLengthExceedsMaximum:
         return -1103;
+    case Kind::networkConnectionLost:
+        return -1005;
+    case Kind::cannotDecodeContentData:
+        return -1016;
+    case Kind::secureConnectionFailed:
+        return -1200;
     case Kind::other:
         return -1;
     }
@@ -68,20 +74,67 @@ QNetworkAccessManager& sharedSession() {
     return *managers.localData();
 }
 
-NetworkError::Kind kindFor(QNetworkReply::NetworkError error) {
+// The errors the session sets for a complete answer whose status is 400 or
+// more: the answer itself, which the caller examines, not a failure.
+bool isErrorStatusAnswer(QNetworkReply::NetworkError error, int status) {
+    if (status < 400)
+        return false;
+    switch (error) {
+    case QNetworkReply::ProtocolInvalidOperationError:
+    case QNetworkReply::AuthenticationRequiredError:
+    case QNetworkReply::ContentAccessDenied:
+    case QNetworkReply::ContentNotFoundError:
+    case QNetworkReply::ContentOperationNotPermittedError:
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+    case QNetworkReply::ContentConflictError:
+    case QNetworkReply::ContentGoneError:
+    case QNetworkReply::UnknownContentError:
+    case QNetworkReply::InternalServerError:
+    case QNetworkReply::OperationNotImplementedError:
+    case QNetworkReply::ServiceUnavailableError:
+    case QNetworkReply::UnknownServerError:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A redirect the policy does not follow comes back as the answer: the 3xx
+// status tells the caller where it was sent.
+bool isUnfollowedRedirect(QNetworkReply::NetworkError error, int status) {
+    return status >= 300 && status < 400 &&
+           (error == QNetworkReply::InsecureRedirectError || error == QNetworkReply::TooManyRedirectsError);
+}
+
+NetworkError::Kind kindFor(QNetworkReply::NetworkError error, bool hasInactivityLimit) {
     switch (error) {
     case QNetworkReply::TimeoutError:
+    case QNetworkReply::ProxyTimeoutError:
         return NetworkError::Kind::timedOut;
     case QNetworkReply::OperationCanceledError:
-        return NetworkError::Kind::cancelled;
+        // Nothing but the session's own transfer time-out aborts a reply
+        // this code did not abort itself.
+        return hasInactivityLimit ? NetworkError::Kind::timedOut : NetworkError::Kind::cancelled;
     case QNetworkReply::ConnectionRefusedError:
     case QNetworkReply::HostNotFoundError:
-    case QNetworkReply::RemoteHostClosedError:
     case QNetworkReply::NetworkSessionFailedError:
     case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
         return NetworkError::Kind::cannotConnect;
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+        return NetworkError::Kind::networkConnectionLost;
+    case QNetworkReply::SslHandshakeFailedError:
+        return NetworkError::Kind::secureConnectionFailed;
     case QNetworkReply::ProtocolUnknownError:
         return NetworkError::Kind::unsupportedURL;
+    case QNetworkReply::ProtocolFailure:
+        return NetworkError::Kind::badServerResponse;
+    // Below 400 the session sets this only for a body its content coding
+    // cannot undo; at 400 and above it is a status answer, not a failure.
+    case QNetworkReply::UnknownContentError:
+        return NetworkError::Kind::cannotDecodeContentData;
     default:
         return NetworkError::Kind::other;
     }
@@ -155,6 +208,61 @@ struct Transfer {
 QString describeURL(const QUrl& url) {
     return url.toString(QUrl::RemoveUserInfo);
 }
+
+bool hasContentCoding(const QNetworkReply& reply) {
+    const QByteArray coding = reply.rawHeader("Content-Encoding").trimmed().toLower();
+    return !coding.isEmpty() && coding != "identity";
+}
+
+// The error for a reply that failed in transport. The message says what
+// was lost; the body that had arrived is dropped by the caller.
+NetworkError transportFailure(const URLRequest& request, const QNetworkReply& reply,
+                              NetworkError::Kind kind) {
+    const QString url = describeURL(request.url);
+    const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    switch (kind) {
+    case NetworkError::Kind::timedOut:
+        return NetworkError(kind,
+                            QStringLiteral("The request to %1 received no data for %2 s")
+                                .arg(url, QString::number(request.timeoutInterval)),
+                            request.url);
+    case NetworkError::Kind::networkConnectionLost:
+        return NetworkError(
+            kind,
+            status != 0 ? QStringLiteral("The connection to %1 was lost after HTTP %2, before the "
+                                         "response was complete: %3")
+                              .arg(url, QString::number(status), reply.errorString())
+                        : QStringLiteral("The connection to %1 was lost: %2").arg(url, reply.errorString()),
+            request.url);
+    case NetworkError::Kind::cannotDecodeContentData:
+        return NetworkError(
+            kind,
+            QStringLiteral("The response from %1 could not be decoded: %2").arg(url, reply.errorString()),
+            request.url);
+    default:
+        return NetworkError(kind, reply.errorString(), request.url);
+    }
+}
+
+// Bytes a body without a content coding lacks against its declared
+// Content-Length, when the session took it as complete; nothing when it
+// is whole or carries no such promise.
+// Hazard: Qt 6.4 ends a reply without an error now and then when the peer
+// closes or resets the connection in the middle of a body, as if the close
+// had ended it. This count catches that for a body with a Content-Length;
+// a chunked or content-coded body cut that way cannot be told from a whole
+// one through the public API.
+std::optional<qint64> missingBodyBytes(const URLRequest& request, const QNetworkReply& reply, int status,
+                                       qint64 received) {
+    if (status < 200 || status == 204 || status == 304 || request.httpMethod.toUpper() == "HEAD" ||
+        hasContentCoding(reply))
+        return std::nullopt;
+    bool known = false;
+    const qint64 declared = reply.header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+    if (!known || declared <= received)
+        return std::nullopt;
+    return declared - received;
+}
 } // namespace
 
 QCoro::Task<NetworkResult> sendOnSharedSession(URLRequest request) {
@@ -217,21 +325,30 @@ QCoro::Task<NetworkResult> sendOnSharedSession(URLRequest request) {
     if (transfer->failure == Transfer::Failure::tooLarge) {
         throw NetworkError(NetworkError::Kind::dataLengthExceedsMaximum,
                            QStringLiteral("The response from %1 is larger than %2 bytes")
-                               .arg(describeURL(request.url))
-                               .arg(transfer->limit),
+                               .arg(describeURL(request.url), QString::number(transfer->limit)),
                            request.url);
     }
     if (transfer->failure == Transfer::Failure::deadline) {
-        throw NetworkError(NetworkError::Kind::timedOut,
-                           QStringLiteral("The request to %1 did not finish within %2 s")
-                               .arg(describeURL(request.url))
-                               .arg(request.resourceTimeoutInterval),
-                           request.url);
+        throw NetworkError(
+            NetworkError::Kind::timedOut,
+            QStringLiteral("The request to %1 did not finish within %2 s")
+                .arg(describeURL(request.url), QString::number(request.resourceTimeoutInterval)),
+            request.url);
     }
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() != QNetworkReply::NoError && status == 0) {
-        throw NetworkError(kindFor(reply->error()), reply->errorString(), request.url);
-    }
+    const QNetworkReply::NetworkError error = reply->error();
+    // A redirect that is not followed may end before its own body: only its
+    // status and Location matter.
+    const bool unfollowedRedirect = isUnfollowedRedirect(error, status);
+    if (error != QNetworkReply::NoError && !isErrorStatusAnswer(error, status) && !unfollowedRedirect)
+        throw transportFailure(request, *reply, kindFor(error, qrequest.transferTimeout() > 0));
+    if (const std::optional<qint64> missing =
+            unfollowedRedirect ? std::nullopt
+                               : missingBodyBytes(request, *reply, status, transfer->body.size()))
+        throw NetworkError(NetworkError::Kind::networkConnectionLost,
+                           QStringLiteral("The response from %1 ended %2 bytes short of its Content-Length")
+                               .arg(describeURL(request.url), QString::number(*missing)),
+                           request.url);
     NetworkResult result;
     result.data = std::move(transfer->body);
     result.response.url = reply->url();

@@ -67,19 +67,31 @@ struct NetworkRequest {
     bool requiresAuthentication = false;
 };
 
-// Transport failure (no connection, time-out, unsupported URL, cancellation,
-// a body over the request's limit).
+// A failure of the transport: of the connection, the protocol or the
+// transfer, before or after a status line arrived. A request that fails this
+// way yields no body at all, never the part that arrived.
 // HTTP error statuses are not failures of the transport.
 class NetworkError : public Error {
 public:
     enum class Kind {
         badURL,
         unsupportedURL,
+        // No data for the inactivity limit, or the whole exchange over its deadline.
         timedOut,
+        // Refused, host not found, no route.
         cannotConnect,
         cancelled,
+        // The peer broke the protocol (a malformed status line, headers or chunk).
         badServerResponse,
+        // The body is over the request's limit.
         dataLengthExceedsMaximum,
+        // Closed or reset by the peer before the answer was complete: fewer
+        // body bytes than Content-Length, a chunked body cut off.
+        networkConnectionLost,
+        // The body does not decode with its declared Content-Encoding.
+        cannotDecodeContentData,
+        // TLS failed or the peer's certificate was refused.
+        secureConnectionFailed,
         other
     };
     NetworkError(Kind kind, QString message, QUrl url = {})
@@ -108,10 +120,12 @@ public:
 using NetworkPtr = std::shared_ptr<Network>;
 
 // Sends one request on the calling thread's shared QNetworkAccessManager, the
-// stand-in for the platform's shared URL session. Throws NetworkError for
-// transport failures, for a body over `maximumBodyBytes` and for an exchange
-// that outlives `resourceTimeoutInterval`; any HTTP status is returned as
-// received.
+// stand-in for the platform's shared URL session. A complete answer comes
+// back with its status as received, error statuses included. Everything else
+// throws NetworkError with its kind, whether or not a status had arrived: a
+// connection lost or reset, an inactivity time-out, a protocol or decoding
+// failure, a body shorter than its Content-Length, a body over
+// `maximumBodyBytes`, an exchange that outlives `resourceTimeoutInterval`.
 QCoro::Task<NetworkResult> sendOnSharedSession(URLRequest request);
 
 // The least `Network`: sends every request unchanged on the shared session.

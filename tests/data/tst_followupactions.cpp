@@ -4,6 +4,7 @@
 #include "data/OrivexNetworkImpl.h"
 #include "data/UntypedJSON.h"
 #include "support/Await.h"
+#include "support/BreakingHttpPeer.h"
 #include "support/HttpTestServer.h"
 
 #include <QJsonArray>
@@ -63,6 +64,8 @@ private Q_SLOTS:
     void languageIsTheBestSupportedLocale();
     void errorPageIsADecodingError();
     void networkFailureIsLoggedAndRethrown();
+    void cutReplyIsTheNetworkErrorNotADecodingError_data();
+    void cutReplyIsTheNetworkErrorNotADecodingError();
     void withoutNetworkFailsWithoutCrashing();
 
     void decodesLeniently();
@@ -205,6 +208,51 @@ void TestFollowUpActions::networkFailureIsLoggedAndRethrown() {
                                      error.localizedDescription(),
                                  Kestrin::LogLevel::error));
     }
+}
+
+// A reply that breaks off reaches the caller as the network's error, logged
+// as a failed retrieval; its first bytes are never decoded.
+void TestFollowUpActions::cutReplyIsTheNetworkErrorNotADecodingError_data() {
+    QTest::addColumn<BreakingHttpPeer::Break>("how");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("whole");
+    QTest::newRow("Content-Length, closed after a tenth")
+        << BreakingHttpPeer::Break::closedEarly << 200 << false;
+    QTest::newRow("reset after the headers") << BreakingHttpPeer::Break::resetAfterHeaders << 200 << false;
+    QTest::newRow("500, closed after a tenth") << BreakingHttpPeer::Break::closedEarly << 500 << false;
+    QTest::newRow("complete 200") << BreakingHttpPeer::Break::none << 200 << true;
+}
+
+void TestFollowUpActions::cutReplyIsTheNetworkErrorNotADecodingError() {
+    QFETCH(BreakingHttpPeer::Break, how);
+    QFETCH(int, status);
+    QFETCH(bool, whole);
+    const QByteArray body =
+        R"({"actions":[],"isSuccess":true,"errorMessage":")" + QByteArray(200, 'm') + R"("})";
+    BreakingHttpPeer peer;
+    peer.on(kPath, BreakingHttpPeer::scripted(how, status, body, "application/json"));
+    auto logger = std::make_shared<Kestrin::MemoryLogger>();
+    auto api = makeAPI(peer.url(QString()), logger);
+    if (whole) {
+        const MarvaneFollowUpActionsResponse response = awaitTask(api->fetchFollowUpActions({info("c__A")}));
+        QVERIFY(response.isSuccess);
+        QCOMPARE(response.errorMessage.value_or(QString()), QString(200, QLatin1Char('m')));
+        return;
+    }
+    try {
+        awaitTask(api->fetchFollowUpActions({info("c__A")}));
+        QFAIL("expected a NetworkError");
+    } catch (const Kestrin::NetworkError& error) {
+        QCOMPARE(error.kind(), Kestrin::NetworkError::Kind::networkConnectionLost);
+        QVERIFY(logger->contains(QStringLiteral("Error retrieving follow up action: ") +
+                                     error.localizedDescription(),
+                                 Kestrin::LogLevel::error));
+    } catch (const JSONDecodingError& error) {
+        QFAIL(qPrintable(QStringLiteral("a decoding error: ") + error.localizedDescription()));
+    }
+    QCOMPARE(peer.requests(kPath), 1);
+    QVERIFY(!logger->contains(QStringLiteral("Error decoding follow up action")));
+    QVERIFY(!logger->contains(QStringLiteral("Follow up action response received")));
 }
 
 void TestFollowUpActions::withoutNetworkFailsWithoutCrashing() {

@@ -3,6 +3,7 @@
 #include "media/AudioPlayerManager.h"
 #include "media/MediaFiles.h"
 #include "support/Await.h"
+#include "support/BreakingHttpPeer.h"
 #include "support/HttpTestServer.h"
 #include "support/StreamingHttpPeer.h"
 
@@ -182,6 +183,51 @@ private Q_SLOTS:
         QVERIFY2(peer.bytesSent(u"/huge.wav"_s) <
                      MediaFiles::kAudioClipLimits.maximumBytes + StreamingHttpPeer::inFlightAllowance(),
                  qPrintable(QString::number(peer.bytesSent(u"/huge.wav"_s))));
+    }
+
+    // A clip whose transfer breaks off is a failed download: nothing is
+    // returned or cached, the next call asks the network again, and the tile
+    // shows its error. A whole clip is cached.
+    void cutClipsAreNeverCached_data() {
+        QTest::addColumn<BreakingHttpPeer::Break>("how");
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("Content-Length, closed after a tenth")
+            << BreakingHttpPeer::Break::closedEarly << false;
+        QTest::newRow("reset after the headers") << BreakingHttpPeer::Break::resetAfterHeaders << false;
+        QTest::newRow("gzip declared, bytes are not") << BreakingHttpPeer::Break::badCompression << false;
+        QTest::newRow("complete 200") << BreakingHttpPeer::Break::none << true;
+    }
+    void cutClipsAreNeverCached() {
+        QFETCH(BreakingHttpPeer::Break, how);
+        QFETCH(bool, whole);
+        const QByteArray clip = wavClip(0.2);
+        BreakingHttpPeer peer;
+        peer.on(u"/cut.wav"_s, BreakingHttpPeer::scripted(how, 200, clip, "audio/wav"));
+        const QUrl clipUrl = peer.url(u"/cut.wav"_s);
+        const auto result = awaitTask(manager->downloadAudio(clipUrl, u"cut"_s));
+        QVERIFY(!manager->isDownloadingAny());
+        if (whole) {
+            QCOMPARE(result.value_or(QByteArray()), clip);
+            QCOMPARE(manager->cachedAudioData(clipUrl).value_or(QByteArray()), clip);
+            return;
+        }
+        QVERIFY2(!result, qPrintable(QString::number(result ? result->size() : 0)));
+        QVERIFY(!manager->cachedAudioData(clipUrl).has_value());
+        QCOMPARE(manager->cachedBytes(), 0);
+        const int asked = peer.requests(u"/cut.wav"_s);
+
+        AudioAttachmentModel tile;
+        tile.setAudioURL(clipUrl);
+        tile.appear();
+        QTRY_VERIFY(tile.hasDownloadFailed());
+        // Asked again, not served from the cache. (The session itself may
+        // send a GET once more after a reset.)
+        QVERIFY(peer.requests(u"/cut.wav"_s) > asked);
+        QVERIFY(tile.showErrorAlert());
+        QCOMPARE(tile.statusText(), u"Download failed"_s);
+        QCOMPARE(tile.buttonAccessibilityLabel(), u"Retry download"_s);
+        QVERIFY(!manager->cachedAudioData(clipUrl).has_value());
+        QVERIFY(!manager->hasLoadedClip());
     }
 
     // The cache holds at most its limit in bytes; the oldest clips go first.

@@ -1,5 +1,6 @@
 #include "network/Network.h"
 #include "support/Await.h"
+#include "support/BreakingHttpPeer.h"
 #include "support/HttpTestServer.h"
 #include "support/StreamingHttpPeer.h"
 
@@ -94,6 +95,9 @@ private Q_SLOTS:
     void readAheadIsBoundedWhileTheCallerIsBusy();
     void wholeExchangeHasADeadline_data();
     void wholeExchangeHasADeadline();
+    void transportFailuresThrowAndAnswersReturn_data();
+    void transportFailuresThrowAndAnswersReturn();
+    void newKindsHaveTheirCodes();
 };
 
 void TestNetwork::sendsMethodHeadersAndBody() {
@@ -417,6 +421,81 @@ void TestNetwork::wholeExchangeHasADeadline() {
     QVERIFY(error->localizedDescription().contains(QStringLiteral("did not finish within 0.6 s")));
     QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
     QTRY_COMPARE(peer.abandoned(QStringLiteral("/drip")), 1);
+}
+
+namespace {
+using Break = BreakingHttpPeer::Break;
+using Kind = Kestrin::NetworkError::Kind;
+} // namespace
+
+// A transfer that breaks off throws, whatever status came before the break;
+// only a whole answer comes back as a result, error statuses included.
+void TestNetwork::transportFailuresThrowAndAnswersReturn_data() {
+    QTest::addColumn<Break>("how");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<double>("inactivityLimit");
+    QTest::addColumn<std::optional<Kind>>("failure"); // none: a result
+    const std::optional<Kind> result;
+    QTest::newRow("Content-Length 100, closed after 10")
+        << Break::closedEarly << 200 << 5.0 << std::optional(Kind::networkConnectionLost);
+    QTest::newRow("chunked, cut inside a chunk, then silent past the inactivity limit")
+        << Break::chunkedCut << 200 << 0.3 << std::optional(Kind::timedOut);
+    QTest::newRow("silent after the status line past the inactivity limit")
+        << Break::stalled << 200 << 0.3 << std::optional(Kind::timedOut);
+    QTest::newRow("reset after the headers")
+        << Break::resetAfterHeaders << 200 << 5.0 << std::optional(Kind::networkConnectionLost);
+    QTest::newRow("gzip declared, bytes are not")
+        << Break::badCompression << 200 << 5.0 << std::optional(Kind::cannotDecodeContentData);
+    QTest::newRow("404, closed after 10 of 100")
+        << Break::closedEarly << 404 << 5.0 << std::optional(Kind::networkConnectionLost);
+    QTest::newRow("500, reset after the headers")
+        << Break::resetAfterHeaders << 500 << 5.0 << std::optional(Kind::networkConnectionLost);
+    QTest::newRow("closed before the status line")
+        << Break::closedBeforeStatus << 200 << 5.0 << std::optional(Kind::networkConnectionLost);
+    QTest::newRow("silent before the status line past the inactivity limit")
+        << Break::stalledBeforeStatus << 200 << 0.3 << std::optional(Kind::timedOut);
+    QTest::newRow("404 with a body") << Break::none << 404 << 5.0 << result;
+    QTest::newRow("500 with a body") << Break::none << 500 << 5.0 << result;
+    QTest::newRow("complete 200") << Break::none << 200 << 5.0 << result;
+    QTest::newRow("complete chunked 200") << Break::chunked << 200 << 5.0 << result;
+    QTest::newRow("200 ended by the close, no length") << Break::closeDelimited << 200 << 5.0 << result;
+}
+
+void TestNetwork::transportFailuresThrowAndAnswersReturn() {
+    QFETCH(Break, how);
+    QFETCH(int, status);
+    QFETCH(double, inactivityLimit);
+    QFETCH(std::optional<Kind>, failure);
+    QByteArray body;
+    for (int i = 0; i < 10; ++i)
+        body += "0123456789";
+    BreakingHttpPeer peer;
+    peer.on(QStringLiteral("/body"), BreakingHttpPeer::scripted(how, status, body));
+    Kestrin::URLRequest request(peer.url(QStringLiteral("/body")));
+    request.timeoutInterval = inactivityLimit;
+    NetworkResultHolder result;
+    const std::optional<Kestrin::NetworkError> error = failureOf(request, &result);
+    if (!failure) {
+        QVERIFY2(!error, error ? qPrintable(error->localizedDescription()) : "");
+        QCOMPARE(result.value.response.statusCode, status);
+        QCOMPARE(result.value.data, body);
+        return;
+    }
+    QVERIFY2(
+        error,
+        qPrintable(
+            u"HTTP %1 with %2 bytes"_qs.arg(result.value.response.statusCode).arg(result.value.data.size())));
+    QVERIFY2(error->kind() == *failure, qPrintable(error->localizedDescription()));
+    QCOMPARE(error->url(), request.url);
+    QVERIFY2(error->localizedDescription().contains(request.url.toString()),
+             qPrintable(error->localizedDescription()));
+}
+
+void TestNetwork::newKindsHaveTheirCodes() {
+    QCOMPARE(Kestrin::NetworkError(Kind::networkConnectionLost, {}).code(), -1005);
+    QCOMPARE(Kestrin::NetworkError(Kind::cannotDecodeContentData, {}).code(), -1016);
+    QCOMPARE(Kestrin::NetworkError(Kind::secureConnectionFailed, {}).code(), -1200);
+    QCOMPARE(Kestrin::NetworkError(Kind::timedOut, {}).code(), -1001);
 }
 
 QTEST_GUILESS_MAIN(TestNetwork)

@@ -1,0 +1,165 @@
+#include "BreakingHttpPeer.h"
+
+#include <QTcpSocket>
+#include <QTimer>
+#include <memory>
+#include <sys/socket.h>
+
+namespace {
+QByteArray statusLine(int status) {
+    return "HTTP/1.1 " + QByteArray::number(status) + " Scripted\r\n";
+}
+
+QByteArray lengthHeader(qint64 length) {
+    return "Content-Length: " + QByteArray::number(length) + "\r\n";
+}
+
+// The declared length of a request's body, 0 when it declares none.
+qint64 declaredRequestLength(const QByteArray& headerBlock) {
+    for (const QByteArray& line : headerBlock.split('\n')) {
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0 && line.left(colon).trimmed().toLower() == "content-length")
+            return line.mid(colon + 1).trimmed().toLongLong();
+    }
+    return 0;
+}
+} // namespace
+
+BreakingHttpPeer::Script BreakingHttpPeer::scripted(Break how, int status, const QByteArray& body,
+                                                    const QByteArray& contentType) {
+    Script script;
+    script.head = statusLine(status) + "Content-Type: " + contentType + "\r\nConnection: close\r\n";
+    switch (how) {
+    case Break::none:
+        script.head += lengthHeader(body.size());
+        script.wire = body;
+        break;
+    case Break::chunked: {
+        script.head += "Transfer-Encoding: chunked\r\n";
+        const QByteArray first = body.left(body.size() / 2);
+        const QByteArray rest = body.mid(first.size());
+        script.wire = QByteArray::number(first.size(), 16) + "\r\n" + first + "\r\n" +
+                      QByteArray::number(rest.size(), 16) + "\r\n" + rest + "\r\n0\r\n\r\n";
+        break;
+    }
+    case Break::closeDelimited:
+        script.wire = body;
+        break;
+    case Break::closedBeforeStatus:
+        script.head.clear();
+        break;
+    case Break::stalledBeforeStatus:
+        script.head.clear();
+        script.ending = Ending::stall;
+        break;
+    case Break::closedEarly:
+        script.head += lengthHeader(body.size());
+        script.wire = body.left(body.size() / 10);
+        break;
+    case Break::chunkedCut: {
+        script.head += "Transfer-Encoding: chunked\r\n";
+        const QByteArray first = body.left(body.size() / 2);
+        const QByteArray rest = body.mid(first.size());
+        script.wire = QByteArray::number(first.size(), 16) + "\r\n" + first + "\r\n" +
+                      QByteArray::number(rest.size(), 16) + "\r\n" + rest.left(rest.size() / 2);
+        script.ending = Ending::stall;
+        break;
+    }
+    case Break::stalled:
+        script.head += lengthHeader(body.size());
+        script.ending = Ending::stall;
+        break;
+    case Break::resetAfterHeaders:
+        script.head += lengthHeader(body.size());
+        script.ending = Ending::reset;
+        script.endAfterMs = 200;
+        break;
+    case Break::badCompression:
+        script.head += "Content-Encoding: gzip\r\n" + lengthHeader(body.size());
+        script.wire = body;
+        break;
+    }
+    return script;
+}
+
+BreakingHttpPeer::BreakingHttpPeer() {
+    connect(this, &QTcpServer::newConnection, this, [this] {
+        while (QTcpSocket* socket = nextPendingConnection())
+            accept(socket);
+    });
+    listen(QHostAddress::LocalHost);
+}
+
+BreakingHttpPeer::~BreakingHttpPeer() = default;
+
+void BreakingHttpPeer::on(const QString& path, Script script) {
+    m_scripts.insert(path, std::move(script));
+}
+
+QUrl BreakingHttpPeer::url(const QString& path) const {
+    QUrl url(QStringLiteral("http://127.0.0.1"));
+    url.setPort(serverPort());
+    url.setPath(path);
+    return url;
+}
+
+void BreakingHttpPeer::accept(QTcpSocket* socket) {
+    socket->setParent(this);
+    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    auto buffer = std::make_shared<QByteArray>();
+    connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
+        buffer->append(socket->readAll());
+        const qsizetype end = buffer->indexOf("\r\n\r\n");
+        if (end < 0)
+            return;
+        // The whole request is read before answering: a peer that closes with
+        // unread bytes resets the connection instead of closing it.
+        if (buffer->size() < end + 4 + declaredRequestLength(buffer->left(end)))
+            return;
+        disconnect(socket, &QTcpSocket::readyRead, socket, nullptr);
+        const QList<QByteArray> requestLine = buffer->left(buffer->indexOf("\r\n")).split(' ');
+        answer(socket, requestLine.size() > 1 ? QString::fromLatin1(requestLine.at(1)) : QString());
+    });
+}
+
+void BreakingHttpPeer::answer(QTcpSocket* socket, const QString& path) {
+    const auto it = m_scripts.constFind(path);
+    if (it == m_scripts.constEnd()) {
+        socket->write("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        socket->disconnectFromHost();
+        return;
+    }
+    ++m_requests[path];
+    const Script script = *it;
+    if (!script.head.isEmpty())
+        socket->write(script.head + "\r\n" + script.wire);
+    if (script.ending == Ending::stall)
+        return; // open until the client goes
+    const auto end = [socket, ending = script.ending] {
+        if (ending == Ending::reset)
+            reset(socket);
+        else
+            socket->disconnectFromHost();
+    };
+    if (script.head.isEmpty()) {
+        end();
+        return;
+    }
+    // Everything handed to the kernel first, then the pause, then the end.
+    auto started = std::make_shared<bool>(false);
+    const auto whenFlushed = [socket, end, started, delay = script.endAfterMs] {
+        if (*started || socket->bytesToWrite() > 0)
+            return;
+        *started = true;
+        QTimer::singleShot(delay, socket, end);
+    };
+    connect(socket, &QTcpSocket::bytesWritten, socket, whenFlushed);
+    whenFlushed();
+}
+
+void BreakingHttpPeer::reset(QTcpSocket* socket) {
+    // A zero linger time makes the close send a reset instead of a FIN.
+    const linger immediate{1, 0};
+    ::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &immediate, sizeof immediate);
+    socket->abort();
+}

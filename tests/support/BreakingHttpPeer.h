@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QTcpServer>
+#include <QUrl>
+
+class QTcpSocket;
+
+// A raw HTTP/1.1 peer on 127.0.0.1 whose answers break off the way real
+// connections do: a body shorter than its Content-Length, a chunked body cut
+// inside a chunk, a connection that goes silent after the status line, a
+// reset after the headers, a body that does not decompress. Whole answers
+// (any status) are sent as well, so one table can hold both. Each request is
+// read in full (headers and a Content-Length body) before the answer goes
+// out. Unknown paths get an empty 404.
+class BreakingHttpPeer : public QTcpServer {
+public:
+    enum class Break {
+        none,              // the whole body, then the connection closes
+        chunked,           // the whole body in two chunks and the last-chunk mark
+        closeDelimited,    // no Content-Length: the whole body, then closed (a whole answer)
+        closedBeforeStatus, // closed once the request is read, before any byte of an answer
+        stalledBeforeStatus, // no byte of an answer, the connection kept open
+        closedEarly,       // Content-Length of the whole body; a tenth of it, then closed
+        // Chunked; the last chunk stops halfway and the connection stays
+        // open. (Qt 6.4 takes a chunked body cut by a close as complete now
+        // and then, so a close would make an unsteady row.)
+        chunkedCut,
+        stalled,           // Content-Length, then no byte more and the connection kept open
+        resetAfterHeaders, // Content-Length, then the connection is reset
+        badCompression,    // declared gzip, but the bytes are not
+    };
+    enum class Ending { close, reset, stall };
+    struct Script {
+        QByteArray head; // status line and header lines, each ending in CRLF; empty: no head at all
+        QByteArray wire; // what follows the blank line, exactly as sent
+        Ending ending = Ending::close;
+        // Pause between the last byte written and a close or reset, so the
+        // client has read the head before the connection goes.
+        int endAfterMs = 0;
+    };
+
+    // An answer with `status` carrying `body`, broken as `how` says.
+    static Script scripted(Break how, int status, const QByteArray& body,
+                           const QByteArray& contentType = QByteArrayLiteral("application/octet-stream"));
+
+    BreakingHttpPeer();
+    ~BreakingHttpPeer() override;
+
+    void on(const QString& path, Script script);
+    QUrl url(const QString& path) const;
+    // Requests read in full for `path`.
+    int requests(const QString& path) const { return m_requests.value(path); }
+
+private:
+    void accept(QTcpSocket* socket);
+    void answer(QTcpSocket* socket, const QString& path);
+    static void reset(QTcpSocket* socket);
+
+    QHash<QString, Script> m_scripts;
+    QHash<QString, int> m_requests;
+};
