@@ -17,12 +17,12 @@ class QTcpSocket;
 class BreakingHttpPeer : public QTcpServer {
 public:
     enum class Break {
-        none,              // the whole body, then the connection closes
-        chunked,           // the whole body in two chunks and the last-chunk mark
-        closeDelimited,    // no Content-Length: the whole body, then closed (a whole answer)
-        closedBeforeStatus, // closed once the request is read, before any byte of an answer
+        none,                // the whole body, then the connection closes
+        chunked,             // the whole body in two chunks and the last-chunk mark
+        closeDelimited,      // no Content-Length: the whole body, then closed (a whole answer)
+        closedBeforeStatus,  // closed once the request is read, before any byte of an answer
         stalledBeforeStatus, // no byte of an answer, the connection kept open
-        closedEarly,       // Content-Length of the whole body; a tenth of it, then closed
+        closedEarly,         // Content-Length of the whole body; a tenth of it, then closed
         // Chunked; the last chunk stops halfway and the connection stays
         // open. (Qt 6.4 takes a chunked body cut by a close as complete now
         // and then, so a close would make an unsteady row.)

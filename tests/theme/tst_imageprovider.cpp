@@ -2,6 +2,7 @@
 #include "client/OrivexConfiguration.h"
 #include "data/OrivexNetworkImpl.h"
 #include "support/Await.h"
+#include "support/BreakingHttpPeer.h"
 #include "support/HttpTestServer.h"
 #include "support/ImageBytes.h"
 #include "support/StreamingHttpPeer.h"
@@ -310,6 +311,51 @@ private Q_SLOTS:
         QCOMPARE(m_server.requests().size(), 2);
         QCOMPARE(loader.phase(), IconLoader::Phase::Success);
         QCOMPARE(loader.image().size(), QSize(7, 7));
+    }
+
+    // An image whose transfer breaks off is the network's error (not a
+    // decoding one) and the loader's failure; the part that arrived is never
+    // decoded.
+    void cutImageIsNeverShown_data() {
+        QTest::addColumn<BreakingHttpPeer::Break>("how");
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("Content-Length, closed after a tenth")
+            << BreakingHttpPeer::Break::closedEarly << false;
+        QTest::newRow("reset after the headers") << BreakingHttpPeer::Break::resetAfterHeaders << false;
+        QTest::newRow("complete 200") << BreakingHttpPeer::Break::none << true;
+    }
+    void cutImageIsNeverShown() {
+        QFETCH(BreakingHttpPeer::Break, how);
+        QFETCH(bool, whole);
+        QImage picture(64, 64, QImage::Format_RGB32);
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                picture.setPixel(x, y, qRgb((x * 37 + y * 11) % 256, (x * 7) % 256, (y * 13) % 256));
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(picture.save(&buffer, "JPG", 90));
+        BreakingHttpPeer peer;
+        peer.on(u"/photo.jpg"_qs, BreakingHttpPeer::scripted(how, 200, jpeg, "image/jpeg"));
+        const QUrl url = peer.url(u"/photo.jpg"_qs);
+        auto provider = std::make_shared<DefaultImageProvider>(m_network, credentials(), url);
+        if (whole) {
+            QCOMPARE(awaitTask(provider->fetchImageBy(url.toString())).size(), picture.size());
+        } else {
+            try {
+                const QImage image = awaitTask(provider->fetchImageBy(url.toString()));
+                QFAIL(qPrintable(u"an image of %1 x %2"_qs.arg(image.width()).arg(image.height())));
+            } catch (const Kestrin::NetworkError& error) {
+                QCOMPARE(error.kind(), Kestrin::NetworkError::Kind::networkConnectionLost);
+            }
+        }
+        IconLoader loader;
+        loader.setImageProvider(provider);
+        loader.setUrl(url);
+        loader.componentComplete();
+        QTRY_VERIFY(loader.phase() != IconLoader::Phase::Empty);
+        QCOMPARE(loader.phase(), whole ? IconLoader::Phase::Success : IconLoader::Phase::Failure);
+        QCOMPARE(loader.image().isNull(), !whole);
     }
 
     // The loader end to end against the real server through the provider.
