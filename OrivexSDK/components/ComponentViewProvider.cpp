@@ -1,5 +1,7 @@
 #include "components/ComponentViewProvider.h"
 
+#include "components/OrivexCarouselViewModel.h"
+#include "components/OrivexEmailViewModel.h"
 #include "components/OrivexRecordSelectorViewModel.h"
 #include "components/OrivexViewProviding.h"
 #include "components/RecordInfoModel.h"
@@ -7,12 +9,16 @@
 #include "core/OrivexDebugSettingsModel.h"
 #include "data/MockDataProvider.h"
 #include "data/RecordInfoDataProvider.h"
+#include "forms/ComponentInputs.h"
 #include "forms/OrivexFormsFactory.h"
 #include "media/KestrinAttachmentViewModel.h"
 #include "typemapping/ComponentDefinition.h"
 #include "typemapping/HTMLEntities.h"
 #include <QLoggingCategory>
 #include <QQmlEngine>
+
+#include <algorithm>
+#include <memory>
 
 namespace Orivex {
 
@@ -282,6 +288,37 @@ QVariant ComponentRouting::formLinkTitle(const QVariantMap& component, QObject* 
     else
         ComponentViewProvider().logFailure(message);
     return {};
+}
+
+bool ComponentRouting::sameState(const QVariantMap& a, const QVariantMap& b) const {
+    const QString definition = QStringLiteral("definition");
+    const QString properties = QStringLiteral("properties");
+    return a.value(definition) == b.value(definition) &&
+           a.value(properties).toMap() == b.value(properties).toMap();
+}
+
+void ComponentRouting::carryInput(QObject* previous, const QVariantMap& previousComponent, QObject* fresh,
+                                  QObject* provider) const {
+    Q_UNUSED(provider)
+    if (!previous || !fresh || previous == fresh || previous->metaObject() != fresh->metaObject())
+        return;
+    if (auto* email = qobject_cast<OrivexEmailViewModel*>(fresh)) {
+        email->takeRecipientOf(*static_cast<OrivexEmailViewModel*>(previous));
+        return;
+    }
+    if (auto* carousel = qobject_cast<OrivexCarouselViewModel*>(fresh)) {
+        const auto* before = static_cast<OrivexCarouselViewModel*>(previous);
+        const QVariantMap properties = previousComponent.value(QStringLiteral("properties")).toMap();
+        const std::unique_ptr<OrivexCarouselViewModel> started(OrivexCarouselViewModel::fromComponent(
+            properties, ComponentInputs::repliedValue(OrivexComponent{QUuid(), QString(), properties, {}})));
+        const QString chosen = before->selectedItemId();
+        if (chosen != started->selectedItemId() &&
+            std::any_of(carousel->items().cbegin(), carousel->items().cend(),
+                        [&](const OrivexCarouselItem& item) { return item.id == chosen; }))
+            carousel->setSelectedItemId(chosen);
+        return;
+    }
+    OrivexFormsFactory::carryInput(previous, previousComponent, fresh);
 }
 
 QString ComponentRouting::decodeEntities(const QString& text) const {

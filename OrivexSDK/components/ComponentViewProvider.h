@@ -129,6 +129,21 @@ public:
     // A record name with its character references decoded (unchanged when
     // the entity table cannot be read).
     Q_INVOKABLE QString decodeEntities(const QString& text) const;
+
+    // Two states of a component a built view draws the same: equal
+    // definitions and properties (values without an equality count as
+    // different).
+    Q_INVOKABLE bool sameState(const QVariantMap& a, const QVariantMap& b) const;
+    // Carries into `fresh`, the model a built view made of a new state of its
+    // component, what the user entered or chose in `previous`, the model of
+    // the earlier state `previousComponent`: a choice, typed text or a picked
+    // date that differs from what that earlier state started with, where the
+    // new state still offers it (otherwise `fresh` keeps its own start). An
+    // e-mail draft keeps its recipient's answered look-up when the recipient
+    // is the same. Models of other kinds, or of different kinds, are left
+    // alone.
+    Q_INVOKABLE void carryInput(QObject* previous, const QVariantMap& previousComponent, QObject* fresh,
+                                QObject* provider) const;
 };
 
 } // namespace Orivex
