@@ -30,6 +30,13 @@ QUrl builtin(const char* file) {
     return QUrl(QStringLiteral("qrc:/Orivex/Components/") + QLatin1String(file));
 }
 
+// A state of a streamed component that may still be cut: a builder that
+// cannot read it has not failed yet, so nothing is logged.
+bool partialState(const QVariantMap& properties) {
+    const QVariant partial = properties.value(QStringLiteral("isPartialResult"));
+    return partial.typeId() == QMetaType::Bool && partial.toBool();
+}
+
 QString textProperty(const QVariantMap& map, const QString& key) {
     const QVariant value = map.value(key);
     return value.typeId() == QMetaType::QString ? value.toString() : QString();
@@ -267,8 +274,9 @@ QObject* ComponentRouting::makeAttachment(const QVariantMap& component, QObject*
     auto* model = KestrinAttachmentViewModel::fromComponentProperties(
         component.value(QStringLiteral("properties")).toMap(), video, audio);
     if (!model) {
-        effective.logFailure(
-            QStringLiteral("Unable to create KestrinAttachmentViewModel from component properties"));
+        if (!partialState(component.value(QStringLiteral("properties")).toMap()))
+            effective.logFailure(
+                QStringLiteral("Unable to create KestrinAttachmentViewModel from component properties"));
         return nullptr;
     }
     QQmlEngine::setObjectOwnership(model, QQmlEngine::JavaScriptOwnership);
@@ -283,6 +291,8 @@ QVariant ComponentRouting::formLinkTitle(const QVariantMap& component, QObject* 
     if (title)
         return *title;
     const QString message = QStringLiteral("Unable to create form link: missing form data");
+    if (partialState(component.value(QStringLiteral("properties")).toMap()))
+        return {};
     if (typedProvider)
         typedProvider->logFailure(message);
     else

@@ -121,7 +121,9 @@ public:
     // The attachment tile's view model, with video and audio as the internal
     // flags "enableVideoUpload" and "enableAudioUpload" allow (off when
     // absent); null, logged, without a text "url" that parses, "name" and
-    // "mimeType". Owned by the calling view.
+    // "mimeType". Owned by the calling view. A partial state of the
+    // component ("isPartialResult" true) that cannot be read is not logged:
+    // it is not a failure yet (the same for the form link).
     Q_INVOKABLE QObject* makeAttachment(const QVariantMap& component, QObject* provider) const;
     // The form link's title; null, logged, when "form" is missing or
     // unreadable ("formId" is not needed).

@@ -207,7 +207,9 @@ OrivexFormViewModel* OrivexFormsFactory::formViewModel(const QVariantMap& proper
     std::optional<ZorbForm> form = readForm(properties.value(QStringLiteral("form")), loggerOf(m_engine));
     const QVariant formId = properties.value(QStringLiteral("formId"));
     if (!form || formId.typeId() != QMetaType::QString) {
-        log(QStringLiteral("Unable to create form: missing form data or formId"));
+        // A streamed state that may still be cut has not failed yet.
+        if (ComponentInputs::boolProperty(properties, QStringLiteral("isPartialResult")) != true)
+            log(QStringLiteral("Unable to create form: missing form data or formId"));
         return nullptr;
     }
     if (form->type == ZorbFormType::preChat) {

@@ -72,7 +72,8 @@ public:
     // The form view model of a "marvane/form" or "marvane/formLink"
     // component: its "form" (a ZorbForm value or its JSON map) and "formId";
     // a pre-chat form gets the localised pre-chat title and description.
-    // Null when either is missing or unreadable (logged).
+    // Null when either is missing or unreadable (logged unless the
+    // properties are a partial state, "isPartialResult" true).
     Q_INVOKABLE Orivex::OrivexFormViewModel* formViewModel(const QVariantMap& properties,
                                                            QObject* parent = nullptr) const;
     // The form link's title: the secure metadata's form title, else the

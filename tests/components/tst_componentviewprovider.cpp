@@ -1,10 +1,12 @@
 #include "components/ComponentVariant.h"
 #include "components/ComponentViewProvider.h"
+#include "components/LinkModel.h"
 #include "components/OrivexCarouselViewModel.h"
 #include "components/OrivexViewProviding.h"
 #include "forms/OrivexFormsFactory.h"
 #include "media/KestrinAttachmentViewModel.h"
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -65,6 +67,8 @@ private Q_SLOTS:
     void carryInput_data();
     void carryInput();
     void sameState();
+    void partialStateNotLogged_data();
+    void partialStateNotLogged();
 };
 
 void ComponentViewProviderTest::routes_data() {
@@ -459,6 +463,45 @@ void ComponentViewProviderTest::sameState() {
     QVariantMap other = state;
     other.insert(s("definition"), s("marvane/richLink"));
     QVERIFY(!routing.sameState(state, other));
+}
+
+// A builder that cannot read a final state logs its failure; the same
+// state while it still streams is not a failure yet and logs nothing.
+void ComponentViewProviderTest::partialStateNotLogged_data() {
+    QTest::addColumn<QString>("definition");
+    QTest::addColumn<QVariantMap>("properties");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("web link without its address")
+        << s("marvane/webLink") << QVariantMap{{s("title"), s("Pricing")}}
+        << s("Unable to create OrivexWebLinkViewModel from component properties");
+    QTest::newRow("attachment without its type")
+        << s("marvane/attachment")
+        << QVariantMap{{s("url"), s("https://files.test/a.csv")}, {s("name"), s("a.csv")}}
+        << s("Unable to create KestrinAttachmentViewModel from component properties");
+    QTest::newRow("form link without its form")
+        << s("marvane/formLink") << QVariantMap{{s("formId"), s("f1")}}
+        << s("Unable to create form link: missing form data");
+}
+
+void ComponentViewProviderTest::partialStateNotLogged() {
+    QFETCH(QString, definition);
+    QFETCH(QVariantMap, properties);
+    QFETCH(QString, message);
+    const ComponentRouting routing;
+    const auto builds = [&](const QVariantMap& state) {
+        const QVariantMap component{{s("definition"), definition}, {s("properties"), state}};
+        if (definition == s("marvane/webLink"))
+            return std::unique_ptr<QObject>(LinkModels().make(definition, state, nullptr)) != nullptr;
+        if (definition == s("marvane/attachment"))
+            return std::unique_ptr<QObject>(routing.makeAttachment(component, nullptr)) != nullptr;
+        return routing.formLinkTitle(component, nullptr).isValid();
+    };
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(message));
+    QVERIFY(!builds(properties));
+    QTest::failOnWarning(QRegularExpression(s(".")));
+    QVariantMap partial = properties;
+    partial.insert(s("isPartialResult"), true);
+    QVERIFY(!builds(partial));
 }
 
 QTEST_GUILESS_MAIN(ComponentViewProviderTest)

@@ -61,6 +61,11 @@ TestCase {
         return into
     }
 
+    // The streaming sparkle ends a partial Markdown text as a glyph.
+    function hasSparkle(html) {
+        return html.indexOf("\u2726") >= 0 || html.toLowerCase().indexOf("&#x2726;") >= 0
+    }
+
     function shows(view, text) {
         return shownTexts(view, []).some(shown => shown.indexOf(text) >= 0)
     }
@@ -110,34 +115,34 @@ TestCase {
                 tag: "web link without its address, then with it", definition: "marvane/webLink",
                 view: "webLinkView",
                 first: partial({ title: "Pricing" }),
-                last: { title: "Pricing", url: "https://example.com/pricing" },
+                last: { title: "Pricing", url: "https://example.test/pricing" },
                 checkFirst: view => nothingShown(view),
                 checkLast: (view, preview) => {
                     verify(shows(view, "Pricing"))
                     verify(view.implicitHeight > 0)
-                    tapOpens(view, "webLinkTap", preview, "https://example.com/pricing")
+                    tapOpens(view, "webLinkTap", preview, "https://example.test/pricing")
                 }
             },
             {
                 tag: "web link with a cut address, then the full one", definition: "marvane/webLink",
                 view: "webLinkView",
-                first: partial({ title: "Pric", url: "https://example.com/pri" }),
-                last: { title: "Pricing", url: "https://example.com/pricing" },
+                first: partial({ title: "Pric", url: "https://example.test/pri" }),
+                last: { title: "Pricing", url: "https://example.test/pricing" },
                 checkFirst: view => verify(shows(view, "Pric")),
                 checkLast: (view, preview) => {
                     verify(shows(view, "Pricing"))
-                    tapOpens(view, "webLinkTap", preview, "https://example.com/pricing")
+                    tapOpens(view, "webLinkTap", preview, "https://example.test/pricing")
                 }
             },
             {
                 tag: "rich link with a cut address, then the full one", definition: "marvane/richLink",
                 view: "richLinkView",
-                first: partial({ title: "Gui", url: "https://example.com/gu" }),
-                last: { title: "Setup guide", url: "https://example.com/guide" },
+                first: partial({ title: "Gui", url: "https://example.test/gu" }),
+                last: { title: "Setup guide", url: "https://example.test/guide" },
                 checkFirst: view => compare(findChild(view, "richLinkTitle").text, "Gui"),
                 checkLast: (view, preview) => {
                     compare(findChild(view, "richLinkTitle").text, "Setup guide")
-                    tapOpens(view, "richLinkTap", preview, "https://example.com/guide")
+                    tapOpens(view, "richLinkTap", preview, "https://example.test/guide")
                 }
             },
             {
@@ -327,6 +332,33 @@ TestCase {
                     verify(findChild(view, "recordSelectorRow_001xx000003DGb2AAG"))
                     compare(view.model.selectedId, "001xx000003DGb2AAG")
                 }
+            },
+            {
+                tag: "markdown, partial then final", definition: "marvane/markdown", view: "markdownView",
+                first: partial({ value: "Hello wo" }),
+                last: { value: "Hello world, **all done**." },
+                checkFirst: view => {
+                    const text = findChild(view, "marvane_markdown_content").text
+                    verify(text.indexOf("Hello wo") >= 0 && hasSparkle(text), "streaming sparkle: " + text)
+                },
+                checkLast: view => {
+                    const text = findChild(view, "marvane_markdown_content").text
+                    verify(text.indexOf("all done") >= 0 && !hasSparkle(text), "no sparkle: " + text)
+                }
+            },
+            {
+                tag: "rich text, partial then final", definition: "marvane/richText", view: "richTextView",
+                first: partial({ value: "<p>Hello wo" }),
+                last: { value: "<p>Hello world</p>" },
+                checkFirst: view => {
+                    verify(shows(view, "Hello wo"))
+                    compare(view.viewModel.isPartial, true)
+                },
+                checkLast: view => {
+                    verify(shows(view, "Hello world"))
+                    compare(view.viewModel.isPartial, false)
+                },
+                readBack: calls => compare(calls, [{ text: "Hello world", complete: true }])
             },
             {
                 tag: "web link whose final state has no address", definition: "marvane/webLink",

@@ -62,11 +62,12 @@ BuiltComponentView {
 
     onStateArrived: settle(CarouselModels.make(component))
     // Each state's model records the choice it shows, as the first one did
-    // on appearing.
+    // on appearing; a choice past the first card (an earlier answer, or the
+    // user's, kept from an earlier state) starts the row at its card once
+    // the row has taken the new cards.
     onModelChanged: {
         if (model && model.items.length > 0) {
             model.record(formData, root.confirmed ? root.confirmedItem.id : "")
-            // After the row took the new cards.
             if (model.selectedIndex > 0)
                 Qt.callLater(_private.showSelected)
         }
@@ -112,11 +113,6 @@ BuiltComponentView {
                 onMovementEnded: _private.selectAt(root.scrollPosition)
                 function positionAt(index: int) {
                     contentX = originX + index * root.pitch
-                }
-                // An earlier answer starts the row at its card.
-                Component.onCompleted: {
-                    if (root.model && root.model.selectedIndex > 0)
-                        positionAt(root.model.selectedIndex)
                 }
                 delegate: CarouselCard {
                     required property var modelData
