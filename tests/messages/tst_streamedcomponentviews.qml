@@ -319,18 +319,24 @@ TestCase {
                 }
             },
             {
-                tag: "record selector growing from one record to two", definition: "marvane/recordSelector",
-                view: "recordSelectorView", mockRecords: true,
-                first: partial({ value: ["001xx000003DGb2AAG"], esType: "T", property: "account" }),
-                last: { value: ["001xx000003DGb2AAG", "003xx000004TmiQAAS"], esType: "T", property: "account" },
+                tag: "record selector growing from two records to three keeps the choice",
+                definition: "marvane/recordSelector", view: "recordSelectorView", mockRecords: true,
+                first: partial({ value: ["001xx000003DGb2AAG", "003xx000004TmiQAAS"], esType: "T", property: "account" }),
+                last: { value: ["001xx000003DGb2AAG", "003xx000004TmiQAAS", "006xx000001a2b3AAA"], esType: "T",
+                        property: "account" },
                 checkFirst: view => {
-                    tryVerify(() => findChild(view, "recordSelectorRow_001xx000003DGb2AAG") !== null, 20000)
-                    verify(!findChild(view, "recordSelectorRow_003xx000004TmiQAAS"))
+                    tryVerify(() => findChild(view, "recordSelectorRow_003xx000004TmiQAAS") !== null, 20000)
+                    verify(!findChild(view, "recordSelectorRow_006xx000001a2b3AAA"))
+                    tryCompare(view.model, "selectedId", "001xx000003DGb2AAG")
+                },
+                userInput: view => {
+                    mouseClick(findChild(view, "recordSelectorRow_003xx000004TmiQAAS"))
+                    compare(view.model.selectedId, "003xx000004TmiQAAS")
                 },
                 checkLast: view => {
-                    tryVerify(() => findChild(view, "recordSelectorRow_003xx000004TmiQAAS") !== null, 20000)
-                    verify(findChild(view, "recordSelectorRow_001xx000003DGb2AAG"))
-                    compare(view.model.selectedId, "001xx000003DGb2AAG")
+                    tryVerify(() => findChild(view, "recordSelectorRow_006xx000001a2b3AAA") !== null, 20000)
+                    verify(shows(view, "Jane Doe"))
+                    tryCompare(view.model, "selectedId", "003xx000004TmiQAAS")
                 }
             },
             {
