@@ -1,5 +1,7 @@
 #include "components/ComponentViewProvider.h"
 
+#include "components/OrivexCarouselViewModel.h"
+#include "components/OrivexEmailViewModel.h"
 #include "components/OrivexRecordSelectorViewModel.h"
 #include "components/OrivexViewProviding.h"
 #include "components/RecordInfoModel.h"
@@ -7,12 +9,16 @@
 #include "core/OrivexDebugSettingsModel.h"
 #include "data/MockDataProvider.h"
 #include "data/RecordInfoDataProvider.h"
+#include "forms/ComponentInputs.h"
 #include "forms/OrivexFormsFactory.h"
 #include "media/KestrinAttachmentViewModel.h"
 #include "typemapping/ComponentDefinition.h"
 #include "typemapping/HTMLEntities.h"
 #include <QLoggingCategory>
 #include <QQmlEngine>
+
+#include <algorithm>
+#include <memory>
 
 namespace Orivex {
 
@@ -22,6 +28,13 @@ Q_LOGGING_CATEGORY(lcComponents, "orivex.components")
 
 QUrl builtin(const char* file) {
     return QUrl(QStringLiteral("qrc:/Orivex/Components/") + QLatin1String(file));
+}
+
+// A state of a streamed component that may still be cut: a builder that
+// cannot read it has not failed yet, so nothing is logged.
+bool partialState(const QVariantMap& properties) {
+    const QVariant partial = properties.value(QStringLiteral("isPartialResult"));
+    return partial.typeId() == QMetaType::Bool && partial.toBool();
 }
 
 QString textProperty(const QVariantMap& map, const QString& key) {
@@ -261,8 +274,9 @@ QObject* ComponentRouting::makeAttachment(const QVariantMap& component, QObject*
     auto* model = KestrinAttachmentViewModel::fromComponentProperties(
         component.value(QStringLiteral("properties")).toMap(), video, audio);
     if (!model) {
-        effective.logFailure(
-            QStringLiteral("Unable to create KestrinAttachmentViewModel from component properties"));
+        if (!partialState(component.value(QStringLiteral("properties")).toMap()))
+            effective.logFailure(
+                QStringLiteral("Unable to create KestrinAttachmentViewModel from component properties"));
         return nullptr;
     }
     QQmlEngine::setObjectOwnership(model, QQmlEngine::JavaScriptOwnership);
@@ -277,11 +291,44 @@ QVariant ComponentRouting::formLinkTitle(const QVariantMap& component, QObject* 
     if (title)
         return *title;
     const QString message = QStringLiteral("Unable to create form link: missing form data");
+    if (partialState(component.value(QStringLiteral("properties")).toMap()))
+        return {};
     if (typedProvider)
         typedProvider->logFailure(message);
     else
         ComponentViewProvider().logFailure(message);
     return {};
+}
+
+bool ComponentRouting::sameState(const QVariantMap& a, const QVariantMap& b) const {
+    const QString definition = QStringLiteral("definition");
+    const QString properties = QStringLiteral("properties");
+    return a.value(definition) == b.value(definition) &&
+           a.value(properties).toMap() == b.value(properties).toMap();
+}
+
+void ComponentRouting::carryInput(QObject* previous, const QVariantMap& previousComponent, QObject* fresh,
+                                  QObject* provider) const {
+    Q_UNUSED(provider)
+    if (!previous || !fresh || previous == fresh || previous->metaObject() != fresh->metaObject())
+        return;
+    if (auto* email = qobject_cast<OrivexEmailViewModel*>(fresh)) {
+        email->takeRecipientOf(*static_cast<OrivexEmailViewModel*>(previous));
+        return;
+    }
+    if (auto* carousel = qobject_cast<OrivexCarouselViewModel*>(fresh)) {
+        const auto* before = static_cast<OrivexCarouselViewModel*>(previous);
+        const QVariantMap properties = previousComponent.value(QStringLiteral("properties")).toMap();
+        const std::unique_ptr<OrivexCarouselViewModel> started(OrivexCarouselViewModel::fromComponent(
+            properties, ComponentInputs::repliedValue(OrivexComponent{QUuid(), QString(), properties, {}})));
+        const QString chosen = before->selectedItemId();
+        if (chosen != started->selectedItemId() &&
+            std::any_of(carousel->items().cbegin(), carousel->items().cend(),
+                        [&](const OrivexCarouselItem& item) { return item.id == chosen; }))
+            carousel->setSelectedItemId(chosen);
+        return;
+    }
+    OrivexFormsFactory::carryInput(previous, previousComponent, fresh);
 }
 
 QString ComponentRouting::decodeEntities(const QString& text) const {

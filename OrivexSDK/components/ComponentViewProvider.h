@@ -121,7 +121,9 @@ public:
     // The attachment tile's view model, with video and audio as the internal
     // flags "enableVideoUpload" and "enableAudioUpload" allow (off when
     // absent); null, logged, without a text "url" that parses, "name" and
-    // "mimeType". Owned by the calling view.
+    // "mimeType". Owned by the calling view. A partial state of the
+    // component ("isPartialResult" true) that cannot be read is not logged:
+    // it is not a failure yet (the same for the form link).
     Q_INVOKABLE QObject* makeAttachment(const QVariantMap& component, QObject* provider) const;
     // The form link's title; null, logged, when "form" is missing or
     // unreadable ("formId" is not needed).
@@ -129,6 +131,21 @@ public:
     // A record name with its character references decoded (unchanged when
     // the entity table cannot be read).
     Q_INVOKABLE QString decodeEntities(const QString& text) const;
+
+    // Two states of a component a built view draws the same: equal
+    // definitions and properties (values without an equality count as
+    // different).
+    Q_INVOKABLE bool sameState(const QVariantMap& a, const QVariantMap& b) const;
+    // Carries into `fresh`, the model a built view made of a new state of its
+    // component, what the user entered or chose in `previous`, the model of
+    // the earlier state `previousComponent`: a choice, typed text or a picked
+    // date that differs from what that earlier state started with, where the
+    // new state still offers it (otherwise `fresh` keeps its own start). An
+    // e-mail draft keeps its recipient's answered look-up when the recipient
+    // is the same. Models of other kinds, or of different kinds, are left
+    // alone.
+    Q_INVOKABLE void carryInput(QObject* previous, const QVariantMap& previousComponent, QObject* fresh,
+                                QObject* provider) const;
 };
 
 } // namespace Orivex

@@ -75,6 +75,10 @@ bool LinkModel::open(QObject* viewProvider) const {
 QObject* LinkModels::make(const QString& definition, const QVariantMap& properties,
                           QObject* viewProvider) const {
     LinkModel* model = LinkModel::fromProperties(properties);
+    // A streamed state that may still be cut has not failed yet: not logged.
+    const QVariant partial = properties.value(QStringLiteral("isPartialResult"));
+    if (!model && partial.typeId() == QMetaType::Bool && partial.toBool())
+        return nullptr;
     if (!model) {
         const QString message =
             definition == QLatin1String("marvane/richLink")

@@ -60,7 +60,8 @@ class LinkModels : public QObject {
     QML_SINGLETON
 public:
     using QObject::QObject;
-    // Null when the properties do not make a link (logged as the builders do).
+    // Null when the properties do not make a link (logged as the builders do,
+    // unless they are a partial state, "isPartialResult" true).
     Q_INVOKABLE QObject* make(const QString& definition, const QVariantMap& properties,
                               QObject* viewProvider) const;
 };

@@ -322,6 +322,13 @@ void KestrinDateTimeCompositeViewModel::updateTime(const std::optional<QDateTime
     combine(date, time ? std::optional<QTime>(time->toTimeZone(m_timeZone).time()) : std::nullopt);
 }
 
+void KestrinDateTimeCompositeViewModel::setValue(std::optional<QDateTime> value) {
+    if (value == m_value)
+        return;
+    m_value = std::move(value);
+    Q_EMIT valueChanged();
+}
+
 void KestrinDateTimeCompositeViewModel::combine(std::optional<QDate> date, std::optional<QTime> time) {
     if (!date)
         date = m_today ? m_today() : QDateTime::currentDateTime().toTimeZone(m_timeZone).date();

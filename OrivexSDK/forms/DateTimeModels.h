@@ -172,6 +172,9 @@ public:
     // today rather than on year 1.
     Q_INVOKABLE void updateDate(const QDateTime& date);
     Q_INVOKABLE void updateTime(const QDateTime& time);
+    // Takes a whole value as it is (an answer carried over from a model of
+    // the same component).
+    void setValue(std::optional<QDateTime> value);
     void updateDate(const std::optional<QDateTime>& date);
     void updateTime(const std::optional<QDateTime>& time);
 

@@ -17,6 +17,9 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 
+#include <algorithm>
+#include <memory>
+
 namespace Orivex {
 
 using OrivexService::ZorbForm;
@@ -138,6 +141,54 @@ QObject* OrivexFormsFactory::inputModel(const OrivexComponent& component, int po
     return nullptr;
 }
 
+void OrivexFormsFactory::carryInput(QObject* previous, const QVariantMap& previousComponent, QObject* fresh) {
+    if (!previous || !fresh || previous == fresh || previous->metaObject() != fresh->metaObject())
+        return;
+    OrivexComponent earlier;
+    earlier.id = QUuid::fromString(previousComponent.value(QStringLiteral("id")).toString());
+    earlier.definition = previousComponent.value(QStringLiteral("definition")).toString();
+    earlier.properties = previousComponent.value(QStringLiteral("properties")).toMap();
+    // What the earlier state started with: input is what differs from it.
+    const std::unique_ptr<QObject> start(inputModel(earlier, -1));
+    if (!start || start->metaObject() != previous->metaObject())
+        return;
+    if (auto* text = qobject_cast<OrivexEditTextViewModel*>(fresh)) {
+        const auto* before = static_cast<OrivexEditTextViewModel*>(previous);
+        if (before->value() != static_cast<OrivexEditTextViewModel*>(start.get())->value())
+            text->setValue(before->value());
+    } else if (auto* check = qobject_cast<OrivexCheckboxViewModel*>(fresh)) {
+        const auto* before = static_cast<OrivexCheckboxViewModel*>(previous);
+        if (before->isChecked() != static_cast<OrivexCheckboxViewModel*>(start.get())->isChecked())
+            check->setIsChecked(before->isChecked());
+    } else if (auto* radio = qobject_cast<OrivexRadioGroupViewModel*>(fresh)) {
+        const QString& chosen = static_cast<OrivexRadioGroupViewModel*>(previous)->selectedListItemId();
+        const auto& options = radio->listItems();
+        if (chosen != static_cast<OrivexRadioGroupViewModel*>(start.get())->selectedListItemId() &&
+            std::any_of(options.cbegin(), options.cend(),
+                        [&](const auto& option) { return option.id == chosen; }))
+            radio->setSelectedListItemId(chosen);
+    } else if (auto* buttons = qobject_cast<OrivexButtonChoiceViewModel*>(fresh)) {
+        const QString& chosen = static_cast<OrivexButtonChoiceViewModel*>(previous)->selectedItemId();
+        const auto& items = buttons->items();
+        if (chosen != static_cast<OrivexButtonChoiceViewModel*>(start.get())->selectedItemId() &&
+            std::any_of(items.cbegin(), items.cend(), [&](const auto& item) { return item.id == chosen; }))
+            buttons->setSelectedItemId(chosen);
+    } else if (auto* date = qobject_cast<OrivexDateTimeModalViewModel*>(fresh)) {
+        const auto* before = static_cast<OrivexDateTimeModalViewModel*>(previous);
+        if (before->value() != static_cast<OrivexDateTimeModalViewModel*>(start.get())->value())
+            date->setValue(before->value());
+    } else if (auto* moment = qobject_cast<KestrinDateTimeCompositeViewModel*>(fresh)) {
+        const auto* before = static_cast<KestrinDateTimeCompositeViewModel*>(previous);
+        const auto* started = static_cast<KestrinDateTimeCompositeViewModel*>(start.get());
+        if (before->dateViewModel()->value() != started->dateViewModel()->value())
+            moment->dateViewModel()->setValue(before->dateViewModel()->value());
+        if (before->timeViewModel()->value() != started->timeViewModel()->value())
+            moment->timeViewModel()->setValue(before->timeViewModel()->value());
+        if (before->value() != started->value())
+            moment->setValue(before->value());
+    }
+}
+
 QObject* OrivexFormsFactory::inputModel(const QString& definition, const QVariantMap& properties,
                                         int position, QObject* parent) const {
     return owned(inputModel(OrivexComponent{QUuid(), definition, properties, {}}, position, parent), parent);
@@ -156,7 +207,9 @@ OrivexFormViewModel* OrivexFormsFactory::formViewModel(const QVariantMap& proper
     std::optional<ZorbForm> form = readForm(properties.value(QStringLiteral("form")), loggerOf(m_engine));
     const QVariant formId = properties.value(QStringLiteral("formId"));
     if (!form || formId.typeId() != QMetaType::QString) {
-        log(QStringLiteral("Unable to create form: missing form data or formId"));
+        // A streamed state that may still be cut has not failed yet.
+        if (ComponentInputs::boolProperty(properties, QStringLiteral("isPartialResult")) != true)
+            log(QStringLiteral("Unable to create form: missing form data or formId"));
         return nullptr;
     }
     if (form->type == ZorbFormType::preChat) {

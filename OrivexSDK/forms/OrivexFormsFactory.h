@@ -61,10 +61,19 @@ public:
     Q_INVOKABLE QObject* inputModelForComponent(const QVariantMap& component, int position = -1,
                                                 QObject* parent = nullptr) const;
 
+    // Carries the user's input of `previous`, the input model of the earlier
+    // state `previousComponent` of a component, into `fresh`, the model of
+    // its new state: typed text, a check, a picked date or a chosen option
+    // that differs from what the earlier state started with. A chosen option
+    // the new state no longer offers is not carried: `fresh` keeps its own
+    // start. Models of different kinds are left alone.
+    static void carryInput(QObject* previous, const QVariantMap& previousComponent, QObject* fresh);
+
     // The form view model of a "marvane/form" or "marvane/formLink"
     // component: its "form" (a ZorbForm value or its JSON map) and "formId";
     // a pre-chat form gets the localised pre-chat title and description.
-    // Null when either is missing or unreadable (logged).
+    // Null when either is missing or unreadable (logged unless the
+    // properties are a partial state, "isPartialResult" true).
     Q_INVOKABLE Orivex::OrivexFormViewModel* formViewModel(const QVariantMap& properties,
                                                            QObject* parent = nullptr) const;
     // The form link's title: the secure metadata's form title, else the

@@ -1,10 +1,16 @@
 #include "components/ComponentVariant.h"
 #include "components/ComponentViewProvider.h"
+#include "components/LinkModel.h"
+#include "components/OrivexCarouselViewModel.h"
 #include "components/OrivexViewProviding.h"
+#include "forms/OrivexFormsFactory.h"
 #include "media/KestrinAttachmentViewModel.h"
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <memory>
 
 using namespace Orivex;
 
@@ -58,6 +64,11 @@ private Q_SLOTS:
     void formLinkNeedsOnlyTheForm();
     void attachmentModel_data();
     void attachmentModel();
+    void carryInput_data();
+    void carryInput();
+    void sameState();
+    void partialStateNotLogged_data();
+    void partialStateNotLogged();
 };
 
 void ComponentViewProviderTest::routes_data() {
@@ -343,6 +354,154 @@ void ComponentViewProviderTest::attachmentModel() {
         QCOMPARE(logger->lines().first().message,
                  s("Unable to create KestrinAttachmentViewModel from component properties"));
     }
+}
+
+namespace {
+
+QVariantList options(const QStringList& ids) {
+    QVariantList list;
+    for (const auto& id : ids)
+        list.append(QVariantMap{{s("id"), id}, {s("data"), QVariantMap{{s("title"), id.toUpper()}}}});
+    return list;
+}
+
+QVariantMap choice(const QStringList& ids, const QVariantMap& more = {}) {
+    QVariantMap properties{
+        {s("name"), s("pick")}, {s("esType"), s("T")}, {s("property"), s("p")}, {s("value"), options(ids)}};
+    properties.insert(more);
+    return properties;
+}
+
+QObject* modelOf(const QString& definition, const QVariantMap& properties) {
+    if (definition == s("marvane/carousel"))
+        return CarouselModels().make({{s("definition"), definition}, {s("properties"), properties}});
+    return OrivexFormsFactory::inputModel(OrivexComponent{QUuid(), definition, properties, {}}, -1);
+}
+
+} // namespace
+
+// A later state of a component is built again from its own properties; what
+// the user entered in the model of the earlier state goes over when the new
+// state still offers it, otherwise the new state's own start holds.
+void ComponentViewProviderTest::carryInput_data() {
+    QTest::addColumn<QString>("definition");
+    QTest::addColumn<QVariantMap>("earlier");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QVariant>("entered"); // invalid: the user did nothing
+    QTest::addColumn<QVariantMap>("later");
+    QTest::addColumn<QVariant>("expected");
+    const QVariantMap replied{
+        {s("replied"),
+         QVariantList{QVariantMap{{s("type"), s("T")}, {s("property"), s("p")}, {s("value"), s("c")}}}}};
+    const QVariantMap field{{s("name"), s("colour")}, {s("esType"), s("T")}, {s("label"), s("Col")}};
+    QVariantMap fieldLater = field;
+    fieldLater.insert(s("label"), s("Colour"));
+    QVariantMap streamedValue = field;
+    streamedValue.insert(s("value"), s("Bl"));
+    QVariantMap fullValue = fieldLater;
+    fullValue.insert(s("value"), s("Blue"));
+
+    QTest::newRow("radio choice kept as options join")
+        << s("marvane/radioGroup") << choice({s("a")}) << s("selectedListItemId") << QVariant(s("a"))
+        << choice({s("a"), s("b"), s("c")}) << QVariant(s("a"));
+    QTest::newRow("radio choice removed: the new start")
+        << s("marvane/radioGroup") << choice({s("a"), s("b")}) << s("selectedListItemId") << QVariant(s("b"))
+        << choice({s("a"), s("c")}, replied) << QVariant(s("c"));
+    QTest::newRow("radio untouched: the new start")
+        << s("marvane/radioGroup") << choice({s("a")}) << s("selectedListItemId") << QVariant()
+        << choice({s("a"), s("c")}, replied) << QVariant(s("c"));
+    QTest::newRow("button choice kept") << s("marvane/button") << choice({s("a")}) << s("selectedItemId")
+                                        << QVariant(s("a")) << choice({s("a"), s("b")}) << QVariant(s("a"));
+    QTest::newRow("carousel choice kept")
+        << s("marvane/carousel") << choice({s("a"), s("b")}) << s("selectedItemId") << QVariant(s("b"))
+        << choice({s("a"), s("b"), s("c")}) << QVariant(s("b"));
+    QTest::newRow("carousel choice removed: the first card")
+        << s("marvane/carousel") << choice({s("a"), s("b")}) << s("selectedItemId") << QVariant(s("b"))
+        << choice({s("a"), s("c")}) << QVariant(s("a"));
+    QTest::newRow("typed text kept") << s("marvane/editText") << field << s("value") << QVariant(s("blue"))
+                                     << fieldLater << QVariant(s("blue"));
+    QTest::newRow("untouched text follows the state") << s("marvane/editText") << streamedValue << s("value")
+                                                      << QVariant() << fullValue << QVariant(s("Blue"));
+    QTest::newRow("check kept") << s("marvane/checkBox") << field << s("isChecked") << QVariant(true)
+                                << fieldLater << QVariant(true);
+    const QDateTime picked(QDate(2025, 3, 14), QTime(0, 0));
+    QTest::newRow("picked date kept") << s("marvane/datePicker") << field << s("value") << QVariant(picked)
+                                      << fieldLater << QVariant(picked);
+}
+
+void ComponentViewProviderTest::carryInput() {
+    QFETCH(QString, definition);
+    QFETCH(QVariantMap, earlier);
+    QFETCH(QString, input);
+    QFETCH(QVariant, entered);
+    QFETCH(QVariantMap, later);
+    QFETCH(QVariant, expected);
+    const std::unique_ptr<QObject> previous(modelOf(definition, earlier));
+    const std::unique_ptr<QObject> fresh(modelOf(definition, later));
+    QVERIFY(previous && fresh);
+    if (entered.isValid()) {
+        QVERIFY(previous->setProperty(input.toUtf8().constData(), entered));
+        QCOMPARE(previous->property(input.toUtf8().constData()), entered);
+    }
+    ComponentRouting().carryInput(previous.get(), {{s("definition"), definition}, {s("properties"), earlier}},
+                                  fresh.get(), nullptr);
+    QCOMPARE(fresh->property(input.toUtf8().constData()), expected);
+}
+
+void ComponentViewProviderTest::sameState() {
+    const ComponentRouting routing;
+    const QVariantMap state{
+        {s("id"), s("x")},
+        {s("definition"), s("marvane/webLink")},
+        {s("properties"), QVariantMap{{s("title"), s("Pric")}, {s("isPartialResult"), true}}}};
+    QVariantMap again = state;
+    again.insert(s("id"), s("y"));
+    QVERIFY(routing.sameState(state, again));
+    QVariantMap grown = state;
+    grown.insert(s("properties"), QVariantMap{{s("title"), s("Pricing")}, {s("isPartialResult"), true}});
+    QVERIFY(!routing.sameState(state, grown));
+    QVariantMap other = state;
+    other.insert(s("definition"), s("marvane/richLink"));
+    QVERIFY(!routing.sameState(state, other));
+}
+
+// A builder that cannot read a final state logs its failure; the same
+// state while it still streams is not a failure yet and logs nothing.
+void ComponentViewProviderTest::partialStateNotLogged_data() {
+    QTest::addColumn<QString>("definition");
+    QTest::addColumn<QVariantMap>("properties");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("web link without its address")
+        << s("marvane/webLink") << QVariantMap{{s("title"), s("Pricing")}}
+        << s("Unable to create OrivexWebLinkViewModel from component properties");
+    QTest::newRow("attachment without its type")
+        << s("marvane/attachment")
+        << QVariantMap{{s("url"), s("https://files.test/a.csv")}, {s("name"), s("a.csv")}}
+        << s("Unable to create KestrinAttachmentViewModel from component properties");
+    QTest::newRow("form link without its form")
+        << s("marvane/formLink") << QVariantMap{{s("formId"), s("f1")}}
+        << s("Unable to create form link: missing form data");
+}
+
+void ComponentViewProviderTest::partialStateNotLogged() {
+    QFETCH(QString, definition);
+    QFETCH(QVariantMap, properties);
+    QFETCH(QString, message);
+    const ComponentRouting routing;
+    const auto builds = [&](const QVariantMap& state) {
+        const QVariantMap component{{s("definition"), definition}, {s("properties"), state}};
+        if (definition == s("marvane/webLink"))
+            return std::unique_ptr<QObject>(LinkModels().make(definition, state, nullptr)) != nullptr;
+        if (definition == s("marvane/attachment"))
+            return std::unique_ptr<QObject>(routing.makeAttachment(component, nullptr)) != nullptr;
+        return routing.formLinkTitle(component, nullptr).isValid();
+    };
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(message));
+    QVERIFY(!builds(properties));
+    QTest::failOnWarning(QRegularExpression(s(".")));
+    QVariantMap partial = properties;
+    partial.insert(s("isPartialResult"), true);
+    QVERIFY(!builds(partial));
 }
 
 QTEST_GUILESS_MAIN(ComponentViewProviderTest)

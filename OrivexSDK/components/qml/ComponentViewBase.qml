@@ -12,4 +12,5 @@ Item {
     property ComponentListModel subComponentModel: null
 
     readonly property var componentProperties: (component && component.properties) ? component.properties : ({})
+    readonly property bool isPartialResult: componentProperties.isPartialResult === true
 }

@@ -4,29 +4,26 @@ import Orivex.Forms
 
 // "marvane/formLink": the row that opens the form. Only the "form" is needed
 // (not "formId"); without a readable one the link shows nothing.
-ComponentViewBase {
+BuiltComponentView {
     id: root
     objectName: "formLinkView"
 
-    readonly property var title: _private.title
+    readonly property var title: typeof built === "string" ? built : null
 
     implicitWidth: loader.item ? (loader.item as Item).implicitWidth : 0
     implicitHeight: loader.item ? (loader.item as Item).implicitHeight : 0
+    failureShowsEmptyView: false
 
-    QtObject {
-        id: _private
-        property var title: null
-    }
     ChatMessageFormData { id: ownFormData }
 
-    Component.onCompleted: _private.title = ComponentRouting.formLinkTitle(component, viewProvider)
+    onStateArrived: settle(ComponentRouting.formLinkTitle(component, viewProvider))
 
     Loader {
         id: loader
         width: root.width
-        active: typeof _private.title === "string"
+        active: typeof root.title === "string"
         sourceComponent: OrivexFormLink {
-            title: _private.title
+            title: root.title
             formData: root.formData ? root.formData : ownFormData
         }
     }

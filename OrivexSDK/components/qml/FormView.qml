@@ -2,10 +2,11 @@ import QtQuick
 import Orivex.Forms
 
 // "marvane/form": the messaging-channel form; an unreadable form shows nothing.
-ComponentViewBase {
+BuiltComponentView {
     id: root
     objectName: "formView"
-    property QtObject formModel: null
+    readonly property OrivexFormViewModel formModel: built
+    failureShowsEmptyView: false
     implicitWidth: loader.item ? (loader.item as Item).implicitWidth : 0
     implicitHeight: loader.item ? (loader.item as Item).implicitHeight : 0
     ChatMessageFormData { id: ownFormData }
@@ -18,5 +19,5 @@ ComponentViewBase {
             formData: root.formData ? root.formData : ownFormData
         }
     }
-    Component.onCompleted: formModel = OrivexFormsFactory.formViewModel(componentProperties)
+    onStateArrived: settle(OrivexFormsFactory.formViewModel(stateProperties()))
 }

@@ -2,14 +2,15 @@ import QtQuick
 import Orivex.Forms
 
 // An input component drawn by the forms module's own view over the model its
-// factory builds from the component. Without the row's form data the view
-// works on a form data of its own. Each input view hands in its forms view
-// as a component bound to `inputModel` and `inputFormData`.
-ComponentViewBase {
+// factory builds from each state of the component (what the user entered is
+// carried from state to state). Without the row's form data the view works
+// on a form data of its own. Each input view hands in its forms view as a
+// component bound to `inputModel` and `inputFormData`.
+BuiltComponentView {
     id: root
 
     property Component formsComponent: null
-    property QtObject inputModel: null
+    readonly property QtObject inputModel: built
     readonly property ChatMessageFormData inputFormData: root.formData ? root.formData : ownFormData
     readonly property Item inputItem: loader.item as Item
 
@@ -25,5 +26,5 @@ ComponentViewBase {
         sourceComponent: root.formsComponent
     }
 
-    Component.onCompleted: inputModel = OrivexFormsFactory.inputModelForComponent(component, -1)
+    onStateArrived: settle(OrivexFormsFactory.inputModelForComponent(component, -1))
 }

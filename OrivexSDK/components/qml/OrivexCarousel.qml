@@ -7,11 +7,11 @@ import Orivex.Components
 // and every choice is recorded in the message's form data. The row's edges
 // fade into the background; page dots below. Once the message is read-only
 // and the choice confirmed, only the chosen card remains.
-ComponentViewBase {
+BuiltComponentView {
     id: root
     objectName: "carouselView"
 
-    property OrivexCarouselViewModel model: null
+    readonly property OrivexCarouselViewModel model: built
     readonly property bool readOnly: formData ? formData.readOnly : false
     readonly property bool confirmed: readOnly && formData && formData.didConfirmChoice && model
                                       && model.items.length > 0
@@ -40,6 +40,11 @@ ComponentViewBase {
         readonly property real dotSpacing: 6
         property bool appeared: false
 
+        function showSelected() {
+            if (root.model && root.model.selectedIndex > 0)
+                row.positionAt(root.model.selectedIndex)
+        }
+
         function selectAt(position) {
             if (!root.model || root.confirmed)
                 return
@@ -55,10 +60,17 @@ ComponentViewBase {
     implicitWidth: 375
     implicitHeight: column.implicitHeight
 
-    Component.onCompleted: {
-        model = CarouselModels.make(component)
-        if (model.items.length > 0)
+    onStateArrived: settle(CarouselModels.make(component))
+    // Each state's model records the choice it shows, as the first one did
+    // on appearing; a choice past the first card (an earlier answer, or the
+    // user's, kept from an earlier state) starts the row at its card once
+    // the row has taken the new cards.
+    onModelChanged: {
+        if (model && model.items.length > 0) {
             model.record(formData, root.confirmed ? root.confirmedItem.id : "")
+            if (model.selectedIndex > 0)
+                Qt.callLater(_private.showSelected)
+        }
         _private.appeared = true
     }
 
@@ -99,10 +111,8 @@ ComponentViewBase {
                 preferredHighlightEnd: root.sideInset + root.slotWidth
                 onContentXChanged: if (_private.appeared && (moving || flicking || dragging)) _private.selectAt(root.scrollPosition)
                 onMovementEnded: _private.selectAt(root.scrollPosition)
-                // An earlier answer starts the row at its card.
-                Component.onCompleted: {
-                    if (root.model && root.model.selectedIndex > 0)
-                        contentX = originX + root.model.selectedIndex * root.pitch
+                function positionAt(index: int) {
+                    contentX = originX + index * root.pitch
                 }
                 delegate: CarouselCard {
                     required property var modelData

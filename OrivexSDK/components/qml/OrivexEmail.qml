@@ -5,43 +5,32 @@ import Orivex.Components
 // "marvane/email": the recipient and subject lines and the body (rich text
 // from the kit's parser); the message keeps "copyText" equal to the draft's
 // copy text.
-ComponentViewBase {
+BuiltComponentView {
     id: root
     objectName: "emailDraftView"
-    property OrivexEmailViewModel model: null
+    readonly property OrivexEmailViewModel model: built
     implicitWidth: 320
     implicitHeight: !model ? 0 : (_private.loading ? skeletonHeight : card.implicitHeight)
     readonly property real skeletonHeight: 4 * 16 + 3 * Theme.spacing2
 
-    Component.onCompleted: {
-        model = EmailDraftModels.make(componentProperties, viewProvider)
-        _private.completed = true
+    onStateArrived: settle(EmailDraftModels.make(stateProperties(), viewProvider))
+    onModelChanged: {
         _private.writeCopyText()
         _private.readBack()
     }
 
-    // A component the builder cannot read: the empty view, which completes
-    // the message's read-back.
-    Loader {
-        objectName: "failedBuilderEmptyView"
-        active: _private.completed && root.model === null
-        sourceComponent: OrivexEmptyView {
-            component: root.component
-            formData: root.formData
-        }
-    }
     QtObject {
         id: _private
         readonly property real padding: 12
         // OrivexLoadingState.Loading
         readonly property bool loading: root.model !== null && root.model.loadingState === 0
-        property bool completed: false
-        // The finished draft's text went to the read-back on this appearance.
-        property bool readBackDone: false
+        // The finished draft whose text went to the read-back: once per
+        // state of the draft on this appearance.
+        property QtObject readBackModel: null
         function readBack() {
-            if (readBackDone || !root.model || loading || root.model.isPartial)
+            if (!root.model || loading || root.model.isPartial || readBackModel === root.model)
                 return
-            readBackDone = true
+            readBackModel = root.model
             if (root.formData && root.formData.readbackTextAppender)
                 root.formData.readbackTextAppender.appendText(root.model.readbackText, true)
         }

@@ -50,11 +50,11 @@ ComponentViewBase {
             _private.report()
     }
 
-    // A component the builder cannot read: the empty view, which completes
-    // the message's read-back.
+    // A final component the builder cannot read: the empty view, which
+    // completes the message's read-back (a partial one shows nothing yet).
     Loader {
         objectName: "failedBuilderEmptyView"
-        active: root.model !== null && !root.model.valid
+        active: root.model !== null && !root.model.valid && !root.isPartialResult
         sourceComponent: OrivexEmptyView {
             component: root.component
             formData: root.formData

@@ -5,21 +5,21 @@ import Orivex.Components
 // "marvane/recordSelector": a radio list of records; the choice goes into the
 // message's form data under "recordInfo". Read-only greys it out; a confirmed
 // choice leaves only the chosen record.
-ComponentViewBase {
+BuiltComponentView {
     id: root
     objectName: "recordSelectorView"
 
-    property OrivexRecordSelectorViewModel model: null
+    readonly property OrivexRecordSelectorViewModel model: built
     readonly property bool readOnly: formData ? formData.readOnly : false
     readonly property bool confirmed: readOnly && formData && formData.didConfirmChoice && model && model.selectedId !== ""
 
     implicitWidth: 320
     implicitHeight: column.implicitHeight + 2 * Theme.spacing3
 
-    Component.onCompleted: {
-        model = ComponentRouting.makeRecordSelector(component, viewProvider)
-        model.appear(formData)
-    }
+    onStateArrived: settle(ComponentRouting.makeRecordSelector(component, viewProvider))
+    // Each state's model appears as the first one did: it restores the
+    // choice already in the form data (the user's, kept across states).
+    onModelChanged: if (model) model.appear(formData)
 
     Column {
         id: column

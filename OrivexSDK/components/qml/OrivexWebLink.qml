@@ -4,31 +4,13 @@ import Orivex.Components
 
 // "marvane/webLink": a compact card, title and host with the site's favicon
 // (or a globe), at most seven tenths of the row's width; a tap opens it.
-ComponentViewBase {
+BuiltComponentView {
     id: root
     objectName: "webLinkView"
-    property LinkModel link: null
+    readonly property LinkModel link: built
     implicitWidth: 320
     implicitHeight: link ? card.height : 0
-    Component.onCompleted: {
-        link = LinkModels.make(component.definition, componentProperties, viewProvider)
-        _private.completed = true
-    }
-    QtObject {
-        id: _private
-        property bool completed: false
-    }
-
-    // A component the builder cannot read: the empty view, which completes
-    // the message's read-back.
-    Loader {
-        objectName: "failedBuilderEmptyView"
-        active: _private.completed && root.link === null
-        sourceComponent: OrivexEmptyView {
-            component: root.component
-            formData: root.formData
-        }
-    }
+    onStateArrived: settle(LinkModels.make(component.definition, stateProperties(), viewProvider))
 
     Rectangle {
         id: card

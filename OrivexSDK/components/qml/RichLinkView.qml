@@ -6,15 +6,14 @@ import Orivex.Components
 // placeholder) on top, the title and the host below; a tap opens it. The
 // image comes through the view provider's image source when there is one,
 // else as a plain credential-free http(s) image.
-ComponentViewBase {
+BuiltComponentView {
     id: root
     objectName: "richLinkView"
-    property LinkModel link: null
+    readonly property LinkModel link: built
     readonly property OrivexImageSource imageSource: viewProvider ? viewProvider.imageSource : null
 
     QtObject {
         id: _private
-        property bool completed: false
         readonly property real cardWidth: 163
         readonly property real imageHeight: 160
         readonly property real radius: 20
@@ -26,21 +25,7 @@ ComponentViewBase {
 
     implicitWidth: 320
     implicitHeight: link ? card.height + 1 : 0
-    Component.onCompleted: {
-        link = LinkModels.make(component.definition, componentProperties, viewProvider)
-        _private.completed = true
-    }
-
-    // A component the builder cannot read: the empty view, which completes
-    // the message's read-back.
-    Loader {
-        objectName: "failedBuilderEmptyView"
-        active: _private.completed && root.link === null
-        sourceComponent: OrivexEmptyView {
-            component: root.component
-            formData: root.formData
-        }
-    }
+    onStateArrived: settle(LinkModels.make(component.definition, stateProperties(), viewProvider))
 
     // Shadow: black at 0.08, one point down.
     Rectangle {

@@ -67,5 +67,6 @@ Item {
     }
 
     onConfirmedLayoutChanged: _private.mergeShownSelection()
+    onViewModelChanged: _private.mergeShownSelection()
     Component.onCompleted: _private.mergeShownSelection()
 }

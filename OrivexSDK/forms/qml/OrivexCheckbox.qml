@@ -2,7 +2,8 @@ import QtQuick
 import Orivex.Forms
 
 // The view of a "marvane/checkBox" component: writes its state into the
-// message's form data when shown and after every change.
+// message's form data when shown (also over a new model) and after every
+// change.
 Item {
     id: root
 
@@ -25,4 +26,6 @@ Item {
         function onInputStored() { root.viewModel.writeEntry(root.formData) }
     }
     Component.onCompleted: root.viewModel.writeEntry(root.formData)
+    // The model of a later state of the component is shown as the first was.
+    onViewModelChanged: root.viewModel.writeEntry(root.formData)
 }

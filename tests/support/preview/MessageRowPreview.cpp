@@ -114,6 +114,20 @@ private:
     QPointer<MessageRowPreview> m_preview;
 };
 
+// Keeps the address of every link; other destinations are not counted.
+class PreviewNavigation : public Kestrin::Navigation {
+public:
+    explicit PreviewNavigation(MessageRowPreview* preview)
+        : m_preview(preview) {}
+    void go(Kestrin::DestinationPtr to) override {
+        if (const auto* link = dynamic_cast<const Kestrin::Link*>(to.get()); link && m_preview)
+            m_preview->recordLink(link->url.toString());
+    }
+
+private:
+    QPointer<MessageRowPreview> m_preview;
+};
+
 QCoro::Task<bool> acceptFeedback(QPointer<MessageRowPreview> preview) {
     if (preview)
         preview->recordFeedback();
@@ -134,6 +148,8 @@ void MessageRowPreview::componentComplete() {
     environment.buttonHandler = std::make_shared<PreviewButtons>(this);
     if (m_mockRecords)
         environment.dataProvider = std::make_shared<CountingMockData>(this);
+    if (m_recordNavigation)
+        environment.navigation = std::make_shared<PreviewNavigation>(this);
     environment.feedbackSender = [self = QPointer(this)](OrivexFeedbackProperties) {
         return acceptFeedback(self);
     };
@@ -287,6 +303,11 @@ void MessageRowPreview::recordAction(const QString& action) {
 
 void MessageRowPreview::recordRequest() {
     ++m_recordRequests;
+    Q_EMIT recorded();
+}
+
+void MessageRowPreview::recordLink(const QString& url) {
+    m_openedLinks.append(url);
     Q_EMIT recorded();
 }
 

@@ -56,6 +56,10 @@ class MessageRowPreview : public QObject, public QQmlParserStatus {
     // Records and object descriptions come from the kit's mock data files;
     // every request is counted in `recordRequests`.
     Q_PROPERTY(bool mockRecords MEMBER m_mockRecords)
+    // The row gets a navigation that keeps the address of every link it is
+    // sent to in `openedLinks` (without it, links go to the system).
+    Q_PROPERTY(bool recordNavigation MEMBER m_recordNavigation)
+    Q_PROPERTY(QStringList openedLinks READ openedLinks NOTIFY recorded)
 
     Q_PROPERTY(Orivex::ConversationUIMessageViewModel* viewModel READ viewModel NOTIFY rowChanged)
     Q_PROPERTY(int kind READ kind NOTIFY rowChanged)
@@ -83,6 +87,7 @@ public:
     const QStringList& tappedActions() const { return m_tapped; }
     int feedbackSent() const { return m_feedbackSent; }
     int recordRequests() const { return m_recordRequests; }
+    const QStringList& openedLinks() const { return m_openedLinks; }
 
     // Builds the row again from the current description (a streamed update
     // of the same message keeps its view model).
@@ -95,6 +100,7 @@ public:
     void recordAction(const QString& action);
     void recordFeedback();
     void recordRequest();
+    void recordLink(const QString& url);
 
 Q_SIGNALS:
     void rowChanged();
@@ -133,6 +139,8 @@ private:
     int m_feedbackSent = 0;
     bool m_mockRecords = false;
     int m_recordRequests = 0;
+    bool m_recordNavigation = false;
+    QStringList m_openedLinks;
 };
 
 } // namespace Orivex

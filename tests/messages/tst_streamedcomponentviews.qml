@@ -1,0 +1,437 @@
+import QtQuick
+import QtTest
+import Orivex.Forms
+import Orivex.Messages
+import Orivex.Preview
+
+// Every built-in component view as a streamed answer reaches it through a chat
+// row: the row's own provider loads the view for the first, cut state of the
+// component and hands the same view each later state. The view shows the
+// final state (not the first it saw), keeps what the user entered meanwhile,
+// and leaves the message's read-back alone until a final state says so.
+TestCase {
+    id: testCase
+    name: "StreamedComponentViews"
+    width: 390
+    height: 900
+    visible: true
+    when: windowShown
+
+    Component {
+        id: previewComponent
+        MessageRowPreview { hasText: false; state: "streaming"; recordNavigation: true }
+    }
+    Component {
+        id: rowComponent
+        ChatListRow { width: 390 }
+    }
+    Component {
+        id: sinkComponent
+        OrivexReadbackSink {
+            property var calls: []
+            onTextAppended: (text, complete) => { calls = calls.concat([{ text: text, complete: complete }]) }
+            onRecordTextAppended: (text, index, total) => {
+                calls = calls.concat([{ text: text, record: index, complete: false }])
+            }
+        }
+    }
+
+    readonly property var secureForm: ({ type: "secure", title: "Card details",
+                                         secureFormMetadata: { formTitle: { title: "Payment details" } },
+                                         fields: [] })
+
+    function option(id, title) {
+        return { id: id, data: { title: title } }
+    }
+
+    function partial(properties) {
+        return Object.assign({ isPartialResult: true }, properties)
+    }
+
+    // Texts the user can see in `item`: visible, not transparent, not empty.
+    function shownTexts(item, into) {
+        if (!item.visible || item.opacity <= 0)
+            return into
+        if (item instanceof Text && item.text !== "")
+            into.push(item.text)
+        else if (item instanceof TextInput && item.text !== "")
+            into.push(item.text)
+        for (let i = 0; i < item.children.length; ++i)
+            shownTexts(item.children[i], into)
+        return into
+    }
+
+    // The streaming sparkle ends a partial Markdown text as a glyph.
+    function hasSparkle(html) {
+        return html.indexOf("\u2726") >= 0 || html.toLowerCase().indexOf("&#x2726;") >= 0
+    }
+
+    function shows(view, text) {
+        return shownTexts(view, []).some(shown => shown.indexOf(text) >= 0)
+    }
+
+    function nothingShown(view) {
+        compare(view.implicitHeight, 0)
+        compare(shownTexts(view, []).length, 0)
+        verify(!findChild(view, "emptyView"), "no empty view while the component streams")
+    }
+
+    function tapOpens(view, tapName, preview, url) {
+        const tap = findChild(view, tapName)
+        verify(tap, tapName)
+        const before = preview.openedLinks.length
+        mouseClick(tap)
+        tryVerify(() => preview.openedLinks.length === before + 1)
+        compare(preview.openedLinks[before], url)
+    }
+
+    function test_viewFollowsItsStreamedComponent_data() {
+        const sizes = [option("s", "Small"), option("m", "Medium"), option("l", "Large")]
+        const plans = [option("basic", "Basic"), option("plus", "Plus"), option("pro", "Pro")]
+        return [
+            {
+                tag: "e-mail draft, partial body then the final one", definition: "marvane/email",
+                view: "emailDraftView",
+                first: partial({ subject: "Team meeting", body: "<p>Dear" }),
+                last: { subject: "Team meeting", body: "<p>Dear team, see you Monday.</p>" },
+                checkFirst: view => {
+                    verify(shows(view, "Dear"))
+                    verify(findChild(view, "emailRecipientPlaceholder").visible, "the streaming placeholder")
+                    compare(view.model.isPartial, true)
+                },
+                checkLast: view => {
+                    verify(shows(view, "Dear team, see you Monday."))
+                    verify(!findChild(view, "emailRecipientPlaceholder").visible)
+                    compare(view.model.isPartial, false)
+                },
+                readBack: calls => {
+                    compare(calls.length, 1)
+                    compare(calls[0].complete, true)
+                    verify(calls[0].text.indexOf("Dear team, see you Monday.") >= 0, calls[0].text)
+                    verify(calls[0].text.indexOf("<p>") < 0, calls[0].text)
+                }
+            },
+            {
+                tag: "web link without its address, then with it", definition: "marvane/webLink",
+                view: "webLinkView",
+                first: partial({ title: "Pricing" }),
+                last: { title: "Pricing", url: "https://example.test/pricing" },
+                checkFirst: view => nothingShown(view),
+                checkLast: (view, preview) => {
+                    verify(shows(view, "Pricing"))
+                    verify(view.implicitHeight > 0)
+                    tapOpens(view, "webLinkTap", preview, "https://example.test/pricing")
+                }
+            },
+            {
+                tag: "web link with a cut address, then the full one", definition: "marvane/webLink",
+                view: "webLinkView",
+                first: partial({ title: "Pric", url: "https://example.test/pri" }),
+                last: { title: "Pricing", url: "https://example.test/pricing" },
+                checkFirst: view => verify(shows(view, "Pric")),
+                checkLast: (view, preview) => {
+                    verify(shows(view, "Pricing"))
+                    tapOpens(view, "webLinkTap", preview, "https://example.test/pricing")
+                }
+            },
+            {
+                tag: "rich link with a cut address, then the full one", definition: "marvane/richLink",
+                view: "richLinkView",
+                first: partial({ title: "Gui", url: "https://example.test/gu" }),
+                last: { title: "Setup guide", url: "https://example.test/guide" },
+                checkFirst: view => compare(findChild(view, "richLinkTitle").text, "Gui"),
+                checkLast: (view, preview) => {
+                    compare(findChild(view, "richLinkTitle").text, "Setup guide")
+                    tapOpens(view, "richLinkTap", preview, "https://example.test/guide")
+                }
+            },
+            {
+                tag: "carousel growing from one card to three", definition: "marvane/carousel",
+                view: "carouselView",
+                first: partial({ name: "plan", esType: "T", property: "plan", value: plans.slice(0, 1) }),
+                last: { name: "plan", esType: "T", property: "plan", value: plans },
+                checkFirst: view => {
+                    tryCompare(findChild(view, "carouselRow"), "count", 1)
+                    verify(!findChild(view, "carouselDots").visible)
+                },
+                checkLast: view => {
+                    tryCompare(findChild(view, "carouselRow"), "count", 3)
+                    tryVerify(() => findChild(view, "carouselCard_pro") !== null)
+                    verify(findChild(view, "carouselDots").visible)
+                    verify(shows(view, "Pro"))
+                }
+            },
+            {
+                tag: "radio group growing from one option to three keeps the choice", definition: "marvane/radioGroup",
+                view: "radioGroupView",
+                first: partial({ label: "Si", name: "size", esType: "Order", property: "Size", value: sizes.slice(0, 1) }),
+                last: { label: "Size", name: "size", esType: "Order", property: "Size", value: sizes },
+                checkFirst: view => {
+                    verify(findChild(view, "radio_option_0"))
+                    verify(!findChild(view, "radio_option_1"))
+                    compare(view.inputModel.selectedListItemId, "")
+                },
+                userInput: (view, preview) => {
+                    mouseClick(findChild(view, "radio_option_0"))
+                    compare(view.inputModel.selectedListItemId, "s")
+                    verify(preview.viewModel.formData.data.size !== undefined)
+                },
+                checkLast: view => {
+                    verify(shows(view, "Size"))
+                    tryVerify(() => findChild(view, "radio_option_2") !== null)
+                    verify(shows(view, "Large"))
+                    compare(view.inputModel.selectedListItemId, "s")
+                    verify(findChild(findChild(view, "radio_option_0"), "radio_option_dot").visible,
+                           "the chosen option is still shown chosen")
+                }
+            },
+            {
+                tag: "button choice growing from one answer to two", definition: "marvane/button",
+                view: "buttonChoiceView",
+                first: partial({ name: "go", esType: "T", property: "go", value: plans.slice(0, 1) }),
+                last: { name: "go", esType: "T", property: "go", value: plans.slice(0, 2) },
+                checkFirst: view => {
+                    verify(findChild(view, "button_choice_0"))
+                    verify(!findChild(view, "button_choice_1"))
+                },
+                checkLast: view => {
+                    tryVerify(() => findChild(view, "button_choice_1") !== null)
+                    verify(shows(view, "Plus"))
+                }
+            },
+            {
+                tag: "check box keeps its check as its label completes", definition: "marvane/checkBox",
+                view: "checkboxView",
+                first: partial({ label: "I agr", name: "agree", esType: "T", property: "agree" }),
+                last: { label: "I agree to the terms", name: "agree", esType: "T", property: "agree" },
+                checkFirst: view => {
+                    verify(shows(view, "I agr"))
+                    compare(view.inputModel.isChecked, false)
+                },
+                userInput: view => {
+                    mouseClick(findChild(view, "kestrin_checkbox_row"))
+                    compare(view.inputModel.isChecked, true)
+                },
+                checkLast: (view, preview) => {
+                    verify(shows(view, "I agree to the terms"))
+                    compare(view.inputModel.isChecked, true)
+                    verify(preview.viewModel.formData.data.agree !== undefined)
+                }
+            },
+            {
+                tag: "edit text keeps the typed text as its label completes", definition: "marvane/editText",
+                view: "editTextView",
+                first: partial({ label: "Col", name: "colour", esType: "T", property: "colour" }),
+                last: { label: "Colour", name: "colour", esType: "T", property: "colour" },
+                checkFirst: view => verify(shows(view, "Col")),
+                userInput: view => {
+                    const input = findChild(view, "edit_text_input")
+                    mouseClick(input)
+                    keyClick(Qt.Key_B)
+                    keyClick(Qt.Key_L)
+                    keyClick(Qt.Key_U)
+                    keyClick(Qt.Key_E)
+                    compare(view.inputModel.value, "blue")
+                },
+                checkLast: (view, preview) => {
+                    verify(shows(view, "Colour"))
+                    compare(view.inputModel.value, "blue")
+                    compare(findChild(view, "edit_text_input").text, "blue")
+                    verify(preview.viewModel.formData.data.colour !== undefined)
+                }
+            },
+            {
+                tag: "date picker keeps the picked date as its label completes", definition: "marvane/datePicker",
+                view: "dateTimeModalView",
+                first: partial({ label: "Sta", name: "start", esType: "T", property: "start" }),
+                last: { label: "Start date", name: "start", esType: "T", property: "start" },
+                checkFirst: view => {
+                    verify(shows(view, "Sta"))
+                    compare(view.inputModel.hasValue, false)
+                },
+                userInput: view => {
+                    view.inputModel.confirmDate(2025, 3, 14)
+                    compare(view.inputModel.hasValue, true)
+                },
+                checkLast: view => {
+                    verify(shows(view, "Start date"))
+                    compare(view.inputModel.hasValue, true)
+                    const shown = findChild(view, "kestrin-modal-input-text").text
+                    verify(shown !== "" && shown === view.inputModel.formattedValue, shown)
+                    compare(view.inputModel.value.getFullYear(), 2025)
+                    compare(view.inputModel.value.getDate(), 14)
+                }
+            },
+            {
+                tag: "date-time picker keeps the picked day as its label completes", definition: "marvane/dateTimePicker",
+                view: "dateTimePickerView",
+                first: partial({ label: "Wh", name: "when", esType: "T", property: "when" }),
+                last: { label: "When", name: "when", esType: "T", property: "when" },
+                checkFirst: view => compare(view.inputModel.hasValue, false),
+                userInput: view => {
+                    view.inputModel.dateViewModel.confirmDate(2025, 3, 14)
+                    tryCompare(view.inputModel, "hasValue", true)
+                },
+                checkLast: (view, preview) => {
+                    verify(shows(view, "When"))
+                    compare(view.inputModel.hasValue, true)
+                    compare(view.inputModel.value.getDate(), 14)
+                    compare(view.inputModel.dateViewModel.hasValue, true)
+                    verify(preview.viewModel.formData.data.when !== undefined)
+                }
+            },
+            {
+                tag: "attachment first without its type, then complete", definition: "marvane/attachment",
+                view: "attachmentView",
+                first: partial({ url: "https://files.test/rep", name: "rep" }),
+                last: { url: "https://files.test/report.csv", name: "report.csv", mimeType: "text/csv" },
+                checkFirst: view => {
+                    nothingShown(view)
+                    verify(!findChild(view, "orivex_attachment_view"))
+                },
+                checkLast: view => {
+                    const tile = findChild(view, "orivex_attachment_view")
+                    verify(tile, "the media tile is shown")
+                    compare(tile.viewModel.fileName, "report.csv")
+                    verify(view.implicitHeight > 0)
+                }
+            },
+            {
+                tag: "form link first without its form, then with it", definition: "marvane/formLink",
+                view: "formLinkView",
+                first: partial({ formId: "f1" }),
+                last: { formId: "f1", form: secureForm },
+                checkFirst: view => nothingShown(view),
+                checkLast: view => compare(findChild(view, "form_link_title").text, "Payment details")
+            },
+            {
+                tag: "form first without its id, then with it", definition: "marvane/form",
+                view: "formView",
+                first: partial({ form: secureForm }),
+                last: { form: secureForm, formId: "f1" },
+                checkFirst: view => {
+                    nothingShown(view)
+                    verify(!findChild(view, "marvane_form_content"))
+                },
+                checkLast: view => {
+                    verify(findChild(view, "marvane_form_content"))
+                    verify(view.implicitHeight > 0)
+                }
+            },
+            {
+                tag: "record selector growing from two records to three keeps the choice",
+                definition: "marvane/recordSelector", view: "recordSelectorView", mockRecords: true,
+                first: partial({ value: ["001xx000003DGb2AAG", "003xx000004TmiQAAS"], esType: "T", property: "account" }),
+                last: { value: ["001xx000003DGb2AAG", "003xx000004TmiQAAS", "006xx000001a2b3AAA"], esType: "T",
+                        property: "account" },
+                checkFirst: view => {
+                    tryVerify(() => findChild(view, "recordSelectorRow_003xx000004TmiQAAS") !== null, 20000)
+                    verify(!findChild(view, "recordSelectorRow_006xx000001a2b3AAA"))
+                    tryCompare(view.model, "selectedId", "001xx000003DGb2AAG")
+                },
+                userInput: view => {
+                    mouseClick(findChild(view, "recordSelectorRow_003xx000004TmiQAAS"))
+                    compare(view.model.selectedId, "003xx000004TmiQAAS")
+                },
+                checkLast: view => {
+                    tryVerify(() => findChild(view, "recordSelectorRow_006xx000001a2b3AAA") !== null, 20000)
+                    verify(shows(view, "Jane Doe"))
+                    tryCompare(view.model, "selectedId", "003xx000004TmiQAAS")
+                }
+            },
+            {
+                tag: "markdown, partial then final", definition: "marvane/markdown", view: "markdownView",
+                first: partial({ value: "Hello wo" }),
+                last: { value: "Hello world, **all done**." },
+                checkFirst: view => {
+                    const text = findChild(view, "marvane_markdown_content").text
+                    verify(text.indexOf("Hello wo") >= 0 && hasSparkle(text), "streaming sparkle: " + text)
+                },
+                checkLast: view => {
+                    const text = findChild(view, "marvane_markdown_content").text
+                    verify(text.indexOf("all done") >= 0 && !hasSparkle(text), "no sparkle: " + text)
+                }
+            },
+            {
+                tag: "rich text, partial then final", definition: "marvane/richText", view: "richTextView",
+                first: partial({ value: "<p>Hello wo" }),
+                last: { value: "<p>Hello world</p>" },
+                checkFirst: view => {
+                    verify(shows(view, "Hello wo"))
+                    compare(view.viewModel.isPartial, true)
+                },
+                checkLast: view => {
+                    verify(shows(view, "Hello world"))
+                    compare(view.viewModel.isPartial, false)
+                },
+                readBack: calls => compare(calls, [{ text: "Hello world", complete: true }])
+            },
+            {
+                tag: "web link whose final state has no address", definition: "marvane/webLink",
+                view: "webLinkView",
+                first: partial({ title: "Pri" }),
+                last: { title: "Pricing" },
+                checkFirst: view => nothingShown(view),
+                checkLast: view => {
+                    verify(findChild(view, "emptyView"), "the empty view of a final state that fails")
+                    compare(view.implicitHeight, 0)
+                },
+                readBack: calls => compare(calls, [{ text: "", complete: true }])
+            },
+            {
+                tag: "e-mail draft whose final state has no subject", definition: "marvane/email",
+                view: "emailDraftView",
+                first: partial({ body: "<p>Dear" }),
+                last: { body: "<p>Dear team</p>" },
+                checkFirst: view => verify(shows(view, "Dear")),
+                checkLast: view => {
+                    verify(findChild(view, "emptyView"))
+                    compare(view.model, null)
+                    compare(view.implicitHeight, 0)
+                },
+                readBack: calls => compare(calls, [{ text: "", complete: true }])
+            }
+        ]
+    }
+
+    function test_viewFollowsItsStreamedComponent(data) {
+        const preview = createTemporaryObject(previewComponent, testCase, {
+            mockRecords: data.mockRecords === true,
+            components: [{ definition: data.definition, properties: data.first }]
+        })
+        const sink = createTemporaryObject(sinkComponent, testCase)
+        preview.viewModel.formData.readbackTextAppender = sink
+        const row = createTemporaryObject(rowComponent, testCase, {
+            viewModel: preview.viewModel, kind: preview.kind, rowId: preview.rowId,
+            buttonAlignment: preview.buttonAlignment, buttonStyle: preview.buttonStyle
+        })
+        waitForRendering(row)
+        const componentView = findChild(row, "componentView")
+        verify(componentView, "no component view in the row")
+        compare(componentView.definition, data.definition)
+        tryVerify(() => componentView.contentItem !== null)
+        const view = componentView.contentItem
+        compare(view.objectName, data.view)
+
+        data.checkFirst(view, preview)
+        if (data.userInput)
+            data.userInput(view, preview)
+        waitForRendering(row)
+        compare(sink.calls, [], "no read-back while the component streams")
+
+        preview.components = [{ definition: data.definition, properties: data.last }]
+        preview.state = "finished"
+        preview.rebuild()
+        tryVerify(() => view.component.properties.isPartialResult !== true)
+        compare(componentView.contentItem, view, "the row's view takes the new state")
+        waitForRendering(row)
+        data.checkLast(view, preview)
+        if (data.readBack) {
+            tryVerify(() => sink.calls.length > 0)
+            waitForRendering(row)
+            data.readBack(sink.calls)
+        } else {
+            compare(sink.calls, [])
+        }
+    }
+}
