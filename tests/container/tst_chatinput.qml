@@ -81,18 +81,23 @@ Item {
             verify(!t.visible)
             row.viewModel.tapFeedback(MessageRow.Positive)
             tryVerify(() => t.visible)
-            compare(t.handler.toastStyle, OrivexContainer.ToastError)
+            compare(t.handler.toastStyle, ToastStyle.Error)
             compare(t.handler.toastMessage, Theme.localized("QX_FEEDBACK_ERROR"))
             t.handler.toastPresented = false
         }
 
-        // The attachment model's toasts keep their meaning in the chat's toast.
+        // The attachment model's toasts show in the chat's toast in their own
+        // style: the kit's toast with the style's icon and colours.
         function test_3_attachmentToastStyle_data() {
+            const p = Theme.palette
             return [
-                { tag: "error", style: ToastStyle.Error, shown: OrivexContainer.ToastError },
-                { tag: "success", style: ToastStyle.Success, shown: OrivexContainer.ToastSuccess },
-                { tag: "info", style: ToastStyle.Info, shown: OrivexContainer.ToastInfo },
-                { tag: "warning", style: ToastStyle.Warning, shown: OrivexContainer.ToastInfo }
+                { tag: "error", style: ToastStyle.Error, icon: true, fill: p.errorContainer1, fg: p.onError1 },
+                { tag: "success", style: ToastStyle.Success, icon: true, fill: p.successContainer1, fg: p.onSuccess1 },
+                { tag: "info", style: ToastStyle.Info, icon: true, fill: p.infoContainer1, fg: p.info1 },
+                { tag: "info without icon", style: ToastStyle.InfoWithNoIcon, icon: false, fill: p.infoContainer1,
+                  fg: p.info1 },
+                { tag: "warning", style: ToastStyle.Warning, icon: true, fill: p.feedbackWarningContainer1,
+                  fg: p.feedbackWarning1 }
             ]
         }
         function test_3_attachmentToastStyle(data) {
@@ -101,10 +106,32 @@ Item {
             t.handler.toastPresented = false
             preview.viewModel.multiModalViewModel.showToast("File too large", data.style)
             tryVerify(() => t.visible)
-            compare(t.handler.toastStyle, data.shown)
+            compare(t.handler.toastStyle, data.style)
             compare(t.handler.toastMessage, "File too large")
             compare(preview.viewModel.multiModalViewModel.toastPresented, false)
+            compare(findChild(t, "toastIcon").visible, data.icon)
+            verify(Qt.colorEqual(findChild(t, "toastBackground").color, data.fill))
+            const message = findChild(t, "toastMessage")
+            compare(message.text, "File too large")
+            verify(Qt.colorEqual(message.color, data.fg))
             t.handler.toastPresented = false
+            tryVerify(() => !t.visible)
+        }
+
+        // The close glyph dismisses the toast at once; left alone it goes
+        // 2 s after it appeared.
+        function test_3b_toastClosesByItsGlyphAndByItself() {
+            bar()
+            const t = toast()
+            t.handler.toastPresented = false
+            preview.viewModel.multiModalViewModel.showToast("Closing", ToastStyle.Info)
+            tryVerify(() => t.visible)
+            mouseClick(findChild(t, "toastClose"))
+            tryVerify(() => !t.visible)
+            compare(t.handler.toastPresented, false)
+            preview.viewModel.multiModalViewModel.showToast("Going", ToastStyle.Success)
+            tryVerify(() => t.visible)
+            tryVerify(() => !t.visible, 5000)
         }
 
         // The chat's camera inputs reach the attachment menu.

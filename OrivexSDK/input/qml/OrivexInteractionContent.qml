@@ -178,10 +178,9 @@ Item {
             }
         }
 
-        // What is sent: the field's text without trailing blank lines and
-        // trailing white space.
+        // What is sent: the field's text as typed.
         function sentText() {
-            return field.text.replace(/\s+$/, "")
+            return field.text
         }
 
         function makeInputDictionary() {
