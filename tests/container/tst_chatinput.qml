@@ -165,5 +165,47 @@ Item {
             tryVerify(() => !sheets.showingCameraCapture)
             verify(!preview.viewModel.multiModalViewModel.hasAttachments)
         }
+
+        // Quick Ctrl+Return sends while an answer is prepared: a send that
+        // cannot go now is refused where the user sees it (the send button is
+        // disabled and shakes), its text stays whole in the field, and it goes
+        // once sending is possible; nothing runs into the next text.
+        function test_6_sendWhileAnswerLoadsIsVisiblyRefused() {
+            const b = bar()
+            const field = findChild(b, "marvaneMessage")
+            const send = findChild(b, "marvaneSend")
+            preview.setEventDelay(400)
+            preview.queueAnswer("First answer.")
+            preview.queueAnswer("Second answer.")
+            field.forceActiveFocus()
+            keyClick(Qt.Key_O)
+            keyClick(Qt.Key_N)
+            keyClick(Qt.Key_E)
+            keyClick(Qt.Key_Return, Qt.ControlModifier)
+            compare(b.inputText, "")
+            tryVerify(() => b.isAwaitingResponse, 5000)
+            keyClick(Qt.Key_T)
+            keyClick(Qt.Key_W)
+            keyClick(Qt.Key_O)
+            verify(send.visible)
+            verify(!send.enabled)
+            const refusedBefore = send.refusals
+            keyClick(Qt.Key_Return, Qt.ControlModifier)
+            compare(send.refusals, refusedBefore + 1)
+            verify(findChild(send, "orivex_send_refused").running)
+            compare(b.inputText, "two")
+            compare(preview.sentUtterances.indexOf("two"), -1)
+            // A click on the disabled button does the same: nothing goes.
+            mouseClick(send)
+            compare(b.inputText, "two")
+            tryVerify(() => !b.isAwaitingResponse, 20000)
+            verify(send.enabled)
+            keyClick(Qt.Key_Return, Qt.ControlModifier)
+            compare(b.inputText, "")
+            tryVerify(() => preview.sentUtterances.indexOf("two") >= 0, 20000)
+            verify(preview.sentUtterances.indexOf("one") >= 0)
+            verify(preview.sentUtterances.every(u => u.indexOf("onetwo") < 0 && u.indexOf("twoone") < 0))
+            preview.setEventDelay(0)
+        }
     }
 }

@@ -100,8 +100,13 @@ Item {
     }
 
     function submitInput() {
-        if (!_private.canSend)
+        // Like the disabled send button, a send that cannot go now does
+        // nothing but show so: the text stays in the field.
+        if (!_private.canSend) {
+            if (_private.showSend)
+                sendButton.refuse()
             return
+        }
         // The field keeps (or takes back) the keyboard for the next message.
         field.forceActiveFocus()
         root.controller.reportSubmit(_private.isUsingMic, _private.sentText())

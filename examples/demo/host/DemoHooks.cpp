@@ -14,11 +14,12 @@ Q_LOGGING_CATEGORY(lcDemo, "orivex.demo")
 } // namespace
 
 DemoNavigation::DemoNavigation(Opener opener)
-    : m_opener(opener ? std::move(opener) : Opener([](const QUrl& url) { return QDesktopServices::openUrl(url); })) {}
+    : m_opener(opener ? std::move(opener)
+                      : Opener([](const QUrl& url) { return QDesktopServices::openUrl(url); })) {}
 
 bool DemoNavigation::opens(const QUrl& url) {
-    static const QStringList schemes{QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("mailto"),
-                                     QStringLiteral("tel")};
+    static const QStringList schemes{QStringLiteral("http"), QStringLiteral("https"),
+                                     QStringLiteral("mailto"), QStringLiteral("tel")};
     return url.isValid() && schemes.contains(url.scheme().toLower());
 }
 

@@ -83,7 +83,8 @@ Orivex::OrivexConfiguration demoConfiguration(const Orivex::OrivexMode& mode,
 DemoAgentService::DemoAgentService(OrivexService::OrivexServicingPtr service)
     : SimulatedOrivexService(std::move(service)) {}
 
-QCoro::Task<std::optional<OrivexService::OlvoRemoteConfiguration>> DemoAgentService::getRemoteConfiguration() {
+QCoro::Task<std::optional<OrivexService::OlvoRemoteConfiguration>>
+DemoAgentService::getRemoteConfiguration() {
     const OrivexService::OrivexServicingPtr service = orivexService();
     if (!service)
         co_return std::nullopt;

@@ -46,7 +46,8 @@ public:
 class DemoServiceProvider : public OrivexService::InProcessServiceProvider {
 public:
     std::shared_ptr<OrivexService::OrivexServicing> orivexServiceFor(QString agentId) override;
-    std::shared_ptr<OrivexService::OrivexServicing> serviceAgentFor(OrivexService::ServiceAgentConfig config) override;
+    std::shared_ptr<OrivexService::OrivexServicing>
+    serviceAgentFor(OrivexService::ServiceAgentConfig config) override;
 };
 
 } // namespace OrivexDemo

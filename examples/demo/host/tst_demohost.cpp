@@ -87,15 +87,16 @@ private Q_SLOTS:
         provider->setAgents(demoAgents());
         auto credentials = std::make_shared<OrivexService::StaticCredentialProvider>(
             QMap<QString, QString>{{u"Authorization"_s, u"Bearer demo-token"_s}});
-        OrivexConfiguration configuration = demoConfiguration(demoMode(false, u"http://127.0.0.1:9"_s), credentials);
+        OrivexConfiguration configuration =
+            demoConfiguration(demoMode(false, u"http://127.0.0.1:9"_s), credentials);
         installHostHooks(configuration, [&desktop](const QUrl& url) {
             desktop.append(url);
             return true;
         });
         OrivexClient::Options options;
         options.serviceProvider = provider;
-        auto client = std::make_unique<OrivexClient>(credentials, OrivexMode::fullConfig(configuration), nullptr,
-                                                     nullptr, options);
+        auto client = std::make_unique<OrivexClient>(credentials, OrivexMode::fullConfig(configuration),
+                                                     nullptr, nullptr, options);
         const QSharedPointer<AgentConversation> started =
             client->startOrivexConversationForESDeveloperName(u"Orivex_Demo_Service"_s, std::nullopt);
 
@@ -118,7 +119,8 @@ private Q_SLOTS:
         };
         const auto ask = [&](const QString& question, const QString& answerStart) {
             viewModel->submitUtterance(question);
-            return QTest::qWaitFor([&] { return answerStartingWith(viewModel, answerStart) != nullptr; }, 30000);
+            return QTest::qWaitFor([&] { return answerStartingWith(viewModel, answerStart) != nullptr; },
+                                   30000);
         };
         QTRY_VERIFY_WITH_TIMEOUT(viewModel->currentSession() &&
                                      viewModel->currentSession()->conversationState() ==
@@ -133,7 +135,8 @@ private Q_SLOTS:
         QVERIFY(ask(u"Summarize my pipeline for this quarter."_s, u"## Quarterly pipeline"_s));
         ConversationUIMessageViewModel* summary = answerStartingWith(viewModel, u"## Quarterly pipeline"_s);
         const QString summaryText = summary->message()->message.value_or(QString());
-        const QRegularExpressionMatch link = QRegularExpression(u"\\((https://[^)\\s]+)\\)"_s).match(summaryText);
+        const QRegularExpressionMatch link =
+            QRegularExpression(u"\\((https://[^)\\s]+)\\)"_s).match(summaryText);
         QVERIFY2(link.hasMatch(), qPrintable(summaryText));
         QVERIFY(summary->openLink(link.captured(1)));
         QCOMPARE(desktop, QList<QUrl>{QUrl(link.captured(1))});
