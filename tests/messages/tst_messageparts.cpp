@@ -56,7 +56,8 @@ std::unique_ptr<ConversationUIMessageViewModel> row(ConversationMessage content,
     flags.wasCreatedDuringHumanAgentMode = humanAgentMode;
     MessageRowEnvironment environment;
     environment.copier = std::make_shared<NullCopier>();
-    return std::make_unique<ConversationUIMessageViewModel>(std::move(content), std::move(environment), flags);
+    return std::make_unique<ConversationUIMessageViewModel>(std::move(content), std::move(environment),
+                                                            flags);
 }
 
 } // namespace
