@@ -21,7 +21,7 @@ fonts-inter libbenchmark-dev
 python3-fonttools fonts-material-design-icons-iconfont
 zlib1g-dev libpocketsphinx-dev pocketsphinx-en-us flite gstreamer1.0-plugins-base gstreamer1.0-plugins-good
 pulseaudio
-xvfb xauth
+xvfb xauth xdotool x11-apps
 "
 
 missing=""

@@ -41,6 +41,18 @@ QCoro::Task<> detached(QCoro::Task<> task) {
     }
 }
 
+// The text with the first attachment, then each further attachment with an
+// empty text. Each send is handed on once the one before it is, so they
+// reach the conversation's queue in this order.
+QCoro::Task<> sendInTurn(QPointer<ConversationUIContainerViewModel> viewModel, QString text,
+                         QList<OrivexAttachment> attachments) {
+    for (qsizetype i = 0; i < attachments.size(); ++i) {
+        if (!viewModel)
+            co_return;
+        co_await viewModel->sendUtterance(i == 0 ? text : QString(), attachments.at(i));
+    }
+}
+
 QCoro::Task<> resetThenComplete(QPointer<ConversationUIContainerViewModel> viewModel,
                                 std::function<void()> done) {
     try {
@@ -91,34 +103,50 @@ QVariant ContainerInputActions::utterancesInvoked() const {
 }
 
 std::optional<OrivexAttachment> ContainerInputActions::makeAttachment(const QVariantMap& input) {
+    const QList<OrivexAttachment> all = makeAttachments(input);
+    if (all.isEmpty())
+        return std::nullopt;
+    return all.constFirst();
+}
+
+QList<OrivexAttachment> ContainerInputActions::makeAttachments(const QVariantMap& input) {
+    QList<OrivexAttachment> attachments;
     if (const auto image = bytesAt(input, u"image"_s))
-        return OrivexAttachment(u"Image.jpeg"_s, OrivexAttachmentType::Image(*image), u"image/jpeg"_s);
+        attachments.append(
+            OrivexAttachment(u"Image.jpeg"_s, OrivexAttachmentType::Image(*image), u"image/jpeg"_s));
     if (const auto video = bytesAt(input, u"video"_s)) {
         if (const auto mimeType = textAt(input, u"mimeType"_s))
-            return OrivexAttachment(textAt(input, u"fileName"_s).value_or(u"Video.mp4"_s),
-                                    OrivexAttachmentType::Video(*video), *mimeType);
+            attachments.append(OrivexAttachment(textAt(input, u"fileName"_s).value_or(u"Video.mp4"_s),
+                                                OrivexAttachmentType::Video(*video), *mimeType));
     }
     if (const auto pdf = bytesAt(input, u"pdf"_s)) {
         const auto name = textAt(input, u"pdfName"_s);
         const auto url = urlAt(input, u"pdfURL"_s);
         if (name && url)
-            return OrivexAttachment(*name, OrivexAttachmentType::PDF(*pdf), u"application/pdf"_s, *url);
+            attachments.append(
+                OrivexAttachment(*name, OrivexAttachmentType::PDF(*pdf), u"application/pdf"_s, *url));
     }
     if (const auto audio = bytesAt(input, u"audio"_s)) {
         const auto name = textAt(input, u"audioName"_s);
         const auto mimeType = textAt(input, u"audioMimeType"_s);
         if (name && mimeType)
-            return OrivexAttachment(*name, OrivexAttachmentType::Audio(*audio), *mimeType,
-                                    urlAt(input, u"audioURL"_s));
+            attachments.append(OrivexAttachment(*name, OrivexAttachmentType::Audio(*audio), *mimeType,
+                                                urlAt(input, u"audioURL"_s)));
     }
-    return std::nullopt;
+    return attachments;
 }
 
 void ContainerInputActions::handleUserInput(const QVariantMap& input) {
     const auto text = textAt(input, u"textSubmit"_s);
     if (!text || !m_viewModel)
         return;
-    detached(m_viewModel->sendUtterance(*text, makeAttachment(input)));
+    QList<OrivexAttachment> attachments = makeAttachments(input);
+    if (attachments.size() <= 1) {
+        detached(m_viewModel->sendUtterance(
+            *text, attachments.isEmpty() ? std::nullopt : std::optional(attachments.takeFirst())));
+        return;
+    }
+    detached(sendInTurn(m_viewModel, *text, std::move(attachments)));
 }
 
 void ContainerInputActions::sendUtterance(const QString& utterance) {

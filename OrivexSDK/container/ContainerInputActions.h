@@ -15,7 +15,8 @@
 namespace Orivex {
 
 // The chat screen's own actions on its view model: a submission of the input
-// bar becomes a send (with at most one attachment), a tapped suggestion is
+// bar becomes a send (every pending attachment goes out: the first with the
+// text, each further one in a message of its own), a tapped suggestion is
 // marked and sent, and the two resets. Every action starts its work on the
 // view model and returns at once.
 //
@@ -43,9 +44,14 @@ public:
     // video, PDF, audio keys; none when no group is complete. A value of the
     // wrong type counts as absent.
     static std::optional<OrivexService::OrivexAttachment> makeAttachment(const QVariantMap& input);
+    // Every complete group of the event, in the order image, video, PDF,
+    // audio; an incomplete group is skipped.
+    static QList<OrivexService::OrivexAttachment> makeAttachments(const QVariantMap& input);
 
-    // Sends "textSubmit" (unchanged, even when empty) with the event's
-    // attachment; an event without a text "textSubmit" is dropped.
+    // Sends "textSubmit" (unchanged, even when empty) with the event's first
+    // attachment, then each further attachment in a message of its own with
+    // an empty text, in that order; an event without a text "textSubmit" is
+    // dropped.
     Q_INVOKABLE void handleUserInput(const QVariantMap& input);
     Q_INVOKABLE void sendUtterance(const QString& utterance);
     // Resets the chat; errors are dropped and the tapped map is kept.

@@ -63,7 +63,7 @@ void ContainerToastHandler::setToastPresented(bool value) {
     Q_EMIT toastPresentedChanged();
 }
 
-void ContainerToastHandler::setToastStyle(OrivexContainer::ToastStyle style) {
+void ContainerToastHandler::setToastStyle(ToastStyle::Style style) {
     if (m_style == style)
         return;
     m_style = style;
@@ -77,40 +77,11 @@ void ContainerToastHandler::setToastMessage(const QString& message) {
     Q_EMIT toastMessageChanged();
 }
 
-void ContainerToastHandler::show(OrivexContainer::ToastStyle style, const QString& message) {
-    setToastStyle(style);
+void ContainerToastHandler::show(int style, const QString& message) {
+    const bool known = style >= int(ToastStyle::Style::Info) && style <= int(ToastStyle::Style::Warning);
+    setToastStyle(known ? ToastStyle::Style(style) : ToastStyle::Style::Info);
     setToastMessage(message);
     setToastPresented(true);
-}
-
-OrivexContainer::ToastStyle ContainerToastHandler::fromThemeStyle(int themeStyle) {
-    switch (ToastStyle::Style(themeStyle)) {
-    case ToastStyle::Style::Error:
-        return OrivexContainer::ToastStyle::ToastError;
-    case ToastStyle::Style::Success:
-        return OrivexContainer::ToastStyle::ToastSuccess;
-    case ToastStyle::Style::Info:
-    case ToastStyle::Style::InfoWithNoIcon:
-    case ToastStyle::Style::Warning:
-        break;
-    }
-    return OrivexContainer::ToastStyle::ToastInfo;
-}
-
-void ContainerToastHandler::showInThemeStyle(int themeStyle, const QString& message) {
-    show(fromThemeStyle(themeStyle), message);
-}
-
-int ContainerToastHandler::themeStyle() const {
-    switch (m_style) {
-    case OrivexContainer::ToastStyle::ToastError:
-        return int(ToastStyle::Style::Error);
-    case OrivexContainer::ToastStyle::ToastSuccess:
-        return int(ToastStyle::Style::Success);
-    case OrivexContainer::ToastStyle::ToastInfo:
-        break;
-    }
-    return int(ToastStyle::Style::Info);
 }
 
 QTimer* startOneShotTimer(QObject* owner, int interval, std::function<void()> work) {

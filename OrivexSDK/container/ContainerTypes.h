@@ -33,10 +33,6 @@ enum class RowKind {
     ConversationEnded, // the chat-status notice at the end of an ended conversation
 };
 Q_ENUM_NS(RowKind)
-
-// The toast styles of the chat screen.
-enum class ToastStyle { ToastSuccess, ToastError, ToastInfo };
-Q_ENUM_NS(ToastStyle)
 } // namespace OrivexContainer
 
 using ContainerState = OrivexContainer::ContainerState;
@@ -99,16 +95,14 @@ struct ContainerTimings {
 
 // The toast of one chat screen (or card). Whoever shows a toast sets the
 // style and the message and then sets `toastPresented`; the view clears it.
+// The style is the one of the kit's toast (SharedUIToast), all five of them.
 class ContainerToastHandler : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool toastPresented READ toastPresented WRITE setToastPresented NOTIFY toastPresentedChanged)
-    Q_PROPERTY(Orivex::OrivexContainer::ToastStyle toastStyle READ toastStyle WRITE setToastStyle NOTIFY
-                   toastStyleChanged)
+    Q_PROPERTY(
+        Orivex::ToastStyle::Style toastStyle READ toastStyle WRITE setToastStyle NOTIFY toastStyleChanged)
     Q_PROPERTY(QString toastMessage READ toastMessage WRITE setToastMessage NOTIFY toastMessageChanged)
-    // The style as the theme's toast draws it (an Orivex.Theme ToastStyle):
-    // error and success as they are, anything else as info.
-    Q_PROPERTY(int themeStyle READ themeStyle NOTIFY toastStyleChanged)
 
 public:
     explicit ContainerToastHandler(QObject* parent = nullptr)
@@ -116,17 +110,15 @@ public:
 
     bool toastPresented() const { return m_presented; }
     void setToastPresented(bool value);
-    OrivexContainer::ToastStyle toastStyle() const { return m_style; }
-    void setToastStyle(OrivexContainer::ToastStyle style);
+    ToastStyle::Style toastStyle() const { return m_style; }
+    void setToastStyle(ToastStyle::Style style);
     QString toastMessage() const { return m_message; }
     void setToastMessage(const QString& message);
 
-    Q_INVOKABLE void show(Orivex::OrivexContainer::ToastStyle style, const QString& message);
-    // A toast asked for in a theme ToastStyle (rows, the input bar): error
-    // and success keep their look, every other style shows as info.
-    Q_INVOKABLE void showInThemeStyle(int themeStyle, const QString& message);
-    int themeStyle() const;
-    static OrivexContainer::ToastStyle fromThemeStyle(int themeStyle);
+    // Style, message, then presented. A value outside the toast's styles
+    // shows as info.
+    Q_INVOKABLE void show(int style, const QString& message);
+    void show(ToastStyle::Style style, const QString& message) { show(int(style), message); }
 
 Q_SIGNALS:
     void toastPresentedChanged();
@@ -135,7 +127,7 @@ Q_SIGNALS:
 
 private:
     bool m_presented = false;
-    OrivexContainer::ToastStyle m_style = OrivexContainer::ToastStyle::ToastSuccess;
+    ToastStyle::Style m_style = ToastStyle::Style::Success;
     QString m_message;
 };
 

@@ -395,6 +395,9 @@ void ConversationUIContainerViewModel::switchAgentTo(const QString& agentId) {
 void ConversationUIContainerViewModel::switchAgent(const QString& to, const QString& from) {
     const double start = nowMillisecondsRounded();
     m_conversations.insert(from, m_sessionMessages);
+    // A conversation without an agent id of its own (a service agent's) is
+    // found again by the id it was shown under.
+    m_leftSessionIds.insert(from, m_currentSession->conversationId());
     activateSession(to, start);
 }
 
@@ -420,6 +423,8 @@ void ConversationUIContainerViewModel::activateSession(const QString& agentId, d
                 break;
             }
         }
+        if (!found)
+            found = m_sessions.value(m_leftSessionIds.value(agentId));
         if (found) {
             cancelSubscriptions();
             if (m_currentSession != found) {

@@ -436,6 +436,8 @@ private:
     QList<QMetaObject::Connection> m_cancellableSubscriptions;
     QMetaObject::Connection m_agentInfosConnection;
     QHash<QString, QList<OrivexMessage>> m_conversations;
+    // The conversation left under each agent id, by its conversation id.
+    QHash<QString, QUuid> m_leftSessionIds;
     quint64 m_switchGeneration = 0;
     bool m_defaultAgentActivated = false;
 

@@ -3,34 +3,12 @@
 namespace Orivex {
 
 OrivexInteractionController::OrivexInteractionController(QObject* parent)
-    : QObject(parent) {
-    m_timer.setSingleShot(true);
-    m_timer.setInterval(1000);
-    connect(&m_timer, &QTimer::timeout, this, [this] {
-        if (!m_pending)
-            return;
-        m_pending = false;
-        sendTypingEvent();
-        m_timer.start();
-    });
-}
-
-void OrivexInteractionController::setTypingInterval(int ms) {
-    if (m_timer.interval() == ms)
-        return;
-    m_timer.setInterval(ms);
-    Q_EMIT typingIntervalChanged();
-}
+    : QObject(parent) {}
 
 void OrivexInteractionController::handleInputTextChange(const QString& text) {
     if (text.trimmed().isEmpty())
         return;
-    if (m_timer.isActive()) {
-        m_pending = true;
-        return;
-    }
     sendTypingEvent();
-    m_timer.start();
 }
 
 void OrivexInteractionController::sendTypingEvent() {

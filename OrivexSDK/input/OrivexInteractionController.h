@@ -3,21 +3,18 @@
 #include "core/OrivexInstrumentation.h"
 
 #include <QObject>
-#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 
 namespace Orivex {
 
-// The input bar's link to the service and the host: typing events to the
-// agent service, at most one per `typingInterval` while the user types (the
-// first change sends at once, later changes inside the window send one more
-// event when it ends), and the bar's instrumentation events.
+// The input bar's link to the service and the host: a typing event to the
+// agent service for every change of the text that leaves something other
+// than white space, and the bar's instrumentation events.
 class OrivexInteractionController : public QObject {
     Q_OBJECT
     QML_ELEMENT
 
-    Q_PROPERTY(int typingInterval READ typingInterval WRITE setTypingInterval NOTIFY typingIntervalChanged)
     Q_PROPERTY(int typingEventsSent READ typingEventsSent NOTIFY typingEventSent)
 
 public:
@@ -30,10 +27,7 @@ public:
         m_handler = std::move(handler);
     }
 
-    int typingInterval() const { return m_timer.interval(); }
-    void setTypingInterval(int ms);
     int typingEventsSent() const { return m_sent; }
-    const QTimer& typingTimer() const { return m_timer; }
 
     // Every change of the text; trimmed-empty text sends nothing.
     Q_INVOKABLE void handleInputTextChange(const QString& text);
@@ -43,7 +37,6 @@ public:
     Q_INVOKABLE void reportButton(const QString& voiceOrText, const QString& buttonLabel);
 
 Q_SIGNALS:
-    void typingIntervalChanged();
     void typingEventSent();
     // Every instrumentation event the bar reports, also without a handler.
     void instrumentationReported(const QString& kind, const QString& name, const QVariantMap& properties);
@@ -52,8 +45,6 @@ private:
     void sendTypingEvent();
     void report(OrivexInstrumentationEvent::Kind kind, const QString& name, const QVariantMap& properties);
 
-    QTimer m_timer;
-    bool m_pending = false;
     int m_sent = 0;
     std::function<void()> m_sender;
     OrivexInstrumentationHandlerPtr m_handler;

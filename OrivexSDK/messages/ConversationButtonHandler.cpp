@@ -255,9 +255,8 @@ QCoro::Task<bool> ConversationButtonHandler::handleButtonAction(ConversationUIMe
 
     switch (action.actionType) {
     case OrivexActionType::copy: {
-        // Without a host copier the system clipboard takes the text.
-        const OrivexCopyingPtr copier =
-            row->environment().copier ? row->environment().copier : std::make_shared<DefaultOrivexCopier>();
+        // Only the host's copier copies; without one the action does nothing.
+        const OrivexCopyingPtr copier = row->environment().copier;
         const auto text = stringProperty(action.actionAttributes, u"copyText"_s);
         if (!copier || !text)
             co_return false;

@@ -154,8 +154,11 @@ void ConversationUIMessageViewModel::refreshDerivedState() {
                             m_loadingState == MessageRow::ResponseState::Ready &&
                             !m_flags.wasCreatedDuringHumanAgentMode;
     const OrivexAPIMode mode = conversationMode();
-    const bool copy = utilityRow && (mode == OrivexAPIMode::corvaLinkAPI ? m_canCopyFromCorvaLinkAPI
-                                                                         : m_canCopyFromAgentAPI);
+    // An agent-API row offers copy only with the host's copier; the other
+    // kind falls back to the kit's own.
+    const bool copy = utilityRow && (mode == OrivexAPIMode::corvaLinkAPI
+                                         ? m_canCopyFromCorvaLinkAPI
+                                         : m_canCopyFromAgentAPI && m_environment.copier != nullptr);
     m_presentation->setUtilityRow(utilityRow, copy);
     const auto& content = messageContent();
     m_feedback->setShowsFeedbackButtons(utilityRow && mode == OrivexAPIMode::agentAPI && !isWelcome() &&
@@ -407,9 +410,10 @@ void ConversationUIMessageViewModel::copyResponse() {
     const auto& text = m_content->text();
     if (!text)
         return;
-    // Without a host copier the system clipboard takes the text.
+    // Without a host copier only a corvaLink-API row copies, with the
+    // kit's own copier; an agent-API row copies nothing.
     OrivexCopyingPtr copier = m_environment.copier;
-    if (!copier)
+    if (!copier && conversationMode() == OrivexAPIMode::corvaLinkAPI)
         copier = std::make_shared<DefaultOrivexCopier>();
     if (!copier)
         return;
@@ -432,8 +436,12 @@ bool ConversationUIMessageViewModel::openLink(const QString& link) {
                      u"Ignoring a link with an unsupported scheme: "_s + url.scheme(), "orivex.messages");
         return false;
     }
-    // Without a host navigator the system opens the safe schemes.
-    return openCardLink(url, m_environment.navigation, m_environment.logger);
+    // Only the host's navigation opens a link; without one the tap is
+    // discarded, and neither the kit nor the system opens it.
+    if (!m_environment.navigation)
+        return false;
+    m_environment.navigation->go(std::make_shared<Kestrin::Link>(url));
+    return true;
 }
 
 // ---- sheets and toasts ---------------------------------------------------

@@ -25,7 +25,7 @@ OrivexDeviceHardwareAuthorizationError OrivexDeviceHardwareAuthorizationError::o
 
 OrivexDeviceHardwareAuthorizationError
 OrivexDeviceHardwareAuthorizationError::deniedMicrophoneOrSpeechRecognition() {
-    return other(0, QStringLiteral("The microphone or speech recognition is not available."));
+    return other(0, OriVexLocalization::localized(QStringLiteral("QX_DICTATION_UNAVAILABLE")));
 }
 
 QString OrivexDeviceHardwareAuthorizationError::settingsText() const {
@@ -43,15 +43,8 @@ QString OrivexDeviceHardwareAuthorizationError::settingsText() const {
 }
 
 QString OrivexDeviceHardwareAuthorizationError::localizedDescription() const {
-    switch (m_case) {
-    case Case::deniedMicrophoneAccess:
-        return QStringLiteral("deniedMicrophoneAccess");
-    case Case::deniedSpeechRecognition:
-        return QStringLiteral("deniedSpeechRecognition");
-    case Case::other:
-        break;
-    }
-    return m_description;
+    // Shown to the user where the error is, so never a raw case name.
+    return m_case == Case::other ? m_description : settingsText();
 }
 
 bool OrivexDeviceHardwareAuthorizationError::operator==(

@@ -1,5 +1,6 @@
 #include "SpeechRecognizer.h"
 
+#include "core/OriVexLocalization.h"
 #include "foundation/KestrinError.h"
 
 #include <QPointer>
@@ -11,8 +12,9 @@ OrivexSpeechTranscriberDelegate::~OrivexSpeechTranscriberDelegate() = default;
 OrivexSpeechTranscriber::~OrivexSpeechTranscriber() = default;
 
 QString SpeechRecognizerError::localizedDescription() const {
-    return m_case == Case::noRecognizerAvailable ? QStringLiteral("noRecognizerAvailable")
-                                                 : QStringLiteral("micUnavailable");
+    return OriVexLocalization::localized(m_case == Case::noRecognizerAvailable
+                                             ? QStringLiteral("QX_SPEECH_RECOGNIZER_UNAVAILABLE")
+                                             : QStringLiteral("QX_MICROPHONE_UNAVAILABLE"));
 }
 
 SpeechRecognizer::SpeechRecognizer(Kestrin::LoggerPtr logger, OrivexDevicePermissionCheckingPtr authChecker,

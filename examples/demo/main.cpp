@@ -20,6 +20,7 @@
 #include "core/OrivexMessage.h"
 #include "core/SimulatedOrivexService.h"
 #include "data/MockDataProvider.h"
+#include "host/DemoServices.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -39,6 +40,7 @@
 #include "container/ConversationUIContainerViewModel.h"
 #include "container/OrivexConversationOptionsViewModel.h"
 #include "container/OrivexUIDelegate.h"
+#include "host/DemoHooks.h"
 #include "ui/OrivexViewFactories.h"
 
 #include <QDateTime>
@@ -58,6 +60,7 @@
 #include <variant>
 
 using namespace Orivex;
+using namespace OrivexDemo;
 
 namespace {
 
@@ -173,34 +176,6 @@ const QStringList& defaultUtterances() {
                                         QStringLiteral("Which accounts in Seattle do I own?"),
                                         QStringLiteral("Summarize my pipeline for this quarter.")};
     return utterances;
-}
-
-struct RecordingChoice {
-    const char* keyword;
-    const char* recording;
-};
-
-// Words of an utterance that pick the recorded answer the simulated service
-// replays for it; the first match wins.
-constexpr RecordingChoice kRecordingChoices[] = {
-    {"agenda", "Agenda"},
-    {"account", "RecordList"},
-    {"record", "RecordList"},
-    {"pipeline", "Markdown"},
-    {"summar", "Markdown"},
-    {"phone", "ValidationFailure"},
-    {"mobile", "ValidationFailure"},
-    {"personal", "ValidationFailure"},
-};
-
-// The recorded answer that fits an utterance ("Message" when no word fits).
-QString recordingFor(const QString& utterance) {
-    const QString lowered = utterance.toLower();
-    for (const RecordingChoice& choice : kRecordingChoices) {
-        if (lowered.contains(QLatin1String(choice.keyword)))
-            return QLatin1String(choice.recording);
-    }
-    return QStringLiteral("Message");
 }
 
 // A question the given recording answers, for --mock without --say.
@@ -668,73 +643,6 @@ private:
     bool m_finished = false;
 };
 
-OrivexMode demoMode(bool employee, const QString& instanceURL) {
-    if (employee) {
-        Kestrin::User user;
-        user.userId = QStringLiteral("005DEMO000000001");
-        user.org = Kestrin::Org{QStringLiteral("00DDEMO000000001"), false};
-        user.username = QStringLiteral("demo.user@example.com");
-        user.displayName = QStringLiteral("Demo User");
-        user.firstName = QStringLiteral("Demo");
-        return OrivexMode::employeeAgent(EmployeeAgentConfiguration{user, instanceURL});
-    }
-    ServiceAgentConfiguration service;
-    service.esDeveloperName = QStringLiteral("Orivex_Demo_Service");
-    service.organizationId = QStringLiteral("00DDEMO000000001");
-    service.serviceApiURL = instanceURL;
-    service.serviceUISettings = ServiceUISettings{true, true, true, false, true, false, true, false};
-    service.userVerificationRequired = false;
-    service.authorizationMethod = OrivexService::AuthorizationMethod::unverified();
-    return OrivexMode::serviceAgent(service);
-}
-
-QList<OrivexService::AgentInfo> demoAgents() {
-    const auto type = QStringLiteral("EinsteinCopilot");
-    return {OrivexService::AgentInfo(type, QStringLiteral("orivex-agent"),
-                                     QStringLiteral("Answers questions about your accounts and meetings"),
-                                     QStringLiteral("Orivex Agent"), true, false, false),
-            OrivexService::AgentInfo(type, QStringLiteral("sales-coach"),
-                                     QStringLiteral("Helps you prepare for customer meetings"),
-                                     QStringLiteral("Sales Coach"), false, false, false),
-            OrivexService::AgentInfo(type, QStringLiteral("service-desk"),
-                                     QStringLiteral("Opens and follows up support cases"),
-                                     QStringLiteral("Service Desk"), false, false, false)};
-}
-
-// The mode's configuration with what the demo shows on top: attachments
-// (pictures and PDFs), the agent switcher, the developer settings, and the
-// kit's mock record data in place of the platform's REST data.
-OrivexConfiguration demoConfiguration(const OrivexMode& mode,
-                                      const OrivexService::CredentialProviderPtr& credentials) {
-    OrivexConfiguration configuration = mode.resolve(credentials, nullptr);
-    configuration.enableDebugSettings = true;
-    configuration.orivexFeatureFlagSettings.enableMultiModalInput = true;
-    configuration.orivexFeatureFlagSettings.enablePDFFileUpload = true;
-    configuration.orivexFeatureFlagSettings.multiAgent = true;
-    configuration.dataProvider = std::make_shared<MockDataProvider>();
-    return configuration;
-}
-
-#ifdef ORIVEX_DEMO_WINDOW
-// Picks the recorded answer for what the user types into the window, unless
-// one recording was chosen for all.
-class DemoUIDelegate : public OrivexUIDelegate {
-public:
-    explicit DemoUIDelegate(bool chooseRecording)
-        : m_chooseRecording(chooseRecording) {}
-
-    QCoro::Task<OrivexService::OrivexUtterance>
-    modifyUtteranceBeforeSending(OrivexService::OrivexUtterance utterance) override {
-        if (m_chooseRecording)
-            OrivexDebugSettingsModel::current().setStreamedMockName(recordingFor(utterance.utterance));
-        co_return utterance;
-    }
-
-private:
-    const bool m_chooseRecording;
-};
-#endif
-
 } // namespace
 
 #ifdef ORIVEX_DEMO_WINDOW
@@ -857,9 +765,10 @@ int main(int argc, char** argv) {
     SimulatedOrivexService::setDefaultPauseScale(options.pace);
 
     // The in-process service opens sessions and would answer with an echo; the
-    // simulated service wrapped around it answers the utterances.
+    // simulated service wrapped around it answers the utterances, for every
+    // agent, also one switched to in the window.
     // It also allows the transcript download and offers several agents.
-    auto provider = std::make_shared<OrivexService::InProcessServiceProvider>();
+    auto provider = std::make_shared<DemoServiceProvider>();
     provider->setServiceConfigurator([](OrivexService::InProcessOrivexService& service) {
         service.setEventDelay(40);
         OrivexService::OlvoRemoteConfiguration remote;
@@ -873,10 +782,16 @@ int main(int argc, char** argv) {
         QMap<QString, QString>{{QStringLiteral("Authorization"), QStringLiteral("Bearer demo-token")}});
     OrivexClient::Options clientOptions;
     clientOptions.serviceProvider = provider;
+    OrivexConfiguration configuration =
+        demoConfiguration(demoMode(options.employee, instanceURL), credentials);
+#ifdef ORIVEX_DEMO_WINDOW
+    // A host of the chat window: links open with the desktop, answers are
+    // copied to the clipboard.
+    if (!options.console)
+        installHostHooks(configuration);
+#endif
     auto client = std::make_unique<OrivexClient>(
-        credentials,
-        OrivexMode::fullConfig(demoConfiguration(demoMode(options.employee, instanceURL), credentials)),
-        nullptr, nullptr, clientOptions);
+        credentials, OrivexMode::fullConfig(std::move(configuration)), nullptr, nullptr, clientOptions);
 
     // A resumed session keeps its manager listening to the simulated-service
     // switch; a freshly started one stops listening at its start.

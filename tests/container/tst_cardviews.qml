@@ -164,7 +164,7 @@ Item {
             const view = responseCards.itemAt(1)
             rowOf(view, "orivex_response_card_row").toastRequested("Copied", 2)
             verify(view.card.toastHandler.toastPresented)
-            compare(view.card.toastHandler.toastStyle, OrivexContainer.ToastError)
+            compare(view.card.toastHandler.toastStyle, ToastStyle.Error)
             compare(view.card.toastHandler.toastMessage, "Copied")
             view.card.toastHandler.toastPresented = false
         }

@@ -81,18 +81,23 @@ Item {
             verify(!t.visible)
             row.viewModel.tapFeedback(MessageRow.Positive)
             tryVerify(() => t.visible)
-            compare(t.handler.toastStyle, OrivexContainer.ToastError)
+            compare(t.handler.toastStyle, ToastStyle.Error)
             compare(t.handler.toastMessage, Theme.localized("QX_FEEDBACK_ERROR"))
             t.handler.toastPresented = false
         }
 
-        // The attachment model's toasts keep their meaning in the chat's toast.
+        // The attachment model's toasts show in the chat's toast in their own
+        // style: the kit's toast with the style's icon and colours.
         function test_3_attachmentToastStyle_data() {
+            const p = Theme.palette
             return [
-                { tag: "error", style: ToastStyle.Error, shown: OrivexContainer.ToastError },
-                { tag: "success", style: ToastStyle.Success, shown: OrivexContainer.ToastSuccess },
-                { tag: "info", style: ToastStyle.Info, shown: OrivexContainer.ToastInfo },
-                { tag: "warning", style: ToastStyle.Warning, shown: OrivexContainer.ToastInfo }
+                { tag: "error", style: ToastStyle.Error, icon: true, fill: p.errorContainer1, fg: p.onError1 },
+                { tag: "success", style: ToastStyle.Success, icon: true, fill: p.successContainer1, fg: p.onSuccess1 },
+                { tag: "info", style: ToastStyle.Info, icon: true, fill: p.infoContainer1, fg: p.info1 },
+                { tag: "info without icon", style: ToastStyle.InfoWithNoIcon, icon: false, fill: p.infoContainer1,
+                  fg: p.info1 },
+                { tag: "warning", style: ToastStyle.Warning, icon: true, fill: p.feedbackWarningContainer1,
+                  fg: p.feedbackWarning1 }
             ]
         }
         function test_3_attachmentToastStyle(data) {
@@ -101,10 +106,32 @@ Item {
             t.handler.toastPresented = false
             preview.viewModel.multiModalViewModel.showToast("File too large", data.style)
             tryVerify(() => t.visible)
-            compare(t.handler.toastStyle, data.shown)
+            compare(t.handler.toastStyle, data.style)
             compare(t.handler.toastMessage, "File too large")
             compare(preview.viewModel.multiModalViewModel.toastPresented, false)
+            compare(findChild(t, "toastIcon").visible, data.icon)
+            verify(Qt.colorEqual(findChild(t, "toastBackground").color, data.fill))
+            const message = findChild(t, "toastMessage")
+            compare(message.text, "File too large")
+            verify(Qt.colorEqual(message.color, data.fg))
             t.handler.toastPresented = false
+            tryVerify(() => !t.visible)
+        }
+
+        // The close glyph dismisses the toast at once; left alone it goes
+        // 2 s after it appeared.
+        function test_3b_toastClosesByItsGlyphAndByItself() {
+            bar()
+            const t = toast()
+            t.handler.toastPresented = false
+            preview.viewModel.multiModalViewModel.showToast("Closing", ToastStyle.Info)
+            tryVerify(() => t.visible)
+            mouseClick(findChild(t, "toastClose"))
+            tryVerify(() => !t.visible)
+            compare(t.handler.toastPresented, false)
+            preview.viewModel.multiModalViewModel.showToast("Going", ToastStyle.Success)
+            tryVerify(() => t.visible)
+            tryVerify(() => !t.visible, 5000)
         }
 
         // The chat's camera inputs reach the attachment menu.
@@ -137,6 +164,48 @@ Item {
             }
             tryVerify(() => !sheets.showingCameraCapture)
             verify(!preview.viewModel.multiModalViewModel.hasAttachments)
+        }
+
+        // Quick Ctrl+Return sends while an answer is prepared: a send that
+        // cannot go now is refused where the user sees it (the send button is
+        // disabled and shakes), its text stays whole in the field, and it goes
+        // once sending is possible; nothing runs into the next text.
+        function test_6_sendWhileAnswerLoadsIsVisiblyRefused() {
+            const b = bar()
+            const field = findChild(b, "marvaneMessage")
+            const send = findChild(b, "marvaneSend")
+            preview.setEventDelay(400)
+            preview.queueAnswer("First answer.")
+            preview.queueAnswer("Second answer.")
+            field.forceActiveFocus()
+            keyClick(Qt.Key_O)
+            keyClick(Qt.Key_N)
+            keyClick(Qt.Key_E)
+            keyClick(Qt.Key_Return, Qt.ControlModifier)
+            compare(b.inputText, "")
+            tryVerify(() => b.isAwaitingResponse, 5000)
+            keyClick(Qt.Key_T)
+            keyClick(Qt.Key_W)
+            keyClick(Qt.Key_O)
+            verify(send.visible)
+            verify(!send.enabled)
+            const refusedBefore = send.refusals
+            keyClick(Qt.Key_Return, Qt.ControlModifier)
+            compare(send.refusals, refusedBefore + 1)
+            verify(findChild(send, "orivex_send_refused").running)
+            compare(b.inputText, "two")
+            compare(preview.sentUtterances.indexOf("two"), -1)
+            // A click on the disabled button does the same: nothing goes.
+            mouseClick(send)
+            compare(b.inputText, "two")
+            tryVerify(() => !b.isAwaitingResponse, 20000)
+            verify(send.enabled)
+            keyClick(Qt.Key_Return, Qt.ControlModifier)
+            compare(b.inputText, "")
+            tryVerify(() => preview.sentUtterances.indexOf("two") >= 0, 20000)
+            verify(preview.sentUtterances.indexOf("one") >= 0)
+            verify(preview.sentUtterances.every(u => u.indexOf("onetwo") < 0 && u.indexOf("twoone") < 0))
+            preview.setEventDelay(0)
         }
     }
 }

@@ -254,7 +254,8 @@ void TestContainerDictation::viewFormReportsToItsCallback() {
     transcriber->starts.takeFirst()(std::make_exception_ptr(OrivexDeviceHardwareAuthorizationError(
         OrivexDeviceHardwareAuthorizationError::Case::deniedMicrophoneAccess)));
     QCOMPARE(log.property(u"length"_s).toInt(), 2);
-    QCOMPARE(log.property(1).property(0).toString(), u"deniedMicrophoneAccess"_s);
+    QCOMPARE(log.property(1).property(0).toString(),
+             OriVexLocalization::localized(u"QX_SETTINGS_MICROPHONE"_s));
     QCOMPARE(log.property(1).property(1).toBool(), true);
 }
 

@@ -6,6 +6,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 
 using namespace ClientTestKit;
 using namespace ContainerTestKit;
@@ -19,6 +20,8 @@ private Q_SLOTS:
     void attachmentOfAnEvent_data();
     void attachmentOfAnEvent();
     void submissionSendsTextAndAttachment();
+    void everyPendingAttachmentGoesOut();
+    void sendAfterTheEndReopensTheChat();
     void eventWithoutTextSendsNothing();
     void chipTapMarksEmptiesAndSends();
     void resetsKeepOrDropTheTappedMap();
@@ -117,6 +120,80 @@ void TestContainerInput::submissionSendsTextAndAttachment() {
     QVERIFY(sent.attachment.has_value());
     QCOMPARE(sent.attachment->name, u"Image.jpeg"_s);
     QCOMPARE(sent.attachment->attachmentType.data, kBytes);
+}
+
+// An image, a PDF and an audio file picked together: the text goes with the
+// image, then the PDF and the audio each in a message of their own.
+void TestContainerInput::everyPendingAttachmentGoesOut() {
+    InputChat chat;
+    QVERIFY(chat.open());
+    auto& [h, conversation, vm, actions] = chat;
+    const QUrl pdfUrl(u"file:///tmp/a.pdf"_s);
+    const QByteArray pdfBytes("%PDF-1.4");
+    const QByteArray audioBytes("ID3");
+    actions.handleUserInput({{u"textSubmit"_s, u"look at these"_s},
+                             {u"image"_s, kBytes},
+                             {u"pdf"_s, pdfBytes},
+                             {u"pdfName"_s, u"a.pdf"_s},
+                             {u"pdfURL"_s, pdfUrl},
+                             {u"audio"_s, audioBytes},
+                             {u"audioName"_s, u"note.m4a"_s},
+                             {u"audioMimeType"_s, u"audio/mp4"_s}});
+    QTRY_COMPARE_WITH_TIMEOUT(h.service()->utterances().size(), 3, 20000);
+    const QList<OrivexUtterance> sent = h.service()->utterances();
+    QCOMPARE(sent.at(0).utterance, u"look at these"_s);
+    QVERIFY(sent.at(0).attachment.has_value());
+    QCOMPARE(sent.at(0).attachment->name, u"Image.jpeg"_s);
+    QCOMPARE(sent.at(1).utterance, QString());
+    QVERIFY(sent.at(1).attachment.has_value());
+    QCOMPARE(sent.at(1).attachment->name, u"a.pdf"_s);
+    QCOMPARE(sent.at(1).attachment->attachmentType.data, pdfBytes);
+    QCOMPARE(sent.at(1).attachment->attachmentURL, std::optional<QUrl>(pdfUrl));
+    QCOMPARE(sent.at(2).utterance, QString());
+    QVERIFY(sent.at(2).attachment.has_value());
+    QCOMPARE(sent.at(2).attachment->name, u"note.m4a"_s);
+    QCOMPARE(sent.at(2).attachment->mimeType, u"audio/mp4"_s);
+    // Each shows in the chat as the user's own message, in the same order.
+    const auto userMessages = [&conversation] {
+        const QList<OrivexMessage> messages = conversation->messages();
+        return int(std::count_if(messages.cbegin(), messages.cend(),
+                                 [](const OrivexMessage& m) { return m.isUserMessage; }));
+    };
+    QTRY_COMPARE(userMessages(), 3);
+}
+
+// An ended chat keeps its input bar; the next send reopens the same
+// conversation (no new session): the ended notice goes and the answer comes.
+void TestContainerInput::sendAfterTheEndReopensTheChat() {
+    InputChat chat;
+    QVERIFY(chat.open());
+    auto& [h, conversation, vm, actions] = chat;
+    // A platform session that the next message reopens keeps answering.
+    h.service()->setRequiresSession(false);
+    const auto sessionBefore = conversation->sessionId();
+    const auto endedRows = [&vm] {
+        const QList<ChatRow> rows = vm->displayRows();
+        return int(std::count_if(rows.cbegin(), rows.cend(), [](const ChatRow& row) {
+            return row.kind == OrivexContainer::RowKind::ConversationEnded;
+        }));
+    };
+    awaitTask(conversation->endConversation());
+    QTRY_VERIFY(vm->showConversationEndedMessage());
+    QCOMPARE(endedRows(), 1);
+    QVERIFY(!vm->hideInteractionContent());
+
+    h.service()->queueAnswer(InProcessOrivexService::textAnswer(u"Still here."_s));
+    actions.handleUserInput({{u"textSubmit"_s, u"are you there?"_s}});
+    QTRY_COMPARE(conversation->conversationState(), OrivexConversationState::Active);
+    QVERIFY(!conversation->hasEnded());
+    QTRY_VERIFY(!vm->showConversationEndedMessage());
+    QCOMPARE(endedRows(), 0);
+    QTRY_VERIFY(std::any_of(vm->sessionMessages().cbegin(), vm->sessionMessages().cend(),
+                            [](const OrivexMessage& m) { return m.message == u"Still here."_s; }));
+    QCOMPARE(h.service()->utterances().constLast().utterance, u"are you there?"_s);
+    QCOMPARE(h.service()->sessionStarts().size(), 1);
+    QCOMPARE(conversation->sessionId(), sessionBefore);
+    QVERIFY(!vm->hideInteractionContent());
 }
 
 void TestContainerInput::eventWithoutTextSendsNothing() {

@@ -1,5 +1,5 @@
-// The chat's toast takes the styles rows and the input bar ask for in the
-// theme's ToastStyle and hands its own style back to the theme's toast.
+// The chat's toast keeps every style of the kit's toast that rows and the
+// input bar ask for.
 
 #include "container/ContainerTypes.h"
 
@@ -18,36 +18,30 @@ private Q_SLOTS:
 };
 
 void TestToastHandler::themeStyles_data() {
-    QTest::addColumn<ToastStyle::Style>("asked");
-    QTest::addColumn<OrivexContainer::ToastStyle>("shown");
-    QTest::addColumn<ToastStyle::Style>("drawn");
-    QTest::newRow("info") << ToastStyle::Style::Info << OrivexContainer::ToastStyle::ToastInfo
-                          << ToastStyle::Style::Info;
-    QTest::newRow("info without icon") << ToastStyle::Style::InfoWithNoIcon
-                                       << OrivexContainer::ToastStyle::ToastInfo << ToastStyle::Style::Info;
-    QTest::newRow("error") << ToastStyle::Style::Error << OrivexContainer::ToastStyle::ToastError
-                           << ToastStyle::Style::Error;
-    QTest::newRow("success") << ToastStyle::Style::Success << OrivexContainer::ToastStyle::ToastSuccess
-                             << ToastStyle::Style::Success;
-    QTest::newRow("warning") << ToastStyle::Style::Warning << OrivexContainer::ToastStyle::ToastInfo
-                             << ToastStyle::Style::Info;
+    QTest::addColumn<int>("asked");
+    QTest::addColumn<ToastStyle::Style>("shown");
+    QTest::newRow("info") << int(ToastStyle::Style::Info) << ToastStyle::Style::Info;
+    QTest::newRow("info without icon")
+        << int(ToastStyle::Style::InfoWithNoIcon) << ToastStyle::Style::InfoWithNoIcon;
+    QTest::newRow("error") << int(ToastStyle::Style::Error) << ToastStyle::Style::Error;
+    QTest::newRow("success") << int(ToastStyle::Style::Success) << ToastStyle::Style::Success;
+    QTest::newRow("warning") << int(ToastStyle::Style::Warning) << ToastStyle::Style::Warning;
+    // A value outside the toast's styles shows as info.
+    QTest::newRow("unknown") << 99 << ToastStyle::Style::Info;
+    QTest::newRow("negative") << -1 << ToastStyle::Style::Info;
 }
 
 void TestToastHandler::themeStyles() {
-    QFETCH(ToastStyle::Style, asked);
-    QFETCH(OrivexContainer::ToastStyle, shown);
-    QFETCH(ToastStyle::Style, drawn);
+    QFETCH(int, asked);
+    QFETCH(ToastStyle::Style, shown);
     ContainerToastHandler handler;
+    QCOMPARE(handler.toastStyle(), ToastStyle::Style::Success);
     QSignalSpy presented(&handler, &ContainerToastHandler::toastPresentedChanged);
-    handler.showInThemeStyle(int(asked), u"Copied"_s);
+    handler.show(asked, u"Copied"_s);
     QCOMPARE(handler.toastStyle(), shown);
-    QCOMPARE(handler.themeStyle(), int(drawn));
     QCOMPARE(handler.toastMessage(), u"Copied"_s);
     QVERIFY(handler.toastPresented());
     QCOMPARE(presented.count(), 1);
-    // A value outside the theme's styles shows as info.
-    handler.showInThemeStyle(99, u"Odd"_s);
-    QCOMPARE(handler.toastStyle(), OrivexContainer::ToastStyle::ToastInfo);
 }
 
 QTEST_GUILESS_MAIN(TestToastHandler)

@@ -102,7 +102,6 @@ Item {
         function init() {
             picker = createTemporaryObject(fakePickerComponent, root)
             fixture = createTemporaryObject(fixtureComponent, root, { picker: picker })
-            fixture.bar.controller.typingInterval = 60000
         }
 
         // Positioners lay out on the next polish; a click waits for it so it
@@ -149,8 +148,8 @@ Item {
             compare(fixture.bar.inputText, "hi")
             verify(send.visible)
             verify(!mic.visible)
-            // One typing event for the burst; the window is still open.
-            compare(fixture.bar.controller.typingEventsSent, 1)
+            // One typing event per change of the text.
+            compare(fixture.bar.controller.typingEventsSent, 2)
             clickItem("marvaneSend")
             compare(fixture.inputs.length, 1)
             compare(fixture.inputs[0].textSubmit, "hi")
@@ -470,8 +469,8 @@ Item {
             compare(fixture.inputs.length, 0)
             clickItem("marvaneSend")
             compare(fixture.inputs.length, 1)
-            // The trailing new line is not sent.
-            compare(fixture.inputs[0].textSubmit, "a")
+            // The text goes as typed, its trailing new line included.
+            compare(fixture.inputs[0].textSubmit, "a\n")
             compare(vm.inputTextEmpty, true)
             compare(vm.recommendedUtterances.length, 0)
             compare(vm.wasTranscribingOnSubmit, false)
@@ -482,7 +481,7 @@ Item {
 
         // A desktop keyboard: Tab and Shift+Tab move the focus (no tab
         // character), every control shows a focus ring and works with Space
-        // or Return, Ctrl+Return sends without trailing blank lines, and the
+        // or Return, Ctrl+Return sends the text as typed, and the
         // focus comes back to the field after each send, also while an
         // answer loads.
         function test_keyboardOnly() {
@@ -529,14 +528,14 @@ Item {
             compare(fixture.inputs[0].textSubmit, "x")
             verify(field.activeFocus)
 
-            // Return adds lines; Ctrl+Return sends the text without them.
+            // Return adds lines; Ctrl+Return sends the text with them.
             keyClick(Qt.Key_Y)
             keyClick(Qt.Key_Return)
             keyClick(Qt.Key_Return)
             compare(fixture.bar.inputText, "y\n\n")
             keyClick(Qt.Key_Return, Qt.ControlModifier)
             compare(fixture.inputs.length, 2)
-            compare(fixture.inputs[1].textSubmit, "y")
+            compare(fixture.inputs[1].textSubmit, "y\n\n")
             compare(fixture.bar.inputText, "")
             verify(field.activeFocus)
 

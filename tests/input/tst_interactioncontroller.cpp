@@ -21,35 +21,23 @@ public:
 class TestInteractionController : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void typingEventsAreThrottled() {
-        OrivexInteractionController controller;
-        QCOMPARE(controller.typingInterval(), 1000);
-        controller.setTypingInterval(50);
-        int sent = 0;
-        controller.setTypingEventSender([&sent] { ++sent; });
-
-        controller.handleInputTextChange("h");
-        QCOMPARE(sent, 1); // the first key sends at once
-        QVERIFY(controller.typingTimer().isActive());
-        QCOMPARE(controller.typingTimer().interval(), 50);
-        controller.handleInputTextChange("he");
-        controller.handleInputTextChange("hel");
-        controller.handleInputTextChange("hell");
-        QCOMPARE(sent, 1);     // coalesced inside the window
-        QTRY_COMPARE(sent, 2); // one trailing event when the window ends
-        QTRY_VERIFY(!controller.typingTimer().isActive());
-        QCOMPARE(sent, 2);
-        QCOMPARE(controller.typingEventsSent(), 2);
-    }
-
-    void blankTextSendsNothing() {
+    // One event per change of the text, each sent at once; a change that
+    // leaves only white space sends none.
+    void typingEventsOnePerChange() {
         OrivexInteractionController controller;
         int sent = 0;
         controller.setTypingEventSender([&sent] { ++sent; });
+        QSignalSpy signalled(&controller, &OrivexInteractionController::typingEventSent);
+        for (const char* text : {"h", "he", "hel", "hell"})
+            controller.handleInputTextChange(text);
+        QCOMPARE(sent, 4);
         controller.handleInputTextChange("");
         controller.handleInputTextChange("   \n");
-        QCOMPARE(sent, 0);
-        QVERIFY(!controller.typingTimer().isActive());
+        QCOMPARE(sent, 4);
+        controller.handleInputTextChange(" a ");
+        QCOMPARE(sent, 5);
+        QCOMPARE(controller.typingEventsSent(), 5);
+        QCOMPARE(signalled.count(), 5);
     }
 
     void submitEvents_data() {

@@ -269,14 +269,13 @@ void TestButtonHandling::copyViewAllAndNavigate() {
     QCOMPARE(vm->presentation()->toastStyle(), MessageRow::ToastStyle::ToastInfo);
     QCOMPARE(vm->presentation()->toastMessage(), OriVexLocalization::lookup(u"QX_COPY_TOAST_TEXT"_s));
 
-    // Without a host copier the system clipboard takes the text.
+    // Without a host copier the action copies nothing and shows no toast.
     auto noCopier = f.row(response({}, {}), false);
-    QGuiApplication::clipboard()->clear();
-    QVERIFY(
-        awaitTask(noCopier->handleButtonAction(action(OrivexActionType::copy, {{u"copyText"_s, u"x-7"_s}}))));
-    QCOMPARE(QGuiApplication::clipboard()->text(), u"x-7"_s);
-    QVERIFY(noCopier->presentation()->toastPresented());
-    noCopier->presentation()->setToastPresented(false);
+    QGuiApplication::clipboard()->setText(u"kept"_s);
+    QVERIFY(!awaitTask(
+        noCopier->handleButtonAction(action(OrivexActionType::copy, {{u"copyText"_s, u"x-7"_s}}))));
+    QCOMPARE(QGuiApplication::clipboard()->text(), u"kept"_s);
+    QVERIFY(!noCopier->presentation()->toastPresented());
     QVERIFY(!awaitTask(vm->handleButtonAction(action(OrivexActionType::copy))));
     QVERIFY(!awaitTask(noCopier->handleButtonAction(action(OrivexActionType::copy))));
     QVERIFY(!noCopier->presentation()->toastPresented());

@@ -43,11 +43,20 @@ Action action(OrivexActionType type, const QString& label) {
     return a;
 }
 
+class NullCopier : public OrivexCopying {
+public:
+    void copyToClipboard(const QString&) override {}
+};
+
+// A row of an agent-API conversation whose host supplies a copier (without
+// one such a row offers no copy button).
 std::unique_ptr<ConversationUIMessageViewModel> row(ConversationMessage content,
                                                     bool humanAgentMode = false) {
     ConversationUIMessageViewModel::Flags flags;
     flags.wasCreatedDuringHumanAgentMode = humanAgentMode;
-    return std::make_unique<ConversationUIMessageViewModel>(std::move(content), MessageRowEnvironment{},
+    MessageRowEnvironment environment;
+    environment.copier = std::make_shared<NullCopier>();
+    return std::make_unique<ConversationUIMessageViewModel>(std::move(content), std::move(environment),
                                                             flags);
 }
 

@@ -144,8 +144,10 @@ private Q_SLOTS:
     void copyControlAndUtilityRow();
     void linksOpenOnlySafeSchemes_data();
     void linksOpenOnlySafeSchemes();
-    void withoutHostHooksLinksOpenWithTheSystemAndCopyUsesTheClipboard_data();
-    void withoutHostHooksLinksOpenWithTheSystemAndCopyUsesTheClipboard();
+    void withoutHostNavigationLinksAreDiscarded_data();
+    void withoutHostNavigationLinksAreDiscarded();
+    void withoutHostCopierOnlyCorvaLinkRowsCopy_data();
+    void withoutHostCopierOnlyCorvaLinkRowsCopy();
     void markdownWithoutRawHtmlOrRemoteImages();
     void htmlAnchorsBecomeMarkdownLinks();
     void revisedMarkingKeepsTheAgentText_data();
@@ -359,13 +361,14 @@ void TestMessageViewModel::linksOpenOnlySafeSchemes() {
     QCOMPARE(f.h.instrumentation->named(u"user_click_inline_citation"_s).size(), 1);
 }
 
-void TestMessageViewModel::withoutHostHooksLinksOpenWithTheSystemAndCopyUsesTheClipboard_data() {
+void TestMessageViewModel::withoutHostNavigationLinksAreDiscarded_data() {
     linksOpenOnlySafeSchemes_data();
 }
 
-void TestMessageViewModel::withoutHostHooksLinksOpenWithTheSystemAndCopyUsesTheClipboard() {
+// Without the host's navigation a tap on a link opens nothing: neither the
+// kit nor the system; a citation link still opens the citations sheet.
+void TestMessageViewModel::withoutHostNavigationLinksAreDiscarded() {
     QFETCH(QString, link);
-    QFETCH(bool, opened);
     QList<QUrl> systemOpened;
     setSystemUrlOpener([&systemOpened](const QUrl& url) {
         systemOpened.append(url);
@@ -374,19 +377,57 @@ void TestMessageViewModel::withoutHostHooksLinksOpenWithTheSystemAndCopyUsesTheC
     Fixture f;
     MessageRowEnvironment bare = f.environment();
     bare.navigation = nullptr;
+    const auto vm = f.row(response(u"See [this]("_s + link + u")"_s), bare);
+    QVERIFY(!vm->openLink(link));
+    QVERIFY(vm->openLink(u"citation://1"_s));
+    setSystemUrlOpener([](const QUrl& url) { return QDesktopServices::openUrl(url); });
+    QCOMPARE(systemOpened, QList<QUrl>{});
+    QVERIFY(f.navigation->links.isEmpty());
+    QCOMPARE(f.h.instrumentation->named(u"user_click_inline_citation"_s).size(), 1);
+}
+
+void TestMessageViewModel::withoutHostCopierOnlyCorvaLinkRowsCopy_data() {
+    QTest::addColumn<bool>("serviceAgent");
+    QTest::newRow("agent API: no copy") << false;
+    QTest::newRow("corvaLink API: the kit's copier") << true;
+}
+
+// Without the host's copier an agent-API row offers no copy button and its
+// copy action does nothing (no clipboard, no toast), nor does a copy action
+// button; a corvaLink-API row copies with the kit's own copier.
+void TestMessageViewModel::withoutHostCopierOnlyCorvaLinkRowsCopy() {
+    QFETCH(bool, serviceAgent);
+    Fixture f;
+    const QSharedPointer<OrivexConversation> session =
+        serviceAgent ? f.h.startService(u"Support"_s) : f.conversation;
+    QCOMPARE(session->conversationMode(),
+             serviceAgent ? OrivexAPIMode::corvaLinkAPI : OrivexAPIMode::agentAPI);
+    MessageRowEnvironment bare = f.environment();
+    bare.session = session;
     bare.copier = nullptr;
-    ConversationMessage content = response(u"See [this]("_s + link + u")"_s);
+    ConversationMessage content = response(u"Copy me"_s);
     content.buttonActions = QList<Action>{Action{QUuid::createUuid(), OrivexActionType::copy, u"Copy"_s, {}}};
     const auto vm = f.row(content, bare);
-    QCOMPARE(vm->openLink(link), opened);
-    QCOMPARE(systemOpened, opened ? QList<QUrl>{QUrl(link)} : QList<QUrl>{});
-    setSystemUrlOpener([](const QUrl& url) { return QDesktopServices::openUrl(url); });
+    vm->setCanCopyFromCorvaLinkAPI(true);
+    QVERIFY(vm->canCopyFromAgentAPI());
+    QVERIFY(vm->presentation()->showsUtilityRow());
+    QCOMPARE(vm->presentation()->showsCopyButton(), serviceAgent);
 
-    QVERIFY(vm->presentation()->showsCopyButton());
-    QGuiApplication::clipboard()->clear();
+    QGuiApplication::clipboard()->setText(u"before"_s);
     vm->copyResponse();
-    QCOMPARE(QGuiApplication::clipboard()->text(), u"See [this]("_s + link + u")"_s);
-    QCOMPARE(vm->presentation()->toastMessage(), OriVexLocalization::lookup(u"QX_COPY_TOAST_TEXT"_s));
+    QCOMPARE(QGuiApplication::clipboard()->text(), serviceAgent ? u"Copy me"_s : u"before"_s);
+    QCOMPARE(vm->presentation()->toastPresented(), serviceAgent);
+    if (serviceAgent)
+        QCOMPARE(vm->presentation()->toastMessage(), OriVexLocalization::lookup(u"QX_COPY_TOAST_TEXT"_s));
+
+    // A copy action button needs the host's copier in both kinds.
+    vm->presentation()->setToastPresented(false);
+    QGuiApplication::clipboard()->setText(u"before"_s);
+    Action copy{
+        QUuid::createUuid(), OrivexActionType::copy, u"Copy"_s, {{u"copyText"_s, u"From the button"_s}}};
+    QVERIFY(!awaitTask(vm->handleButtonAction(copy)));
+    QCOMPARE(QGuiApplication::clipboard()->text(), u"before"_s);
+    QVERIFY(!vm->presentation()->toastPresented());
 }
 
 void TestMessageViewModel::markdownWithoutRawHtmlOrRemoteImages() {

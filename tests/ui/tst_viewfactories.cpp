@@ -28,6 +28,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -679,26 +680,33 @@ void TestViewFactories::attachedPdfIsSentWithTheUtterance() {
 void TestViewFactories::refusedDictationShowsTheAlert_data() {
     QTest::addColumn<std::exception_ptr>("failure");
     QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("message");
     QTest::addColumn<bool>("offersSettings");
+    const auto text = [](const char* key) { return OriVexLocalization::localized(QString::fromLatin1(key)); };
     QTest::newRow("microphone refused")
         << std::make_exception_ptr(OrivexDeviceHardwareAuthorizationError(
                OrivexDeviceHardwareAuthorizationError::Case::deniedMicrophoneAccess))
-        << OriVexLocalization::localized(u"QX_ALLOW_MICROPHONE"_s) << true;
+        << text("QX_ALLOW_MICROPHONE") << text("QX_SETTINGS_MICROPHONE") << true;
     QTest::newRow("recognition refused")
         << std::make_exception_ptr(OrivexDeviceHardwareAuthorizationError(
                OrivexDeviceHardwareAuthorizationError::Case::deniedSpeechRecognition))
-        << OriVexLocalization::localized(u"QX_ALLOW_SPEECH_RECOGNITION"_s) << true;
+        << text("QX_ALLOW_SPEECH_RECOGNITION") << text("QX_SETTINGS_SPEECH_RECOGNITION") << true;
     QTest::newRow("platform code 201")
         << std::make_exception_ptr(OrivexDeviceHardwareAuthorizationError::other(201, u"restricted"_s))
-        << OriVexLocalization::localized(u"QX_SPEECH_RECOGNITION_DISABLED"_s) << false;
+        << text("QX_SPEECH_RECOGNITION_DISABLED") << text("QX_SETTINGS_SIRI") << false;
     QTest::newRow("no working microphone")
         << std::make_exception_ptr(SpeechRecognizerError(SpeechRecognizerError::Case::micUnavailable))
-        << OriVexLocalization::localized(u"QX_SPEECH_RECOGNITION_DISABLED"_s) << false;
+        << text("QX_SPEECH_RECOGNITION_DISABLED") << text("QX_MICROPHONE_UNAVAILABLE") << false;
+    QTest::newRow("no recogniser") << std::make_exception_ptr(SpeechRecognizerError(
+                                          SpeechRecognizerError::Case::noRecognizerAvailable))
+                                   << text("QX_SPEECH_RECOGNITION_DISABLED")
+                                   << text("QX_SPEECH_RECOGNIZER_UNAVAILABLE") << false;
 }
 
 void TestViewFactories::refusedDictationShowsTheAlert() {
     QFETCH(std::exception_ptr, failure);
     QFETCH(QString, title);
+    QFETCH(QString, message);
     QFETCH(bool, offersSettings);
     auto logger = std::make_shared<Kestrin::MemoryLogger>();
     OrivexConfiguration configuration = fullConfiguration(logger, nullptr);
@@ -732,14 +740,24 @@ void TestViewFactories::refusedDictationShowsTheAlert() {
     QCOMPARE(bar->property("isVoiceInputInProgress").toBool(), false);
     QCOMPARE(alert->findChild<QObject*>(u"orivex_dictation_alert_title"_s)->property("text").toString(),
              title);
-    QVERIFY(!alert->findChild<QObject*>(u"orivex_dictation_alert_message"_s)
-                 ->property("text")
-                 .toString()
-                 .isEmpty());
+    QCOMPARE(alert->findChild<QObject*>(u"orivex_dictation_alert_message"_s)->property("text").toString(),
+             message);
     QObject* settings = alert->findChild<QObject*>(u"orivex_dictation_alert_settings"_s);
     QObject* cancel = alert->findChild<QObject*>(u"orivex_dictation_alert_cancel"_s);
     QObject* gotIt = alert->findChild<QObject*>(u"orivex_dictation_alert_got_it"_s);
     QVERIFY(settings && cancel && gotIt);
+    // Every text the alert shows is a looked-up text, never a key or an
+    // error's case name.
+    static const QRegularExpression rawKey(u"^(QX_[A-Z0-9_]+|[a-z]+([A-Z][a-z0-9]*)+)$"_s);
+    for (QObject* shown : alert->findChildren<QObject*>()) {
+        const QVariant textProperty = shown->property("text");
+        if (!textProperty.isValid() || !shown->property("visible").toBool())
+            continue;
+        const QString shownText = textProperty.toString();
+        QVERIFY2(!shownText.trimmed().isEmpty() || shown->objectName().isEmpty(),
+                 qPrintable(shown->objectName()));
+        QVERIFY2(!rawKey.match(shownText.trimmed()).hasMatch(), qPrintable(shownText));
+    }
     QCOMPARE(settings->property("visible").toBool(), offersSettings);
     QCOMPARE(cancel->property("visible").toBool(), offersSettings);
     QCOMPARE(gotIt->property("visible").toBool(), !offersSettings);

@@ -81,7 +81,7 @@ Item {
         // Rows and the input bar ask for toasts in the theme's ToastStyle.
         function showToast(message, style) {
             if (root.toastHandler)
-                root.toastHandler.showInThemeStyle(style, message)
+                root.toastHandler.show(style, message)
         }
         // How far the arrow keys scroll.
         readonly property real keyScrollStep: 40

@@ -177,11 +177,40 @@ Rectangle {
         }
     }
 
-    ContainerToast {
+    // The chat's toast (the kit's one toast), hidden 2 s after it first
+    // appeared; its close glyph hides it at once.
+    SharedUIToast {
+        id: toast
+        objectName: "orivexToast"
+        readonly property ContainerToastHandler handler: _toast
+        visible: _toast.toastPresented
         anchors.top: parent.top
         anchors.topMargin: Theme.spacing9 * 2
         anchors.horizontalCenter: parent.horizontalCenter
-        handler: _toast
+        z: 20
+        width: Math.min(implicitWidth, root.width - 2 * Theme.spacing4)
+        message: _toast.toastMessage
+        toastStyle: _toast.toastStyle
+        onIsPresentedChanged: if (!isPresented) _toast.toastPresented = false
+        onVisibleChanged: {
+            if (!visible)
+                toastHide.stop()
+            else if (!toastHide.running)
+                toastHide.start()
+        }
+    }
+
+    Binding {
+        target: toast
+        property: "isPresented"
+        value: _toast.toastPresented
+    }
+
+    Timer {
+        id: toastHide
+        objectName: "orivex_toast_timer"
+        interval: 2000
+        onTriggered: _toast.toastPresented = false
     }
 
     OrivexDebugSettings {

@@ -46,7 +46,7 @@ Item {
 
         function showRowToast(message, style) {
             // The message rows ask in the theme's ToastStyle.
-            toastHandler.showInThemeStyle(style, message)
+            toastHandler.show(style, message)
         }
         function toggle() {
             animating = true
@@ -184,7 +184,7 @@ Item {
         width: Math.min(implicitWidth, root.width - 2 * Theme.spacing4)
         palette: Theme.basePalette
         message: toastHandler.toastMessage
-        toastStyle: toastHandler.themeStyle
+        toastStyle: toastHandler.toastStyle
         // Closing the toast lowers the card's toast state.
         onIsPresentedChanged: if (!isPresented) toastHandler.toastPresented = false
         onVisibleChanged: if (visible && !toastHide.running) toastHide.start()

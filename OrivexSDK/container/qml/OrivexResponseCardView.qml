@@ -60,7 +60,7 @@ Item {
             if (!root.card)
                 return
             // The message rows ask in the theme's ToastStyle.
-            root.card.toastHandler.showInThemeStyle(style, message)
+            root.card.toastHandler.show(style, message)
         }
         function toggle() {
             if (!root.card)

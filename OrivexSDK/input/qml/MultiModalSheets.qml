@@ -1,14 +1,18 @@
 import QtQuick
 import QtQuick.Controls
 import Orivex.Input
+import Orivex.Media
 
 // The picker sheets of the chat: the camera, the photo library and the
 // document picker. This object is the sheet delegate the attachment menu asks
 // (showCameraCapture, showImagePicker, showDocumentPicker); each result goes
 // to the attachment model and always closes its sheet, whatever it is.
 //
-// `picker` opens the photo library and the document picker (the kit's
-// OrivexFilePicker by default). `cameraCaptureComponent`, when set, is shown
+// `picker` opens the photo library and the document picker: an object with
+// open(kind, nameFilters) and the signals picked(kind, fileUrl) and
+// cancelled(kind), kind "image" or "document". By default both sheets present
+// the media module's DocumentPicker with single selection; a cancel gives no
+// file. `cameraCaptureComponent`, when set, is shown
 // full screen while the camera is requested; its item signals
 // completed(bool succeeded, var jpegData, int error) once (Orivex.Media's
 // CameraCapture does). Without one a camera request completes at once as a
@@ -134,7 +138,28 @@ Item {
         }
     }
 
-    OrivexFilePicker {
+    Item {
         id: defaultPicker
+        property string kind: ""
+        signal picked(string kind, url fileUrl)
+        signal cancelled(string kind)
+
+        function open(kind, nameFilters) {
+            defaultPicker.kind = kind
+            documentPicker.allowedContentTypes = nameFilters
+            documentPicker.open()
+        }
+
+        DocumentPicker {
+            id: documentPicker
+            objectName: "orivex_document_picker"
+            allowsMultipleSelection: false
+            onCompleted: (urls) => {
+                if (urls.length > 0)
+                    defaultPicker.picked(defaultPicker.kind, urls[0])
+                else
+                    defaultPicker.cancelled(defaultPicker.kind)
+            }
+        }
     }
 }

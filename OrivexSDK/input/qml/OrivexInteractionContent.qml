@@ -100,8 +100,13 @@ Item {
     }
 
     function submitInput() {
-        if (!_private.canSend)
+        // Like the disabled send button, a send that cannot go now does
+        // nothing but show so: the text stays in the field.
+        if (!_private.canSend) {
+            if (_private.showSend)
+                sendButton.refuse()
             return
+        }
         // The field keeps (or takes back) the keyboard for the next message.
         field.forceActiveFocus()
         root.controller.reportSubmit(_private.isUsingMic, _private.sentText())
@@ -178,10 +183,9 @@ Item {
             }
         }
 
-        // What is sent: the field's text without trailing blank lines and
-        // trailing white space.
+        // What is sent: the field's text as typed.
         function sentText() {
-            return field.text.replace(/\s+$/, "")
+            return field.text
         }
 
         function makeInputDictionary() {

@@ -455,6 +455,10 @@
         <source>Type Mapping Failure</source>
         <translation>Type Mapping Failure</translation>
     </message>
+    <message id="QX_DICTATION_UNAVAILABLE">
+        <source>The microphone or speech recognition is not available.</source>
+        <translation>The microphone or speech recognition is not available.</translation>
+    </message>
     <message id="QX_DONE">
         <source>Done</source>
         <translation>Done</translation>
@@ -755,6 +759,10 @@
         <source>Read</source>
         <translation>Read</translation>
     </message>
+    <message id="QX_MICROPHONE_UNAVAILABLE">
+        <source>No microphone is available. Connect a microphone and try again.</source>
+        <translation>No microphone is available. Connect a microphone and try again.</translation>
+    </message>
     <message id="QX_NAVIGATE">
         <source>Go</source>
         <translation>Go</translation>
@@ -954,6 +962,10 @@
     <message id="QX_SPEECH_RECOGNITION_DISABLED">
         <source>Speech recognition is turned off.</source>
         <translation>Speech recognition is turned off.</translation>
+    </message>
+    <message id="QX_SPEECH_RECOGNIZER_UNAVAILABLE">
+        <source>Speech recognition is not available on this device.</source>
+        <translation>Speech recognition is not available on this device.</translation>
     </message>
     <message id="QX_STOP_TRANSCRIBING">
         <source>Stop dictation</source>

@@ -1,0 +1,111 @@
+#include "DemoServices.h"
+
+#include "data/MockDataProvider.h"
+
+namespace OrivexDemo {
+
+namespace {
+
+struct RecordingChoice {
+    const char* keyword;
+    const char* recording;
+};
+
+// Words of an utterance that pick the recorded answer the simulated service
+// replays for it; the first match wins.
+constexpr RecordingChoice kRecordingChoices[] = {
+    {"agenda", "Agenda"},
+    {"account", "RecordList"},
+    {"record", "RecordList"},
+    {"pipeline", "Markdown"},
+    {"summar", "Markdown"},
+    {"phone", "ValidationFailure"},
+    {"mobile", "ValidationFailure"},
+    {"personal", "ValidationFailure"},
+};
+
+} // namespace
+
+QString recordingFor(const QString& utterance) {
+    const QString lowered = utterance.toLower();
+    for (const RecordingChoice& choice : kRecordingChoices) {
+        if (lowered.contains(QLatin1String(choice.keyword)))
+            return QLatin1String(choice.recording);
+    }
+    return QStringLiteral("Message");
+}
+
+QList<OrivexService::AgentInfo> demoAgents() {
+    const auto type = QStringLiteral("EinsteinCopilot");
+    return {OrivexService::AgentInfo(type, QStringLiteral("orivex-agent"),
+                                     QStringLiteral("Answers questions about your accounts and meetings"),
+                                     QStringLiteral("Orivex Agent"), true, false, false),
+            OrivexService::AgentInfo(type, QStringLiteral("sales-coach"),
+                                     QStringLiteral("Helps you prepare for customer meetings"),
+                                     QStringLiteral("Sales Coach"), false, false, false),
+            OrivexService::AgentInfo(type, QStringLiteral("service-desk"),
+                                     QStringLiteral("Opens and follows up support cases"),
+                                     QStringLiteral("Service Desk"), false, false, false)};
+}
+
+Orivex::OrivexMode demoMode(bool employee, const QString& instanceURL) {
+    using namespace Orivex;
+    if (employee) {
+        Kestrin::User user;
+        user.userId = QStringLiteral("005DEMO000000001");
+        user.org = Kestrin::Org{QStringLiteral("00DDEMO000000001"), false};
+        user.username = QStringLiteral("demo.user@example.com");
+        user.displayName = QStringLiteral("Demo User");
+        user.firstName = QStringLiteral("Demo");
+        return OrivexMode::employeeAgent(EmployeeAgentConfiguration{user, instanceURL});
+    }
+    ServiceAgentConfiguration service;
+    service.esDeveloperName = QStringLiteral("Orivex_Demo_Service");
+    service.organizationId = QStringLiteral("00DDEMO000000001");
+    service.serviceApiURL = instanceURL;
+    service.serviceUISettings = ServiceUISettings{true, true, true, false, true, false, true, false};
+    service.userVerificationRequired = false;
+    service.authorizationMethod = OrivexService::AuthorizationMethod::unverified();
+    return OrivexMode::serviceAgent(service);
+}
+
+Orivex::OrivexConfiguration demoConfiguration(const Orivex::OrivexMode& mode,
+                                              const OrivexService::CredentialProviderPtr& credentials) {
+    Orivex::OrivexConfiguration configuration = mode.resolve(credentials, nullptr);
+    configuration.enableDebugSettings = true;
+    configuration.orivexFeatureFlagSettings.enableMultiModalInput = true;
+    configuration.orivexFeatureFlagSettings.enablePDFFileUpload = true;
+    configuration.orivexFeatureFlagSettings.multiAgent = true;
+    configuration.dataProvider = std::make_shared<Orivex::MockDataProvider>();
+    return configuration;
+}
+
+DemoAgentService::DemoAgentService(OrivexService::OrivexServicingPtr service)
+    : SimulatedOrivexService(std::move(service)) {}
+
+QCoro::Task<std::optional<OrivexService::OlvoRemoteConfiguration>>
+DemoAgentService::getRemoteConfiguration() {
+    const OrivexService::OrivexServicingPtr service = orivexService();
+    if (!service)
+        co_return std::nullopt;
+    co_return co_await service->getRemoteConfiguration();
+}
+
+std::optional<QString> DemoAgentService::getCurrentSessionId() const {
+    return orivexService() ? orivexService()->getCurrentSessionId() : std::nullopt;
+}
+
+std::optional<OrivexService::OrivexSessionInfo> DemoAgentService::getCurrentSessionInfo() const {
+    return orivexService() ? orivexService()->getCurrentSessionInfo() : std::nullopt;
+}
+
+std::shared_ptr<OrivexService::OrivexServicing> DemoServiceProvider::orivexServiceFor(QString agentId) {
+    return std::make_shared<DemoAgentService>(InProcessServiceProvider::orivexServiceFor(std::move(agentId)));
+}
+
+std::shared_ptr<OrivexService::OrivexServicing>
+DemoServiceProvider::serviceAgentFor(OrivexService::ServiceAgentConfig config) {
+    return std::make_shared<DemoAgentService>(InProcessServiceProvider::serviceAgentFor(std::move(config)));
+}
+
+} // namespace OrivexDemo

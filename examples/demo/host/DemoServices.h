@@ -1,0 +1,53 @@
+#pragma once
+
+// What the demo host puts in place of the platform: an agent service per
+// agent that answers every utterance from the kit's recorded answers, and the
+// choice of the recording by the words of the question.
+
+#include "agentservice/inprocess/InProcessOrivexService.h"
+#include "client/OrivexConfiguration.h"
+#include "core/SimulatedOrivexService.h"
+
+#include <QString>
+#include <memory>
+
+namespace OrivexDemo {
+
+// The recorded answer that fits an utterance ("Message" when no word fits).
+QString recordingFor(const QString& utterance);
+
+// The three agents the demo's switcher offers; the first is the default.
+QList<OrivexService::AgentInfo> demoAgents();
+
+// Employee-agent or service-agent mode on the platform instance `instanceURL`.
+Orivex::OrivexMode demoMode(bool employee, const QString& instanceURL);
+
+// The mode's configuration with what the demo shows on top: attachments
+// (pictures and PDFs), the agent switcher, the developer settings, and the
+// kit's mock record data in place of the platform's REST data.
+Orivex::OrivexConfiguration demoConfiguration(const Orivex::OrivexMode& mode,
+                                              const OrivexService::CredentialProviderPtr& credentials);
+
+// The simulated service around one in-process agent service: it replays the
+// recording named by the debug settings' streamed mock name for every send,
+// and asks the wrapped service for everything it does not simulate (the
+// remote configuration, the session it runs).
+class DemoAgentService : public Orivex::SimulatedOrivexService {
+public:
+    explicit DemoAgentService(OrivexService::OrivexServicingPtr service);
+
+    QCoro::Task<std::optional<OrivexService::OlvoRemoteConfiguration>> getRemoteConfiguration() override;
+    std::optional<QString> getCurrentSessionId() const override;
+    std::optional<OrivexService::OrivexSessionInfo> getCurrentSessionInfo() const override;
+};
+
+// An in-process provider whose every agent service, for any agent and for
+// the first one as for one switched to later, answers from the recordings.
+class DemoServiceProvider : public OrivexService::InProcessServiceProvider {
+public:
+    std::shared_ptr<OrivexService::OrivexServicing> orivexServiceFor(QString agentId) override;
+    std::shared_ptr<OrivexService::OrivexServicing>
+    serviceAgentFor(OrivexService::ServiceAgentConfig config) override;
+};
+
+} // namespace OrivexDemo
