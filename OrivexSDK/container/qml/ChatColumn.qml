@@ -71,6 +71,11 @@ Item {
         property real dragBase: 0
 
         property real spacerHeight: 0
+        // The last row's rule set the spacer last: it follows the list's
+        // height too (a bar that grows or shrinks below the list, a window
+        // resized). A spacer set by a drag or the bottom-room rule stays
+        // until the next row change.
+        property bool spacerFollowsRow: false
         property bool readerAway: false
         // The last row of the conversation (the conversation-ended row does
         // not count) and its id; a new id scrolls the list.
@@ -91,13 +96,14 @@ Item {
         function currentLastIndex() { return root.viewModel.lastConversationRow() }
 
         // The last row's height, once it has measured itself. Runs when the
-        // last row changes or measures itself anew, not when the list area
-        // resizes, so that a drag's spacer stays until the next row change.
+        // last row changes or measures itself anew, and when the list's
+        // height changes while this rule holds the spacer.
         function lastRowRule(height) {
             let spacer = messageList.height - height - 16 + root.transcribingBuffer
             if (root.modernSpacerRules)
                 spacer = Math.max(spacer, 70)
             spacerHeight = spacer
+            spacerFollowsRow = true
         }
 
         function measureLastRow() {
@@ -110,7 +116,10 @@ Item {
             if (!root.modernSpacerRules)
                 return
             const room = showSuggestions || root.viewModel.status.showsQueueStatus ? 240 : 70
-            spacerHeight = Math.max(spacerHeight, room)
+            if (spacerHeight < room) {
+                spacerHeight = room
+                spacerFollowsRow = false
+            }
         }
 
         // Scrolls row `index` to `mode` (ListView.Beginning, End, Contain);
@@ -237,6 +246,7 @@ Item {
             recommendations.dismissed = dy >= 0
             if (!suggestionsShown)
                 return
+            spacerFollowsRow = false
             if (root.modernSpacerRules)
                 spacerHeight = Math.max(spacerHeight, dy >= 0 ? 240 : 70)
             else
@@ -289,6 +299,36 @@ Item {
             return false
         }
 
+        // Gives the keyboard to the input area's text field (the kit's
+        // input bar or a host's own input); returns it, or null.
+        function focusInput() {
+            const within = (item) => {
+                for (let p = item; p; p = p.parent) {
+                    if (p === inputLoader)
+                        return true
+                }
+                return false
+            }
+            let item = inputLoader.nextItemInFocusChain(true)
+            for (let i = 0; item && i < 64; ++i) {
+                if (within(item) && item.cursorPosition !== undefined && item.insert !== undefined
+                        && !item.readOnly && item.visible && item.enabled) {
+                    item.forceActiveFocus(Qt.OtherFocusReason)
+                    return item
+                }
+                item = item.nextItemInFocusChain(true)
+            }
+            return null
+        }
+
+        // The keyboard focus left for nowhere (the window's own content
+        // item, no item at all) while the window is active, for example
+        // after a click on a link in an answer: it goes back to the input.
+        function listResized() {
+            if (spacerFollowsRow)
+                remeasureLater.restart()
+        }
+
         function jumpToNewest() {
             appearSettle.stop()
             readerAway = false
@@ -333,6 +373,7 @@ Item {
         target: root.viewModel.status
         function onQueueStatusMessageChanged() { _private.bottomRoomRule() }
     }
+
     Connections {
         target: _private
         function onShowSuggestionsChanged() { _private.bottomRoomRule() }
@@ -348,6 +389,13 @@ Item {
         id: appearLater
         interval: 0
         onTriggered: _private.appear()
+    }
+
+    // Once the layout of a change of the list's height has settled.
+    Timer {
+        id: remeasureLater
+        interval: 0
+        onTriggered: _private.measureLastRow()
     }
 
     Timer {
@@ -382,7 +430,21 @@ Item {
         // Rows are not selectable: the keys scroll the list instead.
         keyNavigationEnabled: false
         activeFocusOnTab: true
-        Keys.onPressed: (event) => { event.accepted = _private.scrollByKey(event.key) }
+        // The keys scroll; typed text goes on into the input.
+        Keys.onPressed: (event) => {
+            if (_private.scrollByKey(event.key)) {
+                event.accepted = true
+                return
+            }
+            const plain = !(event.modifiers & (Qt.ControlModifier | Qt.AltModifier | Qt.MetaModifier))
+            if (plain && event.text.length > 0 && event.text.charCodeAt(0) >= 0x20) {
+                const input = _private.focusInput()
+                if (input) {
+                    input.insert(input.cursorPosition, event.text)
+                    event.accepted = true
+                }
+            }
+        }
         ScrollBar.vertical: ScrollBar {
             objectName: "orivex_message_scrollbar"
             // Moving the bar is the reader's move.
@@ -411,6 +473,9 @@ Item {
             width: messageList.width
             onToastRequested: (message, style) => _private.showToast(message, style)
             onRowHeightChanged: if (index === _private.lastIndex) _private.lastRowRule(rowHeight)
+            // A link opened from a row leaves the keyboard with the input:
+            // typed text reaches it and Tab goes on from there.
+            onLinkOpened: _private.focusInput()
         }
 
         // Room below the last row so that it can reach the top.
@@ -470,6 +535,21 @@ Item {
         }
         onVerticalOvershootChanged: _private.listDragMoved()
         onContentYChanged: _private.listDragMoved()
+        onHeightChanged: _private.listResized()
+    }
+
+    // The list's own keyboard focus mark, inside its edges. The list hands
+    // its focus on to its current row, which stands for the list here (the
+    // rows are not selectable).
+    Rectangle {
+        objectName: "orivex_message_list_focus"
+        anchors.fill: messageList
+        color: "transparent"
+        border.width: 2
+        border.color: Theme.palette.accent1
+        visible: messageList.activeFocus && (root.Window.activeFocusItem === messageList
+                                             || root.Window.activeFocusItem === messageList.currentItem)
+        z: 1
     }
 
     Rectangle {
@@ -565,6 +645,12 @@ Item {
 
         Loader {
             id: inputLoader
+            // Page Up and Page Down that the input leaves alone scroll the
+            // list, so a reader can look back without leaving the field.
+            Keys.onPressed: (event) => {
+                if (event.key === Qt.Key_PageUp || event.key === Qt.Key_PageDown)
+                    event.accepted = _private.scrollByKey(event.key)
+            }
             objectName: "orivex_input_area"
             width: parent.width
             active: !root.viewModel.hideInteractionContent
