@@ -207,6 +207,9 @@ OrivexMessage MessageRowPreview::makeMessage() const {
         QFile file(path.startsWith(u"qrc:"_s) ? path.mid(3) : path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     };
+    // An attachment travels as the kit's own sent messages carry one: in a
+    // component without a definition (no component view is built for it;
+    // the row shows it from the bytes).
     if (!m_audioName.isEmpty()) {
         QVariantMap attachment;
         const QByteArray bytes =
@@ -215,13 +218,11 @@ OrivexMessage MessageRowPreview::makeMessage() const {
         attachment.insert(u"audioName"_s, m_audioName);
         attachment.insert(u"audioURL"_s, QUrl(u"file:///tmp/"_s + m_audioName));
         attachment.insert(u"audioMimeType"_s, u"audio/mpeg"_s);
-        message.components.append(
-            OrivexComponent{QUuid::createUuid(), u"marvane/attachment"_s, attachment, {}});
+        message.components.append(OrivexComponent{QUuid::createUuid(), QString(), attachment, {}});
     } else if (!m_videoAttachment.isEmpty()) {
         QVariantMap attachment;
         attachment.insert(u"imageAttachment"_s, readFile(m_videoAttachment));
-        message.components.append(
-            OrivexComponent{QUuid::createUuid(), u"marvane/attachment"_s, attachment, {}});
+        message.components.append(OrivexComponent{QUuid::createUuid(), QString(), attachment, {}});
     } else if (!m_imageAttachment.isEmpty() || !m_pdfName.isEmpty()) {
         QVariantMap attachment;
         if (!m_imageAttachment.isEmpty()) {
@@ -231,8 +232,7 @@ OrivexMessage MessageRowPreview::makeMessage() const {
             attachment.insert(u"pdfName"_s, m_pdfName);
             attachment.insert(u"pdfURL"_s, QUrl(u"file:///tmp/"_s + m_pdfName));
         }
-        message.components.append(
-            OrivexComponent{QUuid::createUuid(), u"marvane/attachment"_s, attachment, {}});
+        message.components.append(OrivexComponent{QUuid::createUuid(), QString(), attachment, {}});
     }
     return message;
 }
