@@ -134,6 +134,8 @@ void MessageRowPreview::componentComplete() {
     environment.buttonHandler = std::make_shared<PreviewButtons>(this);
     if (m_mockRecords)
         environment.dataProvider = std::make_shared<CountingMockData>(this);
+    if (m_withNavigation)
+        environment.navigation = std::make_shared<Kestrin::RecordingNavigation>();
     environment.feedbackSender = [self = QPointer(this)](OrivexFeedbackProperties) {
         return acceptFeedback(self);
     };

@@ -56,6 +56,9 @@ class MessageRowPreview : public QObject, public QQmlParserStatus {
     // Records and object descriptions come from the kit's mock data files;
     // every request is counted in `recordRequests`.
     Q_PROPERTY(bool mockRecords MEMBER m_mockRecords)
+    // The rows get a navigation (it records where it was sent), so record
+    // cards have their record options.
+    Q_PROPERTY(bool withNavigation MEMBER m_withNavigation)
 
     Q_PROPERTY(Orivex::ConversationUIMessageViewModel* viewModel READ viewModel NOTIFY rowChanged)
     Q_PROPERTY(int kind READ kind NOTIFY rowChanged)
@@ -132,6 +135,7 @@ private:
     QStringList m_tapped;
     int m_feedbackSent = 0;
     bool m_mockRecords = false;
+    bool m_withNavigation = false;
     int m_recordRequests = 0;
 };
 
