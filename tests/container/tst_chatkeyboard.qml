@@ -61,6 +61,17 @@ Item {
         // its own.
         function showsFocus(item) {
             const box = item.mapToItem(window, 0, 0, item.width, item.height)
+            // A control of a row is scrolled into the list's view.
+            if (item !== list() && item !== list().currentItem && list().contentItem.mapFromItem(item, 0, 0) !== null) {
+                let p = item
+                while (p && p !== list().contentItem)
+                    p = p.parent
+                if (p) {
+                    const view = list().mapToItem(window, 0, 0, list().width, list().height)
+                    if (box.y < view.y - 1 || box.y + box.height > view.y + view.height + 1)
+                        return false
+                }
+            }
             for (const ring of rings(window, [])) {
                 const r = ring.mapToItem(window, 0, 0, ring.width, ring.height)
                 if (r.x <= box.x + 1 && r.y <= box.y + 1 && r.x + r.width >= box.x + box.width - 1

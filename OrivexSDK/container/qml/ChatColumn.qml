@@ -329,6 +329,33 @@ Item {
                 remeasureLater.restart()
         }
 
+        // A control of a row that takes the keyboard (Tab, Shift+Tab) is
+        // scrolled into view, so that its focus ring shows.
+        function revealFocus() {
+            const item = root.Window.activeFocusItem
+            if (!item || item === messageList || item === messageList.currentItem)
+                return
+            let p = item
+            while (p && p !== messageList.contentItem)
+                p = p.parent
+            if (!p)
+                return
+            const box = item.mapToItem(messageList.contentItem, 0, 0, item.width, item.height)
+            const margin = Theme.spacing2
+            let y = messageList.contentY
+            if (box.y - margin < y)
+                y = box.y - margin
+            else if (box.y + box.height + margin > y + messageList.height)
+                y = box.y + box.height + margin - messageList.height
+            else
+                return
+            scrollAnimation.stop()
+            const top = messageList.originY
+            const bottom = Math.max(top, messageList.originY + messageList.contentHeight - messageList.height)
+            messageList.contentY = Math.max(top, Math.min(bottom, y))
+            readerMoved()
+        }
+
         function jumpToNewest() {
             appearSettle.stop()
             readerAway = false
@@ -372,6 +399,10 @@ Item {
     Connections {
         target: root.viewModel.status
         function onQueueStatusMessageChanged() { _private.bottomRoomRule() }
+    }
+    Connections {
+        target: root.Window.window
+        function onActiveFocusItemChanged() { _private.revealFocus() }
     }
 
     Connections {
