@@ -448,6 +448,9 @@ Item {
             tryCompare(view, "moving", false)
             tryVerify(() => chatColumn().readerAway, 20000)
             tryCompare(jumpButton(), "visible", true)
+            // The button lies below the list, over no row's text.
+            tryVerify(() => jumpButton().mapToItem(view, 0, 0).y >= view.height, 5000,
+                      "the jump button lies over the list")
             settleEvents()
             const readingAt = view.contentY
             // Not pulled away while the answer streams and ends.

@@ -76,6 +76,14 @@ Item {
         // resized). A spacer set by a drag or the bottom-room rule stays
         // until the next row change.
         property bool spacerFollowsRow: false
+        // The last row's height the rule last ran with: a row view made
+        // again (the list laid out anew) reports the same height without a
+        // change of size.
+        property real measuredRowHeight: -1
+        function lastRowMeasured(height) {
+            if (height !== measuredRowHeight)
+                lastRowRule(height)
+        }
         property bool readerAway: false
         // The last row of the conversation (the conversation-ended row does
         // not count) and its id; a new id scrolls the list.
@@ -104,6 +112,7 @@ Item {
                 spacer = Math.max(spacer, 70)
             spacerHeight = spacer
             spacerFollowsRow = true
+            measuredRowHeight = height
         }
 
         function measureLastRow() {
@@ -426,7 +435,8 @@ Item {
     Timer {
         id: remeasureLater
         interval: 0
-        onTriggered: _private.measureLastRow()
+        // A drag may have taken the spacer over in the meantime.
+        onTriggered: if (_private.spacerFollowsRow) _private.measureLastRow()
     }
 
     Timer {
@@ -450,7 +460,7 @@ Item {
         anchors.top: parent.top
         anchors.left: parent.left
         anchors.right: parent.right
-        anchors.bottom: bottomStack.top
+        anchors.bottom: jumpStrip.top
         clip: true
         model: root.viewModel.displayMessages
         spacing: 0
@@ -503,7 +513,7 @@ Item {
         delegate: ChatListDelegate {
             width: messageList.width
             onToastRequested: (message, style) => _private.showToast(message, style)
-            onRowHeightChanged: if (index === _private.lastIndex) _private.lastRowRule(rowHeight)
+            onRowHeightChanged: if (index === _private.lastIndex) _private.lastRowMeasured(rowHeight)
             // A link opened from a row leaves the keyboard with the input:
             // typed text reaches it and Tab goes on from there.
             onLinkOpened: _private.focusInput()
@@ -583,15 +593,33 @@ Item {
         z: 1
     }
 
+    // The way back to the newest row, in a strip of its own below the list
+    // while the reader is away: it never lies over the rows' text. The list
+    // gives up that strip at its bottom edge, so nothing the reader sees
+    // moves.
+    Item {
+        id: jumpStrip
+        objectName: "orivex_jump_strip"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: bottomStack.top
+        height: jumpButton.visible ? jumpButton.height + 2 * Theme.spacing2 : 0
+    }
+
     Rectangle {
         id: jumpButton
         objectName: "orivex_jump_to_newest"
         Accessible.name: Theme.localized("QX_ACCESSIBILITY_JUMP_TO_NEWEST")
         Accessible.role: Accessible.Button
+        Accessible.onPressAction: _private.jumpToNewest()
         visible: _private.readerAway && messageList.count > 0
-        anchors.horizontalCenter: parent.horizontalCenter
-        anchors.bottom: bottomStack.top
-        anchors.bottomMargin: Theme.spacing3
+        anchors.horizontalCenter: jumpStrip.horizontalCenter
+        anchors.verticalCenter: jumpStrip.verticalCenter
+        activeFocusOnTab: visible
+        Keys.onReturnPressed: (event) => { event.accepted = true; _private.jumpToNewest() }
+        Keys.onEnterPressed: (event) => { event.accepted = true; _private.jumpToNewest() }
+        Keys.onSpacePressed: (event) => { event.accepted = true; _private.jumpToNewest() }
+        FocusRing { controlRadius: jumpButton.radius }
         width: Theme.sizing9
         height: Theme.sizing9
         radius: width / 2
