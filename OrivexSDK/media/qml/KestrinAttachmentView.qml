@@ -22,8 +22,8 @@ Item {
     Accessible.description: root.kind === AttachmentKind.Audio ? "" : Theme.localized("QX_ACCESSIBILITY_TAP_OPEN_ATTACHMENT")
     // The tile's own implicit size, read from the tile itself: the loader's
     // implicit size would follow the size it gives the tile and loop back.
-    implicitWidth: content.item ? content.item.implicitWidth : 200
-    implicitHeight: content.item ? content.item.implicitHeight : 0
+    implicitWidth: content.tile ? content.tile.implicitWidth : 200
+    implicitHeight: content.tile ? content.tile.implicitHeight : 0
 
     QtObject {
         id: _private
@@ -32,6 +32,7 @@ Item {
 
     Loader {
         id: content
+        readonly property Item tile: item as Item
         width: root.width
         height: root.height
         sourceComponent: {
