@@ -2,7 +2,9 @@
 // the light and the dark palette to <out>/<subsystem>_<Page>_<light|dark>.png
 // and, when a display is there and --no-window is not given, shows the
 // pictures in a window. --check fails (exit 1) when a picture is missing or
-// of a single colour. --page <substring> renders only matching pages.
+// of a single colour, or when a page makes the QML engine warn (a binding
+// loop, a script error, a binding on a property without a change signal).
+// --page <substring> renders only matching pages.
 
 #include "theme/IconLoader.h"
 #include "theme/OrivexQmlTheme.h"
@@ -29,6 +31,37 @@
 #include <cstdio>
 
 namespace {
+
+// The QML engine's warnings while the current page renders. The engine
+// reports through the message handler (binding loops, script errors,
+// bindings on properties without a change signal), with the "qml" or "js"
+// category or a QML source location in the text.
+struct QmlWarnings {
+    static QStringList& seen() {
+        static QStringList lines;
+        return lines;
+    }
+    static bool isQml(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+        if (type != QtWarningMsg && type != QtCriticalMsg && type != QtFatalMsg)
+            return false;
+        const QLatin1String category(context.category ? context.category : "");
+        return category == QLatin1String("qml") || category == QLatin1String("js") ||
+               category.startsWith(QLatin1String("qt.qml")) || message.contains(QLatin1String(".qml:")) ||
+               message.startsWith(QLatin1String("QQmlExpression"));
+    }
+    static void handler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+        if (isQml(type, context, message))
+            seen().append(message);
+        if (QtMessageHandler next = previous())
+            next(type, context, message);
+        else
+            std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+    }
+    static QtMessageHandler& previous() {
+        static QtMessageHandler handler = nullptr;
+        return handler;
+    }
+};
 
 struct Page {
     QString subsystem;
@@ -131,6 +164,13 @@ protected:
     QNetworkReply* createRequest(Operation op, const QNetworkRequest& request, QIODevice* data) override {
         const QString scheme = request.url().scheme();
         const QString host = request.url().host();
+        // A link card's favicon on this machine is served from the fixtures.
+        if (host == QLatin1String("127.0.0.1") &&
+            request.url().path().endsWith(QLatin1String("/favicon.ico"))) {
+            QNetworkRequest favicon(request);
+            favicon.setUrl(QUrl(QStringLiteral("qrc:/gallery/fixtures/favicon.png")));
+            return QNetworkAccessManager::createRequest(op, favicon, data);
+        }
         if (scheme == QLatin1String("qrc") || scheme == QLatin1String("file") ||
             scheme == QLatin1String("data") || host == QLatin1String("127.0.0.1") ||
             host == QLatin1String("localhost"))
@@ -165,6 +205,7 @@ public:
 } // namespace
 
 int main(int argc, char* argv[]) {
+    QmlWarnings::previous() = qInstallMessageHandler(&QmlWarnings::handler);
     QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("orivex_gallery"));
 
@@ -175,17 +216,26 @@ int main(int argc, char* argv[]) {
                                        QStringLiteral("dir"));
     const QCommandLineOption pageOption(QStringLiteral("page"), QStringLiteral("Render matching pages only."),
                                         QStringLiteral("substring"));
-    const QCommandLineOption checkOption(QStringLiteral("check"),
-                                         QStringLiteral("Fail when a picture is missing or blank."));
+    const QCommandLineOption checkOption(
+        QStringLiteral("check"),
+        QStringLiteral("Fail when a picture is missing or blank, or on a QML warning."));
     const QCommandLineOption noWindowOption(QStringLiteral("no-window"),
                                             QStringLiteral("Never show a window."));
-    parser.addOptions({outOption, pageOption, checkOption, noWindowOption});
+    const QCommandLineOption extraOption(QStringLiteral("extra-page"),
+                                         QStringLiteral("Also render this QML file as a page."),
+                                         QStringLiteral("file"));
+    parser.addOptions({outOption, pageOption, checkOption, noWindowOption, extraOption});
     parser.process(app);
 
     const QString outDir = parser.isSet(outOption) ? parser.value(outOption)
                                                    : QDir::temp().filePath(QStringLiteral("orivex-gallery"));
     QDir().mkpath(outDir);
-    const QList<Page> pages = discoverPages(parser.value(pageOption));
+    QList<Page> pages = discoverPages(parser.value(pageOption));
+    for (const QString& file : parser.values(extraOption)) {
+        const QFileInfo info(file);
+        pages.append(Page{QStringLiteral("extra"), info.completeBaseName(),
+                          QUrl::fromLocalFile(info.absoluteFilePath())});
+    }
     if (pages.isEmpty()) {
         std::fprintf(stderr, "no gallery pages found\n");
         return 1;
@@ -211,7 +261,13 @@ int main(int argc, char* argv[]) {
             QFile::remove(file);
             QString error;
             OfflineNetwork::asked().clear();
+            QmlWarnings::seen().clear();
             const QImage image = render(view, page, dark, &error);
+            if (parser.isSet(checkOption) && !QmlWarnings::seen().isEmpty()) {
+                std::fprintf(stderr, "FAIL %s: QML warnings:\n  %s\n", qPrintable(file),
+                             qPrintable(QmlWarnings::seen().join(QStringLiteral("\n  "))));
+                ++failures;
+            }
             if (parser.isSet(checkOption) && !OfflineNetwork::asked().isEmpty()) {
                 std::fprintf(stderr, "FAIL %s: asked the network for %s\n", qPrintable(file),
                              qPrintable(OfflineNetwork::asked().join(QStringLiteral(", "))));

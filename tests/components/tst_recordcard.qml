@@ -5,8 +5,9 @@ import Orivex.Components
 import Orivex.Forms
 
 // The record card as a person uses it: the loaded record's name and field
-// lines, the more button and a long press opening the actions sheet, the
-// accessibility elements, and the read-back of the record.
+// lines, the accessibility elements, and the read-back of the record (the
+// actions sheet, which needs a navigation, is tested through a chat row in
+// tests/messages).
 TestCase {
     id: testCase
     name: "RecordCard"
@@ -201,31 +202,6 @@ TestCase {
         compare(findChild(cards[0], "recordHeading").text, "Accounts (2)")
     }
 
-    function test_actionsSheetFromMoreButtonAndLongPress() {
-        const form = createTemporaryObject(formComponent, testCase)
-        const card = loadedCard(form)
-        const sheetLoader = findChild(card, "recordActionsSheetLoader")
-        verify(!sheetLoader.active)
-
-        mouseClick(findChild(card, "recordMoreButton"))
-        tryCompare(sheetLoader, "active", true)
-        const list = findChild(sheetLoader.item, "marvane_record_actions")
-        verify(list, "the sheet lists the record's actions")
-        compare(list.title, "Smith &amp; Sons")
-        compare(list.rowAccessibilityId, "marvane_record_action_item")
-        list.closeRequested()
-        tryCompare(sheetLoader, "active", false)
-
-        // A short tap does not open the sheet; a long press does.
-        const area = findChild(card, "recordTapArea")
-        mouseClick(area, 40, 10)
-        compare(sheetLoader.active, false)
-        mousePress(area, 40, 10)
-        wait(700)
-        mouseRelease(area, 40, 10)
-        tryCompare(sheetLoader, "active", true)
-    }
-
     function test_accessibilityTree() {
         const form = createTemporaryObject(formComponent, testCase)
         const card = loadedCard(form)
@@ -240,10 +216,6 @@ TestCase {
         compare(menu.Accessible.role, Accessible.Button)
         compare(menu.Accessible.name, Theme.localized("QX_ACCESSIBILITY_RECORD_MENU"))
         compare(menu.width, 50)
-        // The keyboard reaches the same: the menu key opens the actions.
-        findChild(card, "recordFieldSection").forceActiveFocus()
-        keyClick(Qt.Key_Space)
-        tryCompare(findChild(card, "recordActionsSheetLoader"), "active", true)
     }
 
     // Without an image source the header's badge falls back to the standard

@@ -293,6 +293,34 @@ Item {
             compare(findChild(list(), "orivex_bottom_spacer").height, 0)
         }
 
+        // The room below a short last row is the list's height less the row
+        // and its padding (16), at whatever height the list has: also when
+        // the list changes height after the row measured itself (a bar below
+        // it grows or shrinks, the window is resized). Row 104 high in a list
+        // 700 high: 580.
+        function test_4f_roomBelowTheLastRowFollowsTheListHeight_data() {
+            return [ { tag: "500", list: 500 }, { tag: "700", list: 700 }, { tag: "900", list: 900 },
+                     { tag: "640", list: 640 } ]
+        }
+        function test_4f_roomBelowTheLastRowFollowsTheListHeight(data) {
+            toTheNewest()
+            if (rowItem(lastIndex()).viewModel.content.text !== "Room for the three of you.")
+                askAndSettle("Is the room big enough?", "Room for the three of you.")
+            const outside = window.height - list().height
+            window.height = data.list + outside
+            tryCompare(list(), "height", data.list)
+            tryVerify(() => rowItem(lastIndex()) !== null, 5000)
+            const last = rowItem(lastIndex())
+            verify(last.rowHeight > 20 && last.rowHeight < 200, last.rowHeight)
+            // The row's own height is what it draws: its loaded view.
+            compare(last.height, last.rowHeight + 16)
+            const spacer = findChild(list(), "orivex_bottom_spacer")
+            tryVerify(() => Math.abs(spacer.height - (data.list - last.rowHeight - 16)) <= 0.5, 5000,
+                      "room " + spacer.height + " in a list " + data.list + " below a row " + last.rowHeight)
+            window.height = 640
+            tryCompare(list(), "height", 640 - outside)
+        }
+
         // While a new question scrolls the one before it up and out of the
         // list, nothing of a user's bubble (its tail included) is painted
         // outside the list: not over the top bar, not over the input below.
@@ -420,6 +448,9 @@ Item {
             tryCompare(view, "moving", false)
             tryVerify(() => chatColumn().readerAway, 20000)
             tryCompare(jumpButton(), "visible", true)
+            // The button lies below the list, over no row's text.
+            tryVerify(() => jumpButton().mapToItem(view, 0, 0).y >= view.height, 5000,
+                      "the jump button lies over the list")
             settleEvents()
             const readingAt = view.contentY
             // Not pulled away while the answer streams and ends.

@@ -264,20 +264,56 @@ TestCase {
         }
     }
 
-    // Every viewer puts its Done on the trailing side of its bar.
-    function test_doneIsTrailingInEveryViewer() {
+    // The attachment modal has Done on the leading side of its bar and the
+    // share button on the trailing side; the PDF screen has its Done
+    // trailing.
+    function test_barButtonsWhereEachViewerPlacesThem() {
         const modal = createTemporaryObject(modalComponent, testCase, {
             width: 400, viewModel: attachment({ url: "http://127.0.0.1:9/x.png", mimeType: "image/png" })
         })
         const screen = createTemporaryObject(pdfScreenComponent, testCase, {
             pdfName: "x", pdfURL: Qt.resolvedUrl("report.pdf"), width: 400, height: 600
         })
-        for (const done of [findChild(modal, "orivex_attachment_modal_done"), findChild(screen, "orivex_pdf_done")]) {
-            verify(done && done.visible)
-            const owner = done.parent
-            const left = done.mapToItem(owner, 0, 0).x
-            verify(left > owner.width / 2, done.objectName + " starts at " + left + " of " + owner.width)
-            verify(owner.width - (left + done.width) <= 24, done.objectName + " is not at the trailing edge")
+        const edges = (button) => {
+            const left = button.mapToItem(button.parent, 0, 0).x
+            return { left: left, right: button.parent.width - (left + button.width) }
+        }
+        const done = findChild(modal, "orivex_attachment_modal_done")
+        const share = findChild(modal, "orivex_attachment_modal_share")
+        verify(done.visible && share.visible)
+        verify(edges(done).left <= 24, "modal Done starts at " + edges(done).left)
+        verify(edges(share).right <= 24, "modal share ends " + edges(share).right + " before the edge")
+        const screenDone = findChild(screen, "orivex_pdf_done")
+        verify(edges(screenDone).right <= 24, "PDF screen Done ends " + edges(screenDone).right + " before the edge")
+    }
+
+    // The keyboard reaches the modal's bar: Tab goes to Done, then share
+    // (each with its focus ring); Return on Done closes the sheet, and so
+    // does Escape.
+    function test_modalByKeyboard() {
+        const tile = createTemporaryObject(tileComponent, testCase, {
+            viewModel: attachment({ url: "http://127.0.0.1:9/report.pdf", mimeType: "application/pdf",
+                                    fileName: "report.pdf" })
+        })
+        const sheet = findChild(tile, "orivex_attachment_sheet")
+        for (const close of ["return", "escape"]) {
+            mouseClick(tile)
+            tryCompare(sheet, "opened", true)
+            const done = findChild(sheet.contentItem, "orivex_attachment_modal_done")
+            const share = findChild(sheet.contentItem, "orivex_attachment_modal_share")
+            let tabs = 0
+            while (!done.activeFocus && tabs++ < 6)
+                keyClick(Qt.Key_Tab)
+            verify(done.activeFocus, "Tab never reached Done")
+            verify(findChild(done, "orivex_focus_ring").visible)
+            keyClick(Qt.Key_Tab)
+            verify(share.activeFocus, "Tab after Done did not reach share")
+            verify(findChild(share, "orivex_focus_ring").visible)
+            keyClick(Qt.Key_Backtab)
+            verify(done.activeFocus)
+            keyClick(close === "return" ? Qt.Key_Return : Qt.Key_Escape)
+            tryCompare(sheet, "visible", false)
+            compare(tile.isModalPresented, false)
         }
     }
 
@@ -348,6 +384,82 @@ TestCase {
         verify(view.renderScale > first)
         pinch(wrapper, 390, 6)
         compare(view.renderScale, 0.25)
+    }
+
+    // Pinches in a row zoom by the whole spread of each, from where the
+    // fingers went down: from the lower limit three spreads of 2.52 times
+    // (together a little over 16) end exactly on four times, and three
+    // pinches back end exactly on a quarter.
+    function test_pdfPinchSequenceClampsAtBothLimits() {
+        const wrapper = createTemporaryObject(pdfWrapperComponent, testCase, { url: Qt.resolvedUrl("report.pdf") })
+        tryCompare(wrapper, "pageCount", 2)
+        const view = wrapper.view
+        pinch(wrapper, 390, 6)
+        compare(view.renderScale, 0.25)
+        const seen = []
+        for (let i = 0; i < 3; ++i) {
+            pinch(wrapper, 100, 252)
+            seen.push(view.renderScale)
+        }
+        fuzzyCompare(seen[0], 0.63, 0.01)
+        fuzzyCompare(seen[1], 1.5876, 0.01)
+        compare(view.renderScale, 4, "spreads ended at " + seen.join(", "))
+        seen.length = 0
+        for (let i = 0; i < 3; ++i) {
+            pinch(wrapper, 252, 100)
+            seen.push(view.renderScale)
+        }
+        fuzzyCompare(seen[0], 4 / 2.52, 0.01)
+        compare(view.renderScale, 0.25, "pinches ended at " + seen.join(", "))
+    }
+
+    // The desktop's forms of the pinch zoom the same way and within the same
+    // limits: Ctrl with the wheel, Ctrl with plus and minus, a double-click
+    // (fit to twice the fit and back); without Ctrl the wheel scrolls.
+    function test_pdfDesktopZoom_data() {
+        return [
+            { tag: "ctrl+wheel", zoomIn: (w) => mouseWheel(w, 200, 250, 0, 120, Qt.NoButton, Qt.ControlModifier),
+              zoomOut: (w) => mouseWheel(w, 200, 250, 0, -120, Qt.NoButton, Qt.ControlModifier) },
+            { tag: "ctrl+plus/minus", zoomIn: (w) => keyClick(Qt.Key_Plus, Qt.ControlModifier),
+              zoomOut: (w) => keyClick(Qt.Key_Minus, Qt.ControlModifier) },
+            { tag: "ctrl+equal/minus", zoomIn: (w) => keyClick(Qt.Key_Equal, Qt.ControlModifier),
+              zoomOut: (w) => keyClick(Qt.Key_Minus, Qt.ControlModifier) },
+        ]
+    }
+    function test_pdfDesktopZoom(data) {
+        const wrapper = createTemporaryObject(pdfWrapperComponent, testCase, { url: Qt.resolvedUrl("report.pdf") })
+        tryCompare(wrapper, "pageCount", 2)
+        const view = wrapper.view
+        // A click gives the viewer the keyboard.
+        mouseClick(wrapper, 200, 250)
+        verify(wrapper.activeFocus)
+        data.zoomIn(wrapper)
+        verify(view.renderScale > 1.1 && view.renderScale < 1.6, view.renderScale)
+        data.zoomOut(wrapper)
+        compare(view.renderScale, 1)
+        for (let i = 0; i < 20; ++i)
+            data.zoomIn(wrapper)
+        compare(view.renderScale, 4)
+        for (let i = 0; i < 30; ++i)
+            data.zoomOut(wrapper)
+        compare(view.renderScale, 0.25)
+        keyClick(Qt.Key_0, Qt.ControlModifier)
+        compare(view.renderScale, 1)
+    }
+
+    function test_pdfDoubleClickAndPlainWheel() {
+        const wrapper = createTemporaryObject(pdfWrapperComponent, testCase, { url: Qt.resolvedUrl("report.pdf") })
+        tryCompare(wrapper, "pageCount", 2)
+        const view = wrapper.view
+        mouseDoubleClickSequence(wrapper, 200, 250)
+        compare(view.renderScale, 2)
+        mouseDoubleClickSequence(wrapper, 200, 250)
+        compare(view.renderScale, 1)
+        // A wheel without Ctrl scrolls the pages and leaves the zoom alone.
+        const y = view.contentY
+        mouseWheel(wrapper, 200, 250, 0, -240)
+        tryVerify(() => view.contentY > y)
+        compare(view.renderScale, 1)
     }
 
     // The image view's pinch continues from the zoom it finds.

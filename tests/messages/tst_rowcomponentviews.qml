@@ -147,6 +147,110 @@ TestCase {
         return inList ? [{ definition: "marvane/list", properties: {}, subComponents: result }] : result
     }
 
+    // A record card offers its more button, long press and menu key only
+    // when its sheet has an action to list. With a navigation the record
+    // has its options (the sheet lists "Edit"); without one and without
+    // contact fields it has none: no button shows and nothing opens a sheet
+    // that would hold only its title.
+    function test_recordMoreOfferedOnlyWithActions_data() {
+        return [
+            { tag: "record options", navigation: true, data: { Name: "Acme Corporation" }, offered: true },
+            { tag: "a phone only", navigation: false, data: { Name: "Acme Corporation", Phone: "(415) 555-1212" },
+              offered: false },
+            { tag: "no actions", navigation: false, data: { Name: "Acme Corporation" }, offered: false }
+        ]
+    }
+    function test_recordMoreOfferedOnlyWithActions(data) {
+        const preview = createTemporaryObject(previewComponent, testCase, {
+            mockRecords: true, withNavigation: data.navigation,
+            components: [{ definition: "marvane/recordInfo", subComponents: [], properties: {
+                kObjectInfo: { apiName: "Account" }, id: "001xx000003DGb2AAG", data: data.data } }]
+        })
+        const row = createTemporaryObject(rowComponent, testCase, {
+            viewModel: preview.viewModel, kind: preview.kind, rowId: preview.rowId,
+            buttonAlignment: preview.buttonAlignment, buttonStyle: preview.buttonStyle
+        })
+        tryVerify(() => recordCards(row, []).length === 1, 20000)
+        const card = recordCards(row, [])[0]
+        tryVerify(() => card.model && card.model.hasRecord, 20000)
+        waitForRendering(row)
+        const more = findChild(card, "recordMoreButton")
+        const sheetLoader = findChild(card, "recordActionsSheetLoader")
+        compare(more.visible, data.offered)
+        compare(findChild(card, "recordMenuElement").visible, data.offered)
+        const name = findChild(card, "recordTitle")
+        const section = findChild(card, "recordFieldSection")
+        if (!data.offered)
+            verify(name.width >= section.width - 2 * 12 - 1, "the name takes the whole row: " + name.width)
+        // Long press, then the menu key.
+        const area = findChild(card, "recordTapArea")
+        mousePress(area, 40, 10)
+        wait(700)
+        mouseRelease(area, 40, 10)
+        if (!data.offered) {
+            section.forceActiveFocus()
+            keyClick(Qt.Key_Menu)
+            wait(50)
+            compare(sheetLoader.active, false)
+            return
+        }
+        tryCompare(sheetLoader, "active", true)
+        const rows = []
+        const collect = item => {
+            if (item.objectName === "marvane_record_action_item" && item.visible)
+                rows.push(item)
+            for (let i = 0; i < item.children.length; ++i)
+                collect(item.children[i])
+        }
+        tryVerify(() => { rows.length = 0; collect(sheetLoader.item.popup.contentItem); return rows.length > 0 })
+    }
+
+    // The actions sheet of a record with its options: the more button opens
+    // it titled with the record's name as it came, its close closes it; a
+    // short tap does not open it, a long press does, and so does the menu
+    // key (Space) on the focused card.
+    function test_recordActionsSheet() {
+        const preview = createTemporaryObject(previewComponent, testCase, {
+            mockRecords: true, withNavigation: true,
+            components: [{ definition: "marvane/recordInfo", subComponents: [], properties: {
+                kObjectInfo: { apiName: "Account" }, id: "001xx000003DGb2AAG",
+                data: { Name: "Smith &amp; Sons", Phone: "(415) 555-1212" } } }]
+        })
+        const row = createTemporaryObject(rowComponent, testCase, {
+            viewModel: preview.viewModel, kind: preview.kind, rowId: preview.rowId,
+            buttonAlignment: preview.buttonAlignment, buttonStyle: preview.buttonStyle
+        })
+        tryVerify(() => recordCards(row, []).length === 1, 20000)
+        const card = recordCards(row, [])[0]
+        tryVerify(() => card.model && card.model.hasRecord, 20000)
+        waitForRendering(row)
+        const sheetLoader = findChild(card, "recordActionsSheetLoader")
+        verify(!sheetLoader.active)
+
+        mouseClick(findChild(card, "recordMoreButton"))
+        tryCompare(sheetLoader, "active", true)
+        const list = findChild(sheetLoader.item.popup.contentItem, "marvane_record_actions")
+        verify(list, "the sheet lists the record's actions")
+        compare(list.title, "Smith &amp; Sons")
+        compare(list.rowAccessibilityId, "marvane_record_action_item")
+        list.closeRequested()
+        tryCompare(sheetLoader, "active", false)
+
+        const area = findChild(card, "recordTapArea")
+        mouseClick(area, 40, 10)
+        compare(sheetLoader.active, false)
+        mousePress(area, 40, 10)
+        wait(700)
+        mouseRelease(area, 40, 10)
+        tryCompare(sheetLoader, "active", true)
+        sheetLoader.item.isPresented = false
+        tryCompare(sheetLoader, "active", false)
+
+        findChild(card, "recordFieldSection").forceActiveFocus()
+        keyClick(Qt.Key_Space)
+        tryCompare(sheetLoader, "active", true)
+    }
+
     function test_streamedListGrowingKeepsItsCards_data() {
         return [{ tag: "element components", inList: false }, { tag: "list component", inList: true }]
     }

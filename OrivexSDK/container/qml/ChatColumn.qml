@@ -71,6 +71,19 @@ Item {
         property real dragBase: 0
 
         property real spacerHeight: 0
+        // The last row's rule set the spacer last: it follows the list's
+        // height too (a bar that grows or shrinks below the list, a window
+        // resized). A spacer set by a drag or the bottom-room rule stays
+        // until the next row change.
+        property bool spacerFollowsRow: false
+        // The last row's height the rule last ran with: a row view made
+        // again (the list laid out anew) reports the same height without a
+        // change of size.
+        property real measuredRowHeight: -1
+        function lastRowMeasured(height) {
+            if (height !== measuredRowHeight)
+                lastRowRule(height)
+        }
         property bool readerAway: false
         // The last row of the conversation (the conversation-ended row does
         // not count) and its id; a new id scrolls the list.
@@ -91,13 +104,15 @@ Item {
         function currentLastIndex() { return root.viewModel.lastConversationRow() }
 
         // The last row's height, once it has measured itself. Runs when the
-        // last row changes or measures itself anew, not when the list area
-        // resizes, so that a drag's spacer stays until the next row change.
+        // last row changes or measures itself anew, and when the list's
+        // height changes while this rule holds the spacer.
         function lastRowRule(height) {
             let spacer = messageList.height - height - 16 + root.transcribingBuffer
             if (root.modernSpacerRules)
                 spacer = Math.max(spacer, 70)
             spacerHeight = spacer
+            spacerFollowsRow = true
+            measuredRowHeight = height
         }
 
         function measureLastRow() {
@@ -110,7 +125,10 @@ Item {
             if (!root.modernSpacerRules)
                 return
             const room = showSuggestions || root.viewModel.status.showsQueueStatus ? 240 : 70
-            spacerHeight = Math.max(spacerHeight, room)
+            if (spacerHeight < room) {
+                spacerHeight = room
+                spacerFollowsRow = false
+            }
         }
 
         // Scrolls row `index` to `mode` (ListView.Beginning, End, Contain);
@@ -237,6 +255,7 @@ Item {
             recommendations.dismissed = dy >= 0
             if (!suggestionsShown)
                 return
+            spacerFollowsRow = false
             if (root.modernSpacerRules)
                 spacerHeight = Math.max(spacerHeight, dy >= 0 ? 240 : 70)
             else
@@ -289,6 +308,63 @@ Item {
             return false
         }
 
+        // Gives the keyboard to the input area's text field (the kit's
+        // input bar or a host's own input); returns it, or null.
+        function focusInput() {
+            const within = (item) => {
+                for (let p = item; p; p = p.parent) {
+                    if (p === inputLoader)
+                        return true
+                }
+                return false
+            }
+            let item = inputLoader.nextItemInFocusChain(true)
+            for (let i = 0; item && i < 64; ++i) {
+                if (within(item) && item.cursorPosition !== undefined && item.insert !== undefined
+                        && !item.readOnly && item.visible && item.enabled) {
+                    item.forceActiveFocus(Qt.OtherFocusReason)
+                    return item
+                }
+                item = item.nextItemInFocusChain(true)
+            }
+            return null
+        }
+
+        // The keyboard focus left for nowhere (the window's own content
+        // item, no item at all) while the window is active, for example
+        // after a click on a link in an answer: it goes back to the input.
+        function listResized() {
+            if (spacerFollowsRow)
+                remeasureLater.restart()
+        }
+
+        // A control of a row that takes the keyboard (Tab, Shift+Tab) is
+        // scrolled into view, so that its focus ring shows.
+        function revealFocus() {
+            const item = root.Window.activeFocusItem
+            if (!item || item === messageList || item === messageList.currentItem)
+                return
+            let p = item
+            while (p && p !== messageList.contentItem)
+                p = p.parent
+            if (!p)
+                return
+            const box = item.mapToItem(messageList.contentItem, 0, 0, item.width, item.height)
+            const margin = Theme.spacing2
+            let y = messageList.contentY
+            if (box.y - margin < y)
+                y = box.y - margin
+            else if (box.y + box.height + margin > y + messageList.height)
+                y = box.y + box.height + margin - messageList.height
+            else
+                return
+            scrollAnimation.stop()
+            const top = messageList.originY
+            const bottom = Math.max(top, messageList.originY + messageList.contentHeight - messageList.height)
+            messageList.contentY = Math.max(top, Math.min(bottom, y))
+            readerMoved()
+        }
+
         function jumpToNewest() {
             appearSettle.stop()
             readerAway = false
@@ -334,6 +410,11 @@ Item {
         function onQueueStatusMessageChanged() { _private.bottomRoomRule() }
     }
     Connections {
+        target: root.Window.window
+        function onActiveFocusItemChanged() { _private.revealFocus() }
+    }
+
+    Connections {
         target: _private
         function onShowSuggestionsChanged() { _private.bottomRoomRule() }
     }
@@ -348,6 +429,14 @@ Item {
         id: appearLater
         interval: 0
         onTriggered: _private.appear()
+    }
+
+    // Once the layout of a change of the list's height has settled.
+    Timer {
+        id: remeasureLater
+        interval: 0
+        // A drag may have taken the spacer over in the meantime.
+        onTriggered: if (_private.spacerFollowsRow) _private.measureLastRow()
     }
 
     Timer {
@@ -371,7 +460,7 @@ Item {
         anchors.top: parent.top
         anchors.left: parent.left
         anchors.right: parent.right
-        anchors.bottom: bottomStack.top
+        anchors.bottom: jumpStrip.top
         clip: true
         model: root.viewModel.displayMessages
         spacing: 0
@@ -382,7 +471,21 @@ Item {
         // Rows are not selectable: the keys scroll the list instead.
         keyNavigationEnabled: false
         activeFocusOnTab: true
-        Keys.onPressed: (event) => { event.accepted = _private.scrollByKey(event.key) }
+        // The keys scroll; typed text goes on into the input.
+        Keys.onPressed: (event) => {
+            if (_private.scrollByKey(event.key)) {
+                event.accepted = true
+                return
+            }
+            const plain = !(event.modifiers & (Qt.ControlModifier | Qt.AltModifier | Qt.MetaModifier))
+            if (plain && event.text.length > 0 && event.text.charCodeAt(0) >= 0x20) {
+                const input = _private.focusInput()
+                if (input) {
+                    input.insert(input.cursorPosition, event.text)
+                    event.accepted = true
+                }
+            }
+        }
         ScrollBar.vertical: ScrollBar {
             objectName: "orivex_message_scrollbar"
             // Moving the bar is the reader's move.
@@ -410,7 +513,10 @@ Item {
         delegate: ChatListDelegate {
             width: messageList.width
             onToastRequested: (message, style) => _private.showToast(message, style)
-            onRowHeightChanged: if (index === _private.lastIndex) _private.lastRowRule(rowHeight)
+            onRowHeightChanged: if (index === _private.lastIndex) _private.lastRowMeasured(rowHeight)
+            // A link opened from a row leaves the keyboard with the input:
+            // typed text reaches it and Tab goes on from there.
+            onLinkOpened: _private.focusInput()
         }
 
         // Room below the last row so that it can reach the top.
@@ -470,6 +576,34 @@ Item {
         }
         onVerticalOvershootChanged: _private.listDragMoved()
         onContentYChanged: _private.listDragMoved()
+        onHeightChanged: _private.listResized()
+    }
+
+    // The list's own keyboard focus mark, inside its edges. The list hands
+    // its focus on to its current row, which stands for the list here (the
+    // rows are not selectable).
+    Rectangle {
+        objectName: "orivex_message_list_focus"
+        anchors.fill: messageList
+        color: "transparent"
+        border.width: 2
+        border.color: Theme.palette.accent1
+        visible: messageList.activeFocus && (root.Window.activeFocusItem === messageList
+                                             || root.Window.activeFocusItem === messageList.currentItem)
+        z: 1
+    }
+
+    // The way back to the newest row, in a strip of its own below the list
+    // while the reader is away: it never lies over the rows' text. The list
+    // gives up that strip at its bottom edge, so nothing the reader sees
+    // moves.
+    Item {
+        id: jumpStrip
+        objectName: "orivex_jump_strip"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: bottomStack.top
+        height: jumpButton.visible ? jumpButton.height + 2 * Theme.spacing2 : 0
     }
 
     Rectangle {
@@ -477,10 +611,15 @@ Item {
         objectName: "orivex_jump_to_newest"
         Accessible.name: Theme.localized("QX_ACCESSIBILITY_JUMP_TO_NEWEST")
         Accessible.role: Accessible.Button
+        Accessible.onPressAction: _private.jumpToNewest()
         visible: _private.readerAway && messageList.count > 0
-        anchors.horizontalCenter: parent.horizontalCenter
-        anchors.bottom: bottomStack.top
-        anchors.bottomMargin: Theme.spacing3
+        anchors.horizontalCenter: jumpStrip.horizontalCenter
+        anchors.verticalCenter: jumpStrip.verticalCenter
+        activeFocusOnTab: visible
+        Keys.onReturnPressed: (event) => { event.accepted = true; _private.jumpToNewest() }
+        Keys.onEnterPressed: (event) => { event.accepted = true; _private.jumpToNewest() }
+        Keys.onSpacePressed: (event) => { event.accepted = true; _private.jumpToNewest() }
+        FocusRing { controlRadius: jumpButton.radius }
         width: Theme.sizing9
         height: Theme.sizing9
         radius: width / 2
@@ -565,6 +704,12 @@ Item {
 
         Loader {
             id: inputLoader
+            // Page Up and Page Down that the input leaves alone scroll the
+            // list, so a reader can look back without leaving the field.
+            Keys.onPressed: (event) => {
+                if (event.key === Qt.Key_PageUp || event.key === Qt.Key_PageDown)
+                    event.accepted = _private.scrollByKey(event.key)
+            }
             objectName: "orivex_input_area"
             width: parent.width
             active: !root.viewModel.hideInteractionContent

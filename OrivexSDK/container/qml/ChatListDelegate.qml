@@ -30,6 +30,8 @@ Item {
 
     // A toast the row asks for (copy confirmations ...).
     signal toastRequested(string message, int style)
+    // A link of the row was opened.
+    signal linkOpened()
 
     objectName: "orivex_row_" + root.rowId
     visible: !root.hidden
@@ -61,6 +63,7 @@ Item {
             buttonAlignment: root.buttonAlignment
             buttonStyle: root.buttonStyle
             onToastRequested: (message, style) => root.toastRequested(message, style)
+            onLinkOpened: root.linkOpened()
         }
     }
 

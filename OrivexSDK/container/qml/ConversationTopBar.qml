@@ -57,6 +57,16 @@ Rectangle {
         width: Theme.sizing9
         height: Theme.sizing9
         visible: _private.showsItems && !_private.form.secureFormOpen
+        activeFocusOnTab: visible
+        Keys.onReturnPressed: (event) => { event.accepted = true; activate() }
+        Keys.onEnterPressed: (event) => { event.accepted = true; activate() }
+        Keys.onSpacePressed: (event) => { event.accepted = true; activate() }
+        Accessible.onPressAction: activate()
+        // An open form's own close comes first.
+        function activate() {
+            if (!_private.form.closeActiveForm())
+                root.closeRequested()
+        }
 
         Icon {
             anchors.centerIn: parent
@@ -66,9 +76,9 @@ Rectangle {
         }
         MouseArea {
             anchors.fill: parent
-            // An open form's own close comes first.
-            onClicked: if (!_private.form.closeActiveForm()) root.closeRequested()
+            onClicked: closeButton.activate()
         }
+        FocusRing { controlRadius: closeButton.width / 2 }
     }
 
     Row {
@@ -79,6 +89,16 @@ Rectangle {
         anchors.centerIn: parent
         spacing: 4
         visible: _private.showsItems
+        // A stop of the keyboard only where a tap opens the selector.
+        activeFocusOnTab: visible && _private.showSelector && _private.agents.canOpenSelector
+        Keys.onReturnPressed: (event) => { event.accepted = true; activate() }
+        Keys.onEnterPressed: (event) => { event.accepted = true; activate() }
+        Keys.onSpacePressed: (event) => { event.accepted = true; activate() }
+        Accessible.onPressAction: activate()
+        function activate() {
+            if (_private.showSelector && _private.agents.canOpenSelector)
+                agentSelector.open()
+        }
 
         Text {
             objectName: "orivex_agent_title"
@@ -100,14 +120,20 @@ Rectangle {
             color: Theme.palette.onSurface3
         }
     }
+    // The switcher's focus mark (a Row cannot hold an anchored ring).
+    Item {
+        anchors.fill: titleRow
+        visible: titleRow.activeFocus
+        FocusRing {
+            visible: true
+            controlRadius: Theme.radiusBorder1
+        }
+    }
 
     MouseArea {
         anchors.fill: titleRow
         enabled: _private.showsItems
-        onClicked: {
-            if (_private.showSelector && _private.agents.canOpenSelector)
-                agentSelector.open()
-        }
+        onClicked: titleRow.activate()
     }
 
     Item {
@@ -124,6 +150,11 @@ Rectangle {
         // Waits while an answer loads and while one of its alerts is up.
         enabled: !root.viewModel.response.isLoading && !optionsMenu.alertOpen
         opacity: enabled ? 1 : 0.5
+        activeFocusOnTab: visible && enabled
+        Keys.onReturnPressed: (event) => { event.accepted = true; optionsMenu.open() }
+        Keys.onEnterPressed: (event) => { event.accepted = true; optionsMenu.open() }
+        Keys.onSpacePressed: (event) => { event.accepted = true; optionsMenu.open() }
+        Accessible.onPressAction: optionsMenu.open()
 
         Icon {
             anchors.centerIn: parent
@@ -135,6 +166,7 @@ Rectangle {
             anchors.fill: parent
             onClicked: optionsMenu.open()
         }
+        FocusRing { controlRadius: optionsButton.width / 2 }
     }
 
     Text {
@@ -152,11 +184,17 @@ Rectangle {
         font.pixelSize: 17
         color: Theme.palette.accent1
         textFormat: Text.PlainText
+        activeFocusOnTab: visible
+        Keys.onReturnPressed: (event) => { event.accepted = true; _private.form.closeActiveForm() }
+        Keys.onEnterPressed: (event) => { event.accepted = true; _private.form.closeActiveForm() }
+        Keys.onSpacePressed: (event) => { event.accepted = true; _private.form.closeActiveForm() }
+        Accessible.onPressAction: _private.form.closeActiveForm()
         MouseArea {
             anchors.fill: parent
             anchors.margins: -Theme.spacing2
             onClicked: _private.form.closeActiveForm()
         }
+        FocusRing { controlRadius: Theme.radiusBorder1 }
     }
 
     OrivexConversationOptions {

@@ -35,6 +35,8 @@ Rectangle {
         spacing: 22
 
         ScrollView {
+            id: editorScroll
+            objectName: "orivex_expanded_editor_scroll"
             width: editorRow.width - buttons.width - editorRow.spacing
             height: editorRow.height
             TextArea {
@@ -48,6 +50,10 @@ Rectangle {
                 color: Theme.palette.onSurface1
                 background: null
                 padding: 0
+                // The text stops before the scroll bar, which lies over the
+                // editor's trailing edge once the text is longer than the
+                // sheet.
+                rightPadding: editorScroll.ScrollBar.vertical.width + Theme.spacing2
                 // As in the bar's field: Ctrl+Return sends, Tab moves on.
                 Keys.onPressed: (event) => {
                     if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter)

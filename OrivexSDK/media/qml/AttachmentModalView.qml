@@ -2,9 +2,10 @@ import QtQuick
 import Orivex.Theme
 import Orivex.Media
 
-// One attachment in a sheet: a bar with the title, Done (trailing) and (for images,
-// PDFs and videos) a share button over the viewer of the attachment's kind,
-// or a "Preview Unavailable" placeholder. Done emits dismissRequested.
+// One attachment in a sheet: a bar with Done (leading), the title and (for
+// images, PDFs and videos) a share button (trailing) over the viewer of the
+// attachment's kind, or a "Preview Unavailable" placeholder. Done emits
+// dismissRequested; Tab goes Done, share, then the viewer.
 Rectangle {
     id: root
 
@@ -48,9 +49,8 @@ Rectangle {
 
         MediaTextButton {
             objectName: "orivex_attachment_modal_done"
-            // Trailing, where every viewer of the kit has its Done.
-            anchors.right: parent.right
-            anchors.rightMargin: 16
+            anchors.left: parent.left
+            anchors.leftMargin: 16
             anchors.verticalCenter: parent.verticalCenter
             text: Theme.localized("QX_DONE")
             textColor: _private.buttonColor
@@ -72,8 +72,8 @@ Rectangle {
         }
         MediaIconButton {
             objectName: "orivex_attachment_modal_share"
-            anchors.left: parent.left
-            anchors.leftMargin: 12
+            anchors.right: parent.right
+            anchors.rightMargin: 12
             anchors.verticalCenter: parent.verticalCenter
             visible: root.showsShare
             iconName: "utility/share"

@@ -20,9 +20,10 @@ Item {
     Accessible.role: root.kind === AttachmentKind.Audio ? Accessible.Grouping : Accessible.Button
     Accessible.name: Theme.localized("QX_ACCESSIBILITY_ATTACHMENT")
     Accessible.description: root.kind === AttachmentKind.Audio ? "" : Theme.localized("QX_ACCESSIBILITY_TAP_OPEN_ATTACHMENT")
-    // With its size set by the anchors, the loader's implicit size is its item's.
-    implicitWidth: content.item ? content.implicitWidth : 200
-    implicitHeight: content.item ? content.implicitHeight : 0
+    // The tile's own implicit size, read from the tile itself: the loader's
+    // implicit size would follow the size it gives the tile and loop back.
+    implicitWidth: content.tile ? content.tile.implicitWidth : 200
+    implicitHeight: content.tile ? content.tile.implicitHeight : 0
 
     QtObject {
         id: _private
@@ -31,7 +32,9 @@ Item {
 
     Loader {
         id: content
-        anchors.fill: parent
+        readonly property Item tile: item as Item
+        width: root.width
+        height: root.height
         sourceComponent: {
             switch (root.kind) {
             case AttachmentKind.Image: return imageTile

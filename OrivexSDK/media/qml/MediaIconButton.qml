@@ -12,6 +12,10 @@ AbstractButton {
     implicitWidth: 44
     implicitHeight: 44
     Accessible.role: Accessible.Button
+    // Tab reaches it; Space (the button's own), Return and Enter press it.
+    focusPolicy: Qt.StrongFocus
+    Keys.onReturnPressed: (event) => { event.accepted = true; root.clicked() }
+    Keys.onEnterPressed: (event) => { event.accepted = true; root.clicked() }
 
     contentItem: Item {
         Icon {
@@ -22,4 +26,6 @@ AbstractButton {
             opacity: root.pressed ? 0.6 : 1
         }
     }
+
+    FocusRing { controlRadius: Theme.radiusBorder2 }
 }

@@ -11,6 +11,10 @@ AbstractButton {
     implicitWidth: root.implicitContentWidth + 8
     implicitHeight: 44
     Accessible.role: Accessible.Button
+    // Tab reaches it; Space (the button's own), Return and Enter press it.
+    focusPolicy: Qt.StrongFocus
+    Keys.onReturnPressed: (event) => { event.accepted = true; root.clicked() }
+    Keys.onEnterPressed: (event) => { event.accepted = true; root.clicked() }
     Accessible.name: root.text
 
     contentItem: Text {
@@ -23,4 +27,6 @@ AbstractButton {
         verticalAlignment: Text.AlignVCenter
         horizontalAlignment: Text.AlignHCenter
     }
+
+    FocusRing { controlRadius: Theme.radiusBorder2 }
 }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Orivex.Theme
 import Orivex.Media
 
 // A PDF from its bytes (used first) or a URL, in a continuous vertical view
@@ -17,6 +18,10 @@ Item {
 
     clip: true
 
+    FocusRing {
+        anchors.margins: 2
+    }
+
     PdfDocumentSource {
         id: source
         data: root.pdfData !== undefined && root.pdfData !== null ? root.pdfData : new ArrayBuffer(0)
@@ -32,28 +37,152 @@ Item {
 
     // Over the whole view, not inside the list: a zoomed list flicks in both
     // directions and would otherwise take the second finger's movement away
-    // from the pinch. The pinch continues from the current zoom.
+    // from the pinch.
+    //
+    // A two-finger touch zooms by the spread of the fingers measured from
+    // where they went down, not from where the pinch handler took over after
+    // its drag threshold: otherwise each gesture loses its first part, and
+    // pinches that should together reach a limit fall short of it. The
+    // pinch handler still takes the points from the list; a touchpad's
+    // pinch, which comes without touch points, zooms by its own scale.
     PinchHandler {
         id: pinch
         objectName: "orivex_pdf_pinch"
         target: null
         grabPermissions: PointerHandler.CanTakeOverFromAnything
-        property real startScale: 1
-        onActiveChanged: if (active) startScale = view.renderScale
-        onActiveScaleChanged: if (active) view.renderScale = view.clampZoom(startScale * activeScale)
+        property real lastScale: 1
+        onActiveChanged: lastScale = 1
+        onActiveScaleChanged: {
+            if (!active || activeScale <= 0 || fingers.down)
+                return
+            const step = activeScale / lastScale
+            lastScale = activeScale
+            view.zoomBy(step)
+        }
+    }
+    // The fingers, the wheel and the taps are watched from above the list,
+    // which would otherwise take them first; watching takes nothing from the
+    // list (a wheel without Ctrl still scrolls it).
+    Item {
+        anchors.fill: parent
+        z: 1
+        // The desktop's forms of the pinch: Ctrl with the wheel, Ctrl with plus
+        // or minus (Ctrl+0 fits the width again) and a double-click (from the
+        // fitted width to twice it, from any other zoom back to the fit).
+        WheelHandler {
+            objectName: "orivex_pdf_wheel_zoom"
+            target: null
+            acceptedModifiers: Qt.ControlModifier
+            onWheel: (event) => {
+                const steps = (event.angleDelta.y !== 0 ? event.angleDelta.y : event.angleDelta.x) / 120
+                if (steps !== 0)
+                    view.zoomBy(Math.pow(view.keyZoomStep, steps))
+                event.accepted = true
+            }
+        }
+        // Two taps within the platform's double-click interval make a
+        // double tap; each tap also gives the viewer the keyboard.
+        TapHandler {
+            objectName: "orivex_pdf_double_tap"
+            acceptedButtons: Qt.LeftButton
+            property real lastTap: 0
+            onTapped: {
+                root.forceActiveFocus(Qt.MouseFocusReason)
+                const now = Date.now()
+                if (lastTap > 0 && now - lastTap < Qt.styleHints.mouseDoubleClickInterval) {
+                    lastTap = 0
+                    view.toggleFit()
+                } else {
+                    lastTap = now
+                }
+            }
+        }
+        PointHandler {
+            id: fingerA
+            acceptedDevices: PointerDevice.TouchScreen
+            onActiveChanged: fingers.update()
+            onPointChanged: fingers.follow()
+        }
+        PointHandler {
+            id: fingerB
+            acceptedDevices: PointerDevice.TouchScreen
+            onActiveChanged: fingers.update()
+            onPointChanged: fingers.follow()
+        }
+    }
+    QtObject {
+        id: fingers
+        // Both fingers are down: the zoom follows their spread.
+        property bool down: false
+        // The zoom when the second finger went down.
+        property real startZoom: 1
+        function spread(a, b) { return Math.hypot(a.x - b.x, a.y - b.y) }
+        function update() {
+            const both = fingerA.active && fingerB.active
+            if (both && !down)
+                startZoom = view.renderScale
+            down = both
+        }
+        function follow() {
+            if (!down)
+                return
+            const pressed = spread(fingerA.point.scenePressPosition, fingerB.point.scenePressPosition)
+            if (pressed <= 0)
+                return
+            const now = spread(fingerA.point.scenePosition, fingerB.point.scenePosition)
+            view.zoomTo(startZoom * now / pressed)
+        }
+    }
+
+    activeFocusOnTab: true
+    Keys.onPressed: (event) => {
+        if (!(event.modifiers & Qt.ControlModifier))
+            return
+        switch (event.key) {
+        case Qt.Key_Plus:
+        case Qt.Key_Equal:
+            view.zoomBy(view.keyZoomStep)
+            break
+        case Qt.Key_Minus:
+        case Qt.Key_Underscore:
+            view.zoomBy(1 / view.keyZoomStep)
+            break
+        case Qt.Key_0:
+            view.scaleToWidth()
+            break
+        default:
+            return
+        }
+        event.accepted = true
     }
 
     ListView {
         id: view
         objectName: "orivex_pdf_view"
         // Zoom relative to the width: 1 fits a page to the view's width.
+        // Every way of zooming goes through zoomBy or the fit, within the
+        // same limits.
         property real renderScale: 1
+        readonly property real minimumZoom: 0.25
+        readonly property real maximumZoom: 4
+        // One step of the wheel or of Ctrl+plus / Ctrl+minus.
+        readonly property real keyZoomStep: 1.25
         function scaleToWidth() { view.renderScale = 1 }
-        function clampZoom(scale) { return Math.max(0.25, Math.min(4, scale)) }
+        function clampZoom(scale) { return Math.max(minimumZoom, Math.min(maximumZoom, scale)) }
+        function zoomTo(scale) {
+            // Steps that multiply back and forth (1.25, then 0.8) land on
+            // the fit exactly, not a rounding error beside it.
+            const next = clampZoom(scale)
+            renderScale = Math.abs(next - 1) < 1e-9 ? 1 : next
+        }
+        function zoomBy(factor) { zoomTo(renderScale * factor) }
+        function toggleFit() {
+            view.renderScale = view.renderScale <= 1.1 ? 2 : 1
+        }
 
         anchors.fill: parent
         visible: pages.pageCount > 0
-        interactive: !pinch.active
+        interactive: !pinch.active && !fingers.down
         model: pages.pageCount
         spacing: 8
         contentWidth: Math.max(width, width * renderScale)

@@ -22,6 +22,8 @@ Column {
     readonly property bool imageViewerOpen: _private.showAttachmentFullScreen
 
     signal attachmentOpenRequested(string kind)
+    // A link of the text was opened.
+    signal linkOpened()
 
     QtObject {
         id: _private
@@ -137,6 +139,7 @@ Column {
                     width: parent.width
                     visible: root.viewModel !== null && root.viewModel.content.hasText
                     viewModel: root.viewModel
+                    onLinkActivated: root.linkOpened()
                 }
                 ResponseContentStack {
                     width: parent.width

@@ -23,6 +23,8 @@ Item {
     // A tapped attachment of an agent response, when no viewer is shown here
     // (showsAttachmentViewers false): the chat screen opens it.
     signal attachmentOpenRequested(string kind)
+    // A link of the answer's text was opened.
+    signal linkOpened()
 
     // Whether tapped attachments open the media viewers over the window.
     property bool showsAttachmentViewers: true
@@ -153,6 +155,7 @@ Item {
             rowId: root.rowId
             showsAttachmentViewers: root.showsAttachmentViewers
             onAttachmentOpenRequested: kind => root.attachmentOpenRequested(kind)
+            onLinkOpened: root.linkOpened()
         }
     }
 

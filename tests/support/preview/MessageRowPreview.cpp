@@ -150,6 +150,8 @@ void MessageRowPreview::componentComplete() {
         environment.dataProvider = std::make_shared<CountingMockData>(this);
     if (m_recordNavigation)
         environment.navigation = std::make_shared<PreviewNavigation>(this);
+    else if (m_withNavigation)
+        environment.navigation = std::make_shared<Kestrin::RecordingNavigation>();
     environment.feedbackSender = [self = QPointer(this)](OrivexFeedbackProperties) {
         return acceptFeedback(self);
     };
@@ -223,6 +225,9 @@ OrivexMessage MessageRowPreview::makeMessage() const {
         QFile file(path.startsWith(u"qrc:"_s) ? path.mid(3) : path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     };
+    // An attachment travels as the kit's own sent messages carry one: in a
+    // component without a definition (no component view is built for it;
+    // the row shows it from the bytes).
     if (!m_audioName.isEmpty()) {
         QVariantMap attachment;
         const QByteArray bytes =
@@ -231,13 +236,11 @@ OrivexMessage MessageRowPreview::makeMessage() const {
         attachment.insert(u"audioName"_s, m_audioName);
         attachment.insert(u"audioURL"_s, QUrl(u"file:///tmp/"_s + m_audioName));
         attachment.insert(u"audioMimeType"_s, u"audio/mpeg"_s);
-        message.components.append(
-            OrivexComponent{QUuid::createUuid(), u"marvane/attachment"_s, attachment, {}});
+        message.components.append(OrivexComponent{QUuid::createUuid(), QString(), attachment, {}});
     } else if (!m_videoAttachment.isEmpty()) {
         QVariantMap attachment;
         attachment.insert(u"imageAttachment"_s, readFile(m_videoAttachment));
-        message.components.append(
-            OrivexComponent{QUuid::createUuid(), u"marvane/attachment"_s, attachment, {}});
+        message.components.append(OrivexComponent{QUuid::createUuid(), QString(), attachment, {}});
     } else if (!m_imageAttachment.isEmpty() || !m_pdfName.isEmpty()) {
         QVariantMap attachment;
         if (!m_imageAttachment.isEmpty()) {
@@ -247,8 +250,7 @@ OrivexMessage MessageRowPreview::makeMessage() const {
             attachment.insert(u"pdfName"_s, m_pdfName);
             attachment.insert(u"pdfURL"_s, QUrl(u"file:///tmp/"_s + m_pdfName));
         }
-        message.components.append(
-            OrivexComponent{QUuid::createUuid(), u"marvane/attachment"_s, attachment, {}});
+        message.components.append(OrivexComponent{QUuid::createUuid(), QString(), attachment, {}});
     }
     return message;
 }

@@ -57,9 +57,12 @@ class MessageRowPreview : public QObject, public QQmlParserStatus {
     // every request is counted in `recordRequests`.
     Q_PROPERTY(bool mockRecords MEMBER m_mockRecords)
     // The row gets a navigation that keeps the address of every link it is
-    // sent to in `openedLinks` (without it, links go to the system).
+    // sent to in `openedLinks` (without a navigation, links are discarded).
     Q_PROPERTY(bool recordNavigation MEMBER m_recordNavigation)
     Q_PROPERTY(QStringList openedLinks READ openedLinks NOTIFY recorded)
+    // The rows get a navigation (it records where it was sent), so record
+    // cards have their record options.
+    Q_PROPERTY(bool withNavigation MEMBER m_withNavigation)
 
     Q_PROPERTY(Orivex::ConversationUIMessageViewModel* viewModel READ viewModel NOTIFY rowChanged)
     Q_PROPERTY(int kind READ kind NOTIFY rowChanged)
@@ -138,6 +141,7 @@ private:
     QStringList m_tapped;
     int m_feedbackSent = 0;
     bool m_mockRecords = false;
+    bool m_withNavigation = false;
     int m_recordRequests = 0;
     bool m_recordNavigation = false;
     QStringList m_openedLinks;

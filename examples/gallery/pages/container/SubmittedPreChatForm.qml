@@ -63,7 +63,8 @@ Item {
             if (preview.viewModel.activeForm.submittedPreChatForm === null)
                 return
             stop()
-            (chat.item as ConversationUIContainer).openPreChatForm()
+            const container = chat.item as ConversationUIContainer
+            container.openPreChatForm()
             settle.start()
         }
     }
