@@ -23,7 +23,7 @@ using namespace OrivexService;
 
 namespace {
 
-enum class Order { Ascending, Descending, Shuffled, Swapped };
+enum class Order { Ascending, Descending, Shuffled, Swapped, ShuffledAfterFirst };
 enum class Shape { Text, Records, Markdown };
 
 QList<OrivexResponse> chunksIn(Order order, int count, Shape shape = Shape::Text) {
@@ -63,6 +63,8 @@ QList<OrivexResponse> chunksIn(Order order, int count, Shape shape = Shape::Text
         std::reverse(chunks.begin(), chunks.end());
     else if (order == Order::Shuffled)
         std::shuffle(chunks.begin(), chunks.end(), QRandomGenerator(28));
+    else if (order == Order::ShuffledAfterFirst)
+        std::shuffle(chunks.begin() + 1, chunks.end(), QRandomGenerator(28));
     else if (order == Order::Swapped)
         for (qsizetype i = 1; i < chunks.size(); i += 2)
             chunks.swapItemsAt(i - 1, i);
@@ -137,10 +139,11 @@ void BM_TypedStringChunksShuffled(benchmark::State& state) {
 void BM_TypedStringChunksSwapped(benchmark::State& state) {
     run(state, Order::Swapped, Shape::Markdown);
 }
-// The store's own work for one long string in shuffled pieces: a merge
-// every 64 chunks (the manager coalesces while chunks queue up).
+// The store's own work for one long string in shuffled pieces, the first
+// one first (so the text reads as JSON all along, the reader's most work):
+// a merge every 64 chunks (the manager coalesces while chunks queue up).
 void BM_TypedStringChunksShuffledCoalesced(benchmark::State& state) {
-    run(state, Order::Shuffled, Shape::Markdown, true, 64);
+    run(state, Order::ShuffledAfterFirst, Shape::Markdown, true, 64);
 }
 void BM_TypedStringChunksAscendingCoalesced(benchmark::State& state) {
     run(state, Order::Ascending, Shape::Markdown, true, 64);

@@ -233,6 +233,7 @@ void IncrementalJSON::resume(IncrementalJSON&& checkpoint) {
     }
     checkpoint.m_lastBuffer = m_lastBuffer;
     *this = std::move(checkpoint);
+    m_string.cutBack();
 }
 
 std::optional<IncrementalJSON::StringMark> IncrementalJSON::openStringMark() const {

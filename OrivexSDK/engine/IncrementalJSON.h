@@ -160,6 +160,13 @@ private:
         // until the next append.
         QString raw() const { return m_text ? QString::fromRawData(m_text->constData(), m_size) : QString(); }
         void clear() { m_size = 0; }
+        // Drops what lies beyond size() while nothing else shares the
+        // storage, so that a checkpoint taken next shares no text it would
+        // make this reader copy.
+        void cutBack() {
+            if (m_text && m_text.use_count() == 1 && m_text->size() > m_size)
+                m_text->truncate(m_size);
+        }
         void append(QChar c) {
             own();
             m_text->append(c);
