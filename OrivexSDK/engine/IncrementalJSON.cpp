@@ -1243,6 +1243,27 @@ std::optional<QJsonValue> IncrementalJSON::value() const noexcept {
             Buffer& buffer = level->buffers[which];
             const bool childShows =
                 haveChild && (level->slot == Slot::ObjectInValue || level->slot == Slot::ArrayInValue);
+            if (childShows && openString && level == m_levels.rbegin() && !JsonInPlace::kAvailable) {
+                // Without the in-place growth the open string is stored anew
+                // at every answer: into a copy of the container's complete
+                // members, which the answer alone holds, so that the buffer
+                // collects no text left behind by answers.
+                retract(*level, buffer);
+                sync(*level, buffer);
+                const QJsonValue open(m_string.raw());
+                childChars = 0;
+                if (level->isObject) {
+                    QJsonObject answer = buffer.object;
+                    answer.insert(level->key, open);
+                    child = QJsonValue(std::move(answer));
+                } else {
+                    QJsonArray answer = buffer.array;
+                    answer.append(open);
+                    child = QJsonValue(std::move(answer));
+                }
+                haveChild = true;
+                continue;
+            }
             if (childShows && openString && level == m_levels.rbegin()) {
                 if (!growInPlace(*level, buffer)) {
                     if (!buffer.placeholder) {
