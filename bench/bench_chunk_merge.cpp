@@ -19,8 +19,8 @@
 //
 //  - Pipeline/<position>/<interval us>/<shape>: the whole path a chunk takes
 //    to the screen, for the record list (0), a text component (1) and a
-//    Markdown component (2), each a typed value whose one string member grows. Chunks arrive on the service's event stream every <interval> of
-//    the pipeline's own time; the conversation manager maps them with the
+//    Markdown component (2), each a typed value whose one string member grows. Chunks arrive on the service's
+//    event stream every <interval> of the pipeline's own time; the conversation manager maps them with the
 //    full type mapper and its updates reach the chat list's row model. While
 //    a chunk is handled, the chunks that arrive queue up, and the manager
 //    maps only the newest queued chunk of the answer (the others are merged
@@ -371,7 +371,8 @@ QString componentText(const QString& type, qsizetype size) {
                                    R"([the report](https://example.com/r/%1).\n- Zürich: **+4.2%**\n\n)")
                         .arg(i);
         else
-            text += QStringLiteral("The quarterly numbers look steady across every region we track (%1). ").arg(i);
+            text += QStringLiteral("The quarterly numbers look steady across every region we track (%1). ")
+                        .arg(i);
     }
     return text + QStringLiteral(R"("})");
 }

@@ -17,6 +17,7 @@
 #include <QRandomGenerator>
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <limits>
 
 using namespace Orivex;
 using namespace OrivexService;
@@ -145,6 +146,11 @@ void BM_TypedStringChunksSwapped(benchmark::State& state) {
 void BM_TypedStringChunksShuffledCoalesced(benchmark::State& state) {
     run(state, Order::ShuffledAfterFirst, Shape::Markdown, true, 64);
 }
+// The same without merges but the last: the store's own work alone, which
+// must grow linearly with the chunks.
+void BM_TypedStringChunksShuffledOneMerge(benchmark::State& state) {
+    run(state, Order::ShuffledAfterFirst, Shape::Markdown, true, std::numeric_limits<int>::max());
+}
 void BM_TypedStringChunksAscendingCoalesced(benchmark::State& state) {
     run(state, Order::Ascending, Shape::Markdown, true, 64);
 }
@@ -167,6 +173,12 @@ BENCHMARK(BM_TypedStringChunksShuffled)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(b
 BENCHMARK(BM_TypedStringChunksSwapped)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TypedStringChunksShuffled)->Arg(16384)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_TypedStringChunksShuffledCoalesced)
+    ->Arg(8192)
+    ->Arg(16384)
+    ->Arg(32768)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(BM_TypedStringChunksShuffledOneMerge)
     ->Arg(8192)
     ->Arg(16384)
     ->Arg(32768)
