@@ -17,9 +17,10 @@
 //  Positions: 10 KB, 100 KB and 1 MB into the stream; one iteration is one
 //  chunk, 256 of them, so the window stays 4 KB behind the position.
 //
-//  - Pipeline/<position>/<interval us>: the whole path a chunk takes to the
-//    screen. Chunks arrive on the service's event stream every <interval> of
-//    the pipeline's own time; the conversation manager maps them with the
+//  - Pipeline/<position>/<interval us>/<shape>: the whole path a chunk takes
+//    to the screen, for the record list (0), a text component (1) and a
+//    Markdown component (2), each a typed value whose one string member grows. Chunks arrive on the service's
+//    event stream every <interval> of the pipeline's own time; the conversation manager maps them with the
 //    full type mapper and its updates reach the chat list's row model. While
 //    a chunk is handled, the chunks that arrive queue up, and the manager
 //    maps only the newest queued chunk of the answer (the others are merged
@@ -31,7 +32,9 @@
 //    "delivery" (the rest: the manager's handling and its message store).
 //    Per mapping (us): "joinMapping" and "joinRow" for the mappings at a
 //    record joining the list and the two after it (every record takes the
-//    new count), "steadyMapping" and "steadyRow" for the others.
+//    new count), "steadyMapping" and "steadyRow" for the others. "totalCPU"
+//    (ms): the window's whole time; "keepsUp": 1 when the pipeline's time per
+//    chunk stays below the interval between arrivals.
 //
 //  - TypedValue1MB/<chunk>/<stored>: a whole 1 MB typed value streamed through
 //    the manager, beside TextAnswer20KB, with that many older messages in the
@@ -358,14 +361,45 @@ private:
     int m_sinceJoin = 0;
 };
 
+// A typed component whose value is one string member that grows, about
+// `size` characters of JSON: plain text ("text") or Markdown ("markdown").
+QString componentText(const QString& type, qsizetype size) {
+    QString text = QStringLiteral(R"({"type":"%1","value":")").arg(type);
+    for (int i = 0; text.size() < size; ++i) {
+        if (type == QLatin1String("markdown"))
+            text += QStringLiteral(R"(## Section %1\n\nThe *quarterly* numbers \"look\" steady; see )"
+                                   R"([the report](https://example.com/r/%1).\n- Zürich: **+4.2%**\n\n)")
+                        .arg(i);
+        else
+            text += QStringLiteral("The quarterly numbers look steady across every region we track (%1). ")
+                        .arg(i);
+    }
+    return text + QStringLiteral(R"("})");
+}
+
+// The typed text a pipeline run streams: 0 the record list, 1 a text
+// component, 2 a Markdown component.
+const QString& pipelineText(int shape) {
+    static const QString texts[] = {
+        streamText(),
+        componentText(QStringLiteral("text"), 1024 * 1024 + 64 * 1024),
+        componentText(QStringLiteral("markdown"), 1024 * 1024 + 64 * 1024),
+    };
+    return texts[shape];
+}
+
 void Pipeline(benchmark::State& state) {
-    const QString& text = streamText();
+    const int shape = int(state.range(2));
+    const QString& text = pipelineText(shape);
     const qsizetype position = state.range(0);
     const Clock::duration interval = std::chrono::microseconds(state.range(1));
     const QString origin = QStringLiteral("origin");
+    state.SetLabel(shape == 0 ? "record list" : shape == 1 ? "text component" : "Markdown component");
 
     auto service = std::make_shared<InProcessOrivexService>(QStringLiteral("agent"));
-    auto timed = std::make_shared<TimedMapping>(recordListMapper());
+    // The components are typed by what their value holds (no type
+    // definition is fetched for them).
+    auto timed = std::make_shared<TimedMapping>(recordListMapper(shape == 0));
     ConversationManager::Configuration configuration;
     configuration.agentId = QStringLiteral("agent");
     configuration.typeMapper = timed;
@@ -499,6 +533,10 @@ void Pipeline(benchmark::State& state) {
     state.counters["repair"] = microseconds(repairTime) / chunks;
     state.counters["delivery"] = rest / chunks;
     state.counters["shown"] = double(shown);
+    // Keeping up: the pipeline's own time per arrived chunk below the
+    // interval between arrivals (1 when it does).
+    state.counters["keepsUp"] = microseconds(total) / chunks < double(state.range(1)) ? 1 : 0;
+    state.counters["totalCPU"] = microseconds(total) / 1000.0;
     state.counters["coalesced"] = chunks - double(timed->mappedOffsets.size());
     // Per mapping, split into those at or right after a record joining the
     // list (every element takes the new count) and the others.
@@ -627,9 +665,9 @@ BENCHMARK(Manager)
     ->Arg(1024 * 1024)
     ->Iterations(kWindow)
     ->Unit(benchmark::kMicrosecond);
-// {position, interval between arrivals in microseconds}
+// {position, interval between arrivals in microseconds, shape}
 BENCHMARK(Pipeline)
-    ->ArgsProduct({{10 * 1024, 100 * 1024, 1024 * 1024}, {100, 1000}})
+    ->ArgsProduct({{10 * 1024, 100 * 1024, 1024 * 1024}, {100, 1000}, {0, 1, 2}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 // {chunk size, stored messages}

@@ -6,7 +6,10 @@
 // drop each merge at once and show the store's own cost.
 // Arguments: chunk count (2,000 / 4,000 / 8,000), 16 characters each. The
 // typed runs split a JSON list of records, or a value of one long Markdown
-// string member (TypedString), into typed-value chunks.
+// string member (TypedString), into typed-value chunks. The Coalesced runs
+// merge once every 64 chunks, as the manager does while chunks queue up: the
+// store's own work, which must grow linearly with the chunks in any order
+// (each merge still copies the value it carries).
 
 #include "engine/ChunkStore.h"
 
@@ -14,13 +17,14 @@
 #include <QRandomGenerator>
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <limits>
 
 using namespace Orivex;
 using namespace OrivexService;
 
 namespace {
 
-enum class Order { Ascending, Descending, Shuffled, Swapped };
+enum class Order { Ascending, Descending, Shuffled, Swapped, ShuffledAfterFirst };
 enum class Shape { Text, Records, Markdown };
 
 QList<OrivexResponse> chunksIn(Order order, int count, Shape shape = Shape::Text) {
@@ -29,10 +33,8 @@ QList<OrivexResponse> chunksIn(Order order, int count, Shape shape = Shape::Text
     if (shape == Shape::Markdown) {
         json = QStringLiteral(R"({"type":"markdown","value":")");
         for (int i = 0; json.size() < count * 16; ++i)
-            json += QStringLiteral(R"(## Part %1
-
-Steady "numbers" in Zürich; see [r](https://e.invalid/%1).
-)")
+            json += QStringLiteral(
+                        R"(## Part %1\n\nSteady \"numbers\" in Zürich; see [r](https://e.invalid/%1).\n)")
                         .arg(i);
         json += QStringLiteral(R"("})");
     } else {
@@ -62,13 +64,18 @@ Steady "numbers" in Zürich; see [r](https://e.invalid/%1).
         std::reverse(chunks.begin(), chunks.end());
     else if (order == Order::Shuffled)
         std::shuffle(chunks.begin(), chunks.end(), QRandomGenerator(28));
+    else if (order == Order::ShuffledAfterFirst)
+        std::shuffle(chunks.begin() + 1, chunks.end(), QRandomGenerator(28));
     else if (order == Order::Swapped)
         for (qsizetype i = 1; i < chunks.size(); i += 2)
             chunks.swapItemsAt(i - 1, i);
     return chunks;
 }
 
-void run(benchmark::State& state, Order order, Shape shape = Shape::Text, bool hold = true) {
+// `mergeEvery`: a merge after every that many chunks (and after the last);
+// 1 is a merge per chunk, as the manager makes while it keeps up.
+void run(benchmark::State& state, Order order, Shape shape = Shape::Text, bool hold = true,
+         int mergeEvery = 1) {
     const QList<OrivexResponse> chunks = chunksIn(order, int(state.range(0)), shape);
     InformMessage inform;
     inform.id = QStringLiteral("msg");
@@ -77,8 +84,12 @@ void run(benchmark::State& state, Order order, Shape shape = Shape::Text, bool h
     for (auto _ : state) {
         ChunkStore store;
         OrivexResponse last;
+        int sinceMerge = 0;
         for (const OrivexResponse& chunk : chunks) {
             store.append(chunk);
+            if (++sinceMerge < mergeEvery && &chunk != &chunks.last())
+                continue;
+            sinceMerge = 0;
             if (hold)
                 last = store.merged(base);
             else
@@ -129,6 +140,20 @@ void BM_TypedStringChunksShuffled(benchmark::State& state) {
 void BM_TypedStringChunksSwapped(benchmark::State& state) {
     run(state, Order::Swapped, Shape::Markdown);
 }
+// The store's own work for one long string in shuffled pieces, the first
+// one first (so the text reads as JSON all along, the reader's most work):
+// a merge every 64 chunks (the manager coalesces while chunks queue up).
+void BM_TypedStringChunksShuffledCoalesced(benchmark::State& state) {
+    run(state, Order::ShuffledAfterFirst, Shape::Markdown, true, 64);
+}
+// The same without merges but the last: the store's own work alone, which
+// must grow linearly with the chunks.
+void BM_TypedStringChunksShuffledOneMerge(benchmark::State& state) {
+    run(state, Order::ShuffledAfterFirst, Shape::Markdown, true, std::numeric_limits<int>::max());
+}
+void BM_TypedStringChunksAscendingCoalesced(benchmark::State& state) {
+    run(state, Order::Ascending, Shape::Markdown, true, 64);
+}
 
 } // namespace
 
@@ -146,6 +171,25 @@ BENCHMARK(BM_TypedStringChunksAscending)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(
 BENCHMARK(BM_TypedStringChunksDescending)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TypedStringChunksShuffled)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TypedStringChunksSwapped)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TypedStringChunksShuffled)->Arg(16384)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_TypedStringChunksShuffledCoalesced)
+    ->Arg(8192)
+    ->Arg(16384)
+    ->Arg(32768)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(BM_TypedStringChunksShuffledOneMerge)
+    ->Arg(8192)
+    ->Arg(16384)
+    ->Arg(32768)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(BM_TypedStringChunksAscendingCoalesced)
+    ->Arg(8192)
+    ->Arg(16384)
+    ->Arg(32768)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

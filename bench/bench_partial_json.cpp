@@ -26,6 +26,10 @@
 //    means eight times the time for eight times the text. A large object
 //    whose keys come out of order is merged now and then, so ChunkAtShape's
 //    short window may miss the merges; this counts them.
+//  - CheckpointOpenString/<size>: one long Markdown string member read with a
+//    checkpoint every 8 chunks, every other one resumed and its chunks read
+//    again, as the chunk store does while neighbours arrive swapped: linear
+//    means twice the time for twice the text.
 //  - StatelessShape/<shape>/<size>: parsePartialJSON of the whole text of a
 //    shape at two sizes, beside QJsonDocument/<shape>/<size>.
 #include "engine/IncrementalJSON.h"
@@ -194,6 +198,37 @@ void streamChunksFrom(benchmark::State& state, const QString& text, qsizetype po
     if (!shown)
         state.SkipWithError("no value");
     benchmark::DoNotOptimize(shown);
+}
+
+// One long Markdown string member of `size` characters in 16-character
+// chunks, as the chunk store reads it while neighbours arrive swapped: a
+// checkpoint after every 8 chunks, and every other time the reader resumes
+// the checkpoint and reads those 8 chunks again. No answers: the reader's own
+// work, which must grow linearly with the size.
+void CheckpointOpenString(benchmark::State& state) {
+    const QString& text = document(3, state.range(0));
+    for (auto _ : state) {
+        Orivex::IncrementalJSON reader;
+        std::optional<Orivex::IncrementalJSON> checkpoint;
+        qsizetype checkpointAt = 0;
+        bool again = false;
+        for (qsizetype at = 0; at < text.size();) {
+            if ((at / kChunk) % 8 == 0 && at != checkpointAt) {
+                if (checkpoint && again) {
+                    reader.resume(std::move(*checkpoint));
+                    at = checkpointAt;
+                }
+                again = !again;
+                checkpoint = reader.checkpoint();
+                checkpointAt = at;
+            }
+            reader.append(QStringView(text).mid(at, kChunk));
+            at += kChunk;
+        }
+        if (reader.hasFailed() || reader.length() < text.size())
+            state.SkipWithError("the text did not read");
+        benchmark::DoNotOptimize(reader);
+    }
 }
 
 void ChunkAtShape(benchmark::State& state) {
@@ -385,6 +420,13 @@ BENCHMARK(StatelessShape)
     ->Args({3, 8 * kMB})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(QJsonDocumentShape)->Args({2, kMB})->Args({2, 8 * kMB})->Unit(benchmark::kMillisecond);
+BENCHMARK(CheckpointOpenString)
+    ->Arg(kMB)
+    ->Arg(2 * kMB)
+    ->Arg(4 * kMB)
+    ->Arg(8 * kMB)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 BENCHMARK(Stream16Incremental)->Arg(0)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Stream16Stateless)->Unit(benchmark::kMillisecond)->Iterations(1);
 

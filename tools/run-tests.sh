@@ -11,6 +11,9 @@
 # The compiler cache (ccache, when installed) is keyed on paths relative to
 # the checkout (see cmake/Ccache.cmake), so a fresh clone reuses what any
 # earlier build on this machine compiled.
+#
+# With ORIVEX_PUBLIC_JSON_RUN=0 the public-API JSON path's extra build (see
+# below) is skipped.
 set -eu
 cd "$(dirname "$0")/.."
 ./tools/install-deps.sh
@@ -42,6 +45,28 @@ cmake --build "$BUILD" --parallel "$JOBS"
 # that LeakSanitizer reports at exit.
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 QT_QPA_PLATFORM=offscreen \
     ctest --test-dir "$BUILD" --output-on-failure --parallel "$JOBS"
+
+# The streamed JSON reader has a private fast path on the one Qt version it
+# was checked against and a public-API path for every other Qt. The build
+# above takes the fast path where it applies; this small plain build forces
+# the public path and runs the engine and type-mapping tests (every prefix
+# and cut equality test among them) on it: only those libraries and tests are
+# built.
+if [ "${ORIVEX_PUBLIC_JSON_RUN:-1}" != "0" ]; then
+    PUBLIC="${PUBLIC_BUILD_DIR:-build/ci-public-json}"
+    cmake -S . -B "$PUBLIC" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g0" \
+        -DORIVEX_WERROR=ON -DORIVEX_SANITIZE=OFF -DORIVEX_BUILD_BENCH=OFF -DORIVEX_BUILD_DEMO=OFF \
+        -DORIVEX_QT_JSON_IN_PLACE=OFF >/dev/null
+    public_tests=""
+    for source in tests/engine/tst_*.cpp tests/typemapping/tst_*.cpp; do
+        folder=$(basename "$(dirname "$source")")
+        public_tests="$public_tests ${folder}_$(basename "$source" .cpp)"
+    done
+    # shellcheck disable=SC2086 # one target per word
+    cmake --build "$PUBLIC" --parallel "$JOBS" --target $public_tests
+    QT_QPA_PLATFORM=offscreen ctest --test-dir "$PUBLIC" --output-on-failure --parallel "$JOBS" \
+        -R '^(engine|typemapping)_tst_'
+fi
 
 lint_status=0
 python3 tools/qmllint-check.py "$BUILD" || lint_status=$?

@@ -129,13 +129,18 @@ OrivexResponse mergedResponse(const OrivexResponse& base, const QList<OrivexResp
     return assemble(base, parts, [&] { return repairTypedText(typedText); });
 }
 
+void ChunkStore::markRead(TypedPieces::iterator at) {
+    at->second.mark = m_typedReader.openStringMark();
+}
+
 void ChunkStore::rereadTypedPieces() {
     m_typedReader.reset();
     m_typedReadUpTo.reset();
-    for (const auto& [key, piece] : m_typedPieces) {
-        m_typedReadUpTo = key;
-        if (piece.text)
-            m_typedReader.append(*piece.text);
+    for (auto it = m_typedPieces.begin(); it != m_typedPieces.end(); ++it) {
+        m_typedReadUpTo = it->first;
+        if (it->second.text)
+            m_typedReader.append(*it->second.text);
+        markRead(it);
         if (m_typedReader.hasFailed())
             break;
     }
@@ -147,9 +152,36 @@ void ChunkStore::readTypedPiecesAfter(const PieceKey& from) {
         m_typedReadUpTo = it->first;
         if (it->second.text)
             m_typedReader.append(*it->second.text);
+        markRead(it);
         if (m_typedReader.hasFailed())
             break;
     }
+}
+
+bool ChunkStore::insertLateTypedPiece(TypedPieces::iterator at) {
+    if (at == m_typedPieces.begin() || m_typedReader.hasFailed())
+        return false;
+    const std::optional<IncrementalJSON::StringMark> before = std::prev(at)->second.mark;
+    // Every piece read after the one before is text of the same string.
+    if (!before || m_typedReader.openStringSerial() != before->serial)
+        return false;
+    // A checkpoint taken after the piece's place read the text without it.
+    // (One taken before it shares the reader's string only up to a point
+    // before the place, which the insert leaves as it is.)
+    std::optional<Checkpoint> checkpoint;
+    if (m_checkpoint && !(m_checkpoint->key < at->first))
+        checkpoint.swap(m_checkpoint);
+    const qsizetype added = m_typedReader.insertIntoOpenString(*before, *at->second.text);
+    if (added < 0) {
+        m_checkpoint.swap(checkpoint);
+        return false;
+    }
+    at->second.mark = IncrementalJSON::StringMark{before->serial, before->length + added};
+    for (auto it = std::next(at); it != m_typedPieces.end(); ++it) {
+        if (it->second.mark && it->second.mark->serial == before->serial)
+            it->second.mark->length += added;
+    }
+    return true;
 }
 
 void ChunkStore::readLateTypedPiece(const PieceKey& key) {
@@ -196,7 +228,7 @@ void ChunkStore::append(OrivexResponse chunk) {
         const bool last = m_typedPieces.empty() || m_typedPieces.rbegin()->first < key;
         const auto inserted = m_typedPieces.emplace_hint(
             m_typedPieces.end(), key,
-            Piece{flarion->offset, flarion->value.stringValue(), flarion->flarionType});
+            Piece{flarion->offset, flarion->value.stringValue(), flarion->flarionType, std::nullopt});
         const std::optional<QString>& pieceText = inserted->second.text;
         if (pieceText && !pieceText->isEmpty())
             ++m_typedAppends;
@@ -214,6 +246,7 @@ void ChunkStore::append(OrivexResponse chunk) {
                     m_typedReader.append(*pieceText);
                 }
                 m_typedReadUpTo = key;
+                markRead(inserted);
             }
         } else {
             ++m_reorderCount;
@@ -221,9 +254,13 @@ void ChunkStore::append(OrivexResponse chunk) {
             // A piece without text leaves the typed text, and so the reader,
             // as they are. A reader that failed inside the pieces before this
             // one stays failed: the text it read is unchanged.
-            if (pieceText && !pieceText->isEmpty() &&
-                (!m_typedReader.hasFailed() || (m_typedReadUpTo && key < *m_typedReadUpTo)))
+            if (!pieceText || pieceText->isEmpty()) {
+                inserted->second.mark =
+                    inserted == m_typedPieces.begin() ? std::nullopt : std::prev(inserted)->second.mark;
+            } else if ((!m_typedReader.hasFailed() || (m_typedReadUpTo && key < *m_typedReadUpTo)) &&
+                       !insertLateTypedPiece(inserted)) {
                 readLateTypedPiece(key);
+            }
         }
     }
     m_chunks.append(std::move(chunk));

@@ -50,8 +50,13 @@ OrivexResponse mergedResponse(const OrivexResponse& base, const QList<OrivexResp
 // to the first failure, and the whole text once when its start arrives. While
 // pieces come out of order, a checkpoint of the reader taken before recent
 // in-order pieces lets a piece that lands after it read only the pieces from
-// there, so neighbours that arrive swapped cost no more than in order. Properties are overlaid per chunk in
-// arrival order, which is exactly the merge's rule.
+// there, so neighbours that arrive swapped cost no more than in order. A late
+// piece that lands inside the string value being read (the pieces around it
+// read as text of that string) is put into the reader's string where it
+// belongs instead, without reading the pieces after it again: pieces of one
+// long string in any order cost their own size plus moving the string's tail.
+// Properties are overlaid per chunk in arrival order, which is exactly the
+// merge's rule.
 //
 // Two differences from mergedResponse(), both about the typed value:
 //   - once a merge has carried a value, a later merge whose typed text yields
@@ -90,6 +95,9 @@ private:
         qint64 offset = 0;
         std::optional<QString> text; // typed chunks whose value is not text have none
         std::optional<QString> flarionType;
+        // Where the reader stood in the string value it was reading once it
+        // had read this piece, when it stood between two of its characters.
+        std::optional<IncrementalJSON::StringMark> mark;
     };
     // A text chunk's place in the joined text.
     struct TextPiece {
@@ -113,6 +121,12 @@ private:
     // Puts `key`, a typed piece with text that landed before the last one,
     // into the reader's text.
     void readLateTypedPiece(const PieceKey& key);
+    // Puts the late piece at `at` into the string the reader is reading,
+    // when the piece before it ended inside that string and the piece reads
+    // as plain string text; false when it cannot.
+    bool insertLateTypedPiece(TypedPieces::iterator at);
+    // Remembers where the reader stands after reading the piece at `at`.
+    void markRead(TypedPieces::iterator at);
     std::optional<OrivexService::JSEncodableValue> typedValue();
 
     QList<OrivexResponse> m_chunks;

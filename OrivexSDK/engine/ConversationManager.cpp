@@ -287,7 +287,7 @@ QCoro::Task<> ConversationManager::handleEvent(OrivexEvent event) {
         if (typedChunkQueuedAfter(event)) {
             // The stream runs ahead of the mapping: this chunk is stored, and
             // the newest queued chunk of the answer maps and delivers its value.
-            m_chunkStore.append(response);
+            m_chunkStore.append(std::move(response));
             co_return;
         }
         produced = co_await chunkPath(event, response, &componentsAreNew);
@@ -401,7 +401,7 @@ ConversationManager::chunkPath(OrivexEvent event, OrivexResponse response, bool*
     OrivexResponse base = response;
     base.message = AbstractResponseMessage(std::move(baseInform));
 
-    m_chunkStore.append(response);
+    m_chunkStore.append(std::move(response));
     OrivexResponse merged = m_chunkStore.merged(base);
     *typedValueIsNew = m_chunkStore.typedValueIsNew();
 

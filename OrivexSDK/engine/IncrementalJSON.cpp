@@ -1,10 +1,9 @@
 #include "engine/IncrementalJSON.h"
+#include "engine/JsonInPlace.h"
 
 #include <QByteArrayView>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QtCore/private/qcborvalue_p.h>
-#include <QtCore/private/qjson_p.h>
 
 #include <algorithm>
 #include <charconv>
@@ -33,51 +32,6 @@ bool isJSONWhitespace(char16_t c) {
     return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
 }
 
-// Appends `added` to the string at `index` of `container`, which holds `had`
-// code units of it, where its bytes lie: only when nothing else shares the
-// container (an answer that is held never changes) and the string's bytes
-// end the container's byte store. False when it cannot; nothing changed then.
-bool growStringElement(QCborContainerPrivate* container, qsizetype index, qsizetype had, QStringView added) {
-    if (!container || container->ref.loadRelaxed() != 1 || index < 0 || index >= container->elements.size())
-        return false;
-    QtCbor::Element& element = container->elements[index];
-    using Flag = QtCbor::Element::ValueFlag;
-    if (element.type != QCborValue::String || !(element.flags & Flag::HasByteData))
-        return false;
-    const bool utf16 = element.flags & Flag::StringIsUtf16;
-    if (!utf16 && !(element.flags & Flag::StringIsAscii))
-        return false;
-    const qsizetype offset = qsizetype(element.value);
-    const auto* block = container->byteData(element);
-    const qsizetype bytes = block->len;
-    // More than `had` stored: a reader that went on from a checkpoint read
-    // further into this string; what it read past `had` is cut off.
-    const qsizetype kept = utf16 ? 2 * had : had;
-    if (offset + qsizetype(sizeof(QtCbor::ByteData)) + bytes != container->data.size() || bytes < kept)
-        return false;
-    if (!utf16) {
-        for (const QChar c : added) {
-            if (c.unicode() >= 0x80)
-                return false; // stored as ASCII: taken again as UTF-16
-        }
-    }
-    const qsizetype grow = utf16 ? 2 * added.size() : added.size();
-    // QByteArray grows its capacity geometrically, so appending costs the
-    // appended text, amortised.
-    container->data.resize(container->data.size() - (bytes - kept) + grow);
-    container->usedData -= bytes - kept;
-    char* end = container->data.data() + offset + qsizetype(sizeof(QtCbor::ByteData)) + kept;
-    if (utf16) {
-        std::memcpy(end, added.utf16(), size_t(grow));
-    } else {
-        for (qsizetype i = 0; i < added.size(); ++i)
-            end[i] = char(added[i].unicode());
-    }
-    reinterpret_cast<QtCbor::ByteData*>(container->data.data() + offset)->len = kept + grow;
-    container->usedData += grow;
-    return true;
-}
-
 } // namespace
 
 void IncrementalJSON::MemberLog::own() {
@@ -95,6 +49,19 @@ void IncrementalJSON::MemberLog::own() {
         m_items = std::make_shared<std::vector<Member>>(m_items->begin(),
                                                         m_items->begin() + std::ptrdiff_t(m_size));
     }
+}
+
+void IncrementalJSON::OpenString::own() {
+    if (!m_text) {
+        m_text = std::make_shared<QString>();
+        return;
+    }
+    if (m_text->size() == m_size)
+        return;
+    if (m_text.use_count() == 1)
+        m_text->truncate(m_size);
+    else
+        m_text = std::make_shared<QString>(view().toString());
 }
 
 void IncrementalJSON::MemberLog::reserve(size_t count) {
@@ -200,7 +167,7 @@ void IncrementalJSON::reset() noexcept {
     m_topStrings[1] = TopString();
     m_token = Token::None;
     m_stringIsKey = false;
-    m_string.resize(0);
+    m_string.clear();
     m_escape = Escape::None;
     m_pendingHigh = 0;
     m_numberText.clear();
@@ -266,6 +233,92 @@ void IncrementalJSON::resume(IncrementalJSON&& checkpoint) {
     }
     checkpoint.m_lastBuffer = m_lastBuffer;
     *this = std::move(checkpoint);
+    m_string.cutBack();
+}
+
+std::optional<IncrementalJSON::StringMark> IncrementalJSON::openStringMark() const {
+    if (m_failed || m_token != Token::String || m_stringIsKey || m_escape != Escape::None || m_pendingHigh)
+        return std::nullopt;
+    return StringMark{m_stringSerial, m_string.size()};
+}
+
+quint64 IncrementalJSON::openStringSerial() const {
+    return !m_failed && m_token == Token::String && !m_stringIsKey ? m_stringSerial : 0;
+}
+
+qsizetype IncrementalJSON::insertIntoOpenString(const StringMark& mark, QStringView text) {
+    if (openStringSerial() != mark.serial || mark.serial == 0 || mark.length > m_string.size())
+        return -1;
+    QString decoded;
+    decoded.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c == u'"')
+            return -1;
+        if (QChar::isSurrogate(c)) {
+            if (!QChar::isHighSurrogate(c) || i + 1 >= text.size() || !text[i + 1].isLowSurrogate())
+                return -1;
+            decoded.append(text[i]);
+            decoded.append(text[++i]);
+            continue;
+        }
+        if (c != u'\\') {
+            decoded.append(QChar(c));
+            continue;
+        }
+        if (++i >= text.size())
+            return -1;
+        switch (text[i].unicode()) {
+        case u'"':
+        case u'\\':
+        case u'/':
+            decoded.append(text[i]);
+            break;
+        case u'b':
+            decoded.append(QChar(u'\b'));
+            break;
+        case u'f':
+            decoded.append(QChar(u'\f'));
+            break;
+        case u'n':
+            decoded.append(QChar(u'\n'));
+            break;
+        case u'r':
+            decoded.append(QChar(u'\r'));
+            break;
+        case u't':
+            decoded.append(QChar(u'\t'));
+            break;
+        case u'u': {
+            if (i + 4 >= text.size())
+                return -1;
+            char16_t unit = 0;
+            for (int k = 1; k <= 4; ++k) {
+                const int digit = hexValue(text[i + k].unicode());
+                if (digit < 0)
+                    return -1;
+                unit = char16_t(unit * 16 + digit);
+            }
+            if (QChar::isSurrogate(unit))
+                return -1; // pairs with a neighbour: read in order
+            decoded.append(QChar(unit));
+            i += 4;
+            break;
+        }
+        default:
+            return -1;
+        }
+    }
+    m_string.insert(mark.length, decoded);
+    m_length += text.size();
+    // The string no longer grows only at its end: answers store it again.
+    for (Level& level : m_levels) {
+        level.buffers[0].provisionalSerial = 0;
+        level.buffers[1].provisionalSerial = 0;
+    }
+    m_topStrings[0] = TopString();
+    m_topStrings[1] = TopString();
+    return decoded.size();
 }
 
 void IncrementalJSON::append(QStringView text) noexcept {
@@ -469,16 +522,16 @@ bool IncrementalJSON::closeString() {
     if (m_stringIsKey) {
         Level& level = m_levels.back();
         level.key.resize(0);
-        level.key.append(m_string);
+        level.key.append(m_string.view());
         level.slot = Slot::ObjectColon;
     } else {
-        valueCompleted(QJsonValue(m_string), m_string.size());
+        valueCompleted(QJsonValue(m_string.raw()), m_string.size());
         if (m_levels.empty()) {
             m_topStrings[0] = TopString();
             m_topStrings[1] = TopString();
         }
     }
-    m_string.resize(0);
+    m_string.clear();
     return true;
 }
 
@@ -707,7 +760,7 @@ bool IncrementalJSON::startValue(char16_t c) {
         ++m_stringSerial;
         m_escape = Escape::None;
         m_pendingHigh = 0;
-        m_string.resize(0);
+        m_string.clear();
         return true;
     case u'{':
         return open(true);
@@ -862,7 +915,7 @@ bool IncrementalJSON::structural(char16_t c) {
         m_stringIsKey = true;
         m_escape = Escape::None;
         m_pendingHigh = 0;
-        m_string.resize(0);
+        m_string.clear();
         return true;
     case Slot::ObjectColon:
         if (c == u':') {
@@ -1074,48 +1127,36 @@ bool IncrementalJSON::growInPlace(const Level& level, Buffer& buffer) const {
     if (!buffer.provisional || buffer.provisionalSerial != m_stringSerial)
         return false;
     const qsizetype had = buffer.provisionalStringLength;
-    const QStringView added = QStringView(m_string).mid(had);
-    QCborContainerPrivate* container = nullptr;
-    qsizetype index = 0;
+    const QStringView added = m_string.view().mid(had);
     if (level.isObject) {
-        if (buffer.provisionalKey != level.key)
+        if (buffer.provisionalKey != level.key ||
+            !JsonInPlace::growMember(buffer.object, level.key, had, added))
             return false;
-        const auto found = buffer.object.constFind(level.key);
-        if (found == buffer.object.constEnd())
-            return false;
-        container = const_cast<QCborContainerPrivate*>(QJsonPrivate::Value::container(*found));
-        index = QJsonPrivate::Value::indexHelper(*found);
-    } else {
-        if (buffer.array.isEmpty())
-            return false;
-        const auto last = buffer.array.constEnd() - 1;
-        container = const_cast<QCborContainerPrivate*>(QJsonPrivate::Value::container(*last));
-        index = QJsonPrivate::Value::indexHelper(*last);
-    }
-    if (!growStringElement(container, index, had, added))
+    } else if (!JsonInPlace::growLast(buffer.array, had, added)) {
         return false;
+    }
     buffer.provisionalStringLength = m_string.size();
     buffer.provisionalChars = m_string.size() + (level.isObject ? level.key.size() : 0);
     return true;
 }
 
 QJsonValue IncrementalJSON::openTopString() const {
+    if constexpr (!JsonInPlace::kAvailable)
+        return QJsonValue(m_string.raw());
     const int which = 1 - m_lastTopString;
     m_lastTopString = which;
     TopString& top = m_topStrings[which];
-    if (top.serial == m_stringSerial && top.value.isString() &&
-        growStringElement(QJsonPrivate::Value::container(top.value),
-                          QJsonPrivate::Value::valueHelper(top.value), top.length,
-                          QStringView(m_string).mid(top.length))) {
+    if (top.serial == m_stringSerial &&
+        JsonInPlace::growString(top.value, top.length, m_string.view().mid(top.length))) {
         top.length = m_string.size();
-        return QJsonPrivate::Value::fromTrustedCbor(top.value);
+        return JsonInPlace::toJson(top.value);
     }
     // Let go of the old copy first, so that its memory can serve the new one.
     top = TopString();
-    top.value = QCborValue(m_string);
+    top.value = QCborValue(m_string.view());
     top.serial = m_stringSerial;
     top.length = m_string.size();
-    return QJsonPrivate::Value::fromTrustedCbor(top.value);
+    return JsonInPlace::toJson(top.value);
 }
 
 std::optional<QJsonValue> IncrementalJSON::value() const noexcept {
@@ -1202,13 +1243,34 @@ std::optional<QJsonValue> IncrementalJSON::value() const noexcept {
             Buffer& buffer = level->buffers[which];
             const bool childShows =
                 haveChild && (level->slot == Slot::ObjectInValue || level->slot == Slot::ArrayInValue);
+            if (childShows && openString && level == m_levels.rbegin() && !JsonInPlace::kAvailable) {
+                // Without the in-place growth the open string is stored anew
+                // at every answer: into a copy of the container's complete
+                // members, which the answer alone holds, so that the buffer
+                // collects no text left behind by answers.
+                retract(*level, buffer);
+                sync(*level, buffer);
+                const QJsonValue open(m_string.raw());
+                childChars = 0;
+                if (level->isObject) {
+                    QJsonObject answer = buffer.object;
+                    answer.insert(level->key, open);
+                    child = QJsonValue(std::move(answer));
+                } else {
+                    QJsonArray answer = buffer.array;
+                    answer.append(open);
+                    child = QJsonValue(std::move(answer));
+                }
+                haveChild = true;
+                continue;
+            }
             if (childShows && openString && level == m_levels.rbegin()) {
                 if (!growInPlace(*level, buffer)) {
                     if (!buffer.placeholder) {
                         retract(*level, buffer);
                         sync(*level, buffer);
                     }
-                    addProvisional(*level, buffer, QJsonValue(m_string), childChars);
+                    addProvisional(*level, buffer, QJsonValue(m_string.raw()), childChars);
                     buffer.provisionalSerial = m_stringSerial;
                     buffer.provisionalStringLength = m_string.size();
                 }

@@ -69,6 +69,26 @@ public:
     // reusing what this reader built since where it can.
     void resume(IncrementalJSON&& checkpoint);
 
+    // Where the string value being read stands while the reader is inside it
+    // between two characters (no escape or half of a surrogate pair
+    // pending): which string, and how many decoded code units it has.
+    struct StringMark {
+        quint64 serial = 0;
+        qsizetype length = 0;
+    };
+    std::optional<StringMark> openStringMark() const;
+    // The string value being read, if any (0: none).
+    quint64 openStringSerial() const;
+    // Reads `text` as if it had been appended where `mark`, taken while
+    // reading the string value that is still being read, was taken, the
+    // text after that point following it. Done only where that cannot
+    // change how the text after it reads: `text` must decode inside the
+    // string on its own (no quote, every escape and surrogate pair whole).
+    // Answers the code units it added to the string, or -1 when it could not
+    // (nothing changed then). Costs `text` and moving the string's tail, not
+    // reading the text after the point again.
+    qsizetype insertIntoOpenString(const StringMark& mark, QStringView text);
+
     // An open object with more complete members than this, whose keys came
     // out of order, is answered with a lag (see above) ...
     static constexpr qsizetype kLaggedObjectMembers = 1024;
@@ -124,6 +144,50 @@ private:
         void own();
         std::shared_ptr<std::vector<Member>> m_items;
         size_t m_size = 0;
+    };
+
+    // The decoded text of the string being read. A checkpoint() shares the
+    // storage and sees its first size() code units; the reader appends past
+    // them where they are, so a checkpoint costs nothing here however long
+    // the open string is. A reader that appends while behind the storage (a
+    // resumed checkpoint) first cuts it back, or takes a copy of its own
+    // part while the storage is still shared.
+    class OpenString {
+    public:
+        qsizetype size() const { return m_size; }
+        QStringView view() const { return m_text ? QStringView(*m_text).left(m_size) : QStringView(); }
+        // The text without a copy, for a constructor that copies it; valid
+        // until the next append.
+        QString raw() const { return m_text ? QString::fromRawData(m_text->constData(), m_size) : QString(); }
+        void clear() { m_size = 0; }
+        // Drops what lies beyond size() while nothing else shares the
+        // storage, so that a checkpoint taken next shares no text it would
+        // make this reader copy.
+        void cutBack() {
+            if (m_text && m_text.use_count() == 1 && m_text->size() > m_size)
+                m_text->truncate(m_size);
+        }
+        void append(QChar c) {
+            own();
+            m_text->append(c);
+            ++m_size;
+        }
+        void append(const QChar* text, qsizetype count) {
+            own();
+            m_text->append(text, count);
+            m_size += count;
+        }
+        // In place: whoever shares the storage sees no more than `at` units.
+        void insert(qsizetype at, QStringView text) {
+            own();
+            m_text->insert(at, text.data(), text.size());
+            m_size += text.size();
+        }
+
+    private:
+        void own();
+        std::shared_ptr<QString> m_text;
+        qsizetype m_size = 0;
     };
 
     // One of a container's two member lists: the first `synced` complete
@@ -254,7 +318,7 @@ private:
     // String being read: its decoded text so far, without a high surrogate
     // that still waits for its low half.
     bool m_stringIsKey = false;
-    QString m_string;
+    OpenString m_string;
     quint64 m_stringSerial = 0; // string values started so far
     Escape m_escape = Escape::None;
     int m_hexDigits = 0;

@@ -8,7 +8,6 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QUuid>
-#include <QtCore/private/qjson_p.h>
 #include <utility>
 
 namespace Orivex::StreamedLists {
@@ -17,20 +16,15 @@ namespace {
 
 using namespace Buffers;
 
-// A JSON element as kept: its container when it is a non-empty one (the
-// identity compared), and the element itself, which keeps that container
-// alive and serves plain values for comparison.
+// A JSON element as kept: the element itself, which keeps a container it
+// holds alive. Qt compares two objects or arrays that share their storage
+// without looking into them, so an element kept from one answer to the next
+// is recognised at the cost of a pointer comparison; an element that changed
+// is a new container and compares by value, which stops at the first
+// difference.
 struct JsonSource {
-    const void* container = nullptr;
     QJsonValue pin;
 };
-
-const void* elementContainer(const QCborContainerPrivate* array, qsizetype index) {
-    const QtCbor::Element& element = array->elements.at(index);
-    if (!(element.flags & QtCbor::Element::IsContainer))
-        return nullptr;
-    return element.container;
-}
 
 class Converter {
 public:
@@ -68,23 +62,16 @@ private:
         const qsizetype count = array.size();
         if (count == 0)
             return QVariantList();
-        const QCborContainerPrivate* const elements = QJsonPrivate::Value::container(*array.constBegin());
-        const auto same = [&](const JsonSource& kept, qsizetype i) {
-            const void* container = elementContainer(elements, i);
-            if (container || kept.container)
-                return container == kept.container;
-            return kept.pin == array.at(i);
-        };
-        const auto source = [&](qsizetype i) {
-            return JsonSource{elementContainer(elements, i), array.at(i)};
-        };
+        const auto same = [&](const JsonSource& kept, qsizetype i) { return kept.pin == array.at(i); };
+        const auto source = [&](qsizetype i) { return JsonSource{array.at(i)}; };
         const auto make = [&](qsizetype i) { return OrivexService::JSEncodableValue(array.at(i)).value(); };
         const auto refresh = [](JsonSource&, QVariant&, qsizetype) {};
         Slot& entry = entryFor(m_lists, slot);
         // The very array converted last (a value converted twice in one
-        // mapping): its container is held, so it cannot have changed.
+        // mapping): unchanged. Its last element, which a stream grows, is
+        // compared first, so that another answer is told apart at once.
         if (!entry.lastArray.isEmpty() && entry.lastArray.size() == count &&
-            QJsonPrivate::Value::container(*entry.lastArray.constBegin()) == elements)
+            entry.lastArray.last() == array.last() && entry.lastArray == array)
             return entry.list.latest();
         const QVariantList& converted = entry.list.update(count, 0, same, source, make, refresh);
         entry.lastArray = array;

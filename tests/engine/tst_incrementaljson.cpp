@@ -150,6 +150,8 @@ private Q_SLOTS:
     void twoPiecesCutAnywhere();
     void resumesFromACheckpoint_data() { twoPiecesCutAnywhere_data(); }
     void resumesFromACheckpoint();
+    void insertsIntoTheOpenString_data();
+    void insertsIntoTheOpenString();
     void failureIsFinal();
     void resetStartsOver();
     void keepsTheNestingBound();
@@ -570,6 +572,65 @@ void TestIncrementalJSON::resumesFromACheckpoint() {
                     u"resumed at %1: the answer for %2 characters changed"_s.arg(cut).arg(text.size())));
         }
     }
+}
+
+void TestIncrementalJSON::insertsIntoTheOpenString_data() {
+    QTest::addColumn<QString>("document");
+    QTest::newRow("long Markdown string") << markdownDocument(3);
+    QTest::newRow("string member with surrogate pairs")
+        << uR"({"a":[1],"text":")"_s + longStringBody(12) + uR"(","z":2})"_s;
+    QTest::newRow("top-level string") << u"\""_s + longStringBody(12) + u"\""_s;
+}
+
+// Text left out of the middle of the string being read and put in later at a
+// mark taken there: the reader answers what the stateless repair answers for
+// the text in order, also after reading on; where it refuses (the piece would
+// not read as plain text of the string on its own) it is unchanged.
+void TestIncrementalJSON::insertsIntoTheOpenString() {
+    QFETCH(QString, document);
+    const QStringView text(document);
+    int inserted = 0;
+    int refused = 0;
+    for (qsizetype at = 0; at < text.size(); at += 13) {
+        for (const qsizetype length : {1, 5, 16}) {
+            const qsizetype after = at + length;
+            for (const qsizetype end : {after + 9, after + 40}) {
+                if (end > text.size())
+                    continue;
+                IncrementalJSON reader;
+                reader.append(text.left(at));
+                const std::optional<IncrementalJSON::StringMark> mark = reader.openStringMark();
+                if (!mark)
+                    continue;
+                // Answers before and after, as the chunk store gives them.
+                reader.value();
+                reader.append(text.mid(after, end - after));
+                reader.value();
+                const qsizetype added = reader.insertIntoOpenString(*mark, text.mid(at, length));
+                const QString expectedText =
+                    added >= 0 ? text.left(end).toString()
+                               : text.left(at).toString() + text.mid(after, end - after).toString();
+                QCOMPARE(reader.length(), expectedText.size());
+                if (render(reader.value()) != render(parsePartialJSON(expectedText)))
+                    QFAIL(
+                        qPrintable(u"piece %1+%2 (%3): %4 instead of %5"_s.arg(at)
+                                       .arg(length)
+                                       .arg(added >= 0 ? u"inserted"_s : u"refused"_s)
+                                       .arg(render(reader.value()), render(parsePartialJSON(expectedText)))));
+                if (added < 0) {
+                    ++refused;
+                    continue;
+                }
+                ++inserted;
+                reader.append(text.mid(end, 3));
+                QCOMPARE(render(reader.value()), render(parsePartialJSON(text.left(end + 3))));
+                reader.append(text.mid(end + 3));
+                QCOMPARE(render(reader.value()), render(parsePartialJSON(text)));
+            }
+        }
+    }
+    QVERIFY(inserted > 20);
+    QVERIFY(refused > 0);
 }
 
 void TestIncrementalJSON::failureIsFinal() {

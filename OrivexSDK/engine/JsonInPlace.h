@@ -1,0 +1,166 @@
+#pragma once
+
+// Growing a string where one of Qt's JSON containers stores it, instead of
+// storing the whole string again. Internal to the engine library.
+//
+// This is the only code of the kit that touches Qt's private JSON storage.
+// It is compiled only when the build asks for it (ORIVEX_QT_JSON_IN_PLACE,
+// set by CMake on the one Qt version it was checked against) and the Qt
+// headers are that very version; the layout it relies on is checked below at
+// compile time. Everywhere else kAvailable is false, every grow*() answers
+// false and the caller stores the string anew through the public API.
+
+#include <QCborValue>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+#include <QStringView>
+#include <QtGlobal>
+
+#if defined(ORIVEX_QT_JSON_IN_PLACE) && QT_VERSION == QT_VERSION_CHECK(6, 4, 2)
+#define ORIVEX_JSON_IN_PLACE_ENABLED 1
+#include <QtCore/private/qcborvalue_p.h>
+#include <QtCore/private/qjson_p.h>
+
+#include <cstddef>
+#include <cstring>
+#include <type_traits>
+#endif
+
+namespace Orivex::JsonInPlace {
+
+#ifdef ORIVEX_JSON_IN_PLACE_ENABLED
+
+inline constexpr bool kAvailable = true;
+
+namespace Detail {
+
+// What the code below relies on, as Qt 6.4.2 lays it out. A Qt whose layout
+// differs does not compile this file; the build then needs the public path
+// (-DORIVEX_QT_JSON_IN_PLACE=OFF).
+static_assert(sizeof(QtCbor::Element) == 16);
+static_assert(std::is_same_v<decltype(QtCbor::Element::value), qint64>);
+static_assert(std::is_same_v<decltype(QtCbor::Element::type), QCborValue::Type>);
+static_assert(sizeof(QtCbor::Element::flags) == sizeof(quint32));
+static_assert(QtCbor::Element::HasByteData == 0x0002 && QtCbor::Element::StringIsUtf16 == 0x0004 &&
+              QtCbor::Element::StringIsAscii == 0x0008);
+static_assert(sizeof(QtCbor::ByteData) == sizeof(qsizetype) &&
+              alignof(QtCbor::ByteData) == alignof(qsizetype));
+static_assert(std::is_standard_layout_v<QtCbor::ByteData> && offsetof(QtCbor::ByteData, len) == 0);
+static_assert(std::is_same_v<decltype(QCborContainerPrivate::usedData), qsizetype>);
+static_assert(std::is_same_v<decltype(QCborContainerPrivate::data), QByteArray>);
+static_assert(std::is_same_v<decltype(QCborContainerPrivate::elements), QList<QtCbor::Element>>);
+static_assert(sizeof(QCborContainerPrivate) == sizeof(QSharedData) + 4 + sizeof(qsizetype) +
+                                                   sizeof(QByteArray) + sizeof(QList<QtCbor::Element>));
+static_assert(sizeof(QJsonObject) == sizeof(void*) && sizeof(QJsonArray) == sizeof(void*));
+
+// Appends `added` to the string at `index` of `container`, which holds `had`
+// code units of it, where its bytes lie: only when nothing else shares the
+// container (an answer that is held never changes) and the string's bytes
+// end the container's byte store. False when it cannot; nothing changed then.
+inline bool growStringElement(QCborContainerPrivate* container, qsizetype index, qsizetype had,
+                              QStringView added) {
+    if (!container || container->ref.loadRelaxed() != 1 || index < 0 || index >= container->elements.size())
+        return false;
+    QtCbor::Element& element = container->elements[index];
+    using Flag = QtCbor::Element::ValueFlag;
+    if (element.type != QCborValue::String || !(element.flags & Flag::HasByteData))
+        return false;
+    const bool utf16 = element.flags & Flag::StringIsUtf16;
+    if (!utf16 && !(element.flags & Flag::StringIsAscii))
+        return false;
+    const qsizetype header = qsizetype(sizeof(QtCbor::ByteData));
+    const qsizetype offset = qsizetype(element.value);
+    if (offset < 0 || offset + header > container->data.size())
+        return false;
+    // The length is read and written as bytes, not through a pointer into
+    // the byte store: the store moves when it grows.
+    qsizetype bytes = 0;
+    std::memcpy(&bytes, container->data.constData() + offset, sizeof bytes);
+    // More than `had` stored: a reader that went on from a checkpoint read
+    // further into this string; what it read past `had` is cut off.
+    const qsizetype kept = utf16 ? 2 * had : had;
+    if (offset + header + bytes != container->data.size() || bytes < kept)
+        return false;
+    if (!utf16) {
+        for (const QChar c : added) {
+            if (c.unicode() >= 0x80)
+                return false; // stored as ASCII: taken again as UTF-16
+        }
+    }
+    const qsizetype grow = utf16 ? 2 * added.size() : added.size();
+    // QByteArray grows its capacity geometrically, so appending costs the
+    // appended text, amortised.
+    container->data.resize(offset + header + kept + grow);
+    container->usedData += grow - (bytes - kept);
+    char* const store = container->data.data();
+    char* const end = store + offset + header + kept;
+    if (utf16) {
+        std::memcpy(end, added.utf16(), size_t(grow));
+    } else {
+        for (qsizetype i = 0; i < added.size(); ++i)
+            end[i] = char(added[i].unicode());
+    }
+    const qsizetype length = kept + grow;
+    std::memcpy(store + offset, &length, sizeof length);
+    return true;
+}
+
+} // namespace Detail
+
+// The string member under `key` of `object`, which holds `had` code units of
+// it, grows by `added` where it is stored.
+inline bool growMember(const QJsonObject& object, const QString& key, qsizetype had, QStringView added) {
+    const auto found = object.constFind(key);
+    if (found == object.constEnd())
+        return false;
+    return Detail::growStringElement(
+        const_cast<QCborContainerPrivate*>(QJsonPrivate::Value::container(*found)),
+        QJsonPrivate::Value::indexHelper(*found), had, added);
+}
+
+// The last element of `array`, a string of which it holds `had` code units,
+// grows by `added` where it is stored.
+inline bool growLast(const QJsonArray& array, qsizetype had, QStringView added) {
+    if (array.isEmpty())
+        return false;
+    const auto last = array.constEnd() - 1;
+    return Detail::growStringElement(
+        const_cast<QCborContainerPrivate*>(QJsonPrivate::Value::container(*last)),
+        QJsonPrivate::Value::indexHelper(*last), had, added);
+}
+
+// `value`, a string of which it holds `had` code units, grows by `added`.
+inline bool growString(const QCborValue& value, qsizetype had, QStringView added) {
+    if (!value.isString())
+        return false;
+    return Detail::growStringElement(QJsonPrivate::Value::container(value),
+                                     QJsonPrivate::Value::valueHelper(value), had, added);
+}
+
+// `value` (a string) as JSON, sharing its storage.
+inline QJsonValue toJson(const QCborValue& value) {
+    return QJsonPrivate::Value::fromTrustedCbor(value);
+}
+
+#else
+
+inline constexpr bool kAvailable = false;
+
+inline bool growMember(const QJsonObject&, const QString&, qsizetype, QStringView) {
+    return false;
+}
+inline bool growLast(const QJsonArray&, qsizetype, QStringView) {
+    return false;
+}
+inline bool growString(const QCborValue&, qsizetype, QStringView) {
+    return false;
+}
+inline QJsonValue toJson(const QCborValue& value) {
+    return QJsonValue(value.toString());
+}
+
+#endif
+
+} // namespace Orivex::JsonInPlace
