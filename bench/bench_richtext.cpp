@@ -162,23 +162,23 @@ void BM_UnclosedStream(benchmark::State& state, QString unit) {
     state.counters["chars"] = double(text.size());
 }
 BENCHMARK_CAPTURE(BM_UnclosedStream, links, QStringLiteral("<a href='https://e.test/#'>word "))
-    ->Arg(4000)
     ->Arg(8000)
+    ->Arg(16000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 BENCHMARK_CAPTURE(BM_UnclosedStream, listItems, QStringLiteral("<ul><li>item #"))
-    ->Arg(4000)
     ->Arg(8000)
+    ->Arg(16000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 BENCHMARK_CAPTURE(BM_UnclosedStream, tableCells, QStringLiteral("<table><tr><td>cell #"))
-    ->Arg(4000)
     ->Arg(8000)
+    ->Arg(16000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 BENCHMARK_CAPTURE(BM_UnclosedStream, fontTags, QStringLiteral("<font color='red'>word #"))
-    ->Arg(4000)
     ->Arg(8000)
+    ->Arg(16000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

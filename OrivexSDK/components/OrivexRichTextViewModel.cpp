@@ -197,9 +197,12 @@ qsizetype OrivexRichTextViewModel::updatePlainText(qsizetype kept) {
     m_keptPlainText +=
         richTextPlainText(QList<RichTextChunk>(m_chunks.begin() + m_plainChunks, m_chunks.begin() + kept));
     m_plainChunks = kept;
-    const QString rest = richTextPlainText(QList<RichTextChunk>(m_chunks.begin() + kept, m_chunks.end()));
-    m_plainText = m_keptPlainText + rest;
-    return rest.size();
+    m_restPlainText = richTextPlainText(QList<RichTextChunk>(m_chunks.begin() + kept, m_chunks.end()));
+    return m_restPlainText.size();
+}
+
+QString OrivexRichTextViewModel::plainText() const {
+    return m_keptPlainText + m_restPlainText;
 }
 
 QVariantList OrivexRichTextViewModel::rowsOf(const QList<RichTextChunk>& chunks, const QString& sparkleColor,

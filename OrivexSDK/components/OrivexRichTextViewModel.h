@@ -69,7 +69,7 @@ public:
     void setSparkleColor(const QString& color);
     ComponentViewProvider* viewProvider() const { return m_viewProvider; }
     void setViewProvider(ComponentViewProvider* provider);
-    QString plainText() const { return m_plainText; }
+    QString plainText() const;
     int count() const { return static_cast<int>(m_rows.size()); }
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -103,10 +103,11 @@ private:
     QString m_parsedValue; // the value m_chunks were read from
     bool m_parsed = false;
     qsizetype m_lastWork = 0; // of the last reading
-    // The plain text of the first m_plainChunks chunks, and of all of them.
+    // The plain text of the first m_plainChunks chunks, and of the others;
+    // the whole is put together when asked for.
     QString m_keptPlainText;
     qsizetype m_plainChunks = 0;
-    QString m_plainText;
+    QString m_restPlainText;
 };
 
 } // namespace Orivex
