@@ -142,7 +142,12 @@ QString richTextFlowHtml(const RichTextChunk& chunk, const QString& sparkleColor
 }
 
 OrivexRichTextViewModel::OrivexRichTextViewModel(QObject* parent)
-    : QAbstractListModel(parent) {}
+    : QAbstractListModel(parent)
+    , m_catchUp(new QTimer(this)) {
+    m_catchUp->setSingleShot(true);
+    m_catchUp->setInterval(kCatchUpMs);
+    connect(m_catchUp, &QTimer::timeout, this, [this] { reparse(); });
+}
 
 void OrivexRichTextViewModel::setValue(const QString& value) {
     if (value == m_value)
@@ -241,9 +246,11 @@ void OrivexRichTextViewModel::reparse(bool mayDefer) {
         m_value.size() > m_parsedValue.size() && m_lastWork > kEagerWork &&
         (m_value.size() - m_parsedValue.size()) * kWorkPerCharacter < m_lastWork &&
         m_value.startsWith(m_parsedValue)) {
+        m_catchUp->start();
         Q_EMIT valueChanged();
         return;
     }
+    m_catchUp->stop();
     const qsizetype readFrom =
         !m_rowsStale && m_hasValue && RichTextParser::resumable(m_checkpoint, m_value, m_fontSize)
             ? m_checkpoint.position

@@ -7,6 +7,7 @@
 #include <QAbstractListModel>
 #include <QColor>
 #include <QPointer>
+#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
 namespace Orivex {
@@ -29,7 +30,8 @@ QString richTextFlowHtml(const RichTextChunk& chunk, const QString& sparkleColor
 // then bounded by a constant times what it adds, the rows lag behind the
 // value by a fraction of the open block, and a whole stream costs a small
 // multiple of one reading however long the block stays open. A text that
-// stops streaming, or that does not extend the one shown, is read at once.
+// stops streaming, or that does not extend the one shown, is read at once; a
+// stream that pauses for kCatchUpMs is read up to where it stands.
 class OrivexRichTextViewModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
@@ -50,6 +52,7 @@ public:
     // beyond it.
     static constexpr qsizetype kEagerWork = 16384;
     static constexpr qsizetype kWorkPerCharacter = 4;
+    static constexpr int kCatchUpMs = 250;
 
     explicit OrivexRichTextViewModel(QObject* parent = nullptr);
 
@@ -103,6 +106,7 @@ private:
     QString m_parsedValue; // the value m_chunks were read from
     bool m_parsed = false;
     qsizetype m_lastWork = 0; // of the last reading
+    QTimer* m_catchUp = nullptr;
     // The plain text of the first m_plainChunks chunks, and of the others;
     // the whole is put together when asked for.
     QString m_keptPlainText;

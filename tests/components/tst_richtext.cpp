@@ -651,6 +651,13 @@ void RichTextTest::openBlockIsReadAgainBoundedly() {
         if (!staysOpen)
             QCOMPARE(shown, current);
     }
+    // A stream that pauses is shown up to where it stands.
+    {
+        OrivexRichTextViewModel whole;
+        whole.setIsPartial(true);
+        whole.setValue(streamed.value());
+        QTRY_COMPARE(streamed.plainText(), whole.plainText());
+    }
     if (staysOpen)
         QVERIFY2(changed.count() + inserted.count() < updates / 2,
                  qPrintable(QStringLiteral("%1 readings for %2 updates")
