@@ -8,10 +8,16 @@
 //  - LinkAroundRuns/<bytes>: `<a href='http://e.invalid/` + n/2 characters +
 //    `'>` around n/2 characters of `x<b>x</b>`, parsed and turned into rows;
 //    the peak resident memory is reported beside the time.
+//  - UnclosedStream/<shape>/<units>: a block that never closes (links, list
+//    items, table cells, unknown font tags, each with a word) fed to the
+//    view model in 64-character updates, at two sizes; "per_parse" is the
+//    stream's time over that of one whole parse of the final text.
 #include "components/OrivexRichTextViewModel.h"
 #include "typemapping/RichTextParser.h"
 #include "typemapping/RichTextPlainText.h"
 
+#include <QElapsedTimer>
+#include <QLoggingCategory>
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -19,6 +25,13 @@
 using namespace Orivex;
 
 namespace {
+
+// The parser logs every unknown tag; the font-tag stream would flood the
+// report.
+[[maybe_unused]] const bool quietParser = [] {
+    QLoggingCategory::setFilterRules(QStringLiteral("orivex.typemapping=false"));
+    return true;
+}();
 
 QString answer(qsizetype bytes) {
     const QString block = QStringLiteral(
@@ -116,6 +129,58 @@ BENCHMARK(BM_LinkAroundRuns)
     ->Arg(1024 * 1024)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+
+QString unitsOf(const QString& unit, qsizetype count) {
+    QString text;
+    text.reserve(unit.size() * count + 16);
+    for (qsizetype i = 0; i < count; ++i)
+        text += QString(unit).replace(QStringLiteral("#"), QString::number(i));
+    return text;
+}
+
+void streamInUpdates(const QString& text) {
+    OrivexRichTextViewModel model;
+    model.setIsPartial(true);
+    for (qsizetype end = 64; end < text.size() + 64; end += 64)
+        model.setValue(text.left(end));
+    model.setIsPartial(false);
+    benchmark::DoNotOptimize(model.rowCount());
+}
+
+void BM_UnclosedStream(benchmark::State& state, QString unit) {
+    const QString text = unitsOf(unit, state.range(0));
+    for (auto _ : state)
+        streamInUpdates(text);
+    QElapsedTimer clock;
+    clock.start();
+    OrivexRichTextViewModel whole;
+    whole.setValue(text);
+    const double once = std::max<double>(double(clock.nsecsElapsed()), 1.0);
+    clock.restart();
+    streamInUpdates(text);
+    state.counters["per_parse"] = double(clock.nsecsElapsed()) / once;
+    state.counters["chars"] = double(text.size());
+}
+BENCHMARK_CAPTURE(BM_UnclosedStream, links, QStringLiteral("<a href='https://e.test/#'>word "))
+    ->Arg(8000)
+    ->Arg(16000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(BM_UnclosedStream, listItems, QStringLiteral("<ul><li>item #"))
+    ->Arg(8000)
+    ->Arg(16000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(BM_UnclosedStream, tableCells, QStringLiteral("<table><tr><td>cell #"))
+    ->Arg(8000)
+    ->Arg(16000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(BM_UnclosedStream, fontTags, QStringLiteral("<font color='red'>word #"))
+    ->Arg(8000)
+    ->Arg(16000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 void BM_RichTextPathological(benchmark::State& state, QString unit) {
     QString text;

@@ -15,6 +15,11 @@
 //  - SafeHtmlCodeSpans/<KB>: one paragraph of "`a` " repeated, the shape Qt's
 //    Markdown reader handles in quadratic time: beyond the work budget it is
 //    shown as plain text.
+//  - MarkdownNestedLists/<markers>: "- " repeated on one line, then "x" (as
+//    many nested lists as markers), through both Markdown renderings; the
+//    HTML written is reported per input character.
+//  - MarkdownTable/<KB>: one table of short rows, through both renderings,
+//    with the same ratio of output.
 
 #include "components/OrivexMarkdownViewModel.h"
 #include "data/OrivexCitationsViewModel.h"
@@ -114,8 +119,35 @@ void BM_SafeHtmlCodeSpans(benchmark::State& state) {
         benchmark::DoNotOptimize(markdownToSafeHtml(text, QStringLiteral("#0176d3")));
 }
 
+void reportOutput(benchmark::State& state, const QString& text, const QString& html) {
+    state.counters["out_per_in"] = double(html.size()) / double(std::max<qsizetype>(text.size(), 1));
+}
+
+void BM_MarkdownNestedLists(benchmark::State& state) {
+    const QString text = QStringLiteral("- ").repeated(state.range(0)) + QStringLiteral("x\n");
+    QString html;
+    for (auto _ : state) {
+        html = markdownToSafeHtml(text, QStringLiteral("#0176d3"));
+        benchmark::DoNotOptimize(MessageText::renderMarkdown(text, QStringLiteral("#0176d3")));
+    }
+    reportOutput(state, text, html);
+}
+
+void BM_MarkdownTable(benchmark::State& state) {
+    const QString text =
+        QStringLiteral("| a | b |\n|---|---|\n") + repeated(QStringLiteral("| 1 | 2 |\n"), state.range(0));
+    QString html;
+    for (auto _ : state) {
+        html = markdownToSafeHtml(text, QStringLiteral("#0176d3"));
+        benchmark::DoNotOptimize(MessageText::renderMarkdown(text, QStringLiteral("#0176d3")));
+    }
+    reportOutput(state, text, html);
+}
+
 } // namespace
 
+BENCHMARK(BM_MarkdownNestedLists)->Arg(25000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MarkdownTable)->Arg(1024)->Arg(2048)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HtmlLinksUnclosed)->Arg(64)->Arg(1024)->Arg(8192)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HtmlLinksClosed)->Arg(64)->Arg(1024)->Arg(8192)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Citations)->Arg(16)->Arg(32)->Arg(64)->Unit(benchmark::kMillisecond);

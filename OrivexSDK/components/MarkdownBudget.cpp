@@ -49,6 +49,42 @@ std::pair<QChar, qsizetype> fenceOf(QStringView line) {
     return {fence, run};
 }
 
+// How many containers (list items, block quotes) the line opens where it
+// starts: "- - - x" is three lists one inside the other. Each is a block of
+// its own in the document, written out with its indent, so a line's cost is
+// its length times this.
+qint64 nestingOf(QStringView line) {
+    qint64 depth = 0;
+    qsizetype at = 0;
+    const auto spaceOrEnd = [&](qsizetype p) {
+        return p >= line.size() || line[p] == u' ' || line[p] == u'\t' || line[p] == u'\r' ||
+               line[p] == u'\n';
+    };
+    while (true) {
+        while (at < line.size() && (line[at] == u' ' || line[at] == u'\t'))
+            ++at;
+        if (at >= line.size())
+            break;
+        const QChar c = line[at];
+        if (c == u'>') {
+            ++at;
+        } else if ((c == u'-' || c == u'*' || c == u'+') && spaceOrEnd(at + 1)) {
+            ++at;
+        } else if (c.isDigit()) {
+            qsizetype end = at;
+            while (end < line.size() && end - at < 9 && line[end].isDigit())
+                ++end;
+            if (end >= line.size() || (line[end] != u'.' && line[end] != u')') || !spaceOrEnd(end + 1))
+                break;
+            at = end + 1;
+        } else {
+            break;
+        }
+        ++depth;
+    }
+    return depth;
+}
+
 bool isBlank(QStringView line) {
     for (QChar c : line) {
         if (c != u' ' && c != u'\t' && c != u'\r' && c != u'\n')
@@ -64,6 +100,7 @@ MarkdownSplit splitMarkdownForReader(const QString& markdown, qint64 budget) {
     qsizetype blockStart = 0;
     qint64 blockLength = 0;
     qint64 blockMarks = 0;
+    qint64 blockNesting = 0;
     QChar fence;
     qsizetype fenceRun = 0;
     const qsizetype size = markdown.size();
@@ -84,7 +121,9 @@ MarkdownSplit splitMarkdownForReader(const QString& markdown, qint64 budget) {
                     ++blockMarks;
             }
             blockLength += line.size();
-            if (spent + blockLength * std::max<qint64>(blockMarks, 1) > budget)
+            blockNesting += line.size() * nestingOf(line);
+            if (spent + blockLength * std::max<qint64>(blockMarks, 1) + blockNesting > budget ||
+                nestingOf(line) > kMaximumMarkdownNesting)
                 return {markdown.left(blockStart), markdown.mid(blockStart)};
             if (lineRun > 0) {
                 fence = lineFence;
@@ -93,10 +132,11 @@ MarkdownSplit splitMarkdownForReader(const QString& markdown, qint64 budget) {
         }
         lineStart = lineEnd;
         if (endsBlock) {
-            spent += blockLength * std::max<qint64>(blockMarks, 1);
+            spent += blockLength * std::max<qint64>(blockMarks, 1) + blockNesting;
             blockStart = lineStart;
             blockLength = 0;
             blockMarks = 0;
+            blockNesting = 0;
         }
     }
     return {markdown, QString()};
@@ -120,7 +160,29 @@ int setBoundedMarkdown(QTextDocument& document, const MarkdownSplit& split, int 
         cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
     else
         cursor.setBlockFormat(QTextBlockFormat());
-    cursor.insertText(split.plainText, QTextCharFormat());
+    // Lines go in blocks of many lines kept apart by line separators, not a
+    // block per line: each block is written out as its own styled paragraph,
+    // many times the size of a short line (a long table shown plain). Not
+    // one block for all of them either: the writer replaces each separator
+    // in a block by moving the rest of the block.
+    constexpr int linesPerBlock = 256;
+    const QString& plain = split.plainText;
+    qsizetype start = 0;
+    while (start < plain.size()) {
+        qsizetype end = start;
+        for (int line = 0; line < linesPerBlock && end < plain.size(); ++line) {
+            const qsizetype next = plain.indexOf(u'\n', end);
+            end = next < 0 ? plain.size() : next + 1;
+        }
+        QString lines = plain.sliced(start, end - start);
+        if (end < plain.size())
+            lines.chop(1);
+        lines.replace(u'\n', QChar::LineSeparator);
+        if (start > 0)
+            cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+        cursor.insertText(lines, QTextCharFormat());
+        start = end;
+    }
     cursor.endEditBlock();
     return plainStart;
 }

@@ -142,13 +142,18 @@ QString richTextFlowHtml(const RichTextChunk& chunk, const QString& sparkleColor
 }
 
 OrivexRichTextViewModel::OrivexRichTextViewModel(QObject* parent)
-    : QAbstractListModel(parent) {}
+    : QAbstractListModel(parent)
+    , m_catchUp(new QTimer(this)) {
+    m_catchUp->setSingleShot(true);
+    m_catchUp->setInterval(kCatchUpMs);
+    connect(m_catchUp, &QTimer::timeout, this, [this] { reparse(); });
+}
 
 void OrivexRichTextViewModel::setValue(const QString& value) {
     if (value == m_value)
         return;
     m_value = value;
-    reparse();
+    reparse(true);
 }
 
 void OrivexRichTextViewModel::setHasValue(bool hasValue) {
@@ -187,8 +192,22 @@ void OrivexRichTextViewModel::setViewProvider(ComponentViewProvider* provider) {
     Q_EMIT viewProviderChanged();
 }
 
+qsizetype OrivexRichTextViewModel::updatePlainText(qsizetype kept) {
+    // The chunks before `kept` are those of the parse before: their text is
+    // kept and extended, never read again.
+    if (kept < m_plainChunks) {
+        m_keptPlainText.clear();
+        m_plainChunks = 0;
+    }
+    m_keptPlainText +=
+        richTextPlainText(QList<RichTextChunk>(m_chunks.begin() + m_plainChunks, m_chunks.begin() + kept));
+    m_plainChunks = kept;
+    m_restPlainText = richTextPlainText(QList<RichTextChunk>(m_chunks.begin() + kept, m_chunks.end()));
+    return m_restPlainText.size();
+}
+
 QString OrivexRichTextViewModel::plainText() const {
-    return richTextPlainText(m_chunks);
+    return m_keptPlainText + m_restPlainText;
 }
 
 QVariantList OrivexRichTextViewModel::rowsOf(const QList<RichTextChunk>& chunks, const QString& sparkleColor,
@@ -222,7 +241,22 @@ QVariantList OrivexRichTextViewModel::rowsOf(const QList<RichTextChunk>& chunks,
     return rows;
 }
 
-void OrivexRichTextViewModel::reparse() {
+void OrivexRichTextViewModel::reparse(bool mayDefer) {
+    if (mayDefer && m_hasValue && m_isPartial && m_parsed && !m_rowsStale &&
+        m_value.size() > m_parsedValue.size() && m_lastWork > kEagerWork &&
+        (m_value.size() - m_parsedValue.size()) * kWorkPerCharacter < m_lastWork &&
+        m_value.startsWith(m_parsedValue)) {
+        m_catchUp->start();
+        Q_EMIT valueChanged();
+        return;
+    }
+    m_catchUp->stop();
+    const qsizetype readFrom =
+        !m_rowsStale && m_hasValue && RichTextParser::resumable(m_checkpoint, m_value, m_fontSize)
+            ? m_checkpoint.position
+            : 0;
+    m_parsedValue = m_value;
+    m_parsed = true;
     // Rows of the chunks a resumed parse kept are left as they are.
     qsizetype kept = 0;
     if (m_hasValue) {
@@ -241,6 +275,9 @@ void OrivexRichTextViewModel::reparse() {
         m_checkpoint = {};
     }
     m_rowsStale = false;
+    // What this reading cost: the text read again, and the chunks written
+    // out again (their rows are several times their text).
+    m_lastWork = (m_value.size() - readFrom) + 2 * updatePlainText(kept);
     const QVariantList next =
         rowsOf(QList<RichTextChunk>(m_chunks.begin() + kept, m_chunks.end()), m_sparkleColor, 0);
     const qsizetype total = kept + next.size();

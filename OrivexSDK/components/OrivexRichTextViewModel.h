@@ -7,6 +7,7 @@
 #include <QAbstractListModel>
 #include <QColor>
 #include <QPointer>
+#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
 namespace Orivex {
@@ -22,6 +23,15 @@ QString richTextFlowHtml(const RichTextChunk& chunk, const QString& sparkleColor
 // ones are inserted at the end and missing ones removed. A text that extends
 // the one before (a streamed answer) is parsed on from the parser's last
 // checkpoint: the chunks completed before it and their rows are kept.
+// A block that stays open (a table, a link or list never closed) is read and
+// written out again from its start at every update. So while a text streams,
+// once an update costs more than kEagerWork, the next reading waits until the
+// text has grown by a kWorkPerCharacter-th of that cost: an update's work is
+// then bounded by a constant times what it adds, the rows lag behind the
+// value by a fraction of the open block, and a whole stream costs a small
+// multiple of one reading however long the block stays open. A text that
+// stops streaming, or that does not extend the one shown, is read at once; a
+// stream that pauses for kCatchUpMs is read up to where it stands.
 class OrivexRichTextViewModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
@@ -36,6 +46,13 @@ class OrivexRichTextViewModel : public QAbstractListModel {
     Q_PROPERTY(int count READ count NOTIFY valueChanged)
 public:
     enum Role { KindRole = Qt::UserRole + 1, HtmlRole, PrefixRole, RowsRole, HasBorderRole };
+
+    // The cost of a reading (characters read and written out) up to which
+    // every update is read at once, and the cost allowed per character added
+    // beyond it.
+    static constexpr qsizetype kEagerWork = 16384;
+    static constexpr qsizetype kWorkPerCharacter = 4;
+    static constexpr int kCatchUpMs = 250;
 
     explicit OrivexRichTextViewModel(QObject* parent = nullptr);
 
@@ -73,7 +90,8 @@ Q_SIGNALS:
     void viewProviderChanged();
 
 private:
-    void reparse();
+    void reparse(bool mayDefer = false);
+    qsizetype updatePlainText(qsizetype kept);
 
     QString m_value;
     bool m_hasValue = true;
@@ -85,6 +103,15 @@ private:
     RichTextParser::Checkpoint m_checkpoint; // of the parse m_chunks came from
     bool m_rowsStale = false;                // the rows' colours changed
     QVariantList m_rows;
+    QString m_parsedValue; // the value m_chunks were read from
+    bool m_parsed = false;
+    qsizetype m_lastWork = 0; // of the last reading
+    QTimer* m_catchUp = nullptr;
+    // The plain text of the first m_plainChunks chunks, and of the others;
+    // the whole is put together when asked for.
+    QString m_keptPlainText;
+    qsizetype m_plainChunks = 0;
+    QString m_restPlainText;
 };
 
 } // namespace Orivex

@@ -3,6 +3,7 @@
 #include "MimeType.h"
 #include "client/BoundedImage.h"
 #include "core/OriVexLocalization.h"
+#include "media/MediaUtils.h"
 
 #include <QDir>
 #include <QFile>
@@ -421,7 +422,9 @@ void OrivexMultiModalViewModel::handleVideoSelection(const MediaResult& result) 
     const auto& media = std::get<MediaData>(result);
     if (media.data.isEmpty())
         return;
-    m_videoData = VideoData{media.data.first(), media.fileName, media.mimeType};
+    const std::optional<QString> name =
+        media.fileName ? std::optional(MediaUtils::displayFileName(*media.fileName)) : std::nullopt;
+    m_videoData = VideoData{media.data.first(), name, media.mimeType};
     Q_EMIT videoChanged();
     emitPreparing();
 }
@@ -482,7 +485,7 @@ void OrivexMultiModalViewModel::handleDocument(FileKind kind, const FileResult& 
         deleteOwnCopy(m_previewPDFURL);
         ticket = ++m_pdfTicket;
         m_previewPDFURL = url;
-        m_previewPDFName = info.fileName();
+        m_previewPDFName = MediaUtils::displayFileName(info.fileName());
         m_pdfData.reset();
         if (inspected == PickFailure::notRegular) {
             refuse(QStringLiteral("not a regular file"));
@@ -499,7 +502,7 @@ void OrivexMultiModalViewModel::handleDocument(FileKind kind, const FileResult& 
         deleteOwnCopy(m_previewAudioURL);
         ticket = ++m_audioTicket;
         m_previewAudioURL = url;
-        m_previewAudioName = info.fileName();
+        m_previewAudioName = MediaUtils::displayFileName(info.fileName());
         m_audioMimeType = MimeType::mimeTypeForAudioExtension(info.suffix());
         m_audioData.reset();
         Q_EMIT audioChanged();

@@ -2,6 +2,7 @@
 
 #include "AudioDuration.h"
 #include "AudioPlayerManager.h"
+#include "MediaUtils.h"
 #include "core/OriVexLocalization.h"
 
 #include <QCoro/QCoroTask>
@@ -41,9 +42,9 @@ void AudioAttachmentModel::setAudioURL(const QUrl& url) {
 
 QString AudioAttachmentModel::displayName() const {
     if (m_fileName && !m_fileName->isEmpty())
-        return *m_fileName;
+        return MediaUtils::displayFileName(*m_fileName);
     if (m_audioURL)
-        return QFileInfo(m_audioURL->path()).fileName();
+        return MediaUtils::lastPathComponent(*m_audioURL);
     return m_fileName.value_or(QString());
 }
 

@@ -1,5 +1,7 @@
 #include "KestrinAttachmentViewModel.h"
 
+#include "MediaUtils.h"
+
 #include <QFileInfo>
 
 namespace Orivex {
@@ -10,7 +12,7 @@ KestrinAttachmentViewModel::KestrinAttachmentViewModel(QUrl url, QString mimeTyp
     : QObject(parent)
     , m_url(std::move(url))
     , m_mimeType(std::move(mimeType))
-    , m_fileName(std::move(fileName))
+    , m_fileName(fileName ? std::optional(MediaUtils::displayFileName(*fileName)) : std::nullopt)
     , m_data(std::move(data)) {}
 
 KestrinAttachmentViewModel*

@@ -25,7 +25,33 @@ bool MediaUtils::isLoadableImageUrl(const QUrl& url) {
 }
 
 QString MediaUtils::lastPathComponent(const QUrl& url) {
-    return QFileInfo(url.path()).fileName();
+    return displayFileName(QFileInfo(url.path()).fileName());
+}
+
+QString MediaUtils::displayFileName(const QString& name) {
+    const auto hidden = [](char16_t u) {
+        return (u >= 0x80 && u <= 0x9f) || u == 0x061c || u == 0x200e || u == 0x200f ||
+               (u >= 0x2028 && u <= 0x202e) || (u >= 0x2066 && u <= 0x2069);
+    };
+    QString shown;
+    shown.reserve(name.size());
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name.at(i);
+        const char16_t u = c.unicode();
+        if (u < 0x20) {
+            shown.append(QChar(char16_t(0x2400 + u)));
+        } else if (u == 0x7f) {
+            shown.append(QChar(char16_t(0x2421)));
+        } else if (c.isHighSurrogate() && i + 1 < name.size() && name.at(i + 1).isLowSurrogate()) {
+            shown.append(c);
+            shown.append(name.at(++i));
+        } else if (c.isSurrogate() || hidden(u)) {
+            shown.append(QChar::ReplacementCharacter);
+        } else {
+            shown.append(c);
+        }
+    }
+    return shown;
 }
 
 KestrinAttachmentViewModel* MediaUtils::createAttachment(const QVariantMap& values) const {

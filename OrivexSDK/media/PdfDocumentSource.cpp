@@ -69,16 +69,42 @@ QFuture<PdfSafety::Verdict> inPool(std::function<PdfSafety::Verdict()> work) {
     return future;
 }
 
-// Opens a local document in the PDF library only once it has passed the
-// check; a document never checked is checked here, on the calling thread.
-bool mayOpen(const QString& path) {
-    if (PdfSafety::wasCheckedReadable(path))
-        return true;
-    const PdfSafety::Verdict verdict = PdfSafety::checkFile(path, MediaFiles::kPdfLimits.maximumBytes);
-    if (!verdict.readable)
-        Kestrin::log(nullptr, Kestrin::LogLevel::info,
-                     QStringLiteral("PDF not opened: %1").arg(verdict.reason), lcOrivexMedia());
-    return verdict.readable;
+constexpr int kViewCheckTimeoutMs = 15000;
+
+// Calls `then(readable)` on `context`'s thread once `path` has been checked
+// off the UI thread, with false when the check takes longer than the views
+// wait. A document that passed an earlier check is answered at once. The PDF
+// library is given only documents that passed: it may never return from
+// others, and the UI thread could not be freed from it.
+void whenChecked(QObject* context, const QString& path, std::function<void(bool)> then) {
+    if (PdfSafety::wasCheckedReadable(path)) {
+        then(true);
+        return;
+    }
+    auto* watcher = new QFutureWatcher<PdfSafety::Verdict>(context);
+    auto* timer = new QTimer(watcher);
+    timer->setSingleShot(true);
+    const auto report = [](const QString& reason) {
+        Kestrin::log(nullptr, Kestrin::LogLevel::info, QStringLiteral("PDF not opened: %1").arg(reason),
+                     lcOrivexMedia());
+    };
+    QObject::connect(timer, &QTimer::timeout, context, [watcher, then, report] {
+        watcher->disconnect();
+        watcher->deleteLater();
+        report(QStringLiteral("the check did not finish in time"));
+        then(false);
+    });
+    QObject::connect(watcher, &QFutureWatcher<PdfSafety::Verdict>::finished, context,
+                     [watcher, then, report] {
+                         watcher->deleteLater();
+                         const PdfSafety::Verdict verdict = watcher->result();
+                         if (!verdict.readable)
+                             report(verdict.reason);
+                         then(verdict.readable);
+                     });
+    watcher->setFuture(
+        inPool([path] { return PdfSafety::checkFile(path, MediaFiles::kPdfLimits.maximumBytes); }));
+    timer->start(kViewCheckTimeoutMs);
 }
 
 QCoro::Task<> fetch(QPointer<PdfDocumentSource> source, QUrl url,
@@ -208,15 +234,22 @@ void PdfThumbnail::setSource(const QUrl& source) {
     m_source = source;
     m_page = QImage();
     m_pageCount = 0;
+    const int generation = ++m_generation;
     const QString path = PdfDocumentSource::localPath(source);
-    if (!path.isEmpty() && mayOpen(path)) {
-        QPdfDocument document;
-        if (document.load(path) == QPdfDocument::Error::None && document.pageCount() > 0) {
-            m_pageCount = document.pageCount();
-            const QSizeF points = document.pagePointSize(0);
-            const qreal scale = 600.0 / std::max<qreal>(1, std::max(points.width(), points.height()));
-            m_page = document.render(0, (points * scale).toSize());
-        }
+    if (!path.isEmpty()) {
+        whenChecked(this, path, [this, generation, path](bool readable) {
+            if (generation != m_generation || !readable)
+                return;
+            QPdfDocument document;
+            if (document.load(path) == QPdfDocument::Error::None && document.pageCount() > 0) {
+                m_pageCount = document.pageCount();
+                const QSizeF points = document.pagePointSize(0);
+                const qreal scale = 600.0 / std::max<qreal>(1, std::max(points.width(), points.height()));
+                m_page = document.render(0, (points * scale).toSize());
+                Q_EMIT sourceChanged();
+                update();
+            }
+        });
     }
     Q_EMIT sourceChanged();
     update();
@@ -241,11 +274,18 @@ void PdfPages::setSource(const QUrl& source) {
         return;
     m_source = source;
     m_document.reset();
+    const int generation = ++m_generation;
     const QString path = PdfDocumentSource::localPath(source);
-    if (!path.isEmpty() && mayOpen(path)) {
-        auto document = std::make_unique<QPdfDocument>();
-        if (document->load(path) == QPdfDocument::Error::None && document->pageCount() > 0)
-            m_document = std::move(document);
+    if (!path.isEmpty()) {
+        whenChecked(this, path, [this, generation, path](bool readable) {
+            if (generation != m_generation || !readable)
+                return;
+            auto document = std::make_unique<QPdfDocument>();
+            if (document->load(path) == QPdfDocument::Error::None && document->pageCount() > 0) {
+                m_document = std::move(document);
+                Q_EMIT sourceChanged();
+            }
+        });
     }
     Q_EMIT sourceChanged();
 }

@@ -77,7 +77,8 @@ private:
     int m_checkTimeoutMs = 15000;
 };
 
-// The first page of a PDF, drawn fitted on white (the attachment tile's preview).
+// The first page of a PDF, drawn fitted on white (the attachment tile's
+// preview); a file is opened as PdfPages opens one.
 class PdfThumbnail : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
@@ -98,9 +99,13 @@ private:
     QUrl m_source;
     QImage m_page;
     int m_pageCount = 0;
+    int m_generation = 0;
 };
 
 // A PDF document opened on the UI thread, for the page items of a viewer.
+// A file is opened once it has passed the safety check (PdfDocumentSource's
+// files have); another is checked off the UI thread first, and is never
+// opened when the check refuses it or does not end in time.
 // Every use of the PDF library stays on the UI thread: Qt 6.4's image-format
 // route renders pages on the image reader thread, which is not safe to mix
 // with documents used here.
@@ -127,6 +132,7 @@ Q_SIGNALS:
 private:
     QUrl m_source;
     std::unique_ptr<QPdfDocument> m_document;
+    int m_generation = 0;
 };
 
 // One page of a PdfPages document, drawn at the item's size (times the

@@ -1,6 +1,7 @@
 #include "messages/MessageAttachmentViewModel.h"
 
 #include "client/BoundedImage.h"
+#include "media/MediaUtils.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -22,9 +23,15 @@ void MessageAttachmentViewModel::apply(const ConversationMessage& message) {
             return value.toUrl();
         return std::nullopt;
     };
-    auto pdfName = stringProperty(properties, u"pdfName"_s);
+    // Names are shown as a picked file's are, whoever wrote them into the
+    // message (a stored or restored one).
+    const auto nameProperty = [&](const QString& key) -> std::optional<QString> {
+        const auto name = stringProperty(properties, key);
+        return name ? std::optional(MediaUtils::displayFileName(*name)) : std::nullopt;
+    };
+    auto pdfName = nameProperty(u"pdfName"_s);
     auto pdfURL = urlProperty(u"pdfURL"_s);
-    auto audioName = stringProperty(properties, u"audioName"_s);
+    auto audioName = nameProperty(u"audioName"_s);
     auto audioURL = urlProperty(u"audioURL"_s);
     auto audioMimeType = stringProperty(properties, u"audioMimeType"_s);
     const bool sameBytes = m_attachmentData == message.attachmentData;

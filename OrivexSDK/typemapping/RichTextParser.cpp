@@ -16,6 +16,10 @@ const char* const logCategory = "orivex.typemapping";
 // Tables nested deeper than this are read as the cell text around them, so
 // the model (and every view that walks it) stays shallow.
 constexpr qsizetype maximumTableDepth = 16;
+// Lists nested deeper than this stay at this depth: every row carries its
+// indent, so an unbounded one would make the rows' size grow with the square
+// of the text.
+constexpr int maximumListDepth = 16;
 
 int stackKey(const RichTextTextTag& tag) {
     return static_cast<int>(tag.tag) * 8 + tag.level;
@@ -121,6 +125,7 @@ void RichTextParser::restore(const Checkpoint& checkpoint) {
     m_lastParagraphCharacter = checkpoint.lastParagraphCharacter;
     m_lastCharacter = checkpoint.lastCharacter;
     m_indent = checkpoint.indent;
+    m_listOverflow = checkpoint.listOverflow;
     m_listAttributes = checkpoint.listAttributes;
 }
 
@@ -139,6 +144,7 @@ void RichTextParser::record(Checkpoint& checkpoint, const QString& text, qsizety
     checkpoint.lastParagraphCharacter = m_lastParagraphCharacter;
     checkpoint.lastCharacter = m_lastCharacter;
     checkpoint.indent = m_indent;
+    checkpoint.listOverflow = m_listOverflow;
     checkpoint.listAttributes = m_listAttributes;
 }
 
@@ -279,7 +285,14 @@ void RichTextParser::apply(const RichTextTextTag& tag, bool isClosing,
         break;
     case RichTextTag::orderedList:
     case RichTextTag::unorderedList:
-        if (isClosing) {
+        if (isClosing && m_listOverflow > 0) {
+            --m_listOverflow;
+            pop(tag);
+        } else if (!isClosing && m_indent >= maximumListDepth) {
+            ++m_listOverflow;
+            m_needWhiteSpace = false;
+            push(tag, attributes);
+        } else if (isClosing) {
             m_indent = std::max(m_indent - 1, 0);
             pop(tag);
             m_needWhiteSpace = false;

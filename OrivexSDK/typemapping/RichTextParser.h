@@ -138,6 +138,7 @@ private:
     LastCharacter m_lastParagraphCharacter = LastCharacter::none;
     LastCharacter m_lastCharacter = LastCharacter::none;
     int m_indent = 0;
+    int m_listOverflow = 0; // lists open beyond the deepest indent
     QHash<int, ListAttributes> m_listAttributes;
     QList<OpenTable> m_tables;
     qsizetype m_chunkBase = 0; // chunks before those the root context holds
@@ -156,6 +157,7 @@ public:
         LastCharacter lastParagraphCharacter = LastCharacter::none;
         LastCharacter lastCharacter = LastCharacter::none;
         int indent = 0;
+        int listOverflow = 0;
         QHash<int, ListAttributes> listAttributes;
     };
 };

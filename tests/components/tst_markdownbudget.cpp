@@ -28,6 +28,8 @@ private Q_SLOTS:
     void splits();
     void restIsPlainText();
     void allMarkdownWhenItFits();
+    void bigShapesShownPlainStaySmall_data();
+    void bigShapesShownPlainStaySmall();
     void streamingSparkleStaysAGlyph_data();
     void streamingSparkleStaysAGlyph();
 };
@@ -61,6 +63,22 @@ void TestMarkdownBudget::splits_data() {
     QTest::newRow("line breaks in one paragraph count") << lines << qint64(20000) << qsizetype(0);
     const QString paragraphs = repeated(u"a *b*\n\n"_s, 3000);
     QTest::newRow("many short paragraphs fit") << paragraphs << qint64(100000) << paragraphs.size();
+    // Containers a line opens: each costs the line's length, and past the
+    // nesting bound the line is no Markdown at all.
+    const QString nested = repeated(u"- "_s, 10) + u"x\n"_s;
+    QTest::newRow("lists nested on a line within the bound")
+        << nested << kMarkdownWorkBudget << nested.size();
+    QTest::newRow("lists nested on a line past the bound")
+        << u"intro\n\n"_s + repeated(u"- "_s, 33) + u"x\n"_s << kMarkdownWorkBudget << qsizetype(7);
+    QTest::newRow("quotes and ordered items nested past the bound")
+        << repeated(u"> 1. * "_s, 11) + u"x"_s << kMarkdownWorkBudget << qsizetype(0);
+    // 10 lines of 23 characters, 10 containers each: 2300 for nesting, and
+    // 230 characters times 10 line ends.
+    const QString indented = repeated(repeated(u"- "_s, 10) + u"12\n"_s, 10);
+    QTest::newRow("nesting counts per line, within") << indented << qint64(2300 + 2300) << indented.size();
+    QTest::newRow("nesting counts per line, over") << indented << qint64(2300 + 2299) << qsizetype(0);
+    QTest::newRow("a dash before a letter opens nothing")
+        << repeated(u"-c -d "_s, 30) << qint64(180) << qsizetype(180);
 }
 
 void TestMarkdownBudget::splits() {
@@ -92,6 +110,33 @@ void TestMarkdownBudget::allMarkdownWhenItFits() {
     const int end = setBoundedMarkdown(document, u"Some `code` here"_s, kFeatures);
     QCOMPARE(document.toPlainText(), u"Some code here"_s);
     QCOMPARE(end, document.characterCount() - 1);
+}
+
+// Shapes past the budget come out as plain text whose HTML stays within a
+// small multiple of the input: a long table (each line would otherwise be a
+// paragraph of its own with its styles) and lines of nested lists.
+void TestMarkdownBudget::bigShapesShownPlainStaySmall_data() {
+    QTest::addColumn<QString>("markdown");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("table") << u"| a | b |\n|---|---|\n"_s + repeated(u"| 1 | 2 |\n"_s, 20000)
+                           << u"| 1 | 2 |"_s;
+    QTest::newRow("nested lists") << repeated(repeated(u"- "_s, 500) + u"x\n"_s, 40)
+                                  << repeated(u"- "_s, 500) + u"x"_s;
+}
+
+void TestMarkdownBudget::bigShapesShownPlainStaySmall() {
+    QFETCH(QString, markdown);
+    QFETCH(QString, line);
+    const MarkdownSplit split = splitMarkdownForReader(markdown);
+    QVERIFY(split.markdown.size() < markdown.size() / 10);
+    const QString html = markdownToSafeHtml(markdown, u"#0176d3"_s);
+    QVERIFY2(html.size() < 3 * markdown.size(), qPrintable(QString::number(html.size())));
+    QTextDocument document;
+    setBoundedMarkdown(document, markdown, kFeatures);
+    // Line by line as written.
+    const QStringList lines = document.toPlainText().split(u'\n');
+    QVERIFY(lines.count(line) >= 20);
+    QVERIFY(document.blockCount() <= 2 + lines.size() / 100);
 }
 
 void TestMarkdownBudget::streamingSparkleStaysAGlyph_data() {

@@ -8,6 +8,7 @@
 #include "typemapping/RichTextTagScanner.h"
 
 #include <QAbstractItemModelTester>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -112,6 +113,9 @@ private Q_SLOTS:
     void resumedParseEqualsWholeParse();
     void viewModelStreamEqualsWholeText_data();
     void viewModelStreamEqualsWholeText();
+    void openBlockIsReadAgainBoundedly_data();
+    void openBlockIsReadAgainBoundedly();
+    void deepListsKeepABoundedIndent();
     void linkWrittenOnce();
     void viewModelLogsToHostLogger();
     void unreadableEntityTable();
@@ -602,6 +606,97 @@ void RichTextTest::viewModelStreamEqualsWholeText() {
     streamed.setSparkleColor(s("#ff0000"));
     whole.setSparkleColor(s("#ff0000"));
     QCOMPARE(rows(streamed), rows(whole));
+}
+
+// A block that never closes, streamed: the rows are read again only as the
+// text grows by a part of what a reading costs, so the readings are few,
+// what is shown is always the text read from an earlier value and never
+// far behind, and the end of the stream shows the whole text.
+void RichTextTest::openBlockIsReadAgainBoundedly_data() {
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<bool>("staysOpen");
+    QTest::newRow("links") << s("<a href='https://e.test/#'>word ") << true;
+    QTest::newRow("table cells") << s("<table><tr><td>cell #") << true;
+    QTest::newRow("unknown tags") << s("<font color='red'>word #") << true;
+    QTest::newRow("paragraphs") << s("<p>A sentence of some length, number #.") << true;
+    // Each item ends the block before it: every update is read at once.
+    QTest::newRow("list items") << s("<ul><li>item #") << false;
+}
+
+void RichTextTest::openBlockIsReadAgainBoundedly() {
+    QFETCH(QString, unit);
+    QFETCH(bool, staysOpen);
+    QString document;
+    for (int i = 0; i < 3000; ++i)
+        document += QString(unit).replace(u'#', QString::number(i));
+    OrivexRichTextViewModel streamed;
+    streamed.setIsPartial(true);
+    QSignalSpy changed(&streamed, &QAbstractItemModel::dataChanged);
+    QSignalSpy inserted(&streamed, &QAbstractItemModel::rowsInserted);
+    qsizetype updates = 0;
+    for (qsizetype end = 64; end < document.size(); end += 64, ++updates) {
+        streamed.setValue(document.left(end));
+        QCOMPARE(streamed.value(), document.left(end));
+        if (end % 4096 != 0)
+            continue;
+        // What is shown is the reading of a shorter value, no less than a
+        // third of the one given.
+        OrivexRichTextViewModel whole;
+        whole.setIsPartial(true);
+        whole.setValue(document.left(end));
+        const QString shown = streamed.plainText();
+        const QString current = whole.plainText();
+        QVERIFY2(shown.size() * 3 >= current.size() - 64,
+                 qPrintable(QStringLiteral("%1 of %2").arg(shown.size()).arg(current.size())));
+        if (!staysOpen)
+            QCOMPARE(shown, current);
+    }
+    // A stream that pauses is shown up to where it stands.
+    {
+        OrivexRichTextViewModel whole;
+        whole.setIsPartial(true);
+        whole.setValue(streamed.value());
+        QTRY_COMPARE(streamed.plainText(), whole.plainText());
+    }
+    if (staysOpen)
+        QVERIFY2(changed.count() + inserted.count() < updates / 2,
+                 qPrintable(QStringLiteral("%1 readings for %2 updates")
+                                .arg(changed.count() + inserted.count())
+                                .arg(updates)));
+    streamed.setValue(document);
+    streamed.setIsPartial(false);
+    OrivexRichTextViewModel whole;
+    whole.setValue(document);
+    QCOMPARE(streamed.rowCount(), whole.rowCount());
+    QCOMPARE(streamed.plainText(), whole.plainText());
+    for (int row = 0; row < whole.rowCount(); ++row)
+        QCOMPARE(streamed.data(streamed.index(row), OrivexRichTextViewModel::HtmlRole),
+                 whole.data(whole.index(row), OrivexRichTextViewModel::HtmlRole));
+}
+
+// Lists nested without end keep the indent of the deepest allowed level:
+// every row carries its indent, which would otherwise grow with the text.
+void RichTextTest::deepListsKeepABoundedIndent() {
+    QString document;
+    for (int i = 0; i < 100; ++i)
+        document += s("<ul><li>x</li>");
+    OrivexRichTextViewModel model;
+    const auto indentOf = [&model](int row) {
+        const QString prefix = model.data(model.index(row), OrivexRichTextViewModel::PrefixRole).toString();
+        qsizetype spaces = 0;
+        while (spaces < prefix.size() && prefix.at(spaces) == u' ')
+            ++spaces;
+        return spaces;
+    };
+    model.setValue(document);
+    QCOMPARE(model.rowCount(), 100);
+    QCOMPARE(indentOf(0), 4);
+    QCOMPARE(indentOf(14), 4 * 15);
+    QCOMPARE(indentOf(15), 4 * 16);
+    QCOMPARE(indentOf(99), 4 * 16);
+    // Closing the lists opened past the bound comes back to the levels below.
+    model.setValue(document + s("</ul>").repeated(90) + s("<li>y</li>"));
+    QCOMPARE(indentOf(model.rowCount() - 1), 4 * 10);
 }
 
 // A link around many runs shares one URL among its runs and writes it once.

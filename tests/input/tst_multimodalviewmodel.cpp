@@ -392,6 +392,25 @@ private Q_SLOTS:
         QVERIFY(logger->contains("MM - PDF data could not be read: ", Kestrin::LogLevel::error));
     }
 
+    // Picked names are shown and sent without controls that would disguise
+    // them ("\u202Efdp.exe" showing as "exe.pdf").
+    void pickedNamesAreShownAndSentWithoutDisguise() {
+        auto model = makeModel();
+        QSignalSpy finished(model.get(), &OrivexMultiModalViewModel::preparationFinished);
+        model->handleVideoSelection(
+            MediaData{{"vid"}, QStringLiteral("clip\u202Evom.exe"), "video/quicktime"});
+        model->handleFileSelection(QList<QUrl>{QUrl::fromLocalFile(
+            writeFile(m_userDir.filePath(QStringLiteral("a\u202Efdp.exe\t.pdf")), 10, 'p'))});
+        model->handleFileSelection(QList<QUrl>{
+            QUrl::fromLocalFile(writeFile(m_userDir.filePath(QStringLiteral("b\u2067\n.ogg")), 20, 'a'))});
+        QCOMPARE(model->previewPDFName(), QStringLiteral("a\uFFFDfdp.exe\u2409.pdf"));
+        QTRY_COMPARE(finished.count(), 2);
+        const QVariantMap input = model->submit("");
+        QCOMPARE(input.value("fileName").toString(), QStringLiteral("clip\uFFFDvom.exe"));
+        QCOMPARE(input.value("pdfName").toString(), QStringLiteral("a\uFFFDfdp.exe\u2409.pdf"));
+        QCOMPARE(input.value("audioName").toString(), QStringLiteral("b\uFFFD\u240A.ogg"));
+    }
+
     void submitCarriesEveryReadyAttachment() {
         auto model = makeModel();
         QSignalSpy finished(model.get(), &OrivexMultiModalViewModel::preparationFinished);

@@ -9,6 +9,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMap>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -123,6 +124,151 @@ QByteArray bombPdf() {
     return bomb;
 }
 
+// Writes a document object by object, with cross-reference sections as
+// tables or as compressed streams; each section names the objects written
+// since the one before (or those named on purpose) and points back at it.
+class PdfWriter {
+public:
+    PdfWriter() { m_out = "%PDF-1.5\n"; }
+
+    // Writes object `number` here; the next section names it.
+    qsizetype object(int number, const QByteArray& body) {
+        const qsizetype at = m_out.size();
+        m_named[number] = at;
+        raw(QByteArray::number(number) + " 0 obj\n" + body + "\nendobj\n");
+        m_size = std::max(m_size, number + 1);
+        return at;
+    }
+    // Bytes no section names (a definition the cross-reference leaves out).
+    void raw(const QByteArray& bytes) { m_out += bytes; }
+    // Makes the next section name `number` at `offset`.
+    void name(int number, qsizetype offset) { m_named[number] = offset; }
+
+    void table() {
+        const qsizetype at = m_out.size();
+        m_out += "xref\n";
+        if (m_previous < 0)
+            m_out += "0 1\n0000000000 65535 f \n";
+        for (auto it = m_named.cbegin(); it != m_named.cend(); ++it)
+            m_out += QByteArray::number(it.key()) + " 1\n" +
+                     QByteArray::number(it.value()).rightJustified(10, '0') + " 00000 n \n";
+        m_out += "trailer\n<< /Size " + QByteArray::number(m_size) + " /Root 1 0 R" + previous() + " >>\n";
+        end(at);
+    }
+
+    // A cross-reference stream as object `number`, its rows PNG-predicted
+    // (the way writers commonly store them).
+    void stream(int number) {
+        const qsizetype at = m_out.size();
+        m_named[number] = at;
+        m_size = std::max(m_size, number + 1);
+        QByteArray rows;
+        QByteArray index;
+        QByteArray above(7, '\0');
+        for (auto it = m_named.cbegin(); it != m_named.cend(); ++it) {
+            QByteArray row(7, '\0');
+            row[0] = 1;
+            for (int b = 0; b < 4; ++b)
+                row[1 + b] = char((it.value() >> (8 * (3 - b))) & 0xff);
+            rows += '\2';
+            for (int c = 0; c < 7; ++c)
+                rows += char(row[c] - above[c]);
+            above = row;
+            index += QByteArray::number(it.key()) + " 1 ";
+        }
+        const QByteArray data = deflated(rows);
+        m_out += QByteArray::number(number) + " 0 obj\n<< /Type /XRef /Size " + QByteArray::number(m_size) +
+                 " /W [1 4 2] /Index [" + index + "] /Root 1 0 R" + previous() +
+                 " /Filter /FlateDecode /DecodeParms << /Predictor 12 /Columns 7 >> /Length " +
+                 QByteArray::number(data.size()) + " >>\nstream\n" + data + "\nendstream\nendobj\n";
+        end(at);
+    }
+
+    QByteArray bytes() const { return m_out; }
+
+private:
+    QByteArray previous() const {
+        return m_previous < 0 ? QByteArray() : " /Prev " + QByteArray::number(m_previous);
+    }
+    void end(qsizetype at) {
+        m_out += "startxref\n" + QByteArray::number(at) + "\n%%EOF\n";
+        m_previous = at;
+        m_named.clear();
+    }
+
+    QByteArray m_out;
+    QMap<int, qsizetype> m_named;
+    qsizetype m_previous = -1;
+    int m_size = 1;
+};
+
+const QByteArray kCatalog = "<< /Type /Catalog /Pages 2 0 R >>";
+const QByteArray kCyclicRoot = "<< /Type /Pages /Kids [2 0 R 3 0 R] /Count 5 >>";
+const QByteArray kHarmlessRoot = "<< /Type /Pages /Kids [3 0 R] /Count 1 >>";
+
+enum class Sections { table, stream, none };
+
+// The cross-reference names the cyclic root; a harmless definition of the
+// same object follows later in the file, where no section names it.
+QByteArray cycleBeforeALaterHarmlessDefinition(Sections sections) {
+    PdfWriter pdf;
+    pdf.object(1, kCatalog);
+    pdf.object(2, kCyclicRoot);
+    pdf.object(3, kPage);
+    pdf.raw("2 0 obj\n" + kHarmlessRoot + "\nendobj\n");
+    if (sections == Sections::table)
+        pdf.table();
+    else if (sections == Sections::stream)
+        pdf.stream(4);
+    return pdf.bytes();
+}
+
+// The harmless definition sits inside the data of a stream that holds the
+// word "endobj": a scan that ends objects there reads it as an object.
+QByteArray cycleBeforeAStreamHoldingEndobj(Sections sections) {
+    PdfWriter pdf;
+    pdf.object(1, kCatalog);
+    pdf.object(2, kCyclicRoot);
+    pdf.object(3, kPage);
+    pdf.object(4, streamObject({}, "endobj\n2 0 obj\n" + kHarmlessRoot + "\nendobj\n"));
+    if (sections == Sections::table)
+        pdf.table();
+    else if (sections == Sections::stream)
+        pdf.stream(5);
+    return pdf.bytes();
+}
+
+// Three sections: the first names a harmless root, an update names a cyclic
+// one, the last update writes a harmless root again but names the cyclic
+// one of the update before: the last definition in the file is not the one
+// the document reads.
+QByteArray updateNamingAnEarlierCycle(Sections sections) {
+    PdfWriter pdf;
+    pdf.object(1, kCatalog);
+    pdf.object(2, kHarmlessRoot);
+    pdf.object(3, kPage);
+    sections == Sections::stream ? pdf.stream(4) : pdf.table();
+    const qsizetype cyclic = pdf.object(2, kCyclicRoot);
+    sections == Sections::stream ? pdf.stream(5) : pdf.table();
+    pdf.raw("2 0 obj\n" + kHarmlessRoot + "\nendobj\n");
+    pdf.name(2, cyclic);
+    sections == Sections::stream ? pdf.stream(6) : pdf.table();
+    return pdf.bytes();
+}
+
+// The other way round: an update replaces the cyclic root, and the
+// document reads the replacement.
+QByteArray updateReplacingACycle(Sections sections) {
+    PdfWriter pdf;
+    pdf.object(1, kCatalog);
+    pdf.object(2, kCyclicRoot);
+    pdf.object(3, kPage);
+    sections == Sections::stream ? pdf.stream(4) : pdf.table();
+    pdf.object(2, kHarmlessRoot);
+    sections == Sections::stream ? pdf.stream(5) : pdf.table();
+    return pdf.bytes();
+}
+
 QByteArray fixturePdf() {
     QFile file(qEnvironmentVariable("ORIVEX_TEST_DATA") + u"/report.pdf"_s);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -162,6 +308,23 @@ private Q_SLOTS:
             << true << QString();
         QTest::newRow("no catalog") << pdfOf({"<< /Type /Pages /Kids [] >>"}) << false << u"no page tree"_s;
         QTest::newRow("empty") << QByteArray() << false << u"not a PDF"_s;
+        // What the PDF library reads, not what the file holds last.
+        const std::pair<const char*, Sections> forms[] = {
+            {"table", Sections::table}, {"stream", Sections::stream}, {"no sections", Sections::none}};
+        for (const auto& [form, sections] : forms) {
+            QTest::addRow("cycle, harmless definition later (%s)", form)
+                << cycleBeforeALaterHarmlessDefinition(sections) << false << u"a cycle"_s;
+            QTest::addRow("cycle, harmless definition inside a stream (%s)", form)
+                << cycleBeforeAStreamHoldingEndobj(sections) << false << u"a cycle"_s;
+        }
+        QTest::newRow("update names an earlier cycle (table)")
+            << updateNamingAnEarlierCycle(Sections::table) << false << u"a cycle"_s;
+        QTest::newRow("update names an earlier cycle (stream)")
+            << updateNamingAnEarlierCycle(Sections::stream) << false << u"a cycle"_s;
+        QTest::newRow("update replaces a cycle (table)")
+            << updateReplacingACycle(Sections::table) << true << QString();
+        QTest::newRow("update replaces a cycle (stream)")
+            << updateReplacingACycle(Sections::stream) << true << QString();
     }
     void check() {
         QFETCH(QByteArray, pdf);
@@ -201,6 +364,11 @@ private Q_SLOTS:
         QTest::newRow("readable") << simplePdf() << false;
         QTest::newRow("cycle") << cyclicPdf() << true;
         QTest::newRow("bomb") << bombPdf() << true;
+        QTest::newRow("cycle, harmless definition later")
+            << cycleBeforeALaterHarmlessDefinition(Sections::table) << true;
+        QTest::newRow("cycle, harmless definition inside a stream")
+            << cycleBeforeAStreamHoldingEndobj(Sections::stream) << true;
+        QTest::newRow("update replacing a cycle") << updateReplacingACycle(Sections::stream) << false;
     }
     void sourceReportsHostileDocumentsAsFailed() {
         QFETCH(QByteArray, pdf);
@@ -249,9 +417,15 @@ private Q_SLOTS:
         QCOMPARE(thumbnail.pageCount(), 0);
         const QUrl fine = QUrl::fromLocalFile(writeFile(u"fine.pdf"_s, simplePdf()));
         pages.setSource(fine);
-        QCOMPARE(pages.pageCount(), 1);
         thumbnail.setSource(fine);
-        QCOMPARE(thumbnail.pageCount(), 1);
+        // Checked off the UI thread before it is opened.
+        QTRY_COMPARE_WITH_TIMEOUT(pages.pageCount(), 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(thumbnail.pageCount(), 1, 20000);
+        // A hostile file given after a fine one empties the views at once.
+        pages.setSource(cyclic);
+        thumbnail.setSource(cyclic);
+        QCOMPARE(pages.pageCount(), 0);
+        QCOMPARE(thumbnail.pageCount(), 0);
     }
 };
 

@@ -69,6 +69,7 @@ private Q_SLOTS:
     void partsAreConstantChildrenOfTheRow();
     void attachmentKind_data();
     void attachmentKind();
+    void attachmentNamesShownUndisguised();
     void attachmentAnnouncesOnlyChanges();
     void shownText_data();
     void shownText();
@@ -161,6 +162,22 @@ void TestMessageParts::attachmentKind() {
     // Only an image offers the view a picture (no row of the table holds
     // image bytes under another kind).
     QCOMPARE(!vm->attachment()->attachmentImageSource().isEmpty(), kind == Kind::ImageAttachment);
+}
+
+// A name a message carries is shown as a picked file's is: a bidirectional
+// override or a control character cannot make it read as another name.
+void TestMessageParts::attachmentNamesShownUndisguised() {
+    ConversationMessage content;
+    content.message = u"Sent"_s;
+    content.isResponse = false;
+    content.properties = QVariantMap{{u"pdfName"_s, u"invoice\u202Efdp.exe"_s},
+                                     {u"pdfURL"_s, QUrl(u"file:///tmp/s.pdf"_s)},
+                                     {u"audioName"_s, u"memo\n.m4a"_s}};
+    content.attachmentData = QByteArray("%PDF-1.4");
+    auto vm = row(content);
+    QCOMPARE(vm->attachment()->pdfNameText(), u"invoice\uFFFDfdp.exe"_s);
+    QCOMPARE(vm->attachment()->property("pdfName").toString(), u"invoice\uFFFDfdp.exe"_s);
+    QCOMPARE(vm->attachment()->audioNameText(), u"memo\u240A.m4a"_s);
 }
 
 void TestMessageParts::attachmentAnnouncesOnlyChanges() {

@@ -5,6 +5,7 @@
 #include <QtTest>
 
 using namespace OrivexService;
+using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(OrivexService::AbstractResponseMessage::Types)
 
@@ -203,6 +204,8 @@ private Q_SLOTS:
     void malformed_data();
     void malformed();
     void truncatedTextIsRejected();
+    void eventNotInUtf8IsRefusedAlone_data();
+    void eventNotInUtf8IsRefusedAlone();
     void topLevelMustBeAnArray();
     void deepValueIsRejected();
     void hugePayloadDecodes();
@@ -377,6 +380,58 @@ void TestEventCoding::truncatedTextIsRejected() {
         }
     }
     QVERIFY_THROWS_EXCEPTION(EventCodingError, decodeEvents(QByteArray()));
+}
+
+namespace {
+// A text event as a recording holds it, with `text` as its raw bytes.
+QByteArray textEventJson(const QByteArray& id, const QByteArray& text) {
+    return R"({"timestamp":1,"originEventId":"o","traceId":"t","offset":0,"message":{"type":"TextChunk","id":")" +
+           id + R"(","message":")" + text + R"(","offset":0}})";
+}
+} // namespace
+
+void TestEventCoding::eventNotInUtf8IsRefusedAlone_data() {
+    QTest::addColumn<QList<QByteArray>>("texts");
+    QTest::addColumn<QStringList>("kept");
+    QTest::addColumn<QStringList>("refused");
+    const QByteArray fine = "caf\xc3\xa9";
+    QTest::newRow("middle one") << QList<QByteArray>{fine, "bad \xff byte", "three"}
+                                << QStringList{u"e0"_s, u"e2"_s} << QStringList{u"$[1]"_s};
+    QTest::newRow("first one, cut sequence")
+        << QList<QByteArray>{"\xc3", fine, "x"} << QStringList{u"e1"_s, u"e2"_s} << QStringList{u"$[0]"_s};
+    QTest::newRow("two of them, a surrogate encoded")
+        << QList<QByteArray>{fine, "\xed\xa0\x80", "y", "\xc0\xaf"} << QStringList{u"e0"_s, u"e2"_s}
+        << QStringList{u"$[1]"_s, u"$[3]"_s};
+    QTest::newRow("all of them") << QList<QByteArray>{"\xfe", "\x80"} << QStringList{}
+                                 << QStringList{u"$[0]"_s, u"$[1]"_s};
+}
+
+void TestEventCoding::eventNotInUtf8IsRefusedAlone() {
+    QFETCH(QList<QByteArray>, texts);
+    QFETCH(QStringList, kept);
+    QFETCH(QStringList, refused);
+    QByteArray json = "[\n";
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        json += (i > 0 ? ",\n" : "") + textEventJson("e" + QByteArray::number(i), texts[i]);
+    json += "\n]";
+    auto logger = std::make_shared<Kestrin::MemoryLogger>();
+    const QList<OrivexEvent> events = decodeEvents(json, logger);
+    QStringList ids;
+    for (const OrivexEvent& event : events)
+        ids.append(event.message.id());
+    QCOMPARE(ids, kept);
+    if (!events.isEmpty())
+        QCOMPARE(events.first().message.asTextChunk()->message,
+                 QString::fromUtf8(texts[kept.first().mid(1).toInt()]));
+    for (const QString& path : refused)
+        QVERIFY2(logger->contains(path + u": its text is not valid UTF-8"_s, Kestrin::LogLevel::warning),
+                 qPrintable(path));
+    QCOMPARE(logger->lines().size(), refused.size());
+
+    // A fault other than the encoding still refuses the whole text.
+    QVERIFY_THROWS_EXCEPTION(EventCodingError, decodeEvents(json.chopped(1), logger));
+    QVERIFY_THROWS_EXCEPTION(EventCodingError,
+                             decodeEvents("[" + textEventJson("a", "\xff") + R"(,{"timestamp":1}])", logger));
 }
 
 void TestEventCoding::topLevelMustBeAnArray() {
