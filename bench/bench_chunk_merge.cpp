@@ -269,7 +269,7 @@ struct Setup {
         configuration.agentId = QStringLiteral("agent");
         configuration.typeMapper = std::make_shared<PassThroughMapping>();
         configuration.messageStore = store;
-        configuration.conversationMode = OrivexAPIMode::corvaLinkAPI;
+        configuration.conversationMode = OrivexAPIMode::CorvaLinkAPI;
         configuration.orivexService = service;
         manager = ConversationManager::create(std::move(configuration));
         QCoro::waitFor(manager->startSession(std::nullopt));
@@ -404,7 +404,7 @@ void Pipeline(benchmark::State& state) {
     configuration.agentId = QStringLiteral("agent");
     configuration.typeMapper = timed;
     configuration.messageStore = std::make_shared<InMemoryMessageStore>();
-    configuration.conversationMode = OrivexAPIMode::corvaLinkAPI;
+    configuration.conversationMode = OrivexAPIMode::CorvaLinkAPI;
     configuration.orivexService = service;
     const std::shared_ptr<ConversationManager> manager =
         ConversationManager::create(std::move(configuration));

@@ -113,9 +113,9 @@ QVariant ChatRowListModel::data(const QModelIndex& index, int role) const {
     case IsStreamingRole:
         return row.message ? row.message->state.isStreaming() : false;
     case IsFinishedRole:
-        return row.message ? row.message->state.kind == OrivexMessageState::Kind::finished : true;
+        return row.message ? row.message->state.kind == OrivexMessageState::Kind::Finished : true;
     case ProgressTextRole:
-        return row.message && row.message->state.kind == OrivexMessageState::Kind::progressIndicator
+        return row.message && row.message->state.kind == OrivexMessageState::Kind::ProgressIndicator
                    ? row.message->state.text
                    : QString();
     case ComponentsRole: {

@@ -48,17 +48,17 @@ double nowMillisecondsRounded() {
 void closeWhenSettled(OrivexConversation* conversation, std::function<bool()> keep) {
     auto settled = [conversation, keep] {
         switch (conversation->conversationState()) {
-        case OrivexConversationState::initializing:
-        case OrivexConversationState::refreshing:
+        case OrivexConversationState::Initializing:
+        case OrivexConversationState::Refreshing:
             return false;
-        case OrivexConversationState::active:
-        case OrivexConversationState::sending:
-        case OrivexConversationState::receiving:
+        case OrivexConversationState::Active:
+        case OrivexConversationState::Sending:
+        case OrivexConversationState::Receiving:
             if (!keep || !keep())
                 conversation->closeConversationLater();
             return true;
-        case OrivexConversationState::error:
-        case OrivexConversationState::ended:
+        case OrivexConversationState::Error:
+        case OrivexConversationState::Ended:
             return true;
         }
         return true;
@@ -587,12 +587,12 @@ void ConversationUIContainerViewModel::subscribeToSession() {
 
 void ConversationUIContainerViewModel::handleConversationState(OrivexConversationState state) {
     switch (state) {
-    case OrivexConversationState::initializing:
-    case OrivexConversationState::refreshing:
+    case OrivexConversationState::Initializing:
+    case OrivexConversationState::Refreshing:
         setContainerState(ContainerState::Processing);
         setShowConversationEndedMessage(false);
         return;
-    case OrivexConversationState::active:
+    case OrivexConversationState::Active:
         settleEmptyChat();
         // A conversation made by a switch gets its manager only when its
         // session starts; the selected agent is handed on once it has one.
@@ -603,15 +603,15 @@ void ConversationUIContainerViewModel::handleConversationState(OrivexConversatio
                                                                     : ContainerState::Starting);
         setShowConversationEndedMessage(m_currentSession->hasEnded());
         return;
-    case OrivexConversationState::error:
+    case OrivexConversationState::Error:
         settleEmptyChat();
         setContainerState(ContainerState::Error);
         setShowConversationEndedMessage(false);
         return;
-    case OrivexConversationState::sending:
-    case OrivexConversationState::receiving:
+    case OrivexConversationState::Sending:
+    case OrivexConversationState::Receiving:
         return;
-    case OrivexConversationState::ended:
+    case OrivexConversationState::Ended:
         settleEmptyChat();
         setShowConversationEndedMessage(true);
         return;
@@ -682,17 +682,17 @@ void ConversationUIContainerViewModel::updateResponseState(const QList<OrivexMes
         return;
     const QString text = last.message.value_or(QString());
     switch (last.state.kind) {
-    case OrivexMessageState::Kind::progressIndicator:
+    case OrivexMessageState::Kind::ProgressIndicator:
         setResponseState(OrivexResponseState::loading(last.state.text));
         return;
-    case OrivexMessageState::Kind::streamingText:
-    case OrivexMessageState::Kind::streamingComponent:
+    case OrivexMessageState::Kind::StreamingText:
+    case OrivexMessageState::Kind::StreamingComponent:
         setResponseState(OrivexResponseState::newMessage(text, true));
         return;
-    case OrivexMessageState::Kind::finished:
+    case OrivexMessageState::Kind::Finished:
         setResponseState(OrivexResponseState::newMessage(text, false));
         return;
-    case OrivexMessageState::Kind::initializing:
+    case OrivexMessageState::Kind::Initializing:
         return;
     }
 }
@@ -734,7 +734,7 @@ bool ConversationUIContainerViewModel::awaitsFirstMessage() const {
     // While the session starts, its welcome message may still come; once it
     // runs (or failed, or ended), an empty chat waits for the user instead.
     const OrivexConversationState state = m_currentSession->conversationState();
-    return state == OrivexConversationState::initializing || state == OrivexConversationState::refreshing;
+    return state == OrivexConversationState::Initializing || state == OrivexConversationState::Refreshing;
 }
 
 void ConversationUIContainerViewModel::handleSessionMessages(const QList<OrivexMessage>& messages) {
@@ -1328,7 +1328,7 @@ void ConversationUIContainerViewModel::resetOnboardingContent() {
 }
 
 QString ConversationUIContainerViewModel::alternateTitle() const {
-    if (!m_currentSession || m_currentSession->conversationMode() != OrivexAPIMode::corvaLinkAPI ||
+    if (!m_currentSession || m_currentSession->conversationMode() != OrivexAPIMode::CorvaLinkAPI ||
         !m_themeManager)
         return {};
     const CustomAgentNames names = m_themeManager->customAgentNames();

@@ -14,7 +14,7 @@ bool OrivexResponseCardManager::isAnswer(const OrivexMessage& message) {
     if (message.isUserMessage || message.isWelcomeMessage)
         return false;
     // A progress line is replaced in place by the answer it announces.
-    return message.state.kind != OrivexMessageState::Kind::progressIndicator;
+    return message.state.kind != OrivexMessageState::Kind::ProgressIndicator;
 }
 
 int OrivexResponseCardManager::answerCount(const QList<OrivexMessage>& messages) {
@@ -96,7 +96,7 @@ QString OrivexResponseCard::responseText() const {
 
 bool OrivexResponseCard::responseFinished() const {
     const auto row = responseMessage();
-    return row && row->message->state.kind == OrivexMessageState::Kind::finished;
+    return row && row->message->state.kind == OrivexMessageState::Kind::Finished;
 }
 
 void OrivexResponseCard::setExpanded(bool expanded) {

@@ -10,10 +10,6 @@
 // reads them scoped only. Wire and log spellings come from the functions
 // beside each enum's users (debugString, rawValue, ...), never from these
 // keys.
-//
-// The lower-case enumerators after the capitalised ones are aliases for code
-// written before the keys were capitalised; moc does not see them, so they
-// never reach QML or QMetaEnum. New code uses the capitalised keys.
 namespace Orivex {
 Q_NAMESPACE
 Q_CLASSINFO("RegisterEnumClassesUnscoped", "false")
@@ -39,13 +35,6 @@ enum class OrivexMessageStateKind {
     StreamingComponent,
     Initializing,
     Finished,
-#ifndef Q_MOC_RUN
-    progressIndicator = ProgressIndicator,
-    streamingText = StreamingText,
-    streamingComponent = StreamingComponent,
-    initializing = Initializing,
-    finished = Finished,
-#endif
 };
 Q_ENUM_NS(OrivexMessageStateKind)
 
@@ -57,25 +46,12 @@ enum class OrivexConversationState {
     Sending,
     Receiving,
     Ended,
-#ifndef Q_MOC_RUN
-    initializing = Initializing,
-    active = Active,
-    error = Error,
-    refreshing = Refreshing,
-    sending = Sending,
-    receiving = Receiving,
-    ended = Ended,
-#endif
 };
 Q_ENUM_NS(OrivexConversationState)
 
 enum class OrivexAPIMode {
     AgentAPI,
     CorvaLinkAPI,
-#ifndef Q_MOC_RUN
-    agentAPI = AgentAPI,
-    corvaLinkAPI = CorvaLinkAPI,
-#endif
 };
 Q_ENUM_NS(OrivexAPIMode)
 
@@ -91,18 +67,6 @@ enum class OrivexActionType {
     ViewAll,
     Navigate,
     PerformQuickAction,
-#ifndef Q_MOC_RUN
-    editFullRecord = EditFullRecord,
-    editRecord = EditRecord,
-    cancel = Cancel,
-    confirm = Confirm,
-    copy = Copy,
-    save = Save,
-    submit = Submit,
-    viewAll = ViewAll,
-    navigate = Navigate,
-    performQuickAction = PerformQuickAction,
-#endif
 };
 Q_ENUM_NS(OrivexActionType)
 
@@ -113,12 +77,6 @@ enum class StreamingStatus {
     Processing,
     Receiving,
     Timeout,
-#ifndef Q_MOC_RUN
-    ready = Ready,
-    processing = Processing,
-    receiving = Receiving,
-    timeout = Timeout,
-#endif
 };
 Q_ENUM_NS(StreamingStatus)
 
@@ -129,13 +87,6 @@ enum class OrivexFeedbackTag {
     Biased,
     Inappropriate,
     Other,
-#ifndef Q_MOC_RUN
-    inaccurate = Inaccurate,
-    incomplete = Incomplete,
-    biased = Biased,
-    inappropriate = Inappropriate,
-    other = Other,
-#endif
 };
 Q_ENUM_NS(OrivexFeedbackTag)
 
@@ -145,12 +96,6 @@ enum class OrivexLoadingState {
     Error,
     Empty,
     Complete,
-#ifndef Q_MOC_RUN
-    loading = Loading,
-    error = Error,
-    empty = Empty,
-    complete = Complete,
-#endif
 };
 Q_ENUM_NS(OrivexLoadingState)
 
@@ -159,11 +104,6 @@ enum class OrivexRecordOption {
     View,
     Edit,
     EditFullRecord,
-#ifndef Q_MOC_RUN
-    view = View,
-    edit = Edit,
-    editFullRecord = EditFullRecord,
-#endif
 };
 Q_ENUM_NS(OrivexRecordOption)
 

@@ -21,11 +21,11 @@ OrivexButtonViewModel::OrivexButtonViewModel(QUuid id, bool disabled, QString ti
 
 QString OrivexButtonViewModel::selectedTitleFor(const Action& action) {
     switch (action.actionType) {
-    case OrivexActionType::submit:
+    case OrivexActionType::Submit:
         return OriVexLocalization::localized(QStringLiteral("QX_SUBMITTED"));
-    case OrivexActionType::confirm:
+    case OrivexActionType::Confirm:
         return OriVexLocalization::localized(QStringLiteral("QX_CONFIRMED"));
-    case OrivexActionType::cancel:
+    case OrivexActionType::Cancel:
         return OriVexLocalization::localized(QStringLiteral("QX_CANCELED"));
     default:
         break;

@@ -8,8 +8,8 @@
 namespace Orivex {
 
 QList<OrivexFeedbackTag> allFeedbackTags() {
-    return {OrivexFeedbackTag::inaccurate, OrivexFeedbackTag::incomplete, OrivexFeedbackTag::biased,
-            OrivexFeedbackTag::inappropriate, OrivexFeedbackTag::other};
+    return {OrivexFeedbackTag::Inaccurate, OrivexFeedbackTag::Incomplete, OrivexFeedbackTag::Biased,
+            OrivexFeedbackTag::Inappropriate, OrivexFeedbackTag::Other};
 }
 
 QString feedbackTagText(OrivexFeedbackTag tag) {
@@ -18,15 +18,15 @@ QString feedbackTagText(OrivexFeedbackTag tag) {
 
 QString localizedLabel(OrivexFeedbackTag tag) {
     switch (tag) {
-    case OrivexFeedbackTag::inaccurate:
+    case OrivexFeedbackTag::Inaccurate:
         return OriVexLocalization::localized(QStringLiteral("QX_FEEDBACK_INACCURATE"));
-    case OrivexFeedbackTag::incomplete:
+    case OrivexFeedbackTag::Incomplete:
         return OriVexLocalization::localized(QStringLiteral("QX_FEEDBACK_INCOMPLETE"));
-    case OrivexFeedbackTag::biased:
+    case OrivexFeedbackTag::Biased:
         return OriVexLocalization::localized(QStringLiteral("QX_FEEDBACK_BIASED"));
-    case OrivexFeedbackTag::inappropriate:
+    case OrivexFeedbackTag::Inappropriate:
         return OriVexLocalization::localized(QStringLiteral("QX_FEEDBACK_INAPPROPRIATE"));
-    case OrivexFeedbackTag::other:
+    case OrivexFeedbackTag::Other:
         break;
     }
     return OriVexLocalization::localized(QStringLiteral("QX_FEEDBACK_OTHER"));
@@ -63,7 +63,7 @@ void OrivexFeedbackViewModel::setTag(OrivexFeedbackTag tag, bool isSelected) {
         m_properties.selectedTags.remove(tag);
     Q_EMIT propertiesChanged();
     QTimer::singleShot(0, this, [this] {
-        const bool show = m_properties.selectedTags.contains(OrivexFeedbackTag::other);
+        const bool show = m_properties.selectedTags.contains(OrivexFeedbackTag::Other);
         if (show == m_showFeedbackText)
             return;
         m_showFeedbackText = show;

@@ -61,16 +61,16 @@ QVariant deepConvert(const QVariant& value, int depth) {
 }
 
 bool locksTheRow(OrivexActionType type) {
-    return type == OrivexActionType::confirm || type == OrivexActionType::save ||
-           type == OrivexActionType::submit || type == OrivexActionType::cancel;
+    return type == OrivexActionType::Confirm || type == OrivexActionType::Save ||
+           type == OrivexActionType::Submit || type == OrivexActionType::Cancel;
 }
 
 // Every answer button of the row off while a send runs; copy and view-all
 // keep working.
 void setAnswerButtonsDisabled(ConversationUIMessageViewModel* row, bool disabled) {
     for (auto* button : row->actionButtons()) {
-        if (button->actionType() == OrivexActionType::copy ||
-            button->actionType() == OrivexActionType::viewAll)
+        if (button->actionType() == OrivexActionType::Copy ||
+            button->actionType() == OrivexActionType::ViewAll)
             continue;
         button->setDisabled(disabled);
         if (!disabled)
@@ -96,7 +96,7 @@ QList<SourceTypeMessage> ConversationButtonHandler::replyValues(const Conversati
                                                                 const QVariantMap& properties,
                                                                 OrivexActionType actionType) {
     QList<SourceTypeMessage> values;
-    if (actionType == OrivexActionType::confirm) {
+    if (actionType == OrivexActionType::Confirm) {
         const QVariant confirm = properties.value(u"confirm"_s);
         if (confirm.metaType() != QMetaType::fromType<QList<SourceTypeMessage>>())
             return values;
@@ -218,7 +218,7 @@ QCoro::Task<bool> ConversationButtonHandler::answer(ConversationUIMessageViewMod
     setAnswerButtonsDisabled(row, true);
     bool accepted = false;
     try {
-        if (action.actionType == OrivexActionType::cancel) {
+        if (action.actionType == OrivexActionType::Cancel) {
             accepted = co_await sendCancel(row, propertiesOf(*row, u"inReplyToMessageId"_s));
         } else {
             const auto& content = row->messageContent();
@@ -254,7 +254,7 @@ QCoro::Task<bool> ConversationButtonHandler::handleButtonAction(ConversationUIMe
         co_return co_await answer(row, std::move(action));
 
     switch (action.actionType) {
-    case OrivexActionType::copy: {
+    case OrivexActionType::Copy: {
         // Only the host's copier copies; without one the action does nothing.
         const OrivexCopyingPtr copier = row->environment().copier;
         const auto text = stringProperty(action.actionAttributes, u"copyText"_s);
@@ -265,10 +265,10 @@ QCoro::Task<bool> ConversationButtonHandler::handleButtonAction(ConversationUIMe
                        MessageRow::ToastStyle::ToastInfo);
         co_return true;
     }
-    case OrivexActionType::navigate:
+    case OrivexActionType::Navigate:
         navigate(*row, action.actionAttributes);
         co_return true;
-    case OrivexActionType::viewAll: {
+    case OrivexActionType::ViewAll: {
         // The sheet opens on the next turn of the event loop; the start time
         // is stamped now, for the list-view-load event.
         QTimer::singleShot(0, row, [self = QPointer(row)] {
@@ -278,17 +278,17 @@ QCoro::Task<bool> ConversationButtonHandler::handleButtonAction(ConversationUIMe
         row->setPerfStartTime(std::round(double(QDateTime::currentMSecsSinceEpoch())));
         co_return true;
     }
-    case OrivexActionType::editRecord:
-    case OrivexActionType::editFullRecord: {
+    case OrivexActionType::EditRecord:
+    case OrivexActionType::EditFullRecord: {
         const auto info = recordAttributeInfo(*row);
         if (!info)
             co_return false;
-        perform(action.actionType == OrivexActionType::editRecord ? OrivexRecordOption::Edit
+        perform(action.actionType == OrivexActionType::EditRecord ? OrivexRecordOption::Edit
                                                                   : OrivexRecordOption::EditFullRecord,
                 *info);
         co_return true;
     }
-    case OrivexActionType::performQuickAction: {
+    case OrivexActionType::PerformQuickAction: {
         const auto utterance = stringProperty(action.actionAttributes, u"userUtterance"_s);
         const auto session = row->environment().session;
         if (!utterance || !session)

@@ -44,7 +44,7 @@ QCoro::Task<> runFormSubmission(QPointer<ConversationUIMessageViewModel> self, Q
     const Kestrin::LoggerPtr logger = self->environment().logger;
     bool accepted = false;
     try {
-        accepted = co_await handler->handleFormSubmission(self.data(), properties, OrivexActionType::submit);
+        accepted = co_await handler->handleFormSubmission(self.data(), properties, OrivexActionType::Submit);
     } catch (const std::exception& error) {
         Kestrin::log(logger, Kestrin::LogLevel::warning,
                      u"Form submission failed: "_s + QString::fromUtf8(error.what()), lcOrivexMessages());
@@ -116,7 +116,7 @@ void ConversationUIMessageViewModel::applyContent(ConversationMessage message) {
     if (message.buttonActions) {
         m_canCopyFromAgentAPI =
             std::any_of(message.buttonActions->cbegin(), message.buttonActions->cend(),
-                        [](const Action& a) { return a.actionType == OrivexActionType::copy; });
+                        [](const Action& a) { return a.actionType == OrivexActionType::Copy; });
     } else {
         m_canCopyFromAgentAPI = false;
     }
@@ -150,18 +150,18 @@ void ConversationUIMessageViewModel::setMessage(std::optional<OrivexMessage> mes
 }
 
 void ConversationUIMessageViewModel::refreshDerivedState() {
-    const bool utilityRow = m_message && m_message->state.kind == OrivexMessageState::Kind::finished &&
+    const bool utilityRow = m_message && m_message->state.kind == OrivexMessageState::Kind::Finished &&
                             m_loadingState == MessageRow::ResponseState::Ready &&
                             !m_flags.wasCreatedDuringHumanAgentMode;
     const OrivexAPIMode mode = conversationMode();
     // An agent-API row offers copy only with the host's copier; the other
     // kind falls back to the kit's own.
-    const bool copy = utilityRow && (mode == OrivexAPIMode::corvaLinkAPI
+    const bool copy = utilityRow && (mode == OrivexAPIMode::CorvaLinkAPI
                                          ? m_canCopyFromCorvaLinkAPI
                                          : m_canCopyFromAgentAPI && m_environment.copier != nullptr);
     m_presentation->setUtilityRow(utilityRow, copy);
     const auto& content = messageContent();
-    m_feedback->setShowsFeedbackButtons(utilityRow && mode == OrivexAPIMode::agentAPI && !isWelcome() &&
+    m_feedback->setShowsFeedbackButtons(utilityRow && mode == OrivexAPIMode::AgentAPI && !isWelcome() &&
                                         content && content->properties &&
                                         stringProperty(*content->properties, u"feedbackId"_s).has_value());
     m_presentation->setHasBody(m_content->showsText() || m_content->components()->count() > 0 ||
@@ -186,7 +186,7 @@ void ConversationUIMessageViewModel::rebuildActionButtons(const std::optional<QL
     const auto old = m_actionButtons;
     m_actionButtons.clear();
     for (const Action& action : source) {
-        if (action.actionType == OrivexActionType::copy)
+        if (action.actionType == OrivexActionType::Copy)
             continue;
         m_actionButtons.append(OrivexButtonViewModel::fromAction(
             action,
@@ -270,13 +270,13 @@ bool ConversationUIMessageViewModel::actionButtonsReadOnly() const {
 
 void ConversationUIMessageViewModel::disableActionButtons() {
     for (auto* button : std::as_const(m_actionButtons)) {
-        if (button->actionType() != OrivexActionType::copy &&
-            button->actionType() != OrivexActionType::viewAll)
+        if (button->actionType() != OrivexActionType::Copy &&
+            button->actionType() != OrivexActionType::ViewAll)
             button->setDisabled(true);
     }
     m_formData->setReadOnly(true);
     m_formData->setDidConfirmChoice(true);
-    if (m_message && m_message->state.kind != OrivexMessageState::Kind::finished) {
+    if (m_message && m_message->state.kind != OrivexMessageState::Kind::Finished) {
         m_message->state = OrivexMessageState::finished();
         m_content->setMessageState(m_message->state);
         m_content->announce();
@@ -386,11 +386,11 @@ ConversationUIMessageViewModel::handleFeedbackSubmit(std::optional<FeedbackPrope
 void ConversationUIMessageViewModel::submitNegativeFeedback(const QStringList& tags,
                                                             const QString& feedbackText) {
     static const QList<std::pair<QString, OrivexFeedbackTag>> wire = {
-        {u"inaccurate"_s, OrivexFeedbackTag::inaccurate},
-        {u"incomplete"_s, OrivexFeedbackTag::incomplete},
-        {u"biased, toxic, or harmful"_s, OrivexFeedbackTag::biased},
-        {u"inappropriate tone or style"_s, OrivexFeedbackTag::inappropriate},
-        {u"other"_s, OrivexFeedbackTag::other}};
+        {u"inaccurate"_s, OrivexFeedbackTag::Inaccurate},
+        {u"incomplete"_s, OrivexFeedbackTag::Incomplete},
+        {u"biased, toxic, or harmful"_s, OrivexFeedbackTag::Biased},
+        {u"inappropriate tone or style"_s, OrivexFeedbackTag::Inappropriate},
+        {u"other"_s, OrivexFeedbackTag::Other}};
     FeedbackProperties properties;
     properties.feedbackText = feedbackText;
     for (const auto& [text, tag] : wire) {
@@ -403,7 +403,7 @@ void ConversationUIMessageViewModel::submitNegativeFeedback(const QStringList& t
 // ---- utility row ---------------------------------------------------------
 
 OrivexAPIMode ConversationUIMessageViewModel::conversationMode() const {
-    return m_environment.session ? m_environment.session->conversationMode() : OrivexAPIMode::agentAPI;
+    return m_environment.session ? m_environment.session->conversationMode() : OrivexAPIMode::AgentAPI;
 }
 
 void ConversationUIMessageViewModel::copyResponse() {
@@ -413,7 +413,7 @@ void ConversationUIMessageViewModel::copyResponse() {
     // Without a host copier only a corvaLink-API row copies, with the
     // kit's own copier; an agent-API row copies nothing.
     OrivexCopyingPtr copier = m_environment.copier;
-    if (!copier && conversationMode() == OrivexAPIMode::corvaLinkAPI)
+    if (!copier && conversationMode() == OrivexAPIMode::CorvaLinkAPI)
         copier = std::make_shared<DefaultOrivexCopier>();
     if (!copier)
         return;

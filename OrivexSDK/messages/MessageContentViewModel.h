@@ -68,7 +68,7 @@ public:
     bool hasCitationLinks() const;
     QString participantNameText() const;
     bool isStreaming() const { return m_state && m_state->isStreaming(); }
-    bool isFinished() const { return m_state && m_state->kind == OrivexMessageState::Kind::finished; }
+    bool isFinished() const { return m_state && m_state->kind == OrivexMessageState::Kind::Finished; }
     MessageComponentsModel* components() const { return m_components; }
     std::optional<QString> reasoningExplanation() const;
     QString reasoningExplanationText() const { return reasoningExplanation().value_or(QString()); }

@@ -52,7 +52,7 @@ void MessageListModel::connectConversation() {
     });
     connect(source, &AgentConversation::conversationStateChanged, this,
             [this](OrivexConversationState state) {
-                if (state == OrivexConversationState::ended)
+                if (state == OrivexConversationState::Ended)
                     clearSavedFormData();
             });
 }
@@ -95,7 +95,7 @@ QVariant MessageListModel::data(const QModelIndex& index, int role) const {
     case IsStreamingRole:
         return message && message->state.isStreaming();
     case IsFinishedRole:
-        return message && message->state.kind == OrivexMessageState::Kind::finished;
+        return message && message->state.kind == OrivexMessageState::Kind::Finished;
     case TimestampRole:
         return m_transformer->sortTimestamp(row);
     case ComponentCountRole:

@@ -37,7 +37,7 @@ MessageRowSupport* MessageRowSupport::create(QQmlEngine*, QJSEngine*) {
 std::optional<QString> MessageRowSupport::serviceAgentCustomName(OrivexAPIMode mode,
                                                                  bool createdDuringHumanAgentMode,
                                                                  const CustomAgentNames& names) {
-    if (mode != OrivexAPIMode::corvaLinkAPI || createdDuringHumanAgentMode || names.isEmpty())
+    if (mode != OrivexAPIMode::CorvaLinkAPI || createdDuringHumanAgentMode || names.isEmpty())
         return std::nullopt;
     const auto name = names.value(AgentNameType::serviceAIAgentName);
     if (!name || name->isEmpty())

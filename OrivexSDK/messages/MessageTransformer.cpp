@@ -105,22 +105,22 @@ QString MessageTransformer::contentHash(const OrivexMessage& message) {
         hasher.byte(0);
     }
     switch (message.state.kind) {
-    case OrivexMessageState::Kind::initializing:
+    case OrivexMessageState::Kind::Initializing:
         hasher.word(0);
         break;
-    case OrivexMessageState::Kind::progressIndicator:
+    case OrivexMessageState::Kind::ProgressIndicator:
         hasher.word(1);
         hasher.text(message.state.text);
         break;
-    case OrivexMessageState::Kind::streamingText:
+    case OrivexMessageState::Kind::StreamingText:
         hasher.word(2);
         hasher.word(quint64(message.state.offset));
         break;
-    case OrivexMessageState::Kind::streamingComponent:
+    case OrivexMessageState::Kind::StreamingComponent:
         hasher.word(3);
         hasher.word(quint64(message.state.offset));
         break;
-    case OrivexMessageState::Kind::finished:
+    case OrivexMessageState::Kind::Finished:
         hasher.word(4);
         break;
     }
@@ -379,8 +379,8 @@ ConversationUIMessage MessageTransformer::convert(const OrivexMessage& message,
     if (!existing || !existing->viewModel)
         return buildUIMessage(message, participantName);
     const auto& old = existing->viewModel->message();
-    const bool newFinished = message.state.kind == OrivexMessageState::Kind::finished;
-    if (old && old->state.kind == OrivexMessageState::Kind::finished && !newFinished)
+    const bool newFinished = message.state.kind == OrivexMessageState::Kind::Finished;
+    if (old && old->state.kind == OrivexMessageState::Kind::Finished && !newFinished)
         return *existing;
     if (!newFinished && old) {
         const auto newOffset = int64Property(message.properties, u"offset"_s);
@@ -394,10 +394,10 @@ ConversationUIMessage MessageTransformer::convert(const OrivexMessage& message,
     const ConversationMessage content =
         makeMessageContent(message, participantName, viewModel->messageContent());
     viewModel->update(content, message, viewModelFlags(message, viewModel->wasCreatedDuringHumanAgentMode()));
-    viewModel->setLoadingState(message.state.kind == OrivexMessageState::Kind::progressIndicator
+    viewModel->setLoadingState(message.state.kind == OrivexMessageState::Kind::ProgressIndicator
                                    ? MessageRow::ResponseState::Processing
                                    : MessageRow::ResponseState::Ready);
-    if (message.state.kind == OrivexMessageState::Kind::progressIndicator)
+    if (message.state.kind == OrivexMessageState::Kind::ProgressIndicator)
         viewModel->setStatusText(message.state.text);
     viewModel->setIsPreChatForm(isPreChatFormMessage(message));
     viewModel->setCanCopyFromCorvaLinkAPI(actionButtonConfiguration(message).canShowCopyAction);
@@ -436,7 +436,7 @@ MessageTransformer::makeMessageContent(const OrivexMessage& message,
     content.properties = properties;
     content.isResponse = !message.isUserMessage;
     content.isWelcome = message.isWelcomeMessage;
-    if (message.state.kind == OrivexMessageState::Kind::finished)
+    if (message.state.kind == OrivexMessageState::Kind::Finished)
         content.buttonActions = message.actions;
     content.shouldShowChatStatus = message.shouldShowChatStatus;
     if (!message.isUserMessage)
@@ -464,12 +464,12 @@ MessageTransformer::makeMessageViewModel(const ConversationMessage& content, con
         m_viewModelFactory ? m_viewModelFactory(content, m_environment, flags)
                            : new ConversationUIMessageViewModel(content, m_environment, flags);
     auto viewModel = makeSharedViewModel(raw);
-    viewModel->setLoadingState(message.state.kind == OrivexMessageState::Kind::progressIndicator
+    viewModel->setLoadingState(message.state.kind == OrivexMessageState::Kind::ProgressIndicator
                                    ? MessageRow::ResponseState::Processing
                                    : MessageRow::ResponseState::Ready);
     viewModel->setMessage(message);
     viewModel->setIsPreChatForm(isPreChatFormMessage(message));
-    if (message.state.kind == OrivexMessageState::Kind::progressIndicator)
+    if (message.state.kind == OrivexMessageState::Kind::ProgressIndicator)
         viewModel->setStatusText(message.state.text);
     viewModel->setCanCopyFromCorvaLinkAPI(actionButtonConfiguration(message).canShowCopyAction);
     bindFormLink(viewModel.get(), message);

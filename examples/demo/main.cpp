@@ -415,7 +415,7 @@ private:
 
     void stateChanged(OrivexConversationState state) {
         printLine(QStringLiteral("state: ") + debugString(state));
-        if (state == OrivexConversationState::active && !m_simulatedServiceOn) {
+        if (state == OrivexConversationState::Active && !m_simulatedServiceOn) {
             if (onSessionActive)
                 onSessionActive();
             // The managers follow changes of this switch made after they were
@@ -425,7 +425,7 @@ private:
             printLine(QStringLiteral("simulated service: on (replaying \"%1\")")
                           .arg(m_options.mockName.value_or(QStringLiteral("the recording that fits"))));
         }
-        if (state == OrivexConversationState::error) {
+        if (state == OrivexConversationState::Error) {
             finish(1, QStringLiteral("The conversation's session could not be started."));
             return;
         }
@@ -438,7 +438,7 @@ private:
         if (index < 0 || index >= messages.size())
             return;
         const OrivexMessage& message = messages.at(index);
-        const bool progress = message.state.kind == OrivexMessageState::Kind::progressIndicator;
+        const bool progress = message.state.kind == OrivexMessageState::Kind::ProgressIndicator;
         QString line = QStringLiteral("%1 [%2] %3")
                            .arg(message.isUserMessage ? QStringLiteral("you  ") : QStringLiteral("agent"),
                                 shortId(message.responseId),
@@ -462,7 +462,7 @@ private:
             return;
         m_printed.insert(index, line);
         printLine(line);
-        if (!message.isUserMessage && message.state.kind == OrivexMessageState::Kind::finished) {
+        if (!message.isUserMessage && message.state.kind == OrivexMessageState::Kind::Finished) {
             armWatchdog();
             // A finished answer may still change (follow-up actions arrive
             // later); it counts once.
@@ -478,7 +478,7 @@ private:
     // Whether every utterance handed over has left the queue and been
     // answered: the conversation is active again and nothing is being sent.
     bool isIdle() const {
-        if (m_conversation->conversationState() != OrivexConversationState::active)
+        if (m_conversation->conversationState() != OrivexConversationState::Active)
             return false;
         if (m_conversation->isProcessingQueue() || !m_conversation->utteranceQueue().isEmpty())
             return false;

@@ -59,7 +59,7 @@ inline std::shared_ptr<InProcessServiceProvider> providerWith(QList<AgentInfo> a
 // client knows its agent list; null when either does not happen.
 inline OrivexConversationPtr startListed(ClientHarness& h, const QString& agentId) {
     auto conversation = h.start(agentId);
-    if (!waitForState(conversation, OrivexConversationState::active) ||
+    if (!waitForState(conversation, OrivexConversationState::Active) ||
         !spinUntil([&h] { return h.client->conversationService()->hasCachedAgentInfos(); }))
         return nullptr;
     return conversation;

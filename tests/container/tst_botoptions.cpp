@@ -23,7 +23,7 @@ private Q_SLOTS:
 void TestBotOptions::optionsLoadAndAReplyGoesBack() {
     ClientHarness h;
     auto conversation = h.start();
-    QVERIFY(waitForState(conversation, OrivexConversationState::active));
+    QVERIFY(waitForState(conversation, OrivexConversationState::Active));
     std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
     OrivexConversationOptionsViewModel* options = vm->optionsViewModel();
     QVERIFY(options->botOptionTitles().isEmpty());
@@ -54,7 +54,7 @@ void TestBotOptions::optionsLoadAndAReplyGoesBack() {
 void TestBotOptions::failuresLeaveTheListAndSendNothing() {
     ClientHarness h;
     auto conversation = h.start();
-    QVERIFY(waitForState(conversation, OrivexConversationState::active));
+    QVERIFY(waitForState(conversation, OrivexConversationState::Active));
     std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
     OrivexConversationOptionsViewModel* options = vm->optionsViewModel();
     h.service()->setBotOptions({{u"o1"_s, u"Talk to sales"_s}});

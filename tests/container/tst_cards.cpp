@@ -50,7 +50,7 @@ struct Chat {
 
     Chat() {
         conversation = h.start();
-        waitForState(conversation, OrivexConversationState::active);
+        waitForState(conversation, OrivexConversationState::Active);
         ViewModelOptions options;
         options.showTopBar = false;
         viewModel.reset(makeViewModel(h, conversation, options));

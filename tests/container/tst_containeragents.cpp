@@ -97,7 +97,7 @@ QList<OrivexConversationPtr> conversationsOf(ClientHarness& h, const QString& ag
 }
 
 bool sessionClosed(const OrivexConversationPtr& conversation) {
-    if (conversation->conversationState() != OrivexConversationState::ended || conversation->hasEnded())
+    if (conversation->conversationState() != OrivexConversationState::Ended || conversation->hasEnded())
         return false;
     const auto manager = conversation->conversationManager();
     const auto service =
@@ -216,7 +216,7 @@ void TestContainerAgents::emptyListFillsFromTheFirstPublication() {
 void TestContainerAgents::switchToANewAgentAndBack() {
     AgentsHarness a;
     auto first = a.h.start(u"agent-a"_s);
-    QVERIFY(waitForState(first, OrivexConversationState::active));
+    QVERIFY(waitForState(first, OrivexConversationState::Active));
     QTRY_VERIFY(a.h.client->conversationService()->hasCachedAgentInfos());
     auto firstService = a.h.service();
     ViewModelOptions options;
@@ -249,7 +249,7 @@ void TestContainerAgents::switchToANewAgentAndBack() {
     QCOMPARE(second->agentId(), std::optional<QString>(u"agent-b"_s));
     QCOMPARE(options.plan->requested, QStringList{u"agent-b"_s});
     QCOMPARE(vm->conversations().value(u"agent-a"_s).size(), 2);
-    QVERIFY(waitForState(second, OrivexConversationState::active));
+    QVERIFY(waitForState(second, OrivexConversationState::Active));
     QTRY_VERIFY(second->selectedAgentInfo().has_value());
     QCOMPARE(second->selectedAgentInfo()->agentId, u"agent-b"_s);
     QTRY_VERIFY(rowTexts(*vm).isEmpty());
@@ -289,7 +289,7 @@ void TestContainerAgents::switchToANewAgentAndBack() {
 void TestContainerAgents::failedSwitchKeepsTheChatWorking() {
     AgentsHarness a;
     auto first = a.h.start(u"agent-a"_s);
-    QVERIFY(waitForState(first, OrivexConversationState::active));
+    QVERIFY(waitForState(first, OrivexConversationState::Active));
     QTRY_VERIFY(a.h.client->conversationService()->hasCachedAgentInfos());
     ViewModelOptions options;
     options.plan->scripts.insert(u"agent-b"_s, SwitchScript{20, true});
@@ -328,7 +328,7 @@ void TestContainerAgents::failedSwitchKeepsTheChatWorking() {
 void TestContainerAgents::onlyTheLatestSwitchInstallsItsConversation() {
     AgentsHarness a;
     auto first = a.h.start(u"agent-a"_s);
-    QVERIFY(waitForState(first, OrivexConversationState::active));
+    QVERIFY(waitForState(first, OrivexConversationState::Active));
     QTRY_VERIFY(a.h.client->conversationService()->hasCachedAgentInfos());
     ViewModelOptions options;
     options.plan->scripts.insert(u"agent-b"_s, SwitchScript{150, false});
@@ -353,7 +353,7 @@ void TestContainerAgents::onlyTheLatestSwitchInstallsItsConversation() {
 void TestContainerAgents::switchToAnUnlistedAgent() {
     AgentsHarness a;
     auto first = a.h.start(u"agent-a"_s);
-    QVERIFY(waitForState(first, OrivexConversationState::active));
+    QVERIFY(waitForState(first, OrivexConversationState::Active));
     QTRY_VERIFY(a.h.client->conversationService()->hasCachedAgentInfos());
     std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(a.h, first));
     QTRY_VERIFY(vm->subscriptionCount() > 0);
@@ -452,7 +452,7 @@ void TestContainerAgents::switchingBackCancelsThePendingSwitch() {
     QTRY_VERIFY(vm->currentSession() != first);
     auto second = vm->currentSession();
     QVERIFY(second != dropped.first());
-    QVERIFY(waitForState(second, OrivexConversationState::active));
+    QVERIFY(waitForState(second, OrivexConversationState::Active));
     QCOMPARE(vm->agentSelection()->selectedAgentId(), u"agent-b"_s);
     QCOMPARE(vm->agentSelection()->currentAgentId(), u"agent-b"_s);
     QVERIFY(!vm->agentSelection()->pendingAgentId());
@@ -483,7 +483,7 @@ void TestContainerAgents::supersededSwitchIsReportedAndReleased() {
     const auto dropped = conversationsOf(a.h, u"agent-b"_s);
     QCOMPARE(dropped.size(), 1);
     QTRY_VERIFY(sessionClosed(dropped.first()));
-    QCOMPARE(latest->conversationState(), OrivexConversationState::active);
+    QCOMPARE(latest->conversationState(), OrivexConversationState::Active);
 
     // A switch still running when the chat goes away lets its conversation go too.
     SwitchGate late;
@@ -517,7 +517,7 @@ void TestContainerAgents::rowsCarryTheirConversationsAgentLabel() {
     gate.open();
     QTRY_VERIFY(vm->currentSession() != first);
     auto second = vm->currentSession();
-    QVERIFY(waitForState(second, OrivexConversationState::active));
+    QVERIFY(waitForState(second, OrivexConversationState::Active));
     const auto secondService = a.h.service();
     secondService->queueAnswer(InProcessOrivexService::textAnswer(u"From B"_s));
     vm->submitUtterance(u"three"_s);
@@ -539,7 +539,7 @@ void TestContainerAgents::rowsCarryTheirConversationsAgentLabel() {
 void TestContainerAgents::formStaysOpenAfterSwitchingAwayAndBack() {
     AgentsHarness a;
     auto first = a.h.start(u"agent-a"_s);
-    QVERIFY(waitForState(first, OrivexConversationState::active));
+    QVERIFY(waitForState(first, OrivexConversationState::Active));
     QTRY_VERIFY(a.h.client->conversationService()->hasCachedAgentInfos());
     std::unique_ptr<ConversationUIContainerViewModel> vm(makeGatedViewModel(a.h, first, GatedOptions{}));
     QTRY_VERIFY(vm->subscriptionCount() > 0);
@@ -558,7 +558,7 @@ void TestContainerAgents::formStaysOpenAfterSwitchingAwayAndBack() {
     // B's first list has other rows than A's; A's latest row must stay open.
     vm->switchAgentTo(u"agent-b"_s);
     QTRY_VERIFY(vm->currentSession() != first);
-    QVERIFY(waitForState(vm->currentSession(), OrivexConversationState::active));
+    QVERIFY(waitForState(vm->currentSession(), OrivexConversationState::Active));
     QTRY_VERIFY(rowTexts(*vm).isEmpty());
     QCOMPARE(lockedRows(), 0);
     vm->switchAgentTo(u"agent-a"_s);
@@ -601,7 +601,7 @@ void TestContainerAgents::currentAgentFallsBackToTheDefault() {
     QCOMPARE(vm->agentSelection()->currentAgentLabel(), u"Beta"_s);
     QVERIFY(currentChanges.size() >= 1);
     QCOMPARE(currentBotContext().botsId, std::optional<QString>(u"agent-b"_s));
-    QVERIFY(waitForState(conversation, OrivexConversationState::active));
+    QVERIFY(waitForState(conversation, OrivexConversationState::Active));
     QTRY_VERIFY(conversation->selectedAgentInfo().has_value());
     QCOMPARE(conversation->selectedAgentInfo()->agentId, u"agent-b"_s);
 }
@@ -617,7 +617,7 @@ void TestContainerAgents::boundConversationWinsOverAPendingSwitch() {
     QVERIFY(vm->agentSelection()->pendingAgentId());
 
     auto bound = a.h.start(u"agent-c"_s);
-    QVERIFY(waitForState(bound, OrivexConversationState::active));
+    QVERIFY(waitForState(bound, OrivexConversationState::Active));
     vm->updateSession(bound);
     QVERIFY(!vm->agentSelection()->pendingAgentId());
     gate.open();

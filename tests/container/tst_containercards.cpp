@@ -41,7 +41,7 @@ struct CardHarness {
 
     explicit CardHarness(const QStringList& earlierAnswers = {}) {
         conversation = h.start();
-        waitForState(conversation, OrivexConversationState::active);
+        waitForState(conversation, OrivexConversationState::Active);
         for (const QString& answer : earlierAnswers) {
             h.service()->queueAnswer(InProcessOrivexService::textAnswer(answer));
             conversation->sendText(u"earlier"_s);
@@ -125,7 +125,7 @@ void TestContainerCards::optionsModelIsOneForTheChatsLifetime() {
 void TestContainerCards::confirmResetReportsBothEvents() {
     ClientHarness h;
     auto conversation = h.start();
-    QVERIFY(waitForState(conversation, OrivexConversationState::active));
+    QVERIFY(waitForState(conversation, OrivexConversationState::Active));
     std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
     QTRY_VERIFY(vm->subscriptionCount() > 0);
     vm->optionsViewModel()->confirmReset();
@@ -134,13 +134,13 @@ void TestContainerCards::confirmResetReportsBothEvents() {
     const auto event = h.instrumentation->named(u"ResetChat"_s).first();
     QCOMPARE(event.kind, OrivexInstrumentationEvent::Kind::resetChat);
     QVERIFY(*event.eventInfo.endTime >= *event.eventInfo.startTime);
-    QVERIFY(waitForState(conversation, OrivexConversationState::active));
+    QVERIFY(waitForState(conversation, OrivexConversationState::Active));
 }
 
 void TestContainerCards::transcriptDownloads() {
     ClientHarness h;
     auto conversation = h.start(u"orivex-agent"_s, u"session-1"_s);
-    QVERIFY(waitForState(conversation, OrivexConversationState::active));
+    QVERIFY(waitForState(conversation, OrivexConversationState::Active));
     std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
     auto* options = vm->optionsViewModel();
     options->downloadTranscript();
@@ -191,7 +191,7 @@ void TestContainerCards::optionsFollowTheConversationKindAndFlags() {
         values.internalFlags.insert(flag, false);
     ClientHarness h(values);
     auto conversation = serviceAgent ? h.startService(u"Support"_s) : h.start();
-    QVERIFY(waitForState(conversation, OrivexConversationState::active));
+    QVERIFY(waitForState(conversation, OrivexConversationState::Active));
     OlvoRemoteConfiguration remote;
     remote.transcriptConfiguration.allowTranscriptDownload = serviceAllows;
     h.service()->setRemoteConfiguration(remote);
@@ -208,7 +208,7 @@ void TestContainerCards::optionsFollowTheConversationKindAndFlags() {
 void TestContainerCards::transcriptRetriesThenFails() {
     ClientHarness h;
     auto conversation = h.start(u"orivex-agent"_s, u"session-1"_s);
-    QVERIFY(waitForState(conversation, OrivexConversationState::active));
+    QVERIFY(waitForState(conversation, OrivexConversationState::Active));
     h.service()->failCall(u"getConversationTranscript"_s,
                           OrivexError(OrivexError::Kind::RequestFailed, u"HTTP 429 Too Many Requests"_s), 3);
     std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
@@ -232,7 +232,7 @@ void TestContainerCards::transcriptNotRetriedForOtherFailures() {
     ClientHarness h;
     // Without a session id the conversation has no session to ask.
     auto conversation = h.start();
-    QVERIFY(waitForState(conversation, OrivexConversationState::active));
+    QVERIFY(waitForState(conversation, OrivexConversationState::Active));
     std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
     auto* options = vm->optionsViewModel();
     options->setRetryDelay(10);
@@ -251,7 +251,7 @@ void TestContainerCards::transcriptNotRetriedForOtherFailures() {
 void TestContainerCards::cancelledDownloadPublishesNothing() {
     ClientHarness h;
     auto conversation = h.start(u"orivex-agent"_s, u"session-1"_s);
-    QVERIFY(waitForState(conversation, OrivexConversationState::active));
+    QVERIFY(waitForState(conversation, OrivexConversationState::Active));
     h.service()->failCall(u"getConversationTranscript"_s,
                           OrivexError(OrivexError::Kind::RequestFailed, u"429"_s), 1);
     std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
@@ -282,7 +282,7 @@ void TestContainerCards::welcomeFetchesRunOneAtATime() {
     values.internalFlags.insert(u"useWelcomeUtterances"_s, true);
     ClientHarness h(values);
     auto conversation = h.start();
-    QVERIFY(waitForState(conversation, OrivexConversationState::active));
+    QVERIFY(waitForState(conversation, OrivexConversationState::Active));
     std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
     QTRY_VERIFY(vm->subscriptionCount() > 0);
     vm->requestWelcomeUtterances();
@@ -318,7 +318,7 @@ void TestContainerCards::staleWelcomeResultNeverWins() {
     auto client = std::make_unique<OrivexClient>(credentials(), OrivexMode::fullConfig(configuration),
                                                  nullptr, nullptr, std::move(clientOptions));
     auto conversation = client->registeredConversation(*client->startOrivexConversation(u"orivex-agent"_s));
-    QVERIFY(waitForState(conversation, OrivexConversationState::active));
+    QVERIFY(waitForState(conversation, OrivexConversationState::Active));
     ConversationUIContainerViewModel::Creation creation;
     creation.conversation = conversation;
     creation.conversationService = client->conversationService();

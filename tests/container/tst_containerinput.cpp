@@ -40,7 +40,7 @@ struct InputChat {
 
     bool open() {
         conversation = h.start();
-        if (!waitForState(conversation, OrivexConversationState::active))
+        if (!waitForState(conversation, OrivexConversationState::Active))
             return false;
         vm.reset(makeViewModel(h, conversation));
         actions.setViewModel(vm.get());
@@ -258,7 +258,7 @@ void TestContainerInput::resetsKeepOrDropTheTappedMap() {
 void TestContainerInput::optionsMenuResetDropsTheTappedMap() {
     ClientHarness h;
     auto conversation = h.start();
-    QVERIFY(waitForState(conversation, OrivexConversationState::active));
+    QVERIFY(waitForState(conversation, OrivexConversationState::Active));
     std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
     QTRY_VERIFY(vm->subscriptionCount() > 0);
     auto actions = std::make_unique<ContainerInputActions>();

@@ -77,22 +77,22 @@ void TestContainerViewModel::followsTheConversationFromInitializingToStarting() 
     QTRY_COMPARE(vm->containerState(), ContainerState::Starting);
     QVERIFY(h.logger->contains(u"containerState = starting \n"_s, Kestrin::LogLevel::info));
     // A session that starts again (reset, refresh) shows the processing screen.
-    vm->handleConversationState(OrivexConversationState::ended);
+    vm->handleConversationState(OrivexConversationState::Ended);
     QVERIFY(vm->showConversationEndedMessage());
-    vm->handleConversationState(OrivexConversationState::refreshing);
+    vm->handleConversationState(OrivexConversationState::Refreshing);
     QCOMPARE(vm->containerState(), ContainerState::Processing);
     QVERIFY(!vm->showConversationEndedMessage());
     QVERIFY(h.logger->contains(u"containerState = processing \n"_s, Kestrin::LogLevel::info));
-    vm->handleConversationState(OrivexConversationState::initializing);
+    vm->handleConversationState(OrivexConversationState::Initializing);
     QCOMPARE(vm->containerState(), ContainerState::Processing);
-    vm->handleConversationState(OrivexConversationState::active);
+    vm->handleConversationState(OrivexConversationState::Active);
     QCOMPARE(vm->containerState(), ContainerState::Starting);
 }
 
 void TestContainerViewModel::activeBeforeSubscribingStarts() {
     ClientHarness h;
     auto conversation = h.start();
-    QVERIFY(waitForState(conversation, OrivexConversationState::active));
+    QVERIFY(waitForState(conversation, OrivexConversationState::Active));
     std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
     StateLog log(vm.get());
     QTRY_COMPARE(vm->containerState(), ContainerState::Starting);
@@ -109,8 +109,8 @@ void TestContainerViewModel::welcomeMessageMakesReadyAndActiveKeepsIt() {
     vm->handleSessionMessages({welcome});
     QCOMPARE(vm->containerState(), ContainerState::Ready);
     QCOMPARE(vm->responseState(), OrivexResponseState::newMessage(u"Hello there"_s, false));
-    vm->handleConversationState(OrivexConversationState::active);
-    vm->handleConversationState(OrivexConversationState::active);
+    vm->handleConversationState(OrivexConversationState::Active);
+    vm->handleConversationState(OrivexConversationState::Active);
     QCOMPARE(vm->containerState(), ContainerState::Ready);
 }
 
@@ -121,7 +121,7 @@ void TestContainerViewModel::errorShowsTheErrorScreenAndResetsTheIndicator() {
     QTRY_COMPARE(vm->containerState(), ContainerState::Starting);
     vm->setResponseState(OrivexResponseState::loading(u"Thinking"_s));
     h.logger->clear();
-    vm->handleConversationState(OrivexConversationState::error);
+    vm->handleConversationState(OrivexConversationState::Error);
     vm->setContainerState(ContainerState::Error);
     QCOMPARE(vm->containerState(), ContainerState::Error);
     QCOMPARE(vm->responseState(), OrivexResponseState::neutral());
@@ -130,7 +130,7 @@ void TestContainerViewModel::errorShowsTheErrorScreenAndResetsTheIndicator() {
         lines += line.message == u"containerState = error \n"_s ? 1 : 0;
     QCOMPARE(lines, 2);
     // A later active state brings the chat back.
-    vm->handleConversationState(OrivexConversationState::active);
+    vm->handleConversationState(OrivexConversationState::Active);
     QCOMPARE(vm->containerState(), ContainerState::Starting);
 }
 
@@ -139,7 +139,7 @@ void TestContainerViewModel::endedAppendsTheEndedRowAndKeepsThePhase() {
     auto conversation = h.start();
     std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
     QTRY_COMPARE(vm->containerState(), ContainerState::Starting);
-    vm->handleConversationState(OrivexConversationState::ended);
+    vm->handleConversationState(OrivexConversationState::Ended);
     QCOMPARE(vm->containerState(), ContainerState::Starting);
     QVERIFY(vm->showConversationEndedMessage());
     const ChatRow last = vm->displayRows().constLast();
@@ -154,7 +154,7 @@ void TestContainerViewModel::endedAppendsTheEndedRowAndKeepsThePhase() {
     QCOMPARE(vm->displayRows().constLast().id, firstId);
     QCOMPARE(inserted.size(), 0);
     // A later active state takes the flag from the conversation.
-    vm->handleConversationState(OrivexConversationState::active);
+    vm->handleConversationState(OrivexConversationState::Active);
     QCOMPARE(vm->showConversationEndedMessage(), conversation->hasEnded());
     vm->setShowConversationEndedMessage(false);
     QVERIFY(!rowKinds(*vm).contains(OrivexContainer::RowKind::ConversationEnded));
@@ -170,8 +170,8 @@ void TestContainerViewModel::sendingAndReceivingChangeNothing() {
     QTRY_COMPARE(vm->containerState(), ContainerState::Starting);
     QSignalSpy rows(vm.get(), &ConversationUIContainerViewModel::displayMessagesChanged);
     QSignalSpy states(vm.get(), &ConversationUIContainerViewModel::containerStateChanged);
-    vm->handleConversationState(OrivexConversationState::sending);
-    vm->handleConversationState(OrivexConversationState::receiving);
+    vm->handleConversationState(OrivexConversationState::Sending);
+    vm->handleConversationState(OrivexConversationState::Receiving);
     QCOMPARE(rows.size(), 0);
     QCOMPARE(states.size(), 0);
 }
@@ -183,14 +183,14 @@ void TestContainerViewModel::emptyListShowsTheStandByRow() {
     options.activate = false;
     std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation, options));
     // Bound while the session still starts: its welcome message may come.
-    QCOMPARE(conversation->conversationState(), OrivexConversationState::initializing);
+    QCOMPARE(conversation->conversationState(), OrivexConversationState::Initializing);
     vm->activateDefaultAgent();
     QCOMPARE(vm->sessionMessages().size(), 1);
     QCOMPARE(rowKinds(*vm), QList<OrivexContainer::RowKind>{OrivexContainer::RowKind::StandBy});
     QCOMPARE(vm->responseState(), OrivexResponseState::loading(std::nullopt));
     // The session runs without a message: nothing is on its way, the chat
     // waits for the user.
-    QVERIFY(waitForState(conversation, OrivexConversationState::active));
+    QVERIFY(waitForState(conversation, OrivexConversationState::Active));
     QTRY_COMPARE(vm->responseState(), OrivexResponseState::neutral());
     QVERIFY(vm->sessionMessages().isEmpty());
     QVERIFY(rowKinds(*vm).isEmpty());
@@ -204,7 +204,7 @@ void TestContainerViewModel::emptyListShowsTheStandByRow() {
 void TestContainerViewModel::userMessageGetsAStandByRowUntilTheAnswer() {
     ClientHarness h;
     auto conversation = h.start();
-    QVERIFY(waitForState(conversation, OrivexConversationState::active));
+    QVERIFY(waitForState(conversation, OrivexConversationState::Active));
     std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
     QTRY_VERIFY(vm->subscriptionCount() > 0);
     // The answer's events wait long enough for the stand-by row to be seen.
@@ -232,7 +232,7 @@ void TestContainerViewModel::userMessageGetsAStandByRowUntilTheAnswer() {
 void TestContainerViewModel::streamedChunksAnnounceOnlyTheirRow() {
     ClientHarness h;
     auto conversation = h.start();
-    QVERIFY(waitForState(conversation, OrivexConversationState::active));
+    QVERIFY(waitForState(conversation, OrivexConversationState::Active));
     std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
     QTRY_VERIFY(vm->subscriptionCount() > 0);
     MessageListModel* model = vm->displayMessages();
@@ -308,7 +308,7 @@ void TestContainerViewModel::streamedChunksAnnounceOnlyTheirRow() {
 void TestContainerViewModel::sendRoundTripStreamsOneRowInPlace() {
     ClientHarness h;
     auto conversation = h.start();
-    QVERIFY(waitForState(conversation, OrivexConversationState::active));
+    QVERIFY(waitForState(conversation, OrivexConversationState::Active));
     std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
     QTRY_VERIFY(vm->subscriptionCount() > 0);
     QAbstractItemModelTester tester(vm->displayMessages(),
@@ -343,7 +343,7 @@ void TestContainerViewModel::finishedAnswerFadesThenTurnsUnread() {
     ClientHarness h;
     auto conversation = h.start();
     std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
-    QVERIFY(waitForState(conversation, OrivexConversationState::active));
+    QVERIFY(waitForState(conversation, OrivexConversationState::Active));
     QTRY_VERIFY(vm->subscriptionCount() > 0);
     vm->updateResponseState({agentMessage(u"a"_s, u"Done"_s, OrivexMessageState::finished())});
     QCOMPARE(vm->responseState(), OrivexResponseState::newMessage(u"Done"_s, false));
@@ -365,7 +365,7 @@ void TestContainerViewModel::progressDuringTheFadeStopsTheTimers() {
     ClientHarness h;
     auto conversation = h.start();
     std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
-    QVERIFY(waitForState(conversation, OrivexConversationState::active));
+    QVERIFY(waitForState(conversation, OrivexConversationState::Active));
     QTRY_VERIFY(vm->subscriptionCount() > 0);
     ContainerTimings slowUnread = fastTimings();
     slowUnread.unreadMessage = 200;
@@ -386,7 +386,7 @@ void TestContainerViewModel::twoFinishedAnswersKeepTheFirstFadeText() {
     ClientHarness h;
     auto conversation = h.start();
     std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
-    QVERIFY(waitForState(conversation, OrivexConversationState::active));
+    QVERIFY(waitForState(conversation, OrivexConversationState::Active));
     QTRY_VERIFY(vm->subscriptionCount() > 0);
     vm->updateResponseState({agentMessage(u"a"_s, u"First"_s, OrivexMessageState::finished())});
     vm->updateResponseState({agentMessage(u"b"_s, u"Second"_s, OrivexMessageState::finished())});
@@ -401,7 +401,7 @@ void TestContainerViewModel::usersOwnMessageIsNoNewAnswer() {
     ClientHarness h;
     auto conversation = h.start();
     std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
-    QVERIFY(waitForState(conversation, OrivexConversationState::active));
+    QVERIFY(waitForState(conversation, OrivexConversationState::Active));
     QTRY_VERIFY(vm->subscriptionCount() > 0);
     vm->setResponseState(OrivexResponseState::neutral());
     vm->updateResponseState({userMessage(u"u"_s, u"Are you there?"_s)});
@@ -443,7 +443,7 @@ void TestContainerViewModel::appearingSettlesTheAnswerIndicator() {
     ClientHarness h;
     auto conversation = h.start();
     std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
-    QVERIFY(waitForState(conversation, OrivexConversationState::active));
+    QVERIFY(waitForState(conversation, OrivexConversationState::Active));
     QTRY_VERIFY(vm->subscriptionCount() > 0);
     vm->setResponseState(before);
     vm->chatAppeared();
@@ -454,7 +454,7 @@ void TestContainerViewModel::openingTheChatClearsUnread() {
     ClientHarness h;
     auto conversation = h.start();
     std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
-    QVERIFY(waitForState(conversation, OrivexConversationState::active));
+    QVERIFY(waitForState(conversation, OrivexConversationState::Active));
     QTRY_VERIFY(vm->subscriptionCount() > 0);
     vm->setResponseState(OrivexResponseState::newMessageFade(u"x"_s));
     vm->setContainerOpen(true);
@@ -501,7 +501,7 @@ void TestContainerViewModel::lastConversationRowLeavesOutTheEndedRow() {
     QTRY_VERIFY(vm->displayMessages()->count() > 0);
     const int rows = vm->displayMessages()->count();
     QCOMPARE(vm->lastConversationRow(), rows - 1);
-    vm->handleConversationState(OrivexConversationState::ended);
+    vm->handleConversationState(OrivexConversationState::Ended);
     QCOMPARE(vm->displayMessages()->count(), rows + 1);
     QCOMPARE(vm->lastConversationRow(), rows - 1);
 }
@@ -545,7 +545,7 @@ void TestContainerViewModel::operationsReachTheirConcern() {
 void TestContainerViewModel::closingTheChatClearsSuggestions() {
     ClientHarness h;
     auto conversation = h.start();
-    QVERIFY(waitForState(conversation, OrivexConversationState::active));
+    QVERIFY(waitForState(conversation, OrivexConversationState::Active));
     std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
     QTRY_VERIFY(vm->subscriptionCount() > 0);
     // The conversation's recommendation callback reaches the chips (offered
@@ -571,7 +571,7 @@ void TestContainerViewModel::transcriptStaysEmptyWhileLoading() {
 void TestContainerViewModel::participantJoinAndLeave() {
     ClientHarness h;
     auto conversation = h.start();
-    QVERIFY(waitForState(conversation, OrivexConversationState::active));
+    QVERIFY(waitForState(conversation, OrivexConversationState::Active));
     std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
     QTRY_VERIFY(vm->subscriptionCount() > 0);
     h.service()->emitEvent(eventOf(participantJoined(ParticipantRole::agent)));
@@ -601,7 +601,7 @@ void TestContainerViewModel::participantJoinAndLeave() {
 void TestContainerViewModel::participantRowsKeepTheirPlace() {
     ClientHarness h;
     auto conversation = h.start();
-    QVERIFY(waitForState(conversation, OrivexConversationState::active));
+    QVERIFY(waitForState(conversation, OrivexConversationState::Active));
     std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
     QTRY_VERIFY(vm->subscriptionCount() > 0);
     QAbstractItemModelTester tester(vm->displayMessages(),
@@ -631,7 +631,7 @@ void TestContainerViewModel::participantRowsKeepTheirPlace() {
 void TestContainerViewModel::typingIndicatorsExpirePerParticipant() {
     ClientHarness h;
     auto conversation = h.start();
-    QVERIFY(waitForState(conversation, OrivexConversationState::active));
+    QVERIFY(waitForState(conversation, OrivexConversationState::Active));
     std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
     QTRY_VERIFY(vm->subscriptionCount() > 0);
     h.service()->emitEvent(eventOf(participantJoined(ParticipantRole::agent)));
@@ -768,7 +768,7 @@ void TestContainerViewModel::deliveryStatusForAnUnknownMessageLogs() {
 void TestContainerViewModel::deliveryStatusReachesTheMessageRow() {
     ClientHarness h;
     auto conversation = h.start();
-    QVERIFY(waitForState(conversation, OrivexConversationState::active));
+    QVERIFY(waitForState(conversation, OrivexConversationState::Active));
     std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
     QTRY_VERIFY(vm->subscriptionCount() > 0);
     h.service()->queueAnswer(InProcessOrivexService::textAnswer(u"Hello."_s));
@@ -810,7 +810,7 @@ public:
 void TestContainerViewModel::delegateRewritesTheUtterance() {
     ClientHarness h;
     auto conversation = h.start();
-    QVERIFY(waitForState(conversation, OrivexConversationState::active));
+    QVERIFY(waitForState(conversation, OrivexConversationState::Active));
     auto delegate = std::make_shared<RewritingDelegate>();
     ViewModelOptions options;
     options.delegate = delegate;
@@ -829,7 +829,7 @@ void TestContainerViewModel::delegateRewritesTheUtterance() {
 void TestContainerViewModel::recommendedUtteranceReportsOneEvent() {
     ClientHarness h;
     auto conversation = h.start();
-    QVERIFY(waitForState(conversation, OrivexConversationState::active));
+    QVERIFY(waitForState(conversation, OrivexConversationState::Active));
     auto delegate = std::make_shared<RewritingDelegate>();
     ViewModelOptions options;
     options.delegate = delegate;
@@ -845,7 +845,7 @@ void TestContainerViewModel::recommendedUtteranceReportsOneEvent() {
 void TestContainerViewModel::resetChatClearsAndStartsANewSession() {
     ClientHarness h;
     auto conversation = h.start();
-    QVERIFY(waitForState(conversation, OrivexConversationState::active));
+    QVERIFY(waitForState(conversation, OrivexConversationState::Active));
     std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
     QTRY_VERIFY(vm->subscriptionCount() > 0);
     h.service()->queueAnswer(InProcessOrivexService::textAnswer(u"Answer"_s));
@@ -860,14 +860,14 @@ void TestContainerViewModel::resetChatClearsAndStartsANewSession() {
     QTRY_COMPARE(finished.size(), 1);
     QCOMPARE(finished.first().first().toString(), QString());
     QVERIFY(!vm->isChatResetting());
-    QVERIFY(waitForState(conversation, OrivexConversationState::active));
+    QVERIFY(waitForState(conversation, OrivexConversationState::Active));
     QTRY_VERIFY(rowTexts(*vm).isEmpty());
 }
 
 void TestContainerViewModel::updateSessionRebindsAndStopsTheOldUpdates() {
     ClientHarness h;
     auto first = h.start(u"orivex-agent"_s);
-    QVERIFY(waitForState(first, OrivexConversationState::active));
+    QVERIFY(waitForState(first, OrivexConversationState::Active));
     auto firstService = h.service();
     std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, first));
     QTRY_VERIFY(vm->subscriptionCount() > 0);
@@ -878,7 +878,7 @@ void TestContainerViewModel::updateSessionRebindsAndStopsTheOldUpdates() {
     first->utterancesLoading()(true);
     QTRY_VERIFY(vm->recommendations()->utterancesLoading());
     auto second = h.start(u"other-agent"_s);
-    QVERIFY(waitForState(second, OrivexConversationState::active));
+    QVERIFY(waitForState(second, OrivexConversationState::Active));
     vm->updateSession(second);
     vm->updateSession(second);
     QCOMPARE(vm->sessions().size(), 2);
@@ -902,7 +902,7 @@ void TestContainerViewModel::updateSessionRebindsAndStopsTheOldUpdates() {
 void TestContainerViewModel::anotherConversationStartsWithoutTheOldEvents() {
     ClientHarness h;
     auto first = h.start(u"orivex-agent"_s);
-    QVERIFY(waitForState(first, OrivexConversationState::active));
+    QVERIFY(waitForState(first, OrivexConversationState::Active));
     std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, first));
     QTRY_VERIFY(vm->subscriptionCount() > 0);
     h.service()->emitEvent(eventOf(participantJoined(ParticipantRole::agent)));
@@ -921,7 +921,7 @@ void TestContainerViewModel::anotherConversationStartsWithoutTheOldEvents() {
     QTRY_VERIFY(vm->status()->currentEscalationStatus());
 
     auto second = h.start(u"other-agent"_s);
-    QVERIFY(waitForState(second, OrivexConversationState::active));
+    QVERIFY(waitForState(second, OrivexConversationState::Active));
     vm->updateSession(second);
     QVERIFY(vm->status()->activeTypingIndicators().isEmpty());
     QVERIFY(!vm->status()->hasTypingTimer(u"p-1"_s));
@@ -933,7 +933,7 @@ void TestContainerViewModel::anotherConversationStartsWithoutTheOldEvents() {
 void TestContainerViewModel::releasedViewModelStopsItsTimers() {
     ClientHarness h;
     auto conversation = h.start();
-    QVERIFY(waitForState(conversation, OrivexConversationState::active));
+    QVERIFY(waitForState(conversation, OrivexConversationState::Active));
     auto* vm = makeViewModel(h, conversation);
     QTRY_VERIFY(vm->subscriptionCount() > 0);
     h.service()->emitEvent(eventOf(participantJoined(ParticipantRole::agent)));

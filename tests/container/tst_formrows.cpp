@@ -47,7 +47,7 @@ QString lastAnswerId(const ConversationUIContainerViewModel& vm) {
 void TestFormRows::olderAnswersFormsBecomeReadOnly() {
     ClientHarness h;
     auto conversation = h.start();
-    QVERIFY(waitForState(conversation, OrivexConversationState::active));
+    QVERIFY(waitForState(conversation, OrivexConversationState::Active));
     std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
     QTRY_VERIFY(vm->subscriptionCount() > 0);
     h.service()->queueAnswer(InProcessOrivexService::textAnswer(u"First answer."_s));
@@ -73,7 +73,7 @@ void TestFormRows::olderAnswersFormsBecomeReadOnly() {
 void TestFormRows::submittedPreChatFormLeavesTheListForTheOptions() {
     ClientHarness h;
     auto conversation = h.start();
-    QVERIFY(waitForState(conversation, OrivexConversationState::active));
+    QVERIFY(waitForState(conversation, OrivexConversationState::Active));
     std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
     QTRY_VERIFY(vm->subscriptionCount() > 0);
     h.service()->queueAnswer(InProcessOrivexService::textAnswer(u"Please fill in the form."_s));
@@ -126,7 +126,7 @@ void TestFormRows::submittedPreChatFormLeavesTheListForTheOptions() {
 void TestFormRows::transformerPresentsFormsOnTheChatScreen() {
     ClientHarness h;
     auto conversation = h.start();
-    QVERIFY(waitForState(conversation, OrivexConversationState::active));
+    QVERIFY(waitForState(conversation, OrivexConversationState::Active));
     std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
     QTRY_VERIFY(vm->subscriptionCount() > 0);
     MessageListModel* rows = vm->displayMessages();
@@ -210,7 +210,7 @@ void TestFormRows::formInputSurvivesASwitchToAnotherAgentAndBack() {
 
     vm->switchAgentTo(u"agent-b"_s);
     QTRY_VERIFY(vm->currentSession() != first);
-    QVERIFY(waitForState(vm->currentSession(), OrivexConversationState::active));
+    QVERIFY(waitForState(vm->currentSession(), OrivexConversationState::Active));
     vm->switchAgentTo(u"agent-a"_s);
     QCOMPARE(vm->currentSession(), first);
     QTRY_COMPARE(vm->rowViewModel(formRowId), row);

@@ -19,7 +19,7 @@ private Q_SLOTS:
 void TestStatusRowValues::escalationTypingAndSystemMessages() {
     ClientHarness h;
     auto conversation = h.start();
-    QVERIFY(waitForState(conversation, OrivexConversationState::active));
+    QVERIFY(waitForState(conversation, OrivexConversationState::Active));
     std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
     QTRY_VERIFY(vm->subscriptionCount() > 0);
     QVERIFY(!vm->status()->escalationValue().isValid());

@@ -258,7 +258,7 @@ void TestConversationManager::streamedTextBecomesGrowingThenFinishedMessage() {
     QCOMPARE(h.received.last().turnEnds, true);
     QCOMPARE(h.stored(id)->state, OrivexMessageState::finished());
     QVERIFY(h.manager->chunkStore().isEmpty());
-    QCOMPARE(h.statuses.last(), StreamingStatus::ready);
+    QCOMPARE(h.statuses.last(), StreamingStatus::Ready);
     QVERIFY(!h.manager->isTurnTimerActive());
 }
 
@@ -273,7 +273,7 @@ void TestConversationManager::streamedTypedValueBecomesGrowingValue() {
 
     QList<OrivexMessage> streamed;
     for (const OrivexMessage& m : std::as_const(h.updated)) {
-        if (m.state.kind == OrivexMessageState::Kind::streamingComponent)
+        if (m.state.kind == OrivexMessageState::Kind::StreamingComponent)
             streamed.append(m);
     }
     QCOMPARE(streamed.size(), 4);
@@ -372,7 +372,7 @@ void TestConversationManager::eventsWithoutSessionOnlySetStatus() {
     h.service->emitEvent(streamEvent(ProgressIndicatorMessage{u"p"_s, u"Working"_s}));
     h.service->emitEvent(streamEvent(TextChunkMessage{u"m"_s, u"text"_s, 1}, 1));
     QVERIFY(h.settle());
-    QCOMPARE(h.statuses, (QList<StreamingStatus>{StreamingStatus::processing, StreamingStatus::receiving}));
+    QCOMPARE(h.statuses, (QList<StreamingStatus>{StreamingStatus::Processing, StreamingStatus::Receiving}));
     QVERIFY(h.manager->chunkStore().isEmpty());
     QVERIFY(h.received.isEmpty());
     QVERIFY(h.updated.isEmpty());
@@ -396,7 +396,7 @@ void TestConversationManager::validationFailureChunkMarksFollowingMessages() {
     QCOMPARE(h.manager->chunkStore().chunks().size(), 1); // the marker is not a chunk and empties nothing
     QVERIFY(!h.received.last().message.has_value());
     QCOMPARE(h.received.last().turnEnds, false);
-    QCOMPARE(h.statuses.last(), StreamingStatus::receiving);
+    QCOMPARE(h.statuses.last(), StreamingStatus::Receiving);
 
     h.service->emitEvent(streamEvent(TextChunkMessage{u"m"_s, u"er"_s, 3}, 3));
     QVERIFY(h.settle());
@@ -457,7 +457,7 @@ void TestConversationManager::failureMessageEndsTheTurn() {
     QVERIFY(h.received.last().message->shouldShowChatStatus);
     QVERIFY(!h.manager->shouldShowChatStatus());
     QVERIFY(h.manager->externalProperties().isEmpty());
-    QCOMPARE(h.statuses.last(), StreamingStatus::receiving);
+    QCOMPARE(h.statuses.last(), StreamingStatus::Receiving);
 }
 
 void TestConversationManager::messagingChannelInformUsesChannelMapper() {
@@ -765,7 +765,7 @@ void TestConversationManager::quickTimeOutSwitchShortensTheTurn() {
     QCOMPARE(h.manager->turnTimer()->interval(), ConversationManager::kQuickTurnTimeoutMs);
     QCOMPARE(h.manager->turnTimeoutMs(), ConversationManager::kDefaultTurnTimeoutMs);
     QVERIFY(spinUntil([&] { return h.service->callCount(u"cancel"_s) == 1; }, 60000));
-    QVERIFY(h.statuses.contains(StreamingStatus::timeout));
+    QVERIFY(h.statuses.contains(StreamingStatus::Timeout));
 }
 
 void TestConversationManager::turnTimeOutEndsTheTurnWithErrorMessage() {
@@ -779,8 +779,8 @@ void TestConversationManager::turnTimeOutEndsTheTurnWithErrorMessage() {
     QVERIFY(h.manager->isTurnTimerActive());
     QVERIFY(!h.manager->chunkStore().isEmpty());
 
-    QVERIFY(spinUntil([&] { return h.statuses.contains(StreamingStatus::timeout); }, 60000));
-    QCOMPARE(h.statuses.last(), StreamingStatus::timeout);
+    QVERIFY(spinUntil([&] { return h.statuses.contains(StreamingStatus::Timeout); }, 60000));
+    QCOMPARE(h.statuses.last(), StreamingStatus::Timeout);
     QVERIFY(spinUntil([&] { return h.service->callCount(u"cancel"_s) == 1; }));
 
     QVERIFY(h.received.last().message.has_value());
@@ -811,8 +811,8 @@ void TestConversationManager::statusChangesRestartTheTurnTimer() {
     QVERIFY(h.settle());
     QVERIFY(h.manager->isTurnTimerActive());
     QCOMPARE(h.manager->turnTimer()->interval(), 500);
-    QVERIFY(!h.statuses.contains(StreamingStatus::timeout));
-    QVERIFY(spinUntil([&] { return h.statuses.contains(StreamingStatus::timeout); }, 60000));
+    QVERIFY(!h.statuses.contains(StreamingStatus::Timeout));
+    QVERIFY(spinUntil([&] { return h.statuses.contains(StreamingStatus::Timeout); }, 60000));
 }
 
 void TestConversationManager::readyStatusStopsTheTurnTimer() {
@@ -826,7 +826,7 @@ void TestConversationManager::readyStatusStopsTheTurnTimer() {
     QVERIFY(h.settle());
     QVERIFY(!h.manager->isTurnTimerActive());
     QCoreApplication::processEvents();
-    QVERIFY(!h.statuses.contains(StreamingStatus::timeout));
+    QVERIFY(!h.statuses.contains(StreamingStatus::Timeout));
     QCOMPARE(h.service->callCount(u"cancel"_s), 0);
 }
 

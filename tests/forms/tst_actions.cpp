@@ -48,9 +48,9 @@ void ActionsTest::actionTypeRawValues() {
 }
 
 void ActionsTest::buttonsFromActions() {
-    const Action submit{QUuid::createUuid(), OrivexActionType::submit, QStringLiteral("Send"), {}};
-    const Action navigate{QUuid::createUuid(), OrivexActionType::navigate, QStringLiteral("Open"), {}};
-    const Action cancel{QUuid::createUuid(), OrivexActionType::cancel, QStringLiteral("Stop"), {}};
+    const Action submit{QUuid::createUuid(), OrivexActionType::Submit, QStringLiteral("Send"), {}};
+    const Action navigate{QUuid::createUuid(), OrivexActionType::Navigate, QStringLiteral("Open"), {}};
+    const Action cancel{QUuid::createUuid(), OrivexActionType::Cancel, QStringLiteral("Stop"), {}};
     std::unique_ptr<OrivexButtonViewModel> a(OrivexButtonViewModel::fromAction(submit, {}));
     std::unique_ptr<OrivexButtonViewModel> b(OrivexButtonViewModel::fromAction(submit, {}));
     QVERIFY(a->id() != b->id());
@@ -66,18 +66,18 @@ void ActionsTest::buttonsFromActions() {
 
 void ActionsTest::settersNotifyOnlyOnChange() {
     OrivexButtonViewModel model(QUuid::createUuid(), false, QStringLiteral("T"), QStringLiteral("S"),
-                                OrivexActionType::confirm, false, false, {});
+                                OrivexActionType::Confirm, false, false, {});
     QSignalSpy disabled(&model, &OrivexButtonViewModel::disabledChanged);
     QSignalSpy title(&model, &OrivexButtonViewModel::titleChanged);
     QSignalSpy type(&model, &OrivexButtonViewModel::actionTypeChanged);
     QSignalSpy action(&model, &OrivexButtonViewModel::actionChanged);
     model.setDisabled(false);
     model.setTitle(QStringLiteral("T"));
-    model.setActionType(OrivexActionType::confirm);
+    model.setActionType(OrivexActionType::Confirm);
     QCOMPARE(disabled.count() + title.count() + type.count(), 0);
     model.setDisabled(true);
     model.setTitle(QStringLiteral("U"));
-    model.setActionType(OrivexActionType::save);
+    model.setActionType(OrivexActionType::Save);
     QCOMPARE(disabled.count() + title.count() + type.count(), 3);
     model.setAction({});
     model.setAction({});
@@ -87,7 +87,7 @@ void ActionsTest::settersNotifyOnlyOnChange() {
 void ActionsTest::tapRunsActionThenShowsSelectedTitle() {
     SubmitGate gate;
     OrivexButtonViewModel model(QUuid::createUuid(), false, QStringLiteral("Submit"),
-                                QStringLiteral("Submitted"), OrivexActionType::submit, false, false,
+                                QStringLiteral("Submitted"), OrivexActionType::Submit, false, false,
                                 [&gate]() { return gate.wait(); });
     model.tapButton();
     QCOMPARE(gate.started, 1);
@@ -101,7 +101,7 @@ void ActionsTest::tapRunsActionThenShowsSelectedTitle() {
 void ActionsTest::disabledButtonIgnoresTap() {
     int runs = 0;
     OrivexButtonViewModel model(QUuid::createUuid(), true, QStringLiteral("Submit"),
-                                QStringLiteral("Submitted"), OrivexActionType::submit, false, false,
+                                QStringLiteral("Submitted"), OrivexActionType::Submit, false, false,
                                 [&]() -> QCoro::Task<> {
                                     ++runs;
                                     co_return;
@@ -114,7 +114,7 @@ void ActionsTest::disabledButtonIgnoresTap() {
 void ActionsTest::tapWhileRunningIsIgnored() {
     SubmitGate gate;
     OrivexButtonViewModel model(QUuid::createUuid(), false, QStringLiteral("Confirm"),
-                                QStringLiteral("Confirmed"), OrivexActionType::confirm, false, false,
+                                QStringLiteral("Confirmed"), OrivexActionType::Confirm, false, false,
                                 [&gate]() { return gate.wait(); });
     QSignalSpy running(&model, &OrivexButtonViewModel::runningChanged);
     OrivexPendingAction* pending = model.tap();
@@ -136,7 +136,7 @@ void ActionsTest::tapWhileRunningIsIgnored() {
 void ActionsTest::undoneRunStaysUntapped() {
     SubmitGate gate;
     OrivexButtonViewModel model(QUuid::createUuid(), false, QStringLiteral("Submit"),
-                                QStringLiteral("Submitted"), OrivexActionType::submit, false, false,
+                                QStringLiteral("Submitted"), OrivexActionType::Submit, false, false,
                                 [&gate]() { return gate.wait(); });
     model.tapButton();
     model.setIsButtonTapped(false);
@@ -182,10 +182,10 @@ void ActionsTest::buttonItemsEqualById() {
 
 void ActionsTest::feedbackTags() {
     QCOMPARE(allFeedbackTags().size(), 5);
-    QCOMPARE(feedbackTagText(OrivexFeedbackTag::biased), QStringLiteral("biased, toxic, or harmful"));
-    QCOMPARE(feedbackTagText(OrivexFeedbackTag::inappropriate),
+    QCOMPARE(feedbackTagText(OrivexFeedbackTag::Biased), QStringLiteral("biased, toxic, or harmful"));
+    QCOMPARE(feedbackTagText(OrivexFeedbackTag::Inappropriate),
              QStringLiteral("inappropriate tone or style"));
-    QCOMPARE(localizedLabel(OrivexFeedbackTag::other),
+    QCOMPARE(localizedLabel(OrivexFeedbackTag::Other),
              OriVexLocalization::localized(QStringLiteral("QX_FEEDBACK_OTHER")));
     OrivexFeedbackViewModel model;
     QCOMPARE(model.tagText(4), QStringLiteral("other"));
@@ -203,7 +203,7 @@ void ActionsTest::feedbackTextBlockFollowsOther() {
     model.setTagAt(4, false);
     QTRY_VERIFY(!model.showFeedbackText());
     QCOMPARE(model.properties().feedbackText, QStringLiteral("too long"));
-    QCOMPARE(model.properties().selectedTags, QSet<OrivexFeedbackTag>{OrivexFeedbackTag::inaccurate});
+    QCOMPARE(model.properties().selectedTags, QSet<OrivexFeedbackTag>{OrivexFeedbackTag::Inaccurate});
     QCOMPARE(model.selectedTagTexts(), QStringList{QStringLiteral("inaccurate")});
 }
 

@@ -108,15 +108,15 @@ void TestButtonHandling::submitSendsTheFormValuesAndLocksTheRow() {
     Fixture f;
     QVERIFY(f.ready());
     auto vm = f.row(response({{u"inReplyToMessageId"_s, u"m-7"_s}},
-                             {action(OrivexActionType::submit), action(OrivexActionType::cancel),
-                              action(OrivexActionType::viewAll)}));
+                             {action(OrivexActionType::Submit), action(OrivexActionType::Cancel),
+                              action(OrivexActionType::ViewAll)}));
     vm->formData()->setValue(u"name"_s, sourceValue(u"name"_s, u"Ada"_s));
     vm->formData()->setValue(u"city"_s, sourceValue(u"city"_s, u"Paris"_s));
     vm->formData()->setValue(u"note"_s, u"plain text is not sent"_s);
 
-    auto* submit = f.button(*vm, OrivexActionType::submit);
+    auto* submit = f.button(*vm, OrivexActionType::Submit);
     awaitTask(submit->tapAndWait());
-    QVERIFY(!f.button(*vm, OrivexActionType::viewAll)->disabled());
+    QVERIFY(!f.button(*vm, OrivexActionType::ViewAll)->disabled());
 
     const auto replies = f.h.service()->replies();
     QCOMPARE(replies.size(), 1);
@@ -145,42 +145,42 @@ void TestButtonHandling::confirmSendsItsOwnValues() {
                               QVariantMap{{u"Id"_s, u"001"_s}, {u"nested"_s, QVariantMap{{u"a"_s, 1}}}})),
         SourceTypeMessage(u"Text"_s, u"answer"_s, JSEncodableValue::string(u"yes"_s))};
     auto vm =
-        f.row(response({{u"confirm"_s, QVariant::fromValue(confirm)}}, {action(OrivexActionType::confirm)}));
+        f.row(response({{u"confirm"_s, QVariant::fromValue(confirm)}}, {action(OrivexActionType::Confirm)}));
     // Form values are never part of a confirmation.
     vm->formData()->setValue(u"name"_s, sourceValue(u"name"_s, u"Ada"_s));
-    QVERIFY(awaitTask(vm->handleButtonAction(action(OrivexActionType::confirm))));
+    QVERIFY(awaitTask(vm->handleButtonAction(action(OrivexActionType::Confirm))));
     const auto replies = f.h.service()->replies();
     QCOMPARE(replies.size(), 1);
     QCOMPARE(replies.at(0).reply, confirm);
     QCOMPARE(replies.at(0).replyToId.value_or(QString()), QString());
-    QVERIFY(f.button(*vm, OrivexActionType::confirm)->disabled());
+    QVERIFY(f.button(*vm, OrivexActionType::Confirm)->disabled());
 
     // Without "confirm" nothing is sent, and the row is answered all the same.
-    auto empty = f.row(response({}, {action(OrivexActionType::confirm)}));
+    auto empty = f.row(response({}, {action(OrivexActionType::Confirm)}));
     empty->formData()->setValue(u"name"_s, sourceValue(u"name"_s, u"Ada"_s));
-    QVERIFY(awaitTask(empty->handleButtonAction(action(OrivexActionType::confirm))));
+    QVERIFY(awaitTask(empty->handleButtonAction(action(OrivexActionType::Confirm))));
     QCOMPARE(f.h.service()->replies().size(), 1);
-    QVERIFY(f.button(*empty, OrivexActionType::confirm)->disabled());
+    QVERIFY(f.button(*empty, OrivexActionType::Confirm)->disabled());
 }
 
 void TestButtonHandling::cancelAnswersTheMessage() {
     Fixture f;
     QVERIFY(f.ready());
-    auto vm = f.row(response({}, {action(OrivexActionType::cancel)}));
-    QVERIFY(awaitTask(vm->handleButtonAction(action(OrivexActionType::cancel))));
+    auto vm = f.row(response({}, {action(OrivexActionType::Cancel)}));
+    QVERIFY(awaitTask(vm->handleButtonAction(action(OrivexActionType::Cancel))));
     const auto cancels = f.h.service()->cancels();
     QCOMPARE(cancels.size(), 1);
     QCOMPARE(cancels.at(0).inReplyToMessageId.value_or(u"absent"_s), QString());
-    QVERIFY(f.button(*vm, OrivexActionType::cancel)->disabled());
+    QVERIFY(f.button(*vm, OrivexActionType::Cancel)->disabled());
     QVERIFY(vm->formData()->readOnly());
 }
 
 void TestButtonHandling::failedAnswerReEnablesTheButtons_data() {
     QTest::addColumn<int>("type");
     QTest::addColumn<QString>("call");
-    QTest::newRow("submit") << int(OrivexActionType::submit) << u"sendReply"_s;
-    QTest::newRow("save") << int(OrivexActionType::save) << u"sendReply"_s;
-    QTest::newRow("cancel") << int(OrivexActionType::cancel) << u"sendCancel"_s;
+    QTest::newRow("submit") << int(OrivexActionType::Submit) << u"sendReply"_s;
+    QTest::newRow("save") << int(OrivexActionType::Save) << u"sendReply"_s;
+    QTest::newRow("cancel") << int(OrivexActionType::Cancel) << u"sendCancel"_s;
 }
 
 void TestButtonHandling::failedAnswerReEnablesTheButtons() {
@@ -191,18 +191,18 @@ void TestButtonHandling::failedAnswerReEnablesTheButtons() {
     f.h.service()->failCall(call, OrivexError(OrivexError::Kind::RequestFailed, u"offline"_s));
     const auto actionType = OrivexActionType(type);
     auto vm = f.row(response({{u"inReplyToMessageId"_s, u"m-1"_s}},
-                             {action(actionType), action(OrivexActionType::navigate)}));
+                             {action(actionType), action(OrivexActionType::Navigate)}));
     vm->formData()->setValue(u"name"_s, sourceValue(u"name"_s, u"Ada"_s));
     auto* tapped = f.button(*vm, actionType);
     // Every answer button is off while the send runs, then back on.
-    QSignalSpy otherButton(f.button(*vm, OrivexActionType::navigate),
+    QSignalSpy otherButton(f.button(*vm, OrivexActionType::Navigate),
                            &OrivexButtonViewModel::disabledChanged);
     awaitTask(tapped->tapAndWait());
     QCOMPARE(otherButton.count(), 2);
 
     QVERIFY(!tapped->disabled());
     QVERIFY(!tapped->isButtonTapped()); // not labelled as answered
-    QVERIFY(!f.button(*vm, OrivexActionType::navigate)->disabled());
+    QVERIFY(!f.button(*vm, OrivexActionType::Navigate)->disabled());
     QVERIFY(!vm->formData()->readOnly());
     QVERIFY(!vm->content()->isFinished());
     QVERIFY(vm->presentation()->toastPresented());
@@ -233,13 +233,13 @@ void TestButtonHandling::formSubmission() {
     QVERIFY(f.ready());
     if (fails)
         f.h.service()->failCall(u"sendReply"_s, OrivexError(OrivexError::Kind::RequestFailed, u"offline"_s));
-    auto vm = f.row(response({{u"inReplyToMessageId"_s, u"form-1"_s}}, {action(OrivexActionType::submit)}));
+    auto vm = f.row(response({{u"inReplyToMessageId"_s, u"form-1"_s}}, {action(OrivexActionType::Submit)}));
     vm->formData()->setIsSecureForm(secure);
     vm->formData()->setValue(u"email"_s, sourceValue(u"email"_s, u"ada@example.com"_s));
     awaitTask(vm->formData()->onSubmit());
     QCOMPARE(f.h.service()->replies().size(), fails ? 0 : 1);
     QCOMPARE(vm->formData()->readOnly(), locked);
-    QCOMPARE(f.button(*vm, OrivexActionType::submit)->disabled(), locked);
+    QCOMPARE(f.button(*vm, OrivexActionType::Submit)->disabled(), locked);
     QCOMPARE(vm->presentation()->toastPresented(), fails);
     if (fails)
         QCOMPARE(vm->presentation()->toastMessage(),
@@ -250,21 +250,21 @@ void TestButtonHandling::quickActionSendsAnUtteranceAndKeepsTheButtons() {
     Fixture f;
     QVERIFY(f.ready());
     const Action quick =
-        action(OrivexActionType::performQuickAction, {{u"userUtterance"_s, u"Show my cases"_s}});
+        action(OrivexActionType::PerformQuickAction, {{u"userUtterance"_s, u"Show my cases"_s}});
     auto vm = f.row(response({}, {quick}));
     QVERIFY(awaitTask(vm->handleButtonAction(quick)));
     QTRY_COMPARE(f.h.service()->utterances().size(), 1);
     QCOMPARE(f.h.service()->utterances().at(0).utterance, u"Show my cases"_s);
-    QVERIFY(!f.button(*vm, OrivexActionType::performQuickAction)->disabled());
+    QVERIFY(!f.button(*vm, OrivexActionType::PerformQuickAction)->disabled());
     QVERIFY(!vm->formData()->readOnly());
     // Without an utterance nothing is sent.
-    QVERIFY(!awaitTask(vm->handleButtonAction(action(OrivexActionType::performQuickAction))));
+    QVERIFY(!awaitTask(vm->handleButtonAction(action(OrivexActionType::PerformQuickAction))));
 }
 
 void TestButtonHandling::copyViewAllAndNavigate() {
     Fixture f;
     auto vm = f.row(response({}, {}));
-    QVERIFY(awaitTask(vm->handleButtonAction(action(OrivexActionType::copy, {{u"copyText"_s, u"ABC-1"_s}}))));
+    QVERIFY(awaitTask(vm->handleButtonAction(action(OrivexActionType::Copy, {{u"copyText"_s, u"ABC-1"_s}}))));
     QCOMPARE(f.copier->copied, QStringList{u"ABC-1"_s});
     QCOMPARE(vm->presentation()->toastStyle(), MessageRow::ToastStyle::ToastInfo);
     QCOMPARE(vm->presentation()->toastMessage(), OriVexLocalization::lookup(u"QX_COPY_TOAST_TEXT"_s));
@@ -273,16 +273,16 @@ void TestButtonHandling::copyViewAllAndNavigate() {
     auto noCopier = f.row(response({}, {}), false);
     QGuiApplication::clipboard()->setText(u"kept"_s);
     QVERIFY(!awaitTask(
-        noCopier->handleButtonAction(action(OrivexActionType::copy, {{u"copyText"_s, u"x-7"_s}}))));
+        noCopier->handleButtonAction(action(OrivexActionType::Copy, {{u"copyText"_s, u"x-7"_s}}))));
     QCOMPARE(QGuiApplication::clipboard()->text(), u"kept"_s);
     QVERIFY(!noCopier->presentation()->toastPresented());
-    QVERIFY(!awaitTask(vm->handleButtonAction(action(OrivexActionType::copy))));
-    QVERIFY(!awaitTask(noCopier->handleButtonAction(action(OrivexActionType::copy))));
+    QVERIFY(!awaitTask(vm->handleButtonAction(action(OrivexActionType::Copy))));
+    QVERIFY(!awaitTask(noCopier->handleButtonAction(action(OrivexActionType::Copy))));
     QVERIFY(!noCopier->presentation()->toastPresented());
 
     // View-all stamps the start time now and opens the sheet a turn later.
     const auto before = double(QDateTime::currentMSecsSinceEpoch());
-    QVERIFY(awaitTask(noCopier->handleButtonAction(action(OrivexActionType::viewAll))));
+    QVERIFY(awaitTask(noCopier->handleButtonAction(action(OrivexActionType::ViewAll))));
     QVERIFY(noCopier->perfStartTime().has_value());
     QVERIFY(*noCopier->perfStartTime() >= before);
     QCOMPARE(*noCopier->perfStartTime(), std::round(*noCopier->perfStartTime()));
@@ -290,14 +290,14 @@ void TestButtonHandling::copyViewAllAndNavigate() {
 
     // Navigation: an incomplete page reference logs what is missing.
     const QVariantMap noType{{u"pageReference"_s, QVariantMap{{u"attributes"_s, QVariantMap{}}}}};
-    awaitTask(vm->handleButtonAction(action(OrivexActionType::navigate, noType)));
+    awaitTask(vm->handleButtonAction(action(OrivexActionType::Navigate, noType)));
     QVERIFY(f.navigation->destinations.isEmpty());
     QVERIFY(f.h.logger->contains(u"Unable to obtain type of NavigationAction"_s));
     QVERIFY(!f.h.logger->contains(u"Unable to obtain attributes for NavigationAction"_s));
     const QVariantMap full{
         {u"pageReference"_s, QVariantMap{{u"type"_s, u"standard__recordPage"_s},
                                          {u"attributes"_s, QVariantMap{{u"recordId"_s, u"001"_s}}}}}};
-    awaitTask(vm->handleButtonAction(action(OrivexActionType::navigate, full)));
+    awaitTask(vm->handleButtonAction(action(OrivexActionType::Navigate, full)));
     QCOMPARE(f.navigation->destinations.size(), 1);
     const auto page =
         std::dynamic_pointer_cast<const Kestrin::PageReferenceDestination>(f.navigation->destinations.at(0));
@@ -329,7 +329,7 @@ void TestButtonHandling::editRecordUsesTheStoredRecordFirst() {
         u"recordAttributeInfo"_s,
         QVariantMap{{u"id"_s, u"001"_s}, {u"objectType"_s, u"Account"_s}, {u"label"_s, u"Account"_s}});
     QCOMPARE(ConversationButtonHandler::recordAttributeInfo(*vm)->id, u"001"_s);
-    QVERIFY(awaitTask(vm->handleButtonAction(action(OrivexActionType::editRecord))));
+    QVERIFY(awaitTask(vm->handleButtonAction(action(OrivexActionType::EditRecord))));
     QCOMPARE(f.navigation->destinations.size(), 1);
 }
 
@@ -365,7 +365,7 @@ void TestButtonHandling::editFullRecordOpensWithPageState() {
                                              {u"objectType"_s, u"Contact"_s},
                                              {u"label"_s, u"Contact"_s},
                                              {u"state"_s, QVariantMap{{u"draftFieldValues"_s, draft}}}});
-    QVERIFY(awaitTask(vm->handleButtonAction(action(OrivexActionType::editFullRecord))));
+    QVERIFY(awaitTask(vm->handleButtonAction(action(OrivexActionType::EditFullRecord))));
     QCOMPARE(f.navigation->destinations.size(), 1);
     const auto page = std::dynamic_pointer_cast<const Kestrin::Record>(f.navigation->destinations.at(0));
     QVERIFY(page);
@@ -382,17 +382,17 @@ void TestButtonHandling::editFullRecordOpensWithPageState() {
 void TestButtonHandling::callsOffTheRowThreadAreRefused() {
     Fixture f;
     QVERIFY(f.ready());
-    auto vm = f.row(response({{u"inReplyToMessageId"_s, u"m"_s}}, {action(OrivexActionType::cancel)}));
+    auto vm = f.row(response({{u"inReplyToMessageId"_s, u"m"_s}}, {action(OrivexActionType::Cancel)}));
     bool answered = true;
     QThread* worker = QThread::create([&] {
         answered = QCoro::waitFor(ConversationButtonHandler::shared()->handleButtonAction(
-            vm.get(), action(OrivexActionType::cancel)));
+            vm.get(), action(OrivexActionType::Cancel)));
     });
     worker->start();
     QVERIFY(worker->wait(10000));
     delete worker;
     QVERIFY(!answered);
-    QVERIFY(!f.button(*vm, OrivexActionType::cancel)->disabled());
+    QVERIFY(!f.button(*vm, OrivexActionType::Cancel)->disabled());
     QCOMPARE(f.h.service()->cancels().size(), 0);
 }
 

@@ -67,7 +67,7 @@ void TestFeedbackWire::dislikeWithReasonsAndComment() {
     QVERIFY(vm->feedback()->feedbackPresented());
     FeedbackProperties form;
     form.feedbackText = u"It called me \"%1\""_s;
-    form.selectedTags = {OrivexFeedbackTag::biased, OrivexFeedbackTag::other};
+    form.selectedTags = {OrivexFeedbackTag::Biased, OrivexFeedbackTag::Other};
     awaitTask(vm->handleFeedbackSubmit(form));
 
     const auto sent = f.h.service()->feedback();

@@ -248,9 +248,9 @@ void TestMessageParts::chatStatusOnly() {
     content.shouldShowChatStatus = banner;
     if (withComponent)
         content.viewContent = QVariantList{QVariantMap{{u"definition"_s, u"marvane/richText"_s}}};
-    content.buttonActions = QList<Action>{action(OrivexActionType::copy, u"Copy"_s)};
+    content.buttonActions = QList<Action>{action(OrivexActionType::Copy, u"Copy"_s)};
     if (withButton)
-        content.buttonActions->append(action(OrivexActionType::confirm, u"Confirm"_s));
+        content.buttonActions->append(action(OrivexActionType::Confirm, u"Confirm"_s));
     auto vm = row(content);
     QCOMPARE(vm->presentation()->shouldShowChatStatus(), banner);
     QCOMPARE(vm->presentation()->chatStatusOnly(), chatStatusOnly);
@@ -312,7 +312,7 @@ void TestMessageParts::deliveryLine() {
 
 void TestMessageParts::utilityRowFollowsTheRowState() {
     ConversationMessage content = response(u"Done"_s);
-    content.buttonActions = QList<Action>{action(OrivexActionType::copy, u"Copy"_s)};
+    content.buttonActions = QList<Action>{action(OrivexActionType::Copy, u"Copy"_s)};
     content.properties = QVariantMap{{u"feedbackId"_s, u"f1"_s}};
     auto vm = row(content);
     QVERIFY(!vm->presentation()->showsUtilityRow());

@@ -173,7 +173,7 @@ void TestMessageTransformer::contentHashInputs() {
     OrivexMessage base = agentMessage(u"ab"_s, u"c"_s);
     base.properties.insert(u"key"_s, u"one"_s);
     base.components.append(component(u"marvane/richText"_s, {{u"value"_s, u"text"_s}}));
-    base.actions.append(Action{QUuid::createUuid(), OrivexActionType::confirm, u"OK"_s, {}});
+    base.actions.append(Action{QUuid::createUuid(), OrivexActionType::Confirm, u"OK"_s, {}});
     OrivexMessage other = base;
     if (change == u"timestamp"_s)
         other.timestamp += 5;
@@ -245,7 +245,7 @@ void TestMessageTransformer::streamedMessageUpdatesItsRowInPlace() {
     QVERIFY(!viewModel->messageContent()->buttonActions);
 
     OrivexMessage done = agentMessage(u"s"_s, u"Hello world"_s);
-    done.actions.append(Action{QUuid::createUuid(), OrivexActionType::confirm, u"OK"_s, {}});
+    done.actions.append(Action{QUuid::createUuid(), OrivexActionType::Confirm, u"OK"_s, {}});
     rows = transformer.transformApplyingFormUpdate({done}, rows, std::nullopt);
     QCOMPARE(rows.at(0).viewModel.get(), viewModel);
     QVERIFY(transformer.cache().contains(u"s"_s));
@@ -288,7 +288,7 @@ void TestMessageTransformer::contentRecordOfUserAndAgentMessages() {
     MessageTransformer transformer({});
     OrivexMessage user = agentMessage(u"u"_s, u"hi"_s, 5'999);
     user.isUserMessage = true;
-    user.actions.append(Action{QUuid::createUuid(), OrivexActionType::submit, u"Send"_s, {}});
+    user.actions.append(Action{QUuid::createUuid(), OrivexActionType::Submit, u"Send"_s, {}});
     const auto content = transformer.makeMessageContent(user, u"Rep"_s);
     QCOMPARE(content.isResponse, false);
     QVERIFY(!content.participantName);

@@ -237,7 +237,7 @@ void TestMessageViewModel::dislikeOpensTheReasonFormAndSendsItsContent() {
 
     FeedbackProperties properties;
     properties.feedbackText = u"Wrong city"_s;
-    properties.selectedTags = {OrivexFeedbackTag::inaccurate};
+    properties.selectedTags = {OrivexFeedbackTag::Inaccurate};
     awaitTask(vm->handleFeedbackSubmit(properties));
     QCOMPARE(f.h.service()->feedback().size(), 1);
     QCOMPARE(vm->feedback()->feedbackState(), MessageRow::FeedbackState::Negative);
@@ -277,11 +277,11 @@ void TestMessageViewModel::actionButtonsAndLocking() {
     Fixture f;
     ConversationMessage content = response(u"Pick one"_s);
     content.buttonActions =
-        QList<Action>{Action{QUuid::createUuid(), OrivexActionType::copy, u"Copy"_s, {}},
-                      Action{QUuid::createUuid(), OrivexActionType::confirm, u"Yes"_s, {}},
-                      Action{QUuid::createUuid(), OrivexActionType::cancel, u"No"_s, {}},
-                      Action{QUuid::createUuid(), OrivexActionType::viewAll, u"All"_s, {}},
-                      Action{QUuid::createUuid(), OrivexActionType::navigate, u"Go"_s, {}}};
+        QList<Action>{Action{QUuid::createUuid(), OrivexActionType::Copy, u"Copy"_s, {}},
+                      Action{QUuid::createUuid(), OrivexActionType::Confirm, u"Yes"_s, {}},
+                      Action{QUuid::createUuid(), OrivexActionType::Cancel, u"No"_s, {}},
+                      Action{QUuid::createUuid(), OrivexActionType::ViewAll, u"All"_s, {}},
+                      Action{QUuid::createUuid(), OrivexActionType::Navigate, u"Go"_s, {}}};
     const auto vm = f.row(content);
     QVERIFY(vm->canCopyFromAgentAPI());
     QStringList titles;
@@ -303,7 +303,7 @@ void TestMessageViewModel::actionButtonsAndLocking() {
 
     // A tap on a disabled button does nothing; an enabled one runs once.
     ConversationMessage only = response(u"x"_s);
-    only.buttonActions = QList<Action>{Action{QUuid::createUuid(), OrivexActionType::copy, u"Copy"_s, {}}};
+    only.buttonActions = QList<Action>{Action{QUuid::createUuid(), OrivexActionType::Copy, u"Copy"_s, {}}};
     const auto copyOnly = f.row(only);
     QVERIFY(copyOnly->actionButtons().isEmpty());
     QVERIFY(copyOnly->canCopyFromAgentAPI());
@@ -312,7 +312,7 @@ void TestMessageViewModel::actionButtonsAndLocking() {
 void TestMessageViewModel::copyControlAndUtilityRow() {
     Fixture f;
     ConversationMessage content = response(u"Copy me"_s, {{u"feedbackId"_s, u"fb"_s}});
-    content.buttonActions = QList<Action>{Action{QUuid::createUuid(), OrivexActionType::copy, u"Copy"_s, {}}};
+    content.buttonActions = QList<Action>{Action{QUuid::createUuid(), OrivexActionType::Copy, u"Copy"_s, {}}};
     const auto vm = f.row(content);
     QVERIFY(vm->presentation()->showsUtilityRow());
     QVERIFY(vm->presentation()->showsCopyButton());
@@ -401,12 +401,12 @@ void TestMessageViewModel::withoutHostCopierOnlyCorvaLinkRowsCopy() {
     const QSharedPointer<OrivexConversation> session =
         serviceAgent ? f.h.startService(u"Support"_s) : f.conversation;
     QCOMPARE(session->conversationMode(),
-             serviceAgent ? OrivexAPIMode::corvaLinkAPI : OrivexAPIMode::agentAPI);
+             serviceAgent ? OrivexAPIMode::CorvaLinkAPI : OrivexAPIMode::AgentAPI);
     MessageRowEnvironment bare = f.environment();
     bare.session = session;
     bare.copier = nullptr;
     ConversationMessage content = response(u"Copy me"_s);
-    content.buttonActions = QList<Action>{Action{QUuid::createUuid(), OrivexActionType::copy, u"Copy"_s, {}}};
+    content.buttonActions = QList<Action>{Action{QUuid::createUuid(), OrivexActionType::Copy, u"Copy"_s, {}}};
     const auto vm = f.row(content, bare);
     vm->setCanCopyFromCorvaLinkAPI(true);
     QVERIFY(vm->canCopyFromAgentAPI());
@@ -424,7 +424,7 @@ void TestMessageViewModel::withoutHostCopierOnlyCorvaLinkRowsCopy() {
     vm->presentation()->setToastPresented(false);
     QGuiApplication::clipboard()->setText(u"before"_s);
     Action copy{
-        QUuid::createUuid(), OrivexActionType::copy, u"Copy"_s, {{u"copyText"_s, u"From the button"_s}}};
+        QUuid::createUuid(), OrivexActionType::Copy, u"Copy"_s, {{u"copyText"_s, u"From the button"_s}}};
     QVERIFY(!awaitTask(vm->handleButtonAction(copy)));
     QCOMPARE(QGuiApplication::clipboard()->text(), u"before"_s);
     QVERIFY(!vm->presentation()->toastPresented());
@@ -579,7 +579,7 @@ void TestMessageViewModel::listSheetRecordsItsLoadOnce() {
     // A view-all tap stamps the start; the sheet coming up records the load.
     const auto before = double(QDateTime::currentMSecsSinceEpoch());
     QVERIFY(awaitTask(
-        vm->handleButtonAction(Action{QUuid::createUuid(), OrivexActionType::viewAll, u"viewAll"_s, {}})));
+        vm->handleButtonAction(Action{QUuid::createUuid(), OrivexActionType::ViewAll, u"viewAll"_s, {}})));
     QVERIFY(loads().isEmpty());
     QTRY_VERIFY(vm->presentation()->sheetPresented());
     QCOMPARE(loads().size(), 1);

@@ -80,7 +80,7 @@ private Q_SLOTS:
         else if (entry == 3)
             names.insert(AgentNameType::serviceAIAgentName, u"Aria"_s);
         const auto name = MessageRowSupport::serviceAgentCustomName(
-            serviceAgent ? OrivexAPIMode::corvaLinkAPI : OrivexAPIMode::agentAPI, humanMode, names);
+            serviceAgent ? OrivexAPIMode::CorvaLinkAPI : OrivexAPIMode::AgentAPI, humanMode, names);
         QCOMPARE(name.has_value(), present);
         if (present)
             QCOMPARE(*name, expected);

@@ -117,7 +117,7 @@ void TypeMapperRoutesTest::serverRouteTextAnswer() {
     QVERIFY(!properties.contains(s("property")));
 
     // The entry's copy action is replaced by the one the rich text brings.
-    QCOMPARE(typesOf(message.actions), QList<OrivexActionType>{OrivexActionType::copy});
+    QCOMPARE(typesOf(message.actions), QList<OrivexActionType>{OrivexActionType::Copy});
     QCOMPARE(message.actions.first().actionLabel, text("QX_COPY"));
     QCOMPARE(message.actions.first().actionAttributes.value(s("copyText")).toString(),
              richTextPlainText(markup));
@@ -183,7 +183,7 @@ void TypeMapperRoutesTest::localRouteWhenDefinitionsFail() {
     QCOMPARE(properties.value(s("label")).toString(), s("value"));
     QCOMPARE(properties.value(s("flarionType")).toString(), s("flarion__richTextType"));
     QCOMPARE(properties.value(s("text")).toString(), markup);
-    QCOMPARE(typesOf(message.actions), QList<OrivexActionType>{OrivexActionType::copy});
+    QCOMPARE(typesOf(message.actions), QList<OrivexActionType>{OrivexActionType::Copy});
     // Added once: the copy text is the one component's text, not twice over.
     QCOMPARE(message.actions.first().actionAttributes.value(s("copyText")).toString(),
              richTextPlainText(markup));
@@ -202,12 +202,12 @@ void TypeMapperRoutesTest::localRouteCopyTextOncePerComponent() {
     const QList<Action> copies = [&] {
         QList<Action> result;
         for (const Action& action : message.actions)
-            if (action.actionType == OrivexActionType::copy)
+            if (action.actionType == OrivexActionType::Copy)
                 result.append(action);
         return result;
     }();
     QCOMPARE(copies.size(), 1);
-    QCOMPARE(message.actions.last().actionType, OrivexActionType::copy);
+    QCOMPARE(message.actions.last().actionType, OrivexActionType::Copy);
     QCOMPARE(copies.first().actionAttributes.value(s("copyText")).toString(),
              s("Hello\n\n\nWorld\n**Bold** move"));
 }
@@ -226,7 +226,7 @@ void TypeMapperRoutesTest::localRouteRecordList() {
     QCOMPARE(list.subComponents.at(49).properties.value(s("recordId")).toString(), s("001xx00000000049AA"));
     QCOMPARE(list.subComponents.at(49).properties.value(s("label")).toString(), s("item49"));
     // The list component carries no value of its own, so the entry's copy action stays.
-    QCOMPARE(typesOf(message.actions), QList<OrivexActionType>{OrivexActionType::copy});
+    QCOMPARE(typesOf(message.actions), QList<OrivexActionType>{OrivexActionType::Copy});
     QCOMPARE(message.actions.first().actionAttributes.value(s("copyText")).toString(),
              s("I found 50 accounts."));
 }
@@ -252,7 +252,7 @@ void TypeMapperRoutesTest::serverRouteRecordListFetchesItemType() {
     }
     QCOMPARE(list.subComponents.at(3).properties.value(s("title")).toString(), s("Account 04"));
     QVERIFY(list.subComponents.at(3).properties.value(s("kObjectInfo")).toMap().contains(s("apiName")));
-    QCOMPARE(typesOf(message.actions), QList<OrivexActionType>{OrivexActionType::viewAll});
+    QCOMPARE(typesOf(message.actions), QList<OrivexActionType>{OrivexActionType::ViewAll});
     QCOMPARE(message.actions.first().actionLabel, text("QX_VIEW_ALL"));
 }
 
@@ -689,7 +689,7 @@ void TypeMapperRoutesTest::itemTypeFailureFallsBackToLocalRoute() {
     QCOMPARE(message.components.first().properties.value(s("flarionType")).toString(),
              s("flarion__listType"));
     // The server route's View all is undone with its components.
-    QCOMPARE(typesOf(message.actions), QList<OrivexActionType>{OrivexActionType::copy});
+    QCOMPARE(typesOf(message.actions), QList<OrivexActionType>{OrivexActionType::Copy});
     QVERIFY(peer.logger->contains(s("Server type mapping failed for propertyType/ns__AccountList"),
                                   Kestrin::LogLevel::warning));
 }
@@ -738,8 +738,8 @@ void TypeMapperRoutesTest::followUpActionsMerged() {
     // the follow-up copy action's label. The view-more entry needs a list of
     // four or more and gives nothing here.
     QCOMPARE(typesOf(message.actions),
-             (QList<OrivexActionType>{OrivexActionType::copy, OrivexActionType::navigate,
-                                      OrivexActionType::performQuickAction}));
+             (QList<OrivexActionType>{OrivexActionType::Copy, OrivexActionType::Navigate,
+                                      OrivexActionType::PerformQuickAction}));
     QCOMPARE(message.actions.at(0).actionLabel, s("Copy answer"));
     const Action navigate = message.actions.at(1);
     QCOMPARE(navigate.actionLabel, text("QX_NAVIGATE"));
@@ -759,7 +759,7 @@ void TypeMapperRoutesTest::followUpFailureKeepsAnswer() {
     const OrivexMessage message = mapWith(mapper, responseFor(messageFixture(s("answer_text.json"))));
     QCOMPARE(peer.requestCount(RoutePeer::followUpPath), 1);
     QCOMPARE(definitionsOf(message.components), QStringList{s("marvane/richText")});
-    QCOMPARE(typesOf(message.actions), QList<OrivexActionType>{OrivexActionType::copy});
+    QCOMPARE(typesOf(message.actions), QList<OrivexActionType>{OrivexActionType::Copy});
     QVERIFY(
         peer.logger->contains(s("Follow-up actions request failed for propertyType/flarion__richTextType"),
                               Kestrin::LogLevel::error));
@@ -773,7 +773,7 @@ void TypeMapperRoutesTest::followUpNavigationDisabled() {
     const InformMessage answer =
         inform("m-fu2", "Company", {entry("ns__Company", QVariantMap{{s("Name"), s("Acme")}})});
     const OrivexMessage message = mapWith(mapper, responseFor(answer));
-    QCOMPARE(typesOf(message.actions), QList<OrivexActionType>{OrivexActionType::copy});
+    QCOMPARE(typesOf(message.actions), QList<OrivexActionType>{OrivexActionType::Copy});
 }
 
 void TypeMapperRoutesTest::partialPayloads() {
@@ -794,8 +794,8 @@ void TypeMapperRoutesTest::partialPayloads() {
     // follow-up request.
     QCOMPARE(peer.requestCount(RoutePeer::followUpPath), 1);
     QCOMPARE(typesOf(message.actions),
-             (QList<OrivexActionType>{OrivexActionType::copy, OrivexActionType::navigate,
-                                      OrivexActionType::performQuickAction}));
+             (QList<OrivexActionType>{OrivexActionType::Copy, OrivexActionType::Navigate,
+                                      OrivexActionType::PerformQuickAction}));
     QCOMPARE(message.actions.first().actionAttributes.value(s("copyText")).toString(), s("First"));
 }
 
@@ -890,7 +890,7 @@ void TypeMapperRoutesTest::inquireAndConfirmActions() {
     QCOMPARE(asked.components.at(0).properties.value(s("label")).toString(), s("Stage"));
     QCOMPARE(asked.components.at(1).properties.value(s("label")).toString(), s("Comment"));
     QVERIFY(!asked.components.at(1).properties.contains(s("placeholder")));
-    QCOMPARE(typesOf(asked.actions), QList<OrivexActionType>{OrivexActionType::submit});
+    QCOMPARE(typesOf(asked.actions), QList<OrivexActionType>{OrivexActionType::Submit});
     QCOMPARE(peer.requestedDescriptors(),
              (QStringList{s("propertyType/ns__Choice"), s("propertyType/ns__Note")}));
     QVERIFY(QJsonDocument::fromJson(peer.server.requests().first().body)
@@ -906,8 +906,8 @@ void TypeMapperRoutesTest::inquireAndConfirmActions() {
     QCOMPARE(definitionsOf(confirmed.components), QStringList{s("marvane/recordInfo")});
     QCOMPARE(confirmed.components.first().properties.value(s("label")).toString(), QString());
     QCOMPARE(typesOf(confirmed.actions),
-             (QList<OrivexActionType>{OrivexActionType::confirm, OrivexActionType::editFullRecord,
-                                      OrivexActionType::cancel}));
+             (QList<OrivexActionType>{OrivexActionType::Confirm, OrivexActionType::EditFullRecord,
+                                      OrivexActionType::Cancel}));
     QCOMPARE(confirmed.properties.value(s("confirm")).value<QList<SourceTypeMessage>>().size(), 1);
 
     ConfirmMessage emptyConfirm;

@@ -37,7 +37,7 @@ public:
     QCoro::Task<bool> isTranscriptDownloadAllowed() override { co_return false; }
     QCoro::Task<> registerForPushNotifications(QString) override { co_return; }
     QCoro::Task<> deregisterPushNotifications() override { co_return; }
-    OrivexConversationState conversationState() const override { return OrivexConversationState::active; }
+    OrivexConversationState conversationState() const override { return OrivexConversationState::Active; }
     QCoro::Task<> reset() override { co_return; }
     QUuid conversationId() const override { return m_id; }
     std::optional<QString> agentId() const override { return u"host-agent"_s; }
@@ -82,7 +82,7 @@ private Q_SLOTS:
     void kitConversationReplacesTheShownOne() {
         Chat chat;
         QVERIFY(chat.view.viewModel);
-        QVERIFY(waitForState(chat.first, OrivexConversationState::active));
+        QVERIFY(waitForState(chat.first, OrivexConversationState::Active));
         QCOMPARE(chat.view.viewModel->currentSession(), chat.first);
         auto second = chat.h.start(u"second-agent"_s);
         QVERIFY(second && second != chat.first);

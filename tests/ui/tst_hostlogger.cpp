@@ -142,7 +142,7 @@ void TestHostLogger::everySubsystemsLineReachesTheHost() {
     QFETCH(QString, category);
     Fixture f;
     QVERIFY(f.chat.item);
-    QVERIFY(waitForState(f.conversation, OrivexConversationState::active));
+    QVERIFY(waitForState(f.conversation, OrivexConversationState::Active));
     f.logger->clear();
     QtLines qtLines;
 

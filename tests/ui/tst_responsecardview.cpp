@@ -43,7 +43,7 @@ struct Fixture {
     Fixture() {
         engine.addImportPath(u"qrc:/"_s);
         conversation = h.start();
-        waitForState(conversation, OrivexConversationState::active);
+        waitForState(conversation, OrivexConversationState::Active);
         ConversationUIContainerViewModel::Creation creation;
         creation.conversation = conversation;
         creation.showTopBar = false;

@@ -113,7 +113,7 @@ struct ChatOnScreen {
     // The conversation is active, the window on screen and the chat
     // listens to the conversation.
     bool live() {
-        return waitForState(fixture.conversation, OrivexConversationState::active) &&
+        return waitForState(fixture.conversation, OrivexConversationState::Active) &&
                QTest::qWaitForWindowExposed(&window) &&
                QTest::qWaitFor([this] { return chat.viewModel && chat.viewModel->subscriptionCount() > 0; });
     }
@@ -187,7 +187,7 @@ void TestViewFactories::cardSharesTheChatsViewModel() {
 
 void TestViewFactories::responseCardManagerHasItsOwnViewModel() {
     Fixture f;
-    QVERIFY(waitForState(f.conversation, OrivexConversationState::active));
+    QVERIFY(waitForState(f.conversation, OrivexConversationState::Active));
     QSharedPointer<OrivexResponseCardManaging> managing =
         createResponseCardManager(*f.h.client, *f.conversation);
     // The kit's manager stands behind the face the factory returns.
@@ -379,7 +379,7 @@ void TestViewFactories::clientMembersWithoutAViewLayerAreDisabled() {
 
 void TestViewFactories::kitInputBarSendsThroughTheChat() {
     Fixture f;
-    QVERIFY(waitForState(f.conversation, OrivexConversationState::active));
+    QVERIFY(waitForState(f.conversation, OrivexConversationState::Active));
     OrivexChatView chat = createOrivexChatView(*f.h.client, *f.conversation, f.engine);
     chat.item->setSize({390, 720});
     QTRY_VERIFY(chat.item->findChild<QQuickItem*>(u"orivex_kit_input_bar"_s));
@@ -498,7 +498,7 @@ void TestViewFactories::dictationUsesTheHostsTranscriberElseTheKits() {
     const std::unique_ptr<OrivexClient> owned = clientWith(configuration, provider);
     OrivexClient& client = *owned;
     auto conversation = qSharedPointerDynamicCast<OrivexConversation>(client.startOrivexConversation());
-    QVERIFY(waitForState(conversation, OrivexConversationState::active));
+    QVERIFY(waitForState(conversation, OrivexConversationState::Active));
     QQmlEngine engine;
     engine.addImportPath(u"qrc:/"_s);
     OrivexChatView chat = createOrivexChatView(client, *conversation, engine);
@@ -527,7 +527,7 @@ void TestViewFactories::dictationUsesTheHostsTranscriberElseTheKits() {
 
 void TestViewFactories::submittedPreChatFormOpensFromTheOptions() {
     Fixture f;
-    QVERIFY(waitForState(f.conversation, OrivexConversationState::active));
+    QVERIFY(waitForState(f.conversation, OrivexConversationState::Active));
     QQuickWindow window;
     window.resize(390, 720);
     OrivexChatView chat = createOrivexChatView(*f.h.client, *f.conversation, f.engine);
@@ -595,7 +595,7 @@ void TestViewFactories::rowsGetTheHostsViewProviderAndReadback() {
         credentials(), OrivexMode::fullConfig(fullConfiguration(h.logger, h.instrumentation, {})), host,
         nullptr, std::move(options));
     auto conversation = h.start();
-    QVERIFY(waitForState(conversation, OrivexConversationState::active));
+    QVERIFY(waitForState(conversation, OrivexConversationState::Active));
     QQmlEngine engine;
     engine.addImportPath(u"qrc:/"_s);
     OrivexChatView chat = createOrivexChatView(*h.client, *conversation, engine);
@@ -628,7 +628,7 @@ void TestViewFactories::attachedPdfIsSentWithTheUtterance() {
     configuration.orivexFeatureFlagSettings.enablePDFFileUpload = true;
     h.client = clientWith(configuration, h.provider);
     auto conversation = h.start();
-    QVERIFY(waitForState(conversation, OrivexConversationState::active));
+    QVERIFY(waitForState(conversation, OrivexConversationState::Active));
     QQmlEngine engine;
     engine.addImportPath(u"qrc:/"_s);
     OrivexChatView chat = createOrivexChatView(*h.client, *conversation, engine);
@@ -848,7 +848,7 @@ void TestViewFactories::cardKeepsItsLightColoursInTheDark() {
 // sheet away and leaves the chat open.
 void TestViewFactories::activeFormSheetShowsTheFormContent() {
     Fixture f;
-    QVERIFY(waitForState(f.conversation, OrivexConversationState::active));
+    QVERIFY(waitForState(f.conversation, OrivexConversationState::Active));
     ChatOnScreen screen(f);
     OrivexChatView& chat = screen.chat;
     QQuickWindow& window = screen.window;
@@ -1064,7 +1064,7 @@ void TestViewFactories::preChatFormOpensAtOnceAndMovesToTheOptions() {
 // and the options offer the form, with no other message arriving.
 void TestViewFactories::sentPreChatFormLeavesTheListWithoutFurtherMessages() {
     Fixture f;
-    QVERIFY(waitForState(f.conversation, OrivexConversationState::active));
+    QVERIFY(waitForState(f.conversation, OrivexConversationState::Active));
     OrivexChatView chat = createOrivexChatView(*f.h.client, *f.conversation, f.engine);
     QTRY_VERIFY(chat.viewModel->subscriptionCount() > 0);
     f.h.service()->replay(InProcessOrivexService::messagesAnswer(

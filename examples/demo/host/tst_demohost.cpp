@@ -38,7 +38,7 @@ ConversationUIMessageViewModel* answerStartingWith(ConversationUIContainerViewMo
         ConversationUIMessageViewModel* row = rows->viewModelAt(i);
         if (!row || !row->message() || row->message()->isUserMessage)
             continue;
-        if (row->message()->state.kind == OrivexMessageState::Kind::finished &&
+        if (row->message()->state.kind == OrivexMessageState::Kind::Finished &&
             row->message()->message.value_or(QString()).startsWith(start))
             return row;
     }
@@ -115,7 +115,7 @@ private Q_SLOTS:
         const auto activeWith = [&](const QString& agentId) {
             const auto session = viewModel->currentSession();
             return session && viewModel->agentSelection()->selectedAgentId() == agentId &&
-                   session->conversationState() == OrivexConversationState::active;
+                   session->conversationState() == OrivexConversationState::Active;
         };
         const auto ask = [&](const QString& question, const QString& answerStart) {
             viewModel->submitUtterance(question);
@@ -124,7 +124,7 @@ private Q_SLOTS:
         };
         QTRY_VERIFY_WITH_TIMEOUT(viewModel->currentSession() &&
                                      viewModel->currentSession()->conversationState() ==
-                                         OrivexConversationState::active,
+                                         OrivexConversationState::Active,
                                  20000);
         // A service agent's conversation has no agent id of its own; the
         // switcher shows it as the default agent.

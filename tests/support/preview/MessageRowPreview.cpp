@@ -42,12 +42,12 @@ public:
         if (!guard)
             co_return false;
         switch (action.actionType) {
-        case OrivexActionType::confirm:
-        case OrivexActionType::submit:
-        case OrivexActionType::cancel:
+        case OrivexActionType::Confirm:
+        case OrivexActionType::Submit:
+        case OrivexActionType::Cancel:
             row->disableActionButtons();
             break;
-        case OrivexActionType::copy:
+        case OrivexActionType::Copy:
             row->copyResponse();
             break;
         default:

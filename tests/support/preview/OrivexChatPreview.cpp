@@ -322,7 +322,7 @@ void OrivexChatPreview::start() {
 void OrivexChatPreview::playNext() {
     if (m_ready || !d->conversation)
         return;
-    if (d->conversation->conversationState() != OrivexConversationState::active && !d->scriptSent)
+    if (d->conversation->conversationState() != OrivexConversationState::Active && !d->scriptSent)
         return;
     if (!d->scriptSent) {
         d->scriptSent = true;
@@ -338,7 +338,7 @@ void OrivexChatPreview::playNext() {
             d->conversation->sendText(m_script.at(i));
     }
     if (!m_cardScript.isEmpty()) {
-        if (!m_cardManager && d->conversation->conversationState() == OrivexConversationState::active) {
+        if (!m_cardManager && d->conversation->conversationState() == OrivexConversationState::Active) {
             m_cardManager = new OrivexResponseCardManager(this);
             ConversationUIContainerViewModel::Creation creation;
             creation.conversation = d->conversation;
@@ -353,11 +353,11 @@ void OrivexChatPreview::playNext() {
     }
     int finished = 0;
     for (const OrivexMessage& message : d->conversation->messages()) {
-        if (!message.isUserMessage && message.state.kind == OrivexMessageState::Kind::finished)
+        if (!message.isUserMessage && message.state.kind == OrivexMessageState::Kind::Finished)
             ++finished;
     }
     if (finished >= d->expectedAnswers &&
-        d->conversation->conversationState() == OrivexConversationState::active)
+        d->conversation->conversationState() == OrivexConversationState::Active)
         QTimer::singleShot(0, this, [this] { setReady(); });
 }
 
