@@ -8,16 +8,10 @@ import Orivex.Messages
 // The chat: the message list, the status rows (typing, queue, system
 // messages), the suggested utterances and the input area.
 //
-// Scrolling: the list opens with its newest row at the top; when a new row
-// arrives, the row before it is brought to the top so that a question sits
-// at the top with its answer growing below it; a row that changes in place
-// (a streamed answer) never scrolls the list. The spacer below the last row
-// gives it room to reach the top. A reader who moved the list away from the
-// newest row (drag, wheel, scroll bar or keys) is not pulled back by a new
-// answer and gets a button back to the newest row.
-//
-// Suggestions: pulling the list's content down hides them, pushing it up
-// shows them again, and so does the next new message.
+// The list's scroll rules (following the newest row, the reader away from
+// it, the room below the last row, the keys, the drag on the suggestions)
+// are ChatScrollRules'; this view composes the list, its jump button and the
+// rows below it.
 Item {
     id: root
 
@@ -47,8 +41,8 @@ Item {
     signal developerSettingsRequested()
     readonly property alias list: messageList
     // The reader moved the list away from the newest row.
-    readonly property bool readerAway: _private.readerAway
-    readonly property real spacerHeight: _private.spacerHeight
+    readonly property bool readerAway: scroll.readerAway
+    readonly property real spacerHeight: scroll.spacerHeight
     // Suggestions hidden by a drag on the list.
     readonly property bool recommendationsDismissed: root.viewModel.recommendations.dismissed
     // The list shows its newest row at the end of its content.
@@ -57,255 +51,11 @@ Item {
     QtObject {
         id: _private
         property int developerTaps: 0
-        readonly property OrivexRecommendationsViewModel recommendations: root.viewModel.recommendations
-        readonly property bool showSuggestions: recommendations.showsSuggestions
-        // A drag counts once the pointer has moved this far from the press.
-        readonly property real dragMinimumDistance: 10
-        // Set once the current drag went beyond dragMinimumDistance.
-        property bool dragCounted: false
-        // The pointer's vertical travel as the pointer handler saw it before
-        // the list took the drag over (from then on the handler sees no moves).
-        property real pointerDy: 0
-        // While the list drags: the pointer's travel is this plus the
-        // list's own travel (contentTravel()).
-        property real dragBase: 0
-
-        property real spacerHeight: 0
-        // The last row's rule set the spacer last: it follows the list's
-        // height too (a bar that grows or shrinks below the list, a window
-        // resized). A spacer set by a drag or the bottom-room rule stays
-        // until the next row change.
-        property bool spacerFollowsRow: false
-        // The last row's height the rule last ran with: a row view made
-        // again (the list laid out anew) reports the same height without a
-        // change of size.
-        property real measuredRowHeight: -1
-        function lastRowMeasured(height) {
-            if (height !== measuredRowHeight)
-                lastRowRule(height)
-        }
-        property bool readerAway: false
-        // The last row of the conversation (the conversation-ended row does
-        // not count) and its id; a new id scrolls the list.
-        property int lastIndex: -1
-        property string lastId: ""
-        property bool appeared: false
 
         // Rows and the input bar ask for toasts in the theme's ToastStyle.
         function showToast(message, style) {
             if (root.toastHandler)
                 root.toastHandler.show(style, message)
-        }
-        // How far the arrow keys scroll.
-        readonly property real keyScrollStep: 40
-
-        function rows() { return root.viewModel.displayMessages }
-
-        function currentLastIndex() { return root.viewModel.lastConversationRow() }
-
-        // The last row's height, once it has measured itself. Runs when the
-        // last row changes or measures itself anew, and when the list's
-        // height changes while this rule holds the spacer.
-        function lastRowRule(height) {
-            let spacer = messageList.height - height - 16 + root.transcribingBuffer
-            if (root.modernSpacerRules)
-                spacer = Math.max(spacer, 70)
-            spacerHeight = spacer
-            spacerFollowsRow = true
-            measuredRowHeight = height
-        }
-
-        function measureLastRow() {
-            const item = lastIndex >= 0 ? messageList.itemAtIndex(lastIndex) as ChatListDelegate : null
-            if (item)
-                lastRowRule(item.rowHeight)
-        }
-
-        function bottomRoomRule() {
-            if (!root.modernSpacerRules)
-                return
-            const room = showSuggestions || root.viewModel.status.showsQueueStatus ? 240 : 70
-            if (spacerHeight < room) {
-                spacerHeight = room
-                spacerFollowsRow = false
-            }
-        }
-
-        // Scrolls row `index` to `mode` (ListView.Beginning, End, Contain);
-        // animated: a 0.5 s ease standing in for a critically damped spring.
-        function scrollToRow(index, mode, animated) {
-            if (index < 0 || index >= messageList.count)
-                return
-            scrollAnimation.stop()
-            if (!animated) {
-                messageList.positionViewAtIndex(index, mode)
-                return
-            }
-            const from = messageList.contentY
-            messageList.positionViewAtIndex(index, mode)
-            const to = messageList.contentY
-            messageList.contentY = from
-            scrollTarget = index
-            scrollMode = mode
-            scrollAnimation.from = from
-            scrollAnimation.to = to
-            scrollAnimation.start()
-        }
-
-        // Rows laid out again during the animation move its target: once it
-        // ends, the row is placed where it was meant to be.
-        property int scrollTarget: -1
-        property int scrollMode: ListView.Beginning
-        function scrollFinished() {
-            if (scrollTarget >= 0 && scrollTarget < messageList.count && !messageList.moving)
-                messageList.positionViewAtIndex(scrollTarget, scrollMode)
-            scrollTarget = -1
-        }
-
-        function lastTop(animated) { scrollToRow(lastIndex, ListView.Beginning, animated) }
-        function previousTop(animated) {
-            scrollToRow(lastIndex >= 1 ? lastIndex - 1 : lastIndex, ListView.Beginning, animated)
-        }
-
-        function rowsChanged() {
-            const index = currentLastIndex()
-            const rows = _private.rows()
-            const id = rows && index >= 0 ? rows.idAt(index) : ""
-            lastIndex = index
-            if (id === lastId)
-                return
-            lastId = id
-            // A new row ends the settling of the first position.
-            appearSettle.stop()
-            Qt.callLater(measureLastRow)
-            if (!appeared || id === "")
-                return
-            // The reader's own message always shows; an answer does not pull
-            // a reader who scrolled away.
-            const own = rows.data(rows.index(index, 0), MessageListModel.KindRole) === MessageRow.UserMessage
-            if (readerAway && !own)
-                return
-            readerAway = false
-            Qt.callLater(previousTopAfterLayout)
-        }
-
-        function previousTopAfterLayout() {
-            measureLastRow()
-            previousTop(true)
-            recommendations.dismissed = false
-        }
-
-        function appear() {
-            appeared = true
-            lastIndex = currentLastIndex()
-            const rows = _private.rows()
-            lastId = rows && lastIndex >= 0 ? rows.idAt(lastIndex) : ""
-            if (lastIndex < 0)
-                return
-            // Positioning makes the row; once it measured itself the spacer
-            // lets it reach the top. Rows above measure themselves late and
-            // move it again: a few more rounds settle it, unless the reader
-            // moves the list first.
-            messageList.positionViewAtIndex(lastIndex, ListView.Beginning)
-            measureLastRow()
-            settleRounds = 0
-            appearSettle.restart()
-        }
-
-        property int settleRounds: 0
-        function settleAppear() {
-            if (messageList.moving || readerAway || lastIndex < 0)
-                return
-            const item = messageList.itemAtIndex(lastIndex)
-            const placed = item !== null && Math.abs(messageList.contentY - item.y) <= 1
-            measureLastRow()
-            lastTop(false)
-            if ((!placed || settleRounds < 2) && ++settleRounds < 20)
-                appearSettle.restart()
-        }
-
-        // The newest row is on screen (its bottom edge within the view).
-        function newestInView() {
-            const item = lastIndex >= 0 ? messageList.itemAtIndex(lastIndex) : null
-            if (!item)
-                return messageList.count === 0 || messageList.atYEnd
-            return item.y + item.height <= messageList.contentY + messageList.height + 1
-        }
-
-        function newestPartlyInView() {
-            const item = lastIndex >= 0 ? messageList.itemAtIndex(lastIndex) : null
-            return item !== null && item.y < messageList.contentY + messageList.height
-                   && item.y + item.height > messageList.contentY
-        }
-
-        function readerMoved() {
-            appearSettle.stop()
-            readerAway = !newestInView()
-        }
-
-        // dy: the pointer's vertical travel since the press, downwards
-        // positive. Content pulled down hides the suggestions, pushed up
-        // clears that again; with suggestions shown the drag also sets the
-        // spacer (the layered layout's rule only raises it).
-        function dragMoved(dx, dy) {
-            if (!dragCounted && Math.hypot(dx, dy) < dragMinimumDistance)
-                return
-            dragCounted = true
-            const suggestionsShown = showSuggestions
-            recommendations.dismissed = dy >= 0
-            if (!suggestionsShown)
-                return
-            spacerFollowsRow = false
-            if (root.modernSpacerRules)
-                spacerHeight = Math.max(spacerHeight, dy >= 0 ? 240 : 70)
-            else
-                spacerHeight = 8
-        }
-
-        // How far the content was pulled down, overshoot past the ends
-        // included (the content itself stops there, the drag does not).
-        function contentTravel() {
-            return -(messageList.contentY + messageList.verticalOvershoot)
-        }
-
-        function listDragMoved() {
-            if (messageList.dragging)
-                dragMoved(0, dragBase + contentTravel())
-        }
-
-        // A move of the reader's (keyboard).
-        function scrollBy(delta) {
-            scrollAnimation.stop()
-            const top = messageList.originY
-            const bottom = Math.max(top, messageList.originY + messageList.contentHeight - messageList.height)
-            messageList.contentY = Math.max(top, Math.min(bottom, messageList.contentY + delta))
-            readerMoved()
-        }
-
-        function scrollByKey(key) {
-            const page = Math.max(keyScrollStep, messageList.height - keyScrollStep)
-            switch (key) {
-            case Qt.Key_Up:
-                scrollBy(-keyScrollStep)
-                return true
-            case Qt.Key_Down:
-                scrollBy(keyScrollStep)
-                return true
-            case Qt.Key_PageUp:
-                scrollBy(-page)
-                return true
-            case Qt.Key_PageDown:
-                scrollBy(page)
-                return true
-            case Qt.Key_Home:
-                messageList.positionViewAtBeginning()
-                readerMoved()
-                return true
-            case Qt.Key_End:
-                jumpToNewest()
-                return true
-            }
-            return false
         }
 
         // Gives the keyboard to the input area's text field (the kit's
@@ -329,129 +79,20 @@ Item {
             }
             return null
         }
-
-        // The keyboard focus left for nowhere (the window's own content
-        // item, no item at all) while the window is active, for example
-        // after a click on a link in an answer: it goes back to the input.
-        function listResized() {
-            if (spacerFollowsRow)
-                remeasureLater.restart()
-        }
-
-        // A control of a row that takes the keyboard (Tab, Shift+Tab) is
-        // scrolled into view, so that its focus ring shows.
-        function revealFocus() {
-            const item = root.Window.activeFocusItem
-            if (!item || item === messageList || item === messageList.currentItem)
-                return
-            let p = item
-            while (p && p !== messageList.contentItem)
-                p = p.parent
-            if (!p)
-                return
-            const box = item.mapToItem(messageList.contentItem, 0, 0, item.width, item.height)
-            const margin = Theme.spacing2
-            let y = messageList.contentY
-            if (box.y - margin < y)
-                y = box.y - margin
-            else if (box.y + box.height + margin > y + messageList.height)
-                y = box.y + box.height + margin - messageList.height
-            else
-                return
-            scrollAnimation.stop()
-            const top = messageList.originY
-            const bottom = Math.max(top, messageList.originY + messageList.contentHeight - messageList.height)
-            messageList.contentY = Math.max(top, Math.min(bottom, y))
-            readerMoved()
-        }
-
-        function jumpToNewest() {
-            appearSettle.stop()
-            readerAway = false
-            scrollToRow(lastIndex, ListView.Contain, false)
-        }
     }
 
-    Connections {
-        target: _private.rows()
-        function onRowsInserted() { _private.rowsChanged() }
-        function onRowsRemoved() { _private.rowsChanged() }
-        function onModelReset() { _private.rowsChanged() }
+    ChatScrollRules {
+        id: scroll
+        list: messageList
+        viewModel: root.viewModel
+        pointer: dragWatch
+        modernSpacerRules: root.modernSpacerRules
+        transcribingBuffer: root.transcribingBuffer
     }
-    Connections {
-        target: root.viewModel
-        function onMessageRowsChanged() {
-            // Another conversation's rows: shown like a list that appears.
-            _private.lastId = ""
-            appearLater.restart()
-        }
-        function onShowConversationEndedMessageChanged() { _private.rowsChanged() }
-        // A request to show the newest row (the input bar after a send):
-        // the scroll of a row that just arrived already does.
-        function onScrollToBottomChanged() {
-            if (!root.viewModel.scrollToBottom)
-                return
-            _private.readerAway = false
-            if (!scrollAnimation.running && !_private.newestPartlyInView())
-                _private.jumpToNewest()
-        }
-        function onScrollToChanged() {
-            const id = root.viewModel.scrollTo
-            if (id === "")
-                return
-            const rows = _private.rows()
-            _private.scrollToRow(rows ? rows.rowOf(id) : -1, ListView.Beginning, false)
-            root.viewModel.scrollTo = ""
-        }
-        function onIsChatResettingChanged() { _private.scrollToRow(_private.lastIndex, ListView.End, false) }
-    }
-    Connections {
-        target: root.viewModel.status
-        function onQueueStatusMessageChanged() { _private.bottomRoomRule() }
-    }
+
     Connections {
         target: root.Window.window
-        function onActiveFocusItemChanged() { _private.revealFocus() }
-    }
-
-    Connections {
-        target: _private
-        function onShowSuggestionsChanged() { _private.bottomRoomRule() }
-    }
-    Component.onCompleted: {
-        // Dismissing by a drag lasts as long as this list.
-        _private.recommendations.dismissed = false
-        appearLater.restart()
-    }
-
-    // The list appears once the bindings of this turn have settled.
-    Timer {
-        id: appearLater
-        interval: 0
-        onTriggered: _private.appear()
-    }
-
-    // Once the layout of a change of the list's height has settled.
-    Timer {
-        id: remeasureLater
-        interval: 0
-        // A drag may have taken the spacer over in the meantime.
-        onTriggered: if (_private.spacerFollowsRow) _private.measureLastRow()
-    }
-
-    Timer {
-        id: appearSettle
-        interval: 16
-        onTriggered: _private.settleAppear()
-    }
-
-    NumberAnimation {
-        id: scrollAnimation
-        target: messageList
-        property: "contentY"
-        duration: 500
-        easing.type: Easing.OutCubic
-        onFinished: _private.scrollFinished()
+        function onActiveFocusItemChanged() { scroll.revealFocus(root.Window.activeFocusItem) }
     }
 
     ListView {
@@ -473,7 +114,7 @@ Item {
         activeFocusOnTab: true
         // The keys scroll; typed text goes on into the input.
         Keys.onPressed: (event) => {
-            if (_private.scrollByKey(event.key)) {
+            if (scroll.scrollByKey(event.key)) {
                 event.accepted = true
                 return
             }
@@ -489,7 +130,7 @@ Item {
         ScrollBar.vertical: ScrollBar {
             objectName: "orivex_message_scrollbar"
             // Moving the bar is the reader's move.
-            onPressedChanged: if (!pressed) _private.readerMoved()
+            onPressedChanged: if (!pressed) scroll.readerMoved()
         }
 
         header: Item {
@@ -513,7 +154,7 @@ Item {
         delegate: ChatListDelegate {
             width: messageList.width
             onToastRequested: (message, style) => _private.showToast(message, style)
-            onRowHeightChanged: if (index === _private.lastIndex) _private.lastRowMeasured(rowHeight)
+            onRowHeightChanged: scroll.rowMeasured(index, rowHeight)
             // A link opened from a row leaves the keyboard with the input:
             // typed text reaches it and Tab goes on from there.
             onLinkOpened: _private.focusInput()
@@ -523,7 +164,7 @@ Item {
         footer: Item {
             objectName: "orivex_bottom_spacer"
             width: 1
-            height: Math.max(0, _private.spacerHeight)
+            height: Math.max(0, scroll.spacerHeight)
         }
 
         // Three taps, each within developerTapInterval of the one before.
@@ -542,41 +183,10 @@ Item {
         }
 
         // The pointer's travel on the list, watched without taking the
-        // drag from the list itself; once the list drags, its own travel
-        // continues the measure (listDragMoved).
+        // drag from the list itself (the scroll rules read it).
         PointHandler {
             id: dragWatch
-            onTranslationChanged: {
-                if (!active || messageList.dragging)
-                    return
-                _private.pointerDy = translation.y
-                _private.dragMoved(translation.x, translation.y)
-            }
-            onActiveChanged: {
-                if (active)
-                    _private.pointerDy = 0
-                else if (!messageList.dragging)
-                    _private.dragCounted = false
-            }
         }
-
-        // A reader who moves the list (drag, flick, wheel) may leave the
-        // newest row; the list then stays where they put it.
-        onMovementStarted: {
-            _private.scrollTarget = -1
-            scrollAnimation.stop()
-        }
-        onMovementEnded: _private.readerMoved()
-        onDraggingChanged: {
-            if (dragging) {
-                _private.dragBase = _private.pointerDy - _private.contentTravel()
-            } else if (!dragWatch.active) {
-                _private.dragCounted = false
-            }
-        }
-        onVerticalOvershootChanged: _private.listDragMoved()
-        onContentYChanged: _private.listDragMoved()
-        onHeightChanged: _private.listResized()
     }
 
     // The list's own keyboard focus mark, inside its edges. The list hands
@@ -611,14 +221,14 @@ Item {
         objectName: "orivex_jump_to_newest"
         Accessible.name: Theme.localized("QX_ACCESSIBILITY_JUMP_TO_NEWEST")
         Accessible.role: Accessible.Button
-        Accessible.onPressAction: _private.jumpToNewest()
-        visible: _private.readerAway && messageList.count > 0
+        Accessible.onPressAction: scroll.jumpToNewest()
+        visible: scroll.readerAway && messageList.count > 0
         anchors.horizontalCenter: jumpStrip.horizontalCenter
         anchors.verticalCenter: jumpStrip.verticalCenter
         activeFocusOnTab: visible
-        Keys.onReturnPressed: (event) => { event.accepted = true; _private.jumpToNewest() }
-        Keys.onEnterPressed: (event) => { event.accepted = true; _private.jumpToNewest() }
-        Keys.onSpacePressed: (event) => { event.accepted = true; _private.jumpToNewest() }
+        Keys.onReturnPressed: (event) => { event.accepted = true; scroll.jumpToNewest() }
+        Keys.onEnterPressed: (event) => { event.accepted = true; scroll.jumpToNewest() }
+        Keys.onSpacePressed: (event) => { event.accepted = true; scroll.jumpToNewest() }
         FocusRing { controlRadius: jumpButton.radius }
         width: Theme.sizing9
         height: Theme.sizing9
@@ -634,7 +244,7 @@ Item {
         }
         MouseArea {
             anchors.fill: parent
-            onClicked: _private.jumpToNewest()
+            onClicked: scroll.jumpToNewest()
         }
     }
 
@@ -686,7 +296,7 @@ Item {
         RecommendedUtterances {
             objectName: "orivex_recommended_utterances"
             width: parent.width
-            visible: _private.showSuggestions
+            visible: root.viewModel.recommendations.showsSuggestions
             utterances: root.viewModel.recommendedUtterances
             loading: root.viewModel.response.isLoading
             // Re-read when the tapped map changes.
@@ -708,7 +318,7 @@ Item {
             // list, so a reader can look back without leaving the field.
             Keys.onPressed: (event) => {
                 if (event.key === Qt.Key_PageUp || event.key === Qt.Key_PageDown)
-                    event.accepted = _private.scrollByKey(event.key)
+                    event.accepted = scroll.scrollByKey(event.key)
             }
             objectName: "orivex_input_area"
             width: parent.width

@@ -1,0 +1,463 @@
+import QtQuick
+import Orivex.Theme
+import Orivex.Container
+import Orivex.Messages
+
+// The scroll rules of the chat's message list (its model is the view
+// model's displayMessages).
+//
+// The list opens with its newest row at the top; when a new row arrives,
+// the row before it is brought to the top so that a question sits at the
+// top with its answer growing below it; a row that changes in place (a
+// streamed answer) never scrolls the list. The spacer below the last row
+// (spacerHeight; the list's footer takes it) gives that row room to reach
+// the top. A reader who moved the list away from the newest row (drag,
+// wheel, scroll bar or keys) is not pulled back by a new answer (readerAway;
+// the view offers a way back through jumpToNewest()).
+//
+// Suggestions: pulling the list's content down hides them, pushing it up
+// shows them again, and so does the next new message; while they show, the
+// drag also sets the spacer.
+//
+// The view forwards what the rules cannot watch themselves: each row's
+// measured height (rowMeasured), the scroll bar's release (readerMoved),
+// the keys (scrollByKey) and the window's focus item (revealFocus).
+QtObject {
+    id: root
+
+    required property ListView list
+    required property ConversationUIContainerViewModel viewModel
+    // The pointer on the list, watched without taking the drag from the
+    // list itself.
+    required property PointHandler pointer
+    // The spacer rules of the layered layout: the spacer keeps at least 70
+    // (240 while suggestions or the queue status show) and drags only raise
+    // it; otherwise a drag with suggestions shown sets it to 8.
+    property bool modernSpacerRules: false
+    // Extra room added below the last row.
+    property real transcribingBuffer: 0
+
+    // The reader moved the list away from the newest row.
+    readonly property bool readerAway: _private.readerAway
+    // The room below the last row; negative when the row is taller than
+    // the list.
+    readonly property real spacerHeight: _private.spacerHeight
+    // The last row of the conversation (the conversation-ended row does not
+    // count); -1 without rows.
+    readonly property int lastIndex: _private.lastIndex
+
+    // Row `index` measured itself `height` high.
+    function rowMeasured(index, height) {
+        if (index === _private.lastIndex && height !== _private.measuredRowHeight)
+            _private.lastRowRule(height)
+    }
+
+    // The reader moved the list (a scroll bar let go, a key): the newest
+    // row may have left the view.
+    function readerMoved() {
+        appearSettle.stop()
+        _private.readerAway = !_private.newestInView()
+    }
+
+    // Up, Down, Page Up, Page Down, Home and End scroll the list; returns
+    // whether `key` was one of them.
+    function scrollByKey(key) {
+        const step = _private.keyScrollStep
+        const page = Math.max(step, root.list.height - step)
+        switch (key) {
+        case Qt.Key_Up:
+            _private.scrollBy(-step)
+            return true
+        case Qt.Key_Down:
+            _private.scrollBy(step)
+            return true
+        case Qt.Key_PageUp:
+            _private.scrollBy(-page)
+            return true
+        case Qt.Key_PageDown:
+            _private.scrollBy(page)
+            return true
+        case Qt.Key_Home:
+            root.list.positionViewAtBeginning()
+            root.readerMoved()
+            return true
+        case Qt.Key_End:
+            root.jumpToNewest()
+            return true
+        }
+        return false
+    }
+
+    // Back to the newest row, the reader no longer away.
+    function jumpToNewest() {
+        appearSettle.stop()
+        _private.readerAway = false
+        _private.scrollToRow(_private.lastIndex, ListView.Contain, false)
+    }
+
+    // `item` took the keyboard focus: a control of a row (Tab, Shift+Tab)
+    // is scrolled into view, so that its focus ring shows.
+    function revealFocus(item) {
+        const list = root.list
+        if (!item || item === list || item === list.currentItem)
+            return
+        let p = item
+        while (p && p !== list.contentItem)
+            p = p.parent
+        if (!p)
+            return
+        const box = item.mapToItem(list.contentItem, 0, 0, item.width, item.height)
+        const margin = Theme.spacing2
+        let y = list.contentY
+        if (box.y - margin < y)
+            y = box.y - margin
+        else if (box.y + box.height + margin > y + list.height)
+            y = box.y + box.height + margin - list.height
+        else
+            return
+        _private.scrollTo(y)
+    }
+
+    // The rules' own state, timers and connections.
+    readonly property list<QtObject> parts: [
+        QtObject {
+            id: _private
+            readonly property OrivexRecommendationsViewModel recommendations: root.viewModel.recommendations
+            readonly property bool showSuggestions: recommendations.showsSuggestions
+            // A drag counts once the pointer has moved this far from the press.
+            readonly property real dragMinimumDistance: 10
+            // Set once the current drag went beyond dragMinimumDistance.
+            property bool dragCounted: false
+            // The pointer's vertical travel as the pointer handler saw it before
+            // the list took the drag over (from then on the handler sees no moves).
+            property real pointerDy: 0
+            // While the list drags: the pointer's travel is this plus the
+            // list's own travel (contentTravel()).
+            property real dragBase: 0
+
+            property real spacerHeight: 0
+            // The last row's rule set the spacer last: it follows the list's
+            // height too (a bar that grows or shrinks below the list, a window
+            // resized). A spacer set by a drag or the bottom-room rule stays
+            // until the next row change.
+            property bool spacerFollowsRow: false
+            // The last row's height the rule last ran with: a row view made
+            // again (the list laid out anew) reports the same height without a
+            // change of size.
+            property real measuredRowHeight: -1
+            property bool readerAway: false
+            // The last row and its id; a new id scrolls the list.
+            property int lastIndex: -1
+            property string lastId: ""
+            property bool appeared: false
+            // How far the arrow keys scroll.
+            readonly property real keyScrollStep: 40
+
+            function rows() { return root.viewModel.displayMessages }
+
+            function currentLastIndex() { return root.viewModel.lastConversationRow() }
+
+            // The last row's height, once it has measured itself. Runs when the
+            // last row changes or measures itself anew, and when the list's
+            // height changes while this rule holds the spacer.
+            function lastRowRule(height) {
+                let spacer = root.list.height - height - 16 + root.transcribingBuffer
+                if (root.modernSpacerRules)
+                    spacer = Math.max(spacer, 70)
+                spacerHeight = spacer
+                spacerFollowsRow = true
+                measuredRowHeight = height
+            }
+
+            function measureLastRow() {
+                const item = lastIndex >= 0 ? root.list.itemAtIndex(lastIndex) as ChatListDelegate : null
+                if (item)
+                    lastRowRule(item.rowHeight)
+            }
+
+            function bottomRoomRule() {
+                if (!root.modernSpacerRules)
+                    return
+                const room = showSuggestions || root.viewModel.status.showsQueueStatus ? 240 : 70
+                if (spacerHeight < room) {
+                    spacerHeight = room
+                    spacerFollowsRow = false
+                }
+            }
+
+            // Scrolls row `index` to `mode` (ListView.Beginning, End, Contain);
+            // animated: a 0.5 s ease standing in for a critically damped spring.
+            function scrollToRow(index, mode, animated) {
+                const list = root.list
+                if (index < 0 || index >= list.count)
+                    return
+                scrollAnimation.stop()
+                if (!animated) {
+                    list.positionViewAtIndex(index, mode)
+                    return
+                }
+                const from = list.contentY
+                list.positionViewAtIndex(index, mode)
+                const to = list.contentY
+                list.contentY = from
+                scrollTarget = index
+                scrollMode = mode
+                scrollAnimation.from = from
+                scrollAnimation.to = to
+                scrollAnimation.start()
+            }
+
+            // Rows laid out again during the animation move its target: once it
+            // ends, the row is placed where it was meant to be.
+            property int scrollTarget: -1
+            property int scrollMode: ListView.Beginning
+            function scrollFinished() {
+                if (scrollTarget >= 0 && scrollTarget < root.list.count && !root.list.moving)
+                    root.list.positionViewAtIndex(scrollTarget, scrollMode)
+                scrollTarget = -1
+            }
+
+            function lastTop(animated) { scrollToRow(lastIndex, ListView.Beginning, animated) }
+            function previousTop(animated) {
+                scrollToRow(lastIndex >= 1 ? lastIndex - 1 : lastIndex, ListView.Beginning, animated)
+            }
+
+            function rowsChanged() {
+                const index = currentLastIndex()
+                const rows = _private.rows()
+                const id = rows && index >= 0 ? rows.idAt(index) : ""
+                lastIndex = index
+                if (id === lastId)
+                    return
+                lastId = id
+                // A new row ends the settling of the first position.
+                appearSettle.stop()
+                Qt.callLater(measureLastRow)
+                if (!appeared || id === "")
+                    return
+                // The reader's own message always shows; an answer does not pull
+                // a reader who scrolled away.
+                const own = rows.data(rows.index(index, 0), MessageListModel.KindRole) === MessageRow.UserMessage
+                if (readerAway && !own)
+                    return
+                readerAway = false
+                Qt.callLater(previousTopAfterLayout)
+            }
+
+            function previousTopAfterLayout() {
+                measureLastRow()
+                previousTop(true)
+                recommendations.dismissed = false
+            }
+
+            function appear() {
+                appeared = true
+                lastIndex = currentLastIndex()
+                const rows = _private.rows()
+                lastId = rows && lastIndex >= 0 ? rows.idAt(lastIndex) : ""
+                if (lastIndex < 0)
+                    return
+                // Positioning makes the row; once it measured itself the spacer
+                // lets it reach the top. Rows above measure themselves late and
+                // move it again: a few more rounds settle it, unless the reader
+                // moves the list first.
+                root.list.positionViewAtIndex(lastIndex, ListView.Beginning)
+                measureLastRow()
+                settleRounds = 0
+                appearSettle.restart()
+            }
+
+            property int settleRounds: 0
+            function settleAppear() {
+                const list = root.list
+                if (list.moving || readerAway || lastIndex < 0)
+                    return
+                const item = list.itemAtIndex(lastIndex)
+                const placed = item !== null && Math.abs(list.contentY - item.y) <= 1
+                measureLastRow()
+                lastTop(false)
+                if ((!placed || settleRounds < 2) && ++settleRounds < 20)
+                    appearSettle.restart()
+            }
+
+            // The newest row is on screen (its bottom edge within the view).
+            function newestInView() {
+                const list = root.list
+                const item = lastIndex >= 0 ? list.itemAtIndex(lastIndex) : null
+                if (!item)
+                    return list.count === 0 || list.atYEnd
+                return item.y + item.height <= list.contentY + list.height + 1
+            }
+
+            function newestPartlyInView() {
+                const list = root.list
+                const item = lastIndex >= 0 ? list.itemAtIndex(lastIndex) : null
+                return item !== null && item.y < list.contentY + list.height
+                       && item.y + item.height > list.contentY
+            }
+
+            // dy: the pointer's vertical travel since the press, downwards
+            // positive. Content pulled down hides the suggestions, pushed up
+            // clears that again; with suggestions shown the drag also sets the
+            // spacer (the layered layout's rule only raises it).
+            function dragMoved(dx, dy) {
+                if (!dragCounted && Math.hypot(dx, dy) < dragMinimumDistance)
+                    return
+                dragCounted = true
+                const suggestionsShown = showSuggestions
+                recommendations.dismissed = dy >= 0
+                if (!suggestionsShown)
+                    return
+                spacerFollowsRow = false
+                if (root.modernSpacerRules)
+                    spacerHeight = Math.max(spacerHeight, dy >= 0 ? 240 : 70)
+                else
+                    spacerHeight = 8
+            }
+
+            // How far the content was pulled down, overshoot past the ends
+            // included (the content itself stops there, the drag does not).
+            function contentTravel() {
+                return -(root.list.contentY + root.list.verticalOvershoot)
+            }
+
+            function listDragMoved() {
+                if (root.list.dragging)
+                    dragMoved(0, dragBase + contentTravel())
+            }
+
+            // Moves the content to `y` (kept within its ends) for the reader.
+            function scrollTo(y) {
+                const list = root.list
+                scrollAnimation.stop()
+                const top = list.originY
+                const bottom = Math.max(top, list.originY + list.contentHeight - list.height)
+                list.contentY = Math.max(top, Math.min(bottom, y))
+                root.readerMoved()
+            }
+
+            function scrollBy(delta) { scrollTo(root.list.contentY + delta) }
+
+            function listResized() {
+                if (spacerFollowsRow)
+                    remeasureLater.restart()
+            }
+        },
+
+        // The list appears once the bindings of this turn have settled.
+        Timer {
+            id: appearLater
+            interval: 0
+            onTriggered: _private.appear()
+        },
+
+        // Once the layout of a change of the list's height has settled.
+        Timer {
+            id: remeasureLater
+            interval: 0
+            // A drag may have taken the spacer over in the meantime.
+            onTriggered: if (_private.spacerFollowsRow) _private.measureLastRow()
+        },
+
+        Timer {
+            id: appearSettle
+            interval: 16
+            onTriggered: _private.settleAppear()
+        },
+
+        NumberAnimation {
+            id: scrollAnimation
+            target: root.list
+            property: "contentY"
+            duration: 500
+            easing.type: Easing.OutCubic
+            onFinished: _private.scrollFinished()
+        },
+
+        Connections {
+            target: _private.rows()
+            function onRowsInserted() { _private.rowsChanged() }
+            function onRowsRemoved() { _private.rowsChanged() }
+            function onModelReset() { _private.rowsChanged() }
+        },
+        Connections {
+            target: root.viewModel
+            function onMessageRowsChanged() {
+                // Another conversation's rows: shown like a list that appears.
+                _private.lastId = ""
+                appearLater.restart()
+            }
+            function onShowConversationEndedMessageChanged() { _private.rowsChanged() }
+            // A request to show the newest row (the input bar after a send):
+            // the scroll of a row that just arrived already does.
+            function onScrollToBottomChanged() {
+                if (!root.viewModel.scrollToBottom)
+                    return
+                _private.readerAway = false
+                if (!scrollAnimation.running && !_private.newestPartlyInView())
+                    root.jumpToNewest()
+            }
+            function onScrollToChanged() {
+                const id = root.viewModel.scrollTo
+                if (id === "")
+                    return
+                const rows = _private.rows()
+                _private.scrollToRow(rows ? rows.rowOf(id) : -1, ListView.Beginning, false)
+                root.viewModel.scrollTo = ""
+            }
+            function onIsChatResettingChanged() { _private.scrollToRow(_private.lastIndex, ListView.End, false) }
+        },
+        Connections {
+            target: root.viewModel.status
+            function onQueueStatusMessageChanged() { _private.bottomRoomRule() }
+        },
+        Connections {
+            target: _private
+            function onShowSuggestionsChanged() { _private.bottomRoomRule() }
+        },
+
+        // A reader who moves the list (drag, flick, wheel) may leave the newest
+        // row; the list then stays where they put it.
+        Connections {
+            target: root.list
+            function onMovementStarted() {
+                _private.scrollTarget = -1
+                scrollAnimation.stop()
+            }
+            function onMovementEnded() { root.readerMoved() }
+            function onDraggingChanged() {
+                if (root.list.dragging)
+                    _private.dragBase = _private.pointerDy - _private.contentTravel()
+                else if (!root.pointer.active)
+                    _private.dragCounted = false
+            }
+            function onVerticalOvershootChanged() { _private.listDragMoved() }
+            function onContentYChanged() { _private.listDragMoved() }
+            function onHeightChanged() { _private.listResized() }
+        },
+
+        // The pointer's travel on the list; once the list drags, its own travel
+        // continues the measure (listDragMoved).
+        Connections {
+            target: root.pointer
+            function onTranslationChanged() {
+                if (!root.pointer.active || root.list.dragging)
+                    return
+                _private.pointerDy = root.pointer.translation.y
+                _private.dragMoved(root.pointer.translation.x, root.pointer.translation.y)
+            }
+            function onActiveChanged() {
+                if (root.pointer.active)
+                    _private.pointerDy = 0
+                else if (!root.list.dragging)
+                    _private.dragCounted = false
+            }
+        }
+    ]
+
+    Component.onCompleted: {
+        // Dismissing by a drag lasts as long as this list.
+        _private.recommendations.dismissed = false
+        appearLater.restart()
+    }
+}
