@@ -3,6 +3,7 @@ import QtTest
 import Orivex.Theme
 import Orivex.Components
 import Orivex.Forms
+import "../support/qml/ItemTree.js" as ItemTree
 
 TestCase {
     id: testCase
@@ -20,20 +21,6 @@ TestCase {
         value: [ { id: "basic", data: { title: "Basic" } }, { id: "plus", data: { title: "Plus" } },
                  { id: "pro", data: { title: "Pro" } }, { id: "max", data: { title: "Max" } } ] } })
 
-    function findByName(item, name) {
-        if (!item)
-            return null
-        if (item.objectName === name)
-            return item
-        const children = item.children || []
-        for (let i = 0; i < children.length; ++i) {
-            const found = findByName(children[i], name)
-            if (found)
-                return found
-        }
-        return null
-    }
-
     function makeView(form) {
         return createTemporaryObject(viewComponent, testCase, { width: 375, formData: form, component: carousel })
     }
@@ -46,8 +33,8 @@ TestCase {
         compare(c.pitch, 226)
         compare(c.rowHeight, 265)
         compare(c.sideInset, 81)
-        const left = findByName(c, "carouselFadeLeft")
-        const right = findByName(c, "carouselFadeRight")
+        const left = ItemTree.first(c, "carouselFadeLeft")
+        const right = ItemTree.first(c, "carouselFadeRight")
         compare(left.width, 81)
         compare(right.width, 81)
         compare(right.x, 375 - 81)
@@ -61,7 +48,7 @@ TestCase {
         compare(right.gradient.stops[0].color.a, 0)
         verify(Qt.colorEqual(right.gradient.stops[2].color, Theme.palette.surface1))
         // Fades take no input: a tap on the next card through the right fade selects it.
-        const next = findByName(c, "carouselCard_plus")
+        const next = ItemTree.first(c, "carouselCard_plus")
         const inFade = next.mapFromItem(right, right.width / 2, 100)
         verify(inFade.x >= 0 && inFade.x < next.width)
         mouseClick(next, inFade.x, inFade.y)
@@ -72,7 +59,7 @@ TestCase {
         const form = createTemporaryObject(formComponent, testCase)
         const view = makeView(form)
         const c = view.contentItem
-        const row = findByName(c, "carouselRow")
+        const row = ItemTree.first(c, "carouselRow")
         compare(c.model.selectedItemId, "basic")
         compare(c.scrollPosition, 0)
         form.data = ({})
@@ -100,9 +87,9 @@ TestCase {
         const form = createTemporaryObject(formComponent, testCase)
         const view = makeView(form)
         const c = view.contentItem
-        const row = findByName(c, "carouselRow")
+        const row = ItemTree.first(c, "carouselRow")
         const x = row.contentX
-        mouseClick(findByName(c, "carouselCard_plus"), 20, 100)
+        mouseClick(ItemTree.first(c, "carouselCard_plus"), 20, 100)
         compare(c.model.selectedItemId, "plus")
         compare(row.contentX, x)
     }
@@ -111,12 +98,12 @@ TestCase {
         const form = createTemporaryObject(formComponent, testCase, { readOnly: true, didConfirmChoice: true })
         const view = makeView(form)
         const c = view.contentItem
-        verify(!findByName(c, "carouselRowArea").visible)
-        verify(!findByName(c, "carouselDots").visible)
-        const confirmed = findByName(c, "carouselConfirmed")
+        verify(!ItemTree.first(c, "carouselRowArea").visible)
+        verify(!ItemTree.first(c, "carouselDots").visible)
+        const confirmed = ItemTree.first(c, "carouselConfirmed")
         verify(confirmed.visible)
-        verify(findByName(confirmed, "carouselCard_basic") !== null)
-        verify(!findByName(confirmed, "carouselSelectionBorder").visible, "a disabled card shows no border")
+        verify(ItemTree.first(confirmed, "carouselCard_basic") !== null)
+        verify(!ItemTree.first(confirmed, "carouselSelectionBorder").visible, "a disabled card shows no border")
         verify(form.data.plan !== undefined)
     }
 

@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import Orivex.Theme
 import Orivex.Components
+import "../support/qml/ItemTree.js" as ItemTree
 
 TestCase {
     id: testCase
@@ -48,30 +49,6 @@ TestCase {
         OrivexRecordIcon {}
     }
 
-    function findByName(item, name) {
-        if (!item)
-            return null
-        if (item.objectName === name)
-            return item
-        const children = item.children || []
-        for (let i = 0; i < children.length; ++i) {
-            const found = findByName(children[i], name)
-            if (found)
-                return found
-        }
-        return null
-    }
-
-    function countByName(item, name) {
-        if (!item)
-            return 0
-        let n = item.objectName === name && item.visible ? 1 : 0
-        const children = item.children || []
-        for (let i = 0; i < children.length; ++i)
-            n += countByName(children[i], name)
-        return n
-    }
-
     function makeView() {
         const model = createTemporaryObject(modelComponent, testCase)
         const view = createTemporaryObject(viewComponent, testCase, { viewModel: model })
@@ -79,32 +56,32 @@ TestCase {
     }
 
     function openSheet(view) {
-        mouseClick(findByName(view, "citationsTap"))
+        mouseClick(ItemTree.first(view, "citationsTap"))
         tryCompare(view.sheet.popup, "opened", true)
-        const sheet = findByName(view.sheet.popup.contentItem, "marvane_citations_sheet")
+        const sheet = ItemTree.first(view.sheet.popup.contentItem, "marvane_citations_sheet")
         // The list is laid out on the next polish of the window.
-        const list = findByName(sheet, "citationsScroll")
+        const list = ItemTree.first(sheet, "citationsScroll")
         tryVerify(() => view.sheetModel.count === 0 || list.contentHeight > 0)
         return sheet
     }
 
     function test_rowShowsCountAndTapInPaddingOpensSheet() {
         const view = makeView()
-        compare(findByName(view, "citationsTitle").text, "Sources (4)")
+        compare(ItemTree.first(view, "citationsTitle").text, "Sources (4)")
         compare(view.sheet.estimatedHeight, 70 * 4 + 58)
         verify(!view.sheet.popup.visible)
         // The top-left corner lies in the 12-point padding.
-        mouseClick(findByName(view, "marvane_citations"), 3, 3)
+        mouseClick(ItemTree.first(view, "marvane_citations"), 3, 3)
         compare(view.viewModel.loads, 1)
         tryCompare(view.sheet.popup, "opened", true)
-        verify(findByName(view.sheet.popup.contentItem, "marvane_citations_sheet") !== null)
+        verify(ItemTree.first(view.sheet.popup.contentItem, "marvane_citations_sheet") !== null)
 
         // The close button writes the flag back; a second tap looks up again.
-        const close = findByName(view.sheet.popup.contentItem, "marvane_close_half_sheet")
+        const close = ItemTree.first(view.sheet.popup.contentItem, "marvane_close_half_sheet")
         mouseClick(close)
         compare(view.viewModel.isSheetPresenting, false)
         tryCompare(view.sheet.popup, "visible", false)
-        mouseClick(findByName(view, "citationsTap"))
+        mouseClick(ItemTree.first(view, "citationsTap"))
         compare(view.viewModel.loads, 2)
         tryCompare(view.sheet.popup, "opened", true)
     }
@@ -112,55 +89,55 @@ TestCase {
     function test_stencilsWhileLoadingThenItems() {
         const view = makeView()
         const sheet = openSheet(view)
-        compare(countByName(sheet, "marvane_citation_loading_stencil"), 4)
-        compare(countByName(sheet, "marvane_citation"), 0)
-        compare(countByName(sheet, "marvane_citation_item_divider"), 3)
+        compare(ItemTree.visibleNamed(sheet, "marvane_citation_loading_stencil").length, 4)
+        compare(ItemTree.visibleNamed(sheet, "marvane_citation").length, 0)
+        compare(ItemTree.visibleNamed(sheet, "marvane_citation_item_divider").length, 3)
 
         view.viewModel.state = "ready"
         tryCompare(view.sheetModel, "loading", false)
-        compare(countByName(sheet, "marvane_citation_loading_stencil"), 0)
-        compare(countByName(sheet, "marvane_citation"), 4)
-        compare(countByName(sheet, "marvane_citation_item_divider"), 3)
+        compare(ItemTree.visibleNamed(sheet, "marvane_citation_loading_stencil").length, 0)
+        compare(ItemTree.visibleNamed(sheet, "marvane_citation").length, 4)
+        compare(ItemTree.visibleNamed(sheet, "marvane_citation_item_divider").length, 3)
     }
 
     function test_itemsByKind() {
         const view = makeView()
         view.viewModel.state = "ready"
         const sheet = openSheet(view)
-        const items = findByName(sheet, "citationItems")
+        const items = ItemTree.first(sheet, "citationItems")
         compare(items.count, 4)
 
         // A fetched record: its icon and object type, its name as body, the number in front.
         let entry = items.itemAt(0)
-        verify(findByName(entry, "icon").visible)
-        verify(!findByName(entry, "citationLinkIcon").visible)
-        compare(findByName(entry, "citationHeaderText").text, "Account")
-        compare(findByName(entry, "marvane_citation_body").text, "Acme Corporation")
-        verify(findByName(entry, "citationNumber").visible)
-        compare(findByName(entry, "citationNumber").text, "1")
+        verify(ItemTree.first(entry, "icon").visible)
+        verify(!ItemTree.first(entry, "citationLinkIcon").visible)
+        compare(ItemTree.first(entry, "citationHeaderText").text, "Account")
+        compare(ItemTree.first(entry, "marvane_citation_body").text, "Acme Corporation")
+        verify(ItemTree.first(entry, "citationNumber").visible)
+        compare(ItemTree.first(entry, "citationNumber").text, "1")
 
         // A link without a label: the external-link header and its address; no
         // inline metadata, so no number.
         entry = items.itemAt(1)
-        verify(!findByName(entry, "icon").visible)
-        verify(findByName(entry, "citationLinkIcon").visible)
-        verify(findByName(entry, "citationNewWindow").visible)
-        compare(findByName(entry, "citationHeaderText").text, "External Link")
-        compare(findByName(entry, "marvane_citation_body").text, "https://docs.example.test/guide")
-        verify(!findByName(entry, "citationNumber").visible)
+        verify(!ItemTree.first(entry, "icon").visible)
+        verify(ItemTree.first(entry, "citationLinkIcon").visible)
+        verify(ItemTree.first(entry, "citationNewWindow").visible)
+        compare(ItemTree.first(entry, "citationHeaderText").text, "External Link")
+        compare(ItemTree.first(entry, "marvane_citation_body").text, "https://docs.example.test/guide")
+        verify(!ItemTree.first(entry, "citationNumber").visible)
 
         // A link with a record id takes the record form with its label.
         entry = items.itemAt(2)
-        verify(findByName(entry, "icon").visible)
-        compare(findByName(entry, "citationHeaderText").text, "Contact")
-        compare(findByName(entry, "marvane_citation_body").text, "Beta contact")
+        verify(ItemTree.first(entry, "icon").visible)
+        compare(ItemTree.first(entry, "citationHeaderText").text, "Contact")
+        compare(ItemTree.first(entry, "marvane_citation_body").text, "Beta contact")
 
         // A record that was not fetched: the link header and an empty body;
         // no index, so no number.
         entry = items.itemAt(3)
-        verify(findByName(entry, "citationLinkIcon").visible)
-        compare(findByName(entry, "marvane_citation_body").text, "")
-        verify(!findByName(entry, "citationNumber").visible)
+        verify(ItemTree.first(entry, "citationLinkIcon").visible)
+        compare(ItemTree.first(entry, "marvane_citation_body").text, "")
+        verify(!ItemTree.first(entry, "citationNumber").visible)
         verify(!entry.children[entry.children.length - 1].visible, "no divider after the last item")
     }
 
@@ -169,22 +146,22 @@ TestCase {
         view.viewModel.state = "ready"
         view.viewModel.showInlineCitations = false
         const sheet = openSheet(view)
-        compare(countByName(sheet, "citationNumber"), 0)
+        compare(ItemTree.visibleNamed(sheet, "citationNumber").length, 0)
         view.viewModel.showInlineCitations = true
         tryCompare(view.sheetModel, "count", 4)
-        compare(countByName(sheet, "citationNumber"), 2)
+        compare(ItemTree.visibleNamed(sheet, "citationNumber").length, 2)
     }
 
     function test_tapOnItemPaddingOpensItNumberDoesNot() {
         const view = makeView()
         view.viewModel.state = "ready"
         const sheet = openSheet(view)
-        const items = findByName(sheet, "citationItems")
-        mouseClick(findByName(items.itemAt(0), "citationNumber"))
+        const items = ItemTree.first(sheet, "citationItems")
+        mouseClick(ItemTree.first(items.itemAt(0), "citationNumber"))
         compare(view.viewModel.opened.length, 0)
         verify(view.viewModel.isSheetPresenting)
 
-        const target = findByName(items.itemAt(2), "marvane_citation")
+        const target = ItemTree.first(items.itemAt(2), "marvane_citation")
         mouseClick(target, 3, 3)
         compare(view.viewModel.opened, [2])
         tryCompare(view.sheet.popup, "visible", false)
@@ -196,22 +173,22 @@ TestCase {
         view.viewModel.citations = [last, view.viewModel.citations[1], last]
         view.viewModel.state = "ready"
         const sheet = openSheet(view)
-        const items = findByName(sheet, "citationItems")
+        const items = ItemTree.first(sheet, "citationItems")
         compare(items.count, 3)
-        compare(countByName(sheet, "marvane_citation_item_divider"), 1)
-        verify(!findByName(items.itemAt(0), "marvane_citation_item_divider").visible)
-        verify(findByName(items.itemAt(1), "marvane_citation_item_divider").visible)
+        compare(ItemTree.visibleNamed(sheet, "marvane_citation_item_divider").length, 1)
+        verify(!ItemTree.first(items.itemAt(0), "marvane_citation_item_divider").visible)
+        verify(ItemTree.first(items.itemAt(1), "marvane_citation_item_divider").visible)
     }
 
     function test_noCitations() {
         const view = makeView()
         view.viewModel.citations = []
         view.viewModel.state = "ready"
-        compare(findByName(view, "citationsTitle").text, "Sources (0)")
+        compare(ItemTree.first(view, "citationsTitle").text, "Sources (0)")
         const sheet = openSheet(view)
-        compare(countByName(sheet, "marvane_citation"), 0)
-        compare(countByName(sheet, "marvane_citation_loading_stencil"), 0)
-        compare(findByName(sheet, "citationsScroll").height, 0)
+        compare(ItemTree.visibleNamed(sheet, "marvane_citation").length, 0)
+        compare(ItemTree.visibleNamed(sheet, "marvane_citation_loading_stencil").length, 0)
+        compare(ItemTree.first(sheet, "citationsScroll").height, 0)
     }
 
     function test_recordIconRules_data() {
@@ -230,8 +207,8 @@ TestCase {
         compare(icon.content, data.content)
         compare(icon.width, 20)
         compare(icon.height, 20)
-        compare(findByName(icon, "recordIconStandard").visible, data.content === "standard")
-        compare(findByName(icon, "recordIconRemote").visible, false)
+        compare(ItemTree.first(icon, "recordIconStandard").visible, data.content === "standard")
+        compare(ItemTree.first(icon, "recordIconRemote").visible, false)
     }
 
     // The glyph shown while a record's icon loads stands out from the

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Orivex.Components
+import "../support/qml/ItemTree.js" as ItemTree
 
 TestCase {
     id: testCase
@@ -38,51 +39,25 @@ TestCase {
         return { id: "r", definition: "marvane/richText", properties: properties, subComponents: [] }
     }
 
-    function findByName(item, name) {
-        if (!item)
-            return null
-        if (item.objectName === name)
-            return item
-        const children = item.children || []
-        for (let i = 0; i < children.length; ++i) {
-            const found = findByName(children[i], name)
-            if (found)
-                return found
-        }
-        return null
-    }
-
-    function flows(item, out) {
-        out = out || []
-        if (!item)
-            return out
-        if (item.objectName === "richTextFlow" && item.visible)
-            out.push(item)
-        const children = item.children || []
-        for (let i = 0; i < children.length; ++i)
-            flows(children[i], out)
-        return out
-    }
-
     function test_richTextStreamsInPlace() {
         const view = createTemporaryObject(viewComponent, testCase, { width: 360, component: richText("<p>Hello", { isPartialResult: true }) })
         compare(view.routeKind, "builtin")
         const content = view.contentItem
         verify(content)
         compare(content.objectName, "richTextView")
-        const firstFlow = flows(content)[0]
+        const firstFlow = ItemTree.visibleNamed(content, "richTextFlow")[0]
         verify(firstFlow.text.indexOf("Hello") >= 0)
         verify(firstFlow.text.indexOf("\u2726") >= 0)
         // A longer streamed value: the same view and the same first row item.
         view.component = richText("<p>Hello world</p><ul><li>one</li></ul>", { isPartialResult: true })
         compare(view.contentItem, content)
-        const after = flows(content)
+        const after = ItemTree.visibleNamed(content, "richTextFlow")
         compare(after[0], firstFlow)
         verify(firstFlow.text.indexOf("Hello world") >= 0)
         compare(content.viewModel.count, 3)
         // Finished: no sparkle.
         view.component = richText("<p>Hello world</p><ul><li>one</li></ul>")
-        compare(flows(content)[0], firstFlow)
+        compare(ItemTree.visibleNamed(content, "richTextFlow")[0], firstFlow)
         verify(firstFlow.text.indexOf("\u2726") < 0)
         compare(content.viewModel.plainText, "Hello world\n\none")
     }
@@ -91,7 +66,7 @@ TestCase {
         const view = createTemporaryObject(viewComponent, testCase, {
             width: 360, component: richText("<p>&lt;img src='http://x.test/a.png'&gt; <script>x</script><img src='http://x.test/b.png'></p>")
         })
-        const flow = flows(view.contentItem)[0]
+        const flow = ItemTree.visibleNamed(view.contentItem, "richTextFlow")[0]
         verify(flow.text.indexOf("<img") < 0)
         verify(flow.text.indexOf("&lt;img") >= 0)
         verify(flow.text.indexOf("http://x.test/b.png") < 0)
@@ -116,7 +91,7 @@ TestCase {
             const view = createTemporaryObject(viewComponent, testCase, {
                 width: 360, component: { id: "t", definition: definition, properties: Object.assign({ value: "x" }, extra), subComponents: [] }
             })
-            compare(findByName(view.contentItem, "toxicityNotice").visible, data.shown, definition)
+            compare(ItemTree.first(view.contentItem, "toxicityNotice").visible, data.shown, definition)
         }
     }
 

@@ -3,6 +3,7 @@ import QtTest
 import Orivex.Theme
 import Orivex.Components
 import Orivex.Forms
+import "../support/qml/ItemTree.js" as ItemTree
 
 // The record card as a person uses it: the loaded record's name and field
 // lines, the accessibility elements, and the read-back of the record (the
@@ -62,14 +63,7 @@ TestCase {
         verify(findChild(card, "record_info_header").visible)
         // One line per field, label and value, at most three lines each.
         const section = findChild(card, "recordFieldSection")
-        const lines = []
-        const collect = item => {
-            if (item.objectName === "recordField")
-                lines.push(item)
-            for (let i = 0; i < item.children.length; ++i)
-                collect(item.children[i])
-        }
-        collect(section)
+        const lines = ItemTree.all(section, "recordField")
         verify(lines.length >= 2)
         for (const line of lines) {
             compare(line.maximumLineCount, 3)
@@ -151,13 +145,7 @@ TestCase {
         }
     }
 
-    function recordCards(item, found) {
-        if (item.objectName === "recordInfoView")
-            found.push(item)
-        for (let i = 0; i < item.children.length; ++i)
-            recordCards(item.children[i], found)
-        return found
-    }
+    function recordCards(item) { return ItemTree.all(item, "recordInfoView") }
 
     function accountList(count) {
         const ids = ["001xx000003DGb2AAG", "001xx000003DGb3AAG", "001xx000003DGb4AAG"]
@@ -179,15 +167,15 @@ TestCase {
         const view = createTemporaryObject(viewComponent, testCase, {
             width: 380, formData: form, viewProvider: provider, component: accountList(2)
         })
-        tryVerify(() => view.contentItem && recordCards(view.contentItem, []).length === 2, 20000)
-        const cards = recordCards(view.contentItem, [])
+        tryVerify(() => view.contentItem && recordCards(view.contentItem).length === 2, 20000)
+        const cards = recordCards(view.contentItem)
         tryVerify(() => cards.every(card => card.model && card.model.hasRecord), 20000)
         const models = cards.map(card => card.model)
         compare(findChild(cards[0], "recordHeading").text, "Accounts (2)")
 
         view.component = accountList(3)
-        tryVerify(() => recordCards(view.contentItem, []).length === 3, 20000)
-        const grown = recordCards(view.contentItem, [])
+        tryVerify(() => recordCards(view.contentItem).length === 3, 20000)
+        const grown = recordCards(view.contentItem)
         compare(grown[0], cards[0])
         compare(grown[1], cards[1])
         compare(cards[0].model, models[0])
@@ -196,8 +184,8 @@ TestCase {
 
         // A list that shrinks drops its last cards only.
         view.component = accountList(2)
-        tryVerify(() => recordCards(view.contentItem, []).length === 2, 20000)
-        compare(recordCards(view.contentItem, [])[0], cards[0])
+        tryVerify(() => recordCards(view.contentItem).length === 2, 20000)
+        compare(recordCards(view.contentItem)[0], cards[0])
         compare(cards[0].model, models[0])
         compare(findChild(cards[0], "recordHeading").text, "Accounts (2)")
     }

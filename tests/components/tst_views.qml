@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import Orivex.Components
 import Orivex.Forms
+import "../support/qml/ItemTree.js" as ItemTree
 
 TestCase {
     id: testCase
@@ -25,19 +26,6 @@ TestCase {
             }
         }
     }
-    function findByName(item, name) {
-        if (!item)
-            return null
-        if (item.objectName === name)
-            return item
-        const children = item.children || []
-        for (let i = 0; i < children.length; ++i) {
-            const found = findByName(children[i], name)
-            if (found)
-                return found
-        }
-        return null
-    }
 
     function test_recordSelectorSelectsAndRecords() {
         const form = createTemporaryObject(formComponent, testCase)
@@ -50,13 +38,13 @@ TestCase {
         const model = view.contentItem.model
         tryCompare(model, "selectedId", "001xx000003DGb2AAG")
         verify(form.data.recordInfo !== undefined)
-        const row = findByName(view.contentItem, "recordSelectorRow_003xx000004TmiQAAS")
+        const row = ItemTree.first(view.contentItem, "recordSelectorRow_003xx000004TmiQAAS")
         verify(row)
         mouseClick(row)
         compare(model.selectedId, "003xx000004TmiQAAS")
         // Read-only: taps change nothing.
         form.readOnly = true
-        mouseClick(findByName(view.contentItem, "recordSelectorRow_001xx000003DGb2AAG"))
+        mouseClick(ItemTree.first(view.contentItem, "recordSelectorRow_001xx000003DGb2AAG"))
         compare(model.selectedId, "003xx000004TmiQAAS")
     }
 
@@ -72,7 +60,7 @@ TestCase {
         })
         tryCompare(appender, "count", 2)
         compare(appender.calls.slice().sort(), ["record(,0,2)", "record(,1,2)"])
-        verify(findByName(view.contentItem, "recordError").visible)
+        verify(ItemTree.first(view.contentItem, "recordError").visible)
     }
 
     function test_carouselTapRecordsChoice() {
@@ -86,7 +74,7 @@ TestCase {
         const model = view.contentItem.model
         compare(model.selectedItemId, "basic")
         verify(form.data.plan !== undefined)
-        const card = findByName(view.contentItem, "carouselCard_plus")
+        const card = ItemTree.first(view.contentItem, "carouselCard_plus")
         verify(card)
         mouseClick(card, 10, 10)
         compare(model.selectedItemId, "plus")
@@ -262,10 +250,10 @@ TestCase {
             width: 380, component: { id: "e3", definition: "marvane/email", subComponents: [], properties: {
                 subject: "Follow-up", body: "<p>Drafting", isPartialResult: true } }
         })
-        const placeholder = findByName(streaming.contentItem, "emailRecipientPlaceholder")
+        const placeholder = ItemTree.first(streaming.contentItem, "emailRecipientPlaceholder")
         verify(placeholder.visible)
-        verify(!findByName(streaming.contentItem, "emailRecipient").visible)
-        const subject = findByName(streaming.contentItem, "emailSubject")
+        verify(!ItemTree.first(streaming.contentItem, "emailRecipient").visible)
+        const subject = ItemTree.first(streaming.contentItem, "emailSubject")
         compare(subject.font.pixelSize, 16)
         verify(subject.font.bold)
 
@@ -273,8 +261,8 @@ TestCase {
             width: 380, component: { id: "e4", definition: "marvane/email", subComponents: [], properties: {
                 subject: "Hi", body: "<p>Done</p>", toField: "ToAddress: x@a.test" } }
         })
-        verify(!findByName(finished.contentItem, "emailRecipientPlaceholder").visible)
-        const recipient = findByName(finished.contentItem, "emailRecipient")
+        verify(!ItemTree.first(finished.contentItem, "emailRecipientPlaceholder").visible)
+        const recipient = ItemTree.first(finished.contentItem, "emailRecipient")
         verify(recipient.visible)
         verify(recipient.text.indexOf("x@a.test") >= 0)
     }

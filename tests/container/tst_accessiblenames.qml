@@ -4,6 +4,7 @@ import Orivex.Theme
 import Orivex.Container
 import Orivex.Forms
 import Orivex.Preview
+import "../support/qml/ItemTree.js" as ItemTree
 
 // What a screen reader says on the chat screen: every control it can reach
 // has a spoken name from the text table, never a test identifier or a key.
@@ -53,14 +54,9 @@ Item {
                    || /^[a-z]+[A-Z][A-Za-z0-9]*$/.test(name)
         }
 
-        function visibleControls(item, found) {
-            if (!item || !item.visible)
-                return found
-            if (controlRoles.indexOf(item.Accessible.role) >= 0 && !item.Accessible.ignored)
-                found.push(item)
-            for (let i = 0; i < item.children.length; ++i)
-                visibleControls(item.children[i], found)
-            return found
+        function visibleControls(item) {
+            return ItemTree.all(item, it => controlRoles.indexOf(it.Accessible.role) >= 0 && !it.Accessible.ignored,
+                                it => it.visible)
         }
 
         function test_identifierCheck_data() {
@@ -79,7 +75,7 @@ Item {
         }
 
         function unspokenControls(root, atLeast) {
-            const controls = visibleControls(root, [])
+            const controls = visibleControls(root)
             verify(controls.length >= atLeast, "controls found: " + controls.length)
             const wrong = []
             for (const control of controls) {

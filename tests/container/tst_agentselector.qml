@@ -4,6 +4,7 @@ import QtTest
 import Orivex.Theme
 import Orivex.Container
 import Orivex.Preview
+import "../support/qml/ItemTree.js" as ItemTree
 
 // The agent selector of the top bar: it lists the agents, marks the current
 // one, closes without switching on the current row and switches on another;
@@ -82,15 +83,8 @@ Item {
 
         // The row of an agent in the sheet, by its label.
         function rowOf(sheet, label) {
-            let found = null
-            function walk(item) {
-                if (item.objectName === "agent_row" && item.Accessible.name === label)
-                    found = item
-                for (let i = 0; i < item.children.length; ++i)
-                    walk(item.children[i])
-            }
-            walk(sheet.contentItem)
-            return found
+            const rows = ItemTree.all(sheet.contentItem, it => it.objectName === "agent_row" && it.Accessible.name === label)
+            return rows.length > 0 ? rows[rows.length - 1] : null
         }
 
         function selectedMark(row) { return findChild(row, "agent_selected") }

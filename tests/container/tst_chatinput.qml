@@ -4,6 +4,7 @@ import Orivex.Container
 import Orivex.Theme
 import Orivex.Messages
 import Orivex.Preview
+import "../support/qml/ItemTree.js" as ItemTree
 
 // The chat's input bar and picker sheets as the chat wires them: the chat's
 // switches, the camera, and the toasts of the attachment model and of the
@@ -36,16 +37,6 @@ Item {
         visible: true
 
         function container() { return loader.item }
-        function findAll(item, name) {
-            let found = []
-            if (!item)
-                return found
-            if (item.objectName === name)
-                found.push(item)
-            for (let i = 0; i < item.children.length; ++i)
-                found = found.concat(findAll(item.children[i], name))
-            return found
-        }
         function bar() {
             const holder = findChild(container(), "orivex_kit_input_bar")
             verify(holder)
@@ -71,7 +62,7 @@ Item {
         // A row's toast shows in the chat's toast in its own style: the
         // feedback of an answer without a feedback id fails with an error.
         function test_2_rowToastShowsInTheChatsToast() {
-            const likes = findAll(container(), "response_like_button")
+            const likes = ItemTree.all(container(), "response_like_button")
             verify(likes.length > 0)
             let row = likes[likes.length - 1]
             while (row && !(row.viewModel && typeof row.viewModel.tapFeedback === "function"))

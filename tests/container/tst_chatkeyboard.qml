@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import Orivex.Container
 import Orivex.Preview
+import "../support/qml/ItemTree.js" as ItemTree
 
 // The chat screen by keyboard: every control of the top bar is a Tab stop,
 // every Tab stop shows that it has the focus, the page keys scroll the list
@@ -48,12 +49,8 @@ Item {
         function list() { return findChild(container(), "orivex_message_list") }
         function field() { return findChild(container(), "marvaneMessage") }
 
-        function rings(item, found) {
-            if (item.objectName === "orivex_focus_ring" && item.visible && item.border.width > 0)
-                found.push(item)
-            for (let i = 0; i < item.children.length; ++i)
-                rings(item.children[i], found)
-            return found
+        function rings(item) {
+            return ItemTree.all(item, it => it.objectName === "orivex_focus_ring" && it.visible && it.border.width > 0)
         }
 
         // `item` shows that it has the keyboard: a visible focus ring drawn
@@ -72,7 +69,7 @@ Item {
                         return false
                 }
             }
-            for (const ring of rings(window, [])) {
+            for (const ring of rings(window)) {
                 const r = ring.mapToItem(window, 0, 0, ring.width, ring.height)
                 if (r.x <= box.x + 1 && r.y <= box.y + 1 && r.x + r.width >= box.x + box.width - 1
                         && r.y + r.height >= box.y + box.height - 1)

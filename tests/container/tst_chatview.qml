@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import Orivex.Container
 import Orivex.Preview
+import "../support/qml/ItemTree.js" as ItemTree
 
 // The chat screen on a preview conversation: sending, the options menu and
 // the rules of scrolling the list.
@@ -45,16 +46,6 @@ Item {
         visible: true
 
         function container() { return loader.item }
-        function findChildren(item, name) {
-            let found = []
-            if (!item)
-                return found
-            if (item.objectName === name)
-                found.push(item)
-            for (let i = 0; i < item.children.length; ++i)
-                found = found.concat(findChildren(item.children[i], name))
-            return found
-        }
         function list() { return findChild(container(), "orivex_message_list") }
 
         function sendThroughInput(text, answer) {
@@ -195,7 +186,7 @@ Item {
             tryCompare(preview.viewModel.optionsViewModel.botOptionTitles, "length", 2)
             let billing = null
             tryVerify(() => {
-                const rows = findChildren(menu.contentItem, "conversation_options_bot_option")
+                const rows = ItemTree.all(menu.contentItem, "conversation_options_bot_option")
                 billing = rows.find(row => row.modelData === "Billing") || null
                 // Laid out below the first option.
                 return billing !== null && billing.height > 0 && billing.y >= billing.height

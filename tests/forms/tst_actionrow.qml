@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import Orivex.Theme
 import Orivex.Forms
+import "../support/qml/ItemTree.js" as ItemTree
 
 // The action row and the action list as a person meets them: the row's
 // height, icon area and identifier follow its action; a click, Enter or the
@@ -87,14 +88,7 @@ TestCase {
         })
         verify(list)
         waitForRendering(list)
-        const rows = []
-        const collect = item => {
-            if (item.objectName === "marvane_record_action_item")
-                rows.push(item)
-            for (let i = 0; i < item.children.length; ++i)
-                collect(item.children[i])
-        }
-        collect(list)
+        const rows = ItemTree.all(list, "marvane_record_action_item")
         compare(rows.length, 3)
         compare(rows.map(r => r.isLast), [false, false, true])
         compare(rows.map(r => r.actionInfo.title), ["Edit", "Clone", "Share"])

@@ -3,6 +3,7 @@ import QtTest
 import QtQuick.Controls
 import Orivex.Theme
 import Orivex.Forms
+import "../support/qml/ItemTree.js" as ItemTree
 
 // Date and time inputs: the picker sheet, Done, close and the clear icon; a
 // secure form's submission view; a form date field filled on appearance.
@@ -60,28 +61,14 @@ Item {
         when: windowShown
         visible: true
 
-        function findByName(item, name) {
-            if (!item)
-                return null
-            if (item.objectName === name)
-                return item
-            for (let i = 0; i < item.children.length; ++i) {
-                const found = findByName(item.children[i], name)
-                if (found)
-                    return found
-            }
-            if (item.contentItem && item.contentItem !== item)
-                return findByName(item.contentItem, name)
-            return null
-        }
         function overlayItem(name) {
-            return findByName(host.Overlay.overlay, name)
+            return ItemTree.first(host.Overlay.overlay, name)
         }
 
         function test_pickADayWithDoneWritesTheEntry() {
             const view = createTemporaryObject(datePicker, host)
             compare(Object.keys(view.formData.data).length, 0) // the initial value is not written
-            mouseClick(findByName(view, "marvane_date_picker_input"))
+            mouseClick(ItemTree.first(view, "marvane_date_picker_input"))
             let day = null
             tryVerify(() => (day = overlayItem("calendar_day_2026_3_18")) !== null && day.visible)
             mouseClick(day)
@@ -91,14 +78,14 @@ Item {
             tryVerify(() => !overlayItem("marvane_date_picker_modal") || !overlayItem("marvane_date_picker_modal").visible)
 
             // Clearing keeps the entry written before.
-            mouseClick(findByName(view, "kestrin-modal-input-clear"))
+            mouseClick(ItemTree.first(view, "kestrin-modal-input-clear"))
             verify(!view.viewModel.hasValue)
             verify(view.formData.data["start"] !== undefined)
         }
 
         function test_closeKeepsTheValue() {
             const view = createTemporaryObject(datePicker, host)
-            mouseClick(findByName(view, "marvane_date_picker_input"))
+            mouseClick(ItemTree.first(view, "marvane_date_picker_input"))
             let day = null
             tryVerify(() => (day = overlayItem("calendar_day_2026_3_20")) !== null && day.visible)
             mouseClick(day)
@@ -110,7 +97,7 @@ Item {
         function test_readOnlyFieldDoesNotOpen() {
             const view = createTemporaryObject(datePicker, host)
             view.formData.readOnly = true
-            mouseClick(findByName(view, "marvane_date_picker_input"))
+            mouseClick(ItemTree.first(view, "marvane_date_picker_input"))
             wait(0)
             const modal = overlayItem("marvane_date_picker_modal")
             verify(!modal || !modal.visible)
@@ -129,13 +116,13 @@ Item {
 
         function test_dateTimeLabelAboveTheInputs() {
             const plain = createTemporaryObject(dateTimePickerWith, host, { properties: { "name": "when" } })
-            verify(!findByName(plain, "marvane_datetimepicker_label").visible)
-            compare(findByName(plain, "marvane_datepicker_content").mapToItem(plain, 0, 0).y, 12)
+            verify(!ItemTree.first(plain, "marvane_datetimepicker_label").visible)
+            compare(ItemTree.first(plain, "marvane_datepicker_content").mapToItem(plain, 0, 0).y, 12)
 
             const longLabel = "Which day and hour suit you best for the visit of our technician, who needs about two "
                        + "hours on site and will call you half an hour before arriving at the address you gave?"
             const labelled = createTemporaryObject(dateTimePickerWith, host, { properties: { "label": longLabel } })
-            const label = findByName(labelled, "marvane_datetimepicker_label")
+            const label = ItemTree.first(labelled, "marvane_datetimepicker_label")
             verify(label.visible)
             compare(label.mapToItem(labelled, 0, 0).y, 12)
             compare(label.width, labelled.width - 24)
@@ -146,8 +133,8 @@ Item {
             compare(text.font, Theme.bodyScale2Regular)
             compare(text.lineCount, 2) // cut after two lines
             verify(text.truncated)
-            const date = findByName(labelled, "marvane_datepicker_content")
-            const time = findByName(labelled, "marvane_timepicker_content")
+            const date = ItemTree.first(labelled, "marvane_datepicker_content")
+            const time = ItemTree.first(labelled, "marvane_timepicker_content")
             compare(date.mapToItem(labelled, 0, 0).y, 12 + label.height + 12)
             compare(time.mapToItem(labelled, 0, 0).y, date.mapToItem(labelled, 0, 0).y + date.height + 12)
         }
@@ -157,10 +144,10 @@ Item {
             // The empty date field took its start date on appearance.
             tryCompare(form.formData, "data", form.formData.data)
             compare(form.formData.stringValue("Arrival"), "2026-03-04T14:00:00Z")
-            mouseClick(findByName(form, "submitButton"))
+            mouseClick(ItemTree.first(form, "submitButton"))
             tryCompare(form.formData, "submissionKind", ChatMessageFormData.Submitting)
             verify(form.showsSubmissionView)
-            verify(findByName(form, "form_submission_progress").visible)
+            verify(ItemTree.first(form, "form_submission_progress").visible)
             compare(form.formData.serverErrors.length, 0)
         }
     }

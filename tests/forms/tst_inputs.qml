@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import Orivex.Theme
 import Orivex.Forms
+import "../support/qml/ItemTree.js" as ItemTree
 
 // The inline inputs write their answers into the message's form data; the
 // feedback form hands over its tags and text; the form link opens its form.
@@ -96,22 +97,9 @@ Item {
         when: windowShown
         visible: true
 
-        function findByName(item, name) {
-            if (!item)
-                return null
-            if (item.objectName === name)
-                return item
-            for (let i = 0; i < item.children.length; ++i) {
-                const found = findByName(item.children[i], name)
-                if (found)
-                    return found
-            }
-            return null
-        }
-
         function test_numberInputRefusesNonNumericText() {
             const view = createTemporaryObject(numberInput, host)
-            const input = findByName(view, "edit_text_input")
+            const input = ItemTree.first(view, "edit_text_input")
             mouseClick(input)
             for (const key of ["1", "2", ".", "5", "a", ".", "+"])
                 keyClick(key)
@@ -121,9 +109,9 @@ Item {
             compare(keys.length, 1)
             verify(keys[0].startsWith("marvane/inputNumber"))
 
-            mouseClick(findByName(view, "edit_text_clear"))
+            mouseClick(ItemTree.first(view, "edit_text_clear"))
             compare(input.text, "")
-            verify(!findByName(view, "edit_text_clear").visible)
+            verify(!ItemTree.first(view, "edit_text_clear").visible)
 
             view.formData.readOnly = true
             verify(!input.enabled)
@@ -132,7 +120,7 @@ Item {
         function test_buttonChoiceSendsOnceAndShowsConfirmedChoice() {
             const view = createTemporaryObject(buttonChoice, host)
             view.formData.readOnly = false
-            const yes = findByName(view, "button_choice_0")
+            const yes = ItemTree.first(view, "button_choice_0")
             mouseClick(yes)
             compare(view.viewModel.selectedItemId, "yes")
             verify(view.formData.data["choice"] !== undefined)
@@ -141,20 +129,20 @@ Item {
             view.formData.readOnly = true
             view.formData.didConfirmChoice = true
             verify(view.confirmedLayout)
-            verify(findByName(view, "button_choice_confirmed").visible)
-            verify(!findByName(view, "button_choice_1"))
-            mouseClick(findByName(view, "button_choice_confirmed"))
+            verify(ItemTree.first(view, "button_choice_confirmed").visible)
+            verify(!ItemTree.first(view, "button_choice_1"))
+            mouseClick(ItemTree.first(view, "button_choice_confirmed"))
             compare(view.viewModel.selectedItemId, "yes")
         }
 
         function test_radioGroupSelectsAndStopsWhenConfirmed() {
             const view = createTemporaryObject(radioGroup, host)
-            mouseClick(findByName(view, "radio_option_1"))
+            mouseClick(ItemTree.first(view, "radio_option_1"))
             compare(view.viewModel.selectedListItemId, "b")
             const keys = Object.keys(view.formData.data)
             compare(keys, ["marvane/radioGroup#4"])
             view.formData.didConfirmChoice = true
-            mouseClick(findByName(view, "radio_option_0"))
+            mouseClick(ItemTree.first(view, "radio_option_0"))
             compare(view.viewModel.selectedListItemId, "b")
         }
 
@@ -163,12 +151,6 @@ Item {
             for (let i = 0; i < count; ++i)
                 options.push({ "id": "o" + i, "data": { "title": "Option " + i } })
             return options
-        }
-        function visibleCount(item, name) {
-            let n = (item.objectName === name && item.visible) ? 1 : 0
-            for (let i = 0; i < item.children.length; ++i)
-                n += visibleCount(item.children[i], name)
-            return n
         }
 
         function test_radioGroupDividersBetweenRows_data() {
@@ -182,30 +164,30 @@ Item {
             const view = createTemporaryObject(radioGroupWith, host,
                                                { properties: { "value": radioOptions(data.count), "name": "n",
                                                                "esType": "Case" } })
-            compare(visibleCount(view, "radio_option_ring"), data.rows)
-            compare(visibleCount(view, "radio_option_divider"), data.dividers)
-            compare(findByName(view, "radio_group_list").visible, data.count > 0)
+            compare(ItemTree.visibleNamed(view, "radio_option_ring").length, data.rows)
+            compare(ItemTree.visibleNamed(view, "radio_option_divider").length, data.dividers)
+            compare(ItemTree.first(view, "radio_group_list").visible, data.count > 0)
             // The last row closes the list: the list ends at its bottom edge.
             if (data.count > 0) {
-                const list = findByName(view, "radio_group_list")
-                const last = findByName(view, "radio_option_" + (data.count - 1))
+                const list = ItemTree.first(view, "radio_group_list")
+                const last = ItemTree.first(view, "radio_option_" + (data.count - 1))
                 compare(last.mapToItem(list, 0, 0).y + last.height, list.height)
             }
         }
 
         function test_radioGroupTitleOnlyWithLabel() {
             const plain = createTemporaryObject(radioGroupWith, host, { properties: { "value": radioOptions(2) } })
-            verify(!findByName(plain, "radio_group_label").visible)
-            compare(findByName(plain, "radio_group_list").mapToItem(plain, 0, 0).y, 12)
+            verify(!ItemTree.first(plain, "radio_group_label").visible)
+            compare(ItemTree.first(plain, "radio_group_list").mapToItem(plain, 0, 0).y, 12)
 
             const titled = createTemporaryObject(radioGroupWith, host,
                                                  { properties: { "label": "Pick one", "value": radioOptions(2) } })
-            const label = findByName(titled, "radio_group_label")
+            const label = ItemTree.first(titled, "radio_group_label")
             verify(label.visible)
             compare(label.text, "Pick one")
             compare(label.font.pixelSize, 16)
             compare(label.font.weight, Font.Medium)
-            compare(findByName(titled, "radio_group_list").mapToItem(titled, 0, 0).y, 12 + label.height + 8)
+            compare(ItemTree.first(titled, "radio_group_list").mapToItem(titled, 0, 0).y, 12 + label.height + 8)
         }
 
         function test_radioGroupRingFollowsTheSelection() {
@@ -216,14 +198,14 @@ Item {
                                                                               "value": "zz" } ] } })
             // A replied id that matches no option leaves every ring empty.
             compare(view.viewModel.selectedListItemId, "zz")
-            compare(visibleCount(view, "radio_option_dot"), 0)
-            mouseClick(findByName(view, "radio_option_0"))
-            mouseClick(findByName(view, "radio_option_1"))
-            compare(visibleCount(view, "radio_option_dot"), 1)
-            const second = findByName(view, "radio_option_1")
-            verify(findByName(second, "radio_option_dot").visible)
-            compare(findByName(second, "radio_option_ring").border.color, Theme.palette.accent1)
-            compare(findByName(findByName(view, "radio_option_0"), "radio_option_ring").border.color,
+            compare(ItemTree.visibleNamed(view, "radio_option_dot").length, 0)
+            mouseClick(ItemTree.first(view, "radio_option_0"))
+            mouseClick(ItemTree.first(view, "radio_option_1"))
+            compare(ItemTree.visibleNamed(view, "radio_option_dot").length, 1)
+            const second = ItemTree.first(view, "radio_option_1")
+            verify(ItemTree.first(second, "radio_option_dot").visible)
+            compare(ItemTree.first(second, "radio_option_ring").border.color, Theme.palette.accent1)
+            compare(ItemTree.first(ItemTree.first(view, "radio_option_0"), "radio_option_ring").border.color,
                     Theme.palette.onSurface3)
             compare(Object.keys(view.formData.data), ["pick"])
             compare(view.viewModel.selectedListItemId, "o1")
@@ -233,18 +215,18 @@ Item {
             const view = createTemporaryObject(radioGroupWith, host,
                                                { properties: { "value": radioOptions(2), "name": "pick",
                                                                "esType": "Case" } })
-            const list = findByName(view, "radio_group_list")
-            verify(findByName(view, "radio_group_outline").visible)
+            const list = ItemTree.first(view, "radio_group_list")
+            verify(ItemTree.first(view, "radio_group_outline").visible)
             compare(list.color, Theme.palette.surface1)
-            compare(findByName(view, "radio_option_divider").color, Theme.palette.border1)
+            compare(ItemTree.first(view, "radio_option_divider").color, Theme.palette.border1)
 
             view.formData.readOnly = true
-            verify(!findByName(view, "radio_group_outline").visible)
+            verify(!ItemTree.first(view, "radio_group_outline").visible)
             compare(list.color, Theme.palette.disabledContainer1)
-            compare(findByName(view, "radio_option_divider").color, Theme.palette.onDisabled1)
-            compare(findByName(view, "radio_option_header").color, Theme.palette.onDisabled1)
-            verify(!findByName(view, "radio_option_0").enabled)
-            mouseClick(findByName(view, "radio_option_0"))
+            compare(ItemTree.first(view, "radio_option_divider").color, Theme.palette.onDisabled1)
+            compare(ItemTree.first(view, "radio_option_header").color, Theme.palette.onDisabled1)
+            verify(!ItemTree.first(view, "radio_option_0").enabled)
+            mouseClick(ItemTree.first(view, "radio_option_0"))
             compare(view.viewModel.selectedListItemId, "")
             compare(Object.keys(view.formData.data).length, 0)
         }
@@ -253,10 +235,10 @@ Item {
             const view = createTemporaryObject(checkbox, host)
             verify(view.formData.data["urgent"] !== undefined)
             verify(!view.viewModel.isChecked)
-            mouseClick(findByName(view, "kestrin_checkbox_box"))
+            mouseClick(ItemTree.first(view, "kestrin_checkbox_box"))
             verify(view.viewModel.isChecked)
             view.formData.readOnly = true
-            mouseClick(findByName(view, "kestrin_checkbox_box"))
+            mouseClick(ItemTree.first(view, "kestrin_checkbox_box"))
             verify(view.viewModel.isChecked)
         }
 
@@ -264,15 +246,15 @@ Item {
             const form = createTemporaryObject(feedback, host)
             const spy = createTemporaryObject(signalSpyComponent, host, { target: form, signalName: "submitted" })
             const closed = createTemporaryObject(signalSpyComponent, host, { target: form, signalName: "closeRequested" })
-            verify(!findByName(form, "feedback_more").visible)
-            mouseClick(findByName(findByName(form, "feedback_tag_inaccurate"), "kestrin_checkbox_box"))
-            mouseClick(findByName(findByName(form, "feedback_tag_other"), "kestrin_checkbox_box"))
-            tryVerify(() => findByName(form, "feedback_more").visible)
-            const text = findByName(form, "feedback_text")
+            verify(!ItemTree.first(form, "feedback_more").visible)
+            mouseClick(ItemTree.first(ItemTree.first(form, "feedback_tag_inaccurate"), "kestrin_checkbox_box"))
+            mouseClick(ItemTree.first(ItemTree.first(form, "feedback_tag_other"), "kestrin_checkbox_box"))
+            tryVerify(() => ItemTree.first(form, "feedback_more").visible)
+            const text = ItemTree.first(form, "feedback_text")
             mouseClick(text)
             for (const key of "Wrong")
                 keyClick(key)
-            mouseClick(findByName(form, "feedback_submit"))
+            mouseClick(ItemTree.first(form, "feedback_submit"))
             compare(spy.count, 1)
             compare(closed.count, 1)
             const sent = spy.signalArguments[0][0]
@@ -283,7 +265,7 @@ Item {
         function test_feedbackWithNothingChosenStillSubmits() {
             const form = createTemporaryObject(feedback, host)
             const spy = createTemporaryObject(signalSpyComponent, host, { target: form, signalName: "submitted" })
-            mouseClick(findByName(form, "feedback_submit"))
+            mouseClick(ItemTree.first(form, "feedback_submit"))
             compare(spy.count, 1)
             compare(spy.signalArguments[0][0].feedbackText, "")
             compare(spy.signalArguments[0][0].selectedTags.length, 0)
@@ -302,8 +284,8 @@ Item {
 
         function test_formLinkKeepsItsIdealWidth() {
             const link = createTemporaryObject(formLink, host)
-            const title = findByName(link, "form_link_title")
-            const icon = findByName(link, "form_link_icon")
+            const title = ItemTree.first(link, "form_link_title")
+            const icon = ItemTree.first(link, "form_link_icon")
             compare(icon.width, 23)
             // Padding 16, title, 16 + the gap's least 8 + 16, icon, padding 16.
             compare(icon.mapToItem(link, 0, 0).x - (title.mapToItem(link, 0, 0).x + title.width), 40)
@@ -323,25 +305,16 @@ Item {
             compare(OrivexFormsFactory.formLinkTitle({}), Theme.localized("QX_SECURE_FORM_TITLE"))
         }
 
-        function countNamed(item, name) {
-            if (!item)
-                return 0
-            let n = item.objectName === name && item.visible ? 1 : 0
-            for (let i = 0; i < item.children.length; ++i)
-                n += countNamed(item.children[i], name)
-            return n
-        }
-
         function test_listShowsThreeRowsAndOffersAllInTheSheet() {
             const view = createTemporaryObject(list, host, { components: [row, row, row, row, row] })
-            compare(countNamed(view, "record_list_divider"), 2)
+            compare(ItemTree.visibleNamed(view, "record_list_divider").length, 2)
             verify(view.formData.contentForSheet !== null)
             const sheet = createTemporaryObject(view.formData.contentForSheet, host)
             verify(sheet)
-            compare(countNamed(sheet, "record_list_divider"), 4)
+            compare(ItemTree.visibleNamed(sheet, "record_list_divider").length, 4)
 
             const single = createTemporaryObject(list, host, { components: [row] })
-            compare(countNamed(single, "record_list_divider"), 0)
+            compare(ItemTree.visibleNamed(single, "record_list_divider").length, 0)
         }
 
         function test_actionListSections() {
@@ -349,9 +322,9 @@ Item {
             const sheet = createTemporaryObject(actionList, host, {
                 actionInfos: { 0: [ info("Edit"), info("Delete") ], 1: [], 7: [ info("Never") ] }
             })
-            compare(countNamed(sheet, "marvane_record_action_item"), 2)
+            compare(ItemTree.visibleNamed(sheet, "marvane_record_action_item").length, 2)
             const closed = createTemporaryObject(signalSpyComponent, host, { target: sheet, signalName: "closeRequested" })
-            mouseClick(findByName(sheet, "marvane_close_half_sheet"))
+            mouseClick(ItemTree.first(sheet, "marvane_close_half_sheet"))
             compare(closed.count, 1)
         }
 

@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import Orivex.Theme
 import Orivex.Forms
+import "../support/qml/ItemTree.js" as ItemTree
 
 // A pre-chat form filled in, validated in field order with the first error
 // shown, and submitted.
@@ -40,31 +41,12 @@ Item {
         when: windowShown
         visible: true
 
-        function findByName(item, name) {
-            if (!item)
-                return null
-            if (item.objectName === name)
-                return item
-            const kids = item.children
-            for (let i = 0; i < kids.length; ++i) {
-                const found = findByName(kids[i], name)
-                if (found)
-                    return found
-            }
-            if (item.contentItem && item.contentItem !== item) {
-                const found = findByName(item.contentItem, name)
-                if (found)
-                    return found
-            }
-            return null
-        }
-
         function makeForm() {
             const form = createTemporaryObject(formComponent, host)
             verify(form)
             verify(form.viewModel)
             // The first text field takes the focus once the form is shown.
-            tryVerify(() => findByName(form, "form_field_input_FirstName").activeFocus)
+            tryVerify(() => ItemTree.first(form, "form_field_input_FirstName").activeFocus)
             return form
         }
 
@@ -79,31 +61,31 @@ Item {
 
         function test_emptyFormShowsFieldsInOrderAndFocusesFirstTextField() {
             const form = makeForm()
-            const first = findByName(form, "form_field_FirstName")
-            const email = findByName(form, "form_field_Email")
+            const first = ItemTree.first(form, "form_field_FirstName")
+            const email = ItemTree.first(form, "form_field_Email")
             verify(first && email)
             verify(first.mapToItem(form, 0, 0).y < email.mapToItem(form, 0, 0).y)
-            verify(findByName(form, "form_required_note").visible)
-            tryVerify(() => findByName(form, "form_field_input_FirstName").activeFocus)
-            verify(!findByName(form, "form_submission_error").visible)
+            verify(ItemTree.first(form, "form_required_note").visible)
+            tryVerify(() => ItemTree.first(form, "form_field_input_FirstName").activeFocus)
+            verify(!ItemTree.first(form, "form_submission_error").visible)
         }
 
         function test_validationShowsFirstErrorInFieldOrder() {
             const form = makeForm()
             let submits = 0
-            const submit = findByName(form, "submitButton")
+            const submit = ItemTree.first(form, "submitButton")
             mouseClick(submit)
             // Both required fields are empty; the form's own order puts Email first.
             tryCompare(form.viewModel.fieldErrors, "Email", Theme.localized("QX_FORM_VALIDATION_ERROR"))
             compare(form.viewModel.fieldErrors["FirstName"], undefined)
-            const error = findByName(form, "form_field_error_Email")
+            const error = ItemTree.first(form, "form_field_error_Email")
             compare(error.text, Theme.localized("QX_FORM_VALIDATION_ERROR"))
             compare(error.opacity, 1)
-            compare(findByName(form, "form_field_error_FirstName").opacity, 0)
+            compare(ItemTree.first(form, "form_field_error_FirstName").opacity, 0)
             verify(!form.formData.isPreChatFormSubmitted)
 
             // Editing the field removes its error at once.
-            typeInto(findByName(form, "form_field_input_Email"), "ada")
+            typeInto(ItemTree.first(form, "form_field_input_Email"), "ada")
             compare(form.formData.stringValue("Email"), "ada")
             compare(form.viewModel.fieldErrors["Email"], undefined)
             compare(error.opacity, 0)
@@ -114,7 +96,7 @@ Item {
 
         function test_maxLengthCutsTypedText() {
             const form = makeForm()
-            const first = findByName(form, "form_field_input_FirstName")
+            const first = ItemTree.first(form, "form_field_input_FirstName")
             typeInto(first, "Adalbert")
             compare(first.text, "Adalb")
             compare(form.formData.stringValue("FirstName"), "Adalb")
@@ -123,12 +105,12 @@ Item {
         function test_filledFormSubmits() {
             const form = makeForm()
             let dismissed = 0
-            typeInto(findByName(form, "form_field_input_FirstName"), "Ada")
-            typeInto(findByName(form, "form_field_input_Email"), "ada@example.com")
-            mouseClick(findByName(form, "form_field_checkbox_Agree"))
+            typeInto(ItemTree.first(form, "form_field_input_FirstName"), "Ada")
+            typeInto(ItemTree.first(form, "form_field_input_Email"), "ada@example.com")
+            mouseClick(ItemTree.first(form, "form_field_checkbox_Agree"))
             compare(form.formData.stringValue("Agree"), "true")
 
-            mouseClick(findByName(form, "submitButton"))
+            mouseClick(ItemTree.first(form, "submitButton"))
             tryVerify(() => form.formData.isPreChatFormSubmitted)
             compare(Object.keys(form.viewModel.fieldErrors).length, 0)
             const data = form.formData.data
@@ -138,28 +120,28 @@ Item {
             compare(form.formData.stringValue("FirstName"), "Ada")
             // A second tap finds the form submitted but, without a lock from
             // the message, it is still allowed: the answer entries are rebuilt.
-            mouseClick(findByName(form, "submitButton"))
+            mouseClick(ItemTree.first(form, "submitButton"))
             tryVerify(() => !form.viewModel.submitting)
         }
 
         function test_tapsWhileAnAnswerIsSentAreIgnored() {
             const form = makeForm()
             verify(form.formData.tryBeginSubmission())
-            verify(findByName(form, "submitButton_busy").visible)
-            mouseClick(findByName(form, "submitButton"))
+            verify(ItemTree.first(form, "submitButton_busy").visible)
+            mouseClick(ItemTree.first(form, "submitButton"))
             compare(Object.keys(form.viewModel.fieldErrors).length, 0)
             verify(!form.formData.isPreChatFormSubmitted)
             form.formData.endSubmission()
-            mouseClick(findByName(form, "submitButton"))
+            mouseClick(ItemTree.first(form, "submitButton"))
             tryVerify(() => Object.keys(form.viewModel.fieldErrors).length === 1)
         }
 
         function test_readOnlyFormIsLocked() {
             const form = makeForm()
             form.formData.readOnly = true
-            const label = findByName(form, "submitButton")
+            const label = ItemTree.first(form, "submitButton")
             verify(!label.enabled)
-            verify(!findByName(form, "form_field_input_FirstName").enabled)
+            verify(!ItemTree.first(form, "form_field_input_FirstName").enabled)
             mouseClick(label)
             compare(Object.keys(form.viewModel.fieldErrors).length, 0)
         }
@@ -167,10 +149,10 @@ Item {
         function test_serverErrorShowsOneMessageAndSubmitClearsIt() {
             const form = makeForm()
             form.formData.serverErrors = ["server text that is never shown"]
-            const error = findByName(form, "form_submission_error")
+            const error = ItemTree.first(form, "form_submission_error")
             verify(error.visible)
             compare(error.text, Theme.localized("QX_FORM_SUBMISSION_ERROR_MESSAGE"))
-            mouseClick(findByName(form, "submitButton"))
+            mouseClick(ItemTree.first(form, "submitButton"))
             verify(!error.visible)
         }
     }

@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import Orivex.Theme
 import Orivex.Forms
+import "../support/qml/ItemTree.js" as ItemTree
 
 // The submission view of a secure form: the spinner while sending, then the
 // success mark, the message (given or default) and Done, centred vertically.
@@ -23,25 +24,12 @@ Item {
         when: windowShown
         visible: true
 
-        function findByName(item, name) {
-            if (!item)
-                return null
-            if (item.objectName === name)
-                return item
-            for (let i = 0; i < item.children.length; ++i) {
-                const found = findByName(item.children[i], name)
-                if (found)
-                    return found
-            }
-            return null
-        }
-
         function test_loadingShowsOnlyTheSpinner() {
             const v = createTemporaryObject(view, host)
-            verify(findByName(v, "form_submission_progress").visible)
-            compare(findByName(v, "form_submission_loading").width, 52)
-            verify(!findByName(v, "form_submission_success").visible)
-            verify(!findByName(v, "form_submission_done").visible)
+            verify(ItemTree.first(v, "form_submission_progress").visible)
+            compare(ItemTree.first(v, "form_submission_loading").width, 52)
+            verify(!ItemTree.first(v, "form_submission_success").visible)
+            verify(!ItemTree.first(v, "form_submission_done").visible)
         }
 
         function test_messageText_data() {
@@ -54,7 +42,7 @@ Item {
         function test_messageText(data) {
             const v = createTemporaryObject(view, host, { state: OrivexFormSubmissionView.Success,
                                                           hasMessage: data.hasMessage, message: data.message })
-            const text = findByName(v, "form_submission_message")
+            const text = ItemTree.first(v, "form_submission_message")
             compare(text.text, data.expected)
             compare(text.visible, data.expected !== "")
         }
@@ -64,10 +52,10 @@ Item {
                 message: "A very long confirmation message that has to wrap over several lines of the narrow phone "
                          + "screen and still stays centred under the mark.", hasMessage: true })
             v.state = OrivexFormSubmissionView.Success
-            verify(!findByName(v, "form_submission_progress").visible)
-            const mark = findByName(v, "form_submission_mark")
-            const text = findByName(v, "form_submission_message")
-            const done = findByName(v, "form_submission_done")
+            verify(!ItemTree.first(v, "form_submission_progress").visible)
+            const mark = ItemTree.first(v, "form_submission_mark")
+            const text = ItemTree.first(v, "form_submission_message")
+            const done = ItemTree.first(v, "form_submission_done")
             verify(mark.visible && done.visible)
             compare(mark.width, 79)
             compare(mark.height, 79)
@@ -94,7 +82,7 @@ Item {
         function test_doneReportsTheTap() {
             const v = createTemporaryObject(view, host, { state: OrivexFormSubmissionView.Success })
             const spy = createTemporaryObject(spyComponent, host, { target: v, signalName: "done" })
-            mouseClick(findByName(v, "form_submission_done"))
+            mouseClick(ItemTree.first(v, "form_submission_done"))
             compare(spy.count, 1)
         }
 

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Orivex.Input
+import "../support/qml/ItemTree.js" as ItemTree
 
 // The attachment menu: which choices it shows, what each asks of the sheet
 // delegate, and the camera permission alert.
@@ -41,18 +42,7 @@ Item {
         // The menu's rows in their order; every row carries the one id
         // "marvane_action_item".
         function rowItems(menu) {
-            const found = []
-            const walk = item => {
-                for (let i = 0; i < item.children.length; ++i) {
-                    const child = item.children[i]
-                    if (child.objectName === "marvane_action_item")
-                        found.push(child)
-                    else
-                        walk(child)
-                }
-            }
-            walk(menu.menuContent)
-            return found
+            return ItemTree.all(menu.menuContent, "marvane_action_item")
         }
 
         function rows(menu) {

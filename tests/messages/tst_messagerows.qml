@@ -3,6 +3,7 @@ import QtTest
 import Orivex.Theme
 import Orivex.Messages
 import Orivex.Preview
+import "../support/qml/ItemTree.js" as ItemTree
 
 // The chat rows as a person uses them: rate an answer (a double tap sends one
 // rating, a second tap withdraws it), copy it, tap an action button (the row
@@ -83,14 +84,7 @@ TestCase {
     }
 
     function findButton(item, title) {
-        if (item.objectName === "marvane_chat_response_button" && item.title === title)
-            return item
-        for (let i = 0; i < item.children.length; ++i) {
-            const found = findButton(item.children[i], title)
-            if (found)
-                return found
-        }
-        return null
+        return ItemTree.first(item, it => it.objectName === "marvane_chat_response_button" && it.title === title)
     }
 
     function test_dislikeOpensTheReasonForm() {

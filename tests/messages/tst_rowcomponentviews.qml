@@ -3,6 +3,7 @@ import QtTest
 import Orivex.Theme
 import Orivex.Messages
 import Orivex.Preview
+import "../support/qml/ItemTree.js" as ItemTree
 
 // The status, processing, reset and error components as a chat row shows
 // them: each loaded through the row's own view provider into the views of the
@@ -123,13 +124,7 @@ TestCase {
         compare(card.component.properties.data.Industry.value, "Retail")
     }
 
-    function recordCards(item, found) {
-        if (item.objectName === "recordInfoView")
-            found.push(item)
-        for (let i = 0; i < item.children.length; ++i)
-            recordCards(item.children[i], found)
-        return found
-    }
+    function recordCards(item) { return ItemTree.all(item, "recordInfoView") }
 
     // The records as element components of the message, each with the
     // list's count, or as the sub-components of a list component.
@@ -170,8 +165,8 @@ TestCase {
             viewModel: preview.viewModel, kind: preview.kind, rowId: preview.rowId,
             buttonAlignment: preview.buttonAlignment, buttonStyle: preview.buttonStyle
         })
-        tryVerify(() => recordCards(row, []).length === 1, 20000)
-        const card = recordCards(row, [])[0]
+        tryVerify(() => recordCards(row).length === 1, 20000)
+        const card = recordCards(row)[0]
         tryVerify(() => card.model && card.model.hasRecord, 20000)
         waitForRendering(row)
         const more = findChild(card, "recordMoreButton")
@@ -195,14 +190,7 @@ TestCase {
             return
         }
         tryCompare(sheetLoader, "active", true)
-        const rows = []
-        const collect = item => {
-            if (item.objectName === "marvane_record_action_item" && item.visible)
-                rows.push(item)
-            for (let i = 0; i < item.children.length; ++i)
-                collect(item.children[i])
-        }
-        tryVerify(() => { rows.length = 0; collect(sheetLoader.item.popup.contentItem); return rows.length > 0 })
+        tryVerify(() => ItemTree.visibleNamed(sheetLoader.item.popup.contentItem, "marvane_record_action_item").length > 0)
     }
 
     // The actions sheet of a record with its options: the more button opens
@@ -220,8 +208,8 @@ TestCase {
             viewModel: preview.viewModel, kind: preview.kind, rowId: preview.rowId,
             buttonAlignment: preview.buttonAlignment, buttonStyle: preview.buttonStyle
         })
-        tryVerify(() => recordCards(row, []).length === 1, 20000)
-        const card = recordCards(row, [])[0]
+        tryVerify(() => recordCards(row).length === 1, 20000)
+        const card = recordCards(row)[0]
         tryVerify(() => card.model && card.model.hasRecord, 20000)
         waitForRendering(row)
         const sheetLoader = findChild(card, "recordActionsSheetLoader")
@@ -267,8 +255,8 @@ TestCase {
             buttonAlignment: preview.buttonAlignment, buttonStyle: preview.buttonStyle
         })
         waitForRendering(row)
-        tryVerify(() => recordCards(row, []).length === 2, 20000)
-        const cards = recordCards(row, [])
+        tryVerify(() => recordCards(row).length === 2, 20000)
+        const cards = recordCards(row)
         tryVerify(() => cards.every(card => card.model && card.model.hasRecord), 20000)
         const heading = findChild(cards[0], "recordHeading")
         compare(heading.text, "Accounts (2)")
@@ -282,8 +270,8 @@ TestCase {
 
         preview.components = listedAccounts(3, data.inList)
         preview.rebuild()
-        tryVerify(() => recordCards(row, []).length === 3, 20000)
-        const grown = recordCards(row, [])
+        tryVerify(() => recordCards(row).length === 3, 20000)
+        const grown = recordCards(row)
         compare(grown[0], cards[0])
         compare(grown[1], cards[1])
         compare(cards[0].model, models[0])
@@ -390,14 +378,6 @@ TestCase {
         return { definition: "marvane/markdown", properties: { value: "Row " + i } }
     }
 
-    function collect(item, name, into) {
-        if (item.objectName === name)
-            into.push(item)
-        for (let i = 0; i < item.children.length; ++i)
-            collect(item.children[i], name, into)
-        return into
-    }
-
     // A list shows its first three rows in the chat row and all of them in
     // the row's "view all" sheet.
     function test_listAndViewAllSheet_data() {
@@ -421,15 +401,15 @@ TestCase {
         waitForRendering(row)
         const list = findChild(row, "marvane_list")
         verify(list, "the list view is in the row")
-        compare(collect(list, "markdownView", []).length, data.inline)
-        compare(collect(list, "record_list_divider", []).filter(d => d.visible).length, data.inlineDividers)
+        compare(ItemTree.all(list, "markdownView").length, data.inline)
+        compare(ItemTree.visibleNamed(list, "record_list_divider").length, data.inlineDividers)
         // The sheet is never empty: the list handed its whole content in.
         verify(preview.viewModel.formData.contentForSheet !== null)
         preview.viewModel.presentation.sheetPresented = true
         const sheet = findChild(row, "viewAllContent")
         tryVerify(() => sheet && sheet.item !== null)
-        compare(collect(sheet.item, "markdownView", []).length, data.count)
-        compare(collect(sheet.item, "record_list_divider", []).filter(d => d.visible).length, data.sheetDividers)
+        compare(ItemTree.all(sheet.item, "markdownView").length, data.count)
+        compare(ItemTree.visibleNamed(sheet.item, "record_list_divider").length, data.sheetDividers)
         preview.viewModel.presentation.sheetPresented = false
     }
 
@@ -452,8 +432,8 @@ TestCase {
         verify(list, "the list view is in the row")
         compare(list.rows, preview.viewModel.content.components.subComponentsAt(0),
                 "the list reads the row's own model of its sub-components")
-        tryCompare(collect(list, "markdownView", []), "length", 2)
-        const before = collect(list, "markdownView", [])
+        tryCompare(ItemTree.all(list, "markdownView"), "length", 2)
+        const before = ItemTree.all(list, "markdownView")
         // The list reaches its view as rows; the view is not handed the
         // list's whole value again at each update.
         compare(list.component.properties.label, "Rows")
@@ -462,14 +442,14 @@ TestCase {
 
         preview.components = listOf(["Row 0", "Row 1", "Row 2"])
         preview.rebuild()
-        tryVerify(() => collect(list, "markdownView", []).length === 3)
-        let after = collect(list, "markdownView", [])
+        tryVerify(() => ItemTree.all(list, "markdownView").length === 3)
+        let after = ItemTree.all(list, "markdownView")
         verify(after[0] === before[0] && after[1] === before[1], "the first two views stayed")
 
         preview.components = listOf(["Row 0", "Row 1 grown", "Row 2"])
         preview.rebuild()
-        tryVerify(() => collect(list, "markdownView", [])[1].component.properties.value === "Row 1 grown")
-        after = collect(list, "markdownView", [])
+        tryVerify(() => ItemTree.all(list, "markdownView")[1].component.properties.value === "Row 1 grown")
+        after = ItemTree.all(list, "markdownView")
         verify(after[0] === before[0] && after[1] === before[1], "the changed row kept its view")
         compare(after[1].component.properties.recordIndex, 1)
         compare(after[1].component.properties.listCount, 3)
@@ -504,7 +484,7 @@ TestCase {
             preview.components = listOf(items)
             preview.rebuild()
         }
-        tryVerify(() => collect(row, "markdownView", []).length === 3)
+        tryVerify(() => ItemTree.all(row, "markdownView").length === 3)
         compare(textSpy.count, 0)
 
         preview.text = "Here are the **accounts** you own:"
@@ -563,12 +543,8 @@ TestCase {
         return true
     }
 
-    function drawnTexts(item, top, into) {
-        if (item instanceof Text && item.text !== "" && shown(item, top))
-            into.push(item)
-        for (let i = 0; i < item.children.length; ++i)
-            drawnTexts(item.children[i], top, into)
-        return into
+    function drawnTexts(item, top) {
+        return ItemTree.all(item, it => it instanceof Text && it.text !== "" && shown(it, top))
     }
 
     function contentCard(row) {
@@ -593,7 +569,7 @@ TestCase {
         const view = loadedView(row, data.definition)
         const processing = findChild(view, "marvane_processing")
         verify(processing)
-        compare(collect(row, "responseAvatar", []).filter(a => shown(a, row)).length, 1)
+        compare(ItemTree.all(row, "responseAvatar").filter(a => shown(a, row)).length, 1)
         const header = findChild(row, "marvane_name")
         verify(header && header.visible)
         const ownName = findChild(processing, "processingAgentName")
@@ -631,7 +607,7 @@ TestCase {
         const card = contentCard(row)
         // The error bubble paints its own background inside the card.
         const background = findChild(view, "card_error") || card
-        const texts = drawnTexts(view, row, [])
+        const texts = drawnTexts(view, row)
         // The sparkle stars are drawn as glyphs too.
         verify(texts.length > 0, "nothing drawn")
         if (data.definition === "marvane/chatReset")

@@ -3,6 +3,7 @@ import QtTest
 import Orivex.Forms
 import Orivex.Messages
 import Orivex.Preview
+import "../support/qml/ItemTree.js" as ItemTree
 
 // Every built-in component view as a streamed answer reaches it through a chat
 // row: the row's own provider loads the view for the first, cut state of the
@@ -49,16 +50,9 @@ TestCase {
     }
 
     // Texts the user can see in `item`: visible, not transparent, not empty.
-    function shownTexts(item, into) {
-        if (!item.visible || item.opacity <= 0)
-            return into
-        if (item instanceof Text && item.text !== "")
-            into.push(item.text)
-        else if (item instanceof TextInput && item.text !== "")
-            into.push(item.text)
-        for (let i = 0; i < item.children.length; ++i)
-            shownTexts(item.children[i], into)
-        return into
+    function shownTexts(item) {
+        return ItemTree.all(item, it => (it instanceof Text || it instanceof TextInput) && it.text !== "",
+                            it => it.visible && it.opacity > 0).map(it => it.text)
     }
 
     // The streaming sparkle ends a partial Markdown text as a glyph.
@@ -67,12 +61,12 @@ TestCase {
     }
 
     function shows(view, text) {
-        return shownTexts(view, []).some(shown => shown.indexOf(text) >= 0)
+        return shownTexts(view).some(shown => shown.indexOf(text) >= 0)
     }
 
     function nothingShown(view) {
         compare(view.implicitHeight, 0)
-        compare(shownTexts(view, []).length, 0)
+        compare(shownTexts(view).length, 0)
         verify(!findChild(view, "emptyView"), "no empty view while the component streams")
     }
 
