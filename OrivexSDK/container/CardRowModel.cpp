@@ -107,12 +107,12 @@ void CardRowModel::sync() {
 void CardRowModel::onSourceDataChanged(const QModelIndex& first, const QModelIndex& last,
                                        const QList<int>& roles) {
     const int row = sourceRow();
-    // A row that took another id is no longer the row shown.
-    if (row < 0) {
+    // A row that took another id leaves; one that took this id comes.
+    if (row < 0 || !m_shown) {
         sync();
         return;
     }
-    if (m_shown && row >= first.row() && row <= last.row())
+    if (row >= first.row() && row <= last.row())
         Q_EMIT dataChanged(index(0), index(0), roles);
 }
 

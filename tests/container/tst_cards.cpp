@@ -53,12 +53,18 @@ void TestCards::cardRowFollowsItsRowInTheList() {
     QCOMPARE(row.roleNames(), list->roleNames());
     QSignalSpy count(&row, &CardRowModel::countChanged);
 
-    // An id the list does not have yet: no row until the list has it.
+    // An id the list does not have yet: no row until the list has it, here
+    // when a progress line becomes the answer with that id.
     row.show(list, u"later"_s);
     QCOMPARE(row.count(), 0);
     QVERIFY(!row.viewModel());
     chat.conversation->applyAgentMessage(
+        agentMessage(u"progress"_s, QString(), OrivexMessageState::progressIndicator(u"Looking"_s)));
+    QTRY_VERIFY(list->rowOf(u"progress"_s) >= 0);
+    QCOMPARE(row.count(), 0);
+    chat.conversation->applyAgentMessage(
         agentMessage(u"later"_s, u"Wor"_s, OrivexMessageState::streamingText(0)));
+    QTRY_VERIFY(list->rowOf(u"progress"_s) < 0);
     QTRY_COMPARE(row.count(), 1);
     QCOMPARE(count.count(), 1);
     QCOMPARE(row.data(row.index(0), MessageListModel::RowIdRole).toString(), u"later"_s);

@@ -88,8 +88,8 @@ void TestCardRows::cardShowsTheChatsLatestRow_data() {
     QTest::newRow("stand-by row of an empty chat") << u"none"_s << u"marvane_response_status"_s << QString();
     QTest::newRow("Markdown answer, rendered") << u"text"_s << u"orivex_message"_s << u"Forty-two"_s;
     QTest::newRow("answer of components only") << u"components"_s << u"formLinkView"_s << QString();
-    QTest::newRow("participant notice") << u"participant"_s << u"participantStatusText"_s
-                                        << u"Sam has joined."_s;
+    QTest::newRow("participant notice")
+        << u"participant"_s << u"participantStatusText"_s << u"Sam has joined."_s;
 }
 
 void TestCardRows::cardShowsTheChatsLatestRow() {
@@ -166,7 +166,8 @@ void TestCardRows::responseCardFollowsItsStreamedAnswer() {
     f.h.service()->queueAnswer(InProcessOrivexService::textAnswer(answer, slow));
     OrivexResponseCard* card = awaitTask(manager.sendQueryAndCreateCard(u"q"_s, CardDisplayMode::Fixed));
     QVERIFY(card);
-    QAbstractItemModelTester tester(card->responseRow(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModelTester tester(card->responseRow(),
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
     std::unique_ptr<QQuickItem> view(card->createCardView(f.engine, f.window.contentItem()));
     QVERIFY(view);
     view->setWidth(400);
@@ -192,9 +193,10 @@ void TestCardRows::responseCardFollowsItsStreamedAnswer() {
     const QModelIndex shown = card->responseRow()->index(0);
     const int at = list->rowOf(card->responseRow()->rowId());
     QVERIFY(at >= 0);
-    for (int role : {int(MessageListModel::RowIdRole), int(MessageListModel::KindRole),
-                     int(MessageListModel::SelectedAgentNameRole), int(MessageListModel::HasSelectedAgentRole),
-                     int(MessageListModel::ButtonAlignmentRole), int(MessageListModel::ButtonStyleRole)})
+    for (int role :
+         {int(MessageListModel::RowIdRole), int(MessageListModel::KindRole),
+          int(MessageListModel::SelectedAgentNameRole), int(MessageListModel::HasSelectedAgentRole),
+          int(MessageListModel::ButtonAlignmentRole), int(MessageListModel::ButtonStyleRole)})
         QCOMPARE(card->responseRow()->data(shown, role), list->data(list->index(at), role));
     QCOMPARE(card->responseRow()->roleNames(), list->roleNames());
 }
