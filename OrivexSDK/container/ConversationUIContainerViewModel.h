@@ -4,7 +4,7 @@
 #include "client/OrivexConversation.h"
 #include "client/OrivexHostHooks.h"
 #include "client/OrivexViewProvider.h"
-#include "container/ChatRowListModel.h"
+#include "container/ChatRow.h"
 #include "container/ContainerTypes.h"
 #include "container/OrivexActiveFormPresenter.h"
 #include "container/OrivexAgentSelectionViewModel.h"

@@ -4,47 +4,75 @@ namespace Orivex {
 
 OrivexCardMessage::OrivexCardMessage(QObject* parent)
     : QObject(parent)
-    , m_row(new ChatRowListModel(this)) {}
+    , m_row(new CardRowModel(this)) {}
 
-bool OrivexCardMessage::showsLatestMessage(const QList<ChatRow>& messages) {
-    if (messages.isEmpty())
+bool OrivexCardMessage::showsLatestMessage(bool hasRow, const std::optional<OrivexMessage>& message) {
+    if (!hasRow)
         return false;
-    const ChatRow& last = messages.constLast();
     // A row without a message (a participant notice) is shown as it is.
-    if (!last.message)
+    if (!message)
         return true;
-    return !last.message->isWelcomeMessage && !last.message->isUserMessage;
+    return !message->isWelcomeMessage && !message->isUserMessage;
 }
 
 void OrivexCardMessage::setViewModel(ConversationUIContainerViewModel* viewModel) {
     if (m_viewModel == viewModel)
         return;
-    disconnect(m_subscription);
+    for (const auto& connection : std::as_const(m_subscriptions))
+        disconnect(connection);
+    m_subscriptions.clear();
     m_viewModel = viewModel;
     if (m_viewModel) {
-        if (!m_loadingView)
-            m_loadingView = m_viewModel->makeLoadingMessage();
-        m_subscription = connect(m_viewModel, &ConversationUIContainerViewModel::displayMessagesChanged, this,
-                                 &OrivexCardMessage::refresh);
+        m_subscriptions = {
+            connect(m_viewModel, &ConversationUIContainerViewModel::displayMessagesChanged, this,
+                    &OrivexCardMessage::refresh),
+            // Another conversation brings its own list.
+            connect(m_viewModel, &ConversationUIContainerViewModel::messageRowsChanged, this,
+                    &OrivexCardMessage::refresh),
+        };
     }
     refresh();
     Q_EMIT viewModelChanged();
 }
 
-void OrivexCardMessage::refresh() {
-    // Only the newest row counts: it alone is made into a value.
-    QList<ChatRow> messages;
-    if (m_viewModel) {
-        if (auto last = m_viewModel->lastConvertedMessage())
-            messages.append(*last);
+void OrivexCardMessage::follow(MessageListModel* list) {
+    if (m_list == list)
+        return;
+    for (const auto& connection : std::as_const(m_listSubscriptions))
+        disconnect(connection);
+    m_list = list;
+    if (!list) {
+        m_listSubscriptions.clear();
+        return;
     }
-    const bool latest = showsLatestMessage(messages);
-    if (latest)
-        m_row->setRow(messages.constLast());
+    // The row model reads the list by id, so it may be told of the new
+    // latest row before it has seen the list's own notice.
+    m_listSubscriptions = {
+        connect(list, &QAbstractItemModel::rowsInserted, this, &OrivexCardMessage::refresh),
+        connect(list, &QAbstractItemModel::rowsRemoved, this, &OrivexCardMessage::refresh),
+        connect(list, &QAbstractItemModel::modelReset, this, &OrivexCardMessage::refresh),
+    };
+}
+
+void OrivexCardMessage::refresh() {
+    MessageListModel* list = m_viewModel ? m_viewModel->displayMessages() : nullptr;
+    follow(list);
+    // The latest row: the last one but the conversation-ended notice.
+    int latest = list ? list->count() - 1 : -1;
+    while (latest >= 0 && list->rowAt(latest).kind() == MessageRow::Kind::ConversationEnded)
+        --latest;
+    std::optional<OrivexMessage> message;
+    if (latest >= 0) {
+        if (const ConversationUIMessageViewModel* vm = list->rowAt(latest).viewModel.get())
+            message = vm->message();
+    }
+    const bool shown = showsLatestMessage(latest >= 0, message);
+    if (shown)
+        m_row->show(list, list->idAt(latest));
     else
-        m_row->setRow(m_loadingView);
-    if (latest != m_showsLatestMessage) {
-        m_showsLatestMessage = latest;
+        m_row->showStandBy(m_viewModel);
+    if (shown != m_showsLatestMessage) {
+        m_showsLatestMessage = shown;
         Q_EMIT rowChanged();
     }
 }

@@ -32,17 +32,22 @@ OrivexResponseCard::OrivexResponseCard(int cardIndex, int answerIndex,
     , m_answerIndex(answerIndex)
     , m_viewModel(viewModel)
     , m_displayMode(displayMode)
-    , m_responseRow(new ChatRowListModel(this))
-    , m_loadingRow(new ChatRowListModel(this))
+    , m_responseRow(new CardRowModel(this))
+    , m_loadingRow(new CardRowModel(this))
     , m_toastHandler(new ContainerToastHandler(this))
     , m_isExpanded(displayMode == CardDisplayMode::Fixed) {
     if (m_viewModel) {
-        m_loadingRow->setRow(m_viewModel->makeLoadingMessage());
-        connect(m_viewModel, &ConversationUIContainerViewModel::displayMessagesChanged, this, [this] {
-            refresh();
-            check();
-        });
+        m_loadingRow->showStandBy(m_viewModel);
+        for (auto signal : {&ConversationUIContainerViewModel::displayMessagesChanged,
+                            &ConversationUIContainerViewModel::messageRowsChanged}) {
+            connect(m_viewModel, signal, this, [this] {
+                refresh();
+                check();
+            });
+        }
     }
+    // The answer's row leaves with the list's rows (a reset chat).
+    connect(m_responseRow, &CardRowModel::countChanged, this, &OrivexResponseCard::responseChanged);
     refresh();
     m_timeout.setSingleShot(true);
     m_timeout.setInterval(timeoutMs);
@@ -59,34 +64,36 @@ OrivexResponseCard::OrivexResponseCard(int cardIndex, int answerIndex,
     check();
 }
 
-std::optional<ChatRow> OrivexResponseCard::responseMessage() const {
-    if (!m_viewModel)
-        return std::nullopt;
-    const MessageListModel* rows = m_viewModel->displayMessages();
+QString OrivexResponseCard::responseRowId() const {
+    const MessageListModel* rows = m_viewModel ? m_viewModel->displayMessages() : nullptr;
     if (!rows)
-        return std::nullopt;
-    // The conversation's rows (the stand-by row is no answer); only the row
-    // found is made into a value.
+        return {};
+    // The conversation's rows (the stand-by row is no answer).
     int seen = 0;
     for (const ConversationUIMessage& row : rows->rows()) {
         const ConversationUIMessageViewModel* vm = row.viewModel.get();
         if (row.fixedKind || !vm || !vm->message() || !OrivexResponseCardManager::isAnswer(*vm->message()))
             continue;
         if (seen == m_answerIndex)
-            return m_viewModel->chatRowOf(row);
+            return row.id;
         ++seen;
     }
-    return std::nullopt;
+    return {};
+}
+
+std::optional<OrivexMessage> OrivexResponseCard::responseMessage() const {
+    const ConversationUIMessageViewModel* vm = m_responseRow->viewModel();
+    return vm ? vm->message() : std::nullopt;
 }
 
 QString OrivexResponseCard::responseText() const {
-    const auto row = responseMessage();
-    if (!row)
+    const auto message = responseMessage();
+    if (!message)
         return {};
-    if (!row->text().isEmpty())
-        return row->text();
+    if (!message->message.value_or(QString()).isEmpty())
+        return *message->message;
     QStringList parts;
-    for (const OrivexComponent& component : row->message->components) {
+    for (const OrivexComponent& component : message->components) {
         const QString value = component.properties.value(u"value"_s).toString();
         if (!value.isEmpty())
             parts.append(value);
@@ -95,8 +102,8 @@ QString OrivexResponseCard::responseText() const {
 }
 
 bool OrivexResponseCard::responseFinished() const {
-    const auto row = responseMessage();
-    return row && row->message->state.kind == OrivexMessageState::Kind::Finished;
+    const auto message = responseMessage();
+    return message && message->state.kind == OrivexMessageState::Kind::Finished;
 }
 
 void OrivexResponseCard::setExpanded(bool expanded) {
@@ -121,8 +128,7 @@ void OrivexResponseCard::setFooterHeight(qreal height) {
 }
 
 void OrivexResponseCard::refresh() {
-    const auto row = responseMessage();
-    m_responseRow->setRow(row);
+    m_responseRow->show(m_viewModel ? m_viewModel->displayMessages() : nullptr, responseRowId());
     Q_EMIT responseChanged();
 }
 
@@ -149,7 +155,7 @@ QQuickItem* OrivexResponseCard::createCardView(QQmlEngine& engine, QQuickItem* p
 }
 
 void OrivexResponseCard::check() {
-    if (m_isLoading && responseMessage()) {
+    if (m_isLoading && hasResponse()) {
         m_isLoading = false;
         m_timeout.stop();
         Q_EMIT stateChanged();

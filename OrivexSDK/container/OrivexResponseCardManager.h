@@ -1,6 +1,6 @@
 #pragma once
 
-#include "container/ChatRowListModel.h"
+#include "container/CardRowModel.h"
 #include "container/ConversationUIContainerViewModel.h"
 
 #include <QList>
@@ -34,8 +34,8 @@ using CardDisplayMode = OrivexCardDisplay::CardDisplayMode;
 // whose one input is `card`); createCardView() builds one with a host's
 // engine. Every view of one card shows the same state: the expansion and the
 // measured heights live here. The view draws the bound answer with the chat
-// list's own row view, from `responseRow` (the answer's row, or none) and
-// `loadingRow` (the stand-by row while loading).
+// list's own delegate, from `responseRow` (the answer's row of the chat
+// list, or none) and `loadingRow` (the card's stand-by row while loading).
 class OrivexResponseCard : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -47,8 +47,8 @@ class OrivexResponseCard : public QObject {
     Q_PROPERTY(QString responseText READ responseText NOTIFY responseChanged)
     Q_PROPERTY(bool responseFinished READ responseFinished NOTIFY responseChanged)
     Q_PROPERTY(bool hasResponse READ hasResponse NOTIFY responseChanged)
-    Q_PROPERTY(Orivex::ChatRowListModel* responseRow READ responseRow CONSTANT)
-    Q_PROPERTY(Orivex::ChatRowListModel* loadingRow READ loadingRow CONSTANT)
+    Q_PROPERTY(Orivex::CardRowModel* responseRow READ responseRow CONSTANT)
+    Q_PROPERTY(Orivex::CardRowModel* loadingRow READ loadingRow CONSTANT)
     Q_PROPERTY(Orivex::ConversationUIContainerViewModel* viewModel READ viewModel CONSTANT)
     Q_PROPERTY(bool isExpanded READ isExpanded WRITE setExpanded NOTIFY isExpandedChanged)
     Q_PROPERTY(qreal contentHeight READ contentHeight WRITE setContentHeight NOTIFY contentHeightChanged)
@@ -70,13 +70,13 @@ public:
     bool isLoading() const { return m_isLoading; }
     bool hasError() const { return m_hasError; }
     QString errorMessage() const { return m_errorMessage; }
-    // The bound answer's row, if it is there.
-    std::optional<ChatRow> responseMessage() const;
+    // The bound answer's message, if it is there.
+    std::optional<OrivexMessage> responseMessage() const;
     bool hasResponse() const { return m_responseRow->count() > 0; }
     QString responseText() const;
     bool responseFinished() const;
-    ChatRowListModel* responseRow() const { return m_responseRow; }
-    ChatRowListModel* loadingRow() const { return m_loadingRow; }
+    CardRowModel* responseRow() const { return m_responseRow; }
+    CardRowModel* loadingRow() const { return m_loadingRow; }
     ConversationUIContainerViewModel* viewModel() const { return m_viewModel; }
     bool isExpanded() const { return m_isExpanded; }
     void setExpanded(bool expanded);
@@ -105,6 +105,9 @@ Q_SIGNALS:
     void footerHeightChanged();
 
 private:
+    // The id of the bound answer's row in the chat list; empty while it is
+    // not there.
+    QString responseRowId() const;
     void refresh();
     void check();
 
@@ -112,8 +115,8 @@ private:
     const int m_answerIndex;
     QPointer<ConversationUIContainerViewModel> m_viewModel;
     const CardDisplayMode m_displayMode;
-    ChatRowListModel* m_responseRow;
-    ChatRowListModel* m_loadingRow;
+    CardRowModel* m_responseRow;
+    CardRowModel* m_loadingRow;
     ContainerToastHandler* m_toastHandler;
     bool m_isLoading = true;
     bool m_hasError = false;

@@ -2,10 +2,11 @@ import QtQuick
 import QtTest
 import Orivex.Theme
 import Orivex.Container
+import Orivex.Messages
 import Orivex.Preview
 
 // The embeddable card and the response card views on preview conversations:
-// they draw the chat list's own row, keep to their height budgets and show
+// they draw their row with the chat list's own delegate, keep to their height budgets and show
 // the loading row, the waiting text and the toggles by their rules.
 Item {
     id: window
@@ -97,6 +98,15 @@ Item {
             return row
         }
 
+        // The chat list's delegate drawing the one row of a card's row column.
+        function delegateIn(column) {
+            for (let i = 0; i < column.children.length; ++i) {
+                if (column.children[i].objectName.startsWith("orivex_row_"))
+                    return column.children[i]
+            }
+            return null
+        }
+
         function test_cardDrawsTheChatRowWithMarkdown() {
             const card = longLoader.item as OrivexCard
             verify(card.showsLatestMessage)
@@ -107,7 +117,7 @@ Item {
             // Rendered, not shown as the raw Markdown.
             verify(text.text.indexOf("four open cases") >= 0)
             verify(text.text.indexOf("**") < 0)
-            verify(findChild(row, "orivex_standby_row") === null)
+            verify(findChild(row, "marvane_response_status") === null)
         }
 
         function test_longAnswerIsCutToTheBudgetWithTheFooter() {
@@ -150,7 +160,7 @@ Item {
             const card = shortLoader.item
             const toast = rowOf(card, "orivex_card_toast")
             verify(!toast.visible)
-            rowOf(card, "orivex_card_row").toastRequested("Copied", 3)
+            delegateIn(rowOf(card, "orivex_card_row")).toastRequested("Copied", 3)
             verify(toast.visible)
             compare(toast.message, "Copied")
             compare(toast.toastStyle, ToastStyle.Success)
@@ -162,7 +172,7 @@ Item {
             tryVerify(() => !toast.visible, 20000)
 
             const view = responseCards.itemAt(1)
-            rowOf(view, "orivex_response_card_row").toastRequested("Copied", 2)
+            delegateIn(rowOf(view, "orivex_response_card_row")).toastRequested("Copied", 2)
             verify(view.card.toastHandler.toastPresented)
             compare(view.card.toastHandler.toastStyle, ToastStyle.Error)
             compare(view.card.toastHandler.toastMessage, "Copied")
@@ -185,8 +195,13 @@ Item {
             const card = loadingLoader.item as OrivexCard
             verify(!card.showsLatestMessage)
             const row = rowOf(card, "orivex_card_row")
-            tryVerify(() => findChild(row, "orivex_standby_row") !== null, 20000)
-            verify(findChild(row, "chatListRow") === null)
+            // The card's own stand-by row, drawn as the chat draws one.
+            tryVerify(() => findChild(row, "marvane_response_status") !== null, 20000)
+            verify(findChild(row, "responseAvatar") !== null)
+            const standBy = delegateIn(row)
+            compare(standBy.kind, MessageRow.AgentResponse)
+            // Made by the card: the chat has no list yet.
+            compare(loadingChat.viewModel.displayMessages, null)
             compare(card.messageAreaHeight, card.contentHeight)
         }
 
@@ -204,7 +219,7 @@ Item {
             const row = rowOf(card, "orivex_card_row")
             tryVerify(() => findChild(row, "formLinkView") !== null, 20000)
             verify(card.showsLatestMessage)
-            verify(findChild(row, "orivex_standby_row") === null)
+            verify(findChild(row, "marvane_response_status") === null)
             verify(findChild(row, "chatListRow") !== null)
         }
 

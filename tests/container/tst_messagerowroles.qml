@@ -4,14 +4,14 @@ import Orivex.Container
 import Orivex.Messages
 import Orivex.Preview
 
-// The chat's rows drawn by the message module: each message row takes the
-// action-button layout and the selected agent from the chat list's roles;
-// the card's participant, in-progress and conversation-ended rows use the
-// module's status views.
+// The chat's rows and a card's row are one delegate over the chat list's
+// roles: each row takes the action-button layout and the selected agent from
+// the list, in the chat and in a card over the same chat; a card over an
+// ended chat shows its last answer, not the conversation-ended notice.
 Item {
     id: window
     width: 400
-    height: 640
+    height: 1000
     visible: true
 
     OrivexChatPreview {
@@ -22,42 +22,43 @@ Item {
         ]
         script: ["Hi", "Hello!"]
     }
-
-    Loader {
-        id: loader
-        anchors.fill: parent
-        active: preview.viewModel !== null
-        sourceComponent: Component {
-            ConversationUIContainer {
-                viewModel: preview.viewModel
-            }
-        }
+    OrivexChatPreview {
+        id: endedChat
+        script: ["Hi", "Goodbye!"]
+        ended: true
     }
 
-    Component {
-        id: rowComponent
-        ChatMessageRow {
-            width: 400
-            rowId: "status-row"
-            text: ""
-            isUser: false
-            isStreaming: false
-            progressText: ""
-            shownText: ""
-            agentLabel: ""
-            participantName: ""
-            participantJoined: true
-            chatStatusTitle: ""
-            deliveryStatus: ""
-            viewModel: null
-            rowKind: MessageRow.CustomView
+    Column {
+        anchors.fill: parent
+        Loader {
+            id: loader
+            width: parent.width
+            height: 640
+            active: preview.viewModel !== null
+            sourceComponent: Component {
+                ConversationUIContainer {
+                    viewModel: preview.viewModel
+                }
+            }
+        }
+        Loader {
+            id: cardLoader
+            width: parent.width
+            active: preview.viewModel !== null
+            sourceComponent: OrivexCard { viewModel: preview.viewModel }
+        }
+        Loader {
+            id: endedLoader
+            width: parent.width
+            active: endedChat.viewModel !== null
+            sourceComponent: OrivexCard { viewModel: endedChat.viewModel }
         }
     }
 
     TestCase {
         id: testCase
         name: "MessageRowRoles"
-        when: windowShown && preview.ready
+        when: windowShown && preview.ready && endedChat.ready
         visible: true
 
         function findAll(item, name) {
@@ -71,10 +72,9 @@ Item {
             return found
         }
 
-        function test_rowsTakeTheListsValues() {
-            tryVerify(() => findAll(loader.item, "chatListRow").length >= 2, 20000)
-            const rows = preview.viewModel.displayMessages
-            const listRows = findAll(loader.item, "chatListRow")
+        // Every row in `root` that shows an answer takes the list's values.
+        function checkRows(root, rows) {
+            const listRows = findAll(root, "chatListRow")
             let answers = 0
             for (let i = 0; i < listRows.length; ++i) {
                 const row = listRows[i]
@@ -94,60 +94,37 @@ Item {
                 compare(answer.buttonStyle, row.buttonStyle)
                 compare(findChild(answer, "marvane_name").text, "Sales Assistant")
             }
-            verify(answers >= 1)
+            return answers
         }
 
-        function statusRow(properties) {
-            const row = createTemporaryObject(rowComponent, window, properties)
-            verify(row)
-            waitForRendering(row)
-            return row
+        function test_rowsTakeTheListsValues() {
+            tryVerify(() => findAll(loader.item, "chatListRow").length >= 2, 20000)
+            verify(checkRows(loader.item, preview.viewModel.displayMessages) >= 1)
         }
 
-        function test_participantRows_data() {
-            return [
-                { tag: "named, joined", name: "Jane", joined: true, text: "Jane has joined." },
-                { tag: "named, left", name: "Jane", joined: false, text: "Jane has left." },
-                { tag: "unnamed, left", name: "", joined: false, text: "Agent has left." }
-            ]
+        function test_cardRowTakesTheListsValues() {
+            const card = cardLoader.item as OrivexCard
+            tryVerify(() => card.showsLatestMessage, 20000)
+            const cardRow = findChild(card, "orivex_card_row")
+            tryVerify(() => findAll(cardRow, "chatListRow").length === 1, 20000)
+            compare(checkRows(cardRow, preview.viewModel.displayMessages), 1)
+            verify(findChild(cardRow, "orivex_message").text.indexOf("Hello!") >= 0)
         }
 
-        function test_participantRows(data) {
-            const row = statusRow({ kind: OrivexContainer.Participant, participantName: data.name,
-                                    participantJoined: data.joined })
-            const view = findChild(row, "participantStatusView")
-            verify(view)
-            verify(!view.isCompact)
-            const label = findChild(view, "participantStatusText")
-            compare(label.text, data.text)
-            verify(label.visible)
-            // Centred between the two rules.
-            const leading = findChild(view, "participantRuleLeading")
-            const trailing = findChild(view, "participantRuleTrailing")
-            verify(leading.visible && trailing.visible)
-            const middle = label.mapToItem(row, label.width / 2, 0).x
-            fuzzyCompare(middle, row.width / 2, 1)
-            verify(row.height >= label.height)
-        }
-
-        function test_endedRow() {
-            const row = statusRow({ kind: OrivexContainer.ConversationEnded, chatStatusTitle: "This conversation has ended." })
-            const notice = findChild(row, "orivex_general_message_notification")
-            verify(notice && notice.visible)
-            compare(notice.Accessible.name, "This conversation has ended.")
-            verify(row.height >= notice.implicitHeight)
-        }
-
-        function test_inProgressRow() {
-            const row = statusRow({ kind: OrivexContainer.StandBy, agentLabel: "Sales Assistant",
-                                    progressText: "Looking up the account" })
-            verify(findChild(row, "responseAvatar"))
-            compare(findChild(row, "marvane_name").text, "Sales Assistant")
-            const status = findChild(row, "marvane_response_status")
-            verify(status && status.visible)
-            compare(status.Accessible.name, "Looking up the account")
-            row.progressText = "Reading the cases"
-            compare(status.Accessible.name, "Reading the cases")
+        function test_endedChatsCardShowsItsLastAnswer() {
+            const rows = endedChat.viewModel.displayMessages
+            tryVerify(() => rows.count > 0
+                      && rows.data(rows.index(rows.count - 1, 0), MessageListModel.KindRole)
+                         === MessageRow.ConversationEnded, 20000)
+            const card = endedLoader.item as OrivexCard
+            tryVerify(() => card.showsLatestMessage, 20000)
+            const cardRow = findChild(card, "orivex_card_row")
+            tryVerify(() => findChild(cardRow, "orivex_message") !== null, 20000)
+            verify(findChild(cardRow, "orivex_message").text.indexOf("Goodbye!") >= 0)
+            const shown = findAll(cardRow, "chatListRow")
+            compare(shown.length, 1)
+            compare(shown[0].rowId, rows.idAt(rows.count - 2))
+            compare(shown[0].kind, MessageRow.AgentResponse)
         }
     }
 }

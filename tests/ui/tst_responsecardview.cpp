@@ -67,7 +67,9 @@ void TestResponseCardView::viewsShowTheCardsStateUntilTheTimeOut() {
     second->setWidth(300);
 
     QCOMPARE(first->property("content").toInt(), int(Loading));
-    QTRY_VERIFY(findItem(first.get(), u"orivex_standby_row"_s));
+    // The stand-by row: an agent response at work, drawn by the chat's delegate.
+    QTRY_VERIFY(findItem(first.get(), u"marvane_response_status"_s));
+    QVERIFY(findItem(first.get(), u"chatListRow"_s));
     // A new collapsible card is at least 100 tall.
     auto* area = findItem(first.get(), u"orivex_response_card_area"_s);
     QVERIFY(area);

@@ -4,8 +4,8 @@ import Orivex.Theme
 import Orivex.Container
 
 // A small card that follows a chat (it shares the chat's view model): the
-// chat's latest message drawn as its chat-list row, or the loading row while
-// that message is no answer, cut to a height budget with a fade and a
+// chat's latest message drawn by the chat list's own delegate, or the
+// stand-by row while that message is no answer, cut to a height budget with a fade and a
 // show-more toggle, and a follow-up button that asks the host to open the
 // full chat. The card sends nothing itself.
 //
@@ -96,13 +96,18 @@ Item {
                 interactive: contentHeight > height
                 ScrollBar.vertical: ScrollBar {}
 
-                CardMessageRow {
+                // The one row, drawn by the chat list's own delegate.
+                Column {
                     id: messageRow
                     objectName: "orivex_card_row"
                     width: scroller.width
-                    rows: cardMessage.row
-                    containerViewModel: root.viewModel
-                    onToastRequested: (message, style) => _private.showRowToast(message, style)
+                    Repeater {
+                        model: cardMessage.row
+                        delegate: ChatListDelegate {
+                            width: messageRow.width
+                            onToastRequested: (message, style) => _private.showRowToast(message, style)
+                        }
+                    }
                 }
             }
 

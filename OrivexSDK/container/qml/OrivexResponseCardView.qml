@@ -5,7 +5,7 @@ import Orivex.Container
 
 // One response card: a rounded, outlined tile in the card's own light colours
 // that shows, by the card's state, the error line, the loading row, the
-// bound answer drawn as its chat-list row, or a waiting text. A collapsible
+// bound answer drawn by the chat list's own delegate, or a waiting text. A collapsible
 // card is cut to min(max(100, content), fixedHeight - toggle) with a fade and
 // a show-more/show-less toggle while its content is taller than
 // `fixedHeight`; a fixed card always shows the whole content.
@@ -46,8 +46,8 @@ Item {
                                      : OrivexResponseCardView.Waiting
         // The waiting text is not measured: the area keeps the last height.
         readonly property real measured: content === OrivexResponseCardView.Error ? errorLine.implicitHeight
-                                       : content === OrivexResponseCardView.Loading ? loadingRow.implicitHeight
-                                       : content === OrivexResponseCardView.Response ? responseRow.implicitHeight
+                                       : content === OrivexResponseCardView.Loading
+                                         || content === OrivexResponseCardView.Response ? messageRow.implicitHeight
                                        : -1
         property bool animating: false
 
@@ -154,23 +154,22 @@ Item {
                             }
                         }
 
-                        CardMessageRow {
-                            id: loadingRow
-                            objectName: "orivex_response_card_loading"
-                            visible: _private.content === OrivexResponseCardView.Loading
-                            width: parent.width
-                            rows: root.card ? root.card.loadingRow : null
-                            containerViewModel: root.card ? root.card.viewModel : null
-                        }
-
-                        CardMessageRow {
-                            id: responseRow
+                        // The stand-by row or the answer's row, drawn by
+                        // the chat list's own delegate.
+                        Column {
+                            id: messageRow
                             objectName: "orivex_response_card_row"
-                            visible: _private.content === OrivexResponseCardView.Response
                             width: parent.width
-                            rows: root.card ? root.card.responseRow : null
-                            containerViewModel: root.card ? root.card.viewModel : null
-                            onToastRequested: (message, style) => _private.showRowToast(message, style)
+                            Repeater {
+                                model: !root.card ? null
+                                       : _private.content === OrivexResponseCardView.Loading ? root.card.loadingRow
+                                       : _private.content === OrivexResponseCardView.Response ? root.card.responseRow
+                                       : null
+                                delegate: ChatListDelegate {
+                                    width: messageRow.width
+                                    onToastRequested: (message, style) => _private.showRowToast(message, style)
+                                }
+                            }
                         }
 
                         Text {
