@@ -130,7 +130,8 @@ Q_SIGNALS:
     // Another conversation is about to be shown: the listener drops what it
     // drew for the one before and starts from `kept` (empty unless the
     // arrival is Kept).
-    void conversationArriving(const QList<OrivexMessage>& kept, Orivex::ContainerSessionBinding::Arrival arrival);
+    void conversationArriving(const QList<OrivexMessage>& kept,
+                              Orivex::ContainerSessionBinding::Arrival arrival);
     // The chat follows the conversation shown from now on: the listener
     // shows its present state and messages.
     void subscribed();

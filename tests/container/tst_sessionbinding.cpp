@@ -730,9 +730,11 @@ void TestSessionBinding::bindsAConversationOfAnotherClient() {
     QVERIFY(firstService->utterances().isEmpty());
 
     // The first client's conversation goes on without the chat.
+    QSignalSpy shownRows(vm.get(), &ConversationUIContainerViewModel::displayMessagesChanged);
     firstService->queueAnswer(InProcessOrivexService::textAnswer(u"Unseen"_s));
     first->sendText(u"to the first"_s);
     QVERIFY(waitUntilIdle(first, firstService));
+    QCOMPARE(shownRows.size(), 0);
     QCOMPARE(rowTexts(*vm), (QStringList{u"user:hello"_s, u"agent:From the other client"_s}));
 }
 
