@@ -147,7 +147,7 @@ struct Screen {
         vm.activate = false;
         vm.dataProvider = std::move(dataProvider);
         viewModel = ConversationUIContainerViewModel::create(std::move(vm));
-        viewModel->activateDefaultAgent();
+        viewModel->sessionBinding()->activateDefaultAgent();
         QQmlEngine::setObjectOwnership(viewModel, QQmlEngine::CppOwnership);
 
         view = std::make_unique<QQuickView>();

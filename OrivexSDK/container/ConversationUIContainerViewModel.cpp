@@ -5,17 +5,14 @@
 #include "core/OrivexDebugSettingsModel.h"
 #include "engine/ConversationManager.h"
 #include "forms/OrivexFormsFactory.h"
-#include "foundation/KestrinError.h"
 #include "messages/ConversationUIMessageViewModel.h"
 #include "messages/ReadbackAppender.h"
-#include "theme/OrivexThemeProtocols.h"
 
 #include <QClipboard>
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QSet>
-#include <cmath>
 
 using namespace Qt::StringLiterals;
 using namespace OrivexService;
@@ -36,41 +33,6 @@ QCoro::Task<> sendIgnoringErrors(QCoro::Task<> task) {
         co_await std::move(task);
     } catch (...) {
     }
-}
-
-double nowMillisecondsRounded() {
-    return std::round(double(QDateTime::currentMSecsSinceEpoch()));
-}
-
-// Closes the session of a conversation nobody shows, once its start has
-// settled (a close that ran ahead of the start would leave the session
-// open), unless `keep` says another conversation still uses it then.
-void closeWhenSettled(OrivexConversation* conversation, std::function<bool()> keep) {
-    auto settled = [conversation, keep] {
-        switch (conversation->conversationState()) {
-        case OrivexConversationState::Initializing:
-        case OrivexConversationState::Refreshing:
-            return false;
-        case OrivexConversationState::Active:
-        case OrivexConversationState::Sending:
-        case OrivexConversationState::Receiving:
-            if (!keep || !keep())
-                conversation->closeConversationLater();
-            return true;
-        case OrivexConversationState::Error:
-        case OrivexConversationState::Ended:
-            return true;
-        }
-        return true;
-    };
-    if (settled())
-        return;
-    auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = QObject::connect(conversation, &AgentConversation::conversationStateChanged, conversation,
-                                   [settled, connection] {
-                                       if (settled())
-                                           QObject::disconnect(*connection);
-                                   });
 }
 
 // The text an answer shows: its own text, else the text values of its
@@ -106,12 +68,34 @@ ConversationUIContainerViewModel::ConversationUIContainerViewModel(Creation& cre
     , m_dataProvider(std::move(creation.dataProvider))
     , m_themeManager(std::move(creation.themeManager))
     , m_viewProvider(std::move(creation.viewProvider))
-    , m_onAgentSwitch(std::move(creation.onAgentSwitch))
     , m_eventSettings(creation.eventSettings)
     , m_timings(creation.timings)
     , m_viewEngine(creation.viewEngine) {
-    m_currentSession = creation.conversation;
-    m_sessions.insert(m_currentSession->conversationId(), m_currentSession);
+    m_sessionBinding = new ContainerSessionBinding(
+        {std::move(creation.conversation), m_flagProvider.multiAgent, std::move(creation.onAgentSwitch),
+         m_delegate, m_instrumentationHandler, m_logger, m_themeManager, m_eventSettings},
+        this);
+    QPointer<ConversationUIContainerViewModel> weakSelf(this);
+    m_sessionBinding->setShownMessagesSource(
+        [weakSelf] { return weakSelf ? weakSelf->m_sessionMessages : QList<OrivexMessage>{}; });
+    connect(m_sessionBinding, &ContainerSessionBinding::currentSessionChanged, this,
+            &ConversationUIContainerViewModel::currentSessionChanged);
+    connect(m_sessionBinding, &ContainerSessionBinding::conversationLeaving, this,
+            &ConversationUIContainerViewModel::leaveSuggestions);
+    connect(m_sessionBinding, &ContainerSessionBinding::conversationArriving, this,
+            &ConversationUIContainerViewModel::conversationArriving);
+    connect(m_sessionBinding, &ContainerSessionBinding::subscribed, this,
+            &ConversationUIContainerViewModel::showBoundSession);
+    connect(m_sessionBinding, &ContainerSessionBinding::conversationStateChanged, this,
+            &ConversationUIContainerViewModel::handleConversationState);
+    connect(m_sessionBinding, &ContainerSessionBinding::messagesChanged, this,
+            [this] { handleSessionMessages(currentSession()->messages()); });
+    connect(m_sessionBinding, &ContainerSessionBinding::serviceEventReceived, this,
+            &ConversationUIContainerViewModel::handleServiceEvent);
+    connect(m_sessionBinding, &ContainerSessionBinding::deliveryStatusReceived, this,
+            &ConversationUIContainerViewModel::handleDeliveryStatus);
+    connect(m_sessionBinding, &ContainerSessionBinding::utterancesReceived, this,
+            &ConversationUIContainerViewModel::setRecommendedUtterances);
 
     m_response = new OrivexResponseStateViewModel(m_timings, this);
     connect(m_response, &OrivexResponseStateViewModel::responseStateAssigned, this,
@@ -121,21 +105,8 @@ ConversationUIContainerViewModel::ConversationUIContainerViewModel(Creation& cre
     connect(this, &ConversationUIContainerViewModel::displayMessagesChanged, m_response,
             &OrivexResponseStateViewModel::latestResponseTextChanged);
 
-    m_agentSelection = new OrivexAgentSelectionViewModel(m_flagProvider.multiAgent, this);
-    QPointer<ConversationUIContainerViewModel> weakSelf(this);
-    m_agentSelection->setConversationAgentIdSource([weakSelf]() -> std::optional<QString> {
-        if (!weakSelf || !weakSelf->m_currentSession)
-            return std::nullopt;
-        return weakSelf->m_currentSession->agentId();
-    });
-    m_agentSelection->setAlternateTitleSource(
-        [weakSelf] { return weakSelf ? weakSelf->alternateTitle() : QString(); });
-    connect(this, &ConversationUIContainerViewModel::currentSessionChanged, m_agentSelection,
-            &OrivexAgentSelectionViewModel::notifyAlternateTitleChanged);
-    connect(m_agentSelection, &OrivexAgentSelectionViewModel::switchRequested, this,
-            &ConversationUIContainerViewModel::switchAgentTo);
-    connect(m_response, &OrivexResponseStateViewModel::responseStateChanged, m_agentSelection,
-            [this] { m_agentSelection->setAnswerLoading(m_response->isLoading()); });
+    connect(m_response, &OrivexResponseStateViewModel::responseStateChanged, agentSelection(),
+            [this] { agentSelection()->setAnswerLoading(m_response->isLoading()); });
 
     m_activeForm = new OrivexActiveFormPresenter(this);
     m_activeForm->setSubmittedPreChatFormSource(
@@ -155,8 +126,14 @@ ConversationUIContainerViewModel::ConversationUIContainerViewModel(Creation& cre
     m_status->setHumanAgentModeSource([weakSelf] { return weakSelf && weakSelf->isHumanAgentMode(); });
     connect(this, &ConversationUIContainerViewModel::currentSessionChanged, m_status,
             &OrivexConversationStatusViewModel::clearConversationEvents);
+    connect(m_sessionBinding, &ContainerSessionBinding::humanAgentModeChanged, m_status,
+            &OrivexConversationStatusViewModel::notifyHumanAgentModeChanged);
+    connect(m_sessionBinding, &ContainerSessionBinding::typingIndicatorReceived, m_status,
+            &OrivexConversationStatusViewModel::handleTypingIndicator);
 
     m_recommendations = new OrivexRecommendationsViewModel(m_flagProvider, this);
+    connect(m_sessionBinding, &ContainerSessionBinding::utterancesLoadingChanged, m_recommendations,
+            &OrivexRecommendationsViewModel::setUtterancesLoading);
 
     m_optionsViewModel = new OrivexConversationOptionsViewModel(this);
     m_readbackContainer =
@@ -167,9 +144,9 @@ ConversationUIContainerViewModel::ConversationUIContainerViewModel(Creation& cre
     m_interactionController = new OrivexInteractionController(this);
     m_interactionController->setInstrumentationHandler(m_instrumentationHandler);
     m_interactionController->setTypingEventSender([weakSelf] {
-        if (!weakSelf || !weakSelf->m_currentSession || !weakSelf->m_currentSession->conversationManager())
+        if (!weakSelf || !weakSelf->currentSession()->conversationManager())
             return;
-        if (auto service = weakSelf->m_currentSession->conversationManager()->orivexService())
+        if (auto service = weakSelf->currentSession()->conversationManager()->orivexService())
             sendIgnoringErrors(service->sendTypingEvent());
     });
 }
@@ -181,37 +158,18 @@ ConversationUIContainerViewModel* ConversationUIContainerViewModel::create(Creat
     const ConversationServicePtr registry = creation.conversationService;
     const bool activate = creation.activate;
     auto* self = new ConversationUIContainerViewModel(creation, parent);
-    const OrivexConversationPtr conversation = self->m_currentSession;
-    if (registry) {
-        QPointer<ConversationUIContainerViewModel> weak(self);
-        auto subscription =
-            registry->subscribeToFirstAgentList(self, [weak, conversation](const QList<AgentInfo>& agents) {
-                if (!weak)
-                    return;
-                weak->setAgents(agents);
-                weak->syncSessionAgentName(conversation);
-            });
-        self->m_agentInfosConnection = subscription.pending;
-        if (!subscription.agents.isEmpty()) {
-            self->setAgents(subscription.agents);
-            self->syncSessionAgentName(conversation);
-        }
-    }
+    ContainerSessionBinding* binding = self->m_sessionBinding;
+    binding->watchAgentList(registry);
     if (activate)
         QMetaObject::invokeMethod(
-            self, [self] { self->activateDefaultAgent(); }, Qt::QueuedConnection);
+            binding, [binding] { binding->activateDefaultAgent(); }, Qt::QueuedConnection);
     return self;
 }
 
 ConversationUIContainerViewModel::~ConversationUIContainerViewModel() {
-    QObject::disconnect(m_agentInfosConnection);
-    cancelSubscriptions();
-    if (m_currentSession) {
-        // The conversation outlives its views; its callbacks must not reach
-        // a view model that is gone.
-        m_currentSession->setOnUtterancesReceived({});
-        m_currentSession->setUtterancesLoading({});
-    }
+    // Nothing the conversation publishes reaches the half-destroyed view
+    // model (the binding, a child, goes only after it).
+    m_sessionBinding->unbind();
 }
 
 void ConversationUIContainerViewModel::log(Kestrin::LogLevel level, const QString& text) const {
@@ -282,9 +240,6 @@ void ConversationUIContainerViewModel::setRecommendedUtterances(QStringList list
     Q_EMIT recommendedUtterancesChanged();
 }
 
-// The chat another conversation takes over starts without the suggestions of
-// the one left, and without waiting for them: what the one left publishes
-// later no longer reaches this chat.
 void ConversationUIContainerViewModel::leaveSuggestions() {
     setRecommendedUtterances({});
     m_recommendations->setUtterancesLoading(false);
@@ -332,257 +287,34 @@ void ConversationUIContainerViewModel::setShowConversationEndedMessage(bool valu
     updateDisplayMessages();
 }
 
-// ---------------------------------------------------------------- agents
-
-void ConversationUIContainerViewModel::setAgents(QList<AgentInfo> agents) {
-    m_agentSelection->setAgents(std::move(agents));
-    // A list that arrives after activation found nothing to select then:
-    // the agent activation would have chosen is selected now.
-    if (m_defaultAgentActivated && !m_agentSelection->selectedAgent() &&
-        !m_agentSelection->pendingAgentId()) {
-        if (const std::optional<AgentInfo> agent = m_agentSelection->defaultAgent())
-            updateSelectedAgent(agent->agentType, agent->agentId);
-    }
-}
-
-void ConversationUIContainerViewModel::syncSessionAgentName(const OrivexConversationPtr& session) {
-    if (m_agentSelection->agents().isEmpty() || !session)
-        return;
-    const QString name = session->agentName();
-    if (name.isEmpty())
-        return;
-    const std::optional<QString> id = session->agentId();
-    if (!id)
-        return;
-    m_agentSelection->syncAgentName(*id, name);
-}
-
-void ConversationUIContainerViewModel::activateDefaultAgent() {
-    m_defaultAgentActivated = true;
-    const std::optional<AgentInfo> agent = m_agentSelection->defaultAgent();
-    updateSelectedAgent(agent ? agent->agentType : std::nullopt,
-                        agent ? std::optional<QString>(agent->agentId) : std::nullopt);
-    subscribeToSession();
-    subscribeToServiceEvents();
-}
-
-void ConversationUIContainerViewModel::updateSelectedAgent(std::optional<QString> agentType,
-                                                           std::optional<QString> agentId) {
-    m_agentSelection->setSelectedAgent(m_agentSelection->agentWithId(agentId));
-    m_currentSession->setSelectedAgentInfo(m_agentSelection->selectedAgent());
-    setCurrentAgent(agentId, agentType);
-}
-
-void ConversationUIContainerViewModel::switchAgentTo(const QString& agentId) {
-    if (agentId.isEmpty())
-        return;
-    const QString shown = m_currentSession->agentId().value_or(m_agentSelection->selectedAgentId());
-    if (const std::optional<QString>& pending = m_agentSelection->pendingAgentId()) {
-        if (agentId == *pending)
-            return;
-        // Back to the chat still on screen: the newest choice wins.
-        if (agentId == shown) {
-            cancelPendingSwitch();
-            return;
-        }
-    } else if (agentId == shown) {
-        return;
-    }
-    leaveSuggestions();
-    switchAgent(agentId, shown);
-}
-
-void ConversationUIContainerViewModel::switchAgent(const QString& to, const QString& from) {
-    const double start = nowMillisecondsRounded();
-    m_conversations.insert(from, m_sessionMessages);
-    // A conversation without an agent id of its own (a service agent's) is
-    // found again by the id it was shown under.
-    m_leftSessionIds.insert(from, m_currentSession->conversationId());
-    activateSession(to, start);
-}
-
-void ConversationUIContainerViewModel::cancelPendingSwitch() {
-    if (!m_agentSelection->pendingAgentId())
-        return;
-    // The running creation sees a newer generation and drops its result.
-    ++m_switchGeneration;
-    m_agentSelection->setPendingAgentId(std::nullopt);
-    m_agentSelection->refreshCurrentAgent();
-}
-
-void ConversationUIContainerViewModel::activateSession(const QString& agentId, double startTime) {
-    const quint64 generation = ++m_switchGeneration;
-    m_agentSelection->setPendingAgentId(std::nullopt);
-
-    auto saved = m_conversations.constFind(agentId);
-    if (saved != m_conversations.cend()) {
-        OrivexConversationPtr found;
-        for (const OrivexConversationPtr& session : std::as_const(m_sessions)) {
-            if (session->agentId() == agentId) {
-                found = session;
-                break;
-            }
-        }
-        if (!found)
-            found = m_sessions.value(m_leftSessionIds.value(agentId));
-        if (found) {
-            cancelSubscriptions();
-            if (m_currentSession != found) {
-                m_currentSession = found;
-                Q_EMIT currentSessionChanged();
-            }
-        }
-        // Selected before the rows are rebuilt: they carry its label.
-        const std::optional<AgentInfo> agent = m_agentSelection->agentWithId(agentId);
-        m_agentSelection->setSelectedAgent(agent);
-        m_currentSession->setSelectedAgentInfo(m_agentSelection->selectedAgent());
-        setCurrentAgent(agentId, agent ? agent->agentType : std::nullopt);
-        m_sessionMessages = *saved;
-        m_lastRowId.clear();
-        m_standBy.reset();
-        updateDisplayMessages();
-        if (found) {
-            subscribeToSession();
-            subscribeToServiceEvents();
-        }
-        EventInfo info;
-        info.name = u"AgentSwitch"_s;
-        info.startTime = startTime;
-        info.endTime = std::max(startTime, nowMillisecondsRounded());
-        dispatchInstrumentationEvent(m_instrumentationHandler,
-                                     OrivexInstrumentationEvent::switchAgents(info));
-        return;
-    }
-
-    // A new conversation is made for the agent. Until it is there the chat
-    // keeps showing (and following) the current conversation with its own
-    // selection, so a failure or a newer choice leaves a working chat; only
-    // the current agent (the selector and the title) names the choice.
-    m_agentSelection->setPendingAgentId(agentId);
-    m_agentSelection->refreshCurrentAgent();
-    createAgentConversation(QPointer<ConversationUIContainerViewModel>(this), agentId, generation, startTime);
-}
-
-QCoro::Task<> ConversationUIContainerViewModel::createAgentConversation(
-    QPointer<ConversationUIContainerViewModel> self, QString agentId, quint64 generation, double startTime) {
-    const AgentSwitch onAgentSwitch = self->m_onAgentSwitch;
-    OrivexConversationPtr created;
-    std::exception_ptr error;
-    try {
-        if (!onAgentSwitch)
-            throw std::runtime_error("no agent switch operation");
-        created = co_await onAgentSwitch(agentId);
-        if (!created)
-            throw std::runtime_error("the agent switch returned no conversation");
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (!self) {
-        // Nobody shows it any more.
-        if (created)
-            closeWhenSettled(created.get(), {});
-        co_return;
-    }
-    auto report = [&](std::exception_ptr failure) {
-        EventInfo info;
-        info.name = u"AgentSwitch"_s;
-        info.startTime = startTime;
-        info.endTime = std::max(startTime, nowMillisecondsRounded());
-        info.error = std::move(failure);
-        dispatchInstrumentationEvent(self->m_instrumentationHandler,
-                                     OrivexInstrumentationEvent::switchAgents(info));
-    };
-    // A newer choice owns the chat now: this switch did not take effect, and
-    // the conversation it made is let go.
-    if (generation != self->m_switchGeneration) {
-        if (!error)
-            error = std::make_exception_ptr(Kestrin::GenericError(u"The switch to agent "_s + agentId +
-                                                                      u" was cancelled by a newer choice"_s,
-                                                                  0, u"Orivex.AgentSwitch"_s));
-        if (created)
-            self->releaseDroppedConversation(created);
-        report(error);
-        co_return;
-    }
-    OrivexAgentSelectionViewModel* selection = self->m_agentSelection;
-    selection->setPendingAgentId(std::nullopt);
-    if (error) {
-        EventInfo described;
-        described.error = error;
-        const QString text = described.errorDescription();
-        self->log(Kestrin::LogLevel::error, u"Agent switch to "_s + agentId + u" failed: "_s + text);
-        // The chat shown before still has its subscriptions and its
-        // selection; only the current agent goes back to it.
-        selection->refreshCurrentAgent();
-        report(error);
-        selection->reportSwitchFailure(agentId, text);
-        co_return;
-    }
-    self->cancelSubscriptions();
-    // The rows of the conversation left are not this one's: the comparison
-    // that locks the latest form starts clean.
-    self->m_sessionMessages.clear();
-    self->m_lastRowId.clear();
-    self->m_standBy.reset();
-    self->m_sessions.insert(created->conversationId(), created);
-    self->m_currentSession = created;
-    Q_EMIT self->currentSessionChanged();
-    selection->setSelectedAgent(selection->agentWithId(agentId));
-    created->setSelectedAgentInfo(selection->selectedAgent());
-    setCurrentAgent(agentId,
-                    selection->selectedAgent() ? selection->selectedAgent()->agentType : std::nullopt);
-    if (self->m_delegate)
-        self->m_delegate->userDidSwitchAgents(created);
-    self->subscribeToSession();
-    self->subscribeToServiceEvents();
-    report(nullptr);
-}
-
-void ConversationUIContainerViewModel::releaseDroppedConversation(const OrivexConversationPtr& dropped) {
-    QPointer<ConversationUIContainerViewModel> self(this);
-    OrivexConversation* conversation = dropped.get();
-    // One manager serves every conversation of an agent: a conversation of
-    // the same agent on screen or on its way keeps the session.
-    closeWhenSettled(conversation, [self, conversation] {
-        if (!self)
-            return false;
-        const std::optional<QString> agent = conversation->agentId();
-        const std::optional<QString>& pending = self->m_agentSelection->pendingAgentId();
-        if (pending && agent == pending)
-            return true;
-        const auto manager = conversation->conversationManager();
-        for (const OrivexConversationPtr& session : std::as_const(self->m_sessions)) {
-            if (session.get() != conversation && manager && session->conversationManager() == manager)
-                return true;
-        }
-        return false;
-    });
-}
-
 // ---------------------------------------------------------------- session binding
 
-void ConversationUIContainerViewModel::cancelSubscriptions() {
-    for (const QMetaObject::Connection& connection : std::as_const(m_cancellableSubscriptions))
-        QObject::disconnect(connection);
-    m_cancellableSubscriptions.clear();
-}
-
-void ConversationUIContainerViewModel::subscribeToSession() {
-    OrivexConversation* session = m_currentSession.get();
+void ConversationUIContainerViewModel::showBoundSession() {
+    OrivexConversation* session = currentSession().get();
     rebuildMessageRows();
-    m_cancellableSubscriptions.append(
-        connect(session, &AgentConversation::conversationStateChanged, this,
-                [this](OrivexConversationState state) { handleConversationState(state); }));
-    m_cancellableSubscriptions.append(connect(session, &OrivexConversation::messagesChanged, this, [this] {
-        handleSessionMessages(m_currentSession->messages());
-    }));
-    m_cancellableSubscriptions.append(
-        connect(session, &OrivexConversation::isHumanAgentModeChanged, m_status,
-                &OrivexConversationStatusViewModel::notifyHumanAgentModeChanged));
     m_status->notifyHumanAgentModeChanged();
-    // A published value reaches a new subscriber at once.
     handleConversationState(session->conversationState());
     handleSessionMessages(session->messages());
+}
+
+void ConversationUIContainerViewModel::conversationArriving(const QList<OrivexMessage>& kept,
+                                                            ContainerSessionBinding::Arrival arrival) {
+    // The comparison that locks the latest form starts clean: the rows of
+    // the conversation left are not this one's.
+    m_sessionMessages = kept;
+    m_lastRowId.clear();
+    m_standBy.reset();
+    switch (arrival) {
+    case ContainerSessionBinding::Arrival::Kept:
+        updateDisplayMessages();
+        break;
+    case ContainerSessionBinding::Arrival::Made:
+        break;
+    case ContainerSessionBinding::Arrival::Bound:
+        m_status->setCurrentParticipant(std::nullopt, std::nullopt);
+        setShowConversationEndedMessage(false);
+        break;
+    }
 }
 
 void ConversationUIContainerViewModel::handleConversationState(OrivexConversationState state) {
@@ -594,14 +326,9 @@ void ConversationUIContainerViewModel::handleConversationState(OrivexConversatio
         return;
     case OrivexConversationState::Active:
         settleEmptyChat();
-        // A conversation made by a switch gets its manager only when its
-        // session starts; the selected agent is handed on once it has one.
-        if (m_agentSelection->selectedAgent() && !m_currentSession->selectedAgentInfo())
-            m_currentSession->setSelectedAgentInfo(m_agentSelection->selectedAgent());
-        bindRecommendedUtteranceCallbacks();
         setContainerState(m_containerState == ContainerState::Ready ? ContainerState::Ready
                                                                     : ContainerState::Starting);
-        setShowConversationEndedMessage(m_currentSession->hasEnded());
+        setShowConversationEndedMessage(currentSession()->hasEnded());
         return;
     case OrivexConversationState::Error:
         settleEmptyChat();
@@ -621,31 +348,8 @@ void ConversationUIContainerViewModel::handleConversationState(OrivexConversatio
 void ConversationUIContainerViewModel::settleEmptyChat() {
     // The stand-by row of a starting session goes once the session left its
     // start without a message.
-    if (m_currentSession->messageCount() == 0 && !m_sessionMessages.isEmpty())
+    if (currentSession()->messageCount() == 0 && !m_sessionMessages.isEmpty())
         handleSessionMessages({});
-}
-
-void ConversationUIContainerViewModel::updateSession(OrivexConversationPtr session) {
-    if (!session)
-        return;
-    // The conversation bound here wins over a switch still on its way.
-    cancelPendingSwitch();
-    m_sessionMessages.clear();
-    m_lastRowId.clear();
-    m_standBy.reset();
-    m_status->setCurrentParticipant(std::nullopt, std::nullopt);
-    setShowConversationEndedMessage(false);
-    m_sessions.insert(session->conversationId(), session);
-    if (m_currentSession != session) {
-        leaveSuggestions();
-        m_currentSession = std::move(session);
-        Q_EMIT currentSessionChanged();
-    }
-    updateSelectedAgent(std::nullopt, m_currentSession->agentId());
-    cancelSubscriptions();
-    subscribeToSession();
-    subscribeToServiceEvents();
-    updateDisplayMessages();
 }
 
 void ConversationUIContainerViewModel::retry() {
@@ -655,7 +359,7 @@ void ConversationUIContainerViewModel::retry() {
     [](QPointer<ConversationUIContainerViewModel> self) -> QCoro::Task<> {
         QString error;
         try {
-            if (!self->m_currentSession)
+            if (!self->currentSession())
                 throw OrivexSessionError(OrivexSessionError::Case::conversationManagerNotAvailable);
             co_await self->resetChat();
         } catch (...) {
@@ -716,16 +420,16 @@ void ConversationUIContainerViewModel::settleAnswerIndicator() {
 
 void ConversationUIContainerViewModel::chatAppeared() {
     settleAnswerIndicator();
-    if (m_currentSession && shouldShowWelcomeUtterances())
+    if (currentSession() && shouldShowWelcomeUtterances())
         requestWelcomeUtterances();
 }
 
 // ---------------------------------------------------------------- display list
 
 std::optional<QString> ConversationUIContainerViewModel::rowAgentLabel() const {
-    if (const auto& selected = m_agentSelection->selectedAgent())
+    if (const auto& selected = agentSelection()->selectedAgent())
         return selected->label;
-    if (auto agent = m_agentSelection->defaultAgent())
+    if (auto agent = agentSelection()->defaultAgent())
         return agent->label;
     return std::nullopt;
 }
@@ -733,7 +437,7 @@ std::optional<QString> ConversationUIContainerViewModel::rowAgentLabel() const {
 bool ConversationUIContainerViewModel::awaitsFirstMessage() const {
     // While the session starts, its welcome message may still come; once it
     // runs (or failed, or ended), an empty chat waits for the user instead.
-    const OrivexConversationState state = m_currentSession->conversationState();
+    const OrivexConversationState state = currentSession()->conversationState();
     return state == OrivexConversationState::Initializing || state == OrivexConversationState::Refreshing;
 }
 
@@ -750,7 +454,7 @@ void ConversationUIContainerViewModel::handleSessionMessages(const QList<OrivexM
     updateResponseState(messages);
     if (!messages.isEmpty() && messages.constLast().isUserMessage) {
         pruneMessageCache(messages);
-        if (!m_currentSession->isHumanAgentMode())
+        if (!currentSession()->isHumanAgentMode())
             m_sessionMessages.append(standByMessage());
     }
     // The stand-by message is the last entry only while it shows.
@@ -910,8 +614,9 @@ void ConversationUIContainerViewModel::pruneMessageCache(const QList<OrivexMessa
     QSet<QString> keep;
     for (const OrivexMessage& message : keeping)
         keep.insert(message.responseId);
-    const std::optional<AgentInfo>& selected = m_agentSelection->selectedAgent();
-    for (auto it = m_conversations.cbegin(); it != m_conversations.cend(); ++it) {
+    const std::optional<AgentInfo>& selected = agentSelection()->selectedAgent();
+    const auto& kept = m_sessionBinding->conversations();
+    for (auto it = kept.cbegin(); it != kept.cend(); ++it) {
         if (selected && it.key() == selected->agentId)
             continue;
         for (const OrivexMessage& message : it.value())
@@ -932,13 +637,13 @@ void ConversationUIContainerViewModel::markLastFormReadOnly() {
 }
 
 bool ConversationUIContainerViewModel::shouldShowWelcomeUtterances() {
-    const auto variables = m_currentSession->contextVariables();
+    const auto variables = currentSession()->contextVariables();
     if (!variables)
         return false;
-    if (!m_agentSelection->selectedAgent()) {
-        const auto agent = m_agentSelection->defaultAgent();
-        updateSelectedAgent(agent ? agent->agentType : std::nullopt,
-                            agent ? std::optional<QString>(agent->agentId) : std::nullopt);
+    if (!agentSelection()->selectedAgent()) {
+        const auto agent = agentSelection()->defaultAgent();
+        m_sessionBinding->updateSelectedAgent(agent ? agent->agentType : std::nullopt,
+                                              agent ? std::optional<QString>(agent->agentId) : std::nullopt);
     }
     const std::optional<QString> old = m_currentPageContext;
     for (const OrivexVariable& variable : *variables) {
@@ -952,7 +657,7 @@ bool ConversationUIContainerViewModel::shouldShowWelcomeUtterances() {
         return false;
     const auto& flags = m_flagProvider.internalFlags();
     const bool enabled = flags.value(u"useWelcomeUtterances"_s, false);
-    const std::optional<AgentInfo>& selected = m_agentSelection->selectedAgent();
+    const std::optional<AgentInfo>& selected = agentSelection()->selectedAgent();
     return enabled && selected && selected->stopWelcomePrompts.has_value() && !*selected->stopWelcomePrompts;
 }
 
@@ -969,7 +674,7 @@ QCoro::Task<>
 ConversationUIContainerViewModel::loadWelcomeUtterances(QPointer<ConversationUIContainerViewModel> self) {
     for (;;) {
         self->m_welcomeFetchWanted = false;
-        const OrivexConversationPtr session = self->m_currentSession;
+        const OrivexConversationPtr session = self->currentSession();
         const auto variables = session->contextVariables().value_or(QList<OrivexVariable>{});
         std::optional<QList<OrivexQuickAction>> actions;
         try {
@@ -981,7 +686,7 @@ ConversationUIContainerViewModel::loadWelcomeUtterances(QPointer<ConversationUIC
         if (!self)
             co_return;
         // A newer request (or another conversation) makes this result stale.
-        if (self->m_welcomeFetchWanted || session != self->m_currentSession)
+        if (self->m_welcomeFetchWanted || session != self->currentSession())
             continue;
         self->m_welcomeFetchInFlight = false;
         if (actions) {
@@ -1007,36 +712,6 @@ QCoro::Task<> ConversationUIContainerViewModel::runDetached(QPointer<Conversatio
     }
     if (self && what == u"welcome utterances"_s)
         self->m_welcomeFetchInFlight = false;
-}
-
-void ConversationUIContainerViewModel::bindRecommendedUtteranceCallbacks() {
-    // A conversation left by a switch keeps these callbacks; what it
-    // publishes after that is its own and does not reach the chat shown.
-    QPointer<ConversationUIContainerViewModel> weak(this);
-    const OrivexConversation* const from = m_currentSession.get();
-    const auto current = [weak, from] { return weak && weak->m_currentSession.get() == from; };
-    m_currentSession->setOnUtterancesReceived([weak, current](QStringList list) {
-        if (!weak)
-            return;
-        QMetaObject::invokeMethod(
-            weak.data(),
-            [weak, current, list = std::move(list)] {
-                if (current())
-                    weak->setRecommendedUtterances(list);
-            },
-            Qt::QueuedConnection);
-    });
-    m_currentSession->setUtterancesLoading([weak, current](bool loading) {
-        if (!weak)
-            return;
-        QMetaObject::invokeMethod(
-            weak.data(),
-            [weak, current, loading] {
-                if (current())
-                    weak->m_recommendations->setUtterancesLoading(loading);
-            },
-            Qt::QueuedConnection);
-    });
 }
 
 // ---------------------------------------------------------------- synthesised rows
@@ -1093,26 +768,6 @@ ConversationUIMessage ConversationUIContainerViewModel::makeConversationEndedMes
 }
 
 // ---------------------------------------------------------------- service events
-
-void ConversationUIContainerViewModel::subscribeToServiceEvents() {
-    OrivexConversation* session = m_currentSession.get();
-    if (m_eventSettings.forwardParticipantEvents || m_eventSettings.forwardEscalationEvents ||
-        m_eventSettings.showSystemMessagesInline) {
-        m_cancellableSubscriptions.append(
-            connect(session, &AgentConversation::systemEventReceived, this,
-                    [this](const OrivexEvent& event) { handleServiceEvent(event); }));
-    }
-    if (m_eventSettings.renderTypingIndicators) {
-        m_cancellableSubscriptions.append(
-            connect(session, &AgentConversation::statusEventReceived, this, [this](const OrivexEvent& event) {
-                if (const auto* typing = event.message.asTypingIndicator())
-                    m_status->handleTypingIndicator(*typing);
-            }));
-    }
-    m_cancellableSubscriptions.append(
-        connect(session, &OrivexConversation::deliveryStatusEventReceived, this,
-                [this](const MessageDeliveryStatusEvent& event) { handleDeliveryStatus(event); }));
-}
 
 void ConversationUIContainerViewModel::handleServiceEvent(const OrivexEvent& event) {
     const AbstractResponseMessage& message = event.message;
@@ -1186,7 +841,7 @@ void ConversationUIContainerViewModel::forwardDeliveryStatus(
 
 MessageRowEnvironment ConversationUIContainerViewModel::rowEnvironment() const {
     MessageRowEnvironment environment;
-    environment.session = m_currentSession;
+    environment.session = currentSession();
     environment.user = m_user;
     environment.imageProvider = m_imageProvider;
     environment.dataProvider = m_dataProvider;
@@ -1202,16 +857,16 @@ MessageRowEnvironment ConversationUIContainerViewModel::rowEnvironment() const {
 }
 
 void ConversationUIContainerViewModel::rebuildMessageRows() {
-    if (m_messageRowsSession == m_currentSession.get() && m_messageRows)
+    if (m_messageRowsSession == currentSession().get() && m_messageRows)
         return;
     if (m_messageRows && m_messageRowsSession)
         m_parkedMessageRows.insert(m_messageRowsSession, m_messageRows);
     m_messageRows = nullptr;
-    m_messageRowsSession = m_currentSession.get();
-    QPointer<MessageListModel> parked = m_parkedMessageRows.take(m_currentSession.get());
+    m_messageRowsSession = currentSession().get();
+    QPointer<MessageListModel> parked = m_parkedMessageRows.take(currentSession().get());
     // Rows of conversations the chat no longer keeps go.
     QSet<const OrivexConversation*> kept;
-    for (const OrivexConversationPtr& session : std::as_const(m_sessions))
+    for (const OrivexConversationPtr& session : std::as_const(m_sessionBinding->sessions()))
         kept.insert(session.get());
     for (auto it = m_parkedMessageRows.begin(); it != m_parkedMessageRows.end();) {
         if (it.value() && kept.contains(it.key())) {
@@ -1231,7 +886,7 @@ void ConversationUIContainerViewModel::rebuildMessageRows() {
     }
     if (!m_savedFormData)
         m_savedFormData = std::make_shared<SavedFormDataStore>();
-    auto* rows = new MessageListModel(m_currentSession, rowEnvironment(), m_savedFormData, this);
+    auto* rows = new MessageListModel(currentSession(), rowEnvironment(), m_savedFormData, this);
     rows->transformer()->setFormSheetPresenter(m_activeForm->formSheetPresenter());
     // A form that was sent or changed its submission state can change which
     // rows show (a sent pre-chat form leaves the list for the options).
@@ -1274,8 +929,8 @@ void ConversationUIContainerViewModel::stopTranscription() {
 }
 
 void ConversationUIContainerViewModel::userInitiatedVoice() {
-    if (m_delegate && m_currentSession)
-        m_delegate->userInitiatedVoice(m_currentSession);
+    if (m_delegate && currentSession())
+        m_delegate->userInitiatedVoice(currentSession());
 }
 
 bool ConversationUIContainerViewModel::closeActiveForm() {
@@ -1287,7 +942,7 @@ QCoro::Task<> ConversationUIContainerViewModel::resetChat() {
     m_status->setCurrentParticipant(std::nullopt, std::nullopt);
     setRecommendedUtterances({});
     m_shouldClearContent = true;
-    const OrivexConversationPtr session = m_currentSession;
+    const OrivexConversationPtr session = currentSession();
     co_await session->closeConversation();
     co_await session->reset();
 }
@@ -1327,17 +982,9 @@ void ConversationUIContainerViewModel::resetOnboardingContent() {
     OrivexOnboardingViewModel::resetOnboardingContent();
 }
 
-QString ConversationUIContainerViewModel::alternateTitle() const {
-    if (!m_currentSession || m_currentSession->conversationMode() != OrivexAPIMode::CorvaLinkAPI ||
-        !m_themeManager)
-        return {};
-    const CustomAgentNames names = m_themeManager->customAgentNames();
-    return names.value(AgentNameType::serviceAIAgentName).value_or(QString());
-}
-
 void ConversationUIContainerViewModel::endConversationLater() {
-    if (m_currentSession)
-        m_currentSession->endConversationLater();
+    if (currentSession())
+        currentSession()->endConversationLater();
 }
 
 QCoro::Task<> ConversationUIContainerViewModel::sendRecommendedUtterance(QString utterance) {
@@ -1352,7 +999,7 @@ QCoro::Task<> ConversationUIContainerViewModel::sendRecommendedUtterance(QString
 QCoro::Task<> ConversationUIContainerViewModel::sendUtterance(QString utterance,
                                                               std::optional<OrivexAttachment> attachment) {
     const OrivexUIDelegatePtr delegate = m_delegate;
-    const OrivexConversationPtr session = m_currentSession;
+    const OrivexConversationPtr session = currentSession();
     OrivexUtterance chosen(std::move(utterance), std::move(attachment));
     if (delegate)
         chosen = co_await delegate->modifyUtteranceBeforeSending(chosen);

@@ -5,6 +5,7 @@
 #include "client/OrivexHostHooks.h"
 #include "client/OrivexViewProvider.h"
 #include "container/ChatRow.h"
+#include "container/ContainerSessionBinding.h"
 #include "container/ContainerTypes.h"
 #include "container/OrivexActiveFormPresenter.h"
 #include "container/OrivexAgentSelectionViewModel.h"
@@ -46,21 +47,21 @@ namespace Orivex {
 
 class SavedFormDataStore;
 
-// The one view model behind a chat screen. It binds the screen to a
-// conversation: its state becomes the screen's phase, its messages the chat
-// rows, its service events the status; it switches between the
-// conversations of the available agents and carries the user's actions to
-// the conversation shown.
+// The one view model behind a chat screen. It draws the conversation shown:
+// its state becomes the screen's phase, its messages the chat rows, its
+// service events the status; and it carries the user's actions to that
+// conversation.
 //
-// Each concern's published state lives in a child it owns and exposes as a
-// constant property: the answer indicator (`response`), the agents
-// (`agentSelection`), the form over the chat (`activeForm`), dictation
-// (`dictation`), the service's status (`status`), the suggestions
-// (`recommendations`), the options, the attachments and the input bar's
-// reporting.
+// Each concern lives in a child it owns and exposes as a constant property:
+// which conversation is shown, the switches between the agents'
+// conversations and the host's binding (`sessionBinding`, which also holds
+// the agents, `agentSelection`), the answer indicator (`response`), the form
+// over the chat (`activeForm`), dictation (`dictation`), the service's status
+// (`status`), the suggestions (`recommendations`), the options, the
+// attachments and the input bar's reporting.
 //
 // Lives on the UI thread; every subscription and timer belongs to it or a
-// child and ends with it. The first subscriptions start from
+// child and ends with it. The first subscriptions start from the binding's
 // activateDefaultAgent(), which create() queues, so a new view model reads
 // `Stopped` until the event loop has run once.
 class ConversationUIContainerViewModel : public QObject {
@@ -97,6 +98,7 @@ class ConversationUIContainerViewModel : public QObject {
     // The process-wide debug switches the developer settings edit.
     Q_PROPERTY(QObject* debugSettings READ debugSettings CONSTANT)
 
+    Q_PROPERTY(Orivex::ContainerSessionBinding* sessionBinding READ sessionBinding CONSTANT)
     Q_PROPERTY(Orivex::OrivexResponseStateViewModel* response READ response CONSTANT)
     Q_PROPERTY(Orivex::OrivexAgentSelectionViewModel* agentSelection READ agentSelection CONSTANT)
     Q_PROPERTY(Orivex::OrivexActiveFormPresenter* activeForm READ activeForm CONSTANT)
@@ -112,7 +114,7 @@ class ConversationUIContainerViewModel : public QObject {
 
 public:
     // Creates the conversation of another agent (the client's agent switch).
-    using AgentSwitch = std::function<QCoro::Task<OrivexConversationPtr>(QString agentId)>;
+    using AgentSwitch = ContainerSessionBinding::AgentSwitch;
 
     struct Creation {
         OrivexConversationPtr conversation;
@@ -140,7 +142,7 @@ public:
         OrivexSpeechTranscriberPtr speechRecognizer;
         ContainerEventSettings eventSettings;
         ContainerTimings timings;
-        // False keeps the view model unbound (`Stopped`) until
+        // False keeps the view model unbound (`Stopped`) until the binding's
         // activateDefaultAgent() is called.
         bool activate = true;
         // The engine of the chat view, which builds the form views of form
@@ -156,8 +158,9 @@ public:
 
     // ---- children
 
+    ContainerSessionBinding* sessionBinding() const { return m_sessionBinding; }
     OrivexResponseStateViewModel* response() const { return m_response; }
-    OrivexAgentSelectionViewModel* agentSelection() const { return m_agentSelection; }
+    OrivexAgentSelectionViewModel* agentSelection() const { return m_sessionBinding->agentSelection(); }
     OrivexActiveFormPresenter* activeForm() const { return m_activeForm; }
     OrivexDictationViewModel* dictation() const { return m_dictation; }
     OrivexConversationStatusViewModel* status() const { return m_status; }
@@ -203,7 +206,7 @@ public:
     void setScrollTo(const QString& id);
     bool isFocused() const { return m_isFocused; }
     void setFocused(bool value);
-    bool isHumanAgentMode() const { return m_currentSession && m_currentSession->isHumanAgentMode(); }
+    bool isHumanAgentMode() const { return currentSession() && currentSession()->isHumanAgentMode(); }
     bool showConversationEndedMessage() const { return m_showConversationEndedMessage; }
     // Every assignment updates the displayed rows (the ended row).
     void setShowConversationEndedMessage(bool value);
@@ -212,8 +215,6 @@ public:
     // there); published by response().
     QString latestResponseText() const;
     ChatMessageFormData* submittedPreChatForm() const;
-    // The host's own name for a service agent (agentSelection()).
-    QString alternateTitle() const;
     // The user started the voice mode from the input bar: the host's
     // delegate hears of it with the conversation on screen.
     Q_INVOKABLE void userInitiatedVoice();
@@ -226,9 +227,8 @@ public:
     Q_INVOKABLE static void copyToClipboard(const QString& text);
     Q_INVOKABLE static void resetOnboardingContent();
 
-    const OrivexConversationPtr& currentSession() const { return m_currentSession; }
-    const QHash<QUuid, OrivexConversationPtr>& sessions() const { return m_sessions; }
-    const QHash<QString, QList<OrivexMessage>>& conversations() const { return m_conversations; }
+    // The conversation shown (sessionBinding()).
+    const OrivexConversationPtr& currentSession() const { return m_sessionBinding->currentSession(); }
     const std::optional<QString>& currentPageContext() const { return m_currentPageContext; }
     bool shouldClearContent() const { return m_shouldClearContent; }
     const OrivexFeatureFlagSettings& flagProvider() const { return m_flagProvider; }
@@ -242,24 +242,6 @@ public:
     void setTimings(ContainerTimings timings);
     // Welcome-utterance fetches running now (at most one).
     int welcomeFetchesInFlight() const { return m_welcomeFetchInFlight ? 1 : 0; }
-    // Number of live subscriptions to the conversation shown.
-    int subscriptionCount() const { return int(m_cancellableSubscriptions.size()); }
-
-    // ---- session binding and agents
-
-    // The agent selection's default agent.
-    std::optional<OrivexService::AgentInfo> defaultAgent() const { return m_agentSelection->defaultAgent(); }
-    void syncSessionAgentName(const OrivexConversationPtr& session);
-    void activateDefaultAgent();
-    void updateSession(OrivexConversationPtr session);
-    void updateSelectedAgent(std::optional<QString> agentType, std::optional<QString> agentId);
-    // Shows agent `to`'s conversation, made through the client when the
-    // view model has none yet. A newer switch wins over a slower older one;
-    // a failed creation restores the chat that was shown and is reported
-    // through the agent selection's agentSwitchFailed() and the switch
-    // event's error.
-    void switchAgent(const QString& to, const QString& from);
-    Q_INVOKABLE void switchAgentTo(const QString& agentId);
 
     // ---- display list
 
@@ -275,8 +257,6 @@ public:
     // Starts a welcome-utterance fetch; while one runs, a new request waits
     // for it and then fetches again, so the newest request's result wins.
     void requestWelcomeUtterances();
-    void bindRecommendedUtteranceCallbacks();
-    void leaveSuggestions();
     void updateResponseState(const QList<OrivexMessage>& messages);
     OrivexMessage makeLoadingPlaceholderMessage();
 
@@ -365,19 +345,21 @@ Q_SIGNALS:
 private:
     explicit ConversationUIContainerViewModel(Creation& creation, QObject* parent);
 
-    void subscribeToSession();
+    // The chat shows the binding's conversation as it is now.
+    void showBoundSession();
+    // The binding is about to show another conversation.
+    void conversationArriving(const QList<OrivexMessage>& kept, ContainerSessionBinding::Arrival arrival);
+    // The chat leaves a conversation: it starts without the suggestions of
+    // the one left, and without waiting for them.
+    void leaveSuggestions();
     bool awaitsFirstMessage() const;
     void settleEmptyChat();
-    void subscribeToServiceEvents();
-    void cancelSubscriptions();
     void containerStateDidChange();
     void containerOpenDidChange();
     void responseStateAssigned();
     void activeFormChanged();
     void setHideInteractionContent(bool value);
     void setIsChatResetting(bool value);
-    void setAgents(QList<OrivexService::AgentInfo> agents);
-    void activateSession(const QString& agentId, double startTime);
     // The providers every row view model of this chat gets.
     MessageRowEnvironment rowEnvironment() const;
     QList<ChatRow> rowValues(bool shownOnly) const;
@@ -390,13 +372,6 @@ private:
     void rebuildMessageRows();
 
     static QCoro::Task<> loadWelcomeUtterances(QPointer<ConversationUIContainerViewModel> self);
-    static QCoro::Task<> createAgentConversation(QPointer<ConversationUIContainerViewModel> self,
-                                                 QString agentId, quint64 generation, double startTime);
-    void cancelPendingSwitch();
-    // Closes the session of a conversation a newer switch dropped, once it
-    // has started, unless a conversation this view model shows or is making
-    // shares its manager.
-    void releaseDroppedConversation(const OrivexConversationPtr& dropped);
     static QCoro::Task<> runDetached(QPointer<ConversationUIContainerViewModel> self, QCoro::Task<> task,
                                      QString what);
 
@@ -415,13 +390,12 @@ private:
     const std::optional<OrivexViewProvider> m_viewProvider;
     // The read-back models of this chat view's messages (a child).
     OrivexReadbackContainerViewModel* m_readbackContainer = nullptr;
-    const AgentSwitch m_onAgentSwitch;
     const ContainerEventSettings m_eventSettings;
     ContainerTimings m_timings;
 
     // Children, in the order they are made.
+    ContainerSessionBinding* m_sessionBinding = nullptr;
     OrivexResponseStateViewModel* m_response = nullptr;
-    OrivexAgentSelectionViewModel* m_agentSelection = nullptr;
     OrivexActiveFormPresenter* m_activeForm = nullptr;
     OrivexDictationViewModel* m_dictation = nullptr;
     OrivexConversationStatusViewModel* m_status = nullptr;
@@ -429,17 +403,6 @@ private:
     OrivexConversationOptionsViewModel* m_optionsViewModel = nullptr;
     OrivexMultiModalViewModel* m_multiModalViewModel = nullptr;
     OrivexInteractionController* m_interactionController = nullptr;
-
-    // Conversations.
-    QHash<QUuid, OrivexConversationPtr> m_sessions;
-    OrivexConversationPtr m_currentSession;
-    QList<QMetaObject::Connection> m_cancellableSubscriptions;
-    QMetaObject::Connection m_agentInfosConnection;
-    QHash<QString, QList<OrivexMessage>> m_conversations;
-    // The conversation left under each agent id, by its conversation id.
-    QHash<QString, QUuid> m_leftSessionIds;
-    quint64 m_switchGeneration = 0;
-    bool m_defaultAgentActivated = false;
 
     // Display.
     std::optional<QString> m_currentPageContext;

@@ -16,8 +16,8 @@ namespace Orivex {
 // registry's list, the selected agent (the one of the conversation on
 // screen), the agent a switch is still making a conversation for, and the
 // current agent the selector and the title name. The switching itself (the
-// conversations) belongs to the chat view model, which hears a choice
-// through switchRequested().
+// conversations) belongs to the chat's session binding, which hears a
+// choice through switchRequested().
 class OrivexAgentSelectionViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT

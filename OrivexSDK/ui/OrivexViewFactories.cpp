@@ -158,7 +158,7 @@ void updateSession(const OrivexChatView& chatView, AgentConversation& session) {
         throw OrivexSDKError::invalidConversation();
     if (!chatView.viewModel)
         throw OrivexSDKError::missingSessionOrViewModel();
-    chatView.viewModel->updateSession(std::move(shared));
+    chatView.viewModel->sessionBinding()->updateSession(std::move(shared));
 }
 
 QQuickItem* createOrivexCard(const OrivexChatView& chatView, QQmlEngine& engine,

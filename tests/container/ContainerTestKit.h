@@ -88,23 +88,31 @@ struct ViewModelOptions {
     bool activate = true;
 };
 
-inline ConversationUIContainerViewModel* makeViewModel(ClientHarness& h,
-                                                       const OrivexConversationPtr& conversation,
-                                                       ViewModelOptions options = {},
-                                                       QObject* parent = nullptr) {
+// The creation makeViewModel() uses, with the switch the caller gives.
+inline ConversationUIContainerViewModel::Creation creationFor(ClientHarness& h,
+                                                              const OrivexConversationPtr& conversation) {
     ConversationUIContainerViewModel::Creation creation;
     const OrivexConfiguration& configuration = h.client->orivexConfiguration();
     creation.conversation = conversation;
-    creation.delegate = options.delegate;
-    creation.showTopBar = options.showTopBar;
     creation.flags = configuration.orivexFeatureFlagSettings;
-    if (options.blockMicrophone)
-        creation.flags.shouldBlockMicrophone = *options.blockMicrophone;
-    creation.speechRecognizer = options.transcriber;
     creation.user = configuration.user;
     creation.instrumentationHandler = configuration.instrumentationHandler;
     creation.logger = h.logger;
     creation.conversationService = h.client->conversationService();
+    creation.timings = fastTimings();
+    return creation;
+}
+
+inline ConversationUIContainerViewModel* makeViewModel(ClientHarness& h,
+                                                       const OrivexConversationPtr& conversation,
+                                                       ViewModelOptions options = {},
+                                                       QObject* parent = nullptr) {
+    ConversationUIContainerViewModel::Creation creation = creationFor(h, conversation);
+    creation.delegate = options.delegate;
+    creation.showTopBar = options.showTopBar;
+    if (options.blockMicrophone)
+        creation.flags.shouldBlockMicrophone = *options.blockMicrophone;
+    creation.speechRecognizer = options.transcriber;
     OrivexClient* client = h.client.get();
     auto plan = options.plan;
     creation.onAgentSwitch = [client, plan](QString agentId) {
@@ -112,10 +120,42 @@ inline ConversationUIContainerViewModel* makeViewModel(ClientHarness& h,
         return scriptedSwitch(client, agentId, plan->scripts.value(agentId));
     };
     creation.eventSettings = options.events;
-    creation.timings = fastTimings();
     creation.activate = options.activate;
     return ConversationUIContainerViewModel::create(std::move(creation), parent);
 }
+
+// The view model follows its conversation (its binding has subscribed).
+inline bool listening(const ConversationUIContainerViewModel& vm) {
+    return vm.sessionBinding()->subscriptionCount() > 0;
+}
+
+// The set-up most chat tests start from: a client on the in-process service
+// (`provider`'s, else a new one), a conversation with `agentId` started at
+// once, and the chat view model on it, made by make() or open().
+struct ContainerChat {
+    ClientHarness h;
+    OrivexConversationPtr conversation;
+    std::unique_ptr<ConversationUIContainerViewModel> vm;
+
+    explicit ContainerChat(std::shared_ptr<InProcessServiceProvider> provider = nullptr,
+                           std::optional<QString> agentId = u"orivex-agent"_s)
+        : h(ConfigurationValues{}, std::move(provider))
+        , conversation(h.start(std::move(agentId))) {}
+
+    // Makes the view model now; it binds itself once the event loop runs.
+    ConversationUIContainerViewModel* make(ViewModelOptions options = {}) {
+        vm.reset(makeViewModel(h, conversation, std::move(options)));
+        return vm.get();
+    }
+    // Waits until the conversation is active, makes the view model and waits
+    // until it follows the conversation; false when a wait fails.
+    bool open(ViewModelOptions options = {}) {
+        if (!waitForState(conversation, OrivexConversationState::Active))
+            return false;
+        make(std::move(options));
+        return spinUntil([this] { return listening(*vm); });
+    }
+};
 
 inline OrivexMessage agentMessage(const QString& id, const QString& text, OrivexMessageState state) {
     OrivexMessage message;

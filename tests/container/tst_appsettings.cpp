@@ -29,9 +29,9 @@ private Q_SLOTS:
 };
 
 void TestAppSettings::withoutAPageNothingOpens() {
-    ClientHarness h;
-    auto conversation = h.start();
-    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
+    ContainerChat chat;
+    chat.make();
+    auto& [h, conversation, vm] = chat;
     SettingsPage page;
     QDesktopServices::setUrlHandler(u"orivex-settings"_s, &page, "open");
     vm->openAppSettings();
@@ -41,9 +41,9 @@ void TestAppSettings::withoutAPageNothingOpens() {
 }
 
 void TestAppSettings::thePageOpensAndTheOutcomeIsLogged() {
-    ClientHarness h;
-    auto conversation = h.start();
-    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
+    ContainerChat chat;
+    chat.make();
+    auto& [h, conversation, vm] = chat;
     SettingsPage page;
     QDesktopServices::setUrlHandler(u"orivex-settings"_s, &page, "open");
     const QUrl url(u"orivex-settings:privacy/microphone"_s);

@@ -83,7 +83,7 @@ void TestBotOptions::anotherAgentsConversationDropsTheOptions() {
     QTRY_COMPARE(options->botOptionTitles(), QStringList{u"Talk to sales"_s});
 
     QSignalSpy changed(options, &OrivexConversationOptionsViewModel::botOptionsChanged);
-    vm->switchAgentTo(u"agent-b"_s);
+    vm->sessionBinding()->switchAgentTo(u"agent-b"_s);
     QTRY_VERIFY(vm->currentSession() != first);
     QVERIFY(options->botOptionTitles().isEmpty());
     QCOMPARE(changed.size(), 1);

@@ -39,7 +39,7 @@ struct Chat {
         ViewModelOptions options;
         options.showTopBar = false;
         viewModel.reset(makeViewModel(h, conversation, options));
-        QTRY_VERIFY(viewModel->subscriptionCount() > 0);
+        QTRY_VERIFY(listening(*viewModel));
     }
 };
 

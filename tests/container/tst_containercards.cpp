@@ -50,7 +50,7 @@ struct CardHarness {
         ViewModelOptions options;
         options.showTopBar = false;
         manager->setViewModel(makeViewModel(h, conversation, options, manager.get()));
-        QTRY_VERIFY(manager->viewModel()->subscriptionCount() > 0);
+        QTRY_VERIFY(listening(*manager->viewModel()));
     }
 
     OrivexResponseCard* ask(const QString& query, const QString& answer) {
@@ -111,9 +111,9 @@ void TestContainerCards::cardTimesOutWithTheStreamingTimeoutText() {
 }
 
 void TestContainerCards::optionsModelIsOneForTheChatsLifetime() {
-    ClientHarness h;
-    auto conversation = h.start();
-    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
+    ContainerChat chat;
+    chat.make();
+    auto& [h, conversation, vm] = chat;
     OrivexConversationOptionsViewModel* options = vm->optionsViewModel();
     QVERIFY(options);
     options->setShowTranscriptSheet(true);
@@ -123,11 +123,9 @@ void TestContainerCards::optionsModelIsOneForTheChatsLifetime() {
 }
 
 void TestContainerCards::confirmResetReportsBothEvents() {
-    ClientHarness h;
-    auto conversation = h.start();
-    QVERIFY(waitForState(conversation, OrivexConversationState::Active));
-    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
-    QTRY_VERIFY(vm->subscriptionCount() > 0);
+    ContainerChat chat;
+    QVERIFY(chat.open());
+    auto& [h, conversation, vm] = chat;
     vm->optionsViewModel()->confirmReset();
     QCOMPARE(h.instrumentation->named(u"reset_confirm"_s).size(), 1);
     QTRY_COMPARE(h.instrumentation->named(u"ResetChat"_s).size(), 1);
@@ -284,7 +282,7 @@ void TestContainerCards::welcomeFetchesRunOneAtATime() {
     auto conversation = h.start();
     QVERIFY(waitForState(conversation, OrivexConversationState::Active));
     std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
-    QTRY_VERIFY(vm->subscriptionCount() > 0);
+    QTRY_VERIFY(listening(*vm));
     vm->requestWelcomeUtterances();
     vm->requestWelcomeUtterances();
     vm->requestWelcomeUtterances();
@@ -324,7 +322,7 @@ void TestContainerCards::staleWelcomeResultNeverWins() {
     creation.conversationService = client->conversationService();
     std::unique_ptr<ConversationUIContainerViewModel> vm(
         ConversationUIContainerViewModel::create(std::move(creation)));
-    QTRY_VERIFY(vm->subscriptionCount() > 0);
+    QTRY_VERIFY(listening(*vm));
     const int before = served;
 
     vm->requestWelcomeUtterances();

@@ -30,24 +30,6 @@ private Q_SLOTS:
 
 namespace {
 
-// An active conversation, a chat view model listening to it and the input
-// actions of that chat.
-struct InputChat {
-    ClientHarness h;
-    OrivexConversationPtr conversation;
-    std::unique_ptr<ConversationUIContainerViewModel> vm;
-    ContainerInputActions actions;
-
-    bool open() {
-        conversation = h.start();
-        if (!waitForState(conversation, OrivexConversationState::Active))
-            return false;
-        vm.reset(makeViewModel(h, conversation));
-        actions.setViewModel(vm.get());
-        return spinUntil([this] { return vm->subscriptionCount() > 0; });
-    }
-};
-
 const QByteArray kBytes("0123456789");
 
 } // namespace
@@ -108,9 +90,11 @@ void TestContainerInput::attachmentOfAnEvent() {
 }
 
 void TestContainerInput::submissionSendsTextAndAttachment() {
-    InputChat chat;
+    ContainerChat chat;
     QVERIFY(chat.open());
-    auto& [h, conversation, vm, actions] = chat;
+    auto& [h, conversation, vm] = chat;
+    ContainerInputActions actions;
+    actions.setViewModel(vm.get());
     h.service()->queueAnswer(InProcessOrivexService::textAnswer(u"Seen."_s));
     // The text goes out as typed, spaces and all.
     actions.handleUserInput({{u"textSubmit"_s, u" look "_s}, {u"image"_s, kBytes}});
@@ -125,9 +109,11 @@ void TestContainerInput::submissionSendsTextAndAttachment() {
 // An image, a PDF and an audio file picked together: the text goes with the
 // image, then the PDF and the audio each in a message of their own.
 void TestContainerInput::everyPendingAttachmentGoesOut() {
-    InputChat chat;
+    ContainerChat chat;
     QVERIFY(chat.open());
-    auto& [h, conversation, vm, actions] = chat;
+    auto& [h, conversation, vm] = chat;
+    ContainerInputActions actions;
+    actions.setViewModel(vm.get());
     const QUrl pdfUrl(u"file:///tmp/a.pdf"_s);
     const QByteArray pdfBytes("%PDF-1.4");
     const QByteArray audioBytes("ID3");
@@ -165,9 +151,11 @@ void TestContainerInput::everyPendingAttachmentGoesOut() {
 // An ended chat keeps its input bar; the next send reopens the same
 // conversation (no new session): the ended notice goes and the answer comes.
 void TestContainerInput::sendAfterTheEndReopensTheChat() {
-    InputChat chat;
+    ContainerChat chat;
     QVERIFY(chat.open());
-    auto& [h, conversation, vm, actions] = chat;
+    auto& [h, conversation, vm] = chat;
+    ContainerInputActions actions;
+    actions.setViewModel(vm.get());
     // A platform session that the next message reopens keeps answering.
     h.service()->setRequiresSession(false);
     const auto sessionBefore = conversation->sessionId();
@@ -197,9 +185,11 @@ void TestContainerInput::sendAfterTheEndReopensTheChat() {
 }
 
 void TestContainerInput::eventWithoutTextSendsNothing() {
-    InputChat chat;
+    ContainerChat chat;
     QVERIFY(chat.open());
-    auto& [h, conversation, vm, actions] = chat;
+    auto& [h, conversation, vm] = chat;
+    ContainerInputActions actions;
+    actions.setViewModel(vm.get());
     actions.handleUserInput({{u"image"_s, kBytes}});
     actions.handleUserInput({{u"textSubmit"_s, QVariant(42)}});
     // A later send is the first to arrive.
@@ -211,9 +201,11 @@ void TestContainerInput::eventWithoutTextSendsNothing() {
 }
 
 void TestContainerInput::chipTapMarksEmptiesAndSends() {
-    InputChat chat;
+    ContainerChat chat;
     QVERIFY(chat.open());
-    auto& [h, conversation, vm, actions] = chat;
+    auto& [h, conversation, vm] = chat;
+    ContainerInputActions actions;
+    actions.setViewModel(vm.get());
     QVERIFY(actions.invokedMap().has_value());
     h.service()->queueAnswer(InProcessOrivexService::textAnswer(u"Done."_s));
     actions.tapRecommendedUtterance(u"Show my cases"_s);
@@ -230,9 +222,11 @@ void TestContainerInput::chipTapMarksEmptiesAndSends() {
 }
 
 void TestContainerInput::resetsKeepOrDropTheTappedMap() {
-    InputChat chat;
+    ContainerChat chat;
     QVERIFY(chat.open());
-    auto& [h, conversation, vm, actions] = chat;
+    auto& [h, conversation, vm] = chat;
+    ContainerInputActions actions;
+    actions.setViewModel(vm.get());
     actions.tapRecommendedUtterance(u"First"_s);
     QTRY_COMPARE(h.service()->utterances().size(), 1);
 
@@ -256,11 +250,9 @@ void TestContainerInput::resetsKeepOrDropTheTappedMap() {
 }
 
 void TestContainerInput::optionsMenuResetDropsTheTappedMap() {
-    ClientHarness h;
-    auto conversation = h.start();
-    QVERIFY(waitForState(conversation, OrivexConversationState::Active));
-    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
-    QTRY_VERIFY(vm->subscriptionCount() > 0);
+    ContainerChat chat;
+    QVERIFY(chat.open());
+    auto& [h, conversation, vm] = chat;
     auto actions = std::make_unique<ContainerInputActions>();
     actions->setViewModel(vm.get());
     actions->tapRecommendedUtterance(u"First"_s);

@@ -56,24 +56,23 @@ private Q_SLOTS:
     void delegateRewritesTheUtterance();
     void recommendedUtteranceReportsOneEvent();
     void resetChatClearsAndStartsANewSession();
-    void updateSessionRebindsAndStopsTheOldUpdates();
     void releasedViewModelStopsItsTimers();
 };
 
 void TestContainerViewModel::stoppedUntilTheEventLoopRuns() {
-    ClientHarness h;
-    auto conversation = h.start();
-    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
+    ContainerChat chat;
+    chat.make();
+    auto& [h, conversation, vm] = chat;
     QCOMPARE(vm->containerState(), ContainerState::Stopped);
     QVERIFY(vm->displayRows().isEmpty());
-    QCOMPARE(vm->subscriptionCount(), 0);
-    QTRY_VERIFY(vm->subscriptionCount() > 0);
+    QCOMPARE(vm->sessionBinding()->subscriptionCount(), 0);
+    QTRY_VERIFY(listening(*vm));
 }
 
 void TestContainerViewModel::followsTheConversationFromInitializingToStarting() {
-    ClientHarness h;
-    auto conversation = h.start();
-    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
+    ContainerChat chat;
+    chat.make();
+    auto& [h, conversation, vm] = chat;
     QTRY_COMPARE(vm->containerState(), ContainerState::Starting);
     QVERIFY(h.logger->contains(u"containerState = starting \n"_s, Kestrin::LogLevel::info));
     // A session that starts again (reset, refresh) shows the processing screen.
@@ -100,9 +99,9 @@ void TestContainerViewModel::activeBeforeSubscribingStarts() {
 }
 
 void TestContainerViewModel::welcomeMessageMakesReadyAndActiveKeepsIt() {
-    ClientHarness h;
-    auto conversation = h.start();
-    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
+    ContainerChat chat;
+    chat.make();
+    auto& [h, conversation, vm] = chat;
     QTRY_COMPARE(vm->containerState(), ContainerState::Starting);
     OrivexMessage welcome = agentMessage(u"w"_s, u"Hello there"_s, OrivexMessageState::finished());
     welcome.isWelcomeMessage = true;
@@ -115,9 +114,9 @@ void TestContainerViewModel::welcomeMessageMakesReadyAndActiveKeepsIt() {
 }
 
 void TestContainerViewModel::errorShowsTheErrorScreenAndResetsTheIndicator() {
-    ClientHarness h;
-    auto conversation = h.start();
-    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
+    ContainerChat chat;
+    chat.make();
+    auto& [h, conversation, vm] = chat;
     QTRY_COMPARE(vm->containerState(), ContainerState::Starting);
     vm->setResponseState(OrivexResponseState::loading(u"Thinking"_s));
     h.logger->clear();
@@ -135,9 +134,9 @@ void TestContainerViewModel::errorShowsTheErrorScreenAndResetsTheIndicator() {
 }
 
 void TestContainerViewModel::endedAppendsTheEndedRowAndKeepsThePhase() {
-    ClientHarness h;
-    auto conversation = h.start();
-    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
+    ContainerChat chat;
+    chat.make();
+    auto& [h, conversation, vm] = chat;
     QTRY_COMPARE(vm->containerState(), ContainerState::Starting);
     vm->handleConversationState(OrivexConversationState::Ended);
     QCOMPARE(vm->containerState(), ContainerState::Starting);
@@ -164,9 +163,9 @@ void TestContainerViewModel::endedAppendsTheEndedRowAndKeepsThePhase() {
 }
 
 void TestContainerViewModel::sendingAndReceivingChangeNothing() {
-    ClientHarness h;
-    auto conversation = h.start();
-    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
+    ContainerChat chat;
+    chat.make();
+    auto& [h, conversation, vm] = chat;
     QTRY_COMPARE(vm->containerState(), ContainerState::Starting);
     QSignalSpy rows(vm.get(), &ConversationUIContainerViewModel::displayMessagesChanged);
     QSignalSpy states(vm.get(), &ConversationUIContainerViewModel::containerStateChanged);
@@ -184,7 +183,7 @@ void TestContainerViewModel::emptyListShowsTheStandByRow() {
     std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation, options));
     // Bound while the session still starts: its welcome message may come.
     QCOMPARE(conversation->conversationState(), OrivexConversationState::Initializing);
-    vm->activateDefaultAgent();
+    vm->sessionBinding()->activateDefaultAgent();
     QCOMPARE(vm->sessionMessages().size(), 1);
     QCOMPARE(rowKinds(*vm), QList<OrivexContainer::RowKind>{OrivexContainer::RowKind::StandBy});
     QCOMPARE(vm->responseState(), OrivexResponseState::loading(std::nullopt));
@@ -202,11 +201,9 @@ void TestContainerViewModel::emptyListShowsTheStandByRow() {
 }
 
 void TestContainerViewModel::userMessageGetsAStandByRowUntilTheAnswer() {
-    ClientHarness h;
-    auto conversation = h.start();
-    QVERIFY(waitForState(conversation, OrivexConversationState::Active));
-    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
-    QTRY_VERIFY(vm->subscriptionCount() > 0);
+    ContainerChat chat;
+    QVERIFY(chat.open());
+    auto& [h, conversation, vm] = chat;
     // The answer's events wait long enough for the stand-by row to be seen.
     h.service()->setEventDelay(200);
     h.service()->queueAnswer(InProcessOrivexService::textAnswer(u"Hello"_s));
@@ -230,11 +227,9 @@ void TestContainerViewModel::userMessageGetsAStandByRowUntilTheAnswer() {
 // row is announced and the model is never reset. A participant notice is one
 // inserted row.
 void TestContainerViewModel::streamedChunksAnnounceOnlyTheirRow() {
-    ClientHarness h;
-    auto conversation = h.start();
-    QVERIFY(waitForState(conversation, OrivexConversationState::Active));
-    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
-    QTRY_VERIFY(vm->subscriptionCount() > 0);
+    ContainerChat chat;
+    QVERIFY(chat.open());
+    auto& [h, conversation, vm] = chat;
     MessageListModel* model = vm->displayMessages();
     QVERIFY(model);
     QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
@@ -306,11 +301,9 @@ void TestContainerViewModel::streamedChunksAnnounceOnlyTheirRow() {
 }
 
 void TestContainerViewModel::sendRoundTripStreamsOneRowInPlace() {
-    ClientHarness h;
-    auto conversation = h.start();
-    QVERIFY(waitForState(conversation, OrivexConversationState::Active));
-    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
-    QTRY_VERIFY(vm->subscriptionCount() > 0);
+    ContainerChat chat;
+    QVERIFY(chat.open());
+    auto& [h, conversation, vm] = chat;
     QAbstractItemModelTester tester(vm->displayMessages(),
                                     QAbstractItemModelTester::FailureReportingMode::QtTest);
     InProcessOrivexService::TextAnswerOptions options;
@@ -340,11 +333,11 @@ void TestContainerViewModel::sendRoundTripStreamsOneRowInPlace() {
 }
 
 void TestContainerViewModel::finishedAnswerFadesThenTurnsUnread() {
-    ClientHarness h;
-    auto conversation = h.start();
-    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
+    ContainerChat chat;
+    chat.make();
+    auto& [h, conversation, vm] = chat;
     QVERIFY(waitForState(conversation, OrivexConversationState::Active));
-    QTRY_VERIFY(vm->subscriptionCount() > 0);
+    QTRY_VERIFY(listening(*vm));
     vm->updateResponseState({agentMessage(u"a"_s, u"Done"_s, OrivexMessageState::finished())});
     QCOMPARE(vm->responseState(), OrivexResponseState::newMessage(u"Done"_s, false));
     QVERIFY(vm->response()->newMessageTimer());
@@ -362,11 +355,11 @@ void TestContainerViewModel::finishedAnswerFadesThenTurnsUnread() {
 }
 
 void TestContainerViewModel::progressDuringTheFadeStopsTheTimers() {
-    ClientHarness h;
-    auto conversation = h.start();
-    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
+    ContainerChat chat;
+    chat.make();
+    auto& [h, conversation, vm] = chat;
     QVERIFY(waitForState(conversation, OrivexConversationState::Active));
-    QTRY_VERIFY(vm->subscriptionCount() > 0);
+    QTRY_VERIFY(listening(*vm));
     ContainerTimings slowUnread = fastTimings();
     slowUnread.unreadMessage = 200;
     vm->setTimings(slowUnread);
@@ -383,11 +376,11 @@ void TestContainerViewModel::progressDuringTheFadeStopsTheTimers() {
 }
 
 void TestContainerViewModel::twoFinishedAnswersKeepTheFirstFadeText() {
-    ClientHarness h;
-    auto conversation = h.start();
-    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
+    ContainerChat chat;
+    chat.make();
+    auto& [h, conversation, vm] = chat;
     QVERIFY(waitForState(conversation, OrivexConversationState::Active));
-    QTRY_VERIFY(vm->subscriptionCount() > 0);
+    QTRY_VERIFY(listening(*vm));
     vm->updateResponseState({agentMessage(u"a"_s, u"First"_s, OrivexMessageState::finished())});
     vm->updateResponseState({agentMessage(u"b"_s, u"Second"_s, OrivexMessageState::finished())});
     QTRY_COMPARE(vm->response()->responseKind(), OrivexContainer::ResponseKind::NewMessageFade);
@@ -398,11 +391,11 @@ void TestContainerViewModel::twoFinishedAnswersKeepTheFirstFadeText() {
 // The answer indicator is about the agent's answers: the user's own
 // message, last while a human agent has not answered, changes nothing.
 void TestContainerViewModel::usersOwnMessageIsNoNewAnswer() {
-    ClientHarness h;
-    auto conversation = h.start();
-    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
+    ContainerChat chat;
+    chat.make();
+    auto& [h, conversation, vm] = chat;
     QVERIFY(waitForState(conversation, OrivexConversationState::Active));
-    QTRY_VERIFY(vm->subscriptionCount() > 0);
+    QTRY_VERIFY(listening(*vm));
     vm->setResponseState(OrivexResponseState::neutral());
     vm->updateResponseState({userMessage(u"u"_s, u"Are you there?"_s)});
     QCOMPARE(vm->responseState(), OrivexResponseState::neutral());
@@ -440,22 +433,22 @@ void TestContainerViewModel::progressTextIsToldFromNone() {
 void TestContainerViewModel::appearingSettlesTheAnswerIndicator() {
     QFETCH(OrivexResponseState, before);
     QFETCH(OrivexResponseState, after);
-    ClientHarness h;
-    auto conversation = h.start();
-    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
+    ContainerChat chat;
+    chat.make();
+    auto& [h, conversation, vm] = chat;
     QVERIFY(waitForState(conversation, OrivexConversationState::Active));
-    QTRY_VERIFY(vm->subscriptionCount() > 0);
+    QTRY_VERIFY(listening(*vm));
     vm->setResponseState(before);
     vm->chatAppeared();
     QCOMPARE(vm->responseState(), after);
 }
 
 void TestContainerViewModel::openingTheChatClearsUnread() {
-    ClientHarness h;
-    auto conversation = h.start();
-    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
+    ContainerChat chat;
+    chat.make();
+    auto& [h, conversation, vm] = chat;
     QVERIFY(waitForState(conversation, OrivexConversationState::Active));
-    QTRY_VERIFY(vm->subscriptionCount() > 0);
+    QTRY_VERIFY(listening(*vm));
     vm->setResponseState(OrivexResponseState::newMessageFade(u"x"_s));
     vm->setContainerOpen(true);
     QCOMPARE(vm->response()->responseKind(), OrivexContainer::ResponseKind::NewMessageFade);
@@ -482,7 +475,7 @@ void TestContainerViewModel::aFormLeavingTheOpenChatSettlesTheAnswerIndicator() 
     QFETCH(bool, formShown);
     ClientHarness h;
     std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, h.start()));
-    QTRY_VERIFY(vm->subscriptionCount() > 0);
+    QTRY_VERIFY(listening(*vm));
     vm->setContainerOpen(open);
     if (formShown)
         vm->activeForm()->presentActiveForm({u"Billing"_s, true, false, {}});
@@ -492,9 +485,9 @@ void TestContainerViewModel::aFormLeavingTheOpenChatSettlesTheAnswerIndicator() 
 }
 
 void TestContainerViewModel::lastConversationRowLeavesOutTheEndedRow() {
-    ClientHarness h;
-    auto conversation = h.start();
-    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
+    ContainerChat chat;
+    chat.make();
+    auto& [h, conversation, vm] = chat;
     QCOMPARE(vm->lastConversationRow(), -1);
     QTRY_COMPARE(vm->containerState(), ContainerState::Starting);
     vm->submitUtterance(u"Hi"_s);
@@ -534,7 +527,6 @@ void TestContainerViewModel::operationsReachTheirConcern() {
     notice.message = u"Reconnecting"_s;
     vm->handleSystemStatus(notice);
     QCOMPARE(vm->status()->temporarySystemMessageTexts(), QStringList{u"Reconnecting"_s});
-    QCOMPARE(vm->defaultAgent().has_value(), vm->agentSelection()->defaultAgent().has_value());
     // Without a transcriber the microphone refuses like a blocked one.
     bool refused = false;
     vm->startTranscription([&refused](std::exception_ptr error) { refused = bool(error); });
@@ -543,11 +535,9 @@ void TestContainerViewModel::operationsReachTheirConcern() {
 }
 
 void TestContainerViewModel::closingTheChatClearsSuggestions() {
-    ClientHarness h;
-    auto conversation = h.start();
-    QVERIFY(waitForState(conversation, OrivexConversationState::Active));
-    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
-    QTRY_VERIFY(vm->subscriptionCount() > 0);
+    ContainerChat chat;
+    QVERIFY(chat.open());
+    auto& [h, conversation, vm] = chat;
     // The conversation's recommendation callback reaches the chips (offered
     // until shown: the manager's own list for the welcome may land later).
     QTRY_VERIFY((conversation->onUtterancesReceived()(QStringList{u"Show my cases"_s}),
@@ -557,9 +547,9 @@ void TestContainerViewModel::closingTheChatClearsSuggestions() {
 }
 
 void TestContainerViewModel::transcriptStaysEmptyWhileLoading() {
-    ClientHarness h;
-    auto conversation = h.start();
-    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
+    ContainerChat chat;
+    chat.make();
+    auto& [h, conversation, vm] = chat;
     vm->setResponseState(OrivexResponseState::loading(std::nullopt));
     vm->dictation()->setTranscript(u"dictated"_s);
     QCOMPARE(vm->dictation()->transcript(), QString());
@@ -569,11 +559,9 @@ void TestContainerViewModel::transcriptStaysEmptyWhileLoading() {
 }
 
 void TestContainerViewModel::participantJoinAndLeave() {
-    ClientHarness h;
-    auto conversation = h.start();
-    QVERIFY(waitForState(conversation, OrivexConversationState::Active));
-    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
-    QTRY_VERIFY(vm->subscriptionCount() > 0);
+    ContainerChat chat;
+    QVERIFY(chat.open());
+    auto& [h, conversation, vm] = chat;
     h.service()->emitEvent(eventOf(participantJoined(ParticipantRole::agent)));
     QTRY_COMPARE(vm->status()->currentParticipantName(), std::optional<QString>(u"Sam"_s));
     QCOMPARE(vm->status()->currentParticipantRole(), std::optional<ParticipantRole>(ParticipantRole::agent));
@@ -599,11 +587,9 @@ void TestContainerViewModel::participantJoinAndLeave() {
 // A participant row keeps its place in time: messages that came after it
 // stay below it.
 void TestContainerViewModel::participantRowsKeepTheirPlace() {
-    ClientHarness h;
-    auto conversation = h.start();
-    QVERIFY(waitForState(conversation, OrivexConversationState::Active));
-    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
-    QTRY_VERIFY(vm->subscriptionCount() > 0);
+    ContainerChat chat;
+    QVERIFY(chat.open());
+    auto& [h, conversation, vm] = chat;
     QAbstractItemModelTester tester(vm->displayMessages(),
                                     QAbstractItemModelTester::FailureReportingMode::QtTest);
     h.service()->queueAnswer(InProcessOrivexService::textAnswer(u"Let me get someone."_s));
@@ -629,11 +615,9 @@ void TestContainerViewModel::participantRowsKeepTheirPlace() {
 }
 
 void TestContainerViewModel::typingIndicatorsExpirePerParticipant() {
-    ClientHarness h;
-    auto conversation = h.start();
-    QVERIFY(waitForState(conversation, OrivexConversationState::Active));
-    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
-    QTRY_VERIFY(vm->subscriptionCount() > 0);
+    ContainerChat chat;
+    QVERIFY(chat.open());
+    auto& [h, conversation, vm] = chat;
     h.service()->emitEvent(eventOf(participantJoined(ParticipantRole::agent)));
     QTRY_VERIFY(conversation->isHumanAgentMode());
     TypingIndicatorMessage typing;
@@ -655,9 +639,9 @@ void TestContainerViewModel::typingIndicatorsExpirePerParticipant() {
 }
 
 void TestContainerViewModel::typingIgnoredOutsideHumanAgentMode() {
-    ClientHarness h;
-    auto conversation = h.start();
-    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
+    ContainerChat chat;
+    chat.make();
+    auto& [h, conversation, vm] = chat;
     TypingIndicatorMessage typing;
     typing.participantId = u"p-1"_s;
     typing.isTyping = true;
@@ -684,9 +668,9 @@ void TestContainerViewModel::queueTexts() {
     QFETCH(int, seconds);
     QFETCH(QString, key);
     QFETCH(QString, bold);
-    ClientHarness h;
-    auto conversation = h.start();
-    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
+    ContainerChat chat;
+    chat.make();
+    auto& [h, conversation, vm] = chat;
     if (position >= 0)
         vm->status()->handleQueuePosition(position);
     else
@@ -705,9 +689,9 @@ void TestContainerViewModel::queueTexts() {
 }
 
 void TestContainerViewModel::estimatedWaitIsClearedByItsTimer() {
-    ClientHarness h;
-    auto conversation = h.start();
-    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
+    ContainerChat chat;
+    chat.make();
+    auto& [h, conversation, vm] = chat;
     RoutingResultMessage noEstimate;
     noEstimate.isEWTAvailable = false;
     noEstimate.estimatedWaitTimeInSeconds = 120;
@@ -723,9 +707,9 @@ void TestContainerViewModel::estimatedWaitIsClearedByItsTimer() {
 }
 
 void TestContainerViewModel::agentJoinClearsTheQueueText() {
-    ClientHarness h;
-    auto conversation = h.start();
-    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
+    ContainerChat chat;
+    chat.make();
+    auto& [h, conversation, vm] = chat;
     vm->status()->handleQueuePosition(3);
     vm->handleServiceEvent(eventOf(participantJoined(ParticipantRole::chatbot)));
     QVERIFY(vm->status()->queueStatusMessage());
@@ -734,9 +718,9 @@ void TestContainerViewModel::agentJoinClearsTheQueueText() {
 }
 
 void TestContainerViewModel::systemStatusIsShownForItsDuration() {
-    ClientHarness h;
-    auto conversation = h.start();
-    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
+    ContainerChat chat;
+    chat.make();
+    auto& [h, conversation, vm] = chat;
     SystemStatusMessage status;
     status.id = u"s-1"_s;
     status.message = u"Reconnecting"_s;
@@ -754,9 +738,9 @@ void TestContainerViewModel::systemStatusIsShownForItsDuration() {
 }
 
 void TestContainerViewModel::deliveryStatusForAnUnknownMessageLogs() {
-    ClientHarness h;
-    auto conversation = h.start();
-    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
+    ContainerChat chat;
+    chat.make();
+    auto& [h, conversation, vm] = chat;
     vm->handleDeliveryStatus(
         MessageDeliveryStatusEvent(u"nope"_s, MessageDeliveryStatus::DeliveryStatus::read, 0));
     QVERIFY(h.logger->contains(u"No message found for delivery status update, ID: nope"_s,
@@ -766,11 +750,9 @@ void TestContainerViewModel::deliveryStatusForAnUnknownMessageLogs() {
 // The message row that draws a user message gets its delivered and read
 // line; "delivered" after "read" changes nothing.
 void TestContainerViewModel::deliveryStatusReachesTheMessageRow() {
-    ClientHarness h;
-    auto conversation = h.start();
-    QVERIFY(waitForState(conversation, OrivexConversationState::Active));
-    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
-    QTRY_VERIFY(vm->subscriptionCount() > 0);
+    ContainerChat chat;
+    QVERIFY(chat.open());
+    auto& [h, conversation, vm] = chat;
     h.service()->queueAnswer(InProcessOrivexService::textAnswer(u"Hello."_s));
     vm->submitUtterance(u"hi"_s);
     QVERIFY(waitUntilIdle(conversation, h.service()));
@@ -843,11 +825,9 @@ void TestContainerViewModel::recommendedUtteranceReportsOneEvent() {
 }
 
 void TestContainerViewModel::resetChatClearsAndStartsANewSession() {
-    ClientHarness h;
-    auto conversation = h.start();
-    QVERIFY(waitForState(conversation, OrivexConversationState::Active));
-    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
-    QTRY_VERIFY(vm->subscriptionCount() > 0);
+    ContainerChat chat;
+    QVERIFY(chat.open());
+    auto& [h, conversation, vm] = chat;
     h.service()->queueAnswer(InProcessOrivexService::textAnswer(u"Answer"_s));
     vm->submitUtterance(u"question"_s);
     QVERIFY(waitUntilIdle(conversation, h.service()));
@@ -864,39 +844,6 @@ void TestContainerViewModel::resetChatClearsAndStartsANewSession() {
     QTRY_VERIFY(rowTexts(*vm).isEmpty());
 }
 
-void TestContainerViewModel::updateSessionRebindsAndStopsTheOldUpdates() {
-    ClientHarness h;
-    auto first = h.start(u"orivex-agent"_s);
-    QVERIFY(waitForState(first, OrivexConversationState::Active));
-    auto firstService = h.service();
-    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, first));
-    QTRY_VERIFY(vm->subscriptionCount() > 0);
-    // The first conversation's suggestions are shown and more are on their
-    // way when the other one takes over.
-    QTRY_VERIFY((first->onUtterancesReceived()(QStringList{u"Old"_s}),
-                 vm->recommendedUtterances() == QStringList{u"Old"_s}));
-    first->utterancesLoading()(true);
-    QTRY_VERIFY(vm->recommendations()->utterancesLoading());
-    auto second = h.start(u"other-agent"_s);
-    QVERIFY(waitForState(second, OrivexConversationState::Active));
-    vm->updateSession(second);
-    vm->updateSession(second);
-    QCOMPARE(vm->sessions().size(), 2);
-    QCOMPARE(vm->currentSession(), second);
-    QVERIFY(vm->recommendedUtterances().isEmpty());
-    QVERIFY(!vm->recommendations()->utterancesLoading());
-    first->onUtterancesReceived()(QStringList{u"Later from the first"_s});
-    QCoreApplication::processEvents();
-    QVERIFY(!vm->recommendedUtterances().contains(u"Later from the first"_s));
-    const int subscriptions = vm->subscriptionCount();
-    QSignalSpy rows(vm.get(), &ConversationUIContainerViewModel::displayMessagesChanged);
-    firstService->queueAnswer(InProcessOrivexService::textAnswer(u"old"_s));
-    first->sendText(u"to the old conversation"_s);
-    QVERIFY(waitUntilIdle(first, firstService));
-    QCOMPARE(rows.size(), 0);
-    QCOMPARE(vm->subscriptionCount(), subscriptions);
-}
-
 // Who was typing, the queue position and the escalation belong to the
 // conversation the service reported them for.
 void TestContainerViewModel::anotherConversationStartsWithoutTheOldEvents() {
@@ -904,7 +851,7 @@ void TestContainerViewModel::anotherConversationStartsWithoutTheOldEvents() {
     auto first = h.start(u"orivex-agent"_s);
     QVERIFY(waitForState(first, OrivexConversationState::Active));
     std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, first));
-    QTRY_VERIFY(vm->subscriptionCount() > 0);
+    QTRY_VERIFY(listening(*vm));
     h.service()->emitEvent(eventOf(participantJoined(ParticipantRole::agent)));
     QTRY_VERIFY(first->isHumanAgentMode());
     TypingIndicatorMessage typing;
@@ -922,7 +869,7 @@ void TestContainerViewModel::anotherConversationStartsWithoutTheOldEvents() {
 
     auto second = h.start(u"other-agent"_s);
     QVERIFY(waitForState(second, OrivexConversationState::Active));
-    vm->updateSession(second);
+    vm->sessionBinding()->updateSession(second);
     QVERIFY(vm->status()->activeTypingIndicators().isEmpty());
     QVERIFY(!vm->status()->hasTypingTimer(u"p-1"_s));
     QVERIFY(!vm->status()->queueStatusMessage());
@@ -935,7 +882,7 @@ void TestContainerViewModel::releasedViewModelStopsItsTimers() {
     auto conversation = h.start();
     QVERIFY(waitForState(conversation, OrivexConversationState::Active));
     auto* vm = makeViewModel(h, conversation);
-    QTRY_VERIFY(vm->subscriptionCount() > 0);
+    QTRY_VERIFY(listening(*vm));
     h.service()->emitEvent(eventOf(participantJoined(ParticipantRole::agent)));
     QTRY_VERIFY(conversation->isHumanAgentMode());
     TypingIndicatorMessage typing;

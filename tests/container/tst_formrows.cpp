@@ -45,11 +45,9 @@ QString lastAnswerId(const ConversationUIContainerViewModel& vm) {
 } // namespace
 
 void TestFormRows::olderAnswersFormsBecomeReadOnly() {
-    ClientHarness h;
-    auto conversation = h.start();
-    QVERIFY(waitForState(conversation, OrivexConversationState::Active));
-    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
-    QTRY_VERIFY(vm->subscriptionCount() > 0);
+    ContainerChat chat;
+    QVERIFY(chat.open());
+    auto& [h, conversation, vm] = chat;
     h.service()->queueAnswer(InProcessOrivexService::textAnswer(u"First answer."_s));
     vm->submitUtterance(u"one"_s);
     QTRY_VERIFY(rowTexts(*vm).contains(u"agent:First answer."_s));
@@ -71,11 +69,9 @@ void TestFormRows::olderAnswersFormsBecomeReadOnly() {
 }
 
 void TestFormRows::submittedPreChatFormLeavesTheListForTheOptions() {
-    ClientHarness h;
-    auto conversation = h.start();
-    QVERIFY(waitForState(conversation, OrivexConversationState::Active));
-    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
-    QTRY_VERIFY(vm->subscriptionCount() > 0);
+    ContainerChat chat;
+    QVERIFY(chat.open());
+    auto& [h, conversation, vm] = chat;
     h.service()->queueAnswer(InProcessOrivexService::textAnswer(u"Please fill in the form."_s));
     vm->submitUtterance(u"hello"_s);
     QTRY_VERIFY(rowTexts(*vm).contains(u"agent:Please fill in the form."_s));
@@ -124,11 +120,9 @@ void TestFormRows::submittedPreChatFormLeavesTheListForTheOptions() {
 // with its title and flags, the submission flags follow, the sheet's close
 // control runs the transformer's closure, and clearing dismisses the form.
 void TestFormRows::transformerPresentsFormsOnTheChatScreen() {
-    ClientHarness h;
-    auto conversation = h.start();
-    QVERIFY(waitForState(conversation, OrivexConversationState::Active));
-    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
-    QTRY_VERIFY(vm->subscriptionCount() > 0);
+    ContainerChat chat;
+    QVERIFY(chat.open());
+    auto& [h, conversation, vm] = chat;
     MessageListModel* rows = vm->displayMessages();
     QVERIFY(rows);
     QVERIFY(vm->activeForm()->formSheetPresenter());
@@ -194,7 +188,7 @@ void TestFormRows::formInputSurvivesASwitchToAnotherAgentAndBack() {
     QVERIFY(first);
     auto firstService = h.service();
     std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, first));
-    QTRY_VERIFY(vm->subscriptionCount() > 0);
+    QTRY_VERIFY(listening(*vm));
     OrivexService::FormMessage form;
     form.id = u"form-9"_s;
     form.form.type = OrivexService::ZorbFormType::secure;
@@ -208,10 +202,10 @@ void TestFormRows::formInputSurvivesASwitchToAnotherAgentAndBack() {
     QVERIFY(row && data);
     data->setValue(u"Email"_s, u"ada@example.com"_s);
 
-    vm->switchAgentTo(u"agent-b"_s);
+    vm->sessionBinding()->switchAgentTo(u"agent-b"_s);
     QTRY_VERIFY(vm->currentSession() != first);
     QVERIFY(waitForState(vm->currentSession(), OrivexConversationState::Active));
-    vm->switchAgentTo(u"agent-a"_s);
+    vm->sessionBinding()->switchAgentTo(u"agent-a"_s);
     QCOMPARE(vm->currentSession(), first);
     QTRY_COMPARE(vm->rowViewModel(formRowId), row);
     QCOMPARE(formOf(*vm, formRowId), data);

@@ -17,9 +17,9 @@ private Q_SLOTS:
 };
 
 void TestInitialErrorRefresh::refreshResetsTheChat() {
-    ClientHarness h;
-    auto conversation = h.start();
-    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
+    ContainerChat chat;
+    chat.make();
+    auto& [h, conversation, vm] = chat;
     QVERIFY(waitForState(conversation, OrivexConversationState::Active));
     vm->setContainerState(ContainerState::Error);
     const int starts = int(h.service()->sessionStarts().size());
@@ -33,9 +33,9 @@ void TestInitialErrorRefresh::refreshResetsTheChat() {
 }
 
 void TestInitialErrorRefresh::failedResetReturnsToTheErrorScreen() {
-    ClientHarness h;
-    auto conversation = h.start();
-    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
+    ContainerChat chat;
+    chat.make();
+    auto& [h, conversation, vm] = chat;
     QVERIFY(waitForState(conversation, OrivexConversationState::Active));
     vm->setContainerState(ContainerState::Error);
     h.service()->failCall(u"closeSession"_s, OrivexError(OrivexError::Kind::RequestFailed, u"offline"_s));

@@ -17,11 +17,9 @@ private Q_SLOTS:
 };
 
 void TestStatusRowValues::escalationTypingAndSystemMessages() {
-    ClientHarness h;
-    auto conversation = h.start();
-    QVERIFY(waitForState(conversation, OrivexConversationState::Active));
-    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
-    QTRY_VERIFY(vm->subscriptionCount() > 0);
+    ContainerChat chat;
+    QVERIFY(chat.open());
+    auto& [h, conversation, vm] = chat;
     QVERIFY(!vm->status()->escalationValue().isValid());
 
     EscalationStatusMessage escalation;

@@ -16,9 +16,9 @@ private Q_SLOTS:
 };
 
 void TestWaitBannerTimer::timerClearsItsOwnText() {
-    ClientHarness h;
-    auto conversation = h.start();
-    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
+    ContainerChat chat;
+    chat.make();
+    auto& [h, conversation, vm] = chat;
     vm->status()->handleEstimatedWaitTime(30);
     QVERIFY(vm->status()->queueStatusMessage());
     QVERIFY(vm->status()->queueStatusTimerActive());
@@ -26,9 +26,9 @@ void TestWaitBannerTimer::timerClearsItsOwnText() {
 }
 
 void TestWaitBannerTimer::timerLeavesALaterQueuePosition() {
-    ClientHarness h;
-    auto conversation = h.start();
-    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
+    ContainerChat chat;
+    chat.make();
+    auto& [h, conversation, vm] = chat;
     vm->status()->handleEstimatedWaitTime(300);
     const QString waitText = *vm->status()->queueStatusMessage();
     vm->status()->handleQueuePosition(2);

@@ -114,8 +114,9 @@ struct ChatOnScreen {
     // listens to the conversation.
     bool live() {
         return waitForState(fixture.conversation, OrivexConversationState::Active) &&
-               QTest::qWaitForWindowExposed(&window) &&
-               QTest::qWaitFor([this] { return chat.viewModel && chat.viewModel->subscriptionCount() > 0; });
+               QTest::qWaitForWindowExposed(&window) && QTest::qWaitFor([this] {
+                   return chat.viewModel && chat.viewModel->sessionBinding()->subscriptionCount() > 0;
+               });
     }
     ~ChatOnScreen() {
         if (chat.item)
@@ -533,7 +534,7 @@ void TestViewFactories::submittedPreChatFormOpensFromTheOptions() {
     OrivexChatView chat = createOrivexChatView(*f.h.client, *f.conversation, f.engine);
     chat.item->setParentItem(window.contentItem());
     chat.item->setSize({390, 720});
-    QTRY_VERIFY(chat.viewModel->subscriptionCount() > 0);
+    QTRY_VERIFY(chat.viewModel->sessionBinding()->subscriptionCount() > 0);
     f.h.service()->queueAnswer(InProcessOrivexService::textAnswer(u"Thanks for the details."_s));
     chat.viewModel->submitUtterance(u"hello"_s);
     QTRY_VERIFY(chat.viewModel->uiConvertedMessages().size() >= 2);
@@ -599,7 +600,7 @@ void TestViewFactories::rowsGetTheHostsViewProviderAndReadback() {
     QQmlEngine engine;
     engine.addImportPath(u"qrc:/"_s);
     OrivexChatView chat = createOrivexChatView(*h.client, *conversation, engine);
-    QTRY_VERIFY(chat.viewModel->subscriptionCount() > 0);
+    QTRY_VERIFY(chat.viewModel->sessionBinding()->subscriptionCount() > 0);
     h.service()->queueAnswer(InProcessOrivexService::textAnswer(u"Here is the answer."_s));
     chat.viewModel->submitUtterance(u"hello"_s);
     QVERIFY(waitUntilIdle(conversation, h.service()));
@@ -633,7 +634,7 @@ void TestViewFactories::attachedPdfIsSentWithTheUtterance() {
     engine.addImportPath(u"qrc:/"_s);
     OrivexChatView chat = createOrivexChatView(*h.client, *conversation, engine);
     chat.item->setSize({390, 720});
-    QTRY_VERIFY(chat.viewModel->subscriptionCount() > 0);
+    QTRY_VERIFY(chat.viewModel->sessionBinding()->subscriptionCount() > 0);
     QTRY_VERIFY(chat.item->findChild<QQuickItem*>(u"orivex_kit_input_bar"_s));
     auto* loader = chat.item->findChild<QQuickItem*>(u"orivex_kit_input_bar"_s);
     QTRY_VERIFY(loader->property("item").value<QObject*>());
@@ -1066,7 +1067,7 @@ void TestViewFactories::sentPreChatFormLeavesTheListWithoutFurtherMessages() {
     Fixture f;
     QVERIFY(waitForState(f.conversation, OrivexConversationState::Active));
     OrivexChatView chat = createOrivexChatView(*f.h.client, *f.conversation, f.engine);
-    QTRY_VERIFY(chat.viewModel->subscriptionCount() > 0);
+    QTRY_VERIFY(chat.viewModel->sessionBinding()->subscriptionCount() > 0);
     f.h.service()->replay(InProcessOrivexService::messagesAnswer(
                               {emailFormMessage(u"pre-2"_s, OrivexService::ZorbFormType::preChat)})
                               .events);

@@ -150,11 +150,11 @@ private Q_SLOTS:
 
         // Another agent answers from the recordings too, and so does the
         // first one after switching back.
-        viewModel->switchAgentTo(u"sales-coach"_s);
+        viewModel->sessionBinding()->switchAgentTo(u"sales-coach"_s);
         QTRY_VERIFY_WITH_TIMEOUT(activeWith(u"sales-coach"_s), 20000);
         QVERIFY(ask(u"Please draft an agenda for it."_s, u"Here is a draft agenda"_s));
         QVERIFY(viewModel->currentSession() != firstSession);
-        viewModel->switchAgentTo(firstAgent);
+        viewModel->sessionBinding()->switchAgentTo(firstAgent);
         QTRY_VERIFY_WITH_TIMEOUT(activeWith(firstAgent), 20000);
         // Back in the first conversation, not in the one switched to.
         QCOMPARE(viewModel->currentSession(), firstSession);

@@ -1,6 +1,6 @@
-// Agents of the chat view model: the default agent, relabelling, switching
-// (kept conversations, new conversations, failures, races) and the switch
-// report.
+// The chat view model's session binding: the default agent, relabelling,
+// switching (kept conversations, new conversations, failures, races), the
+// switch report, binding a conversation the host hands in and unbinding.
 
 #include "ContainerTestKit.h"
 #include "engine/ConversationManager.h"
@@ -13,7 +13,7 @@
 
 using namespace ContainerTestKit;
 
-class TestContainerAgents : public QObject {
+class TestSessionBinding : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -32,6 +32,11 @@ private Q_SLOTS:
     void formStaysOpenAfterSwitchingAwayAndBack();
     void currentAgentFallsBackToTheDefault();
     void boundConversationWinsOverAPendingSwitch();
+    void updateSessionRebindsAndStopsTheOldUpdates();
+    void switchWhileAnAnswerStreamsAndBack();
+    void bindsAConversationOfAnotherClient();
+    void unbindStopsFollowingTheConversation();
+    void failedSessionOfANewAgentLeavesTheOthersWorking();
 };
 
 namespace {
@@ -66,15 +71,7 @@ struct GatedOptions {
 
 ConversationUIContainerViewModel*
 makeGatedViewModel(ClientHarness& h, const OrivexConversationPtr& conversation, const GatedOptions& options) {
-    ConversationUIContainerViewModel::Creation creation;
-    const OrivexConfiguration& configuration = h.client->orivexConfiguration();
-    creation.conversation = conversation;
-    creation.flags = configuration.orivexFeatureFlagSettings;
-    creation.user = configuration.user;
-    creation.instrumentationHandler = configuration.instrumentationHandler;
-    creation.logger = h.logger;
-    creation.conversationService = h.client->conversationService();
-    creation.timings = fastTimings();
+    ConversationUIContainerViewModel::Creation creation = creationFor(h, conversation);
     creation.activate = options.activate;
     OrivexClient* client = h.client.get();
     const auto gates = options.gates;
@@ -141,7 +138,7 @@ struct GatedChat {
         firstService = a.h.service();
         options.gates.insert(u"agent-b"_s, &gate);
         vm.reset(makeGatedViewModel(a.h, first, options));
-        return spinUntil([this] { return vm->subscriptionCount() > 0; });
+        return spinUntil([this] { return listening(*vm); });
     }
     // The user says `utterance` to A and A answers `answer`.
     bool exchange(const QString& utterance, const QString& answer) {
@@ -153,7 +150,7 @@ struct GatedChat {
 
 } // namespace
 
-void TestContainerAgents::defaultAgentRules() {
+void TestSessionBinding::defaultAgentRules() {
     AgentsHarness a;
     // A conversation with an agent that is not listed: the list decides.
     auto conversation = a.h.start(u"unlisted"_s);
@@ -170,16 +167,16 @@ void TestContainerAgents::defaultAgentRules() {
     QTRY_VERIFY(other.client->conversationService()->hasCachedAgentInfos());
     std::unique_ptr<ConversationUIContainerViewModel> otherVm(makeViewModel(other, otherConversation));
     QCOMPARE(otherVm->agentSelection()->defaultAgent()->agentId, u"x"_s);
-    QTRY_VERIFY(otherVm->subscriptionCount() > 0);
+    QTRY_VERIFY(listening(*otherVm));
     QCOMPARE(otherVm->agentSelection()->selectedAgentId(), u"x"_s);
 }
 
-void TestContainerAgents::prefersTheConversationsOwnAgent() {
+void TestSessionBinding::prefersTheConversationsOwnAgent() {
     AgentsHarness a;
     auto conversation = a.h.start(u"agent-b"_s);
     QTRY_VERIFY(a.h.client->conversationService()->hasCachedAgentInfos());
     std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(a.h, conversation));
-    QTRY_VERIFY(vm->subscriptionCount() > 0);
+    QTRY_VERIFY(listening(*vm));
     // Not the default agent (agent-c): the chat shows its own agent.
     QCOMPARE(vm->agentSelection()->selectedAgentId(), u"agent-b"_s);
     QTRY_VERIFY(conversation->selectedAgentInfo().has_value());
@@ -187,7 +184,7 @@ void TestContainerAgents::prefersTheConversationsOwnAgent() {
     QCOMPARE(currentBotContext().botsId, std::optional<QString>(u"agent-b"_s));
 }
 
-void TestContainerAgents::relabelsTheListedAgentOnce() {
+void TestSessionBinding::relabelsTheListedAgentOnce() {
     AgentsHarness a;
     auto started = a.h.client->startOrivexConversation(u"agent-b"_s, std::nullopt, u"Helper"_s);
     auto conversation = a.h.client->registeredConversation(*started);
@@ -198,11 +195,11 @@ void TestContainerAgents::relabelsTheListedAgentOnce() {
     QCOMPARE(relabelled.isDefault, std::optional<bool>(true));
     QCOMPARE(relabelled.description, std::optional<QString>(u"Second"_s));
     QSignalSpy changes(vm->agentSelection(), &OrivexAgentSelectionViewModel::agentsChanged);
-    vm->syncSessionAgentName(conversation);
+    vm->sessionBinding()->syncSessionAgentName(conversation);
     QCOMPARE(changes.size(), 0);
 }
 
-void TestContainerAgents::emptyListFillsFromTheFirstPublication() {
+void TestSessionBinding::emptyListFillsFromTheFirstPublication() {
     auto provider = providerWith(threeAgents());
     provider->setAgentsDelay(50);
     ClientHarness h(ConfigurationValues{}, provider);
@@ -213,7 +210,7 @@ void TestContainerAgents::emptyListFillsFromTheFirstPublication() {
     QCOMPARE(vm->agentSelection()->agents().first().agentId, u"agent-a"_s);
 }
 
-void TestContainerAgents::switchToANewAgentAndBack() {
+void TestSessionBinding::switchToANewAgentAndBack() {
     AgentsHarness a;
     auto first = a.h.start(u"agent-a"_s);
     QVERIFY(waitForState(first, OrivexConversationState::Active));
@@ -221,7 +218,7 @@ void TestContainerAgents::switchToANewAgentAndBack() {
     auto firstService = a.h.service();
     ViewModelOptions options;
     std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(a.h, first, options));
-    QTRY_VERIFY(vm->subscriptionCount() > 0);
+    QTRY_VERIFY(listening(*vm));
     firstService->queueAnswer(InProcessOrivexService::textAnswer(u"From A"_s));
     vm->submitUtterance(u"hello A"_s);
     QVERIFY(waitUntilIdle(first, firstService));
@@ -237,7 +234,7 @@ void TestContainerAgents::switchToANewAgentAndBack() {
     // suggestion is offered until it is the one shown.
     QTRY_VERIFY((first->onUtterancesReceived()(QStringList{u"Suggested"_s}),
                  vm->recommendedUtterances() == QStringList{u"Suggested"_s}));
-    vm->switchAgentTo(u"agent-b"_s);
+    vm->sessionBinding()->switchAgentTo(u"agent-b"_s);
     QVERIFY(vm->recommendedUtterances().isEmpty());
     QVERIFY(!vm->recommendations()->utterancesLoading());
     // The selector names B at once; the chat keeps A's selection until B's
@@ -248,7 +245,7 @@ void TestContainerAgents::switchToANewAgentAndBack() {
     QCOMPARE(vm->agentSelection()->selectedAgentId(), u"agent-b"_s);
     QCOMPARE(second->agentId(), std::optional<QString>(u"agent-b"_s));
     QCOMPARE(options.plan->requested, QStringList{u"agent-b"_s});
-    QCOMPARE(vm->conversations().value(u"agent-a"_s).size(), 2);
+    QCOMPARE(vm->sessionBinding()->conversations().value(u"agent-a"_s).size(), 2);
     QVERIFY(waitForState(second, OrivexConversationState::Active));
     QTRY_VERIFY(second->selectedAgentInfo().has_value());
     QCOMPARE(second->selectedAgentInfo()->agentId, u"agent-b"_s);
@@ -273,7 +270,7 @@ void TestContainerAgents::switchToANewAgentAndBack() {
     QVERIFY(events.first().eventInfo.properties.value(u"botsId"_s).toString() == u"agent-b"_s);
 
     // Back to A: its conversation and messages come back at once.
-    vm->switchAgentTo(u"agent-a"_s);
+    vm->sessionBinding()->switchAgentTo(u"agent-a"_s);
     QCOMPARE(vm->currentSession(), first);
     QCOMPARE(vm->displayMessages(), listOfA.data());
     QCOMPARE(rowTexts(*vm), (QStringList{u"user:hello A"_s, u"agent:From A"_s}));
@@ -286,7 +283,7 @@ void TestContainerAgents::switchToANewAgentAndBack() {
     QTRY_COMPARE(rowTexts(*vm).constLast(), u"agent:Again A"_s);
 }
 
-void TestContainerAgents::failedSwitchKeepsTheChatWorking() {
+void TestSessionBinding::failedSwitchKeepsTheChatWorking() {
     AgentsHarness a;
     auto first = a.h.start(u"agent-a"_s);
     QVERIFY(waitForState(first, OrivexConversationState::Active));
@@ -294,7 +291,7 @@ void TestContainerAgents::failedSwitchKeepsTheChatWorking() {
     ViewModelOptions options;
     options.plan->scripts.insert(u"agent-b"_s, SwitchScript{20, true});
     std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(a.h, first, options));
-    QTRY_VERIFY(vm->subscriptionCount() > 0);
+    QTRY_VERIFY(listening(*vm));
     a.h.service()->queueAnswer(InProcessOrivexService::textAnswer(u"Before"_s));
     vm->submitUtterance(u"one"_s);
     QVERIFY(waitUntilIdle(first, a.h.service()));
@@ -302,7 +299,7 @@ void TestContainerAgents::failedSwitchKeepsTheChatWorking() {
 
     QSignalSpy failed(vm->agentSelection(), &OrivexAgentSelectionViewModel::agentSwitchFailed);
     a.h.instrumentation->events.clear();
-    vm->switchAgentTo(u"agent-b"_s);
+    vm->sessionBinding()->switchAgentTo(u"agent-b"_s);
     QVERIFY(failed.wait(5000));
     QCOMPARE(failed.first().first().toString(), u"agent-b"_s);
     QVERIFY(!vm->agentSelection()->lastAgentSwitchError().isEmpty());
@@ -325,7 +322,7 @@ void TestContainerAgents::failedSwitchKeepsTheChatWorking() {
     QTRY_COMPARE(rowTexts(*vm).constLast(), u"agent:After"_s);
 }
 
-void TestContainerAgents::onlyTheLatestSwitchInstallsItsConversation() {
+void TestSessionBinding::onlyTheLatestSwitchInstallsItsConversation() {
     AgentsHarness a;
     auto first = a.h.start(u"agent-a"_s);
     QVERIFY(waitForState(first, OrivexConversationState::Active));
@@ -334,9 +331,9 @@ void TestContainerAgents::onlyTheLatestSwitchInstallsItsConversation() {
     options.plan->scripts.insert(u"agent-b"_s, SwitchScript{150, false});
     options.plan->scripts.insert(u"agent-c"_s, SwitchScript{0, false});
     std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(a.h, first, options));
-    QTRY_VERIFY(vm->subscriptionCount() > 0);
-    vm->switchAgentTo(u"agent-b"_s);
-    vm->switchAgent(u"agent-c"_s, u"agent-a"_s);
+    QTRY_VERIFY(listening(*vm));
+    vm->sessionBinding()->switchAgentTo(u"agent-b"_s);
+    vm->sessionBinding()->switchAgent(u"agent-c"_s, u"agent-a"_s);
     QTRY_COMPARE(vm->currentSession()->agentId(), std::optional<QString>(u"agent-c"_s));
     auto latest = vm->currentSession();
     // The slow switch ends later and changes nothing.
@@ -350,14 +347,14 @@ void TestContainerAgents::onlyTheLatestSwitchInstallsItsConversation() {
     QCOMPARE(first->selectedAgentInfo()->agentId, u"agent-a"_s);
 }
 
-void TestContainerAgents::switchToAnUnlistedAgent() {
+void TestSessionBinding::switchToAnUnlistedAgent() {
     AgentsHarness a;
     auto first = a.h.start(u"agent-a"_s);
     QVERIFY(waitForState(first, OrivexConversationState::Active));
     QTRY_VERIFY(a.h.client->conversationService()->hasCachedAgentInfos());
     std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(a.h, first));
-    QTRY_VERIFY(vm->subscriptionCount() > 0);
-    vm->switchAgentTo(u"ghost"_s);
+    QTRY_VERIFY(listening(*vm));
+    vm->sessionBinding()->switchAgentTo(u"ghost"_s);
     QVERIFY(!vm->agentSelection()->selectedAgent());
     QTRY_COMPARE(vm->currentSession()->agentId(), std::optional<QString>(u"ghost"_s));
     QCOMPARE(currentBotContext().agentType, std::nullopt);
@@ -377,7 +374,7 @@ public:
 
 } // namespace
 
-void TestContainerAgents::serviceAgentTakesTheHostsName() {
+void TestSessionBinding::serviceAgentTakesTheHostsName() {
     ClientHarness h;
     auto theme = std::make_shared<NamingTheme>();
     theme->name = u"Ada's Helper"_s;
@@ -389,14 +386,14 @@ void TestContainerAgents::serviceAgentTakesTheHostsName() {
             ConversationUIContainerViewModel::create(std::move(creation)));
     };
     auto service = h.startService(u"Support_Bot"_s);
-    QCOMPARE(makeWith(service)->alternateTitle(), u"Ada's Helper"_s);
+    QCOMPARE(makeWith(service)->sessionBinding()->alternateTitle(), u"Ada's Helper"_s);
     // An employee conversation ignores it; an empty name counts as none.
-    QCOMPARE(makeWith(h.start())->alternateTitle(), QString());
+    QCOMPARE(makeWith(h.start())->sessionBinding()->alternateTitle(), QString());
     theme->name = QString();
-    QCOMPARE(makeWith(service)->alternateTitle(), QString());
+    QCOMPARE(makeWith(service)->sessionBinding()->alternateTitle(), QString());
 }
 
-void TestContainerAgents::switchingBackCancelsThePendingSwitch() {
+void TestSessionBinding::switchingBackCancelsThePendingSwitch() {
     GatedChat chat;
     QVERIFY(chat.open());
     auto& [a, first, firstService, gate, options, vm] = chat;
@@ -405,7 +402,7 @@ void TestContainerAgents::switchingBackCancelsThePendingSwitch() {
     a.h.instrumentation->events.clear();
 
     // B's conversation is on its way: the selector names B, the chat is A's.
-    vm->switchAgentTo(u"agent-b"_s);
+    vm->sessionBinding()->switchAgentTo(u"agent-b"_s);
     QCOMPARE(vm->agentSelection()->pendingAgentId(), std::optional<QString>(u"agent-b"_s));
     QCOMPARE(vm->agentSelection()->currentAgentId(), u"agent-b"_s);
     QCOMPARE(vm->agentSelection()->currentAgentLabel(), u"Beta"_s);
@@ -414,7 +411,7 @@ void TestContainerAgents::switchingBackCancelsThePendingSwitch() {
 
     // Back to A before B is there: A's choice stands.
     QSignalSpy currentChanges(vm->agentSelection(), &OrivexAgentSelectionViewModel::currentAgentChanged);
-    vm->switchAgentTo(u"agent-a"_s);
+    vm->sessionBinding()->switchAgentTo(u"agent-a"_s);
     QCOMPARE(currentChanges.size(), 1);
     QVERIFY(!vm->agentSelection()->pendingAgentId());
     QCOMPARE(vm->agentSelection()->currentAgentId(), u"agent-a"_s);
@@ -448,7 +445,7 @@ void TestContainerAgents::switchingBackCancelsThePendingSwitch() {
     QTRY_COMPARE(rowTexts(*vm).constLast(), u"agent:Still A"_s);
 
     // A later switch to B makes a working conversation.
-    vm->switchAgentTo(u"agent-b"_s);
+    vm->sessionBinding()->switchAgentTo(u"agent-b"_s);
     QTRY_VERIFY(vm->currentSession() != first);
     auto second = vm->currentSession();
     QVERIFY(second != dropped.first());
@@ -458,15 +455,15 @@ void TestContainerAgents::switchingBackCancelsThePendingSwitch() {
     QVERIFY(!vm->agentSelection()->pendingAgentId());
 }
 
-void TestContainerAgents::supersededSwitchIsReportedAndReleased() {
+void TestSessionBinding::supersededSwitchIsReportedAndReleased() {
     GatedChat chat;
     QVERIFY(chat.open());
     auto& [a, first, firstService, gate, options, vm] = chat;
     a.h.instrumentation->events.clear();
 
     // B waits; C (made at once) replaces the choice and is shown.
-    vm->switchAgentTo(u"agent-b"_s);
-    vm->switchAgentTo(u"agent-c"_s);
+    vm->sessionBinding()->switchAgentTo(u"agent-b"_s);
+    vm->sessionBinding()->switchAgentTo(u"agent-c"_s);
     QTRY_COMPARE(vm->currentSession()->agentId(), std::optional<QString>(u"agent-c"_s));
     const auto latest = vm->currentSession();
     QCOMPARE(vm->agentSelection()->currentAgentId(), u"agent-c"_s);
@@ -489,15 +486,15 @@ void TestContainerAgents::supersededSwitchIsReportedAndReleased() {
     SwitchGate late;
     options.gates.insert(u"agent-b"_s, &late);
     std::unique_ptr<ConversationUIContainerViewModel> gone(makeGatedViewModel(a.h, first, options));
-    QTRY_VERIFY(gone->subscriptionCount() > 0);
-    gone->switchAgentTo(u"agent-b"_s);
+    QTRY_VERIFY(listening(*gone));
+    gone->sessionBinding()->switchAgentTo(u"agent-b"_s);
     gone.reset();
     late.open();
     QTRY_COMPARE(conversationsOf(a.h, u"agent-b"_s).size(), 2);
     QTRY_VERIFY(sessionClosed(conversationsOf(a.h, u"agent-b"_s).at(1)));
 }
 
-void TestContainerAgents::rowsCarryTheirConversationsAgentLabel() {
+void TestSessionBinding::rowsCarryTheirConversationsAgentLabel() {
     GatedChat chat;
     QVERIFY(chat.open());
     auto& [a, first, firstService, gate, options, vm] = chat;
@@ -506,7 +503,7 @@ void TestContainerAgents::rowsCarryTheirConversationsAgentLabel() {
     QCOMPARE(answerLabels(*vm), QStringList{u"Alpha"_s});
 
     // An answer reaching A's chat while B's conversation is being made is A's.
-    vm->switchAgentTo(u"agent-b"_s);
+    vm->sessionBinding()->switchAgentTo(u"agent-b"_s);
     firstService->queueAnswer(InProcessOrivexService::textAnswer(u"Late A"_s));
     vm->submitUtterance(u"two"_s);
     QVERIFY(waitUntilIdle(first, firstService));
@@ -526,23 +523,23 @@ void TestContainerAgents::rowsCarryTheirConversationsAgentLabel() {
     QCOMPARE(answerLabels(*vm), QStringList{u"Beta"_s});
 
     // Back to A's kept messages: rebuilt at once with A's name.
-    vm->switchAgentTo(u"agent-a"_s);
+    vm->sessionBinding()->switchAgentTo(u"agent-a"_s);
     QCOMPARE(vm->currentSession(), first);
     QCOMPARE(rowTexts(*vm).constLast(), u"agent:Late A"_s);
     QCOMPARE(answerLabels(*vm), (QStringList{u"Alpha"_s, u"Alpha"_s}));
     // And B's, when going back to B.
-    vm->switchAgentTo(u"agent-b"_s);
+    vm->sessionBinding()->switchAgentTo(u"agent-b"_s);
     QCOMPARE(vm->currentSession(), second);
     QCOMPARE(answerLabels(*vm), QStringList{u"Beta"_s});
 }
 
-void TestContainerAgents::formStaysOpenAfterSwitchingAwayAndBack() {
+void TestSessionBinding::formStaysOpenAfterSwitchingAwayAndBack() {
     AgentsHarness a;
     auto first = a.h.start(u"agent-a"_s);
     QVERIFY(waitForState(first, OrivexConversationState::Active));
     QTRY_VERIFY(a.h.client->conversationService()->hasCachedAgentInfos());
     std::unique_ptr<ConversationUIContainerViewModel> vm(makeGatedViewModel(a.h, first, GatedOptions{}));
-    QTRY_VERIFY(vm->subscriptionCount() > 0);
+    QTRY_VERIFY(listening(*vm));
     a.h.service()->queueAnswer(InProcessOrivexService::textAnswer(u"Please fill in the form"_s));
     vm->submitUtterance(u"book a visit"_s);
     QVERIFY(waitUntilIdle(first, a.h.service()));
@@ -556,18 +553,18 @@ void TestContainerAgents::formStaysOpenAfterSwitchingAwayAndBack() {
     QCOMPARE(lockedRows(), 0);
 
     // B's first list has other rows than A's; A's latest row must stay open.
-    vm->switchAgentTo(u"agent-b"_s);
+    vm->sessionBinding()->switchAgentTo(u"agent-b"_s);
     QTRY_VERIFY(vm->currentSession() != first);
     QVERIFY(waitForState(vm->currentSession(), OrivexConversationState::Active));
     QTRY_VERIFY(rowTexts(*vm).isEmpty());
     QCOMPARE(lockedRows(), 0);
-    vm->switchAgentTo(u"agent-a"_s);
+    vm->sessionBinding()->switchAgentTo(u"agent-a"_s);
     QCOMPARE(vm->currentSession(), first);
     QCOMPARE(rowTexts(*vm).constLast(), u"agent:Please fill in the form"_s);
     QCOMPARE(lockedRows(), 0);
 }
 
-void TestContainerAgents::currentAgentFallsBackToTheDefault() {
+void TestSessionBinding::currentAgentFallsBackToTheDefault() {
     // Not activated: nothing selected, the default (the conversation's own
     // agent) is the current one.
     {
@@ -591,7 +588,7 @@ void TestContainerAgents::currentAgentFallsBackToTheDefault() {
     options.activate = false;
     std::unique_ptr<ConversationUIContainerViewModel> vm(makeGatedViewModel(h, conversation, options));
     QVERIFY(vm->agentSelection()->agents().isEmpty());
-    vm->activateDefaultAgent();
+    vm->sessionBinding()->activateDefaultAgent();
     QVERIFY(!vm->agentSelection()->selectedAgent());
     QCOMPARE(vm->agentSelection()->currentAgentId(), QString());
     QSignalSpy currentChanges(vm->agentSelection(), &OrivexAgentSelectionViewModel::currentAgentChanged);
@@ -606,19 +603,18 @@ void TestContainerAgents::currentAgentFallsBackToTheDefault() {
     QCOMPARE(conversation->selectedAgentInfo()->agentId, u"agent-b"_s);
 }
 
-QTEST_GUILESS_MAIN(TestContainerAgents)
 // A conversation the host binds while a switch is on its way stays: the
 // switch that finishes later installs nothing.
-void TestContainerAgents::boundConversationWinsOverAPendingSwitch() {
+void TestSessionBinding::boundConversationWinsOverAPendingSwitch() {
     GatedChat chat;
     QVERIFY(chat.open());
     auto& [a, first, firstService, gate, options, vm] = chat;
-    vm->switchAgentTo(u"agent-b"_s);
+    vm->sessionBinding()->switchAgentTo(u"agent-b"_s);
     QVERIFY(vm->agentSelection()->pendingAgentId());
 
     auto bound = a.h.start(u"agent-c"_s);
     QVERIFY(waitForState(bound, OrivexConversationState::Active));
-    vm->updateSession(bound);
+    vm->sessionBinding()->updateSession(bound);
     QVERIFY(!vm->agentSelection()->pendingAgentId());
     gate.open();
     QTRY_COMPARE(a.h.instrumentation->named(u"AgentSwitch"_s).size(), 1);
@@ -626,4 +622,208 @@ void TestContainerAgents::boundConversationWinsOverAPendingSwitch() {
     QCOMPARE(vm->agentSelection()->currentAgentId(), u"agent-c"_s);
 }
 
-#include "tst_containeragents.moc"
+void TestSessionBinding::updateSessionRebindsAndStopsTheOldUpdates() {
+    ClientHarness h;
+    auto first = h.start(u"orivex-agent"_s);
+    QVERIFY(waitForState(first, OrivexConversationState::Active));
+    auto firstService = h.service();
+    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, first));
+    QTRY_VERIFY(listening(*vm));
+    // The first conversation's suggestions are shown and more are on their
+    // way when the other one takes over.
+    QTRY_VERIFY((first->onUtterancesReceived()(QStringList{u"Old"_s}),
+                 vm->recommendedUtterances() == QStringList{u"Old"_s}));
+    first->utterancesLoading()(true);
+    QTRY_VERIFY(vm->recommendations()->utterancesLoading());
+    auto second = h.start(u"other-agent"_s);
+    QVERIFY(waitForState(second, OrivexConversationState::Active));
+    vm->sessionBinding()->updateSession(second);
+    vm->sessionBinding()->updateSession(second);
+    QCOMPARE(vm->sessionBinding()->sessions().size(), 2);
+    QCOMPARE(vm->currentSession(), second);
+    QVERIFY(vm->recommendedUtterances().isEmpty());
+    QVERIFY(!vm->recommendations()->utterancesLoading());
+    first->onUtterancesReceived()(QStringList{u"Later from the first"_s});
+    QCoreApplication::processEvents();
+    QVERIFY(!vm->recommendedUtterances().contains(u"Later from the first"_s));
+    const int subscriptions = vm->sessionBinding()->subscriptionCount();
+    QSignalSpy rows(vm.get(), &ConversationUIContainerViewModel::displayMessagesChanged);
+    firstService->queueAnswer(InProcessOrivexService::textAnswer(u"old"_s));
+    first->sendText(u"to the old conversation"_s);
+    QVERIFY(waitUntilIdle(first, firstService));
+    QCOMPARE(rows.size(), 0);
+    QCOMPARE(vm->sessionBinding()->subscriptionCount(), subscriptions);
+}
+
+// A's answer streams on when the user switches to B: B's chat shows none of
+// it, and A's chat, back on screen, shows the whole answer.
+void TestSessionBinding::switchWhileAnAnswerStreamsAndBack() {
+    auto provider = providerWith(threeAgents());
+    provider->setServiceConfigurator([](InProcessOrivexService& service) { service.setEventDelay(40); });
+    ClientHarness h(ConfigurationValues{}, provider);
+    auto first = startListed(h, u"agent-a"_s);
+    QVERIFY(first);
+    const auto firstService = h.service();
+    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, first));
+    QTRY_VERIFY(listening(*vm));
+    ContainerSessionBinding* binding = vm->sessionBinding();
+    QSignalSpy sessionChanges(binding, &ContainerSessionBinding::currentSessionChanged);
+
+    const QString answer = u"A long answer from A that streams in many chunks"_s;
+    InProcessOrivexService::TextAnswerOptions inChunks;
+    inChunks.chunkLength = 4;
+    firstService->queueAnswer(InProcessOrivexService::textAnswer(answer, inChunks));
+    vm->submitUtterance(u"hello A"_s);
+    QTRY_VERIFY(!first->messages().isEmpty() &&
+                first->messages().constLast().state.kind == OrivexMessageState::Kind::StreamingText);
+    QVERIFY(firstService->pendingEventCount() > 0);
+
+    binding->switchAgentTo(u"agent-b"_s);
+    QTRY_VERIFY(binding->currentSession() != first);
+    const auto second = binding->currentSession();
+    QCOMPARE(sessionChanges.size(), 1);
+    QVERIFY(waitForState(second, OrivexConversationState::Active));
+    QTRY_VERIFY(rowTexts(*vm).isEmpty());
+    // A keeps streaming; none of it reaches B's chat.
+    QSignalSpy shownRows(vm.get(), &ConversationUIContainerViewModel::displayMessagesChanged);
+    QVERIFY(waitUntilIdle(first, firstService));
+    QCOMPARE(first->messages().constLast().message, std::optional<QString>(answer));
+    QVERIFY(rowTexts(*vm).isEmpty());
+    QCOMPARE(shownRows.size(), 0);
+
+    binding->switchAgentTo(u"agent-a"_s);
+    QCOMPARE(binding->currentSession(), first);
+    QCOMPARE(sessionChanges.size(), 2);
+    QCOMPARE(rowTexts(*vm), (QStringList{u"user:hello A"_s, u"agent:"_s + answer}));
+    QCOMPARE(vm->agentSelection()->selectedAgentId(), u"agent-a"_s);
+    QCOMPARE(h.instrumentation->named(u"AgentSwitch"_s).size(), 2);
+}
+
+// A conversation of another client: the chat follows it and no longer the
+// first one.
+void TestSessionBinding::bindsAConversationOfAnotherClient() {
+    ClientHarness h;
+    auto first = h.start();
+    QVERIFY(waitForState(first, OrivexConversationState::Active));
+    const auto firstService = h.service();
+    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, first));
+    QTRY_VERIFY(listening(*vm));
+    ContainerSessionBinding* binding = vm->sessionBinding();
+
+    ClientHarness other;
+    auto bound = other.start();
+    QVERIFY(waitForState(bound, OrivexConversationState::Active));
+    QSignalSpy arrivals(binding, &ContainerSessionBinding::conversationArriving);
+    binding->updateSession(bound);
+    QCOMPARE(binding->currentSession(), bound);
+    QCOMPARE(vm->currentSession(), bound);
+    QCOMPARE(binding->sessions().size(), 2);
+    QCOMPARE(arrivals.size(), 1);
+    QCOMPARE(arrivals.first().at(1).value<ContainerSessionBinding::Arrival>(),
+             ContainerSessionBinding::Arrival::Bound);
+    QVERIFY(listening(*vm));
+
+    other.service()->queueAnswer(InProcessOrivexService::textAnswer(u"From the other client"_s));
+    vm->submitUtterance(u"hello"_s);
+    QVERIFY(waitUntilIdle(bound, other.service()));
+    QTRY_COMPARE(rowTexts(*vm), (QStringList{u"user:hello"_s, u"agent:From the other client"_s}));
+    QVERIFY(firstService->utterances().isEmpty());
+
+    // The first client's conversation goes on without the chat.
+    QSignalSpy shownRows(vm.get(), &ConversationUIContainerViewModel::displayMessagesChanged);
+    firstService->queueAnswer(InProcessOrivexService::textAnswer(u"Unseen"_s));
+    first->sendText(u"to the first"_s);
+    QVERIFY(waitUntilIdle(first, firstService));
+    QCOMPARE(shownRows.size(), 0);
+    QCOMPARE(rowTexts(*vm), (QStringList{u"user:hello"_s, u"agent:From the other client"_s}));
+}
+
+// Unbound, the chat hears nothing of its conversation (no messages, no
+// suggestions, no late agent list); bound again, it catches up.
+void TestSessionBinding::unbindStopsFollowingTheConversation() {
+    auto provider = providerWith(threeAgents());
+    provider->setAgentsDelay(50);
+    ClientHarness h(ConfigurationValues{}, provider);
+    auto conversation = h.start(u"agent-a"_s);
+    QVERIFY(waitForState(conversation, OrivexConversationState::Active));
+    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
+    QTRY_VERIFY(listening(*vm));
+    QVERIFY(vm->agentSelection()->agents().isEmpty());
+    QVERIFY(conversation->onUtterancesReceived());
+    ContainerSessionBinding* binding = vm->sessionBinding();
+
+    binding->unbind();
+    QCOMPARE(binding->subscriptionCount(), 0);
+    QCOMPARE(binding->currentSession(), conversation);
+    QVERIFY(!conversation->onUtterancesReceived());
+    QVERIFY(!conversation->utterancesLoading());
+    const OrivexResponseState before = vm->responseState();
+    QSignalSpy shownRows(vm.get(), &ConversationUIContainerViewModel::displayMessagesChanged);
+    QSignalSpy states(vm.get(), &ConversationUIContainerViewModel::containerStateChanged);
+    h.service()->queueAnswer(InProcessOrivexService::textAnswer(u"Unheard"_s));
+    conversation->sendText(u"hello"_s);
+    QVERIFY(waitUntilIdle(conversation, h.service()));
+    QTRY_VERIFY(h.client->conversationService()->hasCachedAgentInfos());
+    QCoreApplication::processEvents();
+    QCOMPARE(shownRows.size(), 0);
+    QCOMPARE(states.size(), 0);
+    QCOMPARE(vm->responseState(), before);
+    QVERIFY(vm->agentSelection()->agents().isEmpty());
+
+    // Bound again: the chat shows the conversation as it is now.
+    binding->updateSession(conversation);
+    QVERIFY(listening(*vm));
+    QCOMPARE(binding->sessions().size(), 1);
+    QVERIFY(shownRows.size() > 0);
+    QCOMPARE(vm->responseState().kind, OrivexResponseState::Kind::NewMessage);
+    QTRY_COMPARE(rowTexts(*vm), (QStringList{u"user:hello"_s, u"agent:Unheard"_s}));
+}
+
+// B's conversation is made but its session does not start: B's chat shows
+// the error screen, A's chat comes back working, and B's stays in error.
+void TestSessionBinding::failedSessionOfANewAgentLeavesTheOthersWorking() {
+    auto provider = providerWith(threeAgents());
+    provider->setServiceConfigurator([](InProcessOrivexService& service) {
+        if (service.agentId() == u"agent-b"_s)
+            service.failCall(u"startSession"_s,
+                             OrivexError(OrivexError::Kind::RequestFailed, u"no capacity"_s), -1);
+    });
+    ClientHarness h(ConfigurationValues{}, provider);
+    auto first = startListed(h, u"agent-a"_s);
+    QVERIFY(first);
+    const auto firstService = h.service();
+    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, first));
+    QTRY_VERIFY(listening(*vm));
+    ContainerSessionBinding* binding = vm->sessionBinding();
+    firstService->queueAnswer(InProcessOrivexService::textAnswer(u"From A"_s));
+    vm->submitUtterance(u"hello A"_s);
+    QVERIFY(waitUntilIdle(first, firstService));
+    QTRY_COMPARE(rowTexts(*vm).size(), 2);
+
+    QSignalSpy failed(vm->agentSelection(), &OrivexAgentSelectionViewModel::agentSwitchFailed);
+    binding->switchAgentTo(u"agent-b"_s);
+    QTRY_VERIFY(binding->currentSession() != first);
+    const auto second = binding->currentSession();
+    QVERIFY(waitForState(second, OrivexConversationState::Error));
+    QTRY_COMPARE(vm->containerState(), ContainerState::Error);
+    QVERIFY(rowTexts(*vm).isEmpty());
+    // The switch itself took effect: no switch failure.
+    QCOMPARE(failed.size(), 0);
+    QCOMPARE(vm->agentSelection()->selectedAgentId(), u"agent-b"_s);
+
+    binding->switchAgentTo(u"agent-a"_s);
+    QCOMPARE(binding->currentSession(), first);
+    QVERIFY(vm->containerState() != ContainerState::Error);
+    QCOMPARE(rowTexts(*vm), (QStringList{u"user:hello A"_s, u"agent:From A"_s}));
+    firstService->queueAnswer(InProcessOrivexService::textAnswer(u"Still A"_s));
+    vm->submitUtterance(u"again"_s);
+    QVERIFY(waitUntilIdle(first, firstService));
+    QTRY_COMPARE(rowTexts(*vm).constLast(), u"agent:Still A"_s);
+
+    binding->switchAgentTo(u"agent-b"_s);
+    QCOMPARE(binding->currentSession(), second);
+    QCOMPARE(vm->containerState(), ContainerState::Error);
+}
+
+QTEST_GUILESS_MAIN(TestSessionBinding)
+#include "tst_sessionbinding.moc"
