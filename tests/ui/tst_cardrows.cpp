@@ -52,7 +52,7 @@ struct Fixture {
         ViewModelOptions options;
         options.showTopBar = false;
         viewModel = makeViewModel(h, conversation, options, &window);
-        QTRY_VERIFY(viewModel->subscriptionCount() > 0);
+        QTRY_VERIFY(viewModel->sessionBinding()->subscriptionCount() > 0);
         QVERIFY(viewModel->displayMessages());
         window.resize(420, 800);
     }
