@@ -108,24 +108,15 @@ int ComponentListModel::rowCount(const QModelIndex& parent) const {
 QVariant ComponentListModel::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const QVariant& value = m_components.at(index.row());
-    const QVariantMap* component = storedValue<QVariantMap>(value);
+    const QVariantMap* component = storedValue<QVariantMap>(m_components.at(index.row()));
     switch (role) {
-    case ComponentRole: {
-        if (!component)
-            return value;
-        QVariantMap shown = *component;
-        shown.remove(u"subComponents"_s);
-        if (m_placed) {
-            QVariantMap properties = shown.value(u"properties"_s).toMap();
-            properties.insert(u"recordIndex"_s, index.row());
-            shown.insert(u"properties"_s, properties);
-        }
-        return shown;
-    }
+    case ComponentRole:
+        return QVariant::fromValue(itemAt(index.row()));
     case RevisionRole:
         return m_revisions.at(index.row());
     case ListCountRole: {
+        if (countedByRows(index.row()))
+            return count();
         if (!component)
             return -1;
         const auto found = component->constFind(u"properties"_s);
@@ -141,6 +132,50 @@ QVariant ComponentListModel::data(const QModelIndex& index, int role) const {
         return component ? component->value(u"id"_s) : QVariant();
     default:
         return {};
+    }
+}
+
+ComponentItem ComponentListModel::itemAt(int row) const {
+    if (row < 0 || row >= m_components.size())
+        return {};
+    const QVariantMap* component = storedValue<QVariantMap>(m_components.at(row));
+    if (!component)
+        return {};
+    ComponentItem item = ComponentItem::fromMap(*component);
+    item.subComponents.clear();
+    if (m_placed) {
+        item.properties.insert(u"recordIndex"_s, row);
+        if (countedByRows(row))
+            item.properties.insert(listCountKey(), count());
+    }
+    return item;
+}
+
+bool ComponentListModel::countedByRows(int row) const {
+    if (!m_placed)
+        return false;
+    const QVariantMap* component = storedValue<QVariantMap>(m_components.at(row));
+    if (!component)
+        return false;
+    const auto found = component->constFind(u"properties"_s);
+    const QVariantMap* properties = found != component->cend() ? storedValue<QVariantMap>(*found) : nullptr;
+    if (!properties)
+        return true;
+    // A number of its own, even one the count role cannot carry, is the
+    // component's to give.
+    const auto own = properties->constFind(listCountKey());
+    if (own == properties->cend())
+        return true;
+    switch (own->typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return false;
+    default:
+        return true;
     }
 }
 
@@ -181,7 +216,7 @@ bool ComponentListModel::setComponents(const QVariantList& components) {
             firstChanged = -1;
         }
         if (firstCounted >= 0) {
-            Q_EMIT dataChanged(index(firstCounted), index(end - 1), {ListCountRole});
+            Q_EMIT dataChanged(index(firstCounted), index(end - 1), {ComponentRole, ListCountRole});
             firstCounted = -1;
         }
     };
@@ -217,8 +252,20 @@ bool ComponentListModel::setComponents(const QVariantList& components) {
         endInsertRows();
         changed = true;
     }
-    if (oldCount != newCount)
+    if (oldCount != newCount) {
+        // The rows that take their count from the number of rows.
+        int first = -1;
+        for (int row = 0; row <= common; ++row) {
+            const bool counted = row < common && countedByRows(row);
+            if (counted && first < 0)
+                first = row;
+            if (!counted && first >= 0) {
+                Q_EMIT dataChanged(index(first), index(row - 1), {ComponentRole, ListCountRole});
+                first = -1;
+            }
+        }
         Q_EMIT countChanged();
+    }
     return changed;
 }
 
@@ -234,7 +281,7 @@ ComponentListModel* ComponentListModel::subComponentsAt(int row) const {
     return m_subModels.at(row);
 }
 
-std::optional<QVariantMap> ComponentListModel::takeRoute(int row, const QObject* provider) const {
+std::optional<ComponentViewRoute> ComponentListModel::takeRoute(int row, const QObject* provider) const {
     if (row < 0 || row >= m_routes.size())
         return std::nullopt;
     KeptRoute kept = std::exchange(m_routes[row], {});
@@ -243,7 +290,7 @@ std::optional<QVariantMap> ComponentListModel::takeRoute(int row, const QObject*
     return kept.route;
 }
 
-void ComponentListModel::keepRoute(int row, const QObject* provider, const QVariantMap& route) const {
+void ComponentListModel::keepRoute(int row, const QObject* provider, const ComponentViewRoute& route) const {
     if (row >= 0 && row < m_routes.size())
         m_routes[row] = {provider, route, true};
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "components/ComponentItem.h"
+#include "components/ComponentRoute.h"
+
 #include <QAbstractListModel>
 #include <QPointer>
 #include <QVariantList>
@@ -16,9 +19,10 @@ bool sameComponentValue(const QVariant& a, const QVariant& b);
 // A list of component values as a model, applied position by position: an
 // equal component stays untouched, a changed one is a dataChanged of its row,
 // extra ones are inserted or removed at the end, so views made from the rows
-// stay while a streamed list grows. Values that share their data are equal
-// without a walk, so an update costs what changed when the producer hands
-// unchanged components over as the values it gave before.
+// stay while a streamed list grows. Each row's view is given the row's item
+// (ComponentItem), which carries the row's place and count in its list. Values that share their data are
+// equal without a walk, so an update costs what changed when the producer hands unchanged components over as
+// the values it gave before.
 //
 // The chat row keeps one per component with sub-components (the list views
 // take their rows from it); a view given a plain list makes its own.
@@ -28,12 +32,10 @@ class ComponentListModel : public QAbstractListModel {
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
-    // "component": the value without its "subComponents" (a view takes them
-    // from subComponentsAt(), so a long list is not copied into QML at every
-    // update of its component), with its row as the properties'
-    // "recordIndex" when `placed`; "definition" and "componentId" its own.
-    // "revision" counts the changes of the row's value. "listCount": the
-    // integer "listCount" of the value's properties, -1 when it has none.
+    // "component": the row's item (itemAt()). "definition" and
+    // "componentId" the value's own. "revision" counts the changes of the
+    // row's value (a change of its count alone in place is none, see
+    // countInPlace()). "listCount": the item's count, -1 when it has none.
     enum Role {
         ComponentRole = Qt::UserRole + 1,
         DefinitionRole,
@@ -52,8 +54,14 @@ public:
     const QVariantList& components() const { return m_components; }
     // Answers whether anything changed.
     Q_INVOKABLE bool setComponents(const QVariantList& components);
-    // The value at `row` as given (no "recordIndex"); empty out of range.
-    Q_INVOKABLE QVariantMap get(int row) const { return m_components.value(row).toMap(); }
+    // The row's component as its view is given it: the value without its
+    // "subComponents" (a view takes them from subComponentsAt(), so a long
+    // list is not copied at every update of its component). When `placed`,
+    // its properties carry the row as "recordIndex", and the number of rows
+    // as "listCount" when the value gives no count of its own (an integer
+    // from 0 to INT_MAX): so a record knows its place among the records the
+    // list shows while the list still grows. Empty out of range.
+    Q_INVOKABLE Orivex::ComponentItem itemAt(int row) const;
 
     // The sub-components of the value at `row` as a model of their own
     // (placed), made when first asked for and kept up to date with the row
@@ -64,8 +72,8 @@ public:
     // for the one next use: takeRoute() hands it over once (empty when none
     // is kept, or the row changed since), so a route is never older than
     // the moment the row's view asks for it.
-    std::optional<QVariantMap> takeRoute(int row, const QObject* provider) const;
-    void keepRoute(int row, const QObject* provider, const QVariantMap& route) const;
+    std::optional<ComponentViewRoute> takeRoute(int row, const QObject* provider) const;
+    void keepRoute(int row, const QObject* provider, const ComponentViewRoute& route) const;
 
     // Whether the rows' values carry their place as "recordIndex" (the list
     // view's sub-components do; a message's own components do not).
@@ -74,9 +82,9 @@ public:
 
     // Whether a row whose value changed in nothing but an integer
     // "listCount" in its properties (every record of a streamed list when
-    // one joins it) keeps its revision: it is announced as a change of
-    // "listCount" alone, and the row's view takes the count in place
-    // instead of its whole value again. Off by default.
+    // one joins it) keeps its revision, its route and its sub-component
+    // model: it is announced as a change of its item and count only, which a
+    // record card takes in place. Off by default.
     bool countInPlace() const { return m_countInPlace; }
     void setCountInPlace(bool inPlace) { m_countInPlace = inPlace; }
 
@@ -85,10 +93,12 @@ Q_SIGNALS:
 
 private:
     void updateSubModel(int row);
+    // Whether the row's item takes its count from the number of rows.
+    bool countedByRows(int row) const;
 
     struct KeptRoute {
         QPointer<const QObject> provider;
-        QVariantMap route;
+        ComponentViewRoute route;
         bool valid = false;
     };
 

@@ -1,23 +1,13 @@
 #include "components/ComponentViewProvider.h"
 
-#include "components/OrivexCarouselViewModel.h"
-#include "components/OrivexEmailViewModel.h"
-#include "components/OrivexRecordSelectorViewModel.h"
 #include "components/OrivexViewProviding.h"
-#include "components/RecordInfoModel.h"
 
 #include "core/OrivexDebugSettingsModel.h"
 #include "data/MockDataProvider.h"
 #include "data/RecordInfoDataProvider.h"
-#include "forms/ComponentInputs.h"
-#include "forms/OrivexFormsFactory.h"
-#include "media/KestrinAttachmentViewModel.h"
 #include "typemapping/ComponentDefinition.h"
-#include "typemapping/HTMLEntities.h"
 #include <QLoggingCategory>
-#include <QQmlEngine>
 
-#include <algorithm>
 #include <memory>
 
 namespace Orivex {
@@ -26,23 +16,11 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcComponents, "orivex.components")
 
-QUrl builtin(const char* file) {
+} // namespace
+
+QUrl ComponentViewProvider::builtinViewUrl(const char* file) {
     return QUrl(QStringLiteral("qrc:/Orivex/Components/") + QLatin1String(file));
 }
-
-// A state of a streamed component that may still be cut: a builder that
-// cannot read it has not failed yet, so nothing is logged.
-bool partialState(const QVariantMap& properties) {
-    const QVariant partial = properties.value(QStringLiteral("isPartialResult"));
-    return partial.typeId() == QMetaType::Bool && partial.toBool();
-}
-
-QString textProperty(const QVariantMap& map, const QString& key) {
-    const QVariant value = map.value(key);
-    return value.typeId() == QMetaType::QString ? value.toString() : QString();
-}
-
-} // namespace
 
 ComponentViewProvider::ComponentViewProvider(QObject* parent)
     : QObject(parent) {}
@@ -91,7 +69,7 @@ ComponentViewProvider::builtinRoute(const QString& definition, const QVariantMap
         return {};
     using D = ComponentDefinition;
     auto view = [](const char* file) {
-        return ComponentViewRoute{ComponentViewRoute::Kind::builtin, builtin(file)};
+        return ComponentViewRoute{ComponentRoute::BuiltIn, builtinViewUrl(file)};
     };
     switch (*known) {
     case D::chatResponseStatus:
@@ -159,11 +137,11 @@ ComponentViewProvider::builtinRoute(const QString& definition, const QVariantMap
 ComponentViewRoute ComponentViewProvider::route(const QString& definition,
                                                 const QVariantMap& properties) const {
     if (m_provider.hostViewProvider && m_provider.hostViewProvider->canHandle(definition))
-        return {ComponentViewRoute::Kind::host, m_provider.hostViewProvider->view(definition, properties)};
+        return {ComponentRoute::Host, m_provider.hostViewProvider->view(definition, properties)};
     if (const auto it = m_hostViews.constFind(definition); it != m_hostViews.cend())
-        return {ComponentViewRoute::Kind::host, it.value().toUrl()};
+        return {ComponentRoute::Host, it.value().toUrl()};
     if (const auto it = m_builtinOverrides.constFind(definition); it != m_builtinOverrides.cend())
-        return {ComponentViewRoute::Kind::builtin, it.value()};
+        return {ComponentRoute::BuiltIn, it.value()};
     return builtinRoute(definition, properties, m_provider.featureFlagSettings);
 }
 
@@ -193,150 +171,12 @@ void ComponentViewProvider::logFailure(const QString& message) const {
         qCWarning(lcComponents).noquote() << message;
 }
 
-QVariantMap ComponentViewProvider::routeToVariant(const ComponentViewRoute& route) {
-    static const QString kinds[] = {QStringLiteral("host"), QStringLiteral("builtin"),
-                                    QStringLiteral("empty")};
-    return {{QStringLiteral("kind"), kinds[static_cast<int>(route.kind)]},
-            {QStringLiteral("url"), route.url}};
-}
-
 void ComponentViewProvider::logError(const QString& message) const {
     Kestrin::log(m_provider.logger, Kestrin::LogLevel::error, message, lcOrivexComponents());
 }
 
-QVariantMap ComponentViewProvider::resolve(const QVariantMap& component) const {
-    return routeToVariant(route(textProperty(component, QStringLiteral("definition")),
-                                component.value(QStringLiteral("properties")).toMap()));
-}
-
-QVariantMap ComponentRouting::resolve(const QVariantMap& component, QObject* provider) const {
-    if (auto* typed = qobject_cast<ComponentViewProvider*>(provider))
-        return typed->resolve(component);
-    return ComponentViewProvider::routeToVariant(ComponentViewProvider::builtinRoute(
-        textProperty(component, QStringLiteral("definition")),
-        component.value(QStringLiteral("properties")).toMap(), std::nullopt));
-}
-
-QVariantMap ComponentRouting::resolveRow(const ComponentListModel* model, int row, QObject* provider) const {
-    if (!model || row < 0 || row >= model->count())
-        return resolve({}, provider);
-    if (std::optional<QVariantMap> kept = model->takeRoute(row, provider))
-        return *kept;
-    return resolve(model->components().at(row).toMap(), provider);
-}
-
-QVariantMap ComponentRouting::shownRow(const ComponentListModel* model, int row, QObject* provider) const {
-    if (!model || row < 0 || row >= model->count())
-        return {};
-    QVariantMap shown = model->data(model->index(row), ComponentListModel::ComponentRole).toMap();
-    const QVariantMap route = resolve(model->components().at(row).toMap(), provider);
-    model->keepRoute(row, provider, route);
-    if (route.value(QStringLiteral("kind")).toString() != QLatin1String("builtin") ||
-        route.value(QStringLiteral("url")).toUrl() != builtin("ComponentListView.qml"))
-        return shown;
-    QVariantMap properties = shown.value(QStringLiteral("properties")).toMap();
-    if (properties.value(QStringLiteral("value")).metaType() == QMetaType::fromType<QVariantList>()) {
-        properties.remove(QStringLiteral("value"));
-        shown.insert(QStringLiteral("properties"), properties);
-    }
-    return shown;
-}
-
-QObject* ComponentRouting::makeRecordInfo(const QVariantMap& component, QObject* provider) const {
-    auto* model = RecordInfoModel::fromComponent(textProperty(component, QStringLiteral("definition")),
-                                                 component.value(QStringLiteral("properties")).toMap(),
-                                                 qobject_cast<ComponentViewProvider*>(provider));
-    QQmlEngine::setObjectOwnership(model, QQmlEngine::JavaScriptOwnership);
-    return model;
-}
-
-QObject* ComponentRouting::makeRecordSelector(const QVariantMap& component, QObject* provider) const {
-    const QVariantMap properties = component.value(QStringLiteral("properties")).toMap();
-    auto* typed = qobject_cast<ComponentViewProvider*>(provider);
-    const ComponentViewProvider fallback;
-    const ComponentViewProvider& effective = typed ? *typed : fallback;
-    auto* model = OrivexRecordSelectorViewModel::fromProperties(
-        properties, effective.effectiveDataProvider(properties), effective.provider().logger);
-    QQmlEngine::setObjectOwnership(model, QQmlEngine::JavaScriptOwnership);
-    return model;
-}
-
-QObject* ComponentRouting::makeAttachment(const QVariantMap& component, QObject* provider) const {
-    const ComponentViewProvider fallback;
-    auto* typed = qobject_cast<ComponentViewProvider*>(provider);
-    const ComponentViewProvider& effective = typed ? *typed : fallback;
-    bool video = false;
-    bool audio = false;
-    if (const auto& flags = effective.provider().featureFlagSettings) {
-        video = flags->internalFlags().value(QStringLiteral("enableVideoUpload"), false);
-        audio = flags->internalFlags().value(QStringLiteral("enableAudioUpload"), false);
-    }
-    auto* model = KestrinAttachmentViewModel::fromComponentProperties(
-        component.value(QStringLiteral("properties")).toMap(), video, audio);
-    if (!model) {
-        if (!partialState(component.value(QStringLiteral("properties")).toMap()))
-            effective.logFailure(
-                QStringLiteral("Unable to create KestrinAttachmentViewModel from component properties"));
-        return nullptr;
-    }
-    QQmlEngine::setObjectOwnership(model, QQmlEngine::JavaScriptOwnership);
-    return model;
-}
-
-QVariant ComponentRouting::formLinkTitle(const QVariantMap& component, QObject* provider) const {
-    auto* typedProvider = qobject_cast<ComponentViewProvider*>(provider);
-    const auto title = OrivexFormsFactory::formLinkTitleIfReadable(
-        component.value(QStringLiteral("properties")).toMap(),
-        typedProvider ? typedProvider->provider().logger : nullptr);
-    if (title)
-        return *title;
-    const QString message = QStringLiteral("Unable to create form link: missing form data");
-    if (partialState(component.value(QStringLiteral("properties")).toMap()))
-        return {};
-    if (typedProvider)
-        typedProvider->logFailure(message);
-    else
-        ComponentViewProvider().logFailure(message);
-    return {};
-}
-
-bool ComponentRouting::sameState(const QVariantMap& a, const QVariantMap& b) const {
-    const QString definition = QStringLiteral("definition");
-    const QString properties = QStringLiteral("properties");
-    return a.value(definition) == b.value(definition) &&
-           a.value(properties).toMap() == b.value(properties).toMap();
-}
-
-void ComponentRouting::carryInput(QObject* previous, const QVariantMap& previousComponent, QObject* fresh,
-                                  QObject* provider) const {
-    Q_UNUSED(provider)
-    if (!previous || !fresh || previous == fresh || previous->metaObject() != fresh->metaObject())
-        return;
-    if (auto* email = qobject_cast<OrivexEmailViewModel*>(fresh)) {
-        email->takeRecipientOf(*static_cast<OrivexEmailViewModel*>(previous));
-        return;
-    }
-    if (auto* carousel = qobject_cast<OrivexCarouselViewModel*>(fresh)) {
-        const auto* before = static_cast<OrivexCarouselViewModel*>(previous);
-        const QVariantMap properties = previousComponent.value(QStringLiteral("properties")).toMap();
-        const std::unique_ptr<OrivexCarouselViewModel> started(OrivexCarouselViewModel::fromComponent(
-            properties, ComponentInputs::repliedValue(OrivexComponent{QUuid(), QString(), properties, {}})));
-        const QString chosen = before->selectedItemId();
-        if (chosen != started->selectedItemId() &&
-            std::any_of(carousel->items().cbegin(), carousel->items().cend(),
-                        [&](const OrivexCarouselItem& item) { return item.id == chosen; }))
-            carousel->setSelectedItemId(chosen);
-        return;
-    }
-    OrivexFormsFactory::carryInput(previous, previousComponent, fresh);
-}
-
-QString ComponentRouting::decodeEntities(const QString& text) const {
-    try {
-        return HTMLEntities::decode(text);
-    } catch (const HTMLEntitiesError&) {
-        return text;
-    }
+ComponentViewRoute ComponentViewProvider::resolve(const ComponentItem& component) const {
+    return route(component.definition, component.properties);
 }
 
 } // namespace Orivex

@@ -151,8 +151,8 @@ int OrivexCarouselViewModel::indexForOffset(double offset, double sideInset, dou
     return static_cast<int>(std::clamp(raw, 0.0, static_cast<double>(count - 1)));
 }
 
-QObject* CarouselModels::make(const QVariantMap& component) const {
-    const QVariantMap properties = component.value(QStringLiteral("properties")).toMap();
+QObject* CarouselModels::make(const ComponentItem& component) const {
+    const QVariantMap& properties = component.properties;
     // Replies come as agent-service records or in their map form.
     auto* model = OrivexCarouselViewModel::fromComponent(
         properties, ComponentInputs::repliedValue(OrivexComponent{QUuid(), QString(), properties, {}}));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "agentservice/SourceTypeMessage.h"
+#include "components/ComponentItem.h"
 
 #include <QObject>
 #include <QPointer>
@@ -82,7 +83,7 @@ class CarouselModels : public QObject {
     QML_SINGLETON
 public:
     using QObject::QObject;
-    Q_INVOKABLE QObject* make(const QVariantMap& component) const;
+    Q_INVOKABLE QObject* make(const Orivex::ComponentItem& component) const;
 };
 
 } // namespace Orivex

@@ -176,12 +176,8 @@ bool RecordInfoModel::takeProperties(const QString& definition, const QVariantMa
     return true;
 }
 
-bool RecordInfoModel::takeListCount(int count) {
-    if (m_definition.isEmpty())
-        return false;
-    QVariantMap properties = m_properties;
-    properties.insert(QStringLiteral("listCount"), count);
-    return takeProperties(m_definition, properties, m_provider.data());
+bool RecordInfoModel::takeItem(const ComponentItem& component, ComponentViewProvider* provider) {
+    return takeProperties(component.definition, component.properties, provider);
 }
 
 RecordInfoModel* RecordInfoModel::build(const QString& definition, const QVariantMap& properties,

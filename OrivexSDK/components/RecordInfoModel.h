@@ -1,5 +1,6 @@
 #pragma once
 
+#include "components/ComponentItem.h"
 #include "core/OrivexEnums.h"
 #include "data/OrivexRecordInfoViewModel.h"
 
@@ -76,11 +77,11 @@ public:
     // difference (another record, its fields, "firstInList", another
     // definition or view provider): the caller makes a new model.
     Q_INVOKABLE bool takeComponent(const QVariantMap& component, QObject* provider);
+    // The same for a component as its view is given it.
+    Q_INVOKABLE bool takeItem(const Orivex::ComponentItem& component,
+                              Orivex::ComponentViewProvider* provider);
     bool takeProperties(const QString& definition, const QVariantMap& properties,
                         const ComponentViewProvider* provider);
-    // The component's properties with `count` as their "listCount" (a record
-    // joining the card's list), taken as takeComponent() takes them.
-    Q_INVOKABLE bool takeListCount(int count);
 
     OrivexLoadingState loadingState() const;
     bool hasRecord() const;

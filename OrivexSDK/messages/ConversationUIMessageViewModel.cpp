@@ -61,7 +61,7 @@ QCoro::Task<> runFormSubmission(QPointer<ConversationUIMessageViewModel> self, Q
 ConversationUIMessageViewModel::ConversationUIMessageViewModel(ConversationMessage message,
                                                                MessageRowEnvironment environment, Flags flags,
                                                                QObject* parent)
-    : QObject(parent)
+    : ComponentMessageContext(parent)
     , m_environment(std::move(environment))
     , m_flags(flags) {
     prepareComponentViewProvider(m_environment);

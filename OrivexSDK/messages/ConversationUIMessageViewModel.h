@@ -1,5 +1,6 @@
 #pragma once
 
+#include "components/ComponentMessageContext.h"
 #include "components/ComponentViewProvider.h"
 #include "core/OrivexMessage.h"
 #include "engine/ConversationManagerTypes.h"
@@ -37,7 +38,8 @@ namespace Orivex {
 // is the one way a row asks for a toast.
 //
 // UI thread only.
-class ConversationUIMessageViewModel : public QObject {
+// The base is named in full: the QML type generator drops an unqualified one.
+class ConversationUIMessageViewModel : public Orivex::ComponentMessageContext {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the message transformer")
@@ -59,10 +61,9 @@ class ConversationUIMessageViewModel : public QObject {
     Q_PROPERTY(QQmlListProperty<Orivex::OrivexButtonViewModel> actionButtons READ actionButtonList NOTIFY
                    actionButtonsChanged)
     Q_PROPERTY(bool actionButtonsReadOnly READ actionButtonsReadOnly NOTIFY actionButtonsChanged)
-    Q_PROPERTY(Orivex::ChatMessageFormData* formData READ formData CONSTANT)
-    // What the row's component views are built with: the host's view hook,
-    // the configured providers and their image source.
-    Q_PROPERTY(Orivex::ComponentViewProvider* viewProvider READ viewProvider CONSTANT)
+    // formData and viewProvider come from ComponentMessageContext. The view
+    // provider is what the row's component views are built with: the host's
+    // view hook, the configured providers and their image source.
 
     Q_PROPERTY(Orivex::MessageContentViewModel* content READ content CONSTANT)
     Q_PROPERTY(Orivex::MessageAttachmentViewModel* attachment READ attachment CONSTANT)
@@ -134,8 +135,8 @@ public:
     // the kit's ConversationButtonHandler when there is none. Answers whether
     // it succeeded.
     virtual QCoro::Task<bool> handleButtonAction(Action action);
-    ChatMessageFormData* formData() const { return m_formData; }
-    ComponentViewProvider* viewProvider() const;
+    ChatMessageFormData* formData() const override { return m_formData; }
+    ComponentViewProvider* viewProvider() const override;
 
     // ---- feedback ---------------------------------------------------------
     // Like or dislike: a tap on the selected rating withdraws it locally; a

@@ -29,7 +29,7 @@ TestCase {
             component: { id: "1", definition: data.definition, properties: {}, subComponents: [] }
         })
         verify(view)
-        compare(view.routeKind, "empty")
+        compare(view.routeKind, ComponentRoute.Empty)
         compare(view.contentItem, null)
         compare(view.implicitHeight, 0)
     }
@@ -41,7 +41,7 @@ TestCase {
 
     function test_richTextStreamsInPlace() {
         const view = createTemporaryObject(viewComponent, testCase, { width: 360, component: richText("<p>Hello", { isPartialResult: true }) })
-        compare(view.routeKind, "builtin")
+        compare(view.routeKind, ComponentRoute.BuiltIn)
         const content = view.contentItem
         verify(content)
         compare(content.objectName, "richTextView")

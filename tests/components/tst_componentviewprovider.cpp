@@ -1,3 +1,4 @@
+#include "components/ComponentRouting.h"
 #include "components/ComponentVariant.h"
 #include "components/ComponentViewProvider.h"
 #include "components/LinkModel.h"
@@ -37,14 +38,18 @@ public:
 
 QString describe(const ComponentViewRoute& route) {
     switch (route.kind) {
-    case ComponentViewRoute::Kind::host:
+    case ComponentRoute::Host:
         return s("host:") + route.url.fileName();
-    case ComponentViewRoute::Kind::builtin:
+    case ComponentRoute::BuiltIn:
         return route.url.fileName();
-    case ComponentViewRoute::Kind::empty:
+    case ComponentRoute::Empty:
         return s("empty");
     }
     return {};
+}
+
+ComponentItem item(const QString& definition, const QVariantMap& properties) {
+    return ComponentItem::fromMap({{s("definition"), definition}, {s("properties"), properties}});
 }
 
 } // namespace
@@ -134,9 +139,8 @@ void ComponentViewProviderTest::hostHookFirst() {
     // The host may draw ids the kit does not know.
     QCOMPARE(describe(provider.route(s("marvane/unknownThing"), {})), s("host:unknownThing.qml"));
     QCOMPARE(describe(provider.route(s("marvane/markdown"), {})), s("OrivexMarkdown.qml"));
-    const QVariantMap resolved =
-        provider.resolve({{s("definition"), s("marvane/richText")}, {s("properties"), properties}});
-    QCOMPARE(resolved.value(s("kind")).toString(), s("host"));
+    const ComponentViewRoute resolved = provider.resolve(item(s("marvane/richText"), properties));
+    QCOMPARE(resolved.kind, ComponentRoute::Host);
 }
 
 // A chat row's component is routed from the value the row keeps: the host
@@ -159,34 +163,35 @@ void ComponentViewProviderTest::rowRoutedFromTheKeptComponent() {
     model.setComponents({markdown, list});
 
     ComponentRouting routing;
-    QCOMPARE(routing.resolveRow(&model, 0, &provider), routing.resolve(markdown, &provider));
-    QCOMPARE(routing.resolveRow(&model, 1, &provider), routing.resolve(list, &provider));
-    QCOMPARE(routing.resolveRow(&model, 1, &provider).value(s("kind")).toString(), s("host"));
+    const ComponentItem markdownItem = ComponentItem::fromMap(markdown);
+    const ComponentItem listItem = ComponentItem::fromMap(list);
+    QCOMPARE(routing.resolveRow(&model, 0, &provider), routing.resolve(markdownItem, &provider));
+    QCOMPARE(routing.resolveRow(&model, 1, &provider), routing.resolve(listItem, &provider));
+    QCOMPARE(routing.resolveRow(&model, 1, &provider).kind, ComponentRoute::Host);
     QCOMPARE(hook->lastData.value(s("value")), QVariant(records));
     for (const int outside : {-1, 2})
-        QCOMPARE(routing.resolveRow(&model, outside, &provider).value(s("kind")).toString(), s("empty"));
-    QCOMPARE(routing.resolveRow(nullptr, 0, &provider).value(s("kind")).toString(), s("empty"));
+        QCOMPARE(routing.resolveRow(&model, outside, &provider).kind, ComponentRoute::Empty);
+    QCOMPARE(routing.resolveRow(nullptr, 0, &provider).kind, ComponentRoute::Empty);
 
     // A host draws the list from its properties: it is given all of them.
-    QVariantMap shown = routing.shownRow(&model, 1, &provider);
-    QCOMPARE(shown.value(s("properties")).toMap().value(s("value")), QVariant(records));
-    QVERIFY(!shown.contains(s("subComponents")));
+    ComponentItem shown = routing.shownRow(&model, 1, &provider);
+    QCOMPARE(shown.properties.value(s("value")), QVariant(records));
+    QVERIFY(shown.subComponents.isEmpty());
     // The built-in list view draws the sub-components: the list itself is
     // left out, everything else is there.
     ComponentViewProvider builtinOnly;
     shown = routing.shownRow(&model, 1, &builtinOnly);
-    QCOMPARE(shown.value(s("definition")), QVariant(s("marvane/list")));
-    QVERIFY(shown.value(s("properties")).toMap().isEmpty());
-    QCOMPARE(routing.shownRow(&model, 0, &builtinOnly).value(s("properties")).toMap().value(s("value")),
-             QVariant(s("# Hi")));
-    QVERIFY(routing.shownRow(&model, 2, &builtinOnly).isEmpty());
+    QCOMPARE(shown.definition, s("marvane/list"));
+    QVERIFY(shown.properties.isEmpty());
+    QCOMPARE(routing.shownRow(&model, 0, &builtinOnly).properties.value(s("value")), QVariant(s("# Hi")));
+    QCOMPARE(routing.shownRow(&model, 2, &builtinOnly), ComponentItem());
 
     // The route found for what is shown serves the row's next resolveRow()
     // once: the host is not asked again for it, and is asked afterwards.
     hook->asked.clear();
     routing.shownRow(&model, 1, &provider);
     QCOMPARE(hook->asked.size(), 1);
-    QCOMPARE(routing.resolveRow(&model, 1, &provider), routing.resolve(list, &provider));
+    QCOMPARE(routing.resolveRow(&model, 1, &provider), routing.resolve(listItem, &provider));
     QCOMPARE(hook->asked.size(), 2);
     hook->asked.clear();
     routing.shownRow(&model, 1, &provider);
@@ -197,8 +202,7 @@ void ComponentViewProviderTest::rowRoutedFromTheKeptComponent() {
     QVariantMap changed = list;
     changed.insert(s("definition"), s("marvane/markdown"));
     model.setComponents({markdown, changed});
-    QCOMPARE(routing.resolveRow(&model, 1, &provider).value(s("url")).toUrl().fileName(),
-             s("OrivexMarkdown.qml"));
+    QCOMPARE(routing.resolveRow(&model, 1, &provider).url.fileName(), s("OrivexMarkdown.qml"));
 }
 
 void ComponentViewProviderTest::selectSingleTextFlag_data() {
@@ -296,15 +300,12 @@ void ComponentViewProviderTest::formLinkNeedsOnlyTheForm() {
     ComponentRouting routing;
     const QVariantMap form{
         {s("type"), s("secure")}, {s("title"), s("Card details")}, {s("fields"), QVariantList{}}};
-    const QVariant title = routing.formLinkTitle(
-        {{s("definition"), s("marvane/formLink")}, {s("properties"), QVariantMap{{s("form"), form}}}},
-        &provider);
+    const QVariant title = routing.formLinkTitle(item(s("marvane/formLink"), {{s("form"), form}}), &provider);
     QCOMPARE(title.toString(), s("Card details"));
     QVERIFY(logger->lines().isEmpty());
 
-    const QVariant none = routing.formLinkTitle(
-        {{s("definition"), s("marvane/formLink")}, {s("properties"), QVariantMap{{s("formId"), s("f1")}}}},
-        &provider);
+    const QVariant none =
+        routing.formLinkTitle(item(s("marvane/formLink"), {{s("formId"), s("f1")}}), &provider);
     QVERIFY(!none.isValid());
     QCOMPARE(logger->lines().size(), 1);
     QCOMPARE(logger->lines().first().message, s("Unable to create form link: missing form data"));
@@ -342,8 +343,8 @@ void ComponentViewProviderTest::attachmentModel() {
                                       QHash<QString, bool>{{s("enableVideoUpload"), (flags & 1) != 0},
                                                            {s("enableAudioUpload"), (flags & 2) != 0}});
     ComponentViewProvider provider(fields);
-    std::unique_ptr<QObject> model(ComponentRouting().makeAttachment(
-        {{s("definition"), s("marvane/attachment")}, {s("properties"), properties}}, &provider));
+    std::unique_ptr<QObject> model(
+        ComponentRouting().makeAttachment(item(s("marvane/attachment"), properties), &provider));
     auto* attachment = qobject_cast<KestrinAttachmentViewModel*>(model.get());
     QCOMPARE(attachment != nullptr, kind >= 0);
     if (attachment) {
@@ -374,7 +375,7 @@ QVariantMap choice(const QStringList& ids, const QVariantMap& more = {}) {
 
 QObject* modelOf(const QString& definition, const QVariantMap& properties) {
     if (definition == s("marvane/carousel"))
-        return CarouselModels().make({{s("definition"), definition}, {s("properties"), properties}});
+        return CarouselModels().make(item(definition, properties));
     return OrivexFormsFactory::inputModel(OrivexComponent{QUuid(), definition, properties, {}}, -1);
 }
 
@@ -443,25 +444,25 @@ void ComponentViewProviderTest::carryInput() {
         QVERIFY(previous->setProperty(input.toUtf8().constData(), entered));
         QCOMPARE(previous->property(input.toUtf8().constData()), entered);
     }
-    ComponentRouting().carryInput(previous.get(), {{s("definition"), definition}, {s("properties"), earlier}},
-                                  fresh.get(), nullptr);
+    ComponentRouting().carryInput(previous.get(), item(definition, earlier), fresh.get());
     QCOMPARE(fresh->property(input.toUtf8().constData()), expected);
 }
 
 void ComponentViewProviderTest::sameState() {
     const ComponentRouting routing;
-    const QVariantMap state{
-        {s("id"), s("x")},
-        {s("definition"), s("marvane/webLink")},
-        {s("properties"), QVariantMap{{s("title"), s("Pric")}, {s("isPartialResult"), true}}}};
-    QVariantMap again = state;
-    again.insert(s("id"), s("y"));
+    const ComponentItem state = ComponentItem::fromMap(
+        {{s("id"), s("x")},
+         {s("definition"), s("marvane/webLink")},
+         {s("properties"), QVariantMap{{s("title"), s("Pric")}, {s("isPartialResult"), true}}}});
+    ComponentItem again = state;
+    again.id = s("y");
     QVERIFY(routing.sameState(state, again));
-    QVariantMap grown = state;
-    grown.insert(s("properties"), QVariantMap{{s("title"), s("Pricing")}, {s("isPartialResult"), true}});
+    QVERIFY(!(state == again));
+    ComponentItem grown = state;
+    grown.properties = QVariantMap{{s("title"), s("Pricing")}, {s("isPartialResult"), true}};
     QVERIFY(!routing.sameState(state, grown));
-    QVariantMap other = state;
-    other.insert(s("definition"), s("marvane/richLink"));
+    ComponentItem other = state;
+    other.definition = s("marvane/richLink");
     QVERIFY(!routing.sameState(state, other));
 }
 
@@ -489,7 +490,7 @@ void ComponentViewProviderTest::partialStateNotLogged() {
     QFETCH(QString, message);
     const ComponentRouting routing;
     const auto builds = [&](const QVariantMap& state) {
-        const QVariantMap component{{s("definition"), definition}, {s("properties"), state}};
+        const ComponentItem component = item(definition, state);
         if (definition == s("marvane/webLink"))
             return std::unique_ptr<QObject>(LinkModels().make(definition, state, nullptr)) != nullptr;
         if (definition == s("marvane/attachment"))

@@ -101,7 +101,7 @@ TestCase {
         const view = createTemporaryObject(viewComponent, testCase, {
             width: 380, component: { id: "x", definition: data.definition, properties: {}, subComponents: [] }
         })
-        compare(view.routeKind, "builtin")
+        compare(view.routeKind, ComponentRoute.BuiltIn)
         verify(view.contentItem !== null, data.definition)
     }
 
@@ -123,7 +123,7 @@ TestCase {
                 width: 380, viewProvider: p,
                 component: { id: "x", definition: data.definition, properties: { text: "t" }, subComponents: [] }
             })
-            compare(view.routeKind, "empty")
+            compare(view.routeKind, ComponentRoute.Empty)
             compare(view.contentItem, null)
             compare(view.implicitHeight, 0)
         }
@@ -173,7 +173,7 @@ TestCase {
             width: 380, viewProvider: provider,
             component: { id: "h", definition: "marvane/richText", properties: { value: "a" }, subComponents: [] }
         })
-        compare(view.routeKind, "host")
+        compare(view.routeKind, ComponentRoute.Host)
         const host = view.contentItem
         compare(host.objectName, "hostView")
         compare(host.definition, "marvane/richText")
@@ -181,24 +181,25 @@ TestCase {
         view.component = { id: "h", definition: "marvane/richText", properties: { value: "ab" }, subComponents: [] }
         compare(view.contentItem, host)
         compare(host.componentProperties.value, "ab")
-        // A count handed apart from the component reaches the host's view
-        // with the component's other properties.
-        view.countInPlace = 4
+        // A count joining the properties (a record joining its list) reaches
+        // the host's view in place with the component's other properties.
+        view.component = { id: "h", definition: "marvane/richText", properties: { value: "ab", listCount: 4 },
+                           subComponents: [] }
         compare(view.contentItem, host)
         compare(host.componentProperties.listCount, 4)
         compare(host.componentProperties.value, "ab")
-        // A view made again (here the kit's own, without the host) keeps it.
+        // A view made again (here the kit's own, without the host) is given
+        // the component as it is now.
         view.viewProvider = null
-        compare(view.routeKind, "builtin")
+        compare(view.routeKind, ComponentRoute.BuiltIn)
         verify(view.contentItem !== host)
         compare(view.contentItem.component.properties.listCount, 4)
         compare(view.contentItem.component.properties.value, "ab")
-        // A component that comes after the count brings the newer one, before
-        // and after its own count is handed apart.
+        // A newer component brings its newer count to the view it has.
+        const builtIn = view.contentItem
         view.component = { id: "h", definition: "marvane/richText", properties: { value: "abc", listCount: 6 },
                            subComponents: [] }
-        compare(view.contentItem.component.properties.listCount, 6)
-        view.countInPlace = 6
+        compare(view.contentItem, builtIn)
         compare(view.contentItem.component.properties.listCount, 6)
         compare(view.contentItem.component.properties.value, "abc")
         // Unknown to the kit, known to the host.
@@ -212,7 +213,7 @@ TestCase {
             width: 380, viewProvider: provider,
             component: { id: "m", definition: "marvane/markdown", properties: { value: "x" }, subComponents: [] }
         })
-        compare(markdown.routeKind, "builtin")
+        compare(markdown.routeKind, ComponentRoute.BuiltIn)
     }
 
     function test_recordNamesDecoded() {

@@ -296,7 +296,8 @@ void TestRowComponents::streamedRowShowsTheWholeConversion() {
             // which are the row's own model of them.
             QVariantMap shown = expected.at(row).toMap();
             const QVariantList subs = shown.take(u"subComponents"_s).toList();
-            QVERIFY2(model->data(model->index(row), MessageComponentsModel::ComponentRole) == shown,
+            QVERIFY2(model->data(model->index(row), MessageComponentsModel::ComponentRole)
+                             .value<ComponentItem>() == ComponentItem::fromMap(shown),
                      qPrintable(where));
             ComponentListModel* subModel = model->subComponentsAt(row);
             QVERIFY(subModel);
@@ -651,8 +652,11 @@ void TestRowComponents::countAloneIsTakenInPlace() {
             });
     QVERIFY(model.setComponents({intro, cardValue(u"card"_s, after)}));
     QCOMPARE(roles.size(), 1);
+    // In place: the item (which carries the count) and the count, nothing
+    // else; otherwise the whole row.
     QCOMPARE(roles.first().contains(ComponentListModel::RevisionRole), !inPlace);
-    QCOMPARE(roles.first().contains(ComponentListModel::ComponentRole), !inPlace);
+    QCOMPARE(roles.first().contains(ComponentListModel::DefinitionRole), !inPlace);
+    QVERIFY(roles.first().contains(ComponentListModel::ComponentRole));
     QVERIFY(roles.first().contains(ComponentListModel::ListCountRole));
     QCOMPARE(model.data(card, ComponentListModel::RevisionRole).toInt(), inPlace ? revision : revision + 1);
     // Whatever the announcement, the model holds the new value.
@@ -681,11 +685,12 @@ void TestRowComponents::countChangesKeepTheirOrder() {
     }
     QVERIFY(model.setComponents(before));
     QList<std::tuple<int, int, bool>> seen;
-    connect(
-        &model, &QAbstractItemModel::dataChanged, this,
-        [&seen](const QModelIndex& first, const QModelIndex& last, const QList<int>& roles) {
-            seen.append({first.row(), last.row(), roles == QList<int>{ComponentListModel::ListCountRole}});
-        });
+    connect(&model, &QAbstractItemModel::dataChanged, this,
+            [&seen](const QModelIndex& first, const QModelIndex& last, const QList<int>& roles) {
+                seen.append({first.row(), last.row(),
+                             roles == QList<int>{ComponentListModel::ComponentRole,
+                                                 ComponentListModel::ListCountRole}});
+            });
     QVERIFY(model.setComponents(after));
     const QList<std::tuple<int, int, bool>> wanted{{0, 1, true}, {2, 2, false}, {3, 4, true}};
     QCOMPARE(seen, wanted);

@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import Orivex.Theme
 import Orivex.Messages
+import Orivex.Components
 import Orivex.Preview
 import "../support/qml/ItemTree.js" as ItemTree
 
@@ -43,7 +44,7 @@ TestCase {
         const view = findChild(row, "componentView")
         verify(view, "no component view in the row")
         compare(view.definition, definition)
-        compare(view.routeKind, "builtin")
+        compare(view.routeKind, ComponentRoute.BuiltIn)
         tryVerify(() => view.contentItem !== null)
         return view.contentItem
     }
@@ -438,7 +439,7 @@ TestCase {
         // list's whole value again at each update.
         compare(list.component.properties.label, "Rows")
         verify(list.component.properties.value === undefined)
-        verify(list.component.subComponents === undefined)
+        compare(list.component.subComponents.length, 0)
 
         preview.components = listOf(["Row 0", "Row 1", "Row 2"])
         preview.rebuild()

@@ -147,13 +147,13 @@ void TestRowViewProvider::hostViewReachesTheRowsComponent() {
     // The row's components see the row's provider: the host draws its own id,
     // the kit's view draws the rest.
     QCOMPARE(views.at(0)->property("viewProvider").value<QObject*>(), row->viewProvider());
-    QTRY_COMPARE(views.at(0)->property("routeKind").toString(), u"host"_s);
+    QTRY_COMPARE(views.at(0)->property("routeKind").toInt(), int(ComponentRoute::Host));
     QTRY_VERIFY(views.at(0)->property("contentItem").value<QQuickItem*>());
     auto* card = views.at(0)->property("contentItem").value<QQuickItem*>();
     QCOMPARE(card->objectName(), u"acmeCard"_s);
     QCOMPARE(card->property("definition").toString(), u"acme/card"_s);
     QCOMPARE(card->property("componentProperties").toMap().value(u"title"_s).toString(), u"Quarterly"_s);
-    QCOMPARE(views.at(1)->property("routeKind").toString(), u"builtin"_s);
+    QCOMPARE(views.at(1)->property("routeKind").toInt(), int(ComponentRoute::BuiltIn));
 }
 
 void TestRowViewProvider::rowsShareOneProvider() {
@@ -168,8 +168,7 @@ void TestRowViewProvider::rowsShareOneProvider() {
     QCOMPARE(rows.size(), 2);
     QVERIFY(rows.at(0).viewModel->viewProvider());
     QCOMPARE(rows.at(0).viewModel->viewProvider(), rows.at(1).viewModel->viewProvider());
-    QCOMPARE(rows.at(0).viewModel->viewProvider()->route(u"acme/card"_s, {}).kind,
-             ComponentViewRoute::Kind::host);
+    QCOMPARE(rows.at(0).viewModel->viewProvider()->route(u"acme/card"_s, {}).kind, ComponentRoute::Host);
 
     // A provider handed in whole is used as it is.
     MessageRowEnvironment handed;
@@ -197,8 +196,8 @@ void TestRowViewProvider::environmentProvidersAreTheDefault() {
     QVERIFY(provider->provider().featureFlagSettings);
     QCOMPARE(provider->provider().featureFlagSettings->internalFlags(),
              environment.flagProvider.internalFlags());
-    QCOMPARE(provider->route(u"acme/card"_s, {}).kind, ComponentViewRoute::Kind::empty);
-    QCOMPARE(provider->route(u"marvane/richText"_s, {}).kind, ComponentViewRoute::Kind::builtin);
+    QCOMPARE(provider->route(u"acme/card"_s, {}).kind, ComponentRoute::Empty);
+    QCOMPARE(provider->route(u"marvane/richText"_s, {}).kind, ComponentRoute::BuiltIn);
 
     // Without any image provider the views get no image source.
     ConversationUIMessageViewModel bare(content, MessageRowEnvironment{}, {});

@@ -612,7 +612,8 @@ void TestViewFactories::rowsGetTheHostsViewProviderAndReadback() {
     auto* provider = answer->property("viewProvider").value<ComponentViewProvider*>();
     QVERIFY(provider);
     QCOMPARE(provider->provider().hostViewProvider, OrivexViewProvidingPtr(host));
-    QCOMPARE(provider->resolve({{u"definition"_s, u"host/card"_s}}).value(u"kind"_s).toString(), u"host"_s);
+    QCOMPARE(provider->resolve(ComponentItem::fromMap({{u"definition"_s, u"host/card"_s}})).kind,
+             ComponentRoute::Host);
 
     auto* form = qobject_cast<ChatMessageFormData*>(answer->property("formData").value<QObject*>());
     QVERIFY(form);

@@ -29,7 +29,7 @@ ComponentViewBase {
     // from `componentProperties`, whose binding may not have followed a new
     // `component` yet when `stateArrived` is emitted.
     function stateProperties(): var {
-        return (base.component && base.component.properties) ? base.component.properties : ({})
+        return base.component.properties
     }
 
     // A state to build: the first once the view is complete, then each one
@@ -42,13 +42,13 @@ ComponentViewBase {
         const next = result === undefined ? null : result
         if (next !== null) {
             if (_base.built !== null && typeof next === "object")
-                ComponentRouting.carryInput(_base.built, _base.builtComponent, next, base.viewProvider)
+                ComponentRouting.carryInput(_base.built, _base.builtComponent, next)
             _base.built = next
             _base.builtComponent = base.component
             _base.failed = false
-        } else if (base.stateProperties().isPartialResult !== true) {
+        } else if (!base.component.isPartialResult) {
             _base.built = null
-            _base.builtComponent = null
+            _base.builtComponent = ComponentRouting.noComponent
             _base.failed = true
         }
     }
@@ -64,18 +64,19 @@ ComponentViewBase {
         property bool completed: false
         property var built: null
         // The state `built` was made from.
-        property var builtComponent: null
-        // The last state handed to the builder.
-        property var taken: null
+        property componentItem builtComponent
+        // The last state handed to the builder, once there is one.
+        property componentItem taken
+        property bool hasTaken: false
         property bool failed: false
 
         function take() {
             if (!completed)
                 return
-            const component = base.component || ({})
-            if (taken !== null && ComponentRouting.sameState(taken, component))
+            if (hasTaken && ComponentRouting.sameState(taken, base.component))
                 return
-            taken = component
+            taken = base.component
+            hasTaken = true
             base.stateArrived()
         }
     }

@@ -5,9 +5,10 @@ import Orivex.Forms
 
 // "marvane/list": the sub-components' views in the list view (the first three
 // in the row, all of them in the message's "view all" sheet). Each
-// sub-component goes through the view provider again with its position as
-// "recordIndex"; one that gives no "listCount" gets the list's length, so the
-// read-back of its records can complete.
+// sub-component goes through the view provider again as its row's item, which
+// carries its position as "recordIndex" and, when it gives no "listCount",
+// the list's length (ComponentListModel), so the read-back of its records can
+// complete.
 //
 // The rows come from the chat row's model of the sub-components when it is
 // given (a streamed list then adds views and updates the changed ones only),
@@ -16,25 +17,15 @@ ComponentViewBase {
     id: root
     objectName: "componentListView"
 
-    readonly property ComponentListModel rows: subComponentModel ?? ownRows
+    readonly property ComponentListModel rows: root.subComponentModel ?? ownRows
     readonly property Item list: listLoader.item as Item
 
     implicitWidth: 320
     implicitHeight: listLoader.item ? (listLoader.item as Item).implicitHeight : 0
 
-    // A sub-component as its view takes it: the list's length as its
-    // "listCount" when it has none.
-    function counted(sub: var, count: int): var {
-        if (!sub || !sub.properties || typeof sub.properties.listCount === "number")
-            return sub
-        const props = Object.assign({}, sub.properties)
-        props.listCount = count
-        return { id: sub.id, definition: sub.definition, properties: props, subComponents: sub.subComponents || [] }
-    }
-
     function takeOwnRows() {
         if (!root.subComponentModel)
-            ownRows.setComponents((root.component && root.component.subComponents) || [])
+            ownRows.setComponents(root.component.subComponents)
     }
 
     onComponentChanged: takeOwnRows()
@@ -53,11 +44,11 @@ ComponentViewBase {
         delegate: QtObject {
             id: entry
             required property int index
-            required property var component
+            required property componentItem component
             readonly property Component view: Component {
                 ComponentView {
                     width: parent ? parent.width : 0
-                    component: root.counted(entry.component, root.rows.count)
+                    component: entry.component
                     messageContext: root.messageContext
                     viewProvider: root.viewProvider
                     formData: root.formData

@@ -5,16 +5,22 @@ import Orivex.Theme
 
 // One component of a message. Asks the view provider (the host's hook first,
 // then the built-in views) which view draws the component's definition and
-// loads it. A new `component` with the same definition updates the loaded
-// view in place (streamed text), a new definition loads another view.
+// loads it. A new `component` with the same view updates the loaded view in
+// place (streamed text), another view is loaded for another definition.
+//
+// A built-in view (a ComponentViewBase) reads what it draws from the
+// ComponentView that loaded it: `shownComponent` and the typed properties
+// below. A host's view is given the two properties of the host contract,
+// `definition` and `componentProperties`.
 Item {
     id: root
 
-    // {"id", "definition", "properties", "subComponents"}, see componentToVariant.
-    required property var component
-    // The row's message view model, or null; handed on to the built-in views.
-    property QtObject messageContext: null
-    // The row's view provider and form data (the message view model's).
+    // The component as its view is given it (a map in the form of
+    // componentToVariant converts to one).
+    required property componentItem component
+    // The message the component belongs to, or null outside a message.
+    property ComponentMessageContext messageContext: null
+    // The row's view provider and form data (the message's).
     property ComponentViewProvider viewProvider: null
     property ChatMessageFormData formData: null
     // The component's sub-components as the chat row keeps them, or null
@@ -24,15 +30,14 @@ Item {
     // route is then resolved from the kept value, not from a copy of it.
     property ComponentListModel sourceModel: null
     property int sourceRow: -1
-    // The component's "listCount" when the chat row hands a newer one apart
-    // from `component` (see ComponentListModel.countInPlace), else -1. The
-    // loaded view takes it in place: a record card keeps its record, any
-    // other view is given its component again with that count.
-    property int countInPlace: -1
 
-    readonly property string definition: (component && component.definition) ? component.definition : ""
+    readonly property string definition: root.component.definition
+    // The component the loaded view draws: `component` once its route is
+    // known, so a view never sees a component another view draws.
+    readonly property componentItem shownComponent: _private.shown
     readonly property Item contentItem: loader.item as Item
-    readonly property string routeKind: _private.route ? _private.route.kind : "empty"
+    // Where the component is drawn (ComponentRoute).
+    readonly property int routeKind: _private.route.kind
 
     implicitWidth: loader.item ? (loader.item as Item).implicitWidth : 0
     implicitHeight: loader.item ? (loader.item as Item).implicitHeight : 0
@@ -40,91 +45,51 @@ Item {
 
     QtObject {
         id: _private
-        property var route: null
+        property componentViewRoute route
+        property componentItem shown
         property url loadedUrl
         // Loading waits until every initial property is in place.
         property bool completed: false
-        // `countInPlace` came after the component: it is the newer count.
-        property bool countNewer: false
 
         function reload() {
             if (!completed)
                 return
             route = root.sourceModel && root.sourceRow >= 0
                     ? ComponentRouting.resolveRow(root.sourceModel, root.sourceRow, root.viewProvider)
-                    : ComponentRouting.resolve(root.component || ({}), root.viewProvider)
-            const next = route
-            if (next.kind === "empty" || !next.url || next.url.toString() === "") {
+                    : ComponentRouting.resolve(root.component, root.viewProvider)
+            if (route.kind === ComponentRoute.Empty || route.url.toString() === "") {
                 loadedUrl = ""
                 loader.source = ""
                 return
             }
-            if (next.url.toString() === loadedUrl.toString() && loader.item) {
-                _private.push()
+            if (route.url.toString() === loadedUrl.toString() && loader.item) {
+                shown = root.component
+                push()
                 return
             }
-            loadedUrl = next.url
-            const component = shown()
-            if (next.kind === "host") {
-                loader.setSource(next.url, {
+            loadedUrl = route.url
+            loader.source = ""
+            shown = root.component
+            if (route.kind === ComponentRoute.Host) {
+                loader.setSource(route.url, {
                     "definition": root.definition,
-                    "componentProperties": (component && component.properties) || ({})
+                    "componentProperties": root.component.properties
                 })
             } else {
-                loader.setSource(next.url, {
-                    "component": component,
-                    "messageContext": root.messageContext,
-                    "formData": root.formData,
-                    "viewProvider": root.viewProvider,
-                    "subComponentModel": root.subComponentModel
-                })
+                loader.source = route.url
             }
         }
 
-        // The component with the count handed apart from it, when that came
-        // after it (a view made again keeps the newer count).
-        function shown(): var {
-            const component = root.component
-            if (!countNewer || root.countInPlace < 0 || !component || !component.properties
-                    || component.properties.listCount === root.countInPlace)
-                return component
-            const properties = Object.assign({}, component.properties)
-            properties.listCount = root.countInPlace
-            return Object.assign({}, component, { properties: properties })
-        }
-
-        function pushCount() {
-            if (!loader.item || !route || root.countInPlace < 0 || !root.component)
-                return
-            const card = loader.item as OrivexRecordInfo
-            if (card)
-                card.takeListCount(root.countInPlace)
-            else
-                push()
-        }
-
+        // A built-in view follows `component` itself; a host's view is
+        // handed the new properties.
         function push() {
-            if (!loader.item || !route)
-                return
-            const component = shown()
-            if (route.kind === "host")
-                loader.item.componentProperties = (component && component.properties) || ({})
-            else
-                loader.item.component = component
+            if (route.kind === ComponentRoute.Host && loader.item)
+                loader.item.componentProperties = root.component.properties
         }
     }
 
-    onComponentChanged: {
-        _private.countNewer = false
-        _private.reload()
-    }
-    onCountInPlaceChanged: {
-        _private.countNewer = true
-        _private.pushCount()
-    }
+    onComponentChanged: _private.reload()
     onViewProviderChanged: _private.reload()
-    onFormDataChanged: if (loader.item && _private.route && _private.route.kind === "builtin") loader.item.formData = root.formData
-    onSubComponentModelChanged: if (loader.item && _private.route && _private.route.kind === "builtin") loader.item.subComponentModel = root.subComponentModel
     Component.onCompleted: {
         _private.completed = true
         _private.reload()
@@ -137,7 +102,7 @@ Item {
             if (status !== Loader.Error)
                 return
             const message = "Unable to create the view of " + root.definition
-            if (root.viewProvider && typeof root.viewProvider.logError === "function")
+            if (root.viewProvider)
                 root.viewProvider.logError(message)
             else
                 Theme.logWarning(message, "orivex.components")

@@ -1,4 +1,5 @@
 import QtQuick
+import Orivex.Components
 import Orivex.Forms
 
 // An input component drawn by the forms module's own view over the model its
@@ -26,5 +27,5 @@ BuiltComponentView {
         sourceComponent: root.formsComponent
     }
 
-    onStateArrived: settle(OrivexFormsFactory.inputModelForComponent(component, -1))
+    onStateArrived: settle(ComponentRouting.makeInput(component))
 }

@@ -34,20 +34,9 @@ ComponentViewBase {
         if (!_private.built)
             return
         const title = model ? model.title : ""
-        if (!model || !model.takeComponent(component, viewProvider))
+        if (!model || !model.takeItem(component, viewProvider))
             model = ComponentRouting.makeRecordInfo(component, viewProvider)
         else if (model.title !== title)
-            _private.report()
-    }
-
-    // A newer "listCount" of the component, handed on its own (see
-    // ComponentView.countInPlace): taken in place like a component that
-    // differs in its count alone.
-    function takeListCount(count: int) {
-        if (!_private.built || !model || count < 0)
-            return
-        const title = model.title
-        if (model.takeListCount(count) && model.title !== title)
             _private.report()
     }
 

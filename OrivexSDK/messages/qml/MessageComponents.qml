@@ -10,36 +10,34 @@ Column {
 
     required property ConversationUIMessageViewModel viewModel
 
+    readonly property ComponentListModel components: root.viewModel ? root.viewModel.content.components : null
+    readonly property ComponentViewProvider viewProvider: root.viewModel ? root.viewModel.viewProvider : null
+
     spacing: Theme.spacing2
     objectName: "messageComponents"
 
     Repeater {
-        model: root.viewModel ? root.viewModel.content.components : null
+        model: root.components
         // Each component as its view is given it (a list drawn by the list
         // view without the list itself, which reaches it as the rows of its
-        // sub-component model), taken again at each change of the row but a
-        // change of its count alone.
+        // sub-component model), taken again when the row's value or its
+        // count changes (the model keeps the revision of a row whose count
+        // alone changed, see ComponentListModel.countInPlace).
         delegate: ComponentView {
             id: view
             required property int index
             required property int revision
             required property int listCount
 
-            component: (view.revision, root.viewModel
-                        ? ComponentRouting.shownRow(root.viewModel.content.components, view.index,
-                                                    root.viewModel.viewProvider)
-                        : ({}))
+            component: (view.revision, view.listCount,
+                        ComponentRouting.shownRow(root.components, view.index, root.viewProvider))
             width: root.width - root.leftPadding - root.rightPadding
             messageContext: root.viewModel
-            viewProvider: root.viewModel ? root.viewModel.viewProvider : null
+            viewProvider: root.viewProvider
             formData: root.viewModel ? root.viewModel.formData : null
-            subComponentModel: root.viewModel ? root.viewModel.content.components.subComponentsAt(index) : null
-            sourceModel: root.viewModel ? root.viewModel.content.components : null
-            sourceRow: index
-            // A record joining a streamed list changes the count of every
-            // record before it and nothing else: the row keeps their
-            // revision and hands the count on its own.
-            countInPlace: view.listCount
+            subComponentModel: root.components ? root.components.subComponentsAt(view.index) : null
+            sourceModel: root.components
+            sourceRow: view.index
         }
     }
 }
