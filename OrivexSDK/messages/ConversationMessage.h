@@ -31,10 +31,6 @@ Q_ENUM_NS(ResponseState)
 enum class FeedbackState { None, Positive, Negative };
 Q_ENUM_NS(FeedbackState)
 
-// Keys carry the enum's name: QML reads the keys of this namespace unscoped.
-enum class ToastStyle { ToastInfo, ToastInfoWithNoIcon, ToastError, ToastSuccess, ToastWarning };
-Q_ENUM_NS(ToastStyle)
-
 enum class NotificationStyle { GeneralMessage, SessionNotification };
 Q_ENUM_NS(NotificationStyle)
 

@@ -334,7 +334,7 @@ QCoro::Task<> ConversationUIMessageViewModel::submitFeedback(MessageRow::Feedbac
     const auto feedbackId =
         content && content->properties ? stringProperty(*content->properties, u"feedbackId"_s) : std::nullopt;
     if (!feedbackId) {
-        showToast(localizedText("QX_FEEDBACK_ERROR"), MessageRow::ToastStyle::ToastError);
+        showToast(localizedText("QX_FEEDBACK_ERROR"), ToastStyle::Style::Error);
         co_return;
     }
     OrivexFeedbackProperties record;
@@ -346,7 +346,7 @@ QCoro::Task<> ConversationUIMessageViewModel::submitFeedback(MessageRow::Feedbac
     const Kestrin::LoggerPtr logger = m_environment.logger;
     const auto manager = m_environment.session ? m_environment.session->conversationManager() : nullptr;
     if (!sender && !manager) {
-        showToast(localizedText("QX_FEEDBACK_ERROR"), MessageRow::ToastStyle::ToastError);
+        showToast(localizedText("QX_FEEDBACK_ERROR"), ToastStyle::Style::Error);
         co_return;
     }
     QPointer<ConversationUIMessageViewModel> self(this);
@@ -364,9 +364,9 @@ QCoro::Task<> ConversationUIMessageViewModel::submitFeedback(MessageRow::Feedbac
     m_feedback->setFeedbackInFlight(false);
     if (accepted) {
         m_feedback->refreshFeedbackActionIcons(state);
-        showToast(localizedText("QX_FEEDBACK_THANKS"), MessageRow::ToastStyle::ToastSuccess);
+        showToast(localizedText("QX_FEEDBACK_THANKS"), ToastStyle::Style::Success);
     } else {
-        showToast(localizedText("QX_FEEDBACK_ERROR"), MessageRow::ToastStyle::ToastError);
+        showToast(localizedText("QX_FEEDBACK_ERROR"), ToastStyle::Style::Error);
     }
 }
 
@@ -418,7 +418,7 @@ void ConversationUIMessageViewModel::copyResponse() {
     if (!copier)
         return;
     copier->copyToClipboard(*text);
-    showToast(localizedText("QX_COPY_TOAST_TEXT"), MessageRow::ToastStyle::ToastSuccess);
+    showToast(localizedText("QX_COPY_TOAST_TEXT"), ToastStyle::Style::Success);
 }
 
 // ---- links ---------------------------------------------------------------
@@ -446,7 +446,7 @@ bool ConversationUIMessageViewModel::openLink(const QString& link) {
 
 // ---- sheets and toasts ---------------------------------------------------
 
-void ConversationUIMessageViewModel::showToast(const QString& message, MessageRow::ToastStyle style) {
+void ConversationUIMessageViewModel::showToast(const QString& message, ToastStyle::Style style) {
     m_presentation->showToast(message, style);
 }
 

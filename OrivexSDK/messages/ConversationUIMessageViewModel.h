@@ -164,7 +164,7 @@ public:
 
     // ---- sheets and toasts ------------------------------------------------
     // The one way the row asks for a toast (see the presentation part).
-    void showToast(const QString& message, MessageRow::ToastStyle style);
+    void showToast(const QString& message, ToastStyle::Style style);
     std::optional<double> perfStartTime() const { return m_perfStartTime; }
     void setPerfStartTime(std::optional<double> time) { m_perfStartTime = time; }
     // Records "MarvaneListViewLoad" for the list sheet of the row; raised

@@ -169,7 +169,7 @@ void TestMessageViewModel::likeIsSentOnceAndCanBeWithdrawnLocally() {
     QCOMPARE(f.h.service()->feedback().size(), 1);
     QCOMPARE(f.h.instrumentation->named(u"user_thumbs_up"_s).size(), 1);
     QCOMPARE(vm->feedback()->feedbackState(), MessageRow::FeedbackState::Positive);
-    QCOMPARE(vm->presentation()->toastStyle(), MessageRow::ToastStyle::ToastSuccess);
+    QCOMPARE(vm->presentation()->toastStyle(), ToastStyle::Style::Success);
     QCOMPARE(vm->presentation()->toastMessage(), OriVexLocalization::lookup(u"QX_FEEDBACK_THANKS"_s));
     QCOMPARE(std::get<OrivexGlyphImage>(*vm->feedback()->feedbackActionInfos().at(0)->image()).color,
              QColor(u"#2E844A"_s));
@@ -266,7 +266,7 @@ void TestMessageViewModel::feedbackErrors() {
     const auto vm = f.row(response(u"Answer"_s, properties));
     awaitTask(vm->handleFeedbackTap(MessageRow::FeedbackState::Positive));
     QCOMPARE(vm->feedback()->feedbackState(), MessageRow::FeedbackState::None);
-    QCOMPARE(vm->presentation()->toastStyle(), MessageRow::ToastStyle::ToastError);
+    QCOMPARE(vm->presentation()->toastStyle(), ToastStyle::Style::Error);
     QCOMPARE(vm->presentation()->toastMessage(), OriVexLocalization::lookup(u"QX_FEEDBACK_ERROR"_s));
     QVERIFY(vm->presentation()->toastPresented());
     QCOMPARE(f.h.service()->feedback().size(), 0);
