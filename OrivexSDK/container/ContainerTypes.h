@@ -1,6 +1,7 @@
 #pragma once
 
 #include "agentservice/OrivexService.h"
+#include "messages/ContainerState.h"
 #include "theme/ToastStyle.h"
 
 #include <QObject>
@@ -17,10 +18,6 @@ namespace OrivexContainer {
 Q_NAMESPACE
 QML_ELEMENT
 
-// The chat screen's phase.
-enum class ContainerState { Stopped, Starting, Ready, Processing, Error };
-Q_ENUM_NS(ContainerState)
-
 // The indicator of the latest answer.
 enum class ResponseKind { Loading, NewMessage, NewMessageFade, Neutral, UnreadMessage };
 Q_ENUM_NS(ResponseKind)
@@ -34,8 +31,6 @@ enum class RowKind {
 };
 Q_ENUM_NS(RowKind)
 } // namespace OrivexContainer
-
-using ContainerState = OrivexContainer::ContainerState;
 
 // Log-line name of a state ("processing").
 QString containerStateName(ContainerState state);

@@ -1060,7 +1060,7 @@ ConversationUIContainerViewModel::makeParticipantStatusMessage(const Participant
     content.properties = QVariantMap{
         {u"participantData"_s, QVariantMap{{u"timestamp"_s, QDateTime::currentMSecsSinceEpoch()}}}};
     auto* viewModel = new ConversationUIMessageViewModel(std::move(content), rowEnvironment(), {});
-    viewModel->setLoadingState(MessageRow::ResponseState::Ready);
+    viewModel->setLoadingState(ContainerState::Ready);
     ConversationUIMessage row;
     row.id = participant.id;
     row.isResponse = false;
@@ -1078,7 +1078,7 @@ ConversationUIMessage ConversationUIContainerViewModel::makeConversationEndedMes
     content.buttonActions = QList<Action>{};
     content.shouldShowChatStatus = true;
     auto* viewModel = new ConversationUIMessageViewModel(std::move(content), rowEnvironment(), {});
-    viewModel->setLoadingState(MessageRow::ResponseState::Ready);
+    viewModel->setLoadingState(ContainerState::Ready);
     viewModel->presentation()->setShouldShowChatStatus(true);
     viewModel->presentation()->setChatStatusComponentTitle(
         OriVexLocalization::localized(u"QX_CONVERSATION_ENDED_MESSAGE"_s));

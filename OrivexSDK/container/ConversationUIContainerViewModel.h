@@ -68,7 +68,7 @@ class ConversationUIContainerViewModel : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("made by the client's chat-view factory")
 
-    Q_PROPERTY(Orivex::OrivexContainer::ContainerState containerState READ containerState WRITE
+    Q_PROPERTY(Orivex::ContainerStates::ContainerState containerState READ containerState WRITE
                    setContainerState NOTIFY containerStateChanged)
     Q_PROPERTY(bool containerOpen READ containerOpen WRITE setContainerOpen NOTIFY containerOpenChanged)
     Q_PROPERTY(bool showTopBar READ showTopBar CONSTANT)

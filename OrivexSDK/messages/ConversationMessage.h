@@ -25,9 +25,6 @@ QML_ELEMENT
 enum class Kind { CustomView, UserMessage, AgentResponse, Participant, ConversationEnded };
 Q_ENUM_NS(Kind)
 
-enum class ResponseState { Stopped, Starting, Ready, Processing, Error };
-Q_ENUM_NS(ResponseState)
-
 enum class FeedbackState { None, Positive, Negative };
 Q_ENUM_NS(FeedbackState)
 

@@ -151,7 +151,7 @@ void ConversationUIMessageViewModel::setMessage(std::optional<OrivexMessage> mes
 
 void ConversationUIMessageViewModel::refreshDerivedState() {
     const bool utilityRow = m_message && m_message->state.kind == OrivexMessageState::Kind::Finished &&
-                            m_loadingState == MessageRow::ResponseState::Ready &&
+                            m_loadingState == ContainerState::Ready &&
                             !m_flags.wasCreatedDuringHumanAgentMode;
     const OrivexAPIMode mode = conversationMode();
     // An agent-API row offers copy only with the host's copier; the other
@@ -240,7 +240,7 @@ void ConversationUIMessageViewModel::setIsPreChatForm(bool value) {
     Q_EMIT contentChanged();
 }
 
-void ConversationUIMessageViewModel::setLoadingState(MessageRow::ResponseState state) {
+void ConversationUIMessageViewModel::setLoadingState(ContainerState state) {
     if (m_loadingState == state)
         return;
     m_loadingState = state;

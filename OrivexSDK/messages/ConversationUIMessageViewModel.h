@@ -5,6 +5,7 @@
 #include "engine/ConversationManagerTypes.h"
 #include "forms/ChatMessageFormData.h"
 #include "forms/OrivexButtonViewModel.h"
+#include "messages/ContainerState.h"
 #include "messages/ConversationMessage.h"
 #include "messages/MessageAttachmentViewModel.h"
 #include "messages/MessageContentViewModel.h"
@@ -51,7 +52,7 @@ class ConversationUIMessageViewModel : public QObject {
     Q_PROPERTY(bool isPreChatForm READ isPreChatForm NOTIFY contentChanged)
     Q_PROPERTY(bool wasCreatedDuringHumanAgentMode READ wasCreatedDuringHumanAgentMode CONSTANT)
 
-    Q_PROPERTY(Orivex::MessageRow::ResponseState loadingState READ loadingState WRITE setLoadingState NOTIFY
+    Q_PROPERTY(Orivex::ContainerStates::ContainerState loadingState READ loadingState WRITE setLoadingState NOTIFY
                    loadingStateChanged)
     Q_PROPERTY(QString statusText READ statusTextValue NOTIFY statusTextChanged)
 
@@ -111,8 +112,8 @@ public:
     bool isPreChatForm() const { return m_isPreChatForm; }
     void setIsPreChatForm(bool value);
 
-    MessageRow::ResponseState loadingState() const { return m_loadingState; }
-    void setLoadingState(MessageRow::ResponseState state);
+    ContainerState loadingState() const { return m_loadingState; }
+    void setLoadingState(ContainerState state);
     const std::optional<QString>& statusText() const { return m_statusText; }
     QString statusTextValue() const { return m_statusText.value_or(QString()); }
     void setStatusText(std::optional<QString> text);
@@ -221,7 +222,7 @@ private:
     bool m_isPreChatForm = false;
     bool m_canCopyFromAgentAPI = false;
     bool m_canCopyFromCorvaLinkAPI = false;
-    MessageRow::ResponseState m_loadingState = MessageRow::ResponseState::Ready;
+    ContainerState m_loadingState = ContainerState::Ready;
     std::optional<QString> m_statusText;
     std::optional<double> m_perfStartTime;
 };

@@ -207,9 +207,9 @@ TestCase {
         verify(first)
         tryCompare(first, "isTruncated", false)
 
-        preview.viewModel.loadingState = MessageRow.Ready
+        preview.viewModel.loadingState = ContainerState.Ready
         verify(!visibleChild(column, "marvane_response_status"))
-        preview.viewModel.loadingState = MessageRow.Processing
+        preview.viewModel.loadingState = ContainerState.Processing
         const second = visibleChild(column, "marvane_response_status")
         verify(second)
         verify(second !== first)

@@ -421,7 +421,7 @@ void TestMessageTransformer::viewModelFlags() {
     OrivexMessage progress = agentMessage(u"p"_s, QString());
     progress.state = OrivexMessageState::progressIndicator(u"Looking"_s);
     const auto rows = transformer.transform({progress}, {}, std::nullopt);
-    QCOMPARE(rows.at(0).viewModel->loadingState(), MessageRow::ResponseState::Processing);
+    QCOMPARE(rows.at(0).viewModel->loadingState(), ContainerState::Processing);
     QCOMPARE(rows.at(0).viewModel->statusTextValue(), u"Looking"_s);
 }
 

@@ -326,7 +326,7 @@ void TestMessageViewModel::copyControlAndUtilityRow() {
     vm->setMessage(streamingMessage);
     QVERIFY(!vm->presentation()->showsUtilityRow());
     vm->setMessage(finishedMessage(u"r1"_s));
-    vm->setLoadingState(MessageRow::ResponseState::Processing);
+    vm->setLoadingState(ContainerState::Processing);
     QVERIFY(!vm->presentation()->showsUtilityRow());
 
     ConversationMessage welcome = response(u"Hi"_s, {{u"feedbackId"_s, u"fb"_s}});
