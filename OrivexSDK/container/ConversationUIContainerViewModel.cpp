@@ -255,13 +255,13 @@ void ConversationUIContainerViewModel::containerOpenDidChange() {
         if (m_dictation->isTranscribing())
             m_dictation->stopTranscription();
     }
-    if (responseState().kind == OrivexResponseState::Kind::UnreadMessage)
+    if (responseState().kind == ResponseKind::UnreadMessage)
         setResponseState(OrivexResponseState::neutral());
 }
 
 void ConversationUIContainerViewModel::responseStateAssigned() {
     // An answer arriving ends a pending request to scroll to the bottom.
-    if (responseState().kind == OrivexResponseState::Kind::NewMessage)
+    if (responseState().kind == ResponseKind::NewMessage)
         setScrollToBottom(false);
 }
 

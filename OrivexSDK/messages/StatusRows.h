@@ -38,9 +38,6 @@ enum class ParticipantRole { EndUser, Agent, System, Chatbot, Router, Supervisor
 Q_ENUM_NS(ParticipantRole)
 enum class ParticipantAction { Joined, Left, Status };
 Q_ENUM_NS(ParticipantAction)
-// The faces of the launcher, one per response state of the chat.
-enum class LauncherFace { Loading, NewMessage, NewMessageFade, Neutral, UnreadMessage };
-Q_ENUM_NS(LauncherFace)
 } // namespace StatusRow
 
 // The texts, symbols and colours of the public status rows (escalation,

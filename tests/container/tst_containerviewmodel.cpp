@@ -336,7 +336,7 @@ void TestContainerViewModel::sendRoundTripStreamsOneRowInPlace() {
     QCOMPARE(answerRowsRemoved, 0);
     QVERIFY(answerUpdates > 1);
     QCOMPARE(h.service()->utterances().constLast().utterance, u"hello"_s);
-    QCOMPARE(vm->response()->responseKind(), OrivexContainer::ResponseKind::NewMessage);
+    QCOMPARE(vm->response()->responseKind(), ResponseKind::NewMessage);
 }
 
 void TestContainerViewModel::finishedAnswerFadesThenTurnsUnread() {
@@ -371,7 +371,7 @@ void TestContainerViewModel::progressDuringTheFadeStopsTheTimers() {
     slowUnread.unreadMessage = 200;
     vm->setTimings(slowUnread);
     vm->updateResponseState({agentMessage(u"a"_s, u"Done"_s, OrivexMessageState::finished())});
-    QTRY_COMPARE(vm->response()->responseKind(), OrivexContainer::ResponseKind::NewMessageFade);
+    QTRY_COMPARE(vm->response()->responseKind(), ResponseKind::NewMessageFade);
     QPointer<QTimer> unread = vm->response()->unreadMessageTimer();
     QVERIFY(unread && unread->isActive());
     vm->updateResponseState(
@@ -390,7 +390,7 @@ void TestContainerViewModel::twoFinishedAnswersKeepTheFirstFadeText() {
     QTRY_VERIFY(vm->subscriptionCount() > 0);
     vm->updateResponseState({agentMessage(u"a"_s, u"First"_s, OrivexMessageState::finished())});
     vm->updateResponseState({agentMessage(u"b"_s, u"Second"_s, OrivexMessageState::finished())});
-    QTRY_COMPARE(vm->response()->responseKind(), OrivexContainer::ResponseKind::NewMessageFade);
+    QTRY_COMPARE(vm->response()->responseKind(), ResponseKind::NewMessageFade);
     QCOMPARE(vm->response()->responseText(), u"First"_s);
     QTRY_COMPARE(vm->responseState(), OrivexResponseState::unreadMessage());
 }
@@ -458,7 +458,7 @@ void TestContainerViewModel::openingTheChatClearsUnread() {
     QTRY_VERIFY(vm->subscriptionCount() > 0);
     vm->setResponseState(OrivexResponseState::newMessageFade(u"x"_s));
     vm->setContainerOpen(true);
-    QCOMPARE(vm->response()->responseKind(), OrivexContainer::ResponseKind::NewMessageFade);
+    QCOMPARE(vm->response()->responseKind(), ResponseKind::NewMessageFade);
     QTRY_COMPARE(vm->responseState(), OrivexResponseState::unreadMessage());
     vm->setContainerOpen(true);
     QCOMPARE(vm->responseState(), OrivexResponseState::neutral());
@@ -467,12 +467,12 @@ void TestContainerViewModel::openingTheChatClearsUnread() {
 void TestContainerViewModel::aFormLeavingTheOpenChatSettlesTheAnswerIndicator_data() {
     QTest::addColumn<bool>("open");
     QTest::addColumn<bool>("formShown");
-    QTest::addColumn<OrivexContainer::ResponseKind>("after");
-    QTest::newRow("open chat, form leaves") << true << true << OrivexContainer::ResponseKind::Neutral;
+    QTest::addColumn<ResponseKind>("after");
+    QTest::newRow("open chat, form leaves") << true << true << ResponseKind::Neutral;
     QTest::newRow("closed chat, form leaves")
-        << false << true << OrivexContainer::ResponseKind::NewMessageFade;
+        << false << true << ResponseKind::NewMessageFade;
     QTest::newRow("open chat, no form was there")
-        << true << false << OrivexContainer::ResponseKind::NewMessageFade;
+        << true << false << ResponseKind::NewMessageFade;
 }
 
 // The chat shows again when the form that covered it goes: a fading answer

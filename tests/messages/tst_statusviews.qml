@@ -213,7 +213,7 @@ TestCase {
 
     function test_launcherAskBarOpensFocused() {
         let launched = 0
-        const launcher = make(launcherComponent, { face: StatusRow.Neutral,
+        const launcher = make(launcherComponent, { face: ResponseKind.Neutral,
                                                    launchChatView: function () { launched++ } })
         waitForRendering(launcher)
         const focus = spy(launcher, "focusChangeRequested")
@@ -229,7 +229,7 @@ TestCase {
 
     function test_launcherUnreadOpensWithoutKeyboard() {
         let launched = 0
-        const launcher = make(launcherComponent, { face: StatusRow.UnreadMessage, shouldBlockMicrophone: true,
+        const launcher = make(launcherComponent, { face: ResponseKind.UnreadMessage, shouldBlockMicrophone: true,
                                                    launchChatView: function () { launched++ } })
         waitForRendering(launcher)
         const focus = spy(launcher, "focusChangeRequested")
@@ -243,7 +243,7 @@ TestCase {
     function test_launcherMicrophoneStartsDictationFirst() {
         const order = []
         const launcher = make(launcherComponent, {
-            face: StatusRow.Neutral,
+            face: ResponseKind.Neutral,
             launchChatView: function () { order.push("launch") },
             startTranscription: function (done) { order.push("transcribe"); done() }
         })
@@ -260,7 +260,7 @@ TestCase {
     function test_launcherCompletionWaitsForTheContainer() {
         let launched = 0
         let completed = 0
-        const launcher = make(launcherComponent, { face: StatusRow.Neutral, containerStopped: true,
+        const launcher = make(launcherComponent, { face: ResponseKind.Neutral, containerStopped: true,
                                                    launchChatView: function () { launched++ } })
         launcher.openWithKeyboardClosed(function () { completed++ })
         compare(launched, 1)
@@ -275,7 +275,7 @@ TestCase {
     }
 
     function test_launcherLoadingFaces() {
-        const launcher = make(launcherComponent, { face: StatusRow.Loading })
+        const launcher = make(launcherComponent, { face: ResponseKind.Loading })
         waitForRendering(launcher)
         verify(findChild(launcher, "launcherStageList"))
         const first = findChild(launcher, "launcherStage0")
@@ -292,7 +292,7 @@ TestCase {
         const impacts = spy(PlatformFeedback, "impactRequested")
         let opened = 0
         const launcher = make(launcherComponent, {
-            face: StatusRow.NewMessage, responseText: "<b>Done</b>",
+            face: ResponseKind.NewMessage, responseText: "<b>Done</b>",
             launchChatView: function () { opened++ }
         })
         waitForRendering(launcher)
@@ -303,7 +303,7 @@ TestCase {
         mouseClick(launcher, launcher.width - 10, launcher.height / 2)
         compare(opened, 1)
         // The settled alert replaces the live one without another tap.
-        launcher.face = StatusRow.NewMessageFade
+        launcher.face = ResponseKind.NewMessageFade
         waitForRendering(launcher)
         compare(impacts.count, 1)
         compare(launcher.maskWidth, 0)

@@ -28,7 +28,6 @@ Item {
     OrivexLauncher {
         id: launcher
         width: root.width
-        // The launcher's faces follow the answer indicator's cases in order.
         face: root.viewModel.response.responseKind
         responseText: root.viewModel.response.launcherText
         containerStopped: root.viewModel.containerState === ContainerState.Stopped
