@@ -31,9 +31,6 @@ enum class SystemStatusType {
     ConversationState
 };
 Q_ENUM_NS(SystemStatusType)
-// The look of a system message row, in the order the public list has them.
-enum class SystemMessageStyle { Subtle, Prominent, Minimal, Badge };
-Q_ENUM_NS(SystemMessageStyle)
 enum class ParticipantRole { EndUser, Agent, System, Chatbot, Router, Supervisor };
 Q_ENUM_NS(ParticipantRole)
 enum class ParticipantAction { Joined, Left, Status };

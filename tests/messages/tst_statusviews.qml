@@ -106,7 +106,7 @@ TestCase {
     function test_systemMessageDismiss() {
         const dismissedIds = []
         const row = make(systemComponent, {
-            style: StatusRow.Badge, isDismissible: true,
+            style: SystemMessageStyle.Badge, isDismissible: true,
             message: { id: "m-9", message: "<b>Service</b> %1 down", severity: StatusRow.Error,
                        statusType: StatusRow.ServiceAvailability, timestamp: 0 },
             dismissHandler: function (id) { dismissedIds.push(id) }
@@ -129,10 +129,10 @@ TestCase {
 
     function test_systemMessageStyles_data() {
         return [
-            { tag: "subtle", style: StatusRow.Subtle, radius: 8, symbol: false },
-            { tag: "prominent", style: StatusRow.Prominent, radius: 0, symbol: true },
-            { tag: "minimal", style: StatusRow.Minimal, radius: 0, symbol: false },
-            { tag: "badge", style: StatusRow.Badge, radius: 16, symbol: true }
+            { tag: "subtle", style: SystemMessageStyle.Subtle, radius: 8, symbol: false },
+            { tag: "prominent", style: SystemMessageStyle.Prominent, radius: 0, symbol: true },
+            { tag: "minimal", style: SystemMessageStyle.Minimal, radius: 0, symbol: false },
+            { tag: "badge", style: SystemMessageStyle.Badge, radius: 16, symbol: true }
         ]
     }
     function test_systemMessageStyles(data) {
