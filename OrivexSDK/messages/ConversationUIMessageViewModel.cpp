@@ -69,7 +69,7 @@ ConversationUIMessageViewModel::ConversationUIMessageViewModel(ConversationMessa
                                             internalFlag(u"citations"_s).value_or(true), this);
     m_attachment = new MessageAttachmentViewModel(this);
     m_feedback = new MessageFeedbackViewModel(
-        [self = QPointer(this)](MessageRow::FeedbackState target) {
+        [self = QPointer(this)](OrivexFeedbackState target) {
             if (self)
                 self->tapFeedback(target);
         },
@@ -301,32 +301,32 @@ void ConversationUIMessageViewModel::recordUserInteraction(const QString& name,
                                  OrivexInstrumentationEvent::userInteractionEvent(std::move(info)));
 }
 
-QCoro::Task<> ConversationUIMessageViewModel::handleFeedbackTap(MessageRow::FeedbackState state) {
+QCoro::Task<> ConversationUIMessageViewModel::handleFeedbackTap(OrivexFeedbackState state) {
     if (m_feedback->feedbackInFlight())
         co_return;
     if (rawValue(m_feedback->feedbackState()) == rawValue(state)) {
-        m_feedback->refreshFeedbackActionIcons(MessageRow::FeedbackState::None);
+        m_feedback->refreshFeedbackActionIcons(OrivexFeedbackState::None);
         co_return;
     }
-    if (state == MessageRow::FeedbackState::None)
+    if (state == OrivexFeedbackState::None)
         co_return;
-    recordUserInteraction(state == MessageRow::FeedbackState::Negative ? u"user_thumbs_down"_s
+    recordUserInteraction(state == OrivexFeedbackState::Negative ? u"user_thumbs_down"_s
                                                                        : u"user_thumbs_up"_s,
                           {{u"components"_s, QStringList{u"namespace:outputRichText"_s}},
                            {u"esTypeMessage"_s, u"Inform"_s},
                            {u"esTypes"_s, QStringList{u"richText"_s}}});
-    if (state == MessageRow::FeedbackState::Negative) {
+    if (state == OrivexFeedbackState::Negative) {
         m_feedback->setFeedbackPresented(true);
         co_return;
     }
-    co_await submitFeedback(MessageRow::FeedbackState::Positive, std::nullopt);
+    co_await submitFeedback(OrivexFeedbackState::Positive, std::nullopt);
 }
 
-void ConversationUIMessageViewModel::tapFeedback(MessageRow::FeedbackState state) {
+void ConversationUIMessageViewModel::tapFeedback(OrivexFeedbackState state) {
     handleFeedbackTap(state);
 }
 
-QCoro::Task<> ConversationUIMessageViewModel::submitFeedback(MessageRow::FeedbackState state,
+QCoro::Task<> ConversationUIMessageViewModel::submitFeedback(OrivexFeedbackState state,
                                                              std::optional<FeedbackProperties> properties) {
     if (m_feedback->feedbackInFlight())
         co_return;
@@ -340,7 +340,7 @@ QCoro::Task<> ConversationUIMessageViewModel::submitFeedback(MessageRow::Feedbac
     OrivexFeedbackProperties record;
     record.feedbackId = *feedbackId;
     record.feedbackProperties = std::move(properties);
-    record.feedbackValue = state == MessageRow::FeedbackState::Negative ? OrivexService::FeedbackValue::bad
+    record.feedbackValue = state == OrivexFeedbackState::Negative ? OrivexService::FeedbackValue::bad
                                                                         : OrivexService::FeedbackValue::good;
     auto sender = m_environment.feedbackSender;
     const Kestrin::LoggerPtr logger = m_environment.logger;
@@ -380,7 +380,7 @@ ConversationUIMessageViewModel::handleFeedbackSubmit(std::optional<FeedbackPrope
                             : QVariant());
     recordUserInteraction(u"user_click_inline_citation"_s, std::move(event));
     m_feedback->setFeedbackPresented(false);
-    co_await submitFeedback(MessageRow::FeedbackState::Negative, std::move(properties));
+    co_await submitFeedback(OrivexFeedbackState::Negative, std::move(properties));
 }
 
 void ConversationUIMessageViewModel::submitNegativeFeedback(const QStringList& tags,

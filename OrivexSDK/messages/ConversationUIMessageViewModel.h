@@ -142,10 +142,10 @@ public:
     // Like or dislike: a tap on the selected rating withdraws it locally; a
     // like is sent at once; a dislike opens the reason form. Taps while a
     // rating is being sent are ignored, so a double tap sends one feedback.
-    QCoro::Task<> handleFeedbackTap(MessageRow::FeedbackState state);
-    Q_INVOKABLE void tapFeedback(Orivex::MessageRow::FeedbackState state);
+    QCoro::Task<> handleFeedbackTap(OrivexFeedbackState state);
+    Q_INVOKABLE void tapFeedback(Orivex::OrivexFeedbackStates::OrivexFeedbackState state);
     // Sends a rating; the state changes only when the service accepts it.
-    virtual QCoro::Task<> submitFeedback(MessageRow::FeedbackState state,
+    virtual QCoro::Task<> submitFeedback(OrivexFeedbackState state,
                                          std::optional<FeedbackProperties> properties);
     // The reason form's submission: records the event, sends a dislike.
     QCoro::Task<> handleFeedbackSubmit(std::optional<FeedbackProperties> properties);

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Orivex.Theme
+import Orivex.Forms
 import Orivex.Messages
 import Orivex.Preview
 
@@ -262,7 +263,7 @@ TestCase {
         const like = visibleChild(column, "response_like_button")
         const dislike = visibleChild(column, "response_dislike_button")
         mouseClick(like)
-        tryCompare(preview.viewModel.feedback, "feedbackState", MessageRow.Positive)
+        tryCompare(preview.viewModel.feedback, "feedbackState", OrivexFeedbackState.Positive)
         verify(Qt.colorEqual(findChild(like, "utilityIcon").color, "#2E844A"))
         verify(Qt.colorEqual(like.backdrop, "#EBF7E6"))
         verify(Qt.colorEqual(findChild(dislike, "utilityIcon").color, idle))
