@@ -199,8 +199,8 @@ void MessageTransformer::configureFormLinkData(ConversationUIMessageViewModel* v
             post([presenterRef, state] {
                 if (const auto presenter = presenterRef.lock())
                     presenter->setActiveFormSubmissionFlags(state.kind ==
-                                                                FormSubmissionState::Kind::submitting,
-                                                            state.kind == FormSubmissionState::Kind::success);
+                                                                SubmissionKind::Submitting,
+                                                            state.kind == SubmissionKind::Success);
             });
         };
     }
