@@ -118,7 +118,7 @@ ConversationUIContainerViewModel::ConversationUIContainerViewModel(Creation& cre
             &ConversationUIContainerViewModel::responseStateAssigned);
     m_response->setLatestResponseTextSource(
         [weakSelf = QPointer(this)] { return weakSelf ? weakSelf->latestResponseText() : QString(); });
-    connect(this, &ConversationUIContainerViewModel::displayMessagesChanged, m_response,
+    connect(this, &ConversationUIContainerViewModel::displayMessagesUpdated, m_response,
             &OrivexResponseStateViewModel::latestResponseTextChanged);
 
     m_agentSelection = new OrivexAgentSelectionViewModel(m_flagProvider.multiAgent, this);
@@ -140,7 +140,7 @@ ConversationUIContainerViewModel::ConversationUIContainerViewModel(Creation& cre
     m_activeForm = new OrivexActiveFormPresenter(this);
     m_activeForm->setSubmittedPreChatFormSource(
         [weakSelf] { return weakSelf ? weakSelf->submittedPreChatForm() : nullptr; });
-    connect(this, &ConversationUIContainerViewModel::displayMessagesChanged, m_activeForm,
+    connect(this, &ConversationUIContainerViewModel::displayMessagesUpdated, m_activeForm,
             &OrivexActiveFormPresenter::submittedPreChatFormChanged);
     connect(m_activeForm, &OrivexActiveFormPresenter::activeFormChanged, this,
             &ConversationUIContainerViewModel::activeFormChanged);
@@ -794,7 +794,7 @@ void ConversationUIContainerViewModel::updateDisplayMessages() {
         }
         rows->setTrailingRows(std::move(trailing));
     }
-    Q_EMIT displayMessagesChanged();
+    Q_EMIT displayMessagesUpdated();
     setHideInteractionContent(false);
 }
 
@@ -1226,7 +1226,7 @@ void ConversationUIContainerViewModel::rebuildMessageRows() {
     m_endedRow.reset();
     if (parked) {
         m_messageRows = parked;
-        Q_EMIT messageRowsChanged();
+        Q_EMIT displayMessagesChanged();
         return;
     }
     if (!m_savedFormData)
@@ -1254,7 +1254,7 @@ void ConversationUIContainerViewModel::rebuildMessageRows() {
             return OrivexFormsFactory::formSheetContent(*engine, formLink.properties, formData);
         });
     m_messageRows = rows;
-    Q_EMIT messageRowsChanged();
+    Q_EMIT displayMessagesChanged();
 }
 
 QQmlEngine* ConversationUIContainerViewModel::viewEngine() const {

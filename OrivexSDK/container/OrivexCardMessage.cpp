@@ -24,7 +24,7 @@ void OrivexCardMessage::setViewModel(ConversationUIContainerViewModel* viewModel
     if (m_viewModel) {
         if (!m_loadingView)
             m_loadingView = m_viewModel->makeLoadingMessage();
-        m_subscription = connect(m_viewModel, &ConversationUIContainerViewModel::displayMessagesChanged, this,
+        m_subscription = connect(m_viewModel, &ConversationUIContainerViewModel::displayMessagesUpdated, this,
                                  &OrivexCardMessage::refresh);
     }
     refresh();

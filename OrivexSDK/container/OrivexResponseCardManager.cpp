@@ -38,7 +38,7 @@ OrivexResponseCard::OrivexResponseCard(int cardIndex, int answerIndex,
     , m_isExpanded(displayMode == CardDisplayMode::Fixed) {
     if (m_viewModel) {
         m_loadingRow->setRow(m_viewModel->makeLoadingMessage());
-        connect(m_viewModel, &ConversationUIContainerViewModel::displayMessagesChanged, this, [this] {
+        connect(m_viewModel, &ConversationUIContainerViewModel::displayMessagesUpdated, this, [this] {
             refresh();
             check();
         });

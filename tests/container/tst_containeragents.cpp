@@ -229,7 +229,7 @@ void TestContainerAgents::switchToANewAgentAndBack() {
     // Each conversation has its chat list; A's is kept while B shows.
     QPointer<MessageListModel> listOfA = vm->displayMessages();
     QAbstractItemModelTester testerOfA(listOfA, QAbstractItemModelTester::FailureReportingMode::QtTest);
-    QSignalSpy listChanged(vm.get(), &ConversationUIContainerViewModel::messageRowsChanged);
+    QSignalSpy listChanged(vm.get(), &ConversationUIContainerViewModel::displayMessagesChanged);
 
     a.h.instrumentation->events.clear();
     // A's manager publishes its own list after each message of the answer

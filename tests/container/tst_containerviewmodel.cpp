@@ -168,7 +168,7 @@ void TestContainerViewModel::sendingAndReceivingChangeNothing() {
     auto conversation = h.start();
     std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, conversation));
     QTRY_COMPARE(vm->containerState(), ContainerState::Starting);
-    QSignalSpy rows(vm.get(), &ConversationUIContainerViewModel::displayMessagesChanged);
+    QSignalSpy rows(vm.get(), &ConversationUIContainerViewModel::displayMessagesUpdated);
     QSignalSpy states(vm.get(), &ConversationUIContainerViewModel::containerStateChanged);
     vm->handleConversationState(OrivexConversationState::Sending);
     vm->handleConversationState(OrivexConversationState::Receiving);
@@ -889,7 +889,7 @@ void TestContainerViewModel::updateSessionRebindsAndStopsTheOldUpdates() {
     QCoreApplication::processEvents();
     QVERIFY(!vm->recommendedUtterances().contains(u"Later from the first"_s));
     const int subscriptions = vm->subscriptionCount();
-    QSignalSpy rows(vm.get(), &ConversationUIContainerViewModel::displayMessagesChanged);
+    QSignalSpy rows(vm.get(), &ConversationUIContainerViewModel::displayMessagesUpdated);
     firstService->queueAnswer(InProcessOrivexService::textAnswer(u"old"_s));
     first->sendText(u"to the old conversation"_s);
     QVERIFY(waitUntilIdle(first, firstService));

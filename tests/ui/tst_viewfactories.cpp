@@ -1077,7 +1077,7 @@ void TestViewFactories::sentPreChatFormLeavesTheListWithoutFurtherMessages() {
     auto* row = qobject_cast<ConversationUIMessageViewModel*>(chat.viewModel->rowViewModel(formRowId));
     QVERIFY(row && row->formData()->contentForSheet());
     QCOMPARE(chat.viewModel->displayRows().size(), 1);
-    QSignalSpy entryOffered(chat.viewModel.data(), &ConversationUIContainerViewModel::displayMessagesChanged);
+    QSignalSpy entryOffered(chat.viewModel.data(), &ConversationUIContainerViewModel::displayMessagesUpdated);
 
     row->formData()->setIsPreChatFormSubmitted(true);
     QTRY_VERIFY(chat.viewModel->displayRows().isEmpty());

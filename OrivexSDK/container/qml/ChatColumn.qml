@@ -380,7 +380,7 @@ Item {
     }
     Connections {
         target: root.viewModel
-        function onMessageRowsChanged() {
+        function onDisplayMessagesChanged() {
             // Another conversation's rows: shown like a list that appears.
             _private.lastId = ""
             appearLater.restart()
