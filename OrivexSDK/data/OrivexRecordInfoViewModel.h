@@ -2,7 +2,7 @@
 
 #include "data/KestrinRecordInfoViewModel.h"
 #include "data/OrivexDataProviding.h"
-#include "data/OrivexLoadingState.h"
+#include "core/OrivexEnums.h"
 #include "data/OrivexRecordLinkViewModel.h"
 #include "data/RecordFieldDisplayValues.h"
 #include "logging/Logger.h"
