@@ -19,6 +19,7 @@ TestCase {
     Component { id: participantComponent; ParticipantStatusView { width: 360 } }
     Component { id: progressComponent; ProgressRow {} }
     Component { id: launcherComponent; OrivexLauncher { width: 360; height: 52 } }
+    FontMetrics { id: bodyMetrics; font: Theme.bodyScale2Regular }
     Component { id: errorComponent; ConversationUIResponseError { width: 360 } }
     Component { id: initialErrorComponent; OrivexInitialErrorContent { width: 375; height: 640 } }
     Component { id: onboardingComponent; OrivexOnboardingContent { width: 375; height: 640 } }
@@ -316,8 +317,15 @@ TestCase {
         verify(!empty.visible)
         compare(empty.implicitHeight, 0)
         const both = make(errorComponent, { text: "text", error: "<i>error</i>" })
-        compare(findChild(both, "marvane_message_error").text, "<i>error</i>")
-        compare(findChild(both, "marvane_message_error").textFormat, Text.PlainText)
+        const message = findChild(both, "marvane_message_error")
+        compare(message.text, "<i>error</i>")
+        const shown = findChild(message, "kestrinTextViewText")
+        compare(shown.textFormat, Text.PlainText)
+        compare(shown.font, Theme.bodyScale2Regular)
+        // Two points between lines.
+        compare(shown.lineHeightMode, Text.FixedHeight)
+        compare(shown.lineHeight, bodyMetrics.height + 2)
+        compare(message.backgroundColor, Theme.palette.errorContainer1)
         const textOnly = make(errorComponent, { text: "only text" })
         compare(findChild(textOnly, "marvane_message_error").text, "only text")
     }
