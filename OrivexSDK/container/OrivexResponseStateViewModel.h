@@ -21,8 +21,7 @@ class OrivexResponseStateViewModel : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("held by the chat view model")
 
-    Q_PROPERTY(
-        Orivex::ResponseKinds::ResponseKind responseKind READ responseKind NOTIFY responseStateChanged)
+    Q_PROPERTY(Orivex::ResponseKinds::ResponseKind responseKind READ responseKind NOTIFY responseStateChanged)
     Q_PROPERTY(QString responseText READ responseText NOTIFY responseStateChanged)
     Q_PROPERTY(bool responseStreaming READ responseStreaming NOTIFY responseStateChanged)
     // The state carries a text (an empty one counts): a loading state with

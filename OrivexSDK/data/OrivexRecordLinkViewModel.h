@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/OrivexDataProviding.h"
 #include "core/OrivexEnums.h"
+#include "data/OrivexDataProviding.h"
 #include "data/RecordFieldDisplayValues.h"
 #include "foundation/KestrinError.h"
 

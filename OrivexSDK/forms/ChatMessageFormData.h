@@ -64,7 +64,8 @@ class ChatMessageFormData : public QObject {
     Q_PROPERTY(bool isSecureForm READ isSecureForm WRITE setIsSecureForm NOTIFY isSecureFormChanged)
     Q_PROPERTY(bool isPreChatFormSubmitted READ isPreChatFormSubmitted WRITE setIsPreChatFormSubmitted NOTIFY
                    isPreChatFormSubmittedChanged)
-    Q_PROPERTY(Orivex::SubmissionKinds::SubmissionKind submissionKind READ submissionKind NOTIFY submissionStateChanged)
+    Q_PROPERTY(Orivex::SubmissionKinds::SubmissionKind submissionKind READ submissionKind NOTIFY
+                   submissionStateChanged)
     Q_PROPERTY(QString submissionMessage READ submissionMessageText NOTIFY submissionStateChanged)
     Q_PROPERTY(bool hasSubmissionMessage READ hasSubmissionMessage NOTIFY submissionStateChanged)
     Q_PROPERTY(QStringList serverErrors READ serverErrors WRITE setServerErrors NOTIFY serverErrorsChanged)

@@ -261,8 +261,7 @@ QCoro::Task<bool> ConversationButtonHandler::handleButtonAction(ConversationUIMe
         if (!copier || !text)
             co_return false;
         copier->copyToClipboard(*text);
-        row->showToast(OriVexLocalization::lookup(u"QX_COPY_TOAST_TEXT"_s),
-                       ToastStyle::Style::Info);
+        row->showToast(OriVexLocalization::lookup(u"QX_COPY_TOAST_TEXT"_s), ToastStyle::Style::Info);
         co_return true;
     }
     case OrivexActionType::Navigate:

@@ -311,7 +311,7 @@ QCoro::Task<> ConversationUIMessageViewModel::handleFeedbackTap(OrivexFeedbackSt
     if (state == OrivexFeedbackState::None)
         co_return;
     recordUserInteraction(state == OrivexFeedbackState::Negative ? u"user_thumbs_down"_s
-                                                                       : u"user_thumbs_up"_s,
+                                                                 : u"user_thumbs_up"_s,
                           {{u"components"_s, QStringList{u"namespace:outputRichText"_s}},
                            {u"esTypeMessage"_s, u"Inform"_s},
                            {u"esTypes"_s, QStringList{u"richText"_s}}});
@@ -341,7 +341,7 @@ QCoro::Task<> ConversationUIMessageViewModel::submitFeedback(OrivexFeedbackState
     record.feedbackId = *feedbackId;
     record.feedbackProperties = std::move(properties);
     record.feedbackValue = state == OrivexFeedbackState::Negative ? OrivexService::FeedbackValue::bad
-                                                                        : OrivexService::FeedbackValue::good;
+                                                                  : OrivexService::FeedbackValue::good;
     auto sender = m_environment.feedbackSender;
     const Kestrin::LoggerPtr logger = m_environment.logger;
     const auto manager = m_environment.session ? m_environment.session->conversationManager() : nullptr;

@@ -52,8 +52,8 @@ class ConversationUIMessageViewModel : public QObject {
     Q_PROPERTY(bool isPreChatForm READ isPreChatForm NOTIFY contentChanged)
     Q_PROPERTY(bool wasCreatedDuringHumanAgentMode READ wasCreatedDuringHumanAgentMode CONSTANT)
 
-    Q_PROPERTY(Orivex::ContainerStates::ContainerState loadingState READ loadingState WRITE setLoadingState NOTIFY
-                   loadingStateChanged)
+    Q_PROPERTY(Orivex::ContainerStates::ContainerState loadingState READ loadingState WRITE setLoadingState
+                   NOTIFY loadingStateChanged)
     Q_PROPERTY(QString statusText READ statusTextValue NOTIFY statusTextChanged)
 
     // A read-only list: QML cannot add or remove buttons.

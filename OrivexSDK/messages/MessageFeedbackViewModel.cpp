@@ -41,8 +41,7 @@ std::optional<QString> MessageFeedbackViewModel::feedbackBackgroundColor(OrivexF
     return isNegative ? u"#FEF1EE"_s : u"#EBF7E6"_s;
 }
 
-QString MessageFeedbackViewModel::feedbackAccessibilityLabel(OrivexFeedbackState state,
-                                                             bool isNegative) {
+QString MessageFeedbackViewModel::feedbackAccessibilityLabel(OrivexFeedbackState state, bool isNegative) {
     QString key = isNegative ? u"QX_ACCESSIBILITY_RESPONSE_BAD"_s : u"QX_ACCESSIBILITY_RESPONSE_GOOD"_s;
     if (isSelected(state, isNegative))
         key += u"_SELECTED"_s;
@@ -52,8 +51,7 @@ QString MessageFeedbackViewModel::feedbackAccessibilityLabel(OrivexFeedbackState
 QList<OrivexActionInfoPtr> MessageFeedbackViewModel::makeFeedbackActionInfos(const TapHandler& onTap) {
     QList<OrivexActionInfoPtr> infos;
     for (const bool negative : {false, true}) {
-        const auto target =
-            negative ? OrivexFeedbackState::Negative : OrivexFeedbackState::Positive;
+        const auto target = negative ? OrivexFeedbackState::Negative : OrivexFeedbackState::Positive;
         auto* info = new OrivexActionInfo(
             QUuid::createUuid(),
             OriVexLocalization::lookup(negative ? u"QX_ACCESSIBILITY_RESPONSE_BAD"_s

@@ -23,7 +23,8 @@ class MessageFeedbackViewModel : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("part of a message view model")
 
-    Q_PROPERTY(Orivex::OrivexFeedbackStates::OrivexFeedbackState feedbackState READ feedbackState NOTIFY feedbackStateChanged)
+    Q_PROPERTY(Orivex::OrivexFeedbackStates::OrivexFeedbackState feedbackState READ feedbackState NOTIFY
+                   feedbackStateChanged)
     Q_PROPERTY(bool feedbackPresented READ feedbackPresented WRITE setFeedbackPresented NOTIFY
                    feedbackPresentedChanged)
     Q_PROPERTY(QList<QObject*> feedbackActionInfos READ feedbackActionInfoObjects NOTIFY feedbackStateChanged)

@@ -198,8 +198,7 @@ void MessageTransformer::configureFormLinkData(ConversationUIMessageViewModel* v
         formData->onSubmissionStateChanged = [presenterRef](const FormSubmissionState& state) {
             post([presenterRef, state] {
                 if (const auto presenter = presenterRef.lock())
-                    presenter->setActiveFormSubmissionFlags(state.kind ==
-                                                                SubmissionKind::Submitting,
+                    presenter->setActiveFormSubmissionFlags(state.kind == SubmissionKind::Submitting,
                                                             state.kind == SubmissionKind::Success);
             });
         };

@@ -469,10 +469,8 @@ void TestContainerViewModel::aFormLeavingTheOpenChatSettlesTheAnswerIndicator_da
     QTest::addColumn<bool>("formShown");
     QTest::addColumn<ResponseKind>("after");
     QTest::newRow("open chat, form leaves") << true << true << ResponseKind::Neutral;
-    QTest::newRow("closed chat, form leaves")
-        << false << true << ResponseKind::NewMessageFade;
-    QTest::newRow("open chat, no form was there")
-        << true << false << ResponseKind::NewMessageFade;
+    QTest::newRow("closed chat, form leaves") << false << true << ResponseKind::NewMessageFade;
+    QTest::newRow("open chat, no form was there") << true << false << ResponseKind::NewMessageFade;
 }
 
 // The chat shows again when the form that covered it goes: a fading answer

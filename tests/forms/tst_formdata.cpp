@@ -116,17 +116,16 @@ void FormDataTest::serverUpdate_data() {
     const auto kind = [](SubmissionKind k) { return static_cast<int>(k); };
     QTest::newRow("submitting") << QVariantMap{{QStringLiteral("formSubmissionState"),
                                                 QStringLiteral("submitting")}}
-                                << true << kind(SubmissionKind::Submitting) << QVariant()
-                                << true << QStringList{QStringLiteral("old")};
+                                << true << kind(SubmissionKind::Submitting) << QVariant() << true
+                                << QStringList{QStringLiteral("old")};
     QTest::newRow("success with message")
         << QVariantMap{{QStringLiteral("formSubmissionState"), QStringLiteral("success")},
                        {QStringLiteral("formSubmissionMessage"), QStringLiteral("Thanks")}}
-        << true << kind(SubmissionKind::Success) << QVariant(QStringLiteral("Thanks"))
-        << true << QStringList{QStringLiteral("old")};
+        << true << kind(SubmissionKind::Success) << QVariant(QStringLiteral("Thanks")) << true
+        << QStringList{QStringLiteral("old")};
     QTest::newRow("success without message")
         << QVariantMap{{QStringLiteral("formSubmissionState"), QStringLiteral("success")}} << true
-        << kind(SubmissionKind::Success) << QVariant() << true
-        << QStringList{QStringLiteral("old")};
+        << kind(SubmissionKind::Success) << QVariant() << true << QStringList{QStringLiteral("old")};
     QTest::newRow("error with server errors")
         << QVariantMap{{QStringLiteral("formSubmissionState"), QStringLiteral("error")},
                        {QStringLiteral("formSubmissionErrors"),
@@ -135,17 +134,15 @@ void FormDataTest::serverUpdate_data() {
         << QStringList{QStringLiteral("a"), QStringLiteral("b")};
     QTest::newRow("error without server errors")
         << QVariantMap{{QStringLiteral("formSubmissionState"), QStringLiteral("error")}} << true
-        << kind(SubmissionKind::NotSubmitted) << QVariant() << false
-        << QStringList{defaultError};
+        << kind(SubmissionKind::NotSubmitted) << QVariant() << false << QStringList{defaultError};
     QTest::newRow("error with mistyped server errors")
         << QVariantMap{{QStringLiteral("formSubmissionState"), QStringLiteral("error")},
                        {QStringLiteral("formSubmissionErrors"), 42}}
-        << true << kind(SubmissionKind::NotSubmitted) << QVariant() << false
-        << QStringList{defaultError};
+        << true << kind(SubmissionKind::NotSubmitted) << QVariant() << false << QStringList{defaultError};
     QTest::newRow("unknown state") << QVariantMap{{QStringLiteral("formSubmissionState"),
                                                    QStringLiteral("queued")}}
-                                   << false << kind(SubmissionKind::NotSubmitted)
-                                   << QVariant() << true << QStringList{QStringLiteral("old")};
+                                   << false << kind(SubmissionKind::NotSubmitted) << QVariant() << true
+                                   << QStringList{QStringLiteral("old")};
 }
 
 void FormDataTest::serverUpdate() {

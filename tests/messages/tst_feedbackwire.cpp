@@ -83,8 +83,7 @@ void TestFeedbackWire::dislikeWithReasonsAndComment() {
 void TestFeedbackWire::bareRatings_data() {
     QTest::addColumn<int>("state");
     QTest::addColumn<int>("value");
-    QTest::newRow("like") << int(OrivexFeedbackState::Positive)
-                          << int(OrivexService::FeedbackValue::good);
+    QTest::newRow("like") << int(OrivexFeedbackState::Positive) << int(OrivexService::FeedbackValue::good);
     QTest::newRow("none is good") << int(OrivexFeedbackState::None)
                                   << int(OrivexService::FeedbackValue::good);
     QTest::newRow("bare dislike") << int(OrivexFeedbackState::Negative)
