@@ -178,17 +178,15 @@ function(orivex_install_qml_module target)
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT OrivexSDK_Runtime
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT OrivexSDK_Runtime)
 
-    if(COMMAND qt6_query_qml_module)
-        qt6_query_qml_module(${target} TARGET_PATH path QMLDIR qmldir TYPEINFO typeinfo)
-        if(path)
-            set(files ${qmldir})
-            if(typeinfo)
-                # Written at build time; install(FILES) checks at install time.
-                list(APPEND files ${typeinfo})
-            endif()
-            install(FILES ${files} DESTINATION ${ORIVEX_INSTALL_QMLDIR}/${path}
-                COMPONENT OrivexSDK_Development)
+    qt6_query_qml_module(${target} TARGET_PATH path QMLDIR qmldir TYPEINFO typeinfo)
+    if(path)
+        set(files ${qmldir})
+        if(typeinfo)
+            # Written at build time; install(FILES) checks at install time.
+            list(APPEND files ${typeinfo})
         endif()
+        install(FILES ${files} DESTINATION ${ORIVEX_INSTALL_QMLDIR}/${path}
+            COMPONENT OrivexSDK_Development)
     endif()
 endfunction()
 

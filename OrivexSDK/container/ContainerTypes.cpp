@@ -27,14 +27,14 @@ bool operator==(const OrivexResponseState& a, const OrivexResponseState& b) {
     if (a.kind != b.kind)
         return false;
     switch (a.kind) {
-    case OrivexResponseState::Kind::Loading:
+    case ResponseKind::Loading:
         return a.hasText == b.hasText && (!a.hasText || a.text == b.text);
-    case OrivexResponseState::Kind::NewMessage:
+    case ResponseKind::NewMessage:
         return a.text == b.text && a.streaming == b.streaming;
-    case OrivexResponseState::Kind::NewMessageFade:
+    case ResponseKind::NewMessageFade:
         return a.text == b.text;
-    case OrivexResponseState::Kind::Neutral:
-    case OrivexResponseState::Kind::UnreadMessage:
+    case ResponseKind::Neutral:
+    case ResponseKind::UnreadMessage:
         return true;
     }
     return true;
@@ -42,15 +42,15 @@ bool operator==(const OrivexResponseState& a, const OrivexResponseState& b) {
 
 QString debugString(const OrivexResponseState& state) {
     switch (state.kind) {
-    case OrivexResponseState::Kind::Loading:
+    case ResponseKind::Loading:
         return state.hasText ? u"loading(%1)"_s.arg(state.text) : u"loading(nil)"_s;
-    case OrivexResponseState::Kind::NewMessage:
+    case ResponseKind::NewMessage:
         return u"newMessage(%1, %2)"_s.arg(state.text, state.streaming ? u"true"_s : u"false"_s);
-    case OrivexResponseState::Kind::NewMessageFade:
+    case ResponseKind::NewMessageFade:
         return u"newMessageFade(%1)"_s.arg(state.text);
-    case OrivexResponseState::Kind::Neutral:
+    case ResponseKind::Neutral:
         return u"neutral"_s;
-    case OrivexResponseState::Kind::UnreadMessage:
+    case ResponseKind::UnreadMessage:
         return u"unreadMessage"_s;
     }
     return {};

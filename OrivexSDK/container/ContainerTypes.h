@@ -1,6 +1,8 @@
 #pragma once
 
 #include "agentservice/OrivexService.h"
+#include "messages/ContainerState.h"
+#include "messages/ResponseKind.h"
 #include "theme/ToastStyle.h"
 
 #include <QObject>
@@ -17,14 +19,6 @@ namespace OrivexContainer {
 Q_NAMESPACE
 QML_ELEMENT
 
-// The chat screen's phase.
-enum class ContainerState { Stopped, Starting, Ready, Processing, Error };
-Q_ENUM_NS(ContainerState)
-
-// The indicator of the latest answer.
-enum class ResponseKind { Loading, NewMessage, NewMessageFade, Neutral, UnreadMessage };
-Q_ENUM_NS(ResponseKind)
-
 // What a chat row shows.
 enum class RowKind {
     Message,           // a conversation message (the user's or the agent's)
@@ -35,8 +29,6 @@ enum class RowKind {
 Q_ENUM_NS(RowKind)
 } // namespace OrivexContainer
 
-using ContainerState = OrivexContainer::ContainerState;
-
 // Log-line name of a state ("processing").
 QString containerStateName(ContainerState state);
 
@@ -45,25 +37,24 @@ QString containerStateName(ContainerState state);
 // text of `NewMessage` and `NewMessageFade`; `streaming` belongs to
 // `NewMessage` only.
 struct OrivexResponseState {
-    using Kind = OrivexContainer::ResponseKind;
-    Kind kind = Kind::Neutral;
+    ResponseKind kind = ResponseKind::Neutral;
     QString text;
     bool hasText = false;
     bool streaming = false;
 
     static OrivexResponseState loading(std::optional<QString> text) {
-        return {Kind::Loading, text.value_or(QString()), text.has_value(), false};
+        return {ResponseKind::Loading, text.value_or(QString()), text.has_value(), false};
     }
     static OrivexResponseState newMessage(QString text, bool streaming) {
-        return {Kind::NewMessage, std::move(text), true, streaming};
+        return {ResponseKind::NewMessage, std::move(text), true, streaming};
     }
     static OrivexResponseState newMessageFade(QString text) {
-        return {Kind::NewMessageFade, std::move(text), true, false};
+        return {ResponseKind::NewMessageFade, std::move(text), true, false};
     }
     static OrivexResponseState neutral() { return {}; }
-    static OrivexResponseState unreadMessage() { return {Kind::UnreadMessage, {}, false, false}; }
+    static OrivexResponseState unreadMessage() { return {ResponseKind::UnreadMessage, {}, false, false}; }
 
-    bool isLoading() const { return kind == Kind::Loading; }
+    bool isLoading() const { return kind == ResponseKind::Loading; }
     // Same case and equal payload of that case.
     friend bool operator==(const OrivexResponseState& a, const OrivexResponseState& b);
 };

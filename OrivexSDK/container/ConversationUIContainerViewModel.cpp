@@ -102,7 +102,7 @@ ConversationUIContainerViewModel::ConversationUIContainerViewModel(Creation& cre
             &ConversationUIContainerViewModel::responseStateAssigned);
     m_response->setLatestResponseTextSource(
         [weakSelf = QPointer(this)] { return weakSelf ? weakSelf->latestResponseText() : QString(); });
-    connect(this, &ConversationUIContainerViewModel::displayMessagesChanged, m_response,
+    connect(this, &ConversationUIContainerViewModel::displayMessagesUpdated, m_response,
             &OrivexResponseStateViewModel::latestResponseTextChanged);
 
     connect(m_response, &OrivexResponseStateViewModel::responseStateChanged, agentSelection(),
@@ -111,7 +111,7 @@ ConversationUIContainerViewModel::ConversationUIContainerViewModel(Creation& cre
     m_activeForm = new OrivexActiveFormPresenter(this);
     m_activeForm->setSubmittedPreChatFormSource(
         [weakSelf] { return weakSelf ? weakSelf->submittedPreChatForm() : nullptr; });
-    connect(this, &ConversationUIContainerViewModel::displayMessagesChanged, m_activeForm,
+    connect(this, &ConversationUIContainerViewModel::displayMessagesUpdated, m_activeForm,
             &OrivexActiveFormPresenter::submittedPreChatFormChanged);
     connect(m_activeForm, &OrivexActiveFormPresenter::activeFormChanged, this,
             &ConversationUIContainerViewModel::activeFormChanged);
@@ -213,13 +213,13 @@ void ConversationUIContainerViewModel::containerOpenDidChange() {
         if (m_dictation->isTranscribing())
             m_dictation->stopTranscription();
     }
-    if (responseState().kind == OrivexResponseState::Kind::UnreadMessage)
+    if (responseState().kind == ResponseKind::UnreadMessage)
         setResponseState(OrivexResponseState::neutral());
 }
 
 void ConversationUIContainerViewModel::responseStateAssigned() {
     // An answer arriving ends a pending request to scroll to the bottom.
-    if (responseState().kind == OrivexResponseState::Kind::NewMessage)
+    if (responseState().kind == ResponseKind::NewMessage)
         setScrollToBottom(false);
 }
 
@@ -498,7 +498,7 @@ void ConversationUIContainerViewModel::updateDisplayMessages() {
         }
         rows->setTrailingRows(std::move(trailing));
     }
-    Q_EMIT displayMessagesChanged();
+    Q_EMIT displayMessagesUpdated();
     setHideInteractionContent(false);
 }
 
@@ -735,7 +735,7 @@ ConversationUIContainerViewModel::makeParticipantStatusMessage(const Participant
     content.properties = QVariantMap{
         {u"participantData"_s, QVariantMap{{u"timestamp"_s, QDateTime::currentMSecsSinceEpoch()}}}};
     auto* viewModel = new ConversationUIMessageViewModel(std::move(content), rowEnvironment(), {});
-    viewModel->setLoadingState(MessageRow::ResponseState::Ready);
+    viewModel->setLoadingState(ContainerState::Ready);
     ConversationUIMessage row;
     row.id = participant.id;
     row.isResponse = false;
@@ -753,7 +753,7 @@ ConversationUIMessage ConversationUIContainerViewModel::makeConversationEndedMes
     content.buttonActions = QList<Action>{};
     content.shouldShowChatStatus = true;
     auto* viewModel = new ConversationUIMessageViewModel(std::move(content), rowEnvironment(), {});
-    viewModel->setLoadingState(MessageRow::ResponseState::Ready);
+    viewModel->setLoadingState(ContainerState::Ready);
     viewModel->presentation()->setShouldShowChatStatus(true);
     viewModel->presentation()->setChatStatusComponentTitle(
         OriVexLocalization::localized(u"QX_CONVERSATION_ENDED_MESSAGE"_s));
@@ -881,7 +881,7 @@ void ConversationUIContainerViewModel::rebuildMessageRows() {
     m_endedRow.reset();
     if (parked) {
         m_messageRows = parked;
-        Q_EMIT messageRowsChanged();
+        Q_EMIT displayMessagesChanged();
         return;
     }
     if (!m_savedFormData)
@@ -909,7 +909,7 @@ void ConversationUIContainerViewModel::rebuildMessageRows() {
             return OrivexFormsFactory::formSheetContent(*engine, formLink.properties, formData);
         });
     m_messageRows = rows;
-    Q_EMIT messageRowsChanged();
+    Q_EMIT displayMessagesChanged();
 }
 
 QQmlEngine* ConversationUIContainerViewModel::viewEngine() const {

@@ -69,7 +69,7 @@ class ConversationUIContainerViewModel : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("made by the client's chat-view factory")
 
-    Q_PROPERTY(Orivex::OrivexContainer::ContainerState containerState READ containerState WRITE
+    Q_PROPERTY(Orivex::ContainerStates::ContainerState containerState READ containerState WRITE
                    setContainerState NOTIFY containerStateChanged)
     Q_PROPERTY(bool containerOpen READ containerOpen WRITE setContainerOpen NOTIFY containerOpenChanged)
     Q_PROPERTY(bool showTopBar READ showTopBar CONSTANT)
@@ -77,7 +77,7 @@ class ConversationUIContainerViewModel : public QObject {
     // kept across updates) with the participant notices placed among them,
     // then the stand-by and conversation-ended rows. A model per
     // conversation shown; null before the first binding.
-    Q_PROPERTY(Orivex::MessageListModel* displayMessages READ displayMessages NOTIFY messageRowsChanged)
+    Q_PROPERTY(Orivex::MessageListModel* displayMessages READ displayMessages NOTIFY displayMessagesChanged)
     // Written by the input bar, which empties the suggestions on a send.
     Q_PROPERTY(QStringList recommendedUtterances READ recommendedUtterances WRITE setRecommendedUtterances
                    NOTIFY recommendedUtterancesChanged)
@@ -329,7 +329,9 @@ public:
 Q_SIGNALS:
     void containerStateChanged();
     void containerOpenChanged();
-    void displayMessagesChanged();
+    // updateDisplayMessages() ran: the rows around the conversation's own
+    // (stand-by, ended) were derived again; displayMessages is the same model.
+    void displayMessagesUpdated();
     void recommendedUtterancesChanged();
     void hideInteractionContentChanged();
     void isChatResettingChanged();
@@ -338,7 +340,8 @@ Q_SIGNALS:
     void isFocusedChanged();
     void showConversationEndedMessageChanged();
     void currentSessionChanged();
-    void messageRowsChanged();
+    // displayMessages is another list model (another conversation is shown).
+    void displayMessagesChanged();
     // A chat reset finished (with an error text when it failed).
     void chatResetFinished(const QString& error);
 

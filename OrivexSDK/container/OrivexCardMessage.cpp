@@ -24,10 +24,10 @@ void OrivexCardMessage::setViewModel(ConversationUIContainerViewModel* viewModel
     m_viewModel = viewModel;
     if (m_viewModel) {
         m_subscriptions = {
-            connect(m_viewModel, &ConversationUIContainerViewModel::displayMessagesChanged, this,
+            connect(m_viewModel, &ConversationUIContainerViewModel::displayMessagesUpdated, this,
                     &OrivexCardMessage::refresh),
             // Another conversation brings its own list.
-            connect(m_viewModel, &ConversationUIContainerViewModel::messageRowsChanged, this,
+            connect(m_viewModel, &ConversationUIContainerViewModel::displayMessagesChanged, this,
                     &OrivexCardMessage::refresh),
         };
     }

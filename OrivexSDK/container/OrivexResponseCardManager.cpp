@@ -38,8 +38,8 @@ OrivexResponseCard::OrivexResponseCard(int cardIndex, int answerIndex,
     , m_isExpanded(displayMode == CardDisplayMode::Fixed) {
     if (m_viewModel) {
         m_loadingRow->showStandBy(m_viewModel);
-        for (auto signal : {&ConversationUIContainerViewModel::displayMessagesChanged,
-                            &ConversationUIContainerViewModel::messageRowsChanged}) {
+        for (auto signal : {&ConversationUIContainerViewModel::displayMessagesUpdated,
+                            &ConversationUIContainerViewModel::displayMessagesChanged}) {
             connect(m_viewModel, signal, this, [this] {
                 refresh();
                 check();

@@ -18,15 +18,14 @@ void OrivexResponseStateViewModel::setResponseState(OrivexResponseState state) {
 }
 
 QVariant OrivexResponseStateViewModel::launcherText() const {
-    using Kind = OrivexResponseState::Kind;
     switch (m_state.kind) {
-    case Kind::Loading:
+    case ResponseKind::Loading:
         return m_state.hasText ? QVariant(m_state.text) : QVariant();
-    case Kind::NewMessage:
-    case Kind::NewMessageFade:
+    case ResponseKind::NewMessage:
+    case ResponseKind::NewMessageFade:
         return m_state.text;
-    case Kind::Neutral:
-    case Kind::UnreadMessage:
+    case ResponseKind::Neutral:
+    case ResponseKind::UnreadMessage:
         break;
     }
     return {};
@@ -34,15 +33,14 @@ QVariant OrivexResponseStateViewModel::launcherText() const {
 
 void OrivexResponseStateViewModel::settle() {
     const auto kind = m_state.kind;
-    if (kind == OrivexResponseState::Kind::NewMessageFade || kind == OrivexResponseState::Kind::UnreadMessage)
+    if (kind == ResponseKind::NewMessageFade || kind == ResponseKind::UnreadMessage)
         setResponseState(OrivexResponseState::neutral());
 }
 
 void OrivexResponseStateViewModel::responseStateDidChange() {
-    using Kind = OrivexResponseState::Kind;
     QPointer<OrivexResponseStateViewModel> weak(this);
     switch (m_state.kind) {
-    case Kind::NewMessage: {
+    case ResponseKind::NewMessage: {
         if (m_state.streaming)
             return;
         const QString text = m_state.text;
@@ -52,19 +50,19 @@ void OrivexResponseStateViewModel::responseStateDidChange() {
         });
         return;
     }
-    case Kind::NewMessageFade:
+    case ResponseKind::NewMessageFade:
         if (m_newMessageTimer) {
             m_newMessageTimer->stop();
             m_newMessageTimer->deleteLater();
         }
         m_unreadMessageTimer = startOneShotTimer(this, m_timings.unreadMessage, [weak] {
-            if (weak && weak->m_state.kind == Kind::NewMessageFade)
+            if (weak && weak->m_state.kind == ResponseKind::NewMessageFade)
                 weak->setResponseState(OrivexResponseState::unreadMessage());
         });
         return;
-    case Kind::Loading:
-    case Kind::Neutral:
-    case Kind::UnreadMessage:
+    case ResponseKind::Loading:
+    case ResponseKind::Neutral:
+    case ResponseKind::UnreadMessage:
         for (QTimer* timer : {m_newMessageTimer.data(), m_unreadMessageTimer.data()}) {
             if (timer) {
                 timer->stop();

@@ -21,8 +21,7 @@ class OrivexResponseStateViewModel : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("held by the chat view model")
 
-    Q_PROPERTY(
-        Orivex::OrivexContainer::ResponseKind responseKind READ responseKind NOTIFY responseStateChanged)
+    Q_PROPERTY(Orivex::ResponseKinds::ResponseKind responseKind READ responseKind NOTIFY responseStateChanged)
     Q_PROPERTY(QString responseText READ responseText NOTIFY responseStateChanged)
     Q_PROPERTY(bool responseStreaming READ responseStreaming NOTIFY responseStateChanged)
     // The state carries a text (an empty one counts): a loading state with
@@ -44,7 +43,7 @@ public:
     // Every assignment emits responseStateAssigned() and restarts the timed
     // steps, also one that changes nothing.
     void setResponseState(OrivexResponseState state);
-    OrivexContainer::ResponseKind responseKind() const { return m_state.kind; }
+    ResponseKind responseKind() const { return m_state.kind; }
     QString responseText() const { return m_state.text; }
     bool responseHasText() const { return m_state.hasText; }
     bool responseStreaming() const { return m_state.streaming; }

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/OrivexEnums.h"
 #include "data/KestrinRecordInfoViewModel.h"
 #include "data/OrivexDataProviding.h"
-#include "data/OrivexLoadingState.h"
 #include "data/OrivexRecordLinkViewModel.h"
 #include "data/RecordFieldDisplayValues.h"
 #include "logging/Logger.h"

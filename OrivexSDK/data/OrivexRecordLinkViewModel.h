@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/OrivexEnums.h"
 #include "data/OrivexDataProviding.h"
-#include "data/OrivexLoadingState.h"
 #include "data/RecordFieldDisplayValues.h"
 #include "foundation/KestrinError.h"
 

@@ -100,18 +100,6 @@ void ChatMessageFormData::setSubmissionState(const FormSubmissionState& state) {
         onSubmissionStateChanged(state);
 }
 
-ChatMessageFormData::SubmissionKind ChatMessageFormData::submissionKind() const {
-    switch (m_submissionState.kind) {
-    case FormSubmissionState::Kind::success:
-        return SubmissionKind::Success;
-    case FormSubmissionState::Kind::submitting:
-        return SubmissionKind::Submitting;
-    case FormSubmissionState::Kind::notSubmitted:
-        break;
-    }
-    return SubmissionKind::NotSubmitted;
-}
-
 void ChatMessageFormData::setServerErrors(const QStringList& errors) {
     if (m_serverErrors == errors)
         return;

@@ -17,25 +17,32 @@
 
 namespace Orivex {
 
+// The case of a FormSubmissionState. QML reads SubmissionKind.Success ...
+namespace SubmissionKinds {
+Q_NAMESPACE
+QML_NAMED_ELEMENT(SubmissionKind)
+enum class SubmissionKind { Success, NotSubmitted, Submitting };
+Q_ENUM_NS(SubmissionKind)
+} // namespace SubmissionKinds
+using SubmissionKind = SubmissionKinds::SubmissionKind;
+
 // The submission state of a message's secure form. Equal when the kind is
 // equal and, for `success`, the optional messages are equal (an absent message
 // never equals a present one, even an empty one).
 struct FormSubmissionState {
-    enum class Kind { success, notSubmitted, submitting };
-
-    Kind kind = Kind::notSubmitted;
+    SubmissionKind kind = SubmissionKind::NotSubmitted;
     std::optional<QString> message; // only meaningful for `success`
 
     static FormSubmissionState success(std::optional<QString> message = std::nullopt) {
-        return {Kind::success, std::move(message)};
+        return {SubmissionKind::Success, std::move(message)};
     }
-    static FormSubmissionState notSubmitted() { return {Kind::notSubmitted, std::nullopt}; }
-    static FormSubmissionState submitting() { return {Kind::submitting, std::nullopt}; }
+    static FormSubmissionState notSubmitted() { return {SubmissionKind::NotSubmitted, std::nullopt}; }
+    static FormSubmissionState submitting() { return {SubmissionKind::Submitting, std::nullopt}; }
 
     friend bool operator==(const FormSubmissionState& a, const FormSubmissionState& b) {
         if (a.kind != b.kind)
             return false;
-        return a.kind != Kind::success || a.message == b.message;
+        return a.kind != SubmissionKind::Success || a.message == b.message;
     }
 };
 
@@ -57,7 +64,8 @@ class ChatMessageFormData : public QObject {
     Q_PROPERTY(bool isSecureForm READ isSecureForm WRITE setIsSecureForm NOTIFY isSecureFormChanged)
     Q_PROPERTY(bool isPreChatFormSubmitted READ isPreChatFormSubmitted WRITE setIsPreChatFormSubmitted NOTIFY
                    isPreChatFormSubmittedChanged)
-    Q_PROPERTY(SubmissionKind submissionKind READ submissionKind NOTIFY submissionStateChanged)
+    Q_PROPERTY(Orivex::SubmissionKinds::SubmissionKind submissionKind READ submissionKind NOTIFY
+                   submissionStateChanged)
     Q_PROPERTY(QString submissionMessage READ submissionMessageText NOTIFY submissionStateChanged)
     Q_PROPERTY(bool hasSubmissionMessage READ hasSubmissionMessage NOTIFY submissionStateChanged)
     Q_PROPERTY(QStringList serverErrors READ serverErrors WRITE setServerErrors NOTIFY serverErrorsChanged)
@@ -68,10 +76,6 @@ class ChatMessageFormData : public QObject {
     Q_PROPERTY(bool submissionRunning READ submissionRunning NOTIFY submissionRunningChanged)
 
 public:
-    // The QML face of FormSubmissionState::Kind.
-    enum class SubmissionKind { Success, NotSubmitted, Submitting };
-    Q_ENUM(SubmissionKind)
-
     using SubmitHandler = std::function<QCoro::Task<>()>;
     using DismissHandler = std::function<void(std::function<void()> completion)>;
     using Callback = std::function<void()>;
@@ -113,7 +117,7 @@ public:
     // Stores, then runs onDisplayRefreshNeeded and onSubmissionStateChanged,
     // on every assignment, also of the state already held.
     void setSubmissionState(const FormSubmissionState& state);
-    SubmissionKind submissionKind() const;
+    SubmissionKind submissionKind() const { return m_submissionState.kind; }
     QString submissionMessageText() const { return m_submissionState.message.value_or(QString()); }
     bool hasSubmissionMessage() const { return m_submissionState.message.has_value(); }
     // QML: back to `notSubmitted` (the success view's completion).

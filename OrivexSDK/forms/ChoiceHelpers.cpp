@@ -50,11 +50,11 @@ std::optional<ZorbFormFieldOption> firstWithLabel(const QList<ZorbFormFieldOptio
 
 QString rawValue(OrivexFeedbackState state) {
     switch (state) {
-    case OrivexFeedbackState::positive:
+    case OrivexFeedbackState::Positive:
         return QStringLiteral("positive");
-    case OrivexFeedbackState::negative:
+    case OrivexFeedbackState::Negative:
         return QStringLiteral("negative");
-    case OrivexFeedbackState::none:
+    case OrivexFeedbackState::None:
         break;
     }
     return QStringLiteral("none");
@@ -62,7 +62,7 @@ QString rawValue(OrivexFeedbackState state) {
 
 std::optional<OrivexFeedbackState> orivexFeedbackState(const QString& raw) {
     for (OrivexFeedbackState state :
-         {OrivexFeedbackState::none, OrivexFeedbackState::positive, OrivexFeedbackState::negative}) {
+         {OrivexFeedbackState::None, OrivexFeedbackState::Positive, OrivexFeedbackState::Negative}) {
         if (rawValue(state) == raw)
             return state;
     }
@@ -86,40 +86,40 @@ std::optional<ZorbFormFieldOption> yesOption(const QList<ZorbFormFieldOption>& o
 
 FeedbackButtonIcon feedbackButtonIcon(OrivexFeedbackState state, bool isNegative) {
     QString hex = QStringLiteral("#747474");
-    if (isNegative && state == OrivexFeedbackState::negative)
+    if (isNegative && state == OrivexFeedbackState::Negative)
         hex = QStringLiteral("#EA001E");
-    else if (!isNegative && state == OrivexFeedbackState::positive)
+    else if (!isNegative && state == OrivexFeedbackState::Positive)
         hex = QStringLiteral("#2E844A");
     return {isNegative ? QStringLiteral("utilityDislike") : QStringLiteral("utilityLike"), colorFromHex(hex),
             20};
 }
 
 std::optional<QColor> feedbackButtonBackground(OrivexFeedbackState state, bool isNegative) {
-    if (isNegative && state == OrivexFeedbackState::negative)
+    if (isNegative && state == OrivexFeedbackState::Negative)
         return colorFromHex(QStringLiteral("#FEF1EE"));
-    if (!isNegative && state == OrivexFeedbackState::positive)
+    if (!isNegative && state == OrivexFeedbackState::Positive)
         return colorFromHex(QStringLiteral("#EBF7E6"));
     return std::nullopt;
 }
 
 QString feedbackButtonAccessibilityLabel(OrivexFeedbackState state, bool isNegative) {
     if (isNegative)
-        return OriVexLocalization::localized(state == OrivexFeedbackState::negative
+        return OriVexLocalization::localized(state == OrivexFeedbackState::Negative
                                                  ? QStringLiteral("QX_ACCESSIBILITY_RESPONSE_BAD_SELECTED")
                                                  : QStringLiteral("QX_ACCESSIBILITY_RESPONSE_BAD"));
-    return OriVexLocalization::localized(state == OrivexFeedbackState::positive
+    return OriVexLocalization::localized(state == OrivexFeedbackState::Positive
                                              ? QStringLiteral("QX_ACCESSIBILITY_RESPONSE_GOOD_SELECTED")
                                              : QStringLiteral("QX_ACCESSIBILITY_RESPONSE_GOOD"));
 }
 
 void callFeedbackHandlerPositive(const FeedbackHandler& handler) {
     if (handler)
-        handler(OrivexFeedbackState::positive);
+        handler(OrivexFeedbackState::Positive);
 }
 
 void callFeedbackHandlerNegative(const FeedbackHandler& handler) {
     if (handler)
-        handler(OrivexFeedbackState::negative);
+        handler(OrivexFeedbackState::Negative);
 }
 
 } // namespace Orivex

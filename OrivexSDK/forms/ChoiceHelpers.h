@@ -1,6 +1,7 @@
 #pragma once
 
 #include "agentservice/ZorbForm.h"
+#include "forms/OrivexFeedbackState.h"
 
 #include <QColor>
 #include <QList>
@@ -9,14 +10,6 @@
 #include <optional>
 
 namespace Orivex {
-
-// The user's judgement of an agent reply, shown by the like and dislike
-// buttons under it. Raw values "none", "positive", "negative".
-enum class OrivexFeedbackState { none, positive, negative };
-
-QString rawValue(OrivexFeedbackState state);
-// The state of a raw value (exact text); nothing for any other text.
-std::optional<OrivexFeedbackState> orivexFeedbackState(const QString& raw);
 
 // Yes/no choice lists of a messaging-channel form. Labels are compared whole,
 // lower-cased, untrimmed; options are matched by label, never by value.

@@ -236,7 +236,7 @@ QCoro::Task<bool> ConversationButtonHandler::answer(ConversationUIMessageViewMod
     } else {
         setAnswerButtonsDisabled(self, false);
         self->showToast(OriVexLocalization::lookup(u"QX_ERROR_GENERIC_SOMETHING"_s),
-                        MessageRow::ToastStyle::ToastError);
+                        ToastStyle::Style::Error);
     }
     co_return accepted;
 }
@@ -261,8 +261,7 @@ QCoro::Task<bool> ConversationButtonHandler::handleButtonAction(ConversationUIMe
         if (!copier || !text)
             co_return false;
         copier->copyToClipboard(*text);
-        row->showToast(OriVexLocalization::lookup(u"QX_COPY_TOAST_TEXT"_s),
-                       MessageRow::ToastStyle::ToastInfo);
+        row->showToast(OriVexLocalization::lookup(u"QX_COPY_TOAST_TEXT"_s), ToastStyle::Style::Info);
         co_return true;
     }
     case OrivexActionType::Navigate:
@@ -322,7 +321,7 @@ QCoro::Task<bool> ConversationButtonHandler::handleFormSubmission(ConversationUI
     }
     if (self && !accepted)
         self->showToast(OriVexLocalization::lookup(u"QX_FORM_SUBMISSION_ERROR_MESSAGE"_s),
-                        MessageRow::ToastStyle::ToastError);
+                        ToastStyle::Style::Error);
     co_return accepted;
 }
 

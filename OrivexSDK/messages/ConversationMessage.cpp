@@ -8,18 +8,6 @@ namespace Orivex {
 
 using namespace Qt::StringLiterals;
 
-QString rawValue(MessageRow::FeedbackState state) {
-    switch (state) {
-    case MessageRow::FeedbackState::Positive:
-        return u"positive"_s;
-    case MessageRow::FeedbackState::Negative:
-        return u"negative"_s;
-    case MessageRow::FeedbackState::None:
-        break;
-    }
-    return u"none"_s;
-}
-
 ActionButtonConfiguration ActionButtonConfiguration::leading() {
     static const ActionButtonConfiguration preset(
         MessageRow::ButtonAlignment::Leading, MessageRow::ButtonStyle::ButtonWithSurface1Background, true);

@@ -25,16 +25,6 @@ QML_ELEMENT
 enum class Kind { CustomView, UserMessage, AgentResponse, Participant, ConversationEnded };
 Q_ENUM_NS(Kind)
 
-enum class ResponseState { Stopped, Starting, Ready, Processing, Error };
-Q_ENUM_NS(ResponseState)
-
-enum class FeedbackState { None, Positive, Negative };
-Q_ENUM_NS(FeedbackState)
-
-// Keys carry the enum's name: QML reads the keys of this namespace unscoped.
-enum class ToastStyle { ToastInfo, ToastInfoWithNoIcon, ToastError, ToastSuccess, ToastWarning };
-Q_ENUM_NS(ToastStyle)
-
 enum class NotificationStyle { GeneralMessage, SessionNotification };
 Q_ENUM_NS(NotificationStyle)
 
@@ -49,9 +39,6 @@ enum class AttachmentKind { NoAttachment, AudioAttachment, PdfAttachment, ImageA
 Q_ENUM_NS(AttachmentKind)
 
 } // namespace MessageRow
-
-// The wire spelling of a feedback state: "none", "positive", "negative".
-QString rawValue(MessageRow::FeedbackState state);
 
 // How a message's row of action buttons looks. An immutable value: hosts
 // make one with the constructor or a preset; only the kit reads it back.

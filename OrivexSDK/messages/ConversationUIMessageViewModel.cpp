@@ -69,7 +69,7 @@ ConversationUIMessageViewModel::ConversationUIMessageViewModel(ConversationMessa
                                             internalFlag(u"citations"_s).value_or(true), this);
     m_attachment = new MessageAttachmentViewModel(this);
     m_feedback = new MessageFeedbackViewModel(
-        [self = QPointer(this)](MessageRow::FeedbackState target) {
+        [self = QPointer(this)](OrivexFeedbackState target) {
             if (self)
                 self->tapFeedback(target);
         },
@@ -151,7 +151,7 @@ void ConversationUIMessageViewModel::setMessage(std::optional<OrivexMessage> mes
 
 void ConversationUIMessageViewModel::refreshDerivedState() {
     const bool utilityRow = m_message && m_message->state.kind == OrivexMessageState::Kind::Finished &&
-                            m_loadingState == MessageRow::ResponseState::Ready &&
+                            m_loadingState == ContainerState::Ready &&
                             !m_flags.wasCreatedDuringHumanAgentMode;
     const OrivexAPIMode mode = conversationMode();
     // An agent-API row offers copy only with the host's copier; the other
@@ -240,7 +240,7 @@ void ConversationUIMessageViewModel::setIsPreChatForm(bool value) {
     Q_EMIT contentChanged();
 }
 
-void ConversationUIMessageViewModel::setLoadingState(MessageRow::ResponseState state) {
+void ConversationUIMessageViewModel::setLoadingState(ContainerState state) {
     if (m_loadingState == state)
         return;
     m_loadingState = state;
@@ -301,32 +301,32 @@ void ConversationUIMessageViewModel::recordUserInteraction(const QString& name,
                                  OrivexInstrumentationEvent::userInteractionEvent(std::move(info)));
 }
 
-QCoro::Task<> ConversationUIMessageViewModel::handleFeedbackTap(MessageRow::FeedbackState state) {
+QCoro::Task<> ConversationUIMessageViewModel::handleFeedbackTap(OrivexFeedbackState state) {
     if (m_feedback->feedbackInFlight())
         co_return;
     if (rawValue(m_feedback->feedbackState()) == rawValue(state)) {
-        m_feedback->refreshFeedbackActionIcons(MessageRow::FeedbackState::None);
+        m_feedback->refreshFeedbackActionIcons(OrivexFeedbackState::None);
         co_return;
     }
-    if (state == MessageRow::FeedbackState::None)
+    if (state == OrivexFeedbackState::None)
         co_return;
-    recordUserInteraction(state == MessageRow::FeedbackState::Negative ? u"user_thumbs_down"_s
-                                                                       : u"user_thumbs_up"_s,
+    recordUserInteraction(state == OrivexFeedbackState::Negative ? u"user_thumbs_down"_s
+                                                                 : u"user_thumbs_up"_s,
                           {{u"components"_s, QStringList{u"namespace:outputRichText"_s}},
                            {u"esTypeMessage"_s, u"Inform"_s},
                            {u"esTypes"_s, QStringList{u"richText"_s}}});
-    if (state == MessageRow::FeedbackState::Negative) {
+    if (state == OrivexFeedbackState::Negative) {
         m_feedback->setFeedbackPresented(true);
         co_return;
     }
-    co_await submitFeedback(MessageRow::FeedbackState::Positive, std::nullopt);
+    co_await submitFeedback(OrivexFeedbackState::Positive, std::nullopt);
 }
 
-void ConversationUIMessageViewModel::tapFeedback(MessageRow::FeedbackState state) {
+void ConversationUIMessageViewModel::tapFeedback(OrivexFeedbackState state) {
     handleFeedbackTap(state);
 }
 
-QCoro::Task<> ConversationUIMessageViewModel::submitFeedback(MessageRow::FeedbackState state,
+QCoro::Task<> ConversationUIMessageViewModel::submitFeedback(OrivexFeedbackState state,
                                                              std::optional<FeedbackProperties> properties) {
     if (m_feedback->feedbackInFlight())
         co_return;
@@ -334,19 +334,19 @@ QCoro::Task<> ConversationUIMessageViewModel::submitFeedback(MessageRow::Feedbac
     const auto feedbackId =
         content && content->properties ? stringProperty(*content->properties, u"feedbackId"_s) : std::nullopt;
     if (!feedbackId) {
-        showToast(localizedText("QX_FEEDBACK_ERROR"), MessageRow::ToastStyle::ToastError);
+        showToast(localizedText("QX_FEEDBACK_ERROR"), ToastStyle::Style::Error);
         co_return;
     }
     OrivexFeedbackProperties record;
     record.feedbackId = *feedbackId;
     record.feedbackProperties = std::move(properties);
-    record.feedbackValue = state == MessageRow::FeedbackState::Negative ? OrivexService::FeedbackValue::bad
-                                                                        : OrivexService::FeedbackValue::good;
+    record.feedbackValue = state == OrivexFeedbackState::Negative ? OrivexService::FeedbackValue::bad
+                                                                  : OrivexService::FeedbackValue::good;
     auto sender = m_environment.feedbackSender;
     const Kestrin::LoggerPtr logger = m_environment.logger;
     const auto manager = m_environment.session ? m_environment.session->conversationManager() : nullptr;
     if (!sender && !manager) {
-        showToast(localizedText("QX_FEEDBACK_ERROR"), MessageRow::ToastStyle::ToastError);
+        showToast(localizedText("QX_FEEDBACK_ERROR"), ToastStyle::Style::Error);
         co_return;
     }
     QPointer<ConversationUIMessageViewModel> self(this);
@@ -364,9 +364,9 @@ QCoro::Task<> ConversationUIMessageViewModel::submitFeedback(MessageRow::Feedbac
     m_feedback->setFeedbackInFlight(false);
     if (accepted) {
         m_feedback->refreshFeedbackActionIcons(state);
-        showToast(localizedText("QX_FEEDBACK_THANKS"), MessageRow::ToastStyle::ToastSuccess);
+        showToast(localizedText("QX_FEEDBACK_THANKS"), ToastStyle::Style::Success);
     } else {
-        showToast(localizedText("QX_FEEDBACK_ERROR"), MessageRow::ToastStyle::ToastError);
+        showToast(localizedText("QX_FEEDBACK_ERROR"), ToastStyle::Style::Error);
     }
 }
 
@@ -380,7 +380,7 @@ ConversationUIMessageViewModel::handleFeedbackSubmit(std::optional<FeedbackPrope
                             : QVariant());
     recordUserInteraction(u"user_click_inline_citation"_s, std::move(event));
     m_feedback->setFeedbackPresented(false);
-    co_await submitFeedback(MessageRow::FeedbackState::Negative, std::move(properties));
+    co_await submitFeedback(OrivexFeedbackState::Negative, std::move(properties));
 }
 
 void ConversationUIMessageViewModel::submitNegativeFeedback(const QStringList& tags,
@@ -418,7 +418,7 @@ void ConversationUIMessageViewModel::copyResponse() {
     if (!copier)
         return;
     copier->copyToClipboard(*text);
-    showToast(localizedText("QX_COPY_TOAST_TEXT"), MessageRow::ToastStyle::ToastSuccess);
+    showToast(localizedText("QX_COPY_TOAST_TEXT"), ToastStyle::Style::Success);
 }
 
 // ---- links ---------------------------------------------------------------
@@ -446,7 +446,7 @@ bool ConversationUIMessageViewModel::openLink(const QString& link) {
 
 // ---- sheets and toasts ---------------------------------------------------
 
-void ConversationUIMessageViewModel::showToast(const QString& message, MessageRow::ToastStyle style) {
+void ConversationUIMessageViewModel::showToast(const QString& message, ToastStyle::Style style) {
     m_presentation->showToast(message, style);
 }
 

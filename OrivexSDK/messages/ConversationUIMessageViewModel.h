@@ -6,6 +6,7 @@
 #include "engine/ConversationManagerTypes.h"
 #include "forms/ChatMessageFormData.h"
 #include "forms/OrivexButtonViewModel.h"
+#include "messages/ContainerState.h"
 #include "messages/ConversationMessage.h"
 #include "messages/MessageAttachmentViewModel.h"
 #include "messages/MessageContentViewModel.h"
@@ -53,8 +54,8 @@ class ConversationUIMessageViewModel : public Orivex::ComponentMessageContext {
     Q_PROPERTY(bool isPreChatForm READ isPreChatForm NOTIFY contentChanged)
     Q_PROPERTY(bool wasCreatedDuringHumanAgentMode READ wasCreatedDuringHumanAgentMode CONSTANT)
 
-    Q_PROPERTY(Orivex::MessageRow::ResponseState loadingState READ loadingState WRITE setLoadingState NOTIFY
-                   loadingStateChanged)
+    Q_PROPERTY(Orivex::ContainerStates::ContainerState loadingState READ loadingState WRITE setLoadingState
+                   NOTIFY loadingStateChanged)
     Q_PROPERTY(QString statusText READ statusTextValue NOTIFY statusTextChanged)
 
     // A read-only list: QML cannot add or remove buttons.
@@ -112,8 +113,8 @@ public:
     bool isPreChatForm() const { return m_isPreChatForm; }
     void setIsPreChatForm(bool value);
 
-    MessageRow::ResponseState loadingState() const { return m_loadingState; }
-    void setLoadingState(MessageRow::ResponseState state);
+    ContainerState loadingState() const { return m_loadingState; }
+    void setLoadingState(ContainerState state);
     const std::optional<QString>& statusText() const { return m_statusText; }
     QString statusTextValue() const { return m_statusText.value_or(QString()); }
     void setStatusText(std::optional<QString> text);
@@ -142,10 +143,10 @@ public:
     // Like or dislike: a tap on the selected rating withdraws it locally; a
     // like is sent at once; a dislike opens the reason form. Taps while a
     // rating is being sent are ignored, so a double tap sends one feedback.
-    QCoro::Task<> handleFeedbackTap(MessageRow::FeedbackState state);
-    Q_INVOKABLE void tapFeedback(Orivex::MessageRow::FeedbackState state);
+    QCoro::Task<> handleFeedbackTap(OrivexFeedbackState state);
+    Q_INVOKABLE void tapFeedback(Orivex::OrivexFeedbackStates::OrivexFeedbackState state);
     // Sends a rating; the state changes only when the service accepts it.
-    virtual QCoro::Task<> submitFeedback(MessageRow::FeedbackState state,
+    virtual QCoro::Task<> submitFeedback(OrivexFeedbackState state,
                                          std::optional<FeedbackProperties> properties);
     // The reason form's submission: records the event, sends a dislike.
     QCoro::Task<> handleFeedbackSubmit(std::optional<FeedbackProperties> properties);
@@ -165,7 +166,7 @@ public:
 
     // ---- sheets and toasts ------------------------------------------------
     // The one way the row asks for a toast (see the presentation part).
-    void showToast(const QString& message, MessageRow::ToastStyle style);
+    void showToast(const QString& message, ToastStyle::Style style);
     std::optional<double> perfStartTime() const { return m_perfStartTime; }
     void setPerfStartTime(std::optional<double> time) { m_perfStartTime = time; }
     // Records "MarvaneListViewLoad" for the list sheet of the row; raised
@@ -222,7 +223,7 @@ private:
     bool m_isPreChatForm = false;
     bool m_canCopyFromAgentAPI = false;
     bool m_canCopyFromCorvaLinkAPI = false;
-    MessageRow::ResponseState m_loadingState = MessageRow::ResponseState::Ready;
+    ContainerState m_loadingState = ContainerState::Ready;
     std::optional<QString> m_statusText;
     std::optional<double> m_perfStartTime;
 };

@@ -11,11 +11,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-bool isSelected(MessageRow::FeedbackState state, bool isNegative) {
-    return state == (isNegative ? MessageRow::FeedbackState::Negative : MessageRow::FeedbackState::Positive);
+bool isSelected(OrivexFeedbackState state, bool isNegative) {
+    return state == (isNegative ? OrivexFeedbackState::Negative : OrivexFeedbackState::Positive);
 }
 
-void styleEntry(OrivexActionInfo& info, MessageRow::FeedbackState state, bool negative) {
+void styleEntry(OrivexActionInfo& info, OrivexFeedbackState state, bool negative) {
     const auto background = MessageFeedbackViewModel::feedbackBackgroundColor(state, negative);
     info.setImageBackgroundColor(background ? std::optional<QColor>(QColor(*background)) : std::nullopt);
     info.setImage(OrivexGlyphImage{negative ? u"utilityDislike"_s : u"utilityLike"_s,
@@ -28,21 +28,20 @@ MessageFeedbackViewModel::MessageFeedbackViewModel(TapHandler onTap, QObject* pa
     : QObject(parent)
     , m_feedbackActionInfos(makeFeedbackActionInfos(onTap)) {}
 
-QString MessageFeedbackViewModel::feedbackIconColor(MessageRow::FeedbackState state, bool isNegative) {
+QString MessageFeedbackViewModel::feedbackIconColor(OrivexFeedbackState state, bool isNegative) {
     if (!isSelected(state, isNegative))
         return u"#747474"_s;
     return isNegative ? u"#EA001E"_s : u"#2E844A"_s;
 }
 
-std::optional<QString> MessageFeedbackViewModel::feedbackBackgroundColor(MessageRow::FeedbackState state,
+std::optional<QString> MessageFeedbackViewModel::feedbackBackgroundColor(OrivexFeedbackState state,
                                                                          bool isNegative) {
     if (!isSelected(state, isNegative))
         return std::nullopt;
     return isNegative ? u"#FEF1EE"_s : u"#EBF7E6"_s;
 }
 
-QString MessageFeedbackViewModel::feedbackAccessibilityLabel(MessageRow::FeedbackState state,
-                                                             bool isNegative) {
+QString MessageFeedbackViewModel::feedbackAccessibilityLabel(OrivexFeedbackState state, bool isNegative) {
     QString key = isNegative ? u"QX_ACCESSIBILITY_RESPONSE_BAD"_s : u"QX_ACCESSIBILITY_RESPONSE_GOOD"_s;
     if (isSelected(state, isNegative))
         key += u"_SELECTED"_s;
@@ -52,8 +51,7 @@ QString MessageFeedbackViewModel::feedbackAccessibilityLabel(MessageRow::Feedbac
 QList<OrivexActionInfoPtr> MessageFeedbackViewModel::makeFeedbackActionInfos(const TapHandler& onTap) {
     QList<OrivexActionInfoPtr> infos;
     for (const bool negative : {false, true}) {
-        const auto target =
-            negative ? MessageRow::FeedbackState::Negative : MessageRow::FeedbackState::Positive;
+        const auto target = negative ? OrivexFeedbackState::Negative : OrivexFeedbackState::Positive;
         auto* info = new OrivexActionInfo(
             QUuid::createUuid(),
             OriVexLocalization::lookup(negative ? u"QX_ACCESSIBILITY_RESPONSE_BAD"_s
@@ -71,7 +69,7 @@ QList<OrivexActionInfoPtr> MessageFeedbackViewModel::makeFeedbackActionInfos(con
     return infos;
 }
 
-void MessageFeedbackViewModel::refreshFeedbackActionIcons(MessageRow::FeedbackState state) {
+void MessageFeedbackViewModel::refreshFeedbackActionIcons(OrivexFeedbackState state) {
     m_feedbackState = state;
     // The pair was made like, then dislike; the kind is told by position, not
     // by the localised title, which may be looked up differently later.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/OrivexActionInfo.h"
+#include "forms/OrivexFeedbackState.h"
 #include "messages/ConversationMessage.h"
 
 #include <QList>
@@ -22,7 +23,8 @@ class MessageFeedbackViewModel : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("part of a message view model")
 
-    Q_PROPERTY(Orivex::MessageRow::FeedbackState feedbackState READ feedbackState NOTIFY feedbackStateChanged)
+    Q_PROPERTY(Orivex::OrivexFeedbackStates::OrivexFeedbackState feedbackState READ feedbackState NOTIFY
+                   feedbackStateChanged)
     Q_PROPERTY(bool feedbackPresented READ feedbackPresented WRITE setFeedbackPresented NOTIFY
                    feedbackPresentedChanged)
     Q_PROPERTY(QList<QObject*> feedbackActionInfos READ feedbackActionInfoObjects NOTIFY feedbackStateChanged)
@@ -33,12 +35,12 @@ public:
     // `onTap` carries out a tap on the like or dislike entry; it may be
     // called after this object is gone from the row, so it must hold the row
     // weakly.
-    using TapHandler = std::function<void(MessageRow::FeedbackState)>;
+    using TapHandler = std::function<void(OrivexFeedbackState)>;
     explicit MessageFeedbackViewModel(TapHandler onTap, QObject* parent = nullptr);
 
-    MessageRow::FeedbackState feedbackState() const { return m_feedbackState; }
+    OrivexFeedbackState feedbackState() const { return m_feedbackState; }
     // Takes the rating and redraws the like and dislike entries for it.
-    void refreshFeedbackActionIcons(MessageRow::FeedbackState state);
+    void refreshFeedbackActionIcons(OrivexFeedbackState state);
     bool feedbackPresented() const { return m_feedbackPresented; }
     void setFeedbackPresented(bool value);
     const QList<OrivexActionInfoPtr>& feedbackActionInfos() const { return m_feedbackActionInfos; }
@@ -48,9 +50,9 @@ public:
     bool showsFeedbackButtons() const { return m_showsFeedbackButtons; }
     void setShowsFeedbackButtons(bool value);
 
-    static QString feedbackIconColor(MessageRow::FeedbackState state, bool isNegative);
-    static std::optional<QString> feedbackBackgroundColor(MessageRow::FeedbackState state, bool isNegative);
-    static QString feedbackAccessibilityLabel(MessageRow::FeedbackState state, bool isNegative);
+    static QString feedbackIconColor(OrivexFeedbackState state, bool isNegative);
+    static std::optional<QString> feedbackBackgroundColor(OrivexFeedbackState state, bool isNegative);
+    static QString feedbackAccessibilityLabel(OrivexFeedbackState state, bool isNegative);
 
 Q_SIGNALS:
     void feedbackStateChanged();
@@ -62,7 +64,7 @@ private:
     // The pair of buttons, children of this view model.
     QList<OrivexActionInfoPtr> makeFeedbackActionInfos(const TapHandler& onTap);
 
-    MessageRow::FeedbackState m_feedbackState = MessageRow::FeedbackState::None;
+    OrivexFeedbackState m_feedbackState = OrivexFeedbackState::None;
     bool m_feedbackPresented = false;
     bool m_feedbackInFlight = false;
     bool m_showsFeedbackButtons = false;

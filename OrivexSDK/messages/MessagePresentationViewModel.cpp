@@ -72,7 +72,7 @@ void MessagePresentationViewModel::setToastPresented(bool value) {
     Q_EMIT toastChanged();
 }
 
-void MessagePresentationViewModel::showToast(const QString& message, MessageRow::ToastStyle style) {
+void MessagePresentationViewModel::showToast(const QString& message, ToastStyle::Style style) {
     m_toastMessage = message;
     m_toastStyle = style;
     m_toastPresented = true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "messages/ConversationMessage.h"
+#include "theme/ToastStyle.h"
 
 #include <QObject>
 #include <QString>
@@ -36,7 +37,7 @@ class MessagePresentationViewModel : public QObject {
     // "orivexModalTitle", empty when absent or not a text.
     Q_PROPERTY(QString viewAllTitle READ viewAllTitle NOTIFY viewAllTitleChanged)
     Q_PROPERTY(bool toastPresented READ toastPresented WRITE setToastPresented NOTIFY toastChanged)
-    Q_PROPERTY(Orivex::MessageRow::ToastStyle toastStyle READ toastStyle NOTIFY toastChanged)
+    Q_PROPERTY(Orivex::ToastStyle::Style toastStyle READ toastStyle NOTIFY toastChanged)
     Q_PROPERTY(QString toastMessage READ toastMessage NOTIFY toastChanged)
 
     Q_PROPERTY(QString utteranceDeliveryTimeStampStr READ deliveryTimeText NOTIFY deliveryChanged)
@@ -74,11 +75,11 @@ public:
     void applyFormData(const QVariantMap& data);
     bool toastPresented() const { return m_toastPresented; }
     void setToastPresented(bool value);
-    MessageRow::ToastStyle toastStyle() const { return m_toastStyle; }
+    ToastStyle::Style toastStyle() const { return m_toastStyle; }
     const QString& toastMessage() const { return m_toastMessage; }
     // Sets the message and the style and raises the toast (announced even
     // when it was raised already: every call is a request of its own).
-    void showToast(const QString& message, MessageRow::ToastStyle style);
+    void showToast(const QString& message, ToastStyle::Style style);
 
     // ---- delivery ---------------------------------------------------------
     // `read` sets the time and "QX_MESSAGE_READ"; `delivered` the time and
@@ -117,7 +118,7 @@ private:
     bool m_sheetPresented = false;
     QString m_viewAllTitle;
     bool m_toastPresented = false;
-    MessageRow::ToastStyle m_toastStyle = MessageRow::ToastStyle::ToastSuccess;
+    ToastStyle::Style m_toastStyle = ToastStyle::Style::Success;
     QString m_toastMessage;
     std::optional<QString> m_deliveryTime;
     std::optional<qint64> m_deliveryTimestamp; // the one m_deliveryTime shows

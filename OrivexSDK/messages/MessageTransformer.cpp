@@ -395,8 +395,8 @@ ConversationUIMessage MessageTransformer::convert(const OrivexMessage& message,
         makeMessageContent(message, participantName, viewModel->messageContent());
     viewModel->update(content, message, viewModelFlags(message, viewModel->wasCreatedDuringHumanAgentMode()));
     viewModel->setLoadingState(message.state.kind == OrivexMessageState::Kind::ProgressIndicator
-                                   ? MessageRow::ResponseState::Processing
-                                   : MessageRow::ResponseState::Ready);
+                                   ? ContainerState::Processing
+                                   : ContainerState::Ready);
     if (message.state.kind == OrivexMessageState::Kind::ProgressIndicator)
         viewModel->setStatusText(message.state.text);
     viewModel->setIsPreChatForm(isPreChatFormMessage(message));
@@ -465,8 +465,8 @@ MessageTransformer::makeMessageViewModel(const ConversationMessage& content, con
                            : new ConversationUIMessageViewModel(content, m_environment, flags);
     auto viewModel = makeSharedViewModel(raw);
     viewModel->setLoadingState(message.state.kind == OrivexMessageState::Kind::ProgressIndicator
-                                   ? MessageRow::ResponseState::Processing
-                                   : MessageRow::ResponseState::Ready);
+                                   ? ContainerState::Processing
+                                   : ContainerState::Ready);
     viewModel->setMessage(message);
     viewModel->setIsPreChatForm(isPreChatFormMessage(message));
     if (message.state.kind == OrivexMessageState::Kind::ProgressIndicator)

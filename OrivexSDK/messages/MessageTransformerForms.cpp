@@ -198,9 +198,8 @@ void MessageTransformer::configureFormLinkData(ConversationUIMessageViewModel* v
         formData->onSubmissionStateChanged = [presenterRef](const FormSubmissionState& state) {
             post([presenterRef, state] {
                 if (const auto presenter = presenterRef.lock())
-                    presenter->setActiveFormSubmissionFlags(state.kind ==
-                                                                FormSubmissionState::Kind::submitting,
-                                                            state.kind == FormSubmissionState::Kind::success);
+                    presenter->setActiveFormSubmissionFlags(state.kind == SubmissionKind::Submitting,
+                                                            state.kind == SubmissionKind::Success);
             });
         };
     }

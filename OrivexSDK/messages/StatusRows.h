@@ -31,16 +31,10 @@ enum class SystemStatusType {
     ConversationState
 };
 Q_ENUM_NS(SystemStatusType)
-// The look of a system message row, in the order the public list has them.
-enum class SystemMessageStyle { Subtle, Prominent, Minimal, Badge };
-Q_ENUM_NS(SystemMessageStyle)
 enum class ParticipantRole { EndUser, Agent, System, Chatbot, Router, Supervisor };
 Q_ENUM_NS(ParticipantRole)
 enum class ParticipantAction { Joined, Left, Status };
 Q_ENUM_NS(ParticipantAction)
-// The faces of the launcher, one per response state of the chat.
-enum class LauncherFace { Loading, NewMessage, NewMessageFade, Neutral, UnreadMessage };
-Q_ENUM_NS(LauncherFace)
 } // namespace StatusRow
 
 // The texts, symbols and colours of the public status rows (escalation,

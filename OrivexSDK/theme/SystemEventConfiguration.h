@@ -1,18 +1,29 @@
 #pragma once
 
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
 #include <cstdint>
 
 namespace Orivex {
 
 enum class TypingIndicatorAnimation : std::uint8_t { dots, pulse, wave, none };
-enum class SystemMessageStyle : std::uint8_t { subtle, prominent, minimal, badge };
+
+// The look of the system message row (SystemMessageView). QML reads
+// SystemMessageStyle.Subtle ...
+namespace SystemMessageStyles {
+Q_NAMESPACE
+QML_NAMED_ELEMENT(SystemMessageStyle)
+enum class SystemMessageStyle : std::uint8_t { Subtle, Prominent, Minimal, Badge };
+Q_ENUM_NS(SystemMessageStyle)
+} // namespace SystemMessageStyles
+using SystemMessageStyle = SystemMessageStyles::SystemMessageStyle;
 
 inline constexpr TypingIndicatorAnimation kAllTypingIndicatorAnimations[] = {
     TypingIndicatorAnimation::dots, TypingIndicatorAnimation::pulse, TypingIndicatorAnimation::wave,
     TypingIndicatorAnimation::none};
 inline constexpr SystemMessageStyle kAllSystemMessageStyles[] = {
-    SystemMessageStyle::subtle, SystemMessageStyle::prominent, SystemMessageStyle::minimal,
-    SystemMessageStyle::badge};
+    SystemMessageStyle::Subtle, SystemMessageStyle::Prominent, SystemMessageStyle::Minimal,
+    SystemMessageStyle::Badge};
 
 // How the chat screen presents service system events. Durations are seconds,
 // stored as given (no clamping).
@@ -26,7 +37,7 @@ struct SystemEventUIPreferences {
 
     // The chat screen's own values: dots, 3 s, 10 s, no timestamps, names, subtle.
     static SystemEventUIPreferences chatDefaults() {
-        return {TypingIndicatorAnimation::dots, 3.0, 10.0, false, true, SystemMessageStyle::subtle};
+        return {TypingIndicatorAnimation::dots, 3.0, 10.0, false, true, SystemMessageStyle::Subtle};
     }
 };
 

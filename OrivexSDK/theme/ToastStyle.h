@@ -5,8 +5,8 @@
 
 namespace Orivex {
 
-// The look of SharedUIToast (QML: ToastStyle.Info ...). The order is fixed:
-// other view models publish these values as integers.
+// The look of SharedUIToast (QML: ToastStyle.Info ...), the one toast style
+// of the kit: every view model that asks for a toast publishes this enum.
 namespace ToastStyle {
 Q_NAMESPACE
 QML_ELEMENT

@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import Orivex.Container
 import Orivex.Theme
+import Orivex.Forms
 import Orivex.Messages
 import Orivex.Preview
 import "../support/qml/ItemTree.js" as ItemTree
@@ -70,7 +71,7 @@ Item {
             verify(row, "no row view model above the like button")
             const t = toast()
             verify(!t.visible)
-            row.viewModel.tapFeedback(MessageRow.Positive)
+            row.viewModel.tapFeedback(OrivexFeedbackState.Positive)
             tryVerify(() => t.visible)
             compare(t.handler.toastStyle, ToastStyle.Error)
             compare(t.handler.toastMessage, Theme.localized("QX_FEEDBACK_ERROR"))

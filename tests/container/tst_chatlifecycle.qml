@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Orivex.Container
+import Orivex.Messages
 import Orivex.Preview
 
 // The chat screen tells its view model when it is on screen: hosts (a card, a
@@ -77,8 +78,8 @@ Item {
         // on (new, fading, unread); showing the chat again settles it.
         function test_2_anAppearanceSettlesTheAnswerIndicator_data() {
             return [
-                { tag: "fading", kind: OrivexContainer.NewMessageFade },
-                { tag: "unread", kind: OrivexContainer.UnreadMessage }
+                { tag: "fading", kind: ResponseKind.NewMessageFade },
+                { tag: "unread", kind: ResponseKind.UnreadMessage }
             ]
         }
 
@@ -96,7 +97,7 @@ Item {
 
             host.visible = true
             compare(vm().containerOpen, true)
-            compare(vm().response.responseKind, OrivexContainer.Neutral)
+            compare(vm().response.responseKind, ResponseKind.Neutral)
         }
 
         // Showing a chat whose answer is still new leaves the indicator.
@@ -104,11 +105,11 @@ Item {
             preview.queueAnswer("The room is booked.")
             vm().submitUtterance("Book the room")
             tryVerify(() => preview.sentUtterances.indexOf("Book the room") >= 0, 20000)
-            tryCompare(vm().response, "responseKind", OrivexContainer.NewMessage, 20000)
+            tryCompare(vm().response, "responseKind", ResponseKind.NewMessage, 20000)
             host.visible = false
             host.visible = true
             compare(vm().containerOpen, true)
-            compare(vm().response.responseKind, OrivexContainer.NewMessage)
+            compare(vm().response.responseKind, ResponseKind.NewMessage)
         }
 
         function test_4_unloadingTheChatClosesIt() {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Orivex.Container
+import Orivex.Messages
 import Orivex.Preview
 import "../support/qml/ItemTree.js" as ItemTree
 
@@ -380,7 +381,7 @@ Item {
             sendThroughInput(question, answer)
             tryVerify(() => preview.viewModel.displayMessages.count >= before + 2
                       && preview.viewModel.response.latestResponseText === answer
-                      && preview.viewModel.response.responseKind !== OrivexContainer.Loading
+                      && preview.viewModel.response.responseKind !== ResponseKind.Loading
                       && !preview.viewModel.response.responseStreaming, 20000)
             settleEvents()
         }

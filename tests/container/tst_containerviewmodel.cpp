@@ -167,7 +167,7 @@ void TestContainerViewModel::sendingAndReceivingChangeNothing() {
     chat.make();
     auto& [h, conversation, vm] = chat;
     QTRY_COMPARE(vm->containerState(), ContainerState::Starting);
-    QSignalSpy rows(vm.get(), &ConversationUIContainerViewModel::displayMessagesChanged);
+    QSignalSpy rows(vm.get(), &ConversationUIContainerViewModel::displayMessagesUpdated);
     QSignalSpy states(vm.get(), &ConversationUIContainerViewModel::containerStateChanged);
     vm->handleConversationState(OrivexConversationState::Sending);
     vm->handleConversationState(OrivexConversationState::Receiving);
@@ -329,7 +329,7 @@ void TestContainerViewModel::sendRoundTripStreamsOneRowInPlace() {
     QCOMPARE(answerRowsRemoved, 0);
     QVERIFY(answerUpdates > 1);
     QCOMPARE(h.service()->utterances().constLast().utterance, u"hello"_s);
-    QCOMPARE(vm->response()->responseKind(), OrivexContainer::ResponseKind::NewMessage);
+    QCOMPARE(vm->response()->responseKind(), ResponseKind::NewMessage);
 }
 
 void TestContainerViewModel::finishedAnswerFadesThenTurnsUnread() {
@@ -364,7 +364,7 @@ void TestContainerViewModel::progressDuringTheFadeStopsTheTimers() {
     slowUnread.unreadMessage = 200;
     vm->setTimings(slowUnread);
     vm->updateResponseState({agentMessage(u"a"_s, u"Done"_s, OrivexMessageState::finished())});
-    QTRY_COMPARE(vm->response()->responseKind(), OrivexContainer::ResponseKind::NewMessageFade);
+    QTRY_COMPARE(vm->response()->responseKind(), ResponseKind::NewMessageFade);
     QPointer<QTimer> unread = vm->response()->unreadMessageTimer();
     QVERIFY(unread && unread->isActive());
     vm->updateResponseState(
@@ -383,7 +383,7 @@ void TestContainerViewModel::twoFinishedAnswersKeepTheFirstFadeText() {
     QTRY_VERIFY(listening(*vm));
     vm->updateResponseState({agentMessage(u"a"_s, u"First"_s, OrivexMessageState::finished())});
     vm->updateResponseState({agentMessage(u"b"_s, u"Second"_s, OrivexMessageState::finished())});
-    QTRY_COMPARE(vm->response()->responseKind(), OrivexContainer::ResponseKind::NewMessageFade);
+    QTRY_COMPARE(vm->response()->responseKind(), ResponseKind::NewMessageFade);
     QCOMPARE(vm->response()->responseText(), u"First"_s);
     QTRY_COMPARE(vm->responseState(), OrivexResponseState::unreadMessage());
 }
@@ -451,7 +451,7 @@ void TestContainerViewModel::openingTheChatClearsUnread() {
     QTRY_VERIFY(listening(*vm));
     vm->setResponseState(OrivexResponseState::newMessageFade(u"x"_s));
     vm->setContainerOpen(true);
-    QCOMPARE(vm->response()->responseKind(), OrivexContainer::ResponseKind::NewMessageFade);
+    QCOMPARE(vm->response()->responseKind(), ResponseKind::NewMessageFade);
     QTRY_COMPARE(vm->responseState(), OrivexResponseState::unreadMessage());
     vm->setContainerOpen(true);
     QCOMPARE(vm->responseState(), OrivexResponseState::neutral());
@@ -460,12 +460,10 @@ void TestContainerViewModel::openingTheChatClearsUnread() {
 void TestContainerViewModel::aFormLeavingTheOpenChatSettlesTheAnswerIndicator_data() {
     QTest::addColumn<bool>("open");
     QTest::addColumn<bool>("formShown");
-    QTest::addColumn<OrivexContainer::ResponseKind>("after");
-    QTest::newRow("open chat, form leaves") << true << true << OrivexContainer::ResponseKind::Neutral;
-    QTest::newRow("closed chat, form leaves")
-        << false << true << OrivexContainer::ResponseKind::NewMessageFade;
-    QTest::newRow("open chat, no form was there")
-        << true << false << OrivexContainer::ResponseKind::NewMessageFade;
+    QTest::addColumn<ResponseKind>("after");
+    QTest::newRow("open chat, form leaves") << true << true << ResponseKind::Neutral;
+    QTest::newRow("closed chat, form leaves") << false << true << ResponseKind::NewMessageFade;
+    QTest::newRow("open chat, no form was there") << true << false << ResponseKind::NewMessageFade;
 }
 
 // The chat shows again when the form that covered it goes: a fading answer

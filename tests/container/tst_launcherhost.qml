@@ -59,10 +59,10 @@ Item {
         // the indicator back to the ask bar without the unread dot.
         function settle(chat) {
             const vm = chat.viewModel
-            tryVerify(() => vm.response.responseKind !== OrivexContainer.Loading
-                      && vm.response.responseKind !== OrivexContainer.NewMessage, 5000)
+            tryVerify(() => vm.response.responseKind !== ResponseKind.Loading
+                      && vm.response.responseKind !== ResponseKind.NewMessage, 5000)
             vm.settleAnswerIndicator()
-            compare(vm.response.responseKind, OrivexContainer.Neutral)
+            compare(vm.response.responseKind, ResponseKind.Neutral)
         }
         function shown(item, name) {
             const found = findChild(item, name)
@@ -87,11 +87,11 @@ Item {
             preview.queueAnswer(answer)
             preview.viewModel.submitUtterance("When is my next meeting?")
 
-            tryVerify(() => preview.viewModel.response.responseKind === OrivexContainer.NewMessage
+            tryVerify(() => preview.viewModel.response.responseKind === ResponseKind.NewMessage
                       && !preview.viewModel.response.responseStreaming, 5000)
             tryVerify(() => alertText(host) === answer && alertFade(host) === false, 2000)
 
-            tryVerify(() => preview.viewModel.response.responseKind === OrivexContainer.NewMessageFade, 20000)
+            tryVerify(() => preview.viewModel.response.responseKind === ResponseKind.NewMessageFade, 20000)
             tryVerify(() => alertFade(host) === true, 2000)
             compare(alertText(host), answer)
 
@@ -107,7 +107,7 @@ Item {
             let sawStages = false
             let progressText = null
             const watch = function () {
-                if (preview.viewModel.response.responseKind !== OrivexContainer.Loading)
+                if (preview.viewModel.response.responseKind !== ResponseKind.Loading)
                     return
                 const stages = findChild(host, "launcherStageList")
                 const streaming = findChild(host, "streamingProgressView")
@@ -120,7 +120,7 @@ Item {
             preview.viewModel.response.responseStateChanged.connect(watch)
             preview.queueAnswer("Two open cases.")
             preview.viewModel.submitUtterance("Any open cases?")
-            tryVerify(() => preview.viewModel.response.responseKind === OrivexContainer.NewMessage, 20000)
+            tryVerify(() => preview.viewModel.response.responseKind === ResponseKind.NewMessage, 20000)
             preview.viewModel.response.responseStateChanged.disconnect(watch)
             verify(sawStages)
             compare(progressText, "Thinking")

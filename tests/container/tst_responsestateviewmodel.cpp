@@ -56,9 +56,9 @@ void TestResponseStateViewModel::finishedAnswerFadesThenReadsUnread() {
     OrivexResponseStateViewModel response(ContainerTimings{20, 400, 5000});
     response.setResponseState(OrivexResponseState::newMessage(u"Done"_s, false));
     QVERIFY(response.newMessageTimer());
-    QTRY_COMPARE(response.responseKind(), OrivexContainer::ResponseKind::NewMessageFade);
+    QTRY_COMPARE(response.responseKind(), ResponseKind::NewMessageFade);
     QCOMPARE(response.responseText(), u"Done"_s);
-    QTRY_COMPARE(response.responseKind(), OrivexContainer::ResponseKind::UnreadMessage);
+    QTRY_COMPARE(response.responseKind(), ResponseKind::UnreadMessage);
     QVERIFY(!response.launcherText().isValid());
 }
 
@@ -67,7 +67,7 @@ void TestResponseStateViewModel::streamingAnswerStaysNew() {
     response.setResponseState(OrivexResponseState::newMessage(u"Do"_s, true));
     QVERIFY(!response.newMessageTimer());
     QTest::qWait(50);
-    QCOMPARE(response.responseKind(), OrivexContainer::ResponseKind::NewMessage);
+    QCOMPARE(response.responseKind(), ResponseKind::NewMessage);
     response.setResponseState(OrivexResponseState::loading(std::nullopt));
     QVERIFY(!response.newMessageTimer());
     QVERIFY(!response.unreadMessageTimer());
@@ -91,10 +91,10 @@ void TestResponseStateViewModel::settleLeavesLoadingAlone() {
     OrivexResponseStateViewModel response(ContainerTimings{});
     response.setResponseState(OrivexResponseState::loading(std::nullopt));
     response.settle();
-    QCOMPARE(response.responseKind(), OrivexContainer::ResponseKind::Loading);
+    QCOMPARE(response.responseKind(), ResponseKind::Loading);
     response.setResponseState(OrivexResponseState::newMessageFade(u"x"_s));
     response.settle();
-    QCOMPARE(response.responseKind(), OrivexContainer::ResponseKind::Neutral);
+    QCOMPARE(response.responseKind(), ResponseKind::Neutral);
 }
 
 QTEST_GUILESS_MAIN(TestResponseStateViewModel)

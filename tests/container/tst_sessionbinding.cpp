@@ -226,7 +226,7 @@ void TestSessionBinding::switchToANewAgentAndBack() {
     // Each conversation has its chat list; A's is kept while B shows.
     QPointer<MessageListModel> listOfA = vm->displayMessages();
     QAbstractItemModelTester testerOfA(listOfA, QAbstractItemModelTester::FailureReportingMode::QtTest);
-    QSignalSpy listChanged(vm.get(), &ConversationUIContainerViewModel::messageRowsChanged);
+    QSignalSpy listChanged(vm.get(), &ConversationUIContainerViewModel::displayMessagesChanged);
 
     a.h.instrumentation->events.clear();
     // A's manager publishes its own list after each message of the answer
@@ -647,7 +647,7 @@ void TestSessionBinding::updateSessionRebindsAndStopsTheOldUpdates() {
     QCoreApplication::processEvents();
     QVERIFY(!vm->recommendedUtterances().contains(u"Later from the first"_s));
     const int subscriptions = vm->sessionBinding()->subscriptionCount();
-    QSignalSpy rows(vm.get(), &ConversationUIContainerViewModel::displayMessagesChanged);
+    QSignalSpy rows(vm.get(), &ConversationUIContainerViewModel::displayMessagesUpdated);
     firstService->queueAnswer(InProcessOrivexService::textAnswer(u"old"_s));
     first->sendText(u"to the old conversation"_s);
     QVERIFY(waitUntilIdle(first, firstService));
@@ -685,7 +685,7 @@ void TestSessionBinding::switchWhileAnAnswerStreamsAndBack() {
     QVERIFY(waitForState(second, OrivexConversationState::Active));
     QTRY_VERIFY(rowTexts(*vm).isEmpty());
     // A keeps streaming; none of it reaches B's chat.
-    QSignalSpy shownRows(vm.get(), &ConversationUIContainerViewModel::displayMessagesChanged);
+    QSignalSpy shownRows(vm.get(), &ConversationUIContainerViewModel::displayMessagesUpdated);
     QVERIFY(waitUntilIdle(first, firstService));
     QCOMPARE(first->messages().constLast().message, std::optional<QString>(answer));
     QVERIFY(rowTexts(*vm).isEmpty());
@@ -730,7 +730,7 @@ void TestSessionBinding::bindsAConversationOfAnotherClient() {
     QVERIFY(firstService->utterances().isEmpty());
 
     // The first client's conversation goes on without the chat.
-    QSignalSpy shownRows(vm.get(), &ConversationUIContainerViewModel::displayMessagesChanged);
+    QSignalSpy shownRows(vm.get(), &ConversationUIContainerViewModel::displayMessagesUpdated);
     firstService->queueAnswer(InProcessOrivexService::textAnswer(u"Unseen"_s));
     first->sendText(u"to the first"_s);
     QVERIFY(waitUntilIdle(first, firstService));
@@ -758,7 +758,7 @@ void TestSessionBinding::unbindStopsFollowingTheConversation() {
     QVERIFY(!conversation->onUtterancesReceived());
     QVERIFY(!conversation->utterancesLoading());
     const OrivexResponseState before = vm->responseState();
-    QSignalSpy shownRows(vm.get(), &ConversationUIContainerViewModel::displayMessagesChanged);
+    QSignalSpy shownRows(vm.get(), &ConversationUIContainerViewModel::displayMessagesUpdated);
     QSignalSpy states(vm.get(), &ConversationUIContainerViewModel::containerStateChanged);
     h.service()->queueAnswer(InProcessOrivexService::textAnswer(u"Unheard"_s));
     conversation->sendText(u"hello"_s);

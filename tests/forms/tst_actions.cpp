@@ -155,9 +155,9 @@ void ActionsTest::undoneRunStaysUntapped() {
 void ActionsTest::feedbackStateFromRaw_data() {
     QTest::addColumn<QString>("raw");
     QTest::addColumn<int>("state"); // -1: none recognised
-    QTest::newRow("none") << QStringLiteral("none") << int(OrivexFeedbackState::none);
-    QTest::newRow("positive") << QStringLiteral("positive") << int(OrivexFeedbackState::positive);
-    QTest::newRow("negative") << QStringLiteral("negative") << int(OrivexFeedbackState::negative);
+    QTest::newRow("none") << QStringLiteral("none") << int(OrivexFeedbackState::None);
+    QTest::newRow("positive") << QStringLiteral("positive") << int(OrivexFeedbackState::Positive);
+    QTest::newRow("negative") << QStringLiteral("negative") << int(OrivexFeedbackState::Negative);
     QTest::newRow("letter case") << QStringLiteral("Positive") << -1;
     QTest::newRow("empty") << QString() << -1;
 }

@@ -145,7 +145,7 @@ Item {
             tryCompare(form.formData, "data", form.formData.data)
             compare(form.formData.stringValue("Arrival"), "2026-03-04T14:00:00Z")
             mouseClick(ItemTree.first(form, "submitButton"))
-            tryCompare(form.formData, "submissionKind", ChatMessageFormData.Submitting)
+            tryCompare(form.formData, "submissionKind", SubmissionKind.Submitting)
             verify(form.showsSubmissionView)
             verify(ItemTree.first(form, "form_submission_progress").visible)
             compare(form.formData.serverErrors.length, 0)

@@ -198,26 +198,26 @@ void FieldRulesTest::yesNo() {
 }
 
 void FieldRulesTest::feedbackButtons() {
-    const FeedbackButtonIcon dislikeWhenPositive = feedbackButtonIcon(OrivexFeedbackState::positive, true);
+    const FeedbackButtonIcon dislikeWhenPositive = feedbackButtonIcon(OrivexFeedbackState::Positive, true);
     QCOMPARE(dislikeWhenPositive.glyph, QStringLiteral("utilityDislike"));
     QCOMPARE(dislikeWhenPositive.color, QColor(QStringLiteral("#747474")));
     QCOMPARE(dislikeWhenPositive.size, 20);
-    QCOMPARE(feedbackButtonBackground(OrivexFeedbackState::positive, true), std::nullopt);
-    QCOMPARE(feedbackButtonAccessibilityLabel(OrivexFeedbackState::positive, true),
+    QCOMPARE(feedbackButtonBackground(OrivexFeedbackState::Positive, true), std::nullopt);
+    QCOMPARE(feedbackButtonAccessibilityLabel(OrivexFeedbackState::Positive, true),
              loc("QX_ACCESSIBILITY_RESPONSE_BAD"));
 
-    QCOMPARE(feedbackButtonIcon(OrivexFeedbackState::negative, true).color,
+    QCOMPARE(feedbackButtonIcon(OrivexFeedbackState::Negative, true).color,
              QColor(QStringLiteral("#EA001E")));
-    QCOMPARE(feedbackButtonBackground(OrivexFeedbackState::negative, true),
+    QCOMPARE(feedbackButtonBackground(OrivexFeedbackState::Negative, true),
              QColor(QStringLiteral("#FEF1EE")));
-    QCOMPARE(feedbackButtonAccessibilityLabel(OrivexFeedbackState::negative, true),
+    QCOMPARE(feedbackButtonAccessibilityLabel(OrivexFeedbackState::Negative, true),
              loc("QX_ACCESSIBILITY_RESPONSE_BAD_SELECTED"));
-    QCOMPARE(feedbackButtonIcon(OrivexFeedbackState::positive, false).color,
+    QCOMPARE(feedbackButtonIcon(OrivexFeedbackState::Positive, false).color,
              QColor(QStringLiteral("#2E844A")));
-    QCOMPARE(feedbackButtonIcon(OrivexFeedbackState::positive, false).glyph, QStringLiteral("utilityLike"));
-    QCOMPARE(feedbackButtonBackground(OrivexFeedbackState::positive, false),
+    QCOMPARE(feedbackButtonIcon(OrivexFeedbackState::Positive, false).glyph, QStringLiteral("utilityLike"));
+    QCOMPARE(feedbackButtonBackground(OrivexFeedbackState::Positive, false),
              QColor(QStringLiteral("#EBF7E6")));
-    QCOMPARE(feedbackButtonAccessibilityLabel(OrivexFeedbackState::none, false),
+    QCOMPARE(feedbackButtonAccessibilityLabel(OrivexFeedbackState::None, false),
              loc("QX_ACCESSIBILITY_RESPONSE_GOOD"));
 
     QList<OrivexFeedbackState> calls;
@@ -226,7 +226,7 @@ void FieldRulesTest::feedbackButtons() {
     callFeedbackHandlerNegative(handler);
     callFeedbackHandlerNegative({});
     QCOMPARE(calls,
-             (QList<OrivexFeedbackState>{OrivexFeedbackState::positive, OrivexFeedbackState::negative}));
+             (QList<OrivexFeedbackState>{OrivexFeedbackState::Positive, OrivexFeedbackState::Negative}));
 }
 
 QTEST_GUILESS_MAIN(FieldRulesTest)

@@ -79,7 +79,7 @@ void FormDataTest::submissionStateObserversRunOnEveryAssignment() {
     QCOMPARE(calls, (QStringList{QStringLiteral("refresh"), QStringLiteral("state:notSubmitted")}));
     data.setSubmissionState(FormSubmissionState::submitting());
     QCOMPARE(calls.size(), 4);
-    QCOMPARE(data.submissionKind(), ChatMessageFormData::SubmissionKind::Submitting);
+    QCOMPARE(data.submissionKind(), SubmissionKind::Submitting);
 }
 
 void FormDataTest::submissionStateEquality() {
@@ -113,39 +113,36 @@ void FormDataTest::serverUpdate_data() {
 
     const QString defaultError =
         OriVexLocalization::localized(QStringLiteral("QX_FORM_SUBMISSION_ERROR_MESSAGE"));
-    const auto kind = [](ChatMessageFormData::SubmissionKind k) { return static_cast<int>(k); };
+    const auto kind = [](SubmissionKind k) { return static_cast<int>(k); };
     QTest::newRow("submitting") << QVariantMap{{QStringLiteral("formSubmissionState"),
                                                 QStringLiteral("submitting")}}
-                                << true << kind(ChatMessageFormData::SubmissionKind::Submitting) << QVariant()
-                                << true << QStringList{QStringLiteral("old")};
+                                << true << kind(SubmissionKind::Submitting) << QVariant() << true
+                                << QStringList{QStringLiteral("old")};
     QTest::newRow("success with message")
         << QVariantMap{{QStringLiteral("formSubmissionState"), QStringLiteral("success")},
                        {QStringLiteral("formSubmissionMessage"), QStringLiteral("Thanks")}}
-        << true << kind(ChatMessageFormData::SubmissionKind::Success) << QVariant(QStringLiteral("Thanks"))
-        << true << QStringList{QStringLiteral("old")};
+        << true << kind(SubmissionKind::Success) << QVariant(QStringLiteral("Thanks")) << true
+        << QStringList{QStringLiteral("old")};
     QTest::newRow("success without message")
         << QVariantMap{{QStringLiteral("formSubmissionState"), QStringLiteral("success")}} << true
-        << kind(ChatMessageFormData::SubmissionKind::Success) << QVariant() << true
-        << QStringList{QStringLiteral("old")};
+        << kind(SubmissionKind::Success) << QVariant() << true << QStringList{QStringLiteral("old")};
     QTest::newRow("error with server errors")
         << QVariantMap{{QStringLiteral("formSubmissionState"), QStringLiteral("error")},
                        {QStringLiteral("formSubmissionErrors"),
                         QStringList{QStringLiteral("a"), QStringLiteral("b")}}}
-        << true << kind(ChatMessageFormData::SubmissionKind::NotSubmitted) << QVariant() << false
+        << true << kind(SubmissionKind::NotSubmitted) << QVariant() << false
         << QStringList{QStringLiteral("a"), QStringLiteral("b")};
     QTest::newRow("error without server errors")
         << QVariantMap{{QStringLiteral("formSubmissionState"), QStringLiteral("error")}} << true
-        << kind(ChatMessageFormData::SubmissionKind::NotSubmitted) << QVariant() << false
-        << QStringList{defaultError};
+        << kind(SubmissionKind::NotSubmitted) << QVariant() << false << QStringList{defaultError};
     QTest::newRow("error with mistyped server errors")
         << QVariantMap{{QStringLiteral("formSubmissionState"), QStringLiteral("error")},
                        {QStringLiteral("formSubmissionErrors"), 42}}
-        << true << kind(ChatMessageFormData::SubmissionKind::NotSubmitted) << QVariant() << false
-        << QStringList{defaultError};
+        << true << kind(SubmissionKind::NotSubmitted) << QVariant() << false << QStringList{defaultError};
     QTest::newRow("unknown state") << QVariantMap{{QStringLiteral("formSubmissionState"),
                                                    QStringLiteral("queued")}}
-                                   << false << kind(ChatMessageFormData::SubmissionKind::NotSubmitted)
-                                   << QVariant() << true << QStringList{QStringLiteral("old")};
+                                   << false << kind(SubmissionKind::NotSubmitted) << QVariant() << true
+                                   << QStringList{QStringLiteral("old")};
 }
 
 void FormDataTest::serverUpdate() {
@@ -192,7 +189,7 @@ void FormDataTest::dismissAfterSuccessResetsOnlyOnCompletion() {
     std::function<void()> pending;
     data.onDismissModal = [&](std::function<void()> completion) { pending = std::move(completion); };
     data.dismissAfterSuccess();
-    QCOMPARE(data.submissionKind(), ChatMessageFormData::SubmissionKind::Success);
+    QCOMPARE(data.submissionKind(), SubmissionKind::Success);
     QVERIFY(pending);
     pending();
     QCOMPARE(data.submissionState(), FormSubmissionState::notSubmitted());

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Orivex.Theme
+import Orivex.Forms
 import Orivex.Messages
 import Orivex.Preview
 
@@ -207,9 +208,9 @@ TestCase {
         verify(first)
         tryCompare(first, "isTruncated", false)
 
-        preview.viewModel.loadingState = MessageRow.Ready
+        preview.viewModel.loadingState = ContainerState.Ready
         verify(!visibleChild(column, "marvane_response_status"))
-        preview.viewModel.loadingState = MessageRow.Processing
+        preview.viewModel.loadingState = ContainerState.Processing
         const second = visibleChild(column, "marvane_response_status")
         verify(second)
         verify(second !== first)
@@ -262,7 +263,7 @@ TestCase {
         const like = visibleChild(column, "response_like_button")
         const dislike = visibleChild(column, "response_dislike_button")
         mouseClick(like)
-        tryCompare(preview.viewModel.feedback, "feedbackState", MessageRow.Positive)
+        tryCompare(preview.viewModel.feedback, "feedbackState", OrivexFeedbackState.Positive)
         verify(Qt.colorEqual(findChild(like, "utilityIcon").color, "#2E844A"))
         verify(Qt.colorEqual(like.backdrop, "#EBF7E6"))
         verify(Qt.colorEqual(findChild(dislike, "utilityIcon").color, idle))

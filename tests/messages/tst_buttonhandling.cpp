@@ -206,7 +206,7 @@ void TestButtonHandling::failedAnswerReEnablesTheButtons() {
     QVERIFY(!vm->formData()->readOnly());
     QVERIFY(!vm->content()->isFinished());
     QVERIFY(vm->presentation()->toastPresented());
-    QCOMPARE(vm->presentation()->toastStyle(), MessageRow::ToastStyle::ToastError);
+    QCOMPARE(vm->presentation()->toastStyle(), ToastStyle::Style::Error);
     QCOMPARE(vm->presentation()->toastMessage(), OriVexLocalization::lookup(u"QX_ERROR_GENERIC_SOMETHING"_s));
 
     // The next try goes through and answers the row.
@@ -266,7 +266,7 @@ void TestButtonHandling::copyViewAllAndNavigate() {
     auto vm = f.row(response({}, {}));
     QVERIFY(awaitTask(vm->handleButtonAction(action(OrivexActionType::Copy, {{u"copyText"_s, u"ABC-1"_s}}))));
     QCOMPARE(f.copier->copied, QStringList{u"ABC-1"_s});
-    QCOMPARE(vm->presentation()->toastStyle(), MessageRow::ToastStyle::ToastInfo);
+    QCOMPARE(vm->presentation()->toastStyle(), ToastStyle::Style::Info);
     QCOMPARE(vm->presentation()->toastMessage(), OriVexLocalization::lookup(u"QX_COPY_TOAST_TEXT"_s));
 
     // Without a host copier the action copies nothing and shows no toast.

@@ -63,7 +63,7 @@ void TestFeedbackWire::dislikeWithReasonsAndComment() {
     Fixture f;
     QVERIFY(waitForState(f.conversation, OrivexConversationState::Active));
     auto vm = f.row(u"fb-9"_s);
-    awaitTask(vm->handleFeedbackTap(MessageRow::FeedbackState::Negative));
+    awaitTask(vm->handleFeedbackTap(OrivexFeedbackState::Negative));
     QVERIFY(vm->feedback()->feedbackPresented());
     FeedbackProperties form;
     form.feedbackText = u"It called me \"%1\""_s;
@@ -77,17 +77,16 @@ void TestFeedbackWire::dislikeWithReasonsAndComment() {
     QCOMPARE(sent.at(0).text, form.feedbackText);
     QCOMPARE(sent.at(0).details.keys(), QStringList{u"tags"_s});
     QCOMPARE(tagsOf(sent.at(0)), (QStringList{u"biased, toxic, or harmful"_s, u"other"_s}));
-    QCOMPARE(vm->feedback()->feedbackState(), MessageRow::FeedbackState::Negative);
+    QCOMPARE(vm->feedback()->feedbackState(), OrivexFeedbackState::Negative);
 }
 
 void TestFeedbackWire::bareRatings_data() {
     QTest::addColumn<int>("state");
     QTest::addColumn<int>("value");
-    QTest::newRow("like") << int(MessageRow::FeedbackState::Positive)
-                          << int(OrivexService::FeedbackValue::good);
-    QTest::newRow("none is good") << int(MessageRow::FeedbackState::None)
+    QTest::newRow("like") << int(OrivexFeedbackState::Positive) << int(OrivexService::FeedbackValue::good);
+    QTest::newRow("none is good") << int(OrivexFeedbackState::None)
                                   << int(OrivexService::FeedbackValue::good);
-    QTest::newRow("bare dislike") << int(MessageRow::FeedbackState::Negative)
+    QTest::newRow("bare dislike") << int(OrivexFeedbackState::Negative)
                                   << int(OrivexService::FeedbackValue::bad);
 }
 
@@ -97,7 +96,7 @@ void TestFeedbackWire::bareRatings() {
     Fixture f;
     QVERIFY(waitForState(f.conversation, OrivexConversationState::Active));
     auto vm = f.row(u"fb-1"_s);
-    awaitTask(vm->submitFeedback(MessageRow::FeedbackState(state), std::nullopt));
+    awaitTask(vm->submitFeedback(OrivexFeedbackState(state), std::nullopt));
     const auto sent = f.h.service()->feedback();
     QCOMPARE(sent.size(), 1);
     QCOMPARE(int(sent.at(0).feedback), value);

@@ -138,7 +138,7 @@ void TestMessageListModel::progressLineBecomesTheAnswerInTheSameRow() {
     QObject::connect(f.model.get(), &QAbstractItemModel::rowsInserted, f.model.get(),
                      [&](const QModelIndex&, int first, int) {
                          if (auto* vm = f.model->viewModelAt(first);
-                             vm && vm->loadingState() == MessageRow::ResponseState::Processing)
+                             vm && vm->loadingState() == ContainerState::Processing)
                              processingTexts.append(vm->statusTextValue());
                      });
     awaitTask(f.conversation->sendUtterance(u"find it"_s, std::nullopt));
@@ -147,7 +147,7 @@ void TestMessageListModel::progressLineBecomesTheAnswerInTheSameRow() {
     QCOMPARE(f.texts(), (QStringList{u"user:find it"_s, u"agent:Found it."_s}));
     QCOMPARE(f.model->rowOf(u"answer-1"_s), 1);
     QCOMPARE(f.model->rowOf(u"progress-1"_s), -1);
-    QCOMPARE(f.model->viewModelAt(1)->loadingState(), MessageRow::ResponseState::Ready);
+    QCOMPARE(f.model->viewModelAt(1)->loadingState(), ContainerState::Ready);
     QCOMPARE(f.resets, 0);
 }
 

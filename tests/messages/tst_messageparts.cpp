@@ -336,11 +336,11 @@ void TestMessageParts::utilityRowFollowsTheRowState() {
     QCOMPARE(buttons.size(), 1);
 
     // Processing hides it, ready brings it back.
-    vm->setLoadingState(MessageRow::ResponseState::Processing);
+    vm->setLoadingState(ContainerState::Processing);
     QVERIFY(!vm->presentation()->showsUtilityRow());
     QVERIFY(!vm->presentation()->showsCopyButton());
     QVERIFY(!vm->feedback()->showsFeedbackButtons());
-    vm->setLoadingState(MessageRow::ResponseState::Ready);
+    vm->setLoadingState(ContainerState::Ready);
     QVERIFY(vm->presentation()->showsUtilityRow());
     QCOMPARE(changed.size(), 3);
 

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Orivex.Theme
+import Orivex.Forms
 import Orivex.Messages
 import Orivex.Preview
 import "../support/qml/ItemTree.js" as ItemTree
@@ -54,10 +55,10 @@ TestCase {
         mouseClick(like)
         // The first tap sent the rating; the second withdrew it here only.
         compare(preview.feedbackSent, 1)
-        compare(preview.viewModel.feedback.feedbackState, MessageRow.None)
+        compare(preview.viewModel.feedback.feedbackState, OrivexFeedbackState.None)
         mouseClick(like)
         compare(preview.feedbackSent, 2)
-        compare(preview.viewModel.feedback.feedbackState, MessageRow.Positive)
+        compare(preview.viewModel.feedback.feedbackState, OrivexFeedbackState.Positive)
 
         const copy = findChild(row, "response_copy_button")
         verify(copy && copy.visible)
@@ -95,7 +96,7 @@ TestCase {
         compare(preview.feedbackSent, 0)
         preview.viewModel.submitNegativeFeedback(["inaccurate"], "Wrong stage")
         tryCompare(preview, "feedbackSent", 1)
-        compare(preview.viewModel.feedback.feedbackState, MessageRow.Negative)
+        compare(preview.viewModel.feedback.feedbackState, OrivexFeedbackState.Negative)
     }
 
     Component {

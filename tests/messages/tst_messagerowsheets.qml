@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Orivex.Theme
+import Orivex.Forms
 import Orivex.Messages
 import Orivex.Preview
 import "../support/qml/ItemTree.js" as ItemTree
@@ -105,7 +106,7 @@ TestCase {
         compare(form.viewModel.selectedTagTexts, ["inaccurate"])
         mouseClick(findChild(form, "feedback_submit"))
         tryCompare(preview, "feedbackSent", 1)
-        tryCompare(preview.viewModel.feedback, "feedbackState", MessageRow.Negative)
+        tryCompare(preview.viewModel.feedback, "feedbackState", OrivexFeedbackState.Negative)
         compare(preview.viewModel.feedback.feedbackPresented, false)
         // Closed sheets are not kept.
         tryVerify(() => findChild(row, "feedbackSheet") === null)

@@ -234,7 +234,7 @@ void TestMessageTransformer::streamedMessageUpdatesItsRowInPlace() {
     auto rows = transformer.transformApplyingFormUpdate({streaming(u"s"_s, u"Hel"_s, 1)}, {}, std::nullopt);
     auto* viewModel = rows.at(0).viewModel.get();
     viewModel->formData()->setValue(u"field"_s, u"typed"_s);
-    viewModel->showToast(u"kept"_s, MessageRow::ToastStyle::ToastInfo);
+    viewModel->showToast(u"kept"_s, ToastStyle::Style::Info);
     QVERIFY(!transformer.cache().contains(u"s"_s));
     rows = transformer.transformApplyingFormUpdate({streaming(u"s"_s, u"Hello"_s, 2)}, rows, std::nullopt);
     QCOMPARE(rows.at(0).viewModel.get(), viewModel);
@@ -421,7 +421,7 @@ void TestMessageTransformer::viewModelFlags() {
     OrivexMessage progress = agentMessage(u"p"_s, QString());
     progress.state = OrivexMessageState::progressIndicator(u"Looking"_s);
     const auto rows = transformer.transform({progress}, {}, std::nullopt);
-    QCOMPARE(rows.at(0).viewModel->loadingState(), MessageRow::ResponseState::Processing);
+    QCOMPARE(rows.at(0).viewModel->loadingState(), ContainerState::Processing);
     QCOMPARE(rows.at(0).viewModel->statusTextValue(), u"Looking"_s);
 }
 

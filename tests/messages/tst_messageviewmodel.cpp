@@ -165,18 +165,18 @@ void TestMessageViewModel::likeIsSentOnceAndCanBeWithdrawnLocally() {
     QVERIFY(f.ready());
     const auto vm = f.row(response(u"Answer"_s, {{u"feedbackId"_s, u"fb-1"_s}}));
     QVERIFY(vm->feedback()->showsFeedbackButtons());
-    awaitTask(vm->handleFeedbackTap(MessageRow::FeedbackState::Positive));
+    awaitTask(vm->handleFeedbackTap(OrivexFeedbackState::Positive));
     QCOMPARE(f.h.service()->feedback().size(), 1);
     QCOMPARE(f.h.instrumentation->named(u"user_thumbs_up"_s).size(), 1);
-    QCOMPARE(vm->feedback()->feedbackState(), MessageRow::FeedbackState::Positive);
-    QCOMPARE(vm->presentation()->toastStyle(), MessageRow::ToastStyle::ToastSuccess);
+    QCOMPARE(vm->feedback()->feedbackState(), OrivexFeedbackState::Positive);
+    QCOMPARE(vm->presentation()->toastStyle(), ToastStyle::Style::Success);
     QCOMPARE(vm->presentation()->toastMessage(), OriVexLocalization::lookup(u"QX_FEEDBACK_THANKS"_s));
     QCOMPARE(std::get<OrivexGlyphImage>(*vm->feedback()->feedbackActionInfos().at(0)->image()).color,
              QColor(u"#2E844A"_s));
 
     // The same button again withdraws the rating here only.
-    awaitTask(vm->handleFeedbackTap(MessageRow::FeedbackState::Positive));
-    QCOMPARE(vm->feedback()->feedbackState(), MessageRow::FeedbackState::None);
+    awaitTask(vm->handleFeedbackTap(OrivexFeedbackState::Positive));
+    QCOMPARE(vm->feedback()->feedbackState(), OrivexFeedbackState::None);
     QCOMPARE(f.h.service()->feedback().size(), 1);
     QCOMPARE(f.h.instrumentation->named(u"user_thumbs_up"_s).size(), 1);
     QCOMPARE(std::get<OrivexGlyphImage>(*vm->feedback()->feedbackActionInfos().at(0)->image()).color,
@@ -197,7 +197,7 @@ void TestMessageViewModel::feedbackActionsReadTheirTexts() {
     QCOMPARE(titles(),
              QStringList({u"Good response"_s, u"Good response"_s, u"Bad response"_s, u"Bad response"_s}));
 
-    awaitTask(vm->handleFeedbackTap(MessageRow::FeedbackState::Positive));
+    awaitTask(vm->handleFeedbackTap(OrivexFeedbackState::Positive));
     QCOMPARE(titles(), QStringList({u"Good response"_s, u"Good response, selected"_s, u"Bad response"_s,
                                     u"Bad response"_s}));
 }
@@ -215,24 +215,24 @@ void TestMessageViewModel::doubleTapSendsOneFeedback() {
         ConversationUIMessageViewModel::Flags{});
     vm->setMessage(finishedMessage(u"r1"_s));
     // Two taps before the service answered the first: one feedback.
-    vm->tapFeedback(MessageRow::FeedbackState::Positive);
+    vm->tapFeedback(OrivexFeedbackState::Positive);
     QVERIFY(vm->feedback()->feedbackInFlight());
-    vm->tapFeedback(MessageRow::FeedbackState::Positive);
+    vm->tapFeedback(OrivexFeedbackState::Positive);
     vm->feedback()->feedbackActionInfos().at(0)->trigger();
     QTRY_VERIFY(!vm->feedback()->feedbackInFlight());
     QCOMPARE(f.h.service()->feedback().size(), 1);
     QCOMPARE(f.h.instrumentation->named(u"user_thumbs_up"_s).size(), 1);
-    QCOMPARE(vm->feedback()->feedbackState(), MessageRow::FeedbackState::Positive);
+    QCOMPARE(vm->feedback()->feedbackState(), OrivexFeedbackState::Positive);
 }
 
 void TestMessageViewModel::dislikeOpensTheReasonFormAndSendsItsContent() {
     Fixture f;
     QVERIFY(f.ready());
     const auto vm = f.row(response(u"Answer"_s, {{u"feedbackId"_s, u"fb-2"_s}}));
-    awaitTask(vm->handleFeedbackTap(MessageRow::FeedbackState::Negative));
+    awaitTask(vm->handleFeedbackTap(OrivexFeedbackState::Negative));
     QVERIFY(vm->feedback()->feedbackPresented());
     QCOMPARE(f.h.service()->feedback().size(), 0);
-    QCOMPARE(vm->feedback()->feedbackState(), MessageRow::FeedbackState::None);
+    QCOMPARE(vm->feedback()->feedbackState(), OrivexFeedbackState::None);
     QCOMPARE(f.h.instrumentation->named(u"user_thumbs_down"_s).size(), 1);
 
     FeedbackProperties properties;
@@ -240,7 +240,7 @@ void TestMessageViewModel::dislikeOpensTheReasonFormAndSendsItsContent() {
     properties.selectedTags = {OrivexFeedbackTag::Inaccurate};
     awaitTask(vm->handleFeedbackSubmit(properties));
     QCOMPARE(f.h.service()->feedback().size(), 1);
-    QCOMPARE(vm->feedback()->feedbackState(), MessageRow::FeedbackState::Negative);
+    QCOMPARE(vm->feedback()->feedbackState(), OrivexFeedbackState::Negative);
     const auto events = f.h.instrumentation->named(u"user_click_inline_citation"_s);
     QCOMPARE(events.size(), 1);
     QCOMPARE(events.at(0).eventInfo.properties.value(u"buttonLabel"_s), QVariant(u"inaccurate"_s));
@@ -264,9 +264,9 @@ void TestMessageViewModel::feedbackErrors() {
     if (withFeedbackId)
         properties.insert(u"feedbackId"_s, u"fb"_s);
     const auto vm = f.row(response(u"Answer"_s, properties));
-    awaitTask(vm->handleFeedbackTap(MessageRow::FeedbackState::Positive));
-    QCOMPARE(vm->feedback()->feedbackState(), MessageRow::FeedbackState::None);
-    QCOMPARE(vm->presentation()->toastStyle(), MessageRow::ToastStyle::ToastError);
+    awaitTask(vm->handleFeedbackTap(OrivexFeedbackState::Positive));
+    QCOMPARE(vm->feedback()->feedbackState(), OrivexFeedbackState::None);
+    QCOMPARE(vm->presentation()->toastStyle(), ToastStyle::Style::Error);
     QCOMPARE(vm->presentation()->toastMessage(), OriVexLocalization::lookup(u"QX_FEEDBACK_ERROR"_s));
     QVERIFY(vm->presentation()->toastPresented());
     QCOMPARE(f.h.service()->feedback().size(), 0);
@@ -326,7 +326,7 @@ void TestMessageViewModel::copyControlAndUtilityRow() {
     vm->setMessage(streamingMessage);
     QVERIFY(!vm->presentation()->showsUtilityRow());
     vm->setMessage(finishedMessage(u"r1"_s));
-    vm->setLoadingState(MessageRow::ResponseState::Processing);
+    vm->setLoadingState(ContainerState::Processing);
     QVERIFY(!vm->presentation()->showsUtilityRow());
 
     ConversationMessage welcome = response(u"Hi"_s, {{u"feedbackId"_s, u"fb"_s}});

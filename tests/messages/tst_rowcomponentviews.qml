@@ -662,13 +662,14 @@ TestCase {
             const card = findChild(view, "card_error")
             const message = findChild(card, "marvane_message_error")
             compare(card.color, Theme.palette.errorContainer1)
-            verify(Theme.contrastRatio(message.color, card.color) >= 4.5,
-                   message.color + " on " + card.color + ": " + Theme.contrastRatio(message.color, card.color))
+            verify(Theme.contrastRatio(message.foregroundColor, card.color) >= 4.5,
+                   message.foregroundColor + " on " + card.color + ": "
+                   + Theme.contrastRatio(message.foregroundColor, card.color))
             const icon = findChild(card, "errorIcon")
             verify(Theme.contrastRatio(icon.color, card.color) >= 3, "icon " + icon.color)
             // Where the error colour itself reads, it is kept.
             if (Theme.contrastRatio(Theme.palette.error1, Theme.palette.errorContainer1) >= 4.5)
-                compare(message.color, Theme.palette.error1)
+                compare(message.foregroundColor, Theme.palette.error1)
         } finally {
             Theme.dark = before
         }

@@ -19,6 +19,7 @@ TestCase {
     Component { id: participantComponent; ParticipantStatusView { width: 360 } }
     Component { id: progressComponent; ProgressRow {} }
     Component { id: launcherComponent; OrivexLauncher { width: 360; height: 52 } }
+    FontMetrics { id: bodyMetrics; font: Theme.bodyScale2Regular }
     Component { id: errorComponent; ConversationUIResponseError { width: 360 } }
     Component { id: initialErrorComponent; OrivexInitialErrorContent { width: 375; height: 640 } }
     Component { id: onboardingComponent; OrivexOnboardingContent { width: 375; height: 640 } }
@@ -106,7 +107,7 @@ TestCase {
     function test_systemMessageDismiss() {
         const dismissedIds = []
         const row = make(systemComponent, {
-            style: StatusRow.Badge, isDismissible: true,
+            style: SystemMessageStyle.Badge, isDismissible: true,
             message: { id: "m-9", message: "<b>Service</b> %1 down", severity: StatusRow.Error,
                        statusType: StatusRow.ServiceAvailability, timestamp: 0 },
             dismissHandler: function (id) { dismissedIds.push(id) }
@@ -129,10 +130,10 @@ TestCase {
 
     function test_systemMessageStyles_data() {
         return [
-            { tag: "subtle", style: StatusRow.Subtle, radius: 8, symbol: false },
-            { tag: "prominent", style: StatusRow.Prominent, radius: 0, symbol: true },
-            { tag: "minimal", style: StatusRow.Minimal, radius: 0, symbol: false },
-            { tag: "badge", style: StatusRow.Badge, radius: 16, symbol: true }
+            { tag: "subtle", style: SystemMessageStyle.Subtle, radius: 8, symbol: false },
+            { tag: "prominent", style: SystemMessageStyle.Prominent, radius: 0, symbol: true },
+            { tag: "minimal", style: SystemMessageStyle.Minimal, radius: 0, symbol: false },
+            { tag: "badge", style: SystemMessageStyle.Badge, radius: 16, symbol: true }
         ]
     }
     function test_systemMessageStyles(data) {
@@ -213,7 +214,7 @@ TestCase {
 
     function test_launcherAskBarOpensFocused() {
         let launched = 0
-        const launcher = make(launcherComponent, { face: StatusRow.Neutral,
+        const launcher = make(launcherComponent, { face: ResponseKind.Neutral,
                                                    launchChatView: function () { launched++ } })
         waitForRendering(launcher)
         const focus = spy(launcher, "focusChangeRequested")
@@ -229,7 +230,7 @@ TestCase {
 
     function test_launcherUnreadOpensWithoutKeyboard() {
         let launched = 0
-        const launcher = make(launcherComponent, { face: StatusRow.UnreadMessage, shouldBlockMicrophone: true,
+        const launcher = make(launcherComponent, { face: ResponseKind.UnreadMessage, shouldBlockMicrophone: true,
                                                    launchChatView: function () { launched++ } })
         waitForRendering(launcher)
         const focus = spy(launcher, "focusChangeRequested")
@@ -243,7 +244,7 @@ TestCase {
     function test_launcherMicrophoneStartsDictationFirst() {
         const order = []
         const launcher = make(launcherComponent, {
-            face: StatusRow.Neutral,
+            face: ResponseKind.Neutral,
             launchChatView: function () { order.push("launch") },
             startTranscription: function (done) { order.push("transcribe"); done() }
         })
@@ -260,7 +261,7 @@ TestCase {
     function test_launcherCompletionWaitsForTheContainer() {
         let launched = 0
         let completed = 0
-        const launcher = make(launcherComponent, { face: StatusRow.Neutral, containerStopped: true,
+        const launcher = make(launcherComponent, { face: ResponseKind.Neutral, containerStopped: true,
                                                    launchChatView: function () { launched++ } })
         launcher.openWithKeyboardClosed(function () { completed++ })
         compare(launched, 1)
@@ -275,7 +276,7 @@ TestCase {
     }
 
     function test_launcherLoadingFaces() {
-        const launcher = make(launcherComponent, { face: StatusRow.Loading })
+        const launcher = make(launcherComponent, { face: ResponseKind.Loading })
         waitForRendering(launcher)
         verify(findChild(launcher, "launcherStageList"))
         const first = findChild(launcher, "launcherStage0")
@@ -292,7 +293,7 @@ TestCase {
         const impacts = spy(PlatformFeedback, "impactRequested")
         let opened = 0
         const launcher = make(launcherComponent, {
-            face: StatusRow.NewMessage, responseText: "<b>Done</b>",
+            face: ResponseKind.NewMessage, responseText: "<b>Done</b>",
             launchChatView: function () { opened++ }
         })
         waitForRendering(launcher)
@@ -303,7 +304,7 @@ TestCase {
         mouseClick(launcher, launcher.width - 10, launcher.height / 2)
         compare(opened, 1)
         // The settled alert replaces the live one without another tap.
-        launcher.face = StatusRow.NewMessageFade
+        launcher.face = ResponseKind.NewMessageFade
         waitForRendering(launcher)
         compare(impacts.count, 1)
         compare(launcher.maskWidth, 0)
@@ -316,8 +317,15 @@ TestCase {
         verify(!empty.visible)
         compare(empty.implicitHeight, 0)
         const both = make(errorComponent, { text: "text", error: "<i>error</i>" })
-        compare(findChild(both, "marvane_message_error").text, "<i>error</i>")
-        compare(findChild(both, "marvane_message_error").textFormat, Text.PlainText)
+        const message = findChild(both, "marvane_message_error")
+        compare(message.text, "<i>error</i>")
+        const shown = findChild(message, "kestrinTextViewText")
+        compare(shown.textFormat, Text.PlainText)
+        compare(shown.font, Theme.bodyScale2Regular)
+        // Two points between lines.
+        compare(shown.lineHeightMode, Text.FixedHeight)
+        compare(shown.lineHeight, bodyMetrics.height + 2)
+        compare(message.backgroundColor, Theme.palette.errorContainer1)
         const textOnly = make(errorComponent, { text: "only text" })
         compare(findChild(textOnly, "marvane_message_error").text, "only text")
     }

@@ -232,11 +232,11 @@ private Q_SLOTS:
         QVERIFY(!quiet.wantsSystemEvents());
         QVERIFY(!quiet.wantsStatusEvents());
         const SystemEventUIPreferences prefs{TypingIndicatorAnimation::none, -1.0, 0.0, true, false,
-                                             SystemMessageStyle::badge};
+                                             SystemMessageStyle::Badge};
         QCOMPARE(prefs.temporaryMessageDuration, -1.0);
         QCOMPARE(SystemEventUIPreferences::chatDefaults().typingIndicatorTimeout, 10.0);
         QCOMPARE(std::size(kAllTypingIndicatorAnimations), size_t(4));
-        QCOMPARE(kAllSystemMessageStyles[3], SystemMessageStyle::badge);
+        QCOMPARE(kAllSystemMessageStyles[3], SystemMessageStyle::Badge);
     }
 
     // A host swaps its manager from inside the old manager's own change

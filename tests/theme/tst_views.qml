@@ -133,6 +133,22 @@ TestCase {
         compare(text.horizontalAlignment, Text.AlignLeft)
     }
 
+    function test_textViewLineLimit() {
+        const holder = createTemporaryObject(textViewComponent, testCase)
+        const view = holder.view
+        view.text = "A long value that certainly needs more than two lines in two hundred pixels of width, "
+                  + "so the limit cuts it"
+        const text = findChild(view, "kestrinTextViewText")
+        verify(text.lineCount > 2)
+        verify(!text.truncated)
+        const full = view.implicitHeight
+        view.maximumLineCount = 2
+        compare(text.lineCount, 2)
+        verify(text.truncated)
+        verify(view.implicitHeight < full)
+        compare(view.height, view.implicitHeight)
+    }
+
     function test_asyncImageWithoutProviderShowsPlaceholder() {
         const image = createTemporaryObject(asyncImageComponent, testCase, { url: "https://example.com/a.png" })
         tryCompare(image, "phase", IconLoader.Failure)

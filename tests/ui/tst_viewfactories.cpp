@@ -226,7 +226,7 @@ void TestViewFactories::launcherFollowsTheChatAndOpensIt() {
     auto* bar = launcher->findChild<QQuickItem*>();
     QVERIFY(bar);
     chat.viewModel->setResponseState(OrivexResponseState::loading(u"Thinking"_s));
-    QCOMPARE(bar->property("face").toInt(), int(OrivexContainer::ResponseKind::Loading));
+    QCOMPARE(bar->property("face").toInt(), int(ResponseKind::Loading));
     QCOMPARE(bar->property("responseText").toString(), u"Thinking"_s);
     delete launcher;
     delete chat.item.data();
@@ -424,7 +424,7 @@ void TestViewFactories::chatWithoutWelcomeAcceptsTheFirstMessage() {
 
     // Nothing is loading in an empty running chat: no stand-by row, the
     // send, the microphone and the options are usable.
-    QTRY_VERIFY(vm->response()->responseKind() != OrivexContainer::ResponseKind::Loading);
+    QTRY_VERIFY(vm->response()->responseKind() != ResponseKind::Loading);
     QCOMPARE(vm->sessionMessages().size(), 0);
     QVERIFY(!bar->property("isAwaitingResponse").toBool());
     QVERIFY(mic->isEnabled());
@@ -436,7 +436,7 @@ void TestViewFactories::chatWithoutWelcomeAcceptsTheFirstMessage() {
     QTRY_COMPARE(f.h.service()->utterances().size(), 1);
     QCOMPARE(f.h.service()->utterances().constFirst().utterance, u"Hi"_s);
     // The answer arrives and the chat is ready for the next message.
-    QTRY_COMPARE(vm->response()->responseKind(), OrivexContainer::ResponseKind::NewMessage);
+    QTRY_COMPARE(vm->response()->responseKind(), ResponseKind::NewMessage);
     QTRY_VERIFY(!vm->response()->responseStreaming());
     QVERIFY(!bar->property("isAwaitingResponse").toBool());
     QVERIFY(options->isEnabled());
@@ -1079,7 +1079,7 @@ void TestViewFactories::sentPreChatFormLeavesTheListWithoutFurtherMessages() {
     auto* row = qobject_cast<ConversationUIMessageViewModel*>(chat.viewModel->rowViewModel(formRowId));
     QVERIFY(row && row->formData()->contentForSheet());
     QCOMPARE(chat.viewModel->displayRows().size(), 1);
-    QSignalSpy entryOffered(chat.viewModel.data(), &ConversationUIContainerViewModel::displayMessagesChanged);
+    QSignalSpy entryOffered(chat.viewModel.data(), &ConversationUIContainerViewModel::displayMessagesUpdated);
 
     row->formData()->setIsPreChatFormSubmitted(true);
     QTRY_VERIFY(chat.viewModel->displayRows().isEmpty());

@@ -285,7 +285,7 @@ Item {
                     visible: message.message !== undefined
                     width: parent.width
                     message: root.viewModel.status.systemMessageValue(modelData)
-                    style: StatusRow.Subtle
+                    style: SystemMessageStyle.Subtle
                     showTimestamp: false
                     isDismissible: true
                     dismissHandler: function (id) { root.viewModel.status.dismissSystemMessage(id) }

@@ -382,7 +382,7 @@ QtObject {
         },
         Connections {
             target: root.viewModel
-            function onMessageRowsChanged() {
+            function onDisplayMessagesChanged() {
                 // Another conversation's rows: shown like a list that appears.
                 _private.lastId = ""
                 appearLater.restart()

@@ -120,8 +120,8 @@ Rectangle {
             id: content
             Layout.fillWidth: true
             Layout.fillHeight: true
-            sourceComponent: _private.state === OrivexContainer.Stopped ? loadingScreen
-                           : _private.state === OrivexContainer.Error ? errorScreen : chat
+            sourceComponent: _private.state === ContainerState.Stopped ? loadingScreen
+                           : _private.state === ContainerState.Error ? errorScreen : chat
         }
     }
 

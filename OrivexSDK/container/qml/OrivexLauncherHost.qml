@@ -28,10 +28,9 @@ Item {
     OrivexLauncher {
         id: launcher
         width: root.width
-        // The launcher's faces follow the answer indicator's cases in order.
         face: root.viewModel.response.responseKind
         responseText: root.viewModel.response.launcherText
-        containerStopped: root.viewModel.containerState === OrivexContainer.Stopped
+        containerStopped: root.viewModel.containerState === ContainerState.Stopped
         shouldBlockMicrophone: root.viewModel.dictation.shouldBlockMicrophone
         // Only the host's own avatar replaces the kit's glyph, which the ask
         // bar tints grey and the other faces show in the agent's blue.

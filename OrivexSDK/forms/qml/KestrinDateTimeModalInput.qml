@@ -43,15 +43,13 @@ Item {
         width: parent.width
         spacing: Theme.spacing2
 
-        Text {
+        KestrinTextView {
+            objectName: "kestrin-modal-input-caption"
             width: parent.width
             text: _private.captionText
-            textFormat: Text.PlainText
-            wrapMode: Text.Wrap
             maximumLineCount: root.labelLineLimit
-            elide: Text.ElideRight
-            color: Theme.palette.onSurface3
             font: Theme.bodyScale2Regular
+            foregroundColor: Theme.palette.onSurface3
         }
 
         Rectangle {

@@ -40,17 +40,14 @@ Item {
         width: parent.width
         spacing: Theme.spacing2
 
-        Text {
+        KestrinTextView {
             objectName: "edit_text_label"
             visible: root.viewModel.hasLabel
             width: parent.width
             text: root.viewModel.label
-            textFormat: Text.PlainText
-            wrapMode: Text.Wrap
             maximumLineCount: root.labelLineLimit
-            elide: Text.ElideRight
-            color: Theme.palette.onSurface1
             font: Theme.bodyScale2Regular
+            foregroundColor: Theme.palette.onSurface1
         }
 
         Rectangle {

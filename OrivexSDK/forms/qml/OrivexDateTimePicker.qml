@@ -24,25 +24,15 @@ Item {
         width: root.width - 2 * Theme.spacing3
         spacing: Theme.spacing3
 
-        Rectangle {
+        KestrinTextView {
             objectName: "marvane_datetimepicker_label"
             visible: root.viewModel.label !== ""
             width: parent.width
-            implicitHeight: label.implicitHeight
-            color: Theme.palette.surface1
-
-            Text {
-                id: label
-                width: parent.width
-                text: root.viewModel.label
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                maximumLineCount: 2
-                elide: Text.ElideRight
-                horizontalAlignment: Text.AlignLeft
-                color: Theme.palette.onSurface3
-                font: Theme.bodyScale2Regular
-            }
+            text: root.viewModel.label
+            maximumLineCount: 2
+            font: Theme.bodyScale2Regular
+            foregroundColor: Theme.palette.onSurface3
+            backgroundColor: Theme.palette.surface1
         }
         KestrinDateTimeModalInput {
             objectName: "marvane_datepicker_content"

@@ -17,7 +17,7 @@ Item {
     property url avatarSource: ""
 
     readonly property bool showsSubmissionView: root.formData.isSecureForm
-                                                && root.formData.submissionKind !== ChatMessageFormData.NotSubmitted
+                                                && root.formData.submissionKind !== SubmissionKind.NotSubmitted
 
     // The input of the field with `identifier` takes the keyboard focus.
     function focusField(identifier) {
@@ -101,12 +101,12 @@ Item {
         anchors.fill: parent
         active: root.showsSubmissionView
         sourceComponent: OrivexFormSubmissionView {
-            state: root.formData.submissionKind === ChatMessageFormData.Success
+            state: root.formData.submissionKind === SubmissionKind.Success
                    ? OrivexFormSubmissionView.Success : OrivexFormSubmissionView.Loading
             message: root.formData.submissionMessage
             hasMessage: root.formData.hasSubmissionMessage
             onDone: {
-                if (root.formData.submissionKind === ChatMessageFormData.Success)
+                if (root.formData.submissionKind === SubmissionKind.Success)
                     root.formData.dismissAfterSuccess()
                 else
                     root.formData.dismissWithoutCompletion()

@@ -44,7 +44,7 @@ Column {
     }
 
     readonly property bool processing: root.viewModel !== null
-                                       && root.viewModel.loadingState === MessageRow.Processing
+                                       && root.viewModel.loadingState === ContainerState.Processing
     readonly property bool chatStatusOnly: root.viewModel !== null && root.viewModel.presentation.chatStatusOnly
     readonly property string displayAgentName: {
         if (!root.viewModel)

@@ -48,21 +48,17 @@ Item {
             id: metrics
             font: message.font
         }
-        Text {
+        KestrinTextView {
             id: message
             objectName: "marvane_message_error"
             x: 12 + 20 + 8
             y: 12
             width: parent.width - x - 24
             text: root.hasContent ? String(_private.shown) : ""
-            textFormat: Text.PlainText
-            wrapMode: Text.Wrap
             font: Theme.bodyScale2Regular
-            lineHeight: metrics.height + 2
-            lineHeightMode: Text.FixedHeight
-            color: _private.ink
-            Accessible.role: Accessible.StaticText
-            Accessible.name: text
+            lineSpacing: 2
+            foregroundColor: _private.ink
+            backgroundColor: Theme.palette.errorContainer1
         }
     }
 }

@@ -4,9 +4,10 @@ import Orivex.Messages
 
 // The compact bar a host places outside the chat: it opens the chat with one
 // tap and mirrors the chat's response state while the chat is closed. Faces
-// (StatusRow.LauncherFace): Neutral and UnreadMessage show the ask bar (the
-// latter with the unread dot), Loading the processing stages or the streamed
-// progress text, NewMessage the live alert, NewMessageFade the settled alert.
+// (a ResponseKind, the case of the chat's answer indicator): Neutral and
+// UnreadMessage show the ask bar (the latter with the unread dot), Loading the
+// processing stages or the streamed progress text, NewMessage the live alert,
+// NewMessageFade the settled alert.
 //
 // The open actions are replaceable function properties; null makes their tap
 // do nothing. By default they report the keyboard wish through
@@ -62,7 +63,7 @@ Item {
         id: _private
         property real maskWidth: 300
         property var pendingCompletions: []
-        readonly property bool unread: root.face === StatusRow.UnreadMessage
+        readonly property bool unread: root.face === ResponseKind.UnreadMessage
         readonly property var stages: ["QX_PROCESSING_ANALYZING", "QX_PROCESSING_NEXT_STEPS",
                                        "QX_PROCESSING_WORKING", "QX_PROCESSING_FINISHING"]
         function launch() {
@@ -95,9 +96,9 @@ Item {
         height: 52
         sourceComponent: {
             switch (root.face) {
-            case StatusRow.Loading: return loadingBar
-            case StatusRow.NewMessage: return liveAlert
-            case StatusRow.NewMessageFade: return settledAlert
+            case ResponseKind.Loading: return loadingBar
+            case ResponseKind.NewMessage: return liveAlert
+            case ResponseKind.NewMessageFade: return settledAlert
             default: return askBar
             }
         }

@@ -1,5 +1,6 @@
 import QtQuick
 import Orivex.Theme
+import Orivex.Forms
 import Orivex.Messages
 
 // Under a finished response: like and dislike (when the response can be
@@ -21,7 +22,7 @@ Row {
                                           ? "#A0A0A0" : "#767676"
         readonly property color systemGray: "#8E8E93"
         readonly property int feedbackState: root.viewModel ? root.viewModel.feedback.feedbackState
-                                                            : MessageRow.None
+                                                            : OrivexFeedbackState.None
     }
 
     // One icon button: the glyph at 16 points padded by 8, a gray rounded
@@ -71,24 +72,24 @@ Row {
     UtilityButton {
         visible: root.viewModel !== null && root.viewModel.feedback.showsFeedbackButtons
         icon: "utility/like"
-        tint: _private.feedbackState === MessageRow.Positive ? "#2E844A" : _private.idleTint
-        backdrop: _private.feedbackState === MessageRow.Positive ? "#EBF7E6" : "transparent"
+        tint: _private.feedbackState === OrivexFeedbackState.Positive ? "#2E844A" : _private.idleTint
+        backdrop: _private.feedbackState === OrivexFeedbackState.Positive ? "#EBF7E6" : "transparent"
         objectName: "response_like_button"
         Accessible.role: Accessible.Button
-        Accessible.name: Theme.localized(_private.feedbackState === MessageRow.Positive
+        Accessible.name: Theme.localized(_private.feedbackState === OrivexFeedbackState.Positive
                                          ? "QX_ACCESSIBILITY_RESPONSE_GOOD_SELECTED" : "QX_ACCESSIBILITY_RESPONSE_GOOD")
-        onClicked: root.viewModel.tapFeedback(MessageRow.Positive)
+        onClicked: root.viewModel.tapFeedback(OrivexFeedbackState.Positive)
     }
     UtilityButton {
         visible: root.viewModel !== null && root.viewModel.feedback.showsFeedbackButtons
         icon: "utility/dislike"
-        tint: _private.feedbackState === MessageRow.Negative ? "#EA001E" : _private.idleTint
-        backdrop: _private.feedbackState === MessageRow.Negative ? "#FEF1EE" : "transparent"
+        tint: _private.feedbackState === OrivexFeedbackState.Negative ? "#EA001E" : _private.idleTint
+        backdrop: _private.feedbackState === OrivexFeedbackState.Negative ? "#FEF1EE" : "transparent"
         objectName: "response_dislike_button"
         Accessible.role: Accessible.Button
-        Accessible.name: Theme.localized(_private.feedbackState === MessageRow.Negative
+        Accessible.name: Theme.localized(_private.feedbackState === OrivexFeedbackState.Negative
                                          ? "QX_ACCESSIBILITY_RESPONSE_BAD_SELECTED" : "QX_ACCESSIBILITY_RESPONSE_BAD")
-        onClicked: root.viewModel.tapFeedback(MessageRow.Negative)
+        onClicked: root.viewModel.tapFeedback(OrivexFeedbackState.Negative)
     }
     UtilityButton {
         visible: root.viewModel !== null && root.viewModel.presentation.showsCopyButton

@@ -3,14 +3,14 @@ import Orivex.Theme
 import Orivex.Messages
 
 // One system status message of the agent service in one of four looks
-// (StatusRow.Subtle, Prominent, Minimal, Badge). Platform colours; the text
-// is shown as it came. `message` is a value made by
+// (SystemMessageStyle.Subtle, Prominent, Minimal, Badge). Platform colours;
+// the text is shown as it came. `message` is a value made by
 // StatusRows.systemMessageValue(). A dismissal only reports the id.
 Item {
     id: root
 
     required property var message
-    property int style: StatusRow.Subtle
+    property int style: SystemMessageStyle.Subtle
     property bool showTimestamp: false
     property bool isDismissible: false
     // Receives the message id; without one the dismiss button does nothing.
@@ -40,11 +40,11 @@ Item {
         readonly property var look: looks[Math.max(0, Math.min(3, root.style))]
         readonly property color severityColor: StatusRows.systemColor(StatusRows.severityColorName(root.message.severity), Theme.dark)
         readonly property color gray: StatusRows.systemColor("gray", Theme.dark)
-        readonly property color background: root.style === StatusRow.Subtle ? Qt.rgba(gray.r, gray.g, gray.b, 0.1)
-                                            : root.style === StatusRow.Badge ? Qt.rgba(severityColor.r, severityColor.g, severityColor.b, 0.1)
+        readonly property color background: root.style === SystemMessageStyle.Subtle ? Qt.rgba(gray.r, gray.g, gray.b, 0.1)
+                                            : root.style === SystemMessageStyle.Badge ? Qt.rgba(severityColor.r, severityColor.g, severityColor.b, 0.1)
                                             : "transparent"
-        readonly property color textColor: root.style === StatusRow.Badge ? severityColor
-                                           : root.style === StatusRow.Prominent ? StatusRows.systemColor("primary", Theme.dark)
+        readonly property color textColor: root.style === SystemMessageStyle.Badge ? severityColor
+                                           : root.style === SystemMessageStyle.Prominent ? StatusRows.systemColor("primary", Theme.dark)
                                            : StatusRows.systemColor("secondary", Theme.dark)
     }
 
@@ -63,7 +63,7 @@ Item {
         implicitHeight: row.implicitHeight + 2 * _private.look.vertical
         radius: _private.look.radius
         color: _private.background
-        border.width: root.style === StatusRow.Badge ? 1 : 0
+        border.width: root.style === SystemMessageStyle.Badge ? 1 : 0
         border.color: Qt.rgba(_private.severityColor.r, _private.severityColor.g, _private.severityColor.b, 0.3)
 
         Row {

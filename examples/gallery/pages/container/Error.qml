@@ -1,13 +1,14 @@
 import QtQuick
 import Orivex.Theme
 import Orivex.Container
+import Orivex.Messages
 import Orivex.Preview
 
 // The chat screen whose session could not start.
 Item {
     implicitWidth: 400
     implicitHeight: 520
-    readonly property bool ready: preview.ready && preview.viewModel.containerState === OrivexContainer.Error
+    readonly property bool ready: preview.ready && preview.viewModel.containerState === ContainerState.Error
 
     OrivexChatPreview {
         id: preview

@@ -1,6 +1,7 @@
 import QtQuick
 import Orivex.Theme
 import Orivex.Container
+import Orivex.Messages
 import Orivex.Preview
 
 // The launcher a host places on its own screen, over three real chats: the
@@ -35,12 +36,12 @@ Rectangle {
     function update() {
         // The script's own answers settle into the ask bar once their alert has faded.
         for (const chat of [plain, blocked]) {
-            if (chat.viewModel && chat.viewModel.response.responseKind === OrivexContainer.NewMessageFade)
+            if (chat.viewModel && chat.viewModel.response.responseKind === ResponseKind.NewMessageFade)
                 chat.viewModel.settleAnswerIndicator()
         }
-        const neutral = chat => chat.viewModel !== null && chat.viewModel.response.responseKind === OrivexContainer.Neutral
+        const neutral = chat => chat.viewModel !== null && chat.viewModel.response.responseKind === ResponseKind.Neutral
         page.ready = neutral(plain) && neutral(blocked) && answering.viewModel !== null
-            && answering.viewModel.response.responseKind === OrivexContainer.NewMessageFade
+            && answering.viewModel.response.responseKind === ResponseKind.NewMessageFade
             && answering.viewModel.response.responseText.startsWith("Your next meeting")
     }
     Connections { target: plain.viewModel ? plain.viewModel.response : null; function onResponseStateChanged() { page.update() } }

@@ -30,12 +30,12 @@ Rectangle {
         y: 16
         width: parent.width - 32
         spacing: 12
-        Bar { OrivexLauncher { anchors.fill: parent; face: StatusRow.Neutral } }
-        Bar { OrivexLauncher { anchors.fill: parent; face: StatusRow.UnreadMessage } }
-        Bar { OrivexLauncher { anchors.fill: parent; face: StatusRow.Neutral; shouldBlockMicrophone: true } }
-        Bar { OrivexLauncher { anchors.fill: parent; face: StatusRow.Loading; stageDuration: 60 } }
-        Bar { OrivexLauncher { anchors.fill: parent; face: StatusRow.Loading; responseText: "Looking up your open cases" } }
-        Bar { OrivexLauncher { anchors.fill: parent; face: StatusRow.NewMessage; responseText: "You have 3 open cases. The newest one is about a delayed shipment." } }
-        Bar { OrivexLauncher { anchors.fill: parent; face: StatusRow.NewMessageFade; responseText: "You have 3 open cases." } }
+        Bar { OrivexLauncher { anchors.fill: parent; face: ResponseKind.Neutral } }
+        Bar { OrivexLauncher { anchors.fill: parent; face: ResponseKind.UnreadMessage } }
+        Bar { OrivexLauncher { anchors.fill: parent; face: ResponseKind.Neutral; shouldBlockMicrophone: true } }
+        Bar { OrivexLauncher { anchors.fill: parent; face: ResponseKind.Loading; stageDuration: 60 } }
+        Bar { OrivexLauncher { anchors.fill: parent; face: ResponseKind.Loading; responseText: "Looking up your open cases" } }
+        Bar { OrivexLauncher { anchors.fill: parent; face: ResponseKind.NewMessage; responseText: "You have 3 open cases. The newest one is about a delayed shipment." } }
+        Bar { OrivexLauncher { anchors.fill: parent; face: ResponseKind.NewMessageFade; responseText: "You have 3 open cases." } }
     }
 }

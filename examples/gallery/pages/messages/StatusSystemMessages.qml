@@ -17,27 +17,27 @@ Rectangle {
         spacing: 12
         SystemMessageView {
             width: column.width
-            style: StatusRow.Subtle
+            style: SystemMessageStyle.Subtle
             isDismissible: true
             message: ({ id: "s1", message: "You're back online.", severity: StatusRow.Success,
                         statusType: StatusRow.ConnectionStatus, timestamp: 1767225600000 })
         }
         SystemMessageView {
             width: column.width
-            style: StatusRow.Prominent
+            style: SystemMessageStyle.Prominent
             showTimestamp: true
             message: ({ id: "s2", message: "You're in the queue. An agent will be with you shortly.",
                         severity: StatusRow.Info, statusType: StatusRow.QueueStatus, timestamp: 1767225600000 })
         }
         SystemMessageView {
             width: column.width
-            style: StatusRow.Minimal
+            style: SystemMessageStyle.Minimal
             message: ({ id: "s3", message: "The connection is unstable.", severity: StatusRow.Warning,
                         statusType: StatusRow.ConnectionStatus, timestamp: 1767225600000 })
         }
         SystemMessageView {
             width: column.width
-            style: StatusRow.Badge
+            style: SystemMessageStyle.Badge
             isDismissible: true
             showTimestamp: true
             message: ({ id: "s4", message: "The service is unavailable. Try again later.",
