@@ -1,0 +1,35 @@
+#include "AttachmentPreview.h"
+
+namespace Orivex {
+
+AttachmentPreview::AttachmentPreview(Kind kind, QObject* parent)
+    : QObject(parent)
+    , m_kind(kind) {
+    if (kind == Kind::Image)
+        m_frame = new ImageFrame(this);
+}
+
+QUrl AttachmentPreview::url() const {
+    if (m_kind != Kind::Image)
+        return m_url.value_or(QUrl());
+    // A photo is viewed as it will be sent: the prepared JPEG.
+    if (!m_data || m_data->isEmpty())
+        return {};
+    return QUrl(QStringLiteral("data:image/jpeg;base64,") + QString::fromLatin1(m_data->toBase64()));
+}
+
+QVariant AttachmentPreview::bytes() const {
+    if (!m_data)
+        return {};
+    return QVariant(*m_data);
+}
+
+void AttachmentPreview::reset() {
+    m_present = false;
+    m_name.reset();
+    m_url.reset();
+    m_data.reset();
+    m_mimeType.reset();
+}
+
+} // namespace Orivex
