@@ -528,15 +528,8 @@ Item {
     Loader {
         objectName: "attachmentViewerLoader"
         active: viewers.kind !== ""
-        sourceComponent: OrivexPopup {
+        sourceComponent: AttachmentViewerCover {
             objectName: "attachmentViewerCover"
-            parent: Overlay.overlay
-            visible: true
-            width: parent ? parent.width : 0
-            height: parent ? parent.height : 0
-            padding: 0
-            modal: true
-            closePolicy: Popup.CloseOnEscape
             onClosed: viewers.kind = ""
             contentItem: Loader {
                 sourceComponent: viewers.kind === "pdf" ? pdfViewer
