@@ -758,33 +758,12 @@ void OrivexMultiModalViewModel::pickImageFile(const QUrl& url) {
     case PickFailure::none:
         break;
     }
-    const quint64 ticket = m_imageTicket;
-    m_imageReadPending = true;
-    emitPreparing();
-    auto* watcher = new QFutureWatcher<ReadResult>(this);
-    connect(watcher, &QFutureWatcher<ReadResult>::finished, this, [this, watcher, ticket] {
-        watcher->deleteLater();
-        if (ticket != m_imageTicket) {
-            Q_EMIT preparationFinished();
-            return;
-        }
-        const ReadResult r = watcher->result();
-        m_imageReadPending = false;
-        if (r.failure == PickFailure::tooLarge) {
-            showFileTooLarge();
-        } else if (r.failure != PickFailure::none) {
-            log(Kestrin::LogLevel::info, QStringLiteral("MM - Image could not be attached: ") + r.error);
-            showCouldNotAttach();
-        } else {
-            // Compression follows; it ends with its own preparationFinished.
-            handleImageSelection(MediaData{{r.data}, std::nullopt, std::nullopt});
-            if (m_previewImage)
-                return;
-        }
-        emitPreparing();
-        Q_EMIT preparationFinished();
-    });
-    watcher->setFuture(QtConcurrent::run(readPickedFile, path, kPickedPhotoLimitBytes));
+    readPickedMedia(path, kPickedPhotoLimitBytes, m_imageTicket, m_imageReadPending, QStringLiteral("Image"),
+                    [this](const QByteArray& data, const QString&) {
+                        // Compression follows; it ends with its own preparationFinished.
+                        handleImageSelection(MediaData{{data}, std::nullopt, std::nullopt});
+                        return m_previewImage.has_value();
+                    });
 }
 
 void OrivexMultiModalViewModel::pickVideoFile(const QUrl& url) {
@@ -805,34 +784,45 @@ void OrivexMultiModalViewModel::pickVideoFile(const QUrl& url) {
     }
     if (rejectTooLarge(url))
         return;
-    const quint64 ticket = m_videoTicket;
-    m_videoReadPending = true;
-    emitPreparing();
     const QString suffix = QFileInfo(path).suffix();
     const QString name = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".") +
                          (suffix.isEmpty() ? QStringLiteral("mp4") : suffix);
+    readPickedMedia(path, kPickedFileLimitBytes, m_videoTicket, m_videoReadPending, QStringLiteral("Video"),
+                    [this, name](const QByteArray& data, const QString& mimeType) {
+                        handleVideoSelection(MediaData{
+                            {data}, name, mimeType.isEmpty() ? QStringLiteral("video/mp4") : mimeType});
+                        return false;
+                    });
+}
+
+void OrivexMultiModalViewModel::readPickedMedia(const QString& path, qint64 limit, quint64& ticket,
+                                                bool& pending, const QString& kind, MediaReadHandler accept) {
+    const quint64 issued = ticket;
+    pending = true;
+    emitPreparing();
     auto* watcher = new QFutureWatcher<ReadResult>(this);
-    connect(watcher, &QFutureWatcher<ReadResult>::finished, this, [this, watcher, ticket, name] {
-        watcher->deleteLater();
-        if (ticket != m_videoTicket) {
-            Q_EMIT preparationFinished();
-            return;
-        }
-        const ReadResult r = watcher->result();
-        m_videoReadPending = false;
-        if (r.failure == PickFailure::tooLarge) {
-            showFileTooLarge();
-        } else if (r.failure != PickFailure::none) {
-            log(Kestrin::LogLevel::info, QStringLiteral("MM - Video could not be attached: ") + r.error);
-            showCouldNotAttach();
-        } else {
-            handleVideoSelection(
-                MediaData{{r.data}, name, r.mimeType.isEmpty() ? QStringLiteral("video/mp4") : r.mimeType});
-        }
-        emitPreparing();
-        Q_EMIT preparationFinished();
-    });
-    watcher->setFuture(QtConcurrent::run(readPickedFile, path, kPickedFileLimitBytes));
+    connect(watcher, &QFutureWatcher<ReadResult>::finished, this,
+            [this, watcher, issued, &ticket, &pending, kind, accept = std::move(accept)] {
+                watcher->deleteLater();
+                if (issued != ticket) {
+                    Q_EMIT preparationFinished();
+                    return;
+                }
+                const ReadResult r = watcher->result();
+                pending = false;
+                if (r.failure == PickFailure::tooLarge) {
+                    showFileTooLarge();
+                } else if (r.failure != PickFailure::none) {
+                    log(Kestrin::LogLevel::info,
+                        QStringLiteral("MM - %1 could not be attached: ").arg(kind) + r.error);
+                    showCouldNotAttach();
+                } else if (accept(r.data, r.mimeType)) {
+                    return;
+                }
+                emitPreparing();
+                Q_EMIT preparationFinished();
+            });
+    watcher->setFuture(QtConcurrent::run(readPickedFile, path, limit));
 }
 
 void OrivexMultiModalViewModel::pickDocument(const QUrl& url) {

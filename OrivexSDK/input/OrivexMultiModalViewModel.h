@@ -15,6 +15,7 @@
 #include <QUrl>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -155,6 +156,14 @@ private:
     void handleDocument(FileKind kind, const FileResult& result);
     void applyCopy(FileKind kind, quint64 ticket, QString copyPath, QByteArray data, QString error,
                    bool tooLarge);
+    // Gets the bytes a good read of a picked image or video file; returns
+    // true when it announces the end of the preparation itself.
+    using MediaReadHandler = std::function<bool(const QByteArray& data, const QString& mimeType)>;
+    // Reads a picked image or video file on the thread pool for the slot
+    // whose ticket and read flag are given; a read that comes back after the
+    // slot's ticket moved on is dropped. `kind` names the slot in the log.
+    void readPickedMedia(const QString& path, qint64 limit, quint64& ticket, bool& pending,
+                         const QString& kind, MediaReadHandler accept);
     void deleteOwnCopy(const std::optional<QUrl>& url);
     // Whether a slot's preview is shown, from the model's state of the kind.
     bool shown(const AttachmentPreview* slot) const;
