@@ -269,10 +269,10 @@ OrivexMultiModalViewModel::OrivexMultiModalViewModel(
     , m_logger(std::move(logger))
     , m_attachmentDirectory(QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation))
                                 .filePath(QStringLiteral("orivex-attachments"))) {
-    m_image = new AttachmentPreview(AttachmentPreview::Kind::Image, this);
-    m_video = new AttachmentPreview(AttachmentPreview::Kind::Video, this);
-    m_pdf = new AttachmentPreview(AttachmentPreview::Kind::Pdf, this);
-    m_audio = new AttachmentPreview(AttachmentPreview::Kind::Audio, this);
+    m_image = new PendingAttachment(PendingAttachment::Kind::Image, this);
+    m_video = new PendingAttachment(PendingAttachment::Kind::Video, this);
+    m_pdf = new PendingAttachment(PendingAttachment::Kind::Pdf, this);
+    m_audio = new PendingAttachment(PendingAttachment::Kind::Audio, this);
     const auto internal = [&](const char* key) {
         return flagProvider.internalFlag(QString::fromLatin1(key)).value_or(false);
     };
@@ -346,21 +346,21 @@ void OrivexMultiModalViewModel::setAudioUploadEnabled(bool on) {
         Q_EMIT switchesChanged();
 }
 
-bool OrivexMultiModalViewModel::shown(const AttachmentPreview* slot) const {
+bool OrivexMultiModalViewModel::shown(const PendingAttachment* slot) const {
     switch (slot->kind()) {
-    case AttachmentPreview::Kind::Image:
+    case PendingAttachment::Kind::Image:
         return m_previewImage.has_value();
-    case AttachmentPreview::Kind::Video:
+    case PendingAttachment::Kind::Video:
         return slot->data().has_value();
-    case AttachmentPreview::Kind::Pdf:
+    case PendingAttachment::Kind::Pdf:
         return slot->fileUrl().has_value() && !m_isPDFLargerThanLimit;
-    case AttachmentPreview::Kind::Audio:
+    case PendingAttachment::Kind::Audio:
         return slot->fileName().has_value();
     }
     return false;
 }
 
-void OrivexMultiModalViewModel::announce(AttachmentPreview* slot) {
+void OrivexMultiModalViewModel::announce(PendingAttachment* slot) {
     slot->setPresent(shown(slot));
     if (slot->frame())
         slot->frame()->setImage(previewImage());
@@ -368,7 +368,7 @@ void OrivexMultiModalViewModel::announce(AttachmentPreview* slot) {
 }
 
 bool OrivexMultiModalViewModel::isPreparingAttachment() const {
-    const auto waiting = [this](const AttachmentPreview* slot) { return shown(slot) && !slot->isReady(); };
+    const auto waiting = [this](const PendingAttachment* slot) { return shown(slot) && !slot->isReady(); };
     return m_imageReadPending || m_videoReadPending || waiting(m_image) || waiting(m_pdf) || waiting(m_audio);
 }
 
@@ -504,7 +504,7 @@ void OrivexMultiModalViewModel::handleDocument(FileKind kind, const FileResult& 
         pdf ? removePDF() : removeAudio();
         showCouldNotAttach();
     };
-    AttachmentPreview* slot = pdf ? m_pdf : m_audio;
+    PendingAttachment* slot = pdf ? m_pdf : m_audio;
     deleteOwnCopy(slot->fileUrl());
     const quint64 ticket = pdf ? ++m_pdfTicket : ++m_audioTicket;
     slot->setFileUrl(url);
@@ -581,7 +581,7 @@ void OrivexMultiModalViewModel::applyCopy(FileKind kind, quint64 ticket, QString
         return;
     }
     m_ownCopies.insert(copyPath);
-    AttachmentPreview* slot = pdf ? m_pdf : m_audio;
+    PendingAttachment* slot = pdf ? m_pdf : m_audio;
     slot->setFileUrl(QUrl::fromLocalFile(copyPath));
     slot->setData(data);
     log(Kestrin::LogLevel::info, (pdf ? QStringLiteral("PDF attached with size: %1 MB")
@@ -593,18 +593,17 @@ void OrivexMultiModalViewModel::applyCopy(FileKind kind, quint64 ticket, QString
 }
 
 bool OrivexMultiModalViewModel::isFileTooLarge(const QUrl& url) const {
-    const QFileInfo info(readablePath(url));
-    if (!info.exists()) {
-        log(Kestrin::LogLevel::info, QStringLiteral("Error getting file size: no such file"));
-        return false;
-    }
-    return double(info.size()) / 1048576.0 > 5.0;
+    return exceedsPickedFileLimit(url, QStringLiteral("file"));
 }
 
 bool OrivexMultiModalViewModel::isAudioFileTooLarge(const QUrl& url) const {
+    return exceedsPickedFileLimit(url, QStringLiteral("audio file"));
+}
+
+bool OrivexMultiModalViewModel::exceedsPickedFileLimit(const QUrl& url, const QString& what) const {
     const QFileInfo info(readablePath(url));
     if (!info.exists()) {
-        log(Kestrin::LogLevel::info, QStringLiteral("Error getting audio file size: no such file"));
+        log(Kestrin::LogLevel::info, QStringLiteral("Error getting %1 size: no such file").arg(what));
         return false;
     }
     return double(info.size()) / 1048576.0 > 5.0;
@@ -682,7 +681,7 @@ QVariantMap OrivexMultiModalViewModel::submit(const QString& text) {
             input.insert(QStringLiteral("mimeType"), *mimeType);
     }
     // A PDF and an audio clip go with the bytes read, their file and name.
-    const auto insertDocument = [&](const AttachmentPreview* slot, const QString& label, const QString& key) {
+    const auto insertDocument = [&](const PendingAttachment* slot, const QString& label, const QString& key) {
         if (!slot->fileUrl() || !slot->data())
             return;
         log(Kestrin::LogLevel::info, QStringLiteral("%1 size to send over the network ---> %2 MB")

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "AttachmentPreview.h"
 #include "ImageCompression.h"
 #include "MediaData.h"
+#include "PendingAttachment.h"
 #include "agentservice/ResponseMessages.h"
 #include "core/OrivexFeatureFlagSettings.h"
 #include "logging/Logger.h"
@@ -43,11 +43,11 @@ class OrivexMultiModalViewModel : public QObject {
     Q_PROPERTY(bool isAudioUploadEnabled READ isAudioUploadEnabled WRITE setAudioUploadEnabled NOTIFY
                    switchesChanged)
 
-    // The pending attachment of each kind; see AttachmentPreview.
-    Q_PROPERTY(Orivex::AttachmentPreview* image READ image CONSTANT)
-    Q_PROPERTY(Orivex::AttachmentPreview* video READ video CONSTANT)
-    Q_PROPERTY(Orivex::AttachmentPreview* pdf READ pdf CONSTANT)
-    Q_PROPERTY(Orivex::AttachmentPreview* audio READ audio CONSTANT)
+    // The pending attachment of each kind; see PendingAttachment.
+    Q_PROPERTY(Orivex::PendingAttachment* image READ image CONSTANT)
+    Q_PROPERTY(Orivex::PendingAttachment* video READ video CONSTANT)
+    Q_PROPERTY(Orivex::PendingAttachment* pdf READ pdf CONSTANT)
+    Q_PROPERTY(Orivex::PendingAttachment* audio READ audio CONSTANT)
     // A shown attachment whose bytes are still being prepared; sending waits.
     Q_PROPERTY(bool isPreparingAttachment READ isPreparingAttachment NOTIFY preparingChanged)
     Q_PROPERTY(bool hasAttachments READ hasAttachments NOTIFY preparingChanged)
@@ -119,10 +119,10 @@ public:
     void setPDFFileUploadEnabled(bool on);
     void setAudioUploadEnabled(bool on);
 
-    AttachmentPreview* image() const { return m_image; }
-    AttachmentPreview* video() const { return m_video; }
-    AttachmentPreview* pdf() const { return m_pdf; }
-    AttachmentPreview* audio() const { return m_audio; }
+    PendingAttachment* image() const { return m_image; }
+    PendingAttachment* video() const { return m_video; }
+    PendingAttachment* pdf() const { return m_pdf; }
+    PendingAttachment* audio() const { return m_audio; }
     // The decoded photo behind the image preview (null without one).
     QImage previewImage() const { return m_previewImage.value_or(QImage()); }
     // A picked PDF over the size limit: it is never shown and goes again.
@@ -164,12 +164,15 @@ private:
     // slot's ticket moved on is dropped. `kind` names the slot in the log.
     void readPickedMedia(const QString& path, qint64 limit, quint64& ticket, bool& pending,
                          const QString& kind, MediaReadHandler accept);
+    // Over the 5 MiB limit of picked files; a missing file is logged (as
+    // `what`) and is not.
+    bool exceedsPickedFileLimit(const QUrl& url, const QString& what) const;
     void deleteOwnCopy(const std::optional<QUrl>& url);
     // Whether a slot's preview is shown, from the model's state of the kind.
-    bool shown(const AttachmentPreview* slot) const;
+    bool shown(const PendingAttachment* slot) const;
     // Brings the slot's `present` (and the photo's frame) up to date and
     // announces the slot's change.
-    void announce(AttachmentPreview* slot);
+    void announce(PendingAttachment* slot);
     void log(Kestrin::LogLevel level, const QString& message) const;
     void emitPreparing();
     bool rejectTooLarge(const QUrl& url);
@@ -186,10 +189,10 @@ private:
     bool m_isAudioUploadEnabled = false;
 
     std::optional<QImage> m_previewImage;
-    AttachmentPreview* m_image = nullptr; // children
-    AttachmentPreview* m_video = nullptr;
-    AttachmentPreview* m_pdf = nullptr;
-    AttachmentPreview* m_audio = nullptr;
+    PendingAttachment* m_image = nullptr; // children
+    PendingAttachment* m_video = nullptr;
+    PendingAttachment* m_pdf = nullptr;
+    PendingAttachment* m_audio = nullptr;
     bool m_isPDFLargerThanLimit = false;
 
     bool m_toastPresented = false;

@@ -208,22 +208,22 @@ private Q_SLOTS:
     // sent, announced at each step and empty again after removal.
     void previewContractPerKind_data() {
         QTest::addColumn<QByteArray>("property");
-        QTest::addColumn<AttachmentPreview::Kind>("kind");
+        QTest::addColumn<PendingAttachment::Kind>("kind");
         QTest::addColumn<QString>("pickedFile"); // empty: picked as bytes
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("mimeType");
         QTest::addColumn<QString>("urlPrefix"); // empty: no url
         QTest::addColumn<QString>("sentKey");
-        QTest::newRow("image") << QByteArray("image") << AttachmentPreview::Kind::Image << QString()
+        QTest::newRow("image") << QByteArray("image") << PendingAttachment::Kind::Image << QString()
                                << QString() << QString() << "data:image/jpeg;base64,"
                                << "image";
-        QTest::newRow("video") << QByteArray("video") << AttachmentPreview::Kind::Video << QString()
+        QTest::newRow("video") << QByteArray("video") << PendingAttachment::Kind::Video << QString()
                                << "clip.mp4"
                                << "video/mp4" << QString() << "video";
-        QTest::newRow("pdf") << QByteArray("pdf") << AttachmentPreview::Kind::Pdf << "Report.pdf"
+        QTest::newRow("pdf") << QByteArray("pdf") << PendingAttachment::Kind::Pdf << "Report.pdf"
                              << "Report.pdf" << QString() << "file://"
                              << "pdf";
-        QTest::newRow("audio") << QByteArray("audio") << AttachmentPreview::Kind::Audio << "Song.mp3"
+        QTest::newRow("audio") << QByteArray("audio") << PendingAttachment::Kind::Audio << "Song.mp3"
                                << "Song.mp3"
                                << "audio/mpeg"
                                << "file://"
@@ -231,18 +231,18 @@ private Q_SLOTS:
     }
     void previewContractPerKind() {
         QFETCH(QByteArray, property);
-        QFETCH(AttachmentPreview::Kind, kind);
+        QFETCH(PendingAttachment::Kind, kind);
         QFETCH(QString, pickedFile);
         QFETCH(QString, name);
         QFETCH(QString, mimeType);
         QFETCH(QString, urlPrefix);
         QFETCH(QString, sentKey);
         auto model = makeModel();
-        auto* slot = model->property(property.constData()).value<AttachmentPreview*>();
+        auto* slot = model->property(property.constData()).value<PendingAttachment*>();
         QVERIFY(slot);
         QCOMPARE(slot->kind(), kind);
         QCOMPARE(slot->parent(), model.get());
-        QCOMPARE(slot->frame() != nullptr, kind == AttachmentPreview::Kind::Image);
+        QCOMPARE(slot->frame() != nullptr, kind == PendingAttachment::Kind::Image);
         const auto isEmpty = [slot] {
             return !slot->isPresent() && !slot->isReady() && slot->name().isEmpty() &&
                    slot->url().isEmpty() && !slot->bytes().isValid() && slot->mimeType().isEmpty() &&
@@ -250,16 +250,16 @@ private Q_SLOTS:
         };
         QVERIFY(isEmpty());
 
-        QSignalSpy changed(slot, &AttachmentPreview::changed);
+        QSignalSpy changed(slot, &PendingAttachment::changed);
         switch (kind) {
-        case AttachmentPreview::Kind::Image:
+        case PendingAttachment::Kind::Image:
             model->pickImageBytes(encodeJpeg(makePhoto(320, 240, 5)));
             break;
-        case AttachmentPreview::Kind::Video:
+        case PendingAttachment::Kind::Video:
             model->handleVideoSelection(MediaData{{QByteArray(64, 'v')}, name, mimeType});
             break;
-        case AttachmentPreview::Kind::Pdf:
-        case AttachmentPreview::Kind::Audio:
+        case PendingAttachment::Kind::Pdf:
+        case PendingAttachment::Kind::Audio:
             model->pickDocument(QUrl::fromLocalFile(writeFile(m_userDir.filePath(pickedFile), 100)));
             break;
         }
@@ -278,7 +278,7 @@ private Q_SLOTS:
         // The other kinds stay empty.
         for (const char* other : {"image", "video", "pdf", "audio"}) {
             if (property != other)
-                QVERIFY(!model->property(other).value<AttachmentPreview*>()->isPresent());
+                QVERIFY(!model->property(other).value<PendingAttachment*>()->isPresent());
         }
 
         const QByteArray bytes = slot->bytes().toByteArray();

@@ -1,15 +1,15 @@
-#include "AttachmentPreview.h"
+#include "PendingAttachment.h"
 
 namespace Orivex {
 
-AttachmentPreview::AttachmentPreview(Kind kind, QObject* parent)
+PendingAttachment::PendingAttachment(Kind kind, QObject* parent)
     : QObject(parent)
     , m_kind(kind) {
     if (kind == Kind::Image)
         m_frame = new ImageFrame(this);
 }
 
-QUrl AttachmentPreview::url() const {
+QUrl PendingAttachment::url() const {
     if (m_kind != Kind::Image)
         return m_url.value_or(QUrl());
     // A photo is viewed as it will be sent: the prepared JPEG.
@@ -18,13 +18,13 @@ QUrl AttachmentPreview::url() const {
     return QUrl(QStringLiteral("data:image/jpeg;base64,") + QString::fromLatin1(m_data->toBase64()));
 }
 
-QVariant AttachmentPreview::bytes() const {
+QVariant PendingAttachment::bytes() const {
     if (!m_data)
         return {};
     return QVariant(*m_data);
 }
 
-void AttachmentPreview::reset() {
+void PendingAttachment::reset() {
     m_present = false;
     m_name.reset();
     m_url.reset();

@@ -23,7 +23,7 @@ namespace Orivex {
 // ready). `name`: the display name, `mimeType`: the type the bytes are sent
 // as, both empty where the kind has none. `frame`: the photo to paint (null
 // for the other kinds; the owner keeps it in step with `present`).
-class AttachmentPreview : public QObject {
+class PendingAttachment : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Owned by the input bar's model")
@@ -41,7 +41,7 @@ public:
     enum class Kind { Image, Video, Pdf, Audio };
     Q_ENUM(Kind)
 
-    explicit AttachmentPreview(Kind kind, QObject* parent = nullptr);
+    explicit PendingAttachment(Kind kind, QObject* parent = nullptr);
 
     Kind kind() const { return m_kind; }
     bool isPresent() const { return m_present; }
