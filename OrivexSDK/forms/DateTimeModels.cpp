@@ -72,6 +72,17 @@ std::optional<QDateTime> offsetDateTime(const QDate& date, const QTime& time, in
     return QDateTime(date, time, Qt::OffsetFromUTC, offsetSeconds).toUTC();
 }
 
+// The instant of a matched date-time text: year, month, day, hours, minutes
+// and seconds in groups 1 to 6, the zone ("Z" or an offset) in `offsetGroup`.
+std::optional<QDateTime> matchedDateTime(const QRegularExpressionMatch& m, int offsetGroup, int msec = 0) {
+    const std::optional<int> offset = parseOffset(m.captured(offsetGroup));
+    if (!offset)
+        return std::nullopt;
+    return offsetDateTime(QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt()),
+                          QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt(), msec),
+                          *offset);
+}
+
 // Removes the weekday (with its separator) from a locale's date pattern.
 QString withoutWeekday(QString pattern) {
     static const QRegularExpression weekday(QStringLiteral("d{4}[,\\s]*|[,\\s]*d{4}"));
@@ -125,27 +136,11 @@ std::optional<QDateTime> parsePickerDate(const QString& definition, const QStrin
         const QRegularExpressionMatch m = pattern.match(text);
         if (!m.hasMatch())
             return std::nullopt;
-        const std::optional<int> offset = parseOffset(m.captured(8));
-        if (!offset)
-            return std::nullopt;
-        const int msec = m.captured(7).left(3).leftJustified(3, QLatin1Char('0')).toInt();
-        return offsetDateTime(
-            QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt()),
-            QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt(), msec), *offset);
+        return matchedDateTime(m, 8, m.captured(7).left(3).leftJustified(3, QLatin1Char('0')).toInt());
     }
-    if (definition == kDateTimeStringPicker) {
-        static const QRegularExpression pattern(
-            QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})T(\\d{2}):(\\d{2}):(\\d{2})(Z|[+-]\\d{2}:?\\d{2})$"));
-        const QRegularExpressionMatch m = pattern.match(text);
-        if (!m.hasMatch())
-            return std::nullopt;
-        const std::optional<int> offset = parseOffset(m.captured(7));
-        if (!offset)
-            return std::nullopt;
-        return offsetDateTime(QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt()),
-                              QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt()),
-                              *offset);
-    }
+    // The same text as an internet date-time.
+    if (definition == kDateTimeStringPicker)
+        return parseInternetDateTime(text);
     return std::nullopt;
 }
 
@@ -162,12 +157,7 @@ std::optional<QDateTime> parseInternetDateTime(const QString& text) {
     const QRegularExpressionMatch m = pattern.match(text);
     if (!m.hasMatch())
         return std::nullopt;
-    const std::optional<int> offset = parseOffset(m.captured(7));
-    if (!offset)
-        return std::nullopt;
-    return offsetDateTime(QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt()),
-                          QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt()),
-                          *offset);
+    return matchedDateTime(m, 7);
 }
 
 QString longDateText(const QDate& date, const QLocale& locale) {

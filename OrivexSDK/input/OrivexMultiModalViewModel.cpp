@@ -269,9 +269,10 @@ OrivexMultiModalViewModel::OrivexMultiModalViewModel(
     , m_logger(std::move(logger))
     , m_attachmentDirectory(QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation))
                                 .filePath(QStringLiteral("orivex-attachments"))) {
-    m_previewFrame = new ImageFrame(this);
-    connect(this, &OrivexMultiModalViewModel::imageChanged, m_previewFrame,
-            [this] { m_previewFrame->setImage(previewImage()); });
+    m_image = new PendingAttachment(PendingAttachment::Kind::Image, this);
+    m_video = new PendingAttachment(PendingAttachment::Kind::Video, this);
+    m_pdf = new PendingAttachment(PendingAttachment::Kind::Pdf, this);
+    m_audio = new PendingAttachment(PendingAttachment::Kind::Audio, this);
     const auto internal = [&](const char* key) {
         return flagProvider.internalFlag(QString::fromLatin1(key)).value_or(false);
     };
@@ -345,14 +346,35 @@ void OrivexMultiModalViewModel::setAudioUploadEnabled(bool on) {
         Q_EMIT switchesChanged();
 }
 
+bool OrivexMultiModalViewModel::shown(const PendingAttachment* slot) const {
+    switch (slot->kind()) {
+    case PendingAttachment::Kind::Image:
+        return m_previewImage.has_value();
+    case PendingAttachment::Kind::Video:
+        return slot->data().has_value();
+    case PendingAttachment::Kind::Pdf:
+        return slot->fileUrl().has_value() && !m_isPDFLargerThanLimit;
+    case PendingAttachment::Kind::Audio:
+        return slot->fileName().has_value();
+    }
+    return false;
+}
+
+void OrivexMultiModalViewModel::announce(PendingAttachment* slot) {
+    slot->setPresent(shown(slot));
+    if (slot->frame())
+        slot->frame()->setImage(previewImage());
+    slot->announce();
+}
+
 bool OrivexMultiModalViewModel::isPreparingAttachment() const {
-    return m_imageReadPending || m_videoReadPending || (m_previewImage && !m_imageData) ||
-           (hasPreviewPDF() && !m_pdfData) || (m_previewAudioName && !m_audioData);
+    const auto waiting = [this](const PendingAttachment* slot) { return shown(slot) && !slot->isReady(); };
+    return m_imageReadPending || m_videoReadPending || waiting(m_image) || waiting(m_pdf) || waiting(m_audio);
 }
 
 bool OrivexMultiModalViewModel::hasAttachments() const {
-    return m_imageReadPending || m_videoReadPending || m_previewImage || m_videoData || hasPreviewPDF() ||
-           m_previewAudioName;
+    return m_imageReadPending || m_videoReadPending || shown(m_image) || shown(m_video) || shown(m_pdf) ||
+           shown(m_audio);
 }
 
 void OrivexMultiModalViewModel::handleImageSelection(const MediaResult& result) {
@@ -371,14 +393,14 @@ void OrivexMultiModalViewModel::handleImageSelection(const MediaResult& result) 
 
     // A new pick owns the slot: the earlier bytes never ride along with it.
     const quint64 ticket = ++m_imageTicket;
-    m_imageData.reset();
+    m_image->setData(std::nullopt);
     // The header is checked before any pixel is decoded (image bombs).
     const QImage decoded = BoundedImage::decode(bytes);
     if (!decoded.isNull())
         m_previewImage = decoded;
     else
         m_previewImage.reset();
-    Q_EMIT imageChanged();
+    announce(m_image);
     emitPreparing();
     if (!m_previewImage) {
         log(Kestrin::LogLevel::info, QStringLiteral("MM - Image could not be attached"));
@@ -393,13 +415,13 @@ void OrivexMultiModalViewModel::handleImageSelection(const MediaResult& result) 
         watcher->deleteLater();
         const auto data = watcher->result();
         if (ticket == m_imageTicket && data) {
-            m_imageData = data;
-            Q_EMIT imageChanged();
+            m_image->setData(data);
+            announce(m_image);
             emitPreparing();
         } else if (ticket == m_imageTicket && !data) {
             // Nothing could be encoded: the preview goes, nothing is sent.
             m_previewImage.reset();
-            Q_EMIT imageChanged();
+            announce(m_image);
             emitPreparing();
         }
         Q_EMIT preparationFinished();
@@ -424,8 +446,10 @@ void OrivexMultiModalViewModel::handleVideoSelection(const MediaResult& result) 
         return;
     const std::optional<QString> name =
         media.fileName ? std::optional(MediaUtils::displayFileName(*media.fileName)) : std::nullopt;
-    m_videoData = VideoData{media.data.first(), name, media.mimeType};
-    Q_EMIT videoChanged();
+    m_video->setData(media.data.first());
+    m_video->setName(name);
+    m_video->setMimeType(media.mimeType);
+    announce(m_video);
     emitPreparing();
 }
 
@@ -480,32 +504,27 @@ void OrivexMultiModalViewModel::handleDocument(FileKind kind, const FileResult& 
         pdf ? removePDF() : removeAudio();
         showCouldNotAttach();
     };
-    quint64 ticket = 0;
+    PendingAttachment* slot = pdf ? m_pdf : m_audio;
+    deleteOwnCopy(slot->fileUrl());
+    const quint64 ticket = pdf ? ++m_pdfTicket : ++m_audioTicket;
+    slot->setFileUrl(url);
+    slot->setName(MediaUtils::displayFileName(info.fileName()));
+    slot->setData(std::nullopt);
     if (pdf) {
-        deleteOwnCopy(m_previewPDFURL);
-        ticket = ++m_pdfTicket;
-        m_previewPDFURL = url;
-        m_previewPDFName = MediaUtils::displayFileName(info.fileName());
-        m_pdfData.reset();
         if (inspected == PickFailure::notRegular) {
             refuse(QStringLiteral("not a regular file"));
             return;
         }
         m_isPDFLargerThanLimit = isFileTooLarge(url);
-        Q_EMIT pdfChanged();
+        announce(m_pdf);
         if (m_isPDFLargerThanLimit) {
             showFileTooLarge();
             removePDF();
             return;
         }
     } else {
-        deleteOwnCopy(m_previewAudioURL);
-        ticket = ++m_audioTicket;
-        m_previewAudioURL = url;
-        m_previewAudioName = MediaUtils::displayFileName(info.fileName());
-        m_audioMimeType = MimeType::mimeTypeForAudioExtension(info.suffix());
-        m_audioData.reset();
-        Q_EMIT audioChanged();
+        m_audio->setMimeType(MimeType::mimeTypeForAudioExtension(info.suffix()));
+        announce(m_audio);
         if (inspected == PickFailure::notRegular) {
             refuse(QStringLiteral("not a regular file"));
             return;
@@ -562,36 +581,29 @@ void OrivexMultiModalViewModel::applyCopy(FileKind kind, quint64 ticket, QString
         return;
     }
     m_ownCopies.insert(copyPath);
-    if (pdf) {
-        m_previewPDFURL = QUrl::fromLocalFile(copyPath);
-        m_pdfData = data;
-        log(Kestrin::LogLevel::info,
-            QStringLiteral("PDF attached with size: %1 MB").arg(sizeInMB(data.size())));
-        Q_EMIT pdfChanged();
-    } else {
-        m_previewAudioURL = QUrl::fromLocalFile(copyPath);
-        m_audioData = data;
-        log(Kestrin::LogLevel::info,
-            QStringLiteral("Audio attached with size: %1 MB").arg(sizeInMB(data.size())));
-        Q_EMIT audioChanged();
-    }
+    PendingAttachment* slot = pdf ? m_pdf : m_audio;
+    slot->setFileUrl(QUrl::fromLocalFile(copyPath));
+    slot->setData(data);
+    log(Kestrin::LogLevel::info, (pdf ? QStringLiteral("PDF attached with size: %1 MB")
+                                      : QStringLiteral("Audio attached with size: %1 MB"))
+                                     .arg(sizeInMB(data.size())));
+    announce(slot);
     emitPreparing();
     Q_EMIT preparationFinished();
 }
 
 bool OrivexMultiModalViewModel::isFileTooLarge(const QUrl& url) const {
-    const QFileInfo info(readablePath(url));
-    if (!info.exists()) {
-        log(Kestrin::LogLevel::info, QStringLiteral("Error getting file size: no such file"));
-        return false;
-    }
-    return double(info.size()) / 1048576.0 > 5.0;
+    return exceedsPickedFileLimit(url, QStringLiteral("file"));
 }
 
 bool OrivexMultiModalViewModel::isAudioFileTooLarge(const QUrl& url) const {
+    return exceedsPickedFileLimit(url, QStringLiteral("audio file"));
+}
+
+bool OrivexMultiModalViewModel::exceedsPickedFileLimit(const QUrl& url, const QString& what) const {
     const QFileInfo info(readablePath(url));
     if (!info.exists()) {
-        log(Kestrin::LogLevel::info, QStringLiteral("Error getting audio file size: no such file"));
+        log(Kestrin::LogLevel::info, QStringLiteral("Error getting %1 size: no such file").arg(what));
         return false;
     }
     return double(info.size()) / 1048576.0 > 5.0;
@@ -609,38 +621,33 @@ void OrivexMultiModalViewModel::removeImage() {
     ++m_imageTicket;
     m_imageReadPending = false;
     m_previewImage.reset();
-    m_imageData.reset();
-    Q_EMIT imageChanged();
+    m_image->reset();
+    announce(m_image);
     emitPreparing();
 }
 
 void OrivexMultiModalViewModel::removeVideo() {
     ++m_videoTicket;
     m_videoReadPending = false;
-    m_videoData.reset();
-    Q_EMIT videoChanged();
+    m_video->reset();
+    announce(m_video);
     emitPreparing();
 }
 
 void OrivexMultiModalViewModel::removePDF() {
     ++m_pdfTicket;
-    deleteOwnCopy(m_previewPDFURL);
-    m_previewPDFURL.reset();
-    m_previewPDFName.reset();
-    m_pdfData.reset();
+    deleteOwnCopy(m_pdf->fileUrl());
+    m_pdf->reset();
     m_isPDFLargerThanLimit = false;
-    Q_EMIT pdfChanged();
+    announce(m_pdf);
     emitPreparing();
 }
 
 void OrivexMultiModalViewModel::removeAudio() {
     ++m_audioTicket;
-    deleteOwnCopy(m_previewAudioURL);
-    m_previewAudioURL.reset();
-    m_previewAudioName.reset();
-    m_audioData.reset();
-    m_audioMimeType.reset();
-    Q_EMIT audioChanged();
+    deleteOwnCopy(m_audio->fileUrl());
+    m_audio->reset();
+    announce(m_audio);
     emitPreparing();
 }
 
@@ -658,40 +665,36 @@ QVariantMap OrivexMultiModalViewModel::submit(const QString& text) {
                            "it is not sent"));
     QVariantMap input;
     input.insert(QStringLiteral("textSubmit"), text);
-    if (m_imageData) {
+    if (const auto& image = m_image->data()) {
         log(Kestrin::LogLevel::info,
             QStringLiteral("Updated Image size after compression to send over the network ---> %1 MB")
-                .arg(sizeInMB(m_imageData->size())));
-        input.insert(QStringLiteral("image"), *m_imageData);
+                .arg(sizeInMB(image->size())));
+        input.insert(QStringLiteral("image"), *image);
     }
-    if (m_videoData) {
+    if (const auto& video = m_video->data()) {
         log(Kestrin::LogLevel::info, QStringLiteral("Updated video size to send over the network ---> %1 MB")
-                                         .arg(sizeInMB(m_videoData->data ? m_videoData->data->size() : 0)));
-        if (m_videoData->data)
-            input.insert(QStringLiteral("video"), *m_videoData->data);
-        if (m_videoData->fileName)
-            input.insert(QStringLiteral("fileName"), *m_videoData->fileName);
-        if (m_videoData->mimeType)
-            input.insert(QStringLiteral("mimeType"), *m_videoData->mimeType);
+                                         .arg(sizeInMB(video->size())));
+        input.insert(QStringLiteral("video"), *video);
+        if (const auto& name = m_video->fileName())
+            input.insert(QStringLiteral("fileName"), *name);
+        if (const auto& mimeType = m_video->mime())
+            input.insert(QStringLiteral("mimeType"), *mimeType);
     }
-    if (m_previewPDFURL && m_pdfData) {
-        log(Kestrin::LogLevel::info,
-            QStringLiteral("PDF size to send over the network ---> %1 MB").arg(sizeInMB(m_pdfData->size())));
-        input.insert(QStringLiteral("pdf"), *m_pdfData);
-        input.insert(QStringLiteral("pdfURL"), *m_previewPDFURL);
-        if (m_previewPDFName)
-            input.insert(QStringLiteral("pdfName"), *m_previewPDFName);
-    }
-    if (m_previewAudioURL && m_audioData) {
-        log(Kestrin::LogLevel::info, QStringLiteral("Audio size to send over the network ---> %1 MB")
-                                         .arg(sizeInMB(m_audioData->size())));
-        input.insert(QStringLiteral("audio"), *m_audioData);
-        input.insert(QStringLiteral("audioURL"), *m_previewAudioURL);
-        if (m_previewAudioName)
-            input.insert(QStringLiteral("audioName"), *m_previewAudioName);
-        if (m_audioMimeType)
-            input.insert(QStringLiteral("audioMimeType"), *m_audioMimeType);
-    }
+    // A PDF and an audio clip go with the bytes read, their file and name.
+    const auto insertDocument = [&](const PendingAttachment* slot, const QString& label, const QString& key) {
+        if (!slot->fileUrl() || !slot->data())
+            return;
+        log(Kestrin::LogLevel::info, QStringLiteral("%1 size to send over the network ---> %2 MB")
+                                         .arg(label, sizeInMB(slot->data()->size())));
+        input.insert(key, *slot->data());
+        input.insert(key + QStringLiteral("URL"), *slot->fileUrl());
+        if (slot->fileName())
+            input.insert(key + QStringLiteral("Name"), *slot->fileName());
+        if (slot->mime())
+            input.insert(key + QStringLiteral("MimeType"), *slot->mime());
+    };
+    insertDocument(m_pdf, QStringLiteral("PDF"), QStringLiteral("pdf"));
+    insertDocument(m_audio, QStringLiteral("Audio"), QStringLiteral("audio"));
     clearAttachments();
     return input;
 }
@@ -754,33 +757,12 @@ void OrivexMultiModalViewModel::pickImageFile(const QUrl& url) {
     case PickFailure::none:
         break;
     }
-    const quint64 ticket = m_imageTicket;
-    m_imageReadPending = true;
-    emitPreparing();
-    auto* watcher = new QFutureWatcher<ReadResult>(this);
-    connect(watcher, &QFutureWatcher<ReadResult>::finished, this, [this, watcher, ticket] {
-        watcher->deleteLater();
-        if (ticket != m_imageTicket) {
-            Q_EMIT preparationFinished();
-            return;
-        }
-        const ReadResult r = watcher->result();
-        m_imageReadPending = false;
-        if (r.failure == PickFailure::tooLarge) {
-            showFileTooLarge();
-        } else if (r.failure != PickFailure::none) {
-            log(Kestrin::LogLevel::info, QStringLiteral("MM - Image could not be attached: ") + r.error);
-            showCouldNotAttach();
-        } else {
-            // Compression follows; it ends with its own preparationFinished.
-            handleImageSelection(MediaData{{r.data}, std::nullopt, std::nullopt});
-            if (m_previewImage)
-                return;
-        }
-        emitPreparing();
-        Q_EMIT preparationFinished();
-    });
-    watcher->setFuture(QtConcurrent::run(readPickedFile, path, kPickedPhotoLimitBytes));
+    readPickedMedia(path, kPickedPhotoLimitBytes, m_imageTicket, m_imageReadPending, QStringLiteral("Image"),
+                    [this](const QByteArray& data, const QString&) {
+                        // Compression follows; it ends with its own preparationFinished.
+                        handleImageSelection(MediaData{{data}, std::nullopt, std::nullopt});
+                        return m_previewImage.has_value();
+                    });
 }
 
 void OrivexMultiModalViewModel::pickVideoFile(const QUrl& url) {
@@ -801,34 +783,45 @@ void OrivexMultiModalViewModel::pickVideoFile(const QUrl& url) {
     }
     if (rejectTooLarge(url))
         return;
-    const quint64 ticket = m_videoTicket;
-    m_videoReadPending = true;
-    emitPreparing();
     const QString suffix = QFileInfo(path).suffix();
     const QString name = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".") +
                          (suffix.isEmpty() ? QStringLiteral("mp4") : suffix);
+    readPickedMedia(path, kPickedFileLimitBytes, m_videoTicket, m_videoReadPending, QStringLiteral("Video"),
+                    [this, name](const QByteArray& data, const QString& mimeType) {
+                        handleVideoSelection(MediaData{
+                            {data}, name, mimeType.isEmpty() ? QStringLiteral("video/mp4") : mimeType});
+                        return false;
+                    });
+}
+
+void OrivexMultiModalViewModel::readPickedMedia(const QString& path, qint64 limit, quint64& ticket,
+                                                bool& pending, const QString& kind, MediaReadHandler accept) {
+    const quint64 issued = ticket;
+    pending = true;
+    emitPreparing();
     auto* watcher = new QFutureWatcher<ReadResult>(this);
-    connect(watcher, &QFutureWatcher<ReadResult>::finished, this, [this, watcher, ticket, name] {
-        watcher->deleteLater();
-        if (ticket != m_videoTicket) {
-            Q_EMIT preparationFinished();
-            return;
-        }
-        const ReadResult r = watcher->result();
-        m_videoReadPending = false;
-        if (r.failure == PickFailure::tooLarge) {
-            showFileTooLarge();
-        } else if (r.failure != PickFailure::none) {
-            log(Kestrin::LogLevel::info, QStringLiteral("MM - Video could not be attached: ") + r.error);
-            showCouldNotAttach();
-        } else {
-            handleVideoSelection(
-                MediaData{{r.data}, name, r.mimeType.isEmpty() ? QStringLiteral("video/mp4") : r.mimeType});
-        }
-        emitPreparing();
-        Q_EMIT preparationFinished();
-    });
-    watcher->setFuture(QtConcurrent::run(readPickedFile, path, kPickedFileLimitBytes));
+    connect(watcher, &QFutureWatcher<ReadResult>::finished, this,
+            [this, watcher, issued, &ticket, &pending, kind, accept = std::move(accept)] {
+                watcher->deleteLater();
+                if (issued != ticket) {
+                    Q_EMIT preparationFinished();
+                    return;
+                }
+                const ReadResult r = watcher->result();
+                pending = false;
+                if (r.failure == PickFailure::tooLarge) {
+                    showFileTooLarge();
+                } else if (r.failure != PickFailure::none) {
+                    log(Kestrin::LogLevel::info,
+                        QStringLiteral("MM - %1 could not be attached: ").arg(kind) + r.error);
+                    showCouldNotAttach();
+                } else if (accept(r.data, r.mimeType)) {
+                    return;
+                }
+                emitPreparing();
+                Q_EMIT preparationFinished();
+            });
+    watcher->setFuture(QtConcurrent::run(readPickedFile, path, limit));
 }
 
 void OrivexMultiModalViewModel::pickDocument(const QUrl& url) {
@@ -842,24 +835,6 @@ void OrivexMultiModalViewModel::pickImageBytes(const QByteArray& bytes) {
 
 void OrivexMultiModalViewModel::cameraCaptureFailed() {
     handleImageSelection(PhotoCompletionError::selectionFailed);
-}
-
-QUrl OrivexMultiModalViewModel::previewImageDataUrl() const {
-    if (!m_imageData || m_imageData->isEmpty())
-        return {};
-    return QUrl(QStringLiteral("data:image/jpeg;base64,") + QString::fromLatin1(m_imageData->toBase64()));
-}
-
-QVariant OrivexMultiModalViewModel::previewVideoBytes() const {
-    if (!m_videoData || !m_videoData->data)
-        return {};
-    return QVariant(*m_videoData->data);
-}
-
-QVariant OrivexMultiModalViewModel::previewAudioBytes() const {
-    if (!m_audioData)
-        return {};
-    return QVariant(*m_audioData);
 }
 
 bool OrivexMultiModalViewModel::isVideoFile(const QUrl& url) const {

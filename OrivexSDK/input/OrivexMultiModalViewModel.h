@@ -2,10 +2,10 @@
 
 #include "ImageCompression.h"
 #include "MediaData.h"
+#include "PendingAttachment.h"
 #include "agentservice/ResponseMessages.h"
 #include "core/OrivexFeatureFlagSettings.h"
 #include "logging/Logger.h"
-#include "media/ImageFrame.h"
 #include "theme/ToastStyle.h"
 
 #include <QImage>
@@ -15,6 +15,7 @@
 #include <QUrl>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -42,29 +43,11 @@ class OrivexMultiModalViewModel : public QObject {
     Q_PROPERTY(bool isAudioUploadEnabled READ isAudioUploadEnabled WRITE setAudioUploadEnabled NOTIFY
                    switchesChanged)
 
-    // The pending photo to paint; follows `previewImage()`.
-    Q_PROPERTY(Orivex::ImageFrame* previewFrame READ previewFrame CONSTANT)
-    Q_PROPERTY(bool hasPreviewImage READ hasPreviewImage NOTIFY imageChanged)
-    Q_PROPERTY(bool imageReady READ imageReady NOTIFY imageChanged)
-    // What the full-screen viewers show of the pending attachments: the
-    // prepared photo as a data URL (empty until it is ready) and the picked
-    // video's bytes (null without a video).
-    Q_PROPERTY(QUrl previewImageDataUrl READ previewImageDataUrl NOTIFY imageChanged)
-    Q_PROPERTY(QVariant previewVideoBytes READ previewVideoBytes NOTIFY videoChanged)
-    Q_PROPERTY(bool hasPreviewVideo READ hasPreviewVideo NOTIFY videoChanged)
-    Q_PROPERTY(QString videoFileName READ videoFileName NOTIFY videoChanged)
-    Q_PROPERTY(QUrl previewPDFURL READ previewPDFURL NOTIFY pdfChanged)
-    Q_PROPERTY(QString previewPDFName READ previewPDFName NOTIFY pdfChanged)
-    Q_PROPERTY(bool hasPreviewPDF READ hasPreviewPDF NOTIFY pdfChanged)
-    Q_PROPERTY(bool pdfReady READ pdfReady NOTIFY pdfChanged)
-    Q_PROPERTY(bool isPDFLargerThanLimit READ isPDFLargerThanLimit NOTIFY pdfChanged)
-    Q_PROPERTY(QUrl previewAudioURL READ previewAudioURL NOTIFY audioChanged)
-    Q_PROPERTY(QString previewAudioName READ previewAudioName NOTIFY audioChanged)
-    Q_PROPERTY(bool hasPreviewAudio READ hasPreviewAudio NOTIFY audioChanged)
-    Q_PROPERTY(bool audioReady READ audioReady NOTIFY audioChanged)
-    // The picked clip's bytes; undefined until they are read.
-    Q_PROPERTY(QVariant previewAudioBytes READ previewAudioBytes NOTIFY audioChanged)
-    Q_PROPERTY(QString audioMimeType READ audioMimeType NOTIFY audioChanged)
+    // The pending attachment of each kind; see PendingAttachment.
+    Q_PROPERTY(Orivex::PendingAttachment* image READ image CONSTANT)
+    Q_PROPERTY(Orivex::PendingAttachment* video READ video CONSTANT)
+    Q_PROPERTY(Orivex::PendingAttachment* pdf READ pdf CONSTANT)
+    Q_PROPERTY(Orivex::PendingAttachment* audio READ audio CONSTANT)
     // A shown attachment whose bytes are still being prepared; sending waits.
     Q_PROPERTY(bool isPreparingAttachment READ isPreparingAttachment NOTIFY preparingChanged)
     Q_PROPERTY(bool hasAttachments READ hasAttachments NOTIFY preparingChanged)
@@ -74,12 +57,6 @@ class OrivexMultiModalViewModel : public QObject {
     Q_PROPERTY(QString toastMessage READ toastMessage NOTIFY toastChanged)
 
 public:
-    struct VideoData {
-        std::optional<QByteArray> data;
-        std::optional<QString> fileName;
-        std::optional<QString> mimeType;
-    };
-
     // All switches off, no logger; for QML and the gallery (switches are writable).
     explicit OrivexMultiModalViewModel(QObject* parent = nullptr);
     OrivexMultiModalViewModel(const OrivexFeatureFlagSettings& flagProvider,
@@ -128,9 +105,6 @@ public:
     Q_INVOKABLE void pickImageBytes(const QByteArray& bytes);
     Q_INVOKABLE void cameraCaptureFailed();
     Q_INVOKABLE bool isVideoFile(const QUrl& url) const;
-    QUrl previewImageDataUrl() const;
-    QVariant previewVideoBytes() const;
-    QVariant previewAudioBytes() const;
     Q_INVOKABLE QStringList audioExtensionList() const;
 
     bool isFileTooLarge(const QUrl& url) const;
@@ -145,28 +119,14 @@ public:
     void setPDFFileUploadEnabled(bool on);
     void setAudioUploadEnabled(bool on);
 
+    PendingAttachment* image() const { return m_image; }
+    PendingAttachment* video() const { return m_video; }
+    PendingAttachment* pdf() const { return m_pdf; }
+    PendingAttachment* audio() const { return m_audio; }
+    // The decoded photo behind the image preview (null without one).
     QImage previewImage() const { return m_previewImage.value_or(QImage()); }
-    ImageFrame* previewFrame() const { return m_previewFrame; }
-    bool hasPreviewImage() const { return m_previewImage.has_value(); }
-    bool imageReady() const { return m_imageData.has_value(); }
-    const std::optional<QByteArray>& imageData() const { return m_imageData; }
-    bool hasPreviewVideo() const { return m_videoData.has_value(); }
-    QString videoFileName() const {
-        return m_videoData ? m_videoData->fileName.value_or(QString()) : QString();
-    }
-    const std::optional<VideoData>& videoData() const { return m_videoData; }
-    QUrl previewPDFURL() const { return m_previewPDFURL.value_or(QUrl()); }
-    QString previewPDFName() const { return m_previewPDFName.value_or(QString()); }
-    bool hasPreviewPDF() const { return m_previewPDFURL.has_value() && !m_isPDFLargerThanLimit; }
-    bool pdfReady() const { return m_pdfData.has_value(); }
-    const std::optional<QByteArray>& pdfData() const { return m_pdfData; }
+    // A picked PDF over the size limit: it is never shown and goes again.
     bool isPDFLargerThanLimit() const { return m_isPDFLargerThanLimit; }
-    QUrl previewAudioURL() const { return m_previewAudioURL.value_or(QUrl()); }
-    QString previewAudioName() const { return m_previewAudioName.value_or(QString()); }
-    bool hasPreviewAudio() const { return m_previewAudioName.has_value(); }
-    bool audioReady() const { return m_audioData.has_value(); }
-    const std::optional<QByteArray>& audioData() const { return m_audioData; }
-    QString audioMimeType() const { return m_audioMimeType.value_or(QString()); }
     bool isPreparingAttachment() const;
     bool hasAttachments() const;
 
@@ -186,10 +146,6 @@ public:
 
 Q_SIGNALS:
     void switchesChanged();
-    void imageChanged();
-    void videoChanged();
-    void pdfChanged();
-    void audioChanged();
     void preparingChanged();
     void toastChanged();
     // A background preparation (compression or copy) finished or was dropped.
@@ -200,7 +156,23 @@ private:
     void handleDocument(FileKind kind, const FileResult& result);
     void applyCopy(FileKind kind, quint64 ticket, QString copyPath, QByteArray data, QString error,
                    bool tooLarge);
+    // Gets the bytes a good read of a picked image or video file; returns
+    // true when it announces the end of the preparation itself.
+    using MediaReadHandler = std::function<bool(const QByteArray& data, const QString& mimeType)>;
+    // Reads a picked image or video file on the thread pool for the slot
+    // whose ticket and read flag are given; a read that comes back after the
+    // slot's ticket moved on is dropped. `kind` names the slot in the log.
+    void readPickedMedia(const QString& path, qint64 limit, quint64& ticket, bool& pending,
+                         const QString& kind, MediaReadHandler accept);
+    // Over the 5 MiB limit of picked files; a missing file is logged (as
+    // `what`) and is not.
+    bool exceedsPickedFileLimit(const QUrl& url, const QString& what) const;
     void deleteOwnCopy(const std::optional<QUrl>& url);
+    // Whether a slot's preview is shown, from the model's state of the kind.
+    bool shown(const PendingAttachment* slot) const;
+    // Brings the slot's `present` (and the photo's frame) up to date and
+    // announces the slot's change.
+    void announce(PendingAttachment* slot);
     void log(Kestrin::LogLevel level, const QString& message) const;
     void emitPreparing();
     bool rejectTooLarge(const QUrl& url);
@@ -217,17 +189,11 @@ private:
     bool m_isAudioUploadEnabled = false;
 
     std::optional<QImage> m_previewImage;
-    ImageFrame* m_previewFrame = nullptr; // child
-    std::optional<QByteArray> m_imageData;
-    std::optional<VideoData> m_videoData;
-    std::optional<QUrl> m_previewPDFURL;
-    std::optional<QString> m_previewPDFName;
-    std::optional<QByteArray> m_pdfData;
+    PendingAttachment* m_image = nullptr; // children
+    PendingAttachment* m_video = nullptr;
+    PendingAttachment* m_pdf = nullptr;
+    PendingAttachment* m_audio = nullptr;
     bool m_isPDFLargerThanLimit = false;
-    std::optional<QUrl> m_previewAudioURL;
-    std::optional<QString> m_previewAudioName;
-    std::optional<QByteArray> m_audioData;
-    std::optional<QString> m_audioMimeType;
 
     bool m_toastPresented = false;
     ToastStyle::Style m_toastStyle = ToastStyle::Style::Success;

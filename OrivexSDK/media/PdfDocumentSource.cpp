@@ -37,14 +37,17 @@ void PdfDocumentSource::setData(const QByteArray& bytes) {
     if (m_locked)
         return;
     m_data = bytes;
-    Q_EMIT inputChanged();
-    resolve();
+    inputReplaced();
 }
 
 void PdfDocumentSource::setUrl(const QUrl& url) {
     if (m_locked)
         return;
     m_url = url;
+    inputReplaced();
+}
+
+void PdfDocumentSource::inputReplaced() {
     Q_EMIT inputChanged();
     resolve();
 }

@@ -63,6 +63,8 @@ Q_SIGNALS:
     void lockedChanged();
 
 private:
+    // Announces a new input and resolves it.
+    void inputReplaced();
     void resolve();
     void finish(std::optional<QByteArray> bytes);
     void checkThen(int generation, QFuture<PdfSafety::Verdict> verdict, std::function<void()> accept);

@@ -46,11 +46,11 @@ Item {
             attachments.isMultiModalEnabled = true
             attachments.isPDFFileUploadEnabled = true
             attachments.pickImageFile(Qt.resolvedUrl("../input/fixtures/photo.jpg"))
-            tryVerify(() => attachments.hasPreviewImage, 10000)
+            tryVerify(() => attachments.image.present, 10000)
             // The input bar grew with the preview; the list gave up the room.
             tryVerify(() => list.height < listHeight - 40, 10000)
             attachments.pickDocument(Qt.resolvedUrl("../media/report.pdf"))
-            tryVerify(() => attachments.hasPreviewPDF, 10000)
+            tryVerify(() => attachments.pdf.present, 10000)
             const withBoth = list.height
             attachments.removeImage()
             tryVerify(() => list.height > withBoth, 10000)

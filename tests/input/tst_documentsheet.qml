@@ -92,7 +92,7 @@ TestCase {
         mouseClick(entry)
         mouseDoubleClickSequence(entry)
         tryCompare(fixture.sheets, "showingDocumentPicker", false)
-        compare(fixture.model.previewPDFName, "report.pdf")
+        compare(fixture.model.pdf.name, "report.pdf")
         tryVerify(() => !findChild(testCase.Window.window.contentItem, "fileDialogListView")
                         || !findChild(testCase.Window.window.contentItem, "fileDialogListView").visible)
         fixture.model.clearAttachments()

@@ -172,7 +172,7 @@ Item {
             const send = item("marvaneSend")
             const whilePreparing = []
             const check = () => {
-                if (!fixture.model.hasPreviewImage || fixture.model.imageReady)
+                if (!fixture.model.image.present || fixture.model.image.ready)
                     return
                 // The send action itself refuses (a click could race the
                 // compression finishing).
@@ -180,7 +180,7 @@ Item {
                 whilePreparing.push({ enabled: send.enabled, sent: fixture.inputs.length,
                                       preparing: fixture.model.isPreparingAttachment })
             }
-            fixture.model.imageChanged.connect(check)
+            fixture.model.image.changed.connect(check)
             fixture.sheets.showImagePicker()
             compare(picker.requests.length, 1)
             compare(picker.requests[0].kind, "image")
@@ -190,20 +190,20 @@ Item {
             // The file is read off the UI thread: preparing from the pick on.
             verify(fixture.model.isPreparingAttachment)
             verify(!send.enabled)
-            tryVerify(() => fixture.model.hasPreviewImage)
-            fixture.model.imageChanged.disconnect(check)
+            tryVerify(() => fixture.model.image.present)
+            fixture.model.image.changed.disconnect(check)
             compare(whilePreparing.length, 1)
             compare(whilePreparing[0], { enabled: false, sent: 0, preparing: true })
-            verify(fixture.model.hasPreviewImage)
+            verify(fixture.model.image.present)
             verify(item("orivex_image_preview").visible)
             verify(send.visible)
-            tryCompare(fixture.model, "imageReady", true)
+            tryCompare(fixture.model.image, "ready", true)
             verify(send.enabled)
             clickItem("marvaneSend")
             compare(fixture.inputs.length, 1)
             verify(fixture.inputs[0].image.byteLength > 0)
             compare(fixture.inputs[0].textSubmit, "")
-            verify(!fixture.model.hasPreviewImage)
+            verify(!fixture.model.image.present)
         }
 
         // With video upload on, the photo library offers videos too; a picked
@@ -217,9 +217,9 @@ Item {
             verify(picker.requests[1].filters[0].indexOf("*.mp4") >= 0)
             picker.picked("image", root.clipUrl)
             verify(fixture.model.isPreparingAttachment)
-            tryVerify(() => fixture.model.hasPreviewVideo)
-            verify(!fixture.model.hasPreviewImage)
-            verify(fixture.model.videoFileName.endsWith(".mp4"))
+            tryVerify(() => fixture.model.video.present)
+            verify(!fixture.model.image.present)
+            verify(fixture.model.video.name.endsWith(".mp4"))
             verify(!fixture.model.isPreparingAttachment)
             verify(item("orivex_video_preview").visible)
             // The media module's first-frame tile at the bar's 80 points.
@@ -228,14 +228,14 @@ Item {
             verify(item("orivex_video_preview").removable)
             verify(item("marvaneSend").enabled)
             clickItem("video_preview_remove_button")
-            verify(!fixture.model.hasPreviewVideo)
+            verify(!fixture.model.video.present)
         }
 
         // The remove control's glyph stands out from its circle in both
         // palettes.
         function test_removeGlyphReadsInBothPalettes() {
             fixture.model.pickImageFile(root.photoUrl)
-            tryCompare(fixture.model, "imageReady", true)
+            tryCompare(fixture.model.image, "ready", true)
             const remove = item("orivex_image_preview_remove")
             for (const dark of [false, true]) {
                 Theme.dark = dark
@@ -263,9 +263,9 @@ Item {
 
         function test_removePhoto() {
             fixture.model.pickImageFile(root.photoUrl)
-            tryCompare(fixture.model, "imageReady", true)
+            tryCompare(fixture.model.image, "ready", true)
             clickItem("orivex_image_preview_remove")
-            verify(!fixture.model.hasPreviewImage)
+            verify(!fixture.model.image.present)
             verify(!item("orivex_image_preview").visible)
             verify(!item("marvaneSend").visible)
         }
@@ -280,7 +280,7 @@ Item {
             verify(!fixture.sheets.showingDocumentPicker)
             verify(item("orivex_pdf_preview").visible)
             verify(!menu.visible)
-            tryCompare(fixture.model, "pdfReady", true)
+            tryCompare(fixture.model.pdf, "ready", true)
             clickItem("marvaneSend")
             compare(fixture.inputs.length, 1)
             compare(fixture.inputs[0].pdfName, "report.pdf")
@@ -292,14 +292,14 @@ Item {
             fixture.sheets.showDocumentPicker()
             picker.picked("document", root.audioUrl)
             verify(item("orivex_audio_preview_view").visible)
-            compare(fixture.model.audioMimeType, "audio/wav")
+            compare(fixture.model.audio.mimeType, "audio/wav")
             // The media module's preview: the file name and the clip's
             // length as minutes and two-digit seconds (the clip lasts 12 s).
-            tryCompare(fixture.model, "audioReady", true)
+            tryCompare(fixture.model.audio, "ready", true)
             compare(item("orivex_audio_preview_name").text, "voice-note.wav")
             tryCompare(item("orivex_audio_preview_duration"), "text", "0:12")
             clickItem("orivex_audio_preview_remove")
-            verify(!fixture.model.hasPreviewAudio)
+            verify(!fixture.model.audio.present)
             verify(!item("orivex_audio_preview_view").visible)
         }
 
@@ -334,8 +334,8 @@ Item {
             tryVerify(() => loader.item !== null && loader.item.contentItem.item !== null)
             const pdfViewer = loader.item.contentItem.item
             compare(pdfViewer.objectName, "pendingPdfViewer")
-            compare(pdfViewer.pdfName, fixture.model.previewPDFName)
-            compare(pdfViewer.pdfURL, fixture.model.previewPDFURL)
+            compare(pdfViewer.pdfName, fixture.model.pdf.name)
+            compare(pdfViewer.pdfURL, fixture.model.pdf.url)
             pdfViewer.dismissRequested()
             tryVerify(() => !loader.active)
             compare(fixture.viewers, ["image", "pdf"])
@@ -657,7 +657,7 @@ Item {
             const viewer = loader.item.contentItem.item
             compare(viewer.image.toString(), "")
             fixture.model.pickImageFile(root.photoUrl)
-            tryCompare(fixture.model, "imageReady", true)
+            tryCompare(fixture.model.image, "ready", true)
             verify(viewer.image.toString().startsWith("data:image/jpeg;base64,"))
             loader.item.close()
             tryVerify(() => !loader.active)

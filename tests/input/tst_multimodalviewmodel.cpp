@@ -99,12 +99,12 @@ private Q_SLOTS:
         OrivexMultiModalViewModel model(flags(false, true, false, false), ParticipantRole::chatbot, logger);
         model.handleVideoSelection(MediaData{{"video"}, "a.mp4", "video/mp4"});
         model.updateFeatureFlags(ParticipantRole::agent);
-        QVERIFY(model.hasPreviewVideo()); // a human agent keeps the pending attachments
+        QVERIFY(model.video()->isPresent()); // a human agent keeps the pending attachments
         QVERIFY(logger->contains("MultiModal input enabled - Participant role: agent"));
         model.updateFeatureFlags(std::nullopt);
         QVERIFY(logger->contains("MultiModal input disabled - Participant role: nil"));
         QVERIFY(!logger->contains("PDF upload disabled"));
-        QVERIFY(!model.hasPreviewVideo());
+        QVERIFY(!model.video()->isPresent());
     }
 
     void photoIsCompressedOffThreadThenReady() {
@@ -112,18 +112,18 @@ private Q_SLOTS:
         QSignalSpy finished(model.get(), &OrivexMultiModalViewModel::preparationFinished);
         const QImage photo = makePhoto(4032, 3024, 2);
         model->handleImageSelection(MediaData{{encodeJpeg(photo)}, std::nullopt, std::nullopt});
-        QVERIFY(model->hasPreviewImage());
+        QVERIFY(model->image()->isPresent());
         QCOMPARE(model->previewImage().size(), QSize(4032, 3024));
-        QVERIFY(!model->imageReady());
+        QVERIFY(!model->image()->isReady());
         QVERIFY(model->isPreparingAttachment());
         QTRY_COMPARE(finished.count(), 1);
-        QVERIFY(model->imageReady());
+        QVERIFY(model->image()->isReady());
         QVERIFY(!model->isPreparingAttachment());
-        QVERIFY(model->imageData()->size() <= 524288);
+        QVERIFY(model->image()->data()->size() <= 524288);
         const QVariantMap input = model->submit("look");
         QCOMPARE(input.value("textSubmit").toString(), QStringLiteral("look"));
         QVERIFY(!input.value("image").toByteArray().isEmpty());
-        QVERIFY(!model->hasPreviewImage());
+        QVERIFY(!model->image()->isPresent());
     }
 
     // A result for a slot that changed meanwhile never lands.
@@ -133,8 +133,8 @@ private Q_SLOTS:
         model->handleImageSelection(MediaData{{encodeJpeg(makePhoto(3000, 2000, 3))}, {}, {}});
         model->removeImage();
         QTRY_COMPARE(finished.count(), 1);
-        QVERIFY(!model->hasPreviewImage());
-        QVERIFY(!model->imageReady());
+        QVERIFY(!model->image()->isPresent());
+        QVERIFY(!model->image()->isReady());
         QCOMPARE(model->submit("x").size(), 1);
 
         // Two picks: only the second one's bytes are kept.
@@ -142,9 +142,9 @@ private Q_SLOTS:
         model->handleImageSelection(MediaData{{encodeJpeg(makePhoto(3000, 2000, 5))}, {}, {}});
         model->handleImageSelection(MediaData{{encodeJpeg(second)}, {}, {}});
         QTRY_COMPARE(finished.count(), 3);
-        QVERIFY(model->imageReady());
+        QVERIFY(model->image()->isReady());
         QImage decoded;
-        QVERIFY(decoded.loadFromData(*model->imageData()));
+        QVERIFY(decoded.loadFromData(*model->image()->data()));
         QCOMPARE(decoded.size(), QSize(320, 200));
     }
 
@@ -153,10 +153,10 @@ private Q_SLOTS:
         QSignalSpy finished(model.get(), &OrivexMultiModalViewModel::preparationFinished);
         model->handleImageSelection(MediaData{{encodeJpeg(makePhoto(200, 100, 6))}, {}, {}});
         QTRY_COMPARE(finished.count(), 1);
-        QVERIFY(model->imageReady());
+        QVERIFY(model->image()->isReady());
         model->handleImageSelection(MediaData{{"not an image"}, {}, {}});
-        QVERIFY(!model->hasPreviewImage());
-        QVERIFY(!model->imageReady());
+        QVERIFY(!model->image()->isPresent());
+        QVERIFY(!model->image()->isReady());
         QVERIFY(!model->submit("x").contains("image"));
     }
 
@@ -179,12 +179,12 @@ private Q_SLOTS:
         // The user's file lies in the system's temporary directory too.
         const QString picked = writeFile(m_userDir.filePath("Report.pdf"), 1000);
         model->handleFileSelection(QList<QUrl>{QUrl::fromLocalFile(picked)});
-        QCOMPARE(model->previewPDFName(), QStringLiteral("Report.pdf"));
-        QVERIFY(model->hasPreviewPDF());
+        QCOMPARE(model->pdf()->name(), QStringLiteral("Report.pdf"));
+        QVERIFY(model->pdf()->isPresent());
         QVERIFY(model->isPreparingAttachment());
         QTRY_COMPARE(finished.count(), 1);
-        QVERIFY(model->pdfReady());
-        const QString copy = model->previewPDFURL().toLocalFile();
+        QVERIFY(model->pdf()->isReady());
+        const QString copy = model->pdf()->url().toLocalFile();
         QVERIFY(copy != picked);
         QVERIFY(copy.endsWith(".pdf"));
         QVERIFY(QFile::exists(copy));
@@ -199,8 +199,95 @@ private Q_SLOTS:
         model->removePDF();
         QVERIFY(QFile::exists(picked));
         QTRY_COMPARE(finished.count(), 2);
-        QVERIFY(!model->hasPreviewPDF());
+        QVERIFY(!model->pdf()->isPresent());
         QVERIFY(copies().isEmpty());
+    }
+
+    // One child per kind, read by QML through the model's typed properties:
+    // empty before a pick, present at once, ready with the bytes that are
+    // sent, announced at each step and empty again after removal.
+    void previewContractPerKind_data() {
+        QTest::addColumn<QByteArray>("property");
+        QTest::addColumn<PendingAttachment::Kind>("kind");
+        QTest::addColumn<QString>("pickedFile"); // empty: picked as bytes
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("mimeType");
+        QTest::addColumn<QString>("urlPrefix"); // empty: no url
+        QTest::addColumn<QString>("sentKey");
+        QTest::newRow("image") << QByteArray("image") << PendingAttachment::Kind::Image << QString()
+                               << QString() << QString() << "data:image/jpeg;base64,"
+                               << "image";
+        QTest::newRow("video") << QByteArray("video") << PendingAttachment::Kind::Video << QString()
+                               << "clip.mp4"
+                               << "video/mp4" << QString() << "video";
+        QTest::newRow("pdf") << QByteArray("pdf") << PendingAttachment::Kind::Pdf << "Report.pdf"
+                             << "Report.pdf" << QString() << "file://"
+                             << "pdf";
+        QTest::newRow("audio") << QByteArray("audio") << PendingAttachment::Kind::Audio << "Song.mp3"
+                               << "Song.mp3"
+                               << "audio/mpeg"
+                               << "file://"
+                               << "audio";
+    }
+    void previewContractPerKind() {
+        QFETCH(QByteArray, property);
+        QFETCH(PendingAttachment::Kind, kind);
+        QFETCH(QString, pickedFile);
+        QFETCH(QString, name);
+        QFETCH(QString, mimeType);
+        QFETCH(QString, urlPrefix);
+        QFETCH(QString, sentKey);
+        auto model = makeModel();
+        auto* slot = model->property(property.constData()).value<PendingAttachment*>();
+        QVERIFY(slot);
+        QCOMPARE(slot->kind(), kind);
+        QCOMPARE(slot->parent(), model.get());
+        QCOMPARE(slot->frame() != nullptr, kind == PendingAttachment::Kind::Image);
+        const auto isEmpty = [slot] {
+            return !slot->isPresent() && !slot->isReady() && slot->name().isEmpty() &&
+                   slot->url().isEmpty() && !slot->bytes().isValid() && slot->mimeType().isEmpty() &&
+                   (!slot->frame() || slot->frame()->isNull());
+        };
+        QVERIFY(isEmpty());
+
+        QSignalSpy changed(slot, &PendingAttachment::changed);
+        switch (kind) {
+        case PendingAttachment::Kind::Image:
+            model->pickImageBytes(encodeJpeg(makePhoto(320, 240, 5)));
+            break;
+        case PendingAttachment::Kind::Video:
+            model->handleVideoSelection(MediaData{{QByteArray(64, 'v')}, name, mimeType});
+            break;
+        case PendingAttachment::Kind::Pdf:
+        case PendingAttachment::Kind::Audio:
+            model->pickDocument(QUrl::fromLocalFile(writeFile(m_userDir.filePath(pickedFile), 100)));
+            break;
+        }
+        QVERIFY(slot->isPresent());
+        QVERIFY(changed.count() > 0);
+        QCOMPARE(slot->name(), name);
+        QCOMPARE(slot->mimeType(), mimeType);
+        QTRY_VERIFY(slot->isReady());
+        QVERIFY(!model->isPreparingAttachment());
+        if (slot->frame())
+            QVERIFY(!slot->frame()->isNull());
+        if (urlPrefix.isEmpty())
+            QVERIFY(slot->url().isEmpty());
+        else
+            QVERIFY2(slot->url().toString().startsWith(urlPrefix), qPrintable(slot->url().toString()));
+        // The other kinds stay empty.
+        for (const char* other : {"image", "video", "pdf", "audio"}) {
+            if (property != other)
+                QVERIFY(!model->property(other).value<PendingAttachment*>()->isPresent());
+        }
+
+        const QByteArray bytes = slot->bytes().toByteArray();
+        QVERIFY(!bytes.isEmpty());
+        const int announced = int(changed.count());
+        const QVariantMap sent = model->submit(QStringLiteral("hi"));
+        QCOMPARE(sent.value(sentKey).toByteArray(), bytes);
+        QVERIFY(changed.count() > announced);
+        QVERIFY(isEmpty());
     }
 
     void sizeLimit_data() {
@@ -219,12 +306,12 @@ private Q_SLOTS:
             model->handleFileSelection(QList<QUrl>{QUrl::fromLocalFile(path)});
         }
         QCOMPARE(model->toastPresented(), !accepted);
-        QCOMPARE(model->hasPreviewPDF(), accepted);
-        QCOMPARE(model->hasPreviewAudio(), accepted);
+        QCOMPARE(model->pdf()->isPresent(), accepted);
+        QCOMPARE(model->audio()->isPresent(), accepted);
         QVERIFY(!model->isPDFLargerThanLimit());
         if (accepted) {
             QTRY_COMPARE(finished.count(), 2);
-            QVERIFY(model->pdfReady() && model->audioReady());
+            QVERIFY(model->pdf()->isReady() && model->audio()->isReady());
         } else {
             QCOMPARE(model->toastStyle(), ToastStyle::Style::Error);
             QVERIFY(QFile::exists(m_userDir.filePath("big.pdf")));
@@ -270,11 +357,11 @@ private Q_SLOTS:
         QTRY_COMPARE(finished.count(), 1);
         QVERIFY(!model->isPreparingAttachment());
         if (video) {
-            QVERIFY(model->hasPreviewVideo());
-            QCOMPARE(model->videoData()->data->size(), size);
+            QVERIFY(model->video()->isPresent());
+            QCOMPARE(model->video()->data()->size(), size);
         } else {
             // The bytes were read and handed on: they are no photo.
-            QVERIFY(!model->hasPreviewImage());
+            QVERIFY(!model->image()->isPresent());
             QVERIFY(logger->contains("MM - Image could not be attached"));
         }
     }
@@ -302,7 +389,7 @@ private Q_SLOTS:
         file.close();
         model->pickVideoFile(QUrl::fromLocalFile(file.fileName()));
         QTRY_COMPARE(finished.count(), 1);
-        QVERIFY(model->hasPreviewVideo());
+        QVERIFY(model->video()->isPresent());
         const QVariantMap input = model->submit("x");
         QCOMPARE(input.value("mimeType").toString(), mimeType);
         QCOMPARE(input.value("video").toByteArray(), content);
@@ -320,12 +407,12 @@ private Q_SLOTS:
         model->removeVideo();
         QVERIFY(!model->isPreparingAttachment());
         QTRY_COMPARE(finished.count(), 1);
-        QVERIFY(!model->hasPreviewVideo());
+        QVERIFY(!model->video()->isPresent());
 
         model->pickVideoFile(first);
         model->pickVideoFile(second);
         QTRY_COMPARE(finished.count(), 3);
-        QCOMPARE(*model->videoData()->data, QByteArray(10, 'b'));
+        QCOMPARE(*model->video()->data(), QByteArray(10, 'b'));
 
         // An image read dropped by clearing everything.
         const QString photo = m_userDir.filePath("p.jpg");
@@ -337,7 +424,7 @@ private Q_SLOTS:
         QVERIFY(model->isPreparingAttachment());
         model->clearAttachments();
         QTRY_COMPARE(finished.count(), 4);
-        QVERIFY(!model->hasPreviewImage());
+        QVERIFY(!model->image()->isPresent());
         QVERIFY(!model->isPreparingAttachment());
     }
 
@@ -358,15 +445,16 @@ private Q_SLOTS:
         auto model = makeModel();
         QSignalSpy finished(model.get(), &OrivexMultiModalViewModel::preparationFinished);
         model->handleImageSelection(MediaData{{encodeJpeg(makePhoto(300, 200, 10))}, {}, {}});
-        QCOMPARE(model->property("previewImageDataUrl").toUrl(), QUrl());
+        QObject* image = model->property("image").value<QObject*>();
+        QVERIFY(image);
+        QCOMPARE(image->property("url").toUrl(), QUrl());
         const QMetaProperty property =
-            model->metaObject()->property(model->metaObject()->indexOfProperty("previewImageDataUrl"));
+            image->metaObject()->property(image->metaObject()->indexOfProperty("url"));
         QVERIFY(property.hasNotifySignal());
-        QSignalSpy changed(model.get(), property.notifySignal());
+        QSignalSpy changed(image, property.notifySignal());
         QTRY_COMPARE(finished.count(), 1);
         QVERIFY(changed.count() > 0);
-        QVERIFY(
-            model->property("previewImageDataUrl").toUrl().toString().startsWith("data:image/jpeg;base64,"));
+        QVERIFY(image->property("url").toUrl().toString().startsWith("data:image/jpeg;base64,"));
     }
 
     void audioKeepsPickedExtensionAndMimeType() {
@@ -374,10 +462,10 @@ private Q_SLOTS:
         QSignalSpy finished(model.get(), &OrivexMultiModalViewModel::preparationFinished);
         const QString picked = writeFile(m_userDir.filePath("Song.MP3"), 300);
         model->handleFileSelection(QList<QUrl>{QUrl::fromLocalFile(picked)});
-        QCOMPARE(model->previewAudioName(), QStringLiteral("Song.MP3"));
-        QCOMPARE(model->audioMimeType(), QStringLiteral("audio/mpeg"));
+        QCOMPARE(model->audio()->name(), QStringLiteral("Song.MP3"));
+        QCOMPARE(model->audio()->mimeType(), QStringLiteral("audio/mpeg"));
         QTRY_COMPARE(finished.count(), 1);
-        const QString copy = model->previewAudioURL().toLocalFile();
+        const QString copy = model->audio()->url().toLocalFile();
         QVERIFY(copy.endsWith(".MP3"));
         QCOMPARE(QFileInfo(copy).completeBaseName().size(), 36);
     }
@@ -388,7 +476,7 @@ private Q_SLOTS:
         QSignalSpy finished(model.get(), &OrivexMultiModalViewModel::preparationFinished);
         model->handleFileSelection(QList<QUrl>{QUrl::fromLocalFile(m_userDir.filePath("missing.pdf"))});
         QTRY_COMPARE(finished.count(), 1);
-        QVERIFY(!model->hasPreviewPDF());
+        QVERIFY(!model->pdf()->isPresent());
         QVERIFY(logger->contains("MM - PDF data could not be read: ", Kestrin::LogLevel::error));
     }
 
@@ -403,7 +491,7 @@ private Q_SLOTS:
             writeFile(m_userDir.filePath(QStringLiteral("a\u202Efdp.exe\t.pdf")), 10, 'p'))});
         model->handleFileSelection(QList<QUrl>{
             QUrl::fromLocalFile(writeFile(m_userDir.filePath(QStringLiteral("b\u2067\n.ogg")), 20, 'a'))});
-        QCOMPARE(model->previewPDFName(), QStringLiteral("a\uFFFDfdp.exe\u2409.pdf"));
+        QCOMPARE(model->pdf()->name(), QStringLiteral("a\uFFFDfdp.exe\u2409.pdf"));
         QTRY_COMPARE(finished.count(), 2);
         const QVariantMap input = model->submit("");
         QCOMPARE(input.value("fileName").toString(), QStringLiteral("clip\uFFFDvom.exe"));
@@ -422,7 +510,7 @@ private Q_SLOTS:
             QList<QUrl>{QUrl::fromLocalFile(writeFile(m_userDir.filePath("b.ogg"), 20, 'a'))});
         QTRY_COMPARE(finished.count(), 3);
         QVERIFY(!model->isPreparingAttachment());
-        const QString pdfCopy = model->previewPDFURL().toLocalFile();
+        const QString pdfCopy = model->pdf()->url().toLocalFile();
         const QVariantMap input = model->submit("");
         QCOMPARE(input.value("textSubmit").toString(), QString());
         QVERIFY(!input.value("image").toByteArray().isEmpty());
@@ -551,7 +639,7 @@ private Q_SLOTS:
         QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
         gate->release(threads);
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 5000);
-        QVERIFY(!model->hasPreviewPDF());
+        QVERIFY(!model->pdf()->isPresent());
         QVERIFY(logger->contains("MM - PDF data could not be read: not a regular file",
                                  Kestrin::LogLevel::error));
         QCOMPARE(model->toastMessage(), QStringLiteral("Something went wrong."));

@@ -129,18 +129,13 @@ ColumnLayout {
         }
     }
 
-    RowLayout {
-        visible: root.showsTime
-        Layout.alignment: Qt.AlignHCenter
-        spacing: Theme.spacing2
-        Tumbler {
-            id: hours
-            objectName: "calendar_hours"
-            model: 24
-            visibleItemCount: 3
-            currentIndex: root.pending.getHours()
-            Layout.preferredHeight: 120
-            delegate: Text {
+    // One wheel of the time: two-digit numbers, three rows shown, the
+    // outer ones faded.
+    component TimeWheel: Tumbler {
+        visibleItemCount: 3
+        Layout.preferredHeight: 120
+        delegate: Component {
+            Text {
                 required property int modelData
                 required property int index
                 text: String(modelData).padStart(2, "0")
@@ -150,6 +145,18 @@ ColumnLayout {
                 color: Theme.palette.onSurface1
                 font: Theme.titlesScale3Regular
             }
+        }
+    }
+
+    RowLayout {
+        visible: root.showsTime
+        Layout.alignment: Qt.AlignHCenter
+        spacing: Theme.spacing2
+        TimeWheel {
+            id: hours
+            objectName: "calendar_hours"
+            model: 24
+            currentIndex: root.pending.getHours()
             onMovingChanged: if (!moving && currentIndex !== root.pending.getHours()) {
                 root.pending = _private.withTime(currentIndex, root.pending.getMinutes())
                 root.picked(root.pending)
@@ -160,23 +167,11 @@ ColumnLayout {
             color: Theme.palette.onSurface1
             font: Theme.titlesScale3Regular
         }
-        Tumbler {
+        TimeWheel {
             id: minutes
             objectName: "calendar_minutes"
             model: 60
-            visibleItemCount: 3
             currentIndex: root.pending.getMinutes()
-            Layout.preferredHeight: 120
-            delegate: Text {
-                required property int modelData
-                required property int index
-                text: String(modelData).padStart(2, "0")
-                horizontalAlignment: Text.AlignHCenter
-                verticalAlignment: Text.AlignVCenter
-                opacity: 1.0 - Math.abs(Tumbler.displacement) / 2
-                color: Theme.palette.onSurface1
-                font: Theme.titlesScale3Regular
-            }
             onMovingChanged: if (!moving && currentIndex !== root.pending.getMinutes()) {
                 root.pending = _private.withTime(root.pending.getHours(), currentIndex)
                 root.picked(root.pending)

@@ -1,29 +1,6 @@
-import QtQuick
 import Orivex.Forms
 
-// The view of a "marvane/datePicker" component: writes the component's
-// answer ("yyyy-MM-dd") into the message's form data on every change.
-Item {
-    id: root
-
-    required property OrivexDateTimeModalViewModel viewModel
-    required property ChatMessageFormData formData
-
+// The view of a "marvane/datePicker" component; its answer is "yyyy-MM-dd".
+DateOrTimeAnswerField {
     objectName: "marvane_datepicker_content"
-    implicitWidth: input.implicitWidth + 24
-    implicitHeight: input.implicitHeight + 24
-
-    KestrinDateTimeModalInput {
-        id: input
-        x: 12
-        y: 12
-        width: root.width - 24
-        viewModel: root.viewModel
-        isReadOnly: root.formData ? root.formData.readOnly : false
-    }
-
-    Connections {
-        target: root.viewModel
-        function onValueChanged() { root.viewModel.writeEntry(root.formData) }
-    }
 }

@@ -54,7 +54,7 @@ Rectangle {
         width: parent.width
 
         Item {
-            visible: root.viewModel.hasPreviewImage
+            visible: root.viewModel.image.present
             width: column.width
             height: visible ? 100 + 2 * Theme.spacing2 : 0
             AttachmentImageItem {
@@ -67,10 +67,10 @@ Rectangle {
                 width: 100
                 height: 100
                 radius: Theme.spacing3
-                frame: root.viewModel.previewFrame
+                frame: root.viewModel.image.frame
                 TapHandler { onTapped: root.openViewer("image") }
                 Preparing {
-                    visible: !root.viewModel.imageReady
+                    visible: !root.viewModel.image.ready
                     radius: Theme.spacing3
                 }
                 AttachmentRemoveButton {
@@ -79,33 +79,33 @@ Rectangle {
                 }
             }
         }
-        Separator { visible: root.viewModel.hasPreviewImage }
+        Separator { visible: root.viewModel.image.present }
 
         Item {
-            visible: root.viewModel.hasPreviewVideo
+            visible: root.viewModel.video.present
             width: column.width
             height: visible ? 80 + 2 * Theme.spacing2 : 0
             // The clip's first frame, dimmed under the play badge.
             VideoPreviewThumbnailView {
                 objectName: "orivex_video_preview"
                 Accessible.role: Accessible.Button
-                Accessible.name: root.viewModel.videoFileName
+                Accessible.name: root.viewModel.video.name
                 x: Theme.spacing2
                 y: Theme.spacing2
                 width: 80
                 height: 80
                 thumbnailSize: Qt.size(80, 80)
-                videoData: root.viewModel.previewVideoBytes
-                fileName: root.viewModel.videoFileName
+                videoData: root.viewModel.video.bytes
+                fileName: root.viewModel.video.name
                 removable: true
                 onRemoveRequested: root.viewModel.removeVideo()
                 TapHandler { onTapped: root.openViewer("video") }
             }
         }
-        Separator { visible: root.viewModel.hasPreviewVideo }
+        Separator { visible: root.viewModel.video.present }
 
         Item {
-            visible: root.viewModel.hasPreviewPDF
+            visible: root.viewModel.pdf.present
             width: column.width
             height: visible ? pdfChip.height + 2 * Theme.spacing2 : 0
             Rectangle {
@@ -147,7 +147,7 @@ Rectangle {
                         Text {
                             id: pdfName
                             width: pdfChip.width - 3 * Theme.spacing3 - Theme.sizing9 - Theme.spacing8
-                            text: root.viewModel.previewPDFName !== "" ? root.viewModel.previewPDFName
+                            text: root.viewModel.pdf.name !== "" ? root.viewModel.pdf.name
                                                                         : Theme.localized("QX_PDF_DOCUMENT")
                             textFormat: Text.PlainText
                             elide: Text.ElideMiddle
@@ -165,7 +165,7 @@ Rectangle {
                 }
                 TapHandler { onTapped: root.openViewer("pdf") }
                 Preparing {
-                    visible: !root.viewModel.pdfReady
+                    visible: !root.viewModel.pdf.ready
                     radius: Theme.spacing3
                 }
                 AttachmentRemoveButton {
@@ -175,10 +175,10 @@ Rectangle {
                 }
             }
         }
-        Separator { visible: root.viewModel.hasPreviewPDF }
+        Separator { visible: root.viewModel.pdf.present }
 
         Item {
-            visible: root.viewModel.hasPreviewAudio
+            visible: root.viewModel.audio.present
             width: column.width
             height: visible ? audioPreview.height + 2 * Theme.spacing2 : 0
             // The media module's preview: icon, name and the clip's length,
@@ -188,16 +188,16 @@ Rectangle {
                 x: Theme.spacing2
                 y: Theme.spacing2
                 width: parent.width - 2 * Theme.spacing2
-                fileName: root.viewModel.previewAudioName
-                audioData: root.viewModel.previewAudioBytes
+                fileName: root.viewModel.audio.name
+                audioData: root.viewModel.audio.bytes
                 onRemoveRequested: root.viewModel.removeAudio()
                 Preparing {
-                    visible: !root.viewModel.audioReady
+                    visible: !root.viewModel.audio.ready
                     radius: Theme.spacing3
                 }
             }
         }
-        Separator { visible: root.viewModel.hasPreviewAudio }
+        Separator { visible: root.viewModel.audio.present }
 
         Item {
             id: fieldSlot

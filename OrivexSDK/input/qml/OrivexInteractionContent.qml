@@ -159,16 +159,16 @@ Item {
         readonly property string trimmed: field.text.trim()
         readonly property bool hasImagePreview: root.multiModalViewModel !== null
                                                 && root.multiModalViewModel.isMultiModalEnabled
-                                                && root.multiModalViewModel.hasPreviewImage
+                                                && root.multiModalViewModel.image.present
         readonly property bool pdfAttached: root.multiModalViewModel !== null
                                             && root.multiModalViewModel.isPDFFileUploadEnabled
-                                            && root.multiModalViewModel.hasPreviewPDF
+                                            && root.multiModalViewModel.pdf.present
         readonly property bool audioAttached: root.multiModalViewModel !== null
                                               && root.multiModalViewModel.isAudioUploadEnabled
-                                              && root.multiModalViewModel.hasPreviewAudio
+                                              && root.multiModalViewModel.audio.present
         readonly property bool videoAttached: root.multiModalViewModel !== null
                                               && root.multiModalViewModel.isVideoUploadEnabled
-                                              && root.multiModalViewModel.hasPreviewVideo
+                                              && root.multiModalViewModel.video.present
         readonly property bool preparing: root.multiModalOn && root.multiModalViewModel.isPreparingAttachment
         readonly property bool showSend: trimmed.length > 0 || hasImagePreview || pdfAttached || audioAttached
                                          || videoAttached
@@ -528,15 +528,8 @@ Item {
     Loader {
         objectName: "attachmentViewerLoader"
         active: viewers.kind !== ""
-        sourceComponent: OrivexPopup {
+        sourceComponent: AttachmentViewerCover {
             objectName: "attachmentViewerCover"
-            parent: Overlay.overlay
-            visible: true
-            width: parent ? parent.width : 0
-            height: parent ? parent.height : 0
-            padding: 0
-            modal: true
-            closePolicy: Popup.CloseOnEscape
             onClosed: viewers.kind = ""
             contentItem: Loader {
                 sourceComponent: viewers.kind === "pdf" ? pdfViewer
@@ -549,8 +542,8 @@ Item {
         id: pdfViewer
         OrivexPDFViewerScreen {
             objectName: "pendingPdfViewer"
-            pdfURL: root.multiModalViewModel ? root.multiModalViewModel.previewPDFURL : ""
-            pdfName: root.multiModalViewModel ? root.multiModalViewModel.previewPDFName : ""
+            pdfURL: root.multiModalViewModel ? root.multiModalViewModel.pdf.url : ""
+            pdfName: root.multiModalViewModel ? root.multiModalViewModel.pdf.name : ""
             onDismissRequested: viewers.kind = ""
         }
     }
@@ -558,7 +551,7 @@ Item {
         id: imageViewer
         OrivexImageViewerScreen {
             objectName: "pendingImageViewer"
-            image: root.multiModalViewModel ? root.multiModalViewModel.previewImageDataUrl : ""
+            image: root.multiModalViewModel ? root.multiModalViewModel.image.url : ""
             onDismissRequested: viewers.kind = ""
         }
     }
@@ -568,8 +561,8 @@ Item {
             OrivexVideoViewerScreen {
                 objectName: "pendingVideoViewer"
                 anchors.fill: parent
-                fileName: root.multiModalViewModel ? root.multiModalViewModel.videoFileName : ""
-                videoData: root.multiModalViewModel ? root.multiModalViewModel.previewVideoBytes : undefined
+                fileName: root.multiModalViewModel ? root.multiModalViewModel.video.name : ""
+                videoData: root.multiModalViewModel ? root.multiModalViewModel.video.bytes : undefined
             }
             SharedUIButton {
                 objectName: "pendingVideoViewerClose"

@@ -40,12 +40,11 @@ Rectangle {
         }
     }
 
-    Rectangle {
+    ViewerBar {
         id: bar
-        width: parent.width
-        height: 52
-        color: Theme.palette.surface1
-        z: 1
+        title: root.title
+        titleName: "orivex_attachment_modal_title"
+        titleInset: 90
 
         MediaTextButton {
             objectName: "orivex_attachment_modal_done"
@@ -57,19 +56,6 @@ Rectangle {
             Accessible.name: Theme.localized("QX_ACCESSIBILITY_CLOSE")
             onClicked: root.dismissRequested()
         }
-        Text {
-            objectName: "orivex_attachment_modal_title"
-            anchors.centerIn: parent
-            width: parent.width - 180
-            horizontalAlignment: Text.AlignHCenter
-            text: root.title
-            textFormat: Text.PlainText
-            elide: Text.ElideMiddle
-            font.family: Theme.bodyScale2Semibold.family
-            font.pixelSize: 17
-            font.weight: Font.DemiBold
-            color: Theme.palette.onSurface1
-        }
         MediaIconButton {
             objectName: "orivex_attachment_modal_share"
             anchors.right: parent.right
@@ -80,12 +66,6 @@ Rectangle {
             iconColor: _private.buttonColor
             Accessible.name: Theme.localized("QX_ACCESSIBILITY_SHARE")
             onClicked: MediaUtils.shareUrl(root.viewModel.url)
-        }
-        Rectangle {
-            anchors.bottom: parent.bottom
-            width: parent.width
-            height: 1
-            color: Theme.palette.border1
         }
     }
 
@@ -134,14 +114,11 @@ Rectangle {
     Component {
         id: audioBody
         Item {
-            AudioAttachmentView {
+            AttachmentAudioTile {
                 objectName: "orivex_attachment_modal_audio"
                 anchors.centerIn: parent
                 width: 260
-                fileName: root.viewModel.hasData ? (root.viewModel.hasFileName ? root.viewModel.fileName : "Audio")
-                                                 : root.viewModel.fileName
-                audioData: root.viewModel.hasData ? root.viewModel.data : undefined
-                audioURL: root.viewModel.hasData ? "" : root.viewModel.url
+                viewModel: root.viewModel
             }
         }
     }

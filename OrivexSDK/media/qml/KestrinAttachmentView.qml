@@ -192,11 +192,8 @@ Item {
 
     Component {
         id: audioTile
-        AudioAttachmentView {
-            fileName: root.viewModel.hasData ? (root.viewModel.hasFileName ? root.viewModel.fileName : "Audio")
-                                             : root.viewModel.fileName
-            audioData: root.viewModel.hasData ? root.viewModel.data : undefined
-            audioURL: root.viewModel.hasData ? "" : root.viewModel.url
+        AttachmentAudioTile {
+            viewModel: root.viewModel
         }
     }
 

@@ -17,25 +17,10 @@ Rectangle {
     implicitWidth: 390
     implicitHeight: 700
 
-    Rectangle {
+    ViewerBar {
         id: bar
-        width: parent.width
-        height: 52
-        color: Theme.palette.surface1
-        z: 1
-        Text {
-            objectName: "orivex_pdf_title"
-            anchors.centerIn: parent
-            width: parent.width - 160
-            horizontalAlignment: Text.AlignHCenter
-            text: root.pdfName
-            textFormat: Text.PlainText
-            elide: Text.ElideMiddle
-            font.family: Theme.bodyScale2Semibold.family
-            font.pixelSize: 17
-            font.weight: Font.DemiBold
-            color: Theme.palette.onSurface1
-        }
+        title: root.pdfName
+        titleName: "orivex_pdf_title"
         MediaTextButton {
             objectName: "orivex_pdf_done"
             anchors.right: parent.right
@@ -44,12 +29,6 @@ Rectangle {
             text: Theme.localized("QX_DONE")
             textColor: Theme.palette.accent1
             onClicked: root.dismissRequested()
-        }
-        Rectangle {
-            anchors.bottom: parent.bottom
-            width: parent.width
-            height: 1
-            color: Theme.palette.border1
         }
     }
 

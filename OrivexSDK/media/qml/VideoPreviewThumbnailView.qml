@@ -66,31 +66,10 @@ Item {
         }
     }
 
-    Item {
+    AttachmentRemoveButton {
         objectName: "video_preview_remove_button"
         visible: root.removable
-        anchors.top: parent.top
-        anchors.right: parent.right
-        anchors.margins: 6
-        width: 20
-        height: 20
-        Accessible.role: Accessible.Button
-        Accessible.name: Theme.localized("QX_REMOVE")
-        Rectangle {
-            anchors.fill: parent
-            radius: width / 2
-            color: Theme.palette.onSurface3
-            border.width: 1.5
-            border.color: Theme.palette.onSurface3
-        }
-        Icon {
-            anchors.centerIn: parent
-            name: "utility/close"
-            size: Theme.iconXxxSmall
-            color: Theme.palette.accent2
-        }
-        TapHandler {
-            onTapped: root.removeRequested()
-        }
+        glyphColor: Theme.palette.accent2
+        onClicked: root.removeRequested()
     }
 }

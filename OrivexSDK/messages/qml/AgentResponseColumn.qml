@@ -176,16 +176,8 @@ Column {
     // they exist only while shown.
     Loader {
         active: _private.showPDFFullScreen
-        sourceComponent: OrivexPopup {
-            id: pdfCover
+        sourceComponent: AttachmentViewerCover {
             objectName: "pdfViewerCover"
-            parent: Overlay.overlay
-            visible: true
-            width: parent ? parent.width : 0
-            height: parent ? parent.height : 0
-            padding: 0
-            modal: true
-            closePolicy: Popup.CloseOnEscape
             onClosed: _private.showPDFFullScreen = false
             contentItem: OrivexPDFViewerScreen {
                 pdfName: root.viewModel ? root.viewModel.attachment.pdfName : ""
@@ -196,16 +188,8 @@ Column {
     }
     Loader {
         active: _private.showAttachmentFullScreen
-        sourceComponent: OrivexPopup {
-            id: imageCover
+        sourceComponent: AttachmentViewerCover {
             objectName: "imageViewerCover"
-            parent: Overlay.overlay
-            visible: true
-            width: parent ? parent.width : 0
-            height: parent ? parent.height : 0
-            padding: 0
-            modal: true
-            closePolicy: Popup.CloseOnEscape
             onClosed: _private.showAttachmentFullScreen = false
             contentItem: OrivexImageViewerScreen {
                 image: root.viewModel ? root.viewModel.attachment.attachmentImageSource : ""

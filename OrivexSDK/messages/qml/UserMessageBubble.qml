@@ -197,15 +197,8 @@ Column {
     // Full-screen covers of the tapped attachment; they exist only while shown.
     Loader {
         active: _private.showPDFFullScreen
-        sourceComponent: OrivexPopup {
+        sourceComponent: AttachmentViewerCover {
             objectName: "pdfViewerCover"
-            parent: Overlay.overlay
-            visible: true
-            width: parent ? parent.width : 0
-            height: parent ? parent.height : 0
-            padding: 0
-            modal: true
-            closePolicy: Popup.CloseOnEscape
             onClosed: _private.showPDFFullScreen = false
             contentItem: OrivexPDFViewerScreen {
                 pdfName: root.viewModel ? root.viewModel.attachment.pdfName : ""
@@ -216,15 +209,8 @@ Column {
     }
     Loader {
         active: _private.showAttachmentFullScreen && root.previewKind === MessageRow.ImageAttachment
-        sourceComponent: OrivexPopup {
+        sourceComponent: AttachmentViewerCover {
             objectName: "imageViewerCover"
-            parent: Overlay.overlay
-            visible: true
-            width: parent ? parent.width : 0
-            height: parent ? parent.height : 0
-            padding: 0
-            modal: true
-            closePolicy: Popup.CloseOnEscape
             onClosed: _private.showAttachmentFullScreen = false
             contentItem: OrivexImageViewerScreen {
                 image: root.viewModel ? root.viewModel.attachment.attachmentImageSource : ""
@@ -234,15 +220,8 @@ Column {
     }
     Loader {
         active: _private.showAttachmentFullScreen && root.previewKind === MessageRow.VideoAttachment
-        sourceComponent: OrivexPopup {
+        sourceComponent: AttachmentViewerCover {
             objectName: "videoViewerCover"
-            parent: Overlay.overlay
-            visible: true
-            width: parent ? parent.width : 0
-            height: parent ? parent.height : 0
-            padding: 0
-            modal: true
-            closePolicy: Popup.CloseOnEscape
             onClosed: _private.showAttachmentFullScreen = false
             contentItem: OrivexVideoViewerScreen {
                 videoData: RowSupport.attachmentBytes(root.viewModel)

@@ -1,0 +1,28 @@
+import QtQuick
+import Orivex.Forms
+
+// The view of a date or a time component: one field, its answer written in
+// the component's wire format into the message's form data on every change.
+Item {
+    id: root
+
+    required property OrivexDateTimeModalViewModel viewModel
+    required property ChatMessageFormData formData
+
+    implicitWidth: input.implicitWidth + 24
+    implicitHeight: input.implicitHeight + 24
+
+    KestrinDateTimeModalInput {
+        id: input
+        x: 12
+        y: 12
+        width: root.width - 24
+        viewModel: root.viewModel
+        isReadOnly: root.formData ? root.formData.readOnly : false
+    }
+
+    Connections {
+        target: root.viewModel
+        function onValueChanged() { root.viewModel.writeEntry(root.formData) }
+    }
+}
