@@ -155,7 +155,7 @@ void checkStandBy(const CardRowModel& row, const MessageListModel& list) {
     QCOMPARE(row.data(at, MessageListModel::MessageStateRole).toInt(),
              int(OrivexMessageState::Kind::ProgressIndicator));
     QVERIFY(row.viewModel());
-    QCOMPARE(row.viewModel()->loadingState(), MessageRow::ResponseState::Processing);
+    QCOMPARE(row.viewModel()->loadingState(), ContainerState::Processing);
     QCOMPARE(list.rowOf(row.rowId()), -1);
 }
 

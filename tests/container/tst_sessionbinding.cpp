@@ -775,7 +775,7 @@ void TestSessionBinding::unbindStopsFollowingTheConversation() {
     QVERIFY(listening(*vm));
     QCOMPARE(binding->sessions().size(), 1);
     QVERIFY(shownRows.size() > 0);
-    QCOMPARE(vm->responseState().kind, OrivexResponseState::Kind::NewMessage);
+    QCOMPARE(vm->responseState().kind, ResponseKind::NewMessage);
     QTRY_COMPARE(rowTexts(*vm), (QStringList{u"user:hello"_s, u"agent:Unheard"_s}));
 }
 
