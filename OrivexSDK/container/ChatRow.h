@@ -1,8 +1,8 @@
 #pragma once
 
 #include "agentservice/OrivexService.h"
-#include "container/ContainerTypes.h"
 #include "core/OrivexMessage.h"
+#include "messages/ConversationMessage.h"
 #include "messages/ConversationUIMessageViewModel.h"
 
 #include <QPointer>
@@ -16,7 +16,10 @@ namespace Orivex {
 // (stand-by, participant, conversation ended).
 struct ChatRow {
     QString id;
-    OrivexContainer::RowKind kind = OrivexContainer::RowKind::Message;
+    // How the chat list draws the row.
+    MessageRow::Kind kind = MessageRow::Kind::AgentResponse;
+    // The stand-by row while the agent has not answered yet.
+    bool standBy = false;
     // Message and stand-by rows.
     std::optional<OrivexMessage> message;
     // Participant rows.
@@ -34,11 +37,14 @@ struct ChatRow {
     qint64 createdAt = 0;
     // The row's view model in the chat list.
     QPointer<ConversationUIMessageViewModel> viewModel;
-    // How the message module draws it (MessageRow::Kind).
-    int rowKind = 0;
 
+    // A conversation message: the user's or an agent's answer.
+    bool isMessage() const {
+        return !standBy && kind != MessageRow::Kind::Participant &&
+               kind != MessageRow::Kind::ConversationEnded;
+    }
     bool isResponse() const {
-        return kind != OrivexContainer::RowKind::Participant && !(message && message->isUserMessage);
+        return kind != MessageRow::Kind::Participant && !(message && message->isUserMessage);
     }
     QString text() const { return message ? message->message.value_or(QString()) : QString(); }
 };

@@ -14,21 +14,6 @@ class QTimer;
 
 namespace Orivex {
 
-// Enumerations the chat screen's views compare against.
-namespace OrivexContainer {
-Q_NAMESPACE
-QML_ELEMENT
-
-// What a chat row shows.
-enum class RowKind {
-    Message,           // a conversation message (the user's or the agent's)
-    StandBy,           // the stand-by row while the agent has not answered
-    Participant,       // a human participant joined or left
-    ConversationEnded, // the chat-status notice at the end of an ended conversation
-};
-Q_ENUM_NS(RowKind)
-} // namespace OrivexContainer
-
 // Log-line name of a state ("processing").
 QString containerStateName(ContainerState state);
 

@@ -543,18 +543,8 @@ ChatRow ConversationUIContainerViewModel::chatRowOf(const ConversationUIMessage&
     ChatRow value;
     value.id = row.id;
     ConversationUIMessageViewModel* vm = row.viewModel.get();
-    switch (row.kind()) {
-    case MessageRow::Kind::Participant:
-        value.kind = OrivexContainer::RowKind::Participant;
-        break;
-    case MessageRow::Kind::ConversationEnded:
-        value.kind = OrivexContainer::RowKind::ConversationEnded;
-        break;
-    default:
-        value.kind = m_standBy && row.id == m_standBy->responseId ? OrivexContainer::RowKind::StandBy
-                                                                  : OrivexContainer::RowKind::Message;
-        break;
-    }
+    value.kind = row.kind();
+    value.standBy = m_standBy && row.id == m_standBy->responseId;
     if (vm) {
         value.message = vm->message();
         value.chatStatusTitle = vm->presentation()->chatStatusComponentTitle();
@@ -565,7 +555,6 @@ ChatRow ConversationUIContainerViewModel::chatRowOf(const ConversationUIMessage&
     value.joined = row.participantJoined;
     value.agentLabel = row.selectedAgentName;
     value.viewModel = vm;
-    value.rowKind = int(row.kind());
     if (vm && vm->messageContent() && !vm->message())
         value.createdAt = m_messageRows ? m_messageRows->transformer()->sortTimestamp(row) : 0;
     return value;
@@ -596,18 +585,6 @@ QList<ChatRow> ConversationUIContainerViewModel::displayRows() const {
 
 QList<ChatRow> ConversationUIContainerViewModel::uiConvertedMessages() const {
     return rowValues(false);
-}
-
-std::optional<ChatRow> ConversationUIContainerViewModel::lastConvertedMessage() const {
-    if (!m_messageRows)
-        return std::nullopt;
-    for (int i = m_messageRows->count() - 1; i >= 0; --i) {
-        const ConversationUIMessage& row = m_messageRows->rowAt(i);
-        if (m_endedRow && row.id == m_endedRow->id)
-            continue;
-        return chatRowOf(row);
-    }
-    return std::nullopt;
 }
 
 void ConversationUIContainerViewModel::pruneMessageCache(const QList<OrivexMessage>& keeping) {
@@ -715,15 +692,6 @@ QCoro::Task<> ConversationUIContainerViewModel::runDetached(QPointer<Conversatio
 }
 
 // ---------------------------------------------------------------- synthesised rows
-
-ChatRow ConversationUIContainerViewModel::makeLoadingMessage() const {
-    ChatRow row;
-    row.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    row.kind = OrivexContainer::RowKind::StandBy;
-    row.agentLabel = rowAgentLabel();
-    row.createdAt = QDateTime::currentMSecsSinceEpoch();
-    return row;
-}
 
 ConversationUIMessage
 ConversationUIContainerViewModel::makeParticipantStatusMessage(const ParticipantMessage& participant,

@@ -187,8 +187,6 @@ public:
     // the conversation-ended row, or every row. Made on each call.
     QList<ChatRow> uiConvertedMessages() const;
     QList<ChatRow> displayRows() const;
-    // The last of uiConvertedMessages() alone; none while the list is empty.
-    std::optional<ChatRow> lastConvertedMessage() const;
     // The row of the chat list the conversation ends with: the last row, or
     // the one before it while the conversation-ended row is due; -1 without
     // rows.
@@ -262,7 +260,6 @@ public:
 
     // ---- synthesised rows
 
-    ChatRow makeLoadingMessage() const;
     ConversationUIMessage makeParticipantStatusMessage(const OrivexService::ParticipantMessage& participant,
                                                        bool joined) const;
     ConversationUIMessage makeConversationEndedMessage() const;

@@ -172,17 +172,26 @@ inline OrivexMessage userMessage(const QString& id, const QString& text) {
     return message;
 }
 
-inline QList<OrivexContainer::RowKind> rowKinds(const ConversationUIContainerViewModel& vm) {
-    QList<OrivexContainer::RowKind> kinds;
-    for (const ChatRow& row : vm.displayRows())
-        kinds.append(row.kind);
+// Each shown row as "message", "standBy", "participant" or "ended".
+inline QStringList rowKinds(const ConversationUIContainerViewModel& vm) {
+    QStringList kinds;
+    for (const ChatRow& row : vm.displayRows()) {
+        if (row.standBy)
+            kinds.append(u"standBy"_s);
+        else if (row.kind == MessageRow::Kind::Participant)
+            kinds.append(u"participant"_s);
+        else if (row.kind == MessageRow::Kind::ConversationEnded)
+            kinds.append(u"ended"_s);
+        else
+            kinds.append(u"message"_s);
+    }
     return kinds;
 }
 
 inline QStringList rowTexts(const ConversationUIContainerViewModel& vm) {
     QStringList texts;
     for (const ChatRow& row : vm.displayRows()) {
-        if (row.kind == OrivexContainer::RowKind::Message)
+        if (row.isMessage())
             texts.append((row.message->isUserMessage ? u"user:"_s : u"agent:"_s) + row.text());
     }
     return texts;

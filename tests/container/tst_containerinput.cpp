@@ -162,7 +162,7 @@ void TestContainerInput::sendAfterTheEndReopensTheChat() {
     const auto endedRows = [&vm] {
         const QList<ChatRow> rows = vm->displayRows();
         return int(std::count_if(rows.cbegin(), rows.cend(), [](const ChatRow& row) {
-            return row.kind == OrivexContainer::RowKind::ConversationEnded;
+            return row.kind == MessageRow::Kind::ConversationEnded;
         }));
     };
     awaitTask(conversation->endConversation());

@@ -142,7 +142,7 @@ void TestContainerViewModel::endedAppendsTheEndedRowAndKeepsThePhase() {
     QCOMPARE(vm->containerState(), ContainerState::Starting);
     QVERIFY(vm->showConversationEndedMessage());
     const ChatRow last = vm->displayRows().constLast();
-    QCOMPARE(last.kind, OrivexContainer::RowKind::ConversationEnded);
+    QCOMPARE(last.kind, MessageRow::Kind::ConversationEnded);
     QVERIFY(!last.chatStatusTitle.isEmpty());
     QVERIFY(!last.message);
     // Updates of the list keep the row while it shows (no row is made anew
@@ -156,9 +156,9 @@ void TestContainerViewModel::endedAppendsTheEndedRowAndKeepsThePhase() {
     vm->handleConversationState(OrivexConversationState::Active);
     QCOMPARE(vm->showConversationEndedMessage(), conversation->hasEnded());
     vm->setShowConversationEndedMessage(false);
-    QVERIFY(!rowKinds(*vm).contains(OrivexContainer::RowKind::ConversationEnded));
+    QVERIFY(!rowKinds(*vm).contains(u"ended"_s));
     vm->setShowConversationEndedMessage(true);
-    QCOMPARE(vm->displayRows().constLast().kind, OrivexContainer::RowKind::ConversationEnded);
+    QCOMPARE(vm->displayRows().constLast().kind, MessageRow::Kind::ConversationEnded);
     QVERIFY(vm->displayRows().constLast().id != firstId);
 }
 
@@ -185,7 +185,7 @@ void TestContainerViewModel::emptyListShowsTheStandByRow() {
     QCOMPARE(conversation->conversationState(), OrivexConversationState::Initializing);
     vm->sessionBinding()->activateDefaultAgent();
     QCOMPARE(vm->sessionMessages().size(), 1);
-    QCOMPARE(rowKinds(*vm), QList<OrivexContainer::RowKind>{OrivexContainer::RowKind::StandBy});
+    QCOMPARE(rowKinds(*vm), QStringList{u"standBy"_s});
     QCOMPARE(vm->responseState(), OrivexResponseState::loading(std::nullopt));
     // The session runs without a message: nothing is on its way, the chat
     // waits for the user.
@@ -208,8 +208,7 @@ void TestContainerViewModel::userMessageGetsAStandByRowUntilTheAnswer() {
     h.service()->setEventDelay(200);
     h.service()->queueAnswer(InProcessOrivexService::textAnswer(u"Hello"_s));
     vm->submitUtterance(u"Hi"_s);
-    QTRY_COMPARE(rowKinds(*vm), (QList<OrivexContainer::RowKind>{OrivexContainer::RowKind::Message,
-                                                                 OrivexContainer::RowKind::StandBy}));
+    QTRY_COMPARE(rowKinds(*vm), (QStringList{u"message"_s, u"standBy"_s}));
     QVERIFY(vm->responseState().isLoading());
     const QString standById = vm->displayRows().constLast().id;
     // Further updates of the same list keep the stand-by row as it is.
@@ -219,7 +218,7 @@ void TestContainerViewModel::userMessageGetsAStandByRowUntilTheAnswer() {
     QVERIFY(waitUntilIdle(conversation, h.service()));
     QTRY_COMPARE(rowTexts(*vm), (QStringList{u"user:Hi"_s, u"agent:Hello"_s}));
     QCOMPARE(vm->displayMessages()->count(), 2);
-    QVERIFY(!rowKinds(*vm).contains(OrivexContainer::RowKind::StandBy));
+    QVERIFY(!rowKinds(*vm).contains(u"standBy"_s));
 }
 
 // The chat list while an answer streams after some history: every chunk is
@@ -290,7 +289,7 @@ void TestContainerViewModel::streamedChunksAnnounceOnlyTheirRow() {
     announced.clear();
     h.service()->emitEvent(eventOf(participantJoined(ParticipantRole::agent)));
     QTRY_COMPARE(inserted.size(), 1);
-    QVERIFY(rowKinds(*vm).contains(OrivexContainer::RowKind::Participant));
+    QVERIFY(rowKinds(*vm).contains(u"participant"_s));
     QVERIFY(announced.isEmpty());
     QCOMPARE(resets, 0);
 
@@ -563,7 +562,7 @@ void TestContainerViewModel::participantJoinAndLeave() {
     h.service()->emitEvent(eventOf(participantJoined(ParticipantRole::agent)));
     QTRY_COMPARE(vm->status()->currentParticipantName(), std::optional<QString>(u"Sam"_s));
     QCOMPARE(vm->status()->currentParticipantRole(), std::optional<ParticipantRole>(ParticipantRole::agent));
-    QVERIFY(rowKinds(*vm).contains(OrivexContainer::RowKind::Participant));
+    QVERIFY(rowKinds(*vm).contains(u"participant"_s));
     QVERIFY(h.logger->contains(u"Human agent joined with name: Sam"_s));
     // A join without a name still logs, with "nil".
     ParticipantMessage nameless;
@@ -579,7 +578,7 @@ void TestContainerViewModel::participantJoinAndLeave() {
     // further message lists.
     QCOMPARE(vm->makeParticipantStatusMessage(nameless, true).id, nameless.id);
     vm->handleSessionMessages(conversation->messages());
-    QVERIFY(rowKinds(*vm).contains(OrivexContainer::RowKind::Participant));
+    QVERIFY(rowKinds(*vm).contains(u"participant"_s));
 }
 
 // A participant row keeps its place in time: messages that came after it
@@ -605,8 +604,8 @@ void TestContainerViewModel::participantRowsKeepTheirPlace() {
     vm->submitUtterance(u"Hello Sam"_s);
     QVERIFY(waitUntilIdle(conversation, h.service()));
     QTRY_COMPARE(vm->displayMessages()->count(), 5);
-    QList<OrivexContainer::RowKind> kinds = rowKinds(*vm);
-    QCOMPARE(kinds.at(2), OrivexContainer::RowKind::Participant);
+    QStringList kinds = rowKinds(*vm);
+    QCOMPARE(kinds.at(2), u"participant"_s);
     QCOMPARE(vm->displayRows().at(2).id, u"p-1"_s);
     QCOMPARE(rowTexts(*vm), (QStringList{u"user:A person, please"_s, u"agent:Let me get someone."_s,
                                          u"user:Hello Sam"_s, u"agent:Hi, I am Sam."_s}));

@@ -36,7 +36,7 @@ QObject* formOf(const ConversationUIContainerViewModel& vm, const QString& id) {
 QString lastAnswerId(const ConversationUIContainerViewModel& vm) {
     const auto& rows = vm.displayRows();
     for (auto it = rows.crbegin(); it != rows.crend(); ++it) {
-        if (it->message && !it->message->isUserMessage && it->kind == OrivexContainer::RowKind::Message)
+        if (it->message && !it->message->isUserMessage && it->isMessage())
             return it->id;
     }
     return {};

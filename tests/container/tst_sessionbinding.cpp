@@ -106,7 +106,7 @@ bool sessionClosed(const OrivexConversationPtr& conversation) {
 QStringList answerLabels(const ConversationUIContainerViewModel& vm) {
     QStringList labels;
     for (const ChatRow& row : vm.displayRows()) {
-        if (row.kind == OrivexContainer::RowKind::Message && !row.message->isUserMessage)
+        if (row.isMessage() && !row.message->isUserMessage)
             labels.append(row.agentLabel.value_or(u"<none>"_s));
     }
     return labels;
