@@ -266,7 +266,6 @@ QCoro::Task<> ConversationManager::handleEvent(OrivexEvent event) {
     }
 
     const QMap<QString, QString> snapshot = m_externalProperties;
-    OrivexResponse response{event.originEventId, event.offset, event.traceId, event.message, snapshot};
     const QString messageType = event.message.type();
     const bool turnEnds =
         messageType == QLatin1String("EndOfTurn") || messageType == QLatin1String("Failure");
@@ -289,9 +288,15 @@ QCoro::Task<> ConversationManager::handleEvent(OrivexEvent event) {
         break;
     }
 
+    // The event's message moves into its response; `event.message` is empty
+    // from here on.
+    const OrivexResponse response{event.originEventId, event.offset, event.traceId, std::move(event.message),
+                                  snapshot};
+    const AbstractResponseMessage& message = response.message;
+
     // The answer's last chunk update goes out before anything that would
     // empty the chunk store or start another answer's updates.
-    if (m_waitingChunkUpdate && (!m_sessionId || !isChunkMessage(event.message, m_featureFlags) ||
+    if (m_waitingChunkUpdate && (!m_sessionId || !isChunkMessage(message, m_featureFlags) ||
                                  m_waitingChunkUpdate->originEventId != event.originEventId))
         co_await deliverWaitingChunkUpdate(false);
 
@@ -301,7 +306,7 @@ QCoro::Task<> ConversationManager::handleEvent(OrivexEvent event) {
         m_chunkStore.clear();
         co_return;
     }
-    if (!isChunkMessage(event.message, m_featureFlags))
+    if (!isChunkMessage(message, m_featureFlags))
         m_chunkStore.clear();
     updateStatus(status);
 
@@ -310,7 +315,6 @@ QCoro::Task<> ConversationManager::handleEvent(OrivexEvent event) {
 
     std::optional<OrivexMessage> produced;
     bool componentsAreNew = false;
-    const AbstractResponseMessage& message = event.message;
     switch (message.kind()) {
     case Types::FlarionChunk:
     case Types::TextChunk: {
@@ -321,7 +325,7 @@ QCoro::Task<> ConversationManager::handleEvent(OrivexEvent event) {
             m_waitingChunkUpdate.reset();
             co_return;
         }
-        ChunkUpdate update = chunkUpdate(event, response);
+        ChunkUpdate update = chunkUpdate(response);
         if (chunkUpdateMustWait(event.originEventId)) {
             m_waitingChunkUpdate = WaitingChunkUpdate{event.originEventId, std::move(update)};
             if (!m_chunkUpdateTimer->isActive()) {
@@ -427,22 +431,22 @@ bool ConversationManager::typedChunkQueuedAfter(const QString& originEventId) co
     return false;
 }
 
-ConversationManager::ChunkUpdate ConversationManager::chunkUpdate(const OrivexEvent& event,
-                                                                  const OrivexResponse& response) {
+ConversationManager::ChunkUpdate ConversationManager::chunkUpdate(const OrivexResponse& response) {
+    const AbstractResponseMessage& message = response.message;
     InformMessage baseInform;
-    baseInform.id = event.message.id();
+    baseInform.id = message.id();
     baseInform.feedbackId = response.feedbackId().value_or(QString());
     baseInform.planId = std::nullopt;
     baseInform.isContentSafe = response.isContentSafe();
-    baseInform.message = event.message.message().value_or(QString());
+    baseInform.message = message.message().value_or(QString());
     baseInform.result = QList<OrivexService::SourceTypeMessage>();
     baseInform.citedReferences = std::nullopt;
     ChunkUpdate update{OrivexResponse{response.originEventId, response.offset, response.traceId,
                                       AbstractResponseMessage(std::move(baseInform)), response.properties},
-                       event.message.kind() == Types::TextChunk
-                           ? OrivexMessageState::streamingText(event.offset)
-                           : OrivexMessageState::streamingComponent(event.offset),
-                       event.message.type()};
+                       message.kind() == Types::TextChunk
+                           ? OrivexMessageState::streamingText(response.offset)
+                           : OrivexMessageState::streamingComponent(response.offset),
+                       message.type()};
     return update;
 }
 

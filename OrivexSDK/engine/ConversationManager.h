@@ -273,7 +273,8 @@ private:
         OrivexMessageState state;
         QString messageType;
     };
-    static ChunkUpdate chunkUpdate(const OrivexService::OrivexEvent& event, const OrivexResponse& response);
+    // The update of the chunk `response` (the chunk event's response).
+    static ChunkUpdate chunkUpdate(const OrivexResponse& response);
     // Merges the stored chunks onto the update's base and maps the merge.
     // `typedValueIsNew` receives ChunkStore::typedValueIsNew() of the merge.
     QCoro::Task<std::optional<OrivexMessage>> mapChunkUpdate(const ChunkUpdate& update,

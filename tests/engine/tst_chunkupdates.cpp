@@ -44,7 +44,8 @@ QVariant plain(const QJsonValue& value) {
 QStringList listPieces(int count) {
     QStringList pieces;
     for (int i = 0; i < count; ++i)
-        pieces.append((i == 0 ? u"["_s : u","_s) + QString::number(i) + (i == count - 1 ? u"]"_s : QString()));
+        pieces.append((i == 0 ? u"["_s : u","_s) + QString::number(i) +
+                      (i == count - 1 ? u"]"_s : QString()));
     return pieces;
 }
 
