@@ -2,9 +2,19 @@
 
 // Growing a string where one of Qt's JSON containers stores it, instead of
 // storing the whole string again, and storing a long string in a container
-// with one copy into storage of its exact size, where the public API copies
-// it three times into storage grown in powers of two. Internal to the engine
+// with one copy into storage of its exact size. Internal to the engine
 // library.
+//
+// Through the public API a string reaches an object or array only by way of
+// a QJsonValue of its own: QJsonObject::insert and QJsonArray::append copy it
+// out of that value into a QString, from there into a QCborValue and from
+// that into the container, each in storage grown to the next power of two
+// (no public constructor, conversion or parse avoids this; Qt's own reader
+// stores a string once, but reads one with escapes a character at a time).
+// For a string of 22 000 units beyond ASCII (44 KB) that is three blocks of
+// 64 KB and one of 44 KB at once, more than glibc keeps free at the top of
+// its heap (128 KB): a reader that builds such a value on every call returns
+// pages with brk each time and faults them back in on the next.
 //
 // This is the only code of the kit that touches Qt's private JSON storage.
 // It is compiled only when the build asks for it (ORIVEX_QT_JSON_IN_PLACE,
