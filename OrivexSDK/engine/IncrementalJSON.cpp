@@ -6,6 +6,7 @@
 #include <QJsonObject>
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -395,10 +396,11 @@ void IncrementalJSON::appendCodeUnit(char16_t unit) {
 void IncrementalJSON::reserveString(const char16_t* p, qsizetype i, qsizetype n) {
     // The string decodes to no more code units than the text up to its
     // closing quote (and a pending high half): where that text is all here,
-    // or the string starts here, the buffer is sized for it at once instead
-    // of doubling as it grows, which would leave up to twice the text
-    // allocated and copy it on the way. A string that goes on past this text
-    // grows by doubling from then on.
+    // the buffer is sized for it at once instead of doubling as it grows,
+    // which would leave up to twice the text allocated and copy it on the
+    // way. A string that starts here and goes on past this text gets room
+    // for what is here rounded up to a power of two, so that the next pieces
+    // do not copy it at once; from then on it grows by doubling.
     const qsizetype had = m_string.size() + (m_pendingHigh ? 1 : 0);
     if (had + (n - i) <= m_string.capacity())
         return;
@@ -420,9 +422,10 @@ void IncrementalJSON::reserveString(const char16_t* p, qsizetype i, qsizetype n)
         }
         from += quote + 1;
     }
-    if (end == n && m_string.size() > 0)
-        return;
-    m_string.reserve(had + (end - i));
+    if (end < n)
+        m_string.reserve(had + (end - i));
+    else if (m_string.size() == 0)
+        m_string.reserve(qsizetype(std::bit_ceil(size_t(had + (n - i)))));
 }
 
 qsizetype IncrementalJSON::consumeString(const char16_t* p, qsizetype i, qsizetype n, bool& ok) {
