@@ -31,7 +31,12 @@
 //    again, as the chunk store does while neighbours arrive swapped: linear
 //    means twice the time for twice the text.
 //  - StatelessShape/<shape>/<size>: parsePartialJSON of the whole text of a
-//    shape at two sizes, beside QJsonDocument/<shape>/<size>.
+//    shape at two sizes, beside QJsonDocument/<shape>/<size>; and of a 22 KB
+//    Markdown answer (a string member), a typical component read whole.
+//  - StatelessCuts16/<shape>/<size>: parsePartialJSON of every 16-character
+//    prefix of the text of a shape (the 22 KB Markdown answer), in turn, as a
+//    caller without a reader of its own repairs a stream; the time is that of
+//    all prefixes together.
 #include "engine/IncrementalJSON.h"
 #include "engine/PartialJSON.h"
 
@@ -278,6 +283,22 @@ void StatelessShape(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * text.size());
 }
 
+void StatelessCuts16(benchmark::State& state) {
+    const QString text = shapeText(int(state.range(0)), state.range(1));
+    qint64 calls = 0;
+    for (auto _ : state) {
+        calls = 0;
+        for (qsizetype end = kChunk; end < text.size() + kChunk; end += kChunk, ++calls) {
+            auto value = Orivex::parsePartialJSON(QStringView(text).left(std::min(end, text.size())));
+            benchmark::DoNotOptimize(value);
+        }
+    }
+    state.SetLabel(kShapes[state.range(0)]);
+    state.counters["calls"] = double(calls);
+    state.counters["per_call"] = benchmark::Counter(
+        double(calls), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 void QJsonDocumentShape(benchmark::State& state) {
     const QByteArray utf8 = shapeText(int(state.range(0)), state.range(1)).toUtf8();
     for (auto _ : state) {
@@ -414,12 +435,20 @@ BENCHMARK(Stream16Shape)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 BENCHMARK(StatelessShape)
+    ->Args({0, 22 * 1024})
+    ->Args({0, kMB})
+    ->Args({5, 22 * 1024})
     ->Args({2, kMB})
     ->Args({2, 8 * kMB})
     ->Args({3, kMB})
     ->Args({3, 8 * kMB})
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(QJsonDocumentShape)->Args({2, kMB})->Args({2, 8 * kMB})->Unit(benchmark::kMillisecond);
+BENCHMARK(StatelessCuts16)->Args({0, 22 * 1024})->Args({5, 22 * 1024})->Unit(benchmark::kMillisecond);
+BENCHMARK(QJsonDocumentShape)
+    ->Args({0, 22 * 1024})
+    ->Args({2, kMB})
+    ->Args({2, 8 * kMB})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(CheckpointOpenString)
     ->Arg(kMB)
     ->Arg(2 * kMB)

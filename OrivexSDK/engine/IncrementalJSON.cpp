@@ -6,6 +6,7 @@
 #include <QJsonObject>
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -51,17 +52,17 @@ void IncrementalJSON::MemberLog::own() {
     }
 }
 
-void IncrementalJSON::OpenString::own() {
+void IncrementalJSON::OpenString::makeOwn() {
     if (!m_text) {
-        m_text = std::make_shared<QString>();
+        m_text = std::make_shared<std::vector<char16_t>>();
         return;
     }
-    if (m_text->size() == m_size)
-        return;
-    if (m_text.use_count() == 1)
-        m_text->truncate(m_size);
-    else
-        m_text = std::make_shared<QString>(view().toString());
+    if (m_text.use_count() == 1) {
+        m_text->resize(size_t(m_size));
+    } else {
+        const QStringView own = view();
+        m_text = std::make_shared<std::vector<char16_t>>(own.utf16(), own.utf16() + own.size());
+    }
 }
 
 void IncrementalJSON::MemberLog::reserve(size_t count) {
@@ -339,7 +340,7 @@ void IncrementalJSON::append(QStringView text) noexcept {
 }
 
 bool IncrementalJSON::consume(QStringView text) {
-    const QChar* p = text.data();
+    const char16_t* p = text.utf16();
     const qsizetype n = text.size();
     qsizetype i = 0;
     while (i < n) {
@@ -350,7 +351,7 @@ bool IncrementalJSON::consume(QStringView text) {
                 return false;
             continue;
         }
-        const char16_t c = p[i].unicode();
+        const char16_t c = p[i];
         if (m_token == Token::Number) {
             bool reprocess = false;
             if (!number(c, reprocess))
@@ -382,19 +383,55 @@ bool IncrementalJSON::consume(QStringView text) {
 
 void IncrementalJSON::flushPendingHigh() {
     if (m_pendingHigh) {
-        m_string.append(QChar(kReplacement));
+        m_string.append(kReplacement);
         m_pendingHigh = 0;
     }
 }
 
 void IncrementalJSON::appendCodeUnit(char16_t unit) {
     flushPendingHigh();
-    m_string.append(QChar(unit));
+    m_string.append(unit);
 }
 
-qsizetype IncrementalJSON::consumeString(const QChar* p, qsizetype i, qsizetype n, bool& ok) {
+void IncrementalJSON::reserveString(const char16_t* p, qsizetype i, qsizetype n) {
+    // The string decodes to no more code units than the text up to its
+    // closing quote (and a pending high half): where that text is all here,
+    // the buffer is sized for it at once instead of doubling as it grows,
+    // which would leave up to twice the text allocated and copy it on the
+    // way. A string that starts here and goes on past this text gets room
+    // for what is here rounded up to a power of two, so that the next pieces
+    // do not copy it at once; from then on it grows by doubling.
+    const qsizetype had = m_string.size() + (m_pendingHigh ? 1 : 0);
+    if (had + (n - i) <= m_string.capacity())
+        return;
+    qsizetype end = n;
+    for (qsizetype from = i; from < n;) {
+        const qsizetype quote = QStringView(p + from, n - from).indexOf(u'"');
+        if (quote < 0)
+            break;
+        // Escaped by an odd run of backslashes before it.
+        qsizetype run = from + quote;
+        while (run > i && p[run - 1] == u'\\')
+            --run;
+        qsizetype backslashes = from + quote - run;
+        if (run == i && m_escape == Escape::Backslash)
+            ++backslashes;
+        if (backslashes % 2 == 0) {
+            end = from + quote;
+            break;
+        }
+        from += quote + 1;
+    }
+    if (end < n)
+        m_string.reserve(had + (end - i));
+    else if (m_string.size() == 0)
+        m_string.reserve(qsizetype(std::bit_ceil(size_t(had + (n - i)))));
+}
+
+qsizetype IncrementalJSON::consumeString(const char16_t* p, qsizetype i, qsizetype n, bool& ok) {
+    reserveString(p, i, n);
     while (i < n) {
-        const char16_t c = p[i].unicode();
+        const char16_t c = p[i];
         if (m_escape == Escape::Backslash) {
             char16_t decoded = 0;
             switch (c) {
@@ -446,8 +483,8 @@ qsizetype IncrementalJSON::consumeString(const QChar* p, qsizetype i, qsizetype 
             m_escape = Escape::None;
             const char16_t unit = m_hexValue;
             if (m_pendingHigh && m_pendingHighEscaped && QChar::isLowSurrogate(unit)) {
-                m_string.append(QChar(m_pendingHigh));
-                m_string.append(QChar(unit));
+                m_string.append(m_pendingHigh);
+                m_string.append(unit);
                 m_pendingHigh = 0;
                 continue;
             }
@@ -456,15 +493,15 @@ qsizetype IncrementalJSON::consumeString(const QChar* p, qsizetype i, qsizetype 
                 m_pendingHigh = unit;
                 m_pendingHighEscaped = true;
             } else {
-                m_string.append(QChar(QChar::isLowSurrogate(unit) ? kReplacement : unit));
+                m_string.append(QChar::isLowSurrogate(unit) ? kReplacement : unit);
             }
             continue;
         }
 
         if (m_pendingHigh) {
             if (!m_pendingHighEscaped && QChar::isLowSurrogate(c)) {
-                m_string.append(QChar(m_pendingHigh));
-                m_string.append(QChar(c));
+                m_string.append(m_pendingHigh);
+                m_string.append(c);
                 m_pendingHigh = 0;
                 ++i;
                 continue;
@@ -476,20 +513,9 @@ qsizetype IncrementalJSON::consumeString(const QChar* p, qsizetype i, qsizetype 
 
         // Plain characters, raw control characters and whole surrogate pairs
         // are copied as they stand.
-        qsizetype end = i;
-        while (end < n) {
-            const char16_t d = p[end].unicode();
-            if (d == u'"' || d == u'\\')
-                break;
-            if (QChar::isSurrogate(d)) {
-                if (QChar::isHighSurrogate(d) && end + 1 < n && p[end + 1].isLowSurrogate()) {
-                    end += 2;
-                    continue;
-                }
-                break;
-            }
-            ++end;
-        }
+        qsizetype end = JsonText::plainRun(p, i, n);
+        while (end + 1 < n && QChar::isHighSurrogate(p[end]) && QChar::isLowSurrogate(p[end + 1]))
+            end = JsonText::plainRun(p, end + 2, n);
         if (end > i) {
             m_string.append(p + i, end - i);
             i = end;
@@ -510,7 +536,7 @@ qsizetype IncrementalJSON::consumeString(const QChar* p, qsizetype i, qsizetype 
             m_pendingHigh = c;
             m_pendingHighEscaped = false;
         } else {
-            m_string.append(QChar(kReplacement));
+            m_string.append(kReplacement);
         }
     }
     return i;
@@ -525,7 +551,7 @@ bool IncrementalJSON::closeString() {
         level.key.append(m_string.view());
         level.slot = Slot::ObjectColon;
     } else {
-        valueCompleted(QJsonValue(m_string.raw()), m_string.size());
+        stringCompleted();
         if (m_levels.empty()) {
             m_topStrings[0] = TopString();
             m_topStrings[1] = TopString();
@@ -942,8 +968,18 @@ bool IncrementalJSON::structural(char16_t c) {
 }
 
 void IncrementalJSON::valueCompleted(QJsonValue value, qsizetype chars) {
+    completeMember(&value, {}, chars);
+}
+
+void IncrementalJSON::stringCompleted() {
+    completeMember(nullptr, m_string.view(), m_string.size());
+}
+
+void IncrementalJSON::completeMember(QJsonValue* completed, QStringView text, qsizetype chars) {
+    // A string (no `completed` value) is stored once, where it goes.
+    const auto take = [&] { return completed ? std::move(*completed) : JsonInPlace::storeString(text); };
     if (m_levels.empty()) {
-        m_topValue = std::move(value);
+        m_topValue = take();
         m_top = Top::Done;
         return;
     }
@@ -957,16 +993,22 @@ void IncrementalJSON::valueCompleted(QJsonValue value, qsizetype chars) {
     if (level.logging || level.listed || level.lagged) {
         if (level.isObject && level.lastKey < level.key)
             level.lastKey = level.key;
-        level.members.push_back(Member{level.isObject ? level.key : QString(), std::move(value)});
+        level.members.push_back(Member{level.isObject ? level.key : QString(), take()});
         return;
     }
     Buffer& buffer = level.buffers[0];
     if (!level.isObject) {
-        buffer.array.append(value);
+        if (completed)
+            buffer.array.append(*completed);
+        else
+            JsonInPlace::storeLast(buffer.array, text);
     } else if (buffer.object.size() < 64 || level.lastKey < level.key) {
         // In key order each insert lands at the end; in a small object the
         // tail an insert moves is short.
-        buffer.object.insert(level.key, value);
+        if (completed)
+            buffer.object.insert(level.key, *completed);
+        else
+            JsonInPlace::storeMember(buffer.object, level.key, text);
         if (!(level.key < level.lastKey))
             level.lastKey = level.key;
     } else {
@@ -976,7 +1018,7 @@ void IncrementalJSON::valueCompleted(QJsonValue value, qsizetype chars) {
             level.members.push_back(Member{it.key(), it.value()});
         buffer.object = QJsonObject();
         level.listed = true;
-        level.members.push_back(Member{level.key, std::move(value)});
+        level.members.push_back(Member{level.key, take()});
     }
 }
 
@@ -1285,6 +1327,91 @@ std::optional<QJsonValue> IncrementalJSON::value() const noexcept {
     } catch (...) {
         return std::nullopt;
     }
+}
+
+std::optional<QJsonValue> IncrementalJSON::takeValue() noexcept {
+    std::optional<QJsonValue> answer;
+    const bool answered = std::any_of(m_levels.begin(), m_levels.end(),
+                                      [](const Level& level) { return level.logging || level.lagged; });
+    if (answered || m_failed) {
+        // Answers were given: value() keeps their lists up to date.
+        answer = value();
+        reset();
+        return answer;
+    }
+    try {
+        // As value() answers a reader that gave no answer before: each level
+        // shows its first buffer (or, listed, the object its members build)
+        // and its open member. Here they are moved into the answer rather
+        // than logged for later answers, and the open string is stored once.
+        std::optional<QJsonValue> partial;
+        bool shows = true;
+        switch (m_token) {
+        case Token::None:
+            break;
+        case Token::Literal:
+            shows = false;
+            break;
+        case Token::String:
+            if (!m_stringIsKey && m_levels.empty())
+                partial = JsonInPlace::storeString(m_string.view());
+            break;
+        case Token::Number:
+            if (m_numberValidLength > 0) {
+                partial = numberValue(m_numberValidLength);
+                shows = partial.has_value();
+            } else {
+                shows = !m_levels.empty(); // a lone "-"
+            }
+            break;
+        }
+        if (!shows) {
+            // Nothing.
+        } else if (m_levels.empty()) {
+            answer =
+                m_top == Top::Done ? std::optional<QJsonValue>(std::move(m_topValue)) : std::move(partial);
+        } else {
+            const bool openString = m_token == Token::String && !m_stringIsKey;
+            bool haveChild = partial.has_value() || openString;
+            QJsonValue child = partial ? std::move(*partial) : QJsonValue();
+            for (auto level = m_levels.rbegin(); level != m_levels.rend(); ++level) {
+                if (shouldLag(*level)) {
+                    // Its open member is not shown.
+                    level->lagged = true;
+                    mergePending(*level);
+                    child = QJsonValue(std::move(level->merged));
+                    haveChild = true;
+                    continue;
+                }
+                const bool childShows =
+                    haveChild && (level->slot == Slot::ObjectInValue || level->slot == Slot::ArrayInValue);
+                const bool innermostString = openString && level == m_levels.rbegin();
+                Buffer& first = level->buffers[0];
+                if (level->isObject) {
+                    QJsonObject object =
+                        level->listed ? buildObject(level->members.view()) : std::move(first.object);
+                    if (childShows && innermostString)
+                        JsonInPlace::storeMember(object, level->key, m_string.view());
+                    else if (childShows)
+                        object.insert(level->key, child);
+                    child = QJsonValue(std::move(object));
+                } else {
+                    QJsonArray array = std::move(first.array);
+                    if (childShows && innermostString)
+                        JsonInPlace::storeLast(array, m_string.view());
+                    else if (childShows)
+                        array.append(child);
+                    child = QJsonValue(std::move(array));
+                }
+                haveChild = true;
+            }
+            answer = std::move(child);
+        }
+    } catch (...) {
+        answer.reset();
+    }
+    reset();
+    return answer;
 }
 
 } // namespace Orivex

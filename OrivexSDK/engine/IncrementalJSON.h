@@ -16,6 +16,29 @@
 
 namespace Orivex {
 
+namespace JsonText {
+
+// The first position from `i` on (or `n`) of a quote, a backslash or half
+// of a surrogate pair in `p`: the text before it stands in a JSON string as
+// it is. Looks at blocks of units at once, which compilers vectorise.
+inline qsizetype plainRun(const char16_t* p, qsizetype i, qsizetype n) {
+    constexpr qsizetype kBlock = 16;
+    const auto special = [](char16_t c) { return c == u'"' || c == u'\\' || (c & 0xF800) == 0xD800; };
+    while (n - i >= kBlock) {
+        unsigned any = 0;
+        for (qsizetype k = 0; k < kBlock; ++k)
+            any |= unsigned(special(p[i + k]));
+        if (any)
+            break;
+        i += kBlock;
+    }
+    while (i < n && !special(p[i]))
+        ++i;
+    return i;
+}
+
+} // namespace JsonText
+
 // The partial-JSON repair of parsePartialJSON, fed a text as it grows.
 //
 // After any sequence of appends, value() equals parsePartialJSON(all text
@@ -59,6 +82,12 @@ public:
     std::optional<QJsonValue> value() const noexcept;
     // Forgets everything appended; the reader is as new.
     void reset() noexcept;
+    // The value of everything appended so far, as value() answers it, for a
+    // reader read no further: built once from what the reader holds, moving
+    // its complete members into the answer instead of keeping lists for later
+    // answers, so a reader that gave no answer before costs no copy of them.
+    // The reader is reset() afterwards.
+    std::optional<QJsonValue> takeValue() noexcept;
 
     // A copy of this reader that costs the open path, not the members read:
     // it shares their storage. Appending to this reader leaves the copy as it
@@ -155,38 +184,53 @@ private:
     class OpenString {
     public:
         qsizetype size() const { return m_size; }
-        QStringView view() const { return m_text ? QStringView(*m_text).left(m_size) : QStringView(); }
+        QStringView view() const { return m_text ? QStringView(m_text->data(), m_size) : QStringView(); }
         // The text without a copy, for a constructor that copies it; valid
         // until the next append.
-        QString raw() const { return m_text ? QString::fromRawData(m_text->constData(), m_size) : QString(); }
+        QString raw() const {
+            return m_text ? QString::fromRawData(reinterpret_cast<const QChar*>(m_text->data()), m_size)
+                          : QString();
+        }
         void clear() { m_size = 0; }
+        qsizetype capacity() const { return m_text ? qsizetype(m_text->capacity()) : 0; }
+        // Room for `count` code units in all, allocated at once.
+        void reserve(qsizetype count) {
+            own();
+            m_text->reserve(size_t(count));
+        }
         // Drops what lies beyond size() while nothing else shares the
         // storage, so that a checkpoint taken next shares no text it would
         // make this reader copy.
         void cutBack() {
-            if (m_text && m_text.use_count() == 1 && m_text->size() > m_size)
-                m_text->truncate(m_size);
+            if (m_text && m_text.use_count() == 1 && qsizetype(m_text->size()) > m_size)
+                m_text->resize(size_t(m_size));
         }
-        void append(QChar c) {
+        void append(char16_t c) {
             own();
-            m_text->append(c);
+            m_text->push_back(c);
             ++m_size;
         }
-        void append(const QChar* text, qsizetype count) {
+        void append(const char16_t* text, qsizetype count) {
             own();
-            m_text->append(text, count);
+            m_text->insert(m_text->end(), text, text + count);
             m_size += count;
         }
         // In place: whoever shares the storage sees no more than `at` units.
         void insert(qsizetype at, QStringView text) {
             own();
-            m_text->insert(at, text.data(), text.size());
+            m_text->insert(m_text->begin() + at, text.utf16(), text.utf16() + text.size());
             m_size += text.size();
         }
 
     private:
-        void own();
-        std::shared_ptr<QString> m_text;
+        // Called before every append: the storage is there and ends where
+        // this reader's text does.
+        void own() {
+            if (!m_text || qsizetype(m_text->size()) != m_size) [[unlikely]]
+                makeOwn();
+        }
+        void makeOwn();
+        std::shared_ptr<std::vector<char16_t>> m_text;
         qsizetype m_size = 0;
     };
 
@@ -266,7 +310,7 @@ private:
     enum class Top : quint8 { Empty, Reading, Done };
 
     bool consume(QStringView text);
-    qsizetype consumeString(const QChar* p, qsizetype i, qsizetype n, bool& ok);
+    qsizetype consumeString(const char16_t* p, qsizetype i, qsizetype n, bool& ok);
     bool structural(char16_t c);
     bool number(char16_t c, bool& reprocess);
     bool startValue(char16_t c);
@@ -276,6 +320,10 @@ private:
     bool closeString();
     bool completeNumber();
     void valueCompleted(QJsonValue value, qsizetype chars = 0);
+    // The string value just read (m_string) is complete.
+    void stringCompleted();
+    void completeMember(QJsonValue* value, QStringView text, qsizetype chars);
+    void reserveString(const char16_t* p, qsizetype i, qsizetype n);
     void appendCodeUnit(char16_t unit);
     void flushPendingHigh();
     std::optional<QJsonValue> numberValue(qsizetype length) const;

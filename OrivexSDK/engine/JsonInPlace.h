@@ -1,14 +1,28 @@
 #pragma once
 
 // Growing a string where one of Qt's JSON containers stores it, instead of
-// storing the whole string again. Internal to the engine library.
+// storing the whole string again, and storing a long string in a container
+// with one copy into storage of its exact size. Internal to the engine
+// library.
+//
+// Through the public API a string reaches an object or array only by way of
+// a QJsonValue of its own: QJsonObject::insert and QJsonArray::append copy it
+// out of that value into a QString, from there into a QCborValue and from
+// that into the container, each in storage grown to the next power of two
+// (no public constructor, conversion or parse avoids this; Qt's own reader
+// stores a string once, but reads one with escapes a character at a time).
+// For a string of 22 000 units beyond ASCII (44 KB) that is three blocks of
+// 64 KB and one of 44 KB at once, more than glibc keeps free at the top of
+// its heap (128 KB): a reader that builds such a value on every call returns
+// pages with brk each time and faults them back in on the next.
 //
 // This is the only code of the kit that touches Qt's private JSON storage.
 // It is compiled only when the build asks for it (ORIVEX_QT_JSON_IN_PLACE,
 // set by CMake on the one Qt version it was checked against) and the Qt
 // headers are that very version; the layout it relies on is checked below at
 // compile time. Everywhere else kAvailable is false, every grow*() answers
-// false and the caller stores the string anew through the public API.
+// false and the caller stores the string anew through the public API, and
+// the store*() functions use that API.
 
 #include <QCborValue>
 #include <QJsonArray>
@@ -58,9 +72,11 @@ static_assert(sizeof(QJsonObject) == sizeof(void*) && sizeof(QJsonArray) == size
 // Appends `added` to the string at `index` of `container`, which holds `had`
 // code units of it, where its bytes lie: only when nothing else shares the
 // container (an answer that is held never changes) and the string's bytes
-// end the container's byte store. False when it cannot; nothing changed then.
+// end the container's byte store. With `exact`, the string is complete and
+// the byte store grows to its exact size, not to the next power of two.
+// False when it cannot; nothing changed then.
 inline bool growStringElement(QCborContainerPrivate* container, qsizetype index, qsizetype had,
-                              QStringView added) {
+                              QStringView added, bool exact = false) {
     if (!container || container->ref.loadRelaxed() != 1 || index < 0 || index >= container->elements.size())
         return false;
     QtCbor::Element& element = container->elements[index];
@@ -92,6 +108,8 @@ inline bool growStringElement(QCborContainerPrivate* container, qsizetype index,
     const qsizetype grow = utf16 ? 2 * added.size() : added.size();
     // QByteArray grows its capacity geometrically, so appending costs the
     // appended text, amortised.
+    if (exact && container->data.capacity() < offset + header + kept + grow)
+        container->data.reserve(offset + header + kept + grow);
     container->data.resize(offset + header + kept + grow);
     container->usedData += grow - (bytes - kept);
     char* const store = container->data.data();
@@ -107,28 +125,43 @@ inline bool growStringElement(QCborContainerPrivate* container, qsizetype index,
     return true;
 }
 
+// A one-unit string of the storage `text` takes (ASCII, or UTF-16), for the
+// store*() functions to insert and then grow to `text`.
+inline QString placeholderFor(QStringView text) {
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80)
+            return QString(QChar(0xFFFD));
+    }
+    return QString(QChar(u'-'));
+}
+
 } // namespace Detail
+
+// Shorter strings are stored through the public API: their copies cost less
+// than the placeholder's lookups.
+inline constexpr qsizetype kStoreOnceFrom = 256;
 
 // The string member under `key` of `object`, which holds `had` code units of
 // it, grows by `added` where it is stored.
-inline bool growMember(const QJsonObject& object, const QString& key, qsizetype had, QStringView added) {
+inline bool growMember(const QJsonObject& object, const QString& key, qsizetype had, QStringView added,
+                       bool exact = false) {
     const auto found = object.constFind(key);
     if (found == object.constEnd())
         return false;
     return Detail::growStringElement(
         const_cast<QCborContainerPrivate*>(QJsonPrivate::Value::container(*found)),
-        QJsonPrivate::Value::indexHelper(*found), had, added);
+        QJsonPrivate::Value::indexHelper(*found), had, added, exact);
 }
 
 // The last element of `array`, a string of which it holds `had` code units,
 // grows by `added` where it is stored.
-inline bool growLast(const QJsonArray& array, qsizetype had, QStringView added) {
+inline bool growLast(const QJsonArray& array, qsizetype had, QStringView added, bool exact = false) {
     if (array.isEmpty())
         return false;
     const auto last = array.constEnd() - 1;
     return Detail::growStringElement(
         const_cast<QCborContainerPrivate*>(QJsonPrivate::Value::container(*last)),
-        QJsonPrivate::Value::indexHelper(*last), had, added);
+        QJsonPrivate::Value::indexHelper(*last), had, added, exact);
 }
 
 // `value`, a string of which it holds `had` code units, grows by `added`.
@@ -142,6 +175,38 @@ inline bool growString(const QCborValue& value, qsizetype had, QStringView added
 // `value` (a string) as JSON, sharing its storage.
 inline QJsonValue toJson(const QCborValue& value) {
     return QJsonPrivate::Value::fromTrustedCbor(value);
+}
+
+// `text` as a JSON string.
+inline QJsonValue storeString(QStringView text) {
+    if (text.size() >= kStoreOnceFrom) {
+        QCborValue value(Detail::placeholderFor(text));
+        if (Detail::growStringElement(QJsonPrivate::Value::container(value),
+                                      QJsonPrivate::Value::valueHelper(value), 0, text, true))
+            return toJson(value);
+    }
+    return QJsonValue(QString::fromRawData(text.data(), text.size()));
+}
+
+// Sets the member `key` of `object` to the string `text`.
+inline void storeMember(QJsonObject& object, const QString& key, QStringView text) {
+    if (text.size() >= kStoreOnceFrom) {
+        object.insert(key, QJsonValue(Detail::placeholderFor(text)));
+        if (growMember(object, key, 0, text, true))
+            return;
+    }
+    object.insert(key, QJsonValue(QString::fromRawData(text.data(), text.size())));
+}
+
+// Appends the string `text` to `array`.
+inline void storeLast(QJsonArray& array, QStringView text) {
+    if (text.size() >= kStoreOnceFrom) {
+        array.append(QJsonValue(Detail::placeholderFor(text)));
+        if (growLast(array, 0, text, true))
+            return;
+        array.removeLast();
+    }
+    array.append(QJsonValue(QString::fromRawData(text.data(), text.size())));
 }
 
 #else
@@ -159,6 +224,15 @@ inline bool growString(const QCborValue&, qsizetype, QStringView) {
 }
 inline QJsonValue toJson(const QCborValue& value) {
     return QJsonValue(value.toString());
+}
+inline QJsonValue storeString(QStringView text) {
+    return QJsonValue(QString::fromRawData(text.data(), text.size()));
+}
+inline void storeMember(QJsonObject& object, const QString& key, QStringView text) {
+    object.insert(key, QJsonValue(QString::fromRawData(text.data(), text.size())));
+}
+inline void storeLast(QJsonArray& array, QStringView text) {
+    array.append(QJsonValue(QString::fromRawData(text.data(), text.size())));
 }
 
 #endif

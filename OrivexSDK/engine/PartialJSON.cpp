@@ -47,6 +47,10 @@ bool readableByQt(QStringView text, int maxDepth) {
     qsizetype members = 0;
     bool inString = false;
     for (qsizetype i = begin; i < end; ++i) {
+        if (inString)
+            i = JsonText::plainRun(p, i, end);
+        if (i == end)
+            return false; // a string cut at the end
         const char16_t c = p[i];
         if (inString) {
             if (c == u'"') {
@@ -128,7 +132,7 @@ std::optional<QJsonValue> parsePartialJSON(QStringView text, int maxDepth) noexc
     }
     IncrementalJSON reader(maxDepth);
     reader.append(text);
-    return reader.value();
+    return reader.takeValue();
 }
 
 } // namespace Orivex

@@ -152,6 +152,8 @@ private Q_SLOTS:
     void resumesFromACheckpoint();
     void insertsIntoTheOpenString_data();
     void insertsIntoTheOpenString();
+    void takesTheValueOnce_data();
+    void takesTheValueOnce();
     void failureIsFinal();
     void resetStartsOver();
     void keepsTheNestingBound();
@@ -631,6 +633,72 @@ void TestIncrementalJSON::insertsIntoTheOpenString() {
     }
     QVERIFY(inserted > 20);
     QVERIFY(refused > 0);
+}
+
+void TestIncrementalJSON::takesTheValueOnce_data() {
+    QTest::addColumn<QString>("document");
+    QTest::addColumn<int>("step");
+    QTest::addColumn<bool>("answered");
+
+    QString longStrings = u"[1,"_s;
+    for (int i = 0; i < 6; ++i)
+        longStrings +=
+            u"\""_s + (i % 2 ? QString(300, u'a') : QString(150, u'é') + u"\\n"_s.repeated(75)) + u"\","_s;
+    longStrings += uR"({"inner":[")"_s + QString(400, u'z') + uR"("]}])"_s;
+    const QList<std::pair<const char*, std::pair<QString, int>>> documents{
+        {"long Markdown string", {markdownDocument(6), 5}},
+        {"long strings in arrays", {longStrings, 7}},
+        {"deep nesting", {deepNesting(20), 3}},
+        {"top-level string", {u"\""_s + longStringBody(20) + u"\""_s, 11}},
+        {"literals and numbers", {uR"([true,{"n":-1.5e3,"f":false},null,"tr",12])"_s, 1}},
+        {"becomes invalid", {uR"({"a":"x","b":tru,"c":1})"_s, 1}},
+        {"large object, keys out of order", {largeObject(1200, 1901).json, 211}},
+    };
+    for (const auto& [name, entry] : documents) {
+        QTest::addRow("%s, read at once", name) << entry.first << entry.second << false;
+        QTest::addRow("%s, answered on the way", name) << entry.first << entry.second << true;
+    }
+}
+
+// Taking the value answers what value() answers, for a reader that answered
+// on the way as for one that did not; the reader starts over afterwards and
+// the value taken stays as it was while the reader reads on.
+void TestIncrementalJSON::takesTheValueOnce() {
+    QFETCH(QString, document);
+    QFETCH(int, step);
+    QFETCH(bool, answered);
+
+    for (qsizetype cut = 0;; cut = std::min(cut + step, document.size())) {
+        const QStringView prefix = QStringView(document).left(cut);
+        IncrementalJSON reader;
+        std::optional<QJsonValue> expected;
+        if (answered) {
+            // Answers taken after each piece; the last one is what value()
+            // gives now (a large object may lag behind the stateless repair).
+            for (qsizetype at = 0; at < prefix.size(); at += 16) {
+                reader.append(prefix.mid(at, 16));
+                expected = reader.value();
+            }
+        } else {
+            IncrementalJSON reference;
+            reference.append(prefix);
+            expected = reference.value();
+            reader.append(prefix);
+        }
+        const std::optional<QJsonValue> taken = reader.takeValue();
+        const QString rendered = render(taken);
+        if (taken != expected || rendered != render(expected))
+            QFAIL(qPrintable(
+                u"after %1 characters: %2 instead of %3"_s.arg(cut).arg(rendered, render(expected))));
+        QCOMPARE(reader.length(), 0);
+        QVERIFY(!reader.hasFailed());
+        QVERIFY(!reader.value());
+        reader.append(u"{\"other\":\""_s + QString(300, u'q'));
+        QVERIFY(reader.value());
+        QCOMPARE(render(taken), rendered);
+        if (cut == document.size())
+            break;
+    }
 }
 
 void TestIncrementalJSON::failureIsFinal() {
