@@ -219,8 +219,7 @@ void ChunkStore::appendText(qint64 offset, const QString& text) {
     m_joinedText.insert(at, text);
 }
 
-void ChunkStore::append(const OrivexResponse& chunk) {
-    ++m_count;
+void ChunkStore::append(OrivexResponse chunk) {
     overlay(m_properties, chunk);
     if (const auto* text = chunk.message.asTextChunk()) {
         appendText(text->offset, text->message);
@@ -264,10 +263,11 @@ void ChunkStore::append(const OrivexResponse& chunk) {
             }
         }
     }
+    m_chunks.append(std::move(chunk));
 }
 
 void ChunkStore::clear() {
-    m_count = 0;
+    m_chunks.clear();
     m_textPieces.clear();
     m_typedPieces.clear();
     m_joinedText.clear();
