@@ -18,8 +18,13 @@ if(ORIVEX_WERROR)
     target_compile_options(orivex_settings INTERFACE -Werror)
 endif()
 if(ORIVEX_SANITIZE)
-    target_compile_options(orivex_settings INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-    target_link_options(orivex_settings INTERFACE -fsanitize=address,undefined)
+    # UBSan's alignment and null checks are left out: they instrument every
+    # pointer access with a static record, which made each instrumented test
+    # program about 300 MB (over 25 GB for the suite). A null access is still
+    # reported, by AddressSanitizer's fault handler.
+    set(ORIVEX_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize=alignment,null)
+    target_compile_options(orivex_settings INTERFACE ${ORIVEX_SANITIZER_FLAGS} -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    target_link_options(orivex_settings INTERFACE ${ORIVEX_SANITIZER_FLAGS})
 endif()
 target_include_directories(orivex_settings INTERFACE
     ${PROJECT_SOURCE_DIR}/platform
