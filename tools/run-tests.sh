@@ -34,7 +34,7 @@ else
     BUILD="${BUILD_DIR:-build/ci-asan}"
     # No debug information: sanitizer reports still name the functions
     # (from the symbol tables); build by hand with -g1 to get file and line.
-    # The instrumented test programs are large: the build takes about 28 GB
+    # The instrumented test programs are large: the build takes about 9 GB
     # of disk, against about 4 GB for the plain one.
     cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g0" \
         -DORIVEX_WERROR=ON -DORIVEX_SANITIZE=ON -DORIVEX_BUILD_BENCH=ON -DORIVEX_BUILD_DEMO=ON >/dev/null
