@@ -76,9 +76,13 @@ TestCase {
         verify(c.model.selectedItemId !== "basic")
         verify(form.data.plan !== undefined, "the scrolled choice is recorded")
 
-        // Scrolling back to the start selects the first card again.
-        row.flick(4000, 0)
-        tryVerify(() => !row.moving)
+        // Scrolling back to the start selects the first card again. On a
+        // loaded machine a flick can come to rest a card short (fewer frames
+        // of its animation run), so flick until the row is back.
+        for (let flicks = 0; flicks < 3 && c.scrollPosition !== 0; ++flicks) {
+            row.flick(4000, 0)
+            tryVerify(() => !row.moving)
+        }
         compare(c.scrollPosition, 0)
         compare(c.model.selectedItemId, "basic")
     }

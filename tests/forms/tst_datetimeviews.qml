@@ -94,6 +94,91 @@ Item {
             compare(Object.keys(view.formData.data).length, 0)
         }
 
+        // The whole pick by keyboard: Tab to the field, Return opens the
+        // sheet with the days holding the keyboard, arrows and Page Down move
+        // the day, Tab reaches Done, Return stores it, and the keyboard goes
+        // back to the field.
+        function test_keyboardPicksADate() {
+            const view = createTemporaryObject(datePicker, host)
+            const field = ItemTree.first(view, "marvane_date_picker_input")
+            verify(field.activeFocusOnTab)
+            field.forceActiveFocus(Qt.TabFocusReason)
+            verify(ItemTree.first(field, "orivex_focus_ring").visible)
+            keyClick(Qt.Key_Return)
+            let days = null
+            tryVerify(() => (days = overlayItem("calendar_days")) !== null && days.activeFocus)
+            keyClick(Qt.Key_Right)
+            keyClick(Qt.Key_Right)
+            keyClick(Qt.Key_Down)
+            keyClick(Qt.Key_PageDown)
+            compare(Object.keys(view.formData.data).length, 0) // nothing stored before Done
+            keyClick(Qt.Key_Tab)
+            const done = overlayItem("marvane_date_picker_done_button")
+            verify(done.activeFocus)
+            keyClick(Qt.Key_Return)
+            tryVerify(() => view.formData.data["start"] !== undefined)
+            compare(view.viewModel.value.getMonth(), 3) // April
+            compare(view.viewModel.value.getDate(), 13)
+            tryVerify(() => field.activeFocus)
+
+            // Delete on the field clears the value.
+            keyClick(Qt.Key_Delete)
+            verify(!view.viewModel.hasValue)
+        }
+
+        // Back-Tab from the days reaches the month arrows, then the close
+        // icon; Return on them steps the month and drops the pending day.
+        function test_keyboardStepsTheMonthAndCloses() {
+            const view = createTemporaryObject(datePicker, host)
+            ItemTree.first(view, "marvane_date_picker_input").forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Space)
+            let days = null
+            tryVerify(() => (days = overlayItem("calendar_days")) !== null && days.activeFocus)
+            compare(days.month, 2)
+            keyClick(Qt.Key_Tab, Qt.ShiftModifier)
+            verify(overlayItem("calendar_next_month").activeFocus)
+            keyClick(Qt.Key_Return)
+            compare(days.month, 3)
+            keyClick(Qt.Key_Tab, Qt.ShiftModifier)
+            verify(overlayItem("calendar_previous_month").activeFocus)
+            keyClick(Qt.Key_Enter)
+            keyClick(Qt.Key_Enter)
+            compare(days.month, 1)
+            keyClick(Qt.Key_Tab, Qt.ShiftModifier)
+            const close = overlayItem("marvane_date_picker_close_button")
+            verify(close.activeFocus)
+            verify(close.Accessible.name.length > 0)
+            keyClick(Qt.Key_Return)
+            tryVerify(() => !overlayItem("marvane_date_picker_modal") || !overlayItem("marvane_date_picker_modal").visible)
+            compare(view.viewModel.value.getDate(), 4)
+            compare(Object.keys(view.formData.data).length, 0)
+        }
+
+        // The time wheels: the hour wheel holds the keyboard when the sheet
+        // opens, Down turns it, Tab moves to the minutes.
+        function test_keyboardTurnsTheTimeWheels() {
+            const view = createTemporaryObject(dateTimePicker, host)
+            view.viewModel.timeViewModel.confirmTime(8, 15)
+            ItemTree.first(view, "marvane_time_picker_input").forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Return)
+            let hours = null
+            tryVerify(() => (hours = overlayItem("calendar_hours")) !== null && hours.activeFocus)
+            compare(hours.Accessible.name, Theme.localized("QX_ACCESSIBILITY_HOURS"))
+            keyClick(Qt.Key_Down)
+            tryCompare(hours, "currentIndex", 9)
+            keyClick(Qt.Key_Tab)
+            const minutes = overlayItem("calendar_minutes")
+            verify(minutes.activeFocus)
+            keyClick(Qt.Key_Up)
+            tryCompare(minutes, "currentIndex", 14)
+            keyClick(Qt.Key_Tab)
+            verify(overlayItem("marvane_time_picker_done_button").activeFocus)
+            keyClick(Qt.Key_Return)
+            tryCompare(view.viewModel.timeViewModel, "hasValue", true)
+            tryVerify(() => view.viewModel.value.getHours() === 9 && view.viewModel.value.getMinutes() === 14, 5000,
+                      "picked " + view.viewModel.value)
+        }
+
         function test_readOnlyFieldDoesNotOpen() {
             const view = createTemporaryObject(datePicker, host)
             view.formData.readOnly = true

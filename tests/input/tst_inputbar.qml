@@ -231,6 +231,20 @@ Item {
             verify(!fixture.model.video.present)
         }
 
+        // Each remove control is a Tab stop with a name, marked while it
+        // has the keyboard, and Return presses it.
+        function test_removeByKeyboard() {
+            fixture.model.pickImageFile(root.photoUrl)
+            tryCompare(fixture.model.image, "ready", true)
+            const remove = item("orivex_image_preview_remove")
+            verify(remove.activeFocusOnTab)
+            verify(remove.Accessible.name.length > 0)
+            remove.forceActiveFocus(Qt.TabFocusReason)
+            verify(findChild(remove, "orivex_focus_ring").visible)
+            keyClick(Qt.Key_Return)
+            verify(!fixture.model.image.present)
+        }
+
         // The remove control's glyph stands out from its circle in both
         // palettes.
         function test_removeGlyphReadsInBothPalettes() {

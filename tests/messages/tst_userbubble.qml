@@ -231,6 +231,20 @@ TestCase {
         compare(findChild(row, "imageViewerCover"), null)
         cover.close()
         tryCompare(bubble, "attachmentViewerOpen", false)
+
+        // Opened again, its own close button closes it, by Tab and Return
+        // as well as by a click.
+        mouseClick(video)
+        let close = null
+        tryVerify(() => (close = findChild(row, "orivex_close_video_viewer_button")) !== null && close.visible)
+        close.forceActiveFocus(Qt.TabFocusReason)
+        verify(findChild(close, "orivex_focus_ring").visible)
+        keyClick(Qt.Key_Return)
+        tryCompare(bubble, "attachmentViewerOpen", false)
+        mouseClick(video)
+        tryVerify(() => (close = findChild(row, "orivex_close_video_viewer_button")) !== null && close.visible)
+        mouseClick(close)
+        tryCompare(bubble, "attachmentViewerOpen", false)
     }
 
     // The PDF card's badge label reads on the badge in both palettes.

@@ -15,6 +15,11 @@ ColumnLayout {
 
     signal picked(date picked)
 
+    // Gives the keyboard to the days, or to the hour wheel when no date shows.
+    function takeFocus() {
+        (root.showsDate ? grid : hours).forceActiveFocus(Qt.TabFocusReason)
+    }
+
     QtObject {
         id: _private
         property int month: root.pending.getMonth()
@@ -61,20 +66,28 @@ ColumnLayout {
                       "label": "QX_ACCESSIBILITY_PREVIOUS_MONTH" },
                     { "icon": "utility/chevronright", "step": 1, "name": "calendar_next_month",
                       "label": "QX_ACCESSIBILITY_NEXT_MONTH" }]
-            delegate: Item {
+            delegate: AbstractButton {
+                id: stepButton
                 required property var modelData
                 objectName: modelData.name
                 implicitWidth: 32
                 implicitHeight: 32
+                padding: 0
+                focusPolicy: Qt.StrongFocus
                 Accessible.role: Accessible.Button
                 Accessible.name: Theme.localized(modelData.label)
-                Icon {
-                    anchors.centerIn: parent
-                    name: parent.modelData.icon
-                    size: 16
-                    color: Theme.palette.accent1
+                Keys.onReturnPressed: (event) => { event.accepted = true; stepButton.clicked() }
+                Keys.onEnterPressed: (event) => { event.accepted = true; stepButton.clicked() }
+                onClicked: _private.step(modelData.step)
+                contentItem: Item {
+                    Icon {
+                        anchors.centerIn: parent
+                        name: stepButton.modelData.icon
+                        size: 16
+                        color: Theme.palette.accent1
+                    }
                 }
-                TapHandler { onTapped: _private.step(parent.modelData.step) }
+                FocusRing { controlRadius: 16 }
             }
         }
     }
@@ -93,10 +106,30 @@ ColumnLayout {
 
     MonthGrid {
         id: grid
+        objectName: "calendar_days"
         visible: root.showsDate
         Layout.fillWidth: true
         month: _private.month
         year: _private.year
+        // The days take one Tab stop: the arrows move the pending day (a week
+        // up or down), Page Up / Page Down a month; each move picks the day.
+        activeFocusOnTab: true
+        Accessible.role: Accessible.Table
+        Accessible.name: root.pending.toLocaleDateString(Qt.locale(), Locale.LongFormat)
+        Keys.onPressed: (event) => {
+            const moves = { [Qt.Key_Left]: [0, -1], [Qt.Key_Right]: [0, 1], [Qt.Key_Up]: [0, -7],
+                            [Qt.Key_Down]: [0, 7], [Qt.Key_PageUp]: [-1, 0], [Qt.Key_PageDown]: [1, 0] }
+            const move = moves[event.key]
+            if (move === undefined)
+                return
+            event.accepted = true
+            const d = new Date(root.pending)
+            if (move[0] !== 0)
+                d.setMonth(d.getMonth() + move[0])
+            d.setDate(d.getDate() + move[1])
+            root.pending = d
+            root.picked(root.pending)
+        }
         delegate: Item {
             id: dayCell
             required property var model
@@ -127,13 +160,17 @@ ColumnLayout {
             root.pending = _private.withDay(day)
             root.picked(root.pending)
         }
+        FocusRing { controlRadius: 4 }
     }
 
     // One wheel of the time: two-digit numbers, three rows shown, the
     // outer ones faded.
+    // Tab reaches it; Up and Down turn it (the Tumbler's own keys).
     component TimeWheel: Tumbler {
         visibleItemCount: 3
         Layout.preferredHeight: 120
+        focusPolicy: Qt.StrongFocus
+        FocusRing { controlRadius: 4 }
         delegate: Component {
             Text {
                 required property int modelData
@@ -155,12 +192,18 @@ ColumnLayout {
         TimeWheel {
             id: hours
             objectName: "calendar_hours"
+            Accessible.name: Theme.localized("QX_ACCESSIBILITY_HOURS")
             model: 24
             currentIndex: root.pending.getHours()
-            onMovingChanged: if (!moving && currentIndex !== root.pending.getHours()) {
-                root.pending = _private.withTime(currentIndex, root.pending.getMinutes())
-                root.picked(root.pending)
+            function settle() {
+                if (!moving && currentIndex !== root.pending.getHours()) {
+                    root.pending = _private.withTime(currentIndex, root.pending.getMinutes())
+                    root.picked(root.pending)
+                }
             }
+            onMovingChanged: settle()
+            // A turn by the keys may not count as moving.
+            onCurrentIndexChanged: if (activeFocus) settle()
         }
         Text {
             text: ":"
@@ -170,12 +213,18 @@ ColumnLayout {
         TimeWheel {
             id: minutes
             objectName: "calendar_minutes"
+            Accessible.name: Theme.localized("QX_ACCESSIBILITY_MINUTES")
             model: 60
             currentIndex: root.pending.getMinutes()
-            onMovingChanged: if (!moving && currentIndex !== root.pending.getMinutes()) {
-                root.pending = _private.withTime(root.pending.getHours(), currentIndex)
-                root.picked(root.pending)
+            function settle() {
+                if (!moving && currentIndex !== root.pending.getMinutes()) {
+                    root.pending = _private.withTime(root.pending.getHours(), currentIndex)
+                    root.picked(root.pending)
+                }
             }
+            onMovingChanged: settle()
+            // A turn by the keys may not count as moving.
+            onCurrentIndexChanged: if (activeFocus) settle()
         }
     }
 }

@@ -4,8 +4,9 @@ import Orivex.Theme
 import Orivex.Forms
 
 // The field of one date or one time: a caption, the value in words and a
-// trailing icon. A tap opens the picker in a bottom sheet; Done stores the
-// picked date in the model. While a value is set, the clear icon removes it.
+// trailing icon. A tap (or Return on the focused field) opens the picker in a
+// bottom sheet; Done stores the picked date in the model. While a value is
+// set, the clear icon (or Delete) removes it.
 // Read-only: greyed, no icon, taps do nothing.
 Item {
     id: root
@@ -63,6 +64,28 @@ Item {
             border.color: sheet.opened ? Theme.palette.accent1 : Theme.palette.onSurface3
             Accessible.role: Accessible.Button
             Accessible.name: _private.captionText + " " + root.viewModel.formattedValue
+            // Tab reaches the field; Return, Enter or Space opens the picker,
+            // Delete or Backspace clears a set value.
+            activeFocusOnTab: !root.isReadOnly
+            Keys.onPressed: (event) => {
+                switch (event.key) {
+                case Qt.Key_Return:
+                case Qt.Key_Enter:
+                case Qt.Key_Space:
+                    event.accepted = true
+                    root.presentPicker()
+                    break
+                case Qt.Key_Delete:
+                case Qt.Key_Backspace:
+                    if (_private.showsClearButton) {
+                        event.accepted = true
+                        root.viewModel.clearValue()
+                    }
+                    break
+                }
+            }
+
+            FocusRing { controlRadius: field.radius }
 
             Text {
                 objectName: "kestrin-modal-input-text"
@@ -145,5 +168,6 @@ Item {
             }
         }
         onAboutToShow: picker.selectedDateTime = root.viewModel.pendingStart()
+        onOpened: picker.takeFocus()
     }
 }

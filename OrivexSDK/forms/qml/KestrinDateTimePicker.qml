@@ -1,10 +1,12 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Layouts
 import Orivex.Theme
 
 // The content of the sheet in which the user picks one date (a calendar) or
 // one time of day (wheels). Done hands the pending date to `confirmed`; the
 // close icon emits `closed` and drops it. The view never dismisses itself.
+// Tab moves close -> month arrows -> days (or wheels) -> Done.
 Rectangle {
     id: root
 
@@ -14,6 +16,11 @@ Rectangle {
 
     signal confirmed(date picked)
     signal closed()
+
+    // Gives the keyboard to the calendar (or the wheels).
+    function takeFocus() {
+        calendar.takeFocus()
+    }
 
     readonly property string idPrefix: root.dateMode ? "marvane_date_picker" : "marvane_time_picker"
 
@@ -42,19 +49,27 @@ Rectangle {
                 font.pixelSize: 20
                 font.weight: Font.Medium
             }
-            Item {
+            AbstractButton {
+                id: closeButton
                 objectName: root.idPrefix + "_close_button"
                 implicitWidth: 20
                 implicitHeight: 20
+                padding: 0
+                focusPolicy: Qt.StrongFocus
                 Accessible.role: Accessible.Button
                 Accessible.name: Theme.localized("QX_ACCESSIBILITY_CLOSE_DATE_PICKER")
-                Icon {
-                    anchors.centerIn: parent
-                    name: "utility/close"
-                    size: 20
-                    color: Theme.palette.onSurface3
+                Keys.onReturnPressed: (event) => { event.accepted = true; closeButton.clicked() }
+                Keys.onEnterPressed: (event) => { event.accepted = true; closeButton.clicked() }
+                onClicked: root.closed()
+                contentItem: Item {
+                    Icon {
+                        anchors.centerIn: parent
+                        name: "utility/close"
+                        size: 20
+                        color: Theme.palette.onSurface3
+                    }
                 }
-                TapHandler { onTapped: root.closed() }
+                FocusRing { controlRadius: 4 }
             }
         }
 
@@ -65,6 +80,7 @@ Rectangle {
         }
 
         CalendarView {
+            id: calendar
             objectName: root.idPrefix
             Layout.fillWidth: true
             Layout.minimumWidth: 320
@@ -84,26 +100,34 @@ Rectangle {
             color: Theme.palette.border1
         }
 
-        Rectangle {
+        AbstractButton {
+            id: doneButton
             objectName: root.idPrefix + "_done_button"
             Layout.fillWidth: true
             Layout.margins: Theme.spacing4
-            implicitHeight: Math.max(44, doneLabel.implicitHeight + 24)
-            radius: height / 2
-            color: Theme.palette.accent1
+            implicitHeight: Math.max(44, doneButton.contentItem.implicitHeight + 24)
+            focusPolicy: Qt.StrongFocus
             Accessible.role: Accessible.Button
-            Accessible.name: doneLabel.text
-            Text {
-                id: doneLabel
-                anchors.centerIn: parent
+            Accessible.name: Theme.localized("QX_DONE")
+            Keys.onReturnPressed: (event) => { event.accepted = true; doneButton.clicked() }
+            Keys.onEnterPressed: (event) => { event.accepted = true; doneButton.clicked() }
+            onClicked: root.confirmed(root.selectedDateTime)
+            background: Rectangle {
+                radius: height / 2
+                color: Theme.palette.accent1
+                opacity: doneButton.pressed ? 0.8 : 1
+            }
+            contentItem: Text {
                 text: Theme.localized("QX_DONE")
                 textFormat: Text.PlainText
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
                 color: Theme.palette.onAccent1
                 font.family: Theme.fontFamily
                 font.pixelSize: 16
                 font.weight: Font.DemiBold
             }
-            TapHandler { onTapped: root.confirmed(root.selectedDateTime) }
+            FocusRing { controlRadius: doneButton.height / 2 }
         }
     }
 }

@@ -557,22 +557,11 @@ Item {
     }
     Component {
         id: videoViewer
-        Item {
-            OrivexVideoViewerScreen {
-                objectName: "pendingVideoViewer"
-                anchors.fill: parent
-                fileName: root.multiModalViewModel ? root.multiModalViewModel.video.name : ""
-                videoData: root.multiModalViewModel ? root.multiModalViewModel.video.bytes : undefined
-            }
-            SharedUIButton {
-                objectName: "pendingVideoViewerClose"
-                anchors.top: parent.top
-                anchors.right: parent.right
-                anchors.margins: Theme.spacing4
-                label: Theme.localized("QX_CLOSE")
-                Accessible.name: Theme.localized("QX_ACCESSIBILITY_CLOSE")
-                onClicked: viewers.kind = ""
-            }
+        OrivexVideoViewerScreen {
+            objectName: "pendingVideoViewer"
+            fileName: root.multiModalViewModel ? root.multiModalViewModel.video.name : ""
+            videoData: root.multiModalViewModel ? root.multiModalViewModel.video.bytes : undefined
+            onDismissRequested: viewers.kind = ""
         }
     }
 }

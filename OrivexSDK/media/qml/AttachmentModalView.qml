@@ -109,6 +109,7 @@ Rectangle {
         OrivexVideoViewerScreen {
             videoURL: root.viewModel.url
             fileName: root.viewModel.fileName
+            showsClose: false
         }
     }
     Component {

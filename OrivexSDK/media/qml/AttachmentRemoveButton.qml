@@ -1,39 +1,44 @@
 import QtQuick
+import QtQuick.Controls
 import Orivex.Theme
 
 // The round remove control laid over a preview's top-trailing corner: a
 // 12-point close glyph on a 20-point circle, 6 points inside the corner.
-Item {
+// Tab reaches it; Space, Return and Enter press it.
+AbstractButton {
     id: root
 
     // White or black, whichever stands out on the circle in this palette.
     property color glyphColor: Theme.readableOn(Theme.palette.onSurface3)
-    signal clicked()
 
     anchors.top: parent.top
     anchors.right: parent.right
     anchors.topMargin: Theme.spacing1 + 2
     anchors.rightMargin: Theme.spacing1 + 2
-    width: 20
-    height: 20
+    implicitWidth: 20
+    implicitHeight: 20
+    padding: 0
+    focusPolicy: Qt.StrongFocus
     Accessible.role: Accessible.Button
     Accessible.name: Theme.localized("QX_REMOVE")
+    Keys.onReturnPressed: (event) => { event.accepted = true; root.clicked() }
+    Keys.onEnterPressed: (event) => { event.accepted = true; root.clicked() }
 
-    Rectangle {
-        anchors.fill: parent
+    background: Rectangle {
         radius: width / 2
         color: Theme.palette.onSurface3
         border.width: 1.5
         border.color: Theme.palette.onSurface3
     }
-    Icon {
-        objectName: "orivex_remove_glyph"
-        anchors.centerIn: parent
-        name: "utility/close"
-        size: Theme.iconXxxSmall
-        color: root.glyphColor
+    contentItem: Item {
+        Icon {
+            objectName: "orivex_remove_glyph"
+            anchors.centerIn: parent
+            name: "utility/close"
+            size: Theme.iconXxxSmall
+            color: root.glyphColor
+        }
     }
-    TapHandler {
-        onTapped: root.clicked()
-    }
+
+    FocusRing { controlRadius: 10 }
 }

@@ -87,31 +87,10 @@ Item {
         }
     }
 
-    AbstractButton {
+    AttachmentRemoveButton {
         objectName: "orivex_audio_preview_remove"
-        anchors.top: parent.top
-        anchors.right: parent.right
-        width: 32
-        height: 32
-        Accessible.role: Accessible.Button
+        glyphColor: "white"
         Accessible.name: Theme.localized("QX_ACCESSIBILITY_REMOVE_AUDIO_ATTACHMENT")
         onClicked: root.removeRequested()
-        contentItem: Item {
-            Rectangle {
-                anchors.centerIn: parent
-                width: 20
-                height: 20
-                radius: 10
-                color: Theme.palette.onSurface3
-                border.width: 1.5
-                border.color: Theme.palette.onSurface3
-                Icon {
-                    anchors.centerIn: parent
-                    name: "utility/close"
-                    size: 12
-                    color: "white"
-                }
-            }
-        }
     }
 }

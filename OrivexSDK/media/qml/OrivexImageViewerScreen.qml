@@ -34,23 +34,14 @@ Rectangle {
         }
     }
 
-    AbstractButton {
+    MediaIconButton {
         objectName: "orivex_close_image_preview_button"
         anchors.top: parent.top
         anchors.left: parent.left
         anchors.margins: 8
-        width: 44
-        height: 44
-        Accessible.role: Accessible.Button
+        iconName: "utility/close"
+        iconColor: "white"
         Accessible.name: Theme.localized("QX_ACCESSIBILITY_CLOSE")
         onClicked: root.dismissRequested()
-        contentItem: Item {
-            Icon {
-                anchors.centerIn: parent
-                name: "utility/close"
-                size: 20
-                color: "white"
-            }
-        }
     }
 }

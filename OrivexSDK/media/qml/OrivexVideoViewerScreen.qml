@@ -5,7 +5,8 @@ import Orivex.Media
 
 // One video full screen: bytes or a downloaded URL written to a private
 // file and played with the platform's player. Loading, ready and error
-// states; the file is removed when the screen goes.
+// states; the file is removed when the screen goes. The close button in the
+// top leading corner asks the owner to dismiss it.
 Rectangle {
     id: root
 
@@ -13,6 +14,11 @@ Rectangle {
     property url videoURL
     property string fileName: ""
     readonly property OrivexVideoViewerModel model: loader
+
+    // Off where the owner draws its own close (the attachment sheet's bar).
+    property bool showsClose: true
+
+    signal dismissRequested()
 
     color: Theme.palette.surfaceContainer1
     implicitWidth: 390
@@ -93,5 +99,18 @@ Rectangle {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
         }
+    }
+
+    MediaIconButton {
+        objectName: "orivex_close_video_viewer_button"
+        visible: root.showsClose
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.margins: 8
+        z: 1
+        iconName: "utility/close"
+        iconColor: Theme.palette.onSurface1
+        Accessible.name: Theme.localized("QX_ACCESSIBILITY_CLOSE")
+        onClicked: root.dismissRequested()
     }
 }

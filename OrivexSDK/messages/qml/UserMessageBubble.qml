@@ -226,6 +226,7 @@ Column {
             contentItem: OrivexVideoViewerScreen {
                 videoData: RowSupport.attachmentBytes(root.viewModel)
                 fileName: root.viewModel ? root.viewModel.attachment.pdfName : ""
+                onDismissRequested: _private.showAttachmentFullScreen = false
             }
         }
     }

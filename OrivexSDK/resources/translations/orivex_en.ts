@@ -79,6 +79,10 @@
         <source>Expand input</source>
         <translation>Expand input</translation>
     </message>
+    <message id="QX_ACCESSIBILITY_HOURS">
+        <source>Hours</source>
+        <translation>Hours</translation>
+    </message>
     <message id="QX_ACCESSIBILITY_IN_PROGRESS">
         <source>In progress</source>
         <translation>In progress</translation>
@@ -90,6 +94,10 @@
     <message id="QX_ACCESSIBILITY_LIST">
         <source>List</source>
         <translation>List</translation>
+    </message>
+    <message id="QX_ACCESSIBILITY_MINUTES">
+        <source>Minutes</source>
+        <translation>Minutes</translation>
     </message>
     <message id="QX_ACCESSIBILITY_MUTE">
         <source>Mute</source>
