@@ -9,16 +9,6 @@ namespace Orivex {
 
 namespace {
 
-const QString kTextType = QStringLiteral("Text");
-
-std::optional<OrivexService::OrivexVariable> textVariable(QLatin1String name,
-                                                          const std::optional<QString>& text) {
-    if (!text)
-        return std::nullopt;
-    return OrivexService::OrivexVariable(QString(name), kTextType,
-                                         OrivexService::JSEncodableValue::string(*text));
-}
-
 QString render(const QVariant& value) {
     if (!value.isValid())
         return {};
@@ -45,21 +35,13 @@ QString render(const QVariant& value) {
 
 } // namespace
 
-RecordIdContextVariable::RecordIdContextVariable(const std::optional<QString>& text) {
+std::optional<OrivexService::OrivexVariable> textContextVariable(QLatin1String name,
+                                                                 const std::optional<QString>& text) {
     if (!text)
-        return;
-    variable = OrivexService::OrivexVariable(QString(ContextVariables::recordId), kTextType,
-                                             OrivexService::JSEncodableValue::from(QVariant(*text)));
+        return std::nullopt;
+    return OrivexService::OrivexVariable(QString(name), QStringLiteral("Text"),
+                                         OrivexService::JSEncodableValue::string(*text));
 }
-
-ObjectApiNameContextVariable::ObjectApiNameContextVariable(const std::optional<QString>& text)
-    : variable(textVariable(ContextVariables::objectApiName, text)) {}
-
-AppNameContextVariable::AppNameContextVariable(const std::optional<QString>& text)
-    : variable(textVariable(ContextVariables::appName, text)) {}
-
-PageTypeContextVariable::PageTypeContextVariable(const std::optional<QString>& text)
-    : variable(textVariable(ContextVariables::pageType, text)) {}
 
 QString PageContextHelper::getPageContextValue(const QList<OrivexService::OrivexVariable>& variables) {
     static const QLatin1String order[] = {ContextVariables::appName, ContextVariables::objectApiName,

@@ -18,27 +18,22 @@ inline constexpr QLatin1String appName{"currentAppName"};
 inline constexpr QLatin1String pageType{"currentPageType"};
 } // namespace ContextVariables
 
-// Each builder makes a "Text" variable of its name from a present text (an
-// empty text included); an absent text makes no variable.
-struct RecordIdContextVariable {
-    explicit RecordIdContextVariable(const std::optional<QString>& text);
+// A "Text" variable named `name` made from a present text (an empty text
+// included); an absent text makes no variable.
+std::optional<OrivexService::OrivexVariable> textContextVariable(QLatin1String name,
+                                                                 const std::optional<QString>& text);
+
+// The builder of one page-context variable: textContextVariable() of its name.
+template <const QLatin1String& Name> struct TextContextVariable {
+    explicit TextContextVariable(const std::optional<QString>& text)
+        : variable(textContextVariable(Name, text)) {}
     std::optional<OrivexService::OrivexVariable> variable;
 };
 
-struct ObjectApiNameContextVariable {
-    explicit ObjectApiNameContextVariable(const std::optional<QString>& text);
-    std::optional<OrivexService::OrivexVariable> variable;
-};
-
-struct AppNameContextVariable {
-    explicit AppNameContextVariable(const std::optional<QString>& text);
-    std::optional<OrivexService::OrivexVariable> variable;
-};
-
-struct PageTypeContextVariable {
-    explicit PageTypeContextVariable(const std::optional<QString>& text);
-    std::optional<OrivexService::OrivexVariable> variable;
-};
+using RecordIdContextVariable = TextContextVariable<ContextVariables::recordId>;
+using ObjectApiNameContextVariable = TextContextVariable<ContextVariables::objectApiName>;
+using AppNameContextVariable = TextContextVariable<ContextVariables::appName>;
+using PageTypeContextVariable = TextContextVariable<ContextVariables::pageType>;
 
 namespace PageContextHelper {
 

@@ -162,13 +162,9 @@ QCoro::Task<> ConversationService::runAgentFetch(QSharedPointer<ConversationServ
 }
 
 void ConversationService::reportFetchAgents(std::exception_ptr error, double startTime) const {
-    EventInfo info;
-    info.name = QStringLiteral("FetchAgents");
-    info.startTime = startTime;
-    info.endTime = instrumentationNow();
-    info.error = std::move(error);
     dispatchInstrumentationEvent(m_instrumentationHandler,
-                                 OrivexInstrumentationEvent::initializeAgents(std::move(info)));
+                                 OrivexInstrumentationEvent::initializeAgents(EventInfo::endingNow(
+                                     QStringLiteral("FetchAgents"), startTime, std::move(error))));
 }
 
 QList<AgentInfo> ConversationService::agentInfos() const {

@@ -77,6 +77,10 @@ QCoro::Task<> OrivexClient::startSessionDetached(QSharedPointer<OrivexConversati
 
 QSharedPointer<OrivexConversation> OrivexClient::registerConversation(OrivexConversation::Creation creation,
                                                                       bool serviceAgent) {
+    creation.conversationService = m_conversationService;
+    creation.instrumentationHandler = m_configuration.instrumentationHandler;
+    creation.logger = m_configuration.kestrinLogger;
+    creation.conversationMode = serviceAgent ? OrivexAPIMode::CorvaLinkAPI : OrivexAPIMode::AgentAPI;
     QSharedPointer<OrivexConversation> conversation = OrivexConversation::create(std::move(creation));
     if (conversation->thread() != thread())
         conversation->moveToThread(thread());
@@ -103,10 +107,6 @@ OrivexClient::startOrivexConversation(std::optional<QString> agentId, std::optio
     creation.agentName = preferredAgentName.value_or(QString());
     creation.agentType = QString();
     creation.orivexSessionId = std::move(sessionId);
-    creation.conversationService = m_conversationService;
-    creation.instrumentationHandler = m_configuration.instrumentationHandler;
-    creation.logger = m_configuration.kestrinLogger;
-    creation.conversationMode = OrivexAPIMode::AgentAPI;
     return registerConversation(std::move(creation), false);
 }
 
@@ -118,10 +118,6 @@ OrivexClient::startOrivexConversationForESDeveloperName(const QString& esDevelop
     creation.agentType = QStringLiteral("service");
     creation.esDeveloperName = esDeveloperName;
     creation.orivexSessionId = std::move(sessionId);
-    creation.conversationService = m_conversationService;
-    creation.instrumentationHandler = m_configuration.instrumentationHandler;
-    creation.logger = m_configuration.kestrinLogger;
-    creation.conversationMode = OrivexAPIMode::CorvaLinkAPI;
     return registerConversation(std::move(creation), true);
 }
 

@@ -144,6 +144,9 @@ Q_SIGNALS:
     void conversationStarted(QUuid conversationId);
 
 private:
+    // Completes `creation` with the client's service, instrumentation, logger
+    // and the API mode (the service-agent one for a service agent), then
+    // creates, registers and starts the conversation.
     QSharedPointer<OrivexConversation> registerConversation(OrivexConversation::Creation creation,
                                                             bool serviceAgent);
     static QCoro::Task<> prefetchAgents(ConversationServicePtr service);

@@ -16,10 +16,12 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace Orivex {
 
 class ConversationManaging;
+class RecommendedUtterancesAPI;
 
 // One conversation with an employee agent or a service agent. Created by the
 // client, which starts its session at once. Its lifetime is truly shared (the
@@ -270,6 +272,19 @@ private:
     template <typename Work> static void onOwnThread(const QWeakPointer<OrivexConversation>& weak, Work work);
 
     void log(Kestrin::LogLevel level, const QString& text) const;
+    // The conversation manager, to hold for a call; throws
+    // conversationManagerNotAvailable when there is none.
+    std::shared_ptr<ConversationManaging> requireManager() const;
+    // The manager and its recommended-utterances API, to hold for a call;
+    // throws invalidInput without an agent id or a session and
+    // NetworkAPIRequired when the manager has no such API.
+    std::pair<std::shared_ptr<ConversationManaging>, std::shared_ptr<RecommendedUtterancesAPI>>
+    requireUtterancesAPI() const;
+    // Registers `deviceToken` for push notifications, or deregisters when
+    // there is none, on the active session's manager; logs the start, the
+    // failure (and rethrows it) and the success. Throws noActiveSession
+    // without a manager.
+    QCoro::Task<> changePushRegistration(std::optional<QString> deviceToken);
 
     static QCoro::Task<> runDetached(QSharedPointer<OrivexConversation> self, QCoro::Task<> task,
                                      QString what);

@@ -270,9 +270,7 @@ QCoro::Task<> OrivexConversation::reset() {
 
 QCoro::Task<> OrivexConversation::endConversation() {
     const QSharedPointer<OrivexConversation> self = sharedFromThis();
-    const std::shared_ptr<ConversationManaging> manager = m_conversationManager;
-    if (!manager)
-        throw OrivexSessionError(OrivexSessionError::Case::conversationManagerNotAvailable);
+    const std::shared_ptr<ConversationManaging> manager = requireManager();
     co_await manager->endSession();
     setHasEnded(true);
     setSessionState(OrivexConversationState::Ended);
@@ -280,9 +278,7 @@ QCoro::Task<> OrivexConversation::endConversation() {
 
 QCoro::Task<> OrivexConversation::closeConversation() {
     const QSharedPointer<OrivexConversation> self = sharedFromThis();
-    const std::shared_ptr<ConversationManaging> manager = m_conversationManager;
-    if (!manager)
-        throw OrivexSessionError(OrivexSessionError::Case::conversationManagerNotAvailable);
+    const std::shared_ptr<ConversationManaging> manager = requireManager();
     co_await manager->closeSession();
     Q_EMIT sessionIdChanged();
     setHasEnded(false);
@@ -340,35 +336,35 @@ QCoro::Task<bool> OrivexConversation::isTranscriptDownloadAllowed() {
 }
 
 QCoro::Task<> OrivexConversation::registerForPushNotifications(QString deviceToken) {
-    const QSharedPointer<OrivexConversation> self = sharedFromThis();
-    const std::shared_ptr<ConversationManaging> manager = m_conversationManager;
-    if (!manager)
-        throw OrivexSDKError::noActiveSession();
-    log(LogLevel::info, QStringLiteral("Registering for push notifications"));
-    try {
-        co_await manager->registerForPushNotifications(std::move(deviceToken));
-    } catch (...) {
-        log(LogLevel::error, QStringLiteral("Failed to register for push notifications: ") +
-                                 Kestrin::describeException(std::current_exception()));
-        throw;
-    }
-    log(LogLevel::info, QStringLiteral("Successfully registered for push notifications"));
+    return changePushRegistration(std::move(deviceToken));
 }
 
 QCoro::Task<> OrivexConversation::deregisterPushNotifications() {
+    return changePushRegistration(std::nullopt);
+}
+
+QCoro::Task<> OrivexConversation::changePushRegistration(std::optional<QString> deviceToken) {
     const QSharedPointer<OrivexConversation> self = sharedFromThis();
     const std::shared_ptr<ConversationManaging> manager = m_conversationManager;
     if (!manager)
         throw OrivexSDKError::noActiveSession();
-    log(LogLevel::info, QStringLiteral("Deregistering from push notifications"));
+    const bool registering = deviceToken.has_value();
+    log(LogLevel::info, registering ? QStringLiteral("Registering for push notifications")
+                                    : QStringLiteral("Deregistering from push notifications"));
     try {
-        co_await manager->deregisterPushNotifications();
+        if (registering)
+            co_await manager->registerForPushNotifications(std::move(*deviceToken));
+        else
+            co_await manager->deregisterPushNotifications();
     } catch (...) {
-        log(LogLevel::error, QStringLiteral("Failed to deregister from push notifications: ") +
-                                 Kestrin::describeException(std::current_exception()));
+        log(LogLevel::error,
+            (registering ? QStringLiteral("Failed to register for push notifications: ")
+                         : QStringLiteral("Failed to deregister from push notifications: ")) +
+                Kestrin::describeException(std::current_exception()));
         throw;
     }
-    log(LogLevel::info, QStringLiteral("Successfully deregistered from push notifications"));
+    log(LogLevel::info, registering ? QStringLiteral("Successfully registered for push notifications")
+                                    : QStringLiteral("Successfully deregistered from push notifications"));
 }
 
 QCoro::Task<> OrivexConversation::startOrivexVoice() {
@@ -400,8 +396,8 @@ QCoro::Task<> OrivexConversation::muteMicrophone(bool muted) {
         co_await service->muteMicrophone(muted);
 }
 
-QCoro::Task<QStringList> OrivexConversation::recommendedUtterances() {
-    const QSharedPointer<OrivexConversation> self = sharedFromThis();
+std::pair<std::shared_ptr<ConversationManaging>, std::shared_ptr<RecommendedUtterancesAPI>>
+OrivexConversation::requireUtterancesAPI() const {
     const std::shared_ptr<ConversationManaging> manager = m_conversationManager;
     if (!m_agentId || !manager || !manager->sessionId())
         throw RecommendedUtterancesAPIError(RecommendedUtterancesAPIError::Case::invalidInput);
@@ -409,19 +405,19 @@ QCoro::Task<QStringList> OrivexConversation::recommendedUtterances() {
     const std::shared_ptr<RecommendedUtterancesAPI> api = concrete ? concrete->utterancesAPI() : nullptr;
     if (!api)
         throw RecommendedUtterancesAPIError(RecommendedUtterancesAPIError::Case::NetworkAPIRequired);
+    return {manager, api};
+}
+
+QCoro::Task<QStringList> OrivexConversation::recommendedUtterances() {
+    const QSharedPointer<OrivexConversation> self = sharedFromThis();
+    const auto [manager, api] = requireUtterancesAPI();
     co_return co_await api->recommendedUtterances(*m_agentId, manager->sessionId());
 }
 
 QCoro::Task<QList<OrivexQuickAction>>
 OrivexConversation::welcomeRecommendedUtterances(QList<OrivexService::OrivexVariable> variable) {
     const QSharedPointer<OrivexConversation> self = sharedFromThis();
-    const std::shared_ptr<ConversationManaging> manager = m_conversationManager;
-    if (!m_agentId || !manager || !manager->sessionId())
-        throw RecommendedUtterancesAPIError(RecommendedUtterancesAPIError::Case::invalidInput);
-    const auto concrete = std::dynamic_pointer_cast<ConversationManager>(manager);
-    const std::shared_ptr<RecommendedUtterancesAPI> api = concrete ? concrete->utterancesAPI() : nullptr;
-    if (!api)
-        throw RecommendedUtterancesAPIError(RecommendedUtterancesAPIError::Case::NetworkAPIRequired);
+    const auto [manager, api] = requireUtterancesAPI();
     co_return co_await api->welcomeRecommendedUtterances(*m_agentId, manager->sessionId(),
                                                          std::move(variable));
 }

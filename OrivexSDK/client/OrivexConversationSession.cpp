@@ -91,13 +91,9 @@ QCoro::Task<std::optional<QString>> OrivexConversation::fetchDefaultAgentId() {
 }
 
 void OrivexConversation::dispatchBootstrapEvent(std::exception_ptr error, double startTime) const {
-    EventInfo info;
-    info.name = QStringLiteral("MarvaneBootstrap");
-    info.startTime = startTime;
-    info.endTime = instrumentationNow();
-    info.error = std::move(error);
     dispatchInstrumentationEvent(m_instrumentationHandler,
-                                 OrivexInstrumentationEvent::initializeOrivex(std::move(info)));
+                                 OrivexInstrumentationEvent::initializeOrivex(EventInfo::endingNow(
+                                     QStringLiteral("MarvaneBootstrap"), startTime, std::move(error))));
 }
 
 std::optional<QString> OrivexConversation::currentAppName() const {
@@ -144,9 +140,7 @@ OrivexConversation::configureServiceManager(const QString& esDeveloperName) {
 
 QCoro::Task<> OrivexConversation::startSession() {
     const QSharedPointer<OrivexConversation> self = sharedFromThis();
-    const std::shared_ptr<ConversationManaging> manager = m_conversationManager;
-    if (!manager)
-        throw OrivexSessionError(OrivexSessionError::Case::conversationManagerNotAvailable);
+    const std::shared_ptr<ConversationManaging> manager = requireManager();
     // The manager always answers with a list (empty when the service sent no
     // messages), so noSessionResponse cannot arise here.
     const QList<OrivexService::AbstractResponseMessage> messages =
@@ -229,6 +223,12 @@ OrivexConversation::processSessionHistory(QList<OrivexService::AbstractResponseM
 void OrivexConversation::handleSessionError(std::exception_ptr error) {
     log(LogLevel::error, QStringLiteral("Error creating session: ") + Kestrin::describeException(error));
     setSessionState(OrivexConversationState::Error);
+}
+
+std::shared_ptr<ConversationManaging> OrivexConversation::requireManager() const {
+    if (!m_conversationManager)
+        throw OrivexSessionError(OrivexSessionError::Case::conversationManagerNotAvailable);
+    return m_conversationManager;
 }
 
 } // namespace Orivex

@@ -2,7 +2,6 @@
 
 #include "components/ComponentItem.h"
 #include "components/ComponentListModel.h"
-#include "components/ComponentRoute.h"
 #include "components/ComponentViewProvider.h"
 
 #include <QObject>

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "components/ComponentItem.h"
-#include "components/ComponentRoute.h"
 
 #include "client/OrivexViewProvider.h"
 #include "core/OrivexMessage.h"

@@ -16,12 +16,6 @@ namespace Orivex {
 
 namespace {
 
-std::optional<QString> textOf(const QVariant& value) {
-    if (value.typeId() == QMetaType::QString)
-        return value.toString();
-    return std::nullopt;
-}
-
 QString describe(const QVariant& value) {
     if (value.typeId() == QMetaType::QString)
         return value.toString();
@@ -38,15 +32,16 @@ QString describe(const QVariant& value) {
 OrivexCarouselItem OrivexCarouselItem::fromValue(const QVariant& value) {
     if (value.typeId() == QMetaType::QVariantMap) {
         const QVariantMap map = value.toMap();
-        const auto id = textOf(map.value(QStringLiteral("id")));
+        const auto id = ComponentInputs::stringProperty(map, QStringLiteral("id"));
         const QVariant data = map.value(QStringLiteral("data"));
         if (id && data.typeId() == QMetaType::QVariantMap) {
             const QVariantMap dataMap = data.toMap();
-            if (const auto title = textOf(dataMap.value(QStringLiteral("title")))) {
+            if (const auto title = ComponentInputs::stringProperty(dataMap, QStringLiteral("title"))) {
                 OrivexCarouselItem item{
-                    *id, *title, textOf(dataMap.value(QStringLiteral("imageName"))).value_or(QString()),
+                    *id, *title,
+                    ComponentInputs::stringProperty(dataMap, QStringLiteral("imageName")).value_or(QString()),
                     std::nullopt};
-                if (const auto url = textOf(dataMap.value(QStringLiteral("imageURL")))) {
+                if (const auto url = ComponentInputs::stringProperty(dataMap, QStringLiteral("imageURL"))) {
                     const QUrl parsed(*url, QUrl::StrictMode);
                     if (parsed.isValid() && !parsed.isEmpty())
                         item.imageURL = parsed;
@@ -85,9 +80,10 @@ OrivexCarouselViewModel* OrivexCarouselViewModel::fromComponent(const QVariantMa
     else if (!items.isEmpty())
         selected = items.first().id;
     return new OrivexCarouselViewModel(
-        textOf(properties.value(QStringLiteral("title"))).value_or(QString()), items,
-        textOf(properties.value(QStringLiteral("name"))), textOf(properties.value(QStringLiteral("esType"))),
-        textOf(properties.value(QStringLiteral("property"))), selected, parent);
+        ComponentInputs::stringProperty(properties, QStringLiteral("title")).value_or(QString()), items,
+        ComponentInputs::stringProperty(properties, QStringLiteral("name")),
+        ComponentInputs::stringProperty(properties, QStringLiteral("esType")),
+        ComponentInputs::stringProperty(properties, QStringLiteral("property")), selected, parent);
 }
 
 QVariantList OrivexCarouselViewModel::itemValues() const {

@@ -3,6 +3,7 @@
 #include "components/ComponentLinks.h"
 #include "components/ComponentViewProvider.h"
 #include "core/OriVexLocalization.h"
+#include "forms/ComponentInputs.h"
 #include "typemapping/RichTextPlainText.h"
 
 #include <QPointer>
@@ -11,12 +12,6 @@
 namespace Orivex {
 
 namespace {
-
-std::optional<QString> textOf(const QVariant& value) {
-    if (value.typeId() == QMetaType::QString)
-        return value.toString();
-    return std::nullopt;
-}
 
 const QString& addressLabel() {
     static const QString label = OriVexLocalization::localized(QStringLiteral("QX_EMAIL_ADDRESS"));
@@ -32,7 +27,7 @@ std::optional<QString> fieldText(const OrivexRecordRepresentation& record, const
     const QVariant entry = record.fields.value(field);
     if (entry.typeId() != QMetaType::QVariantMap)
         return std::nullopt;
-    return textOf(entry.toMap().value(QStringLiteral("value")));
+    return ComponentInputs::stringProperty(entry.toMap(), QStringLiteral("value"));
 }
 
 } // namespace
@@ -60,10 +55,10 @@ OrivexEmailViewModel::OrivexEmailViewModel(Inputs inputs, OrivexDataProvidingPtr
 std::optional<OrivexEmailViewModel::Inputs>
 OrivexEmailViewModel::inputsFromProperties(const QVariantMap& properties) {
     Inputs inputs;
-    inputs.body = textOf(properties.value(QStringLiteral("body")));
-    inputs.subject = textOf(properties.value(QStringLiteral("subject")));
-    inputs.recipientId = textOf(properties.value(QStringLiteral("recipientId")));
-    inputs.toField = textOf(properties.value(QStringLiteral("toField")));
+    inputs.body = ComponentInputs::stringProperty(properties, QStringLiteral("body"));
+    inputs.subject = ComponentInputs::stringProperty(properties, QStringLiteral("subject"));
+    inputs.recipientId = ComponentInputs::stringProperty(properties, QStringLiteral("recipientId"));
+    inputs.toField = ComponentInputs::stringProperty(properties, QStringLiteral("toField"));
     const QVariant partial = properties.value(QStringLiteral("isPartialResult"));
     inputs.isPartial = partial.typeId() == QMetaType::Bool && partial.toBool();
     const QVariant safe = properties.value(QStringLiteral("isContentSafe"));
@@ -72,13 +67,13 @@ OrivexEmailViewModel::inputsFromProperties(const QVariantMap& properties) {
     if ((!inputs.body || !inputs.subject) && value.typeId() == QMetaType::QVariantMap) {
         const QVariantMap map = value.toMap();
         if (!inputs.body)
-            inputs.body = textOf(map.value(QStringLiteral("body")));
+            inputs.body = ComponentInputs::stringProperty(map, QStringLiteral("body"));
         if (!inputs.subject)
-            inputs.subject = textOf(map.value(QStringLiteral("subject")));
+            inputs.subject = ComponentInputs::stringProperty(map, QStringLiteral("subject"));
         if (!inputs.recipientId)
-            inputs.recipientId = textOf(map.value(QStringLiteral("recipientId")));
+            inputs.recipientId = ComponentInputs::stringProperty(map, QStringLiteral("recipientId"));
         if (!inputs.toField)
-            inputs.toField = textOf(map.value(QStringLiteral("toField")));
+            inputs.toField = ComponentInputs::stringProperty(map, QStringLiteral("toField"));
     }
     if (!inputs.isPartial && (!inputs.body || !inputs.subject))
         return std::nullopt;

@@ -1,18 +1,13 @@
 #include "components/OrivexRecordSelectorViewModel.h"
 
 #include "forms/ChatMessageFormData.h"
+#include "forms/ComponentInputs.h"
 
 namespace Orivex {
 
 namespace {
 const QString recordInfoKey = QStringLiteral("recordInfo");
 const QString recordInfoType = QStringLiteral("propertyType/flarion__recordInfoType");
-
-std::optional<QString> textOf(const QVariant& value) {
-    if (value.typeId() == QMetaType::QString)
-        return value.toString();
-    return std::nullopt;
-}
 
 QVariantList mapsOf(const QVariant& value) {
     if (value.typeId() != QMetaType::QVariantList)
@@ -47,11 +42,12 @@ OrivexRecordSelectorViewModel::fromProperties(const QVariantMap& properties,
     std::optional<QVariantList> repliesExtra;
     if (extra.typeId() == QMetaType::QVariantList)
         repliesExtra = extra.toList();
-    return new OrivexRecordSelectorViewModel(properties.value(QStringLiteral("value")), repliesExtra,
-                                             textOf(properties.value(QStringLiteral("esType"))),
-                                             textOf(properties.value(QStringLiteral("property"))),
-                                             textOf(properties.value(QStringLiteral("name"))),
-                                             std::move(dataProvider), std::move(logger), parent);
+    return new OrivexRecordSelectorViewModel(
+        properties.value(QStringLiteral("value")), repliesExtra,
+        ComponentInputs::stringProperty(properties, QStringLiteral("esType")),
+        ComponentInputs::stringProperty(properties, QStringLiteral("property")),
+        ComponentInputs::stringProperty(properties, QStringLiteral("name")), std::move(dataProvider),
+        std::move(logger), parent);
 }
 
 QStringList OrivexRecordSelectorViewModel::recordIds() const {

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "agentservice/OrivexService.h"
-#include "messages/ContainerState.h"
-#include "messages/ResponseKind.h"
+#include "messages/ChatScreenStates.h"
 #include "theme/ToastStyle.h"
 
 #include <QObject>

@@ -153,11 +153,9 @@ void OrivexConversationOptionsViewModel::confirmReset() {
 }
 
 void OrivexConversationOptionsViewModel::reportResetCompleted(double startTime) {
-    EventInfo info;
-    info.name = u"ResetChat"_s;
-    info.startTime = startTime;
-    info.endTime = instrumentationNow();
-    dispatchInstrumentationEvent(m_instrumentationHandler, OrivexInstrumentationEvent::resetChat(info));
+    dispatchInstrumentationEvent(
+        m_instrumentationHandler,
+        OrivexInstrumentationEvent::resetChat(EventInfo::endingNow(u"ResetChat"_s, startTime)));
 }
 
 void OrivexConversationOptionsViewModel::downloadTranscript() {

@@ -114,6 +114,15 @@ void dispatchInstrumentationEvent(OrivexInstrumentationEvent event,
     dispatchInstrumentationEvent(handler, std::move(event));
 }
 
+EventInfo EventInfo::endingNow(QString name, double startTime, std::exception_ptr error) {
+    EventInfo info;
+    info.name = std::move(name);
+    info.startTime = startTime;
+    info.endTime = instrumentationNow();
+    info.error = std::move(error);
+    return info;
+}
+
 double instrumentationNow() {
     return std::round(static_cast<double>(QDateTime::currentMSecsSinceEpoch()));
 }

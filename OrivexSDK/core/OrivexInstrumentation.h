@@ -23,6 +23,10 @@ struct EventInfo {
     std::exception_ptr error;
 
     QString errorDescription() const;
+
+    // The record of an operation named `name` that began at `startTime`
+    // (instrumentationNow() time) and ends now, failed with `error` if any.
+    static EventInfo endingNow(QString name, double startTime, std::exception_ptr error = nullptr);
 };
 
 struct OrivexInstrumentationEvent {

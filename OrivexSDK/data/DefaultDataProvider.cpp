@@ -8,8 +8,11 @@
 #include <QJsonObject>
 #include <QLocale>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <iterator>
+#include <utility>
 
 namespace Orivex {
 
@@ -195,39 +198,26 @@ private:
     qsizetype m_pos = 0;
 };
 
-// The content of a string literal; GraphQL and JSON escape the same set.
+// The content of a string literal; GraphQL and JSON escape the same set: the
+// quote, the backslash and the short control escapes by name, every other
+// control character and DEL as \uXXXX.
 QString escaped(const QString& text) {
+    static constexpr std::pair<char16_t, QLatin1String> shortEscapes[] = {
+        {u'"', QLatin1String("\\\"")}, {u'\\', QLatin1String("\\\\")}, {u'\b', QLatin1String("\\b")},
+        {u'\f', QLatin1String("\\f")}, {u'\n', QLatin1String("\\n")},  {u'\r', QLatin1String("\\r")},
+        {u'\t', QLatin1String("\\t")},
+    };
     QString out;
     out.reserve(text.size() + 8);
     for (const QChar c : text) {
-        switch (c.unicode()) {
-        case '"':
-            out += QLatin1String("\\\"");
-            break;
-        case '\\':
-            out += QLatin1String("\\\\");
-            break;
-        case '\b':
-            out += QLatin1String("\\b");
-            break;
-        case '\f':
-            out += QLatin1String("\\f");
-            break;
-        case '\n':
-            out += QLatin1String("\\n");
-            break;
-        case '\r':
-            out += QLatin1String("\\r");
-            break;
-        case '\t':
-            out += QLatin1String("\\t");
-            break;
-        default:
-            if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-                out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
-            else
-                out += c;
-        }
+        const auto shortEscape = std::find_if(std::begin(shortEscapes), std::end(shortEscapes),
+                                              [c](const auto& entry) { return entry.first == c.unicode(); });
+        if (shortEscape != std::end(shortEscapes))
+            out += shortEscape->second;
+        else if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+        else
+            out += c;
     }
     return out;
 }
@@ -259,7 +249,9 @@ std::optional<QString> whereMapTextAt(const QVariantMap& map, bool nested, int d
     return text;
 }
 
-QString graphQLLiteral(const QVariant& value, int depth);
+// A where value as a GraphQL literal; with `quoteText` false a text stands as
+// it is (the value's description), everything else as in GraphQL.
+QString graphQLLiteral(const QVariant& value, int depth, bool quoteText = true);
 
 QString graphQLObjectLiteral(const QVariantMap& map, int depth) {
     if (depth > DefaultDataProvider::maxWhereDepth)
@@ -290,7 +282,7 @@ QString numberText(double number) {
     return text;
 }
 
-QString graphQLLiteral(const QVariant& value, int depth) {
+QString graphQLLiteral(const QVariant& value, int depth, bool quoteText) {
     switch (value.typeId()) {
     case QMetaType::Bool:
         return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
@@ -303,7 +295,7 @@ QString graphQLLiteral(const QVariant& value, int depth) {
     case QMetaType::Float:
         return numberText(value.toDouble());
     case QMetaType::QString:
-        return DefaultDataProvider::graphQLStringLiteral(value.toString());
+        return quoteText ? DefaultDataProvider::graphQLStringLiteral(value.toString()) : value.toString();
     case QMetaType::QVariantMap:
         return graphQLObjectLiteral(value.toMap(), depth);
     case QMetaType::QVariantList:
@@ -313,7 +305,8 @@ QString graphQLLiteral(const QVariant& value, int depth) {
     }
     if (!value.isValid() || isJSONNull(value))
         return QStringLiteral("null");
-    invalidQuery(QStringLiteral("a where value has no GraphQL form"));
+    invalidQuery(quoteText ? QStringLiteral("a where value has no GraphQL form")
+                           : QStringLiteral("a where value has no text form"));
 }
 
 } // namespace
@@ -597,29 +590,7 @@ QString DefaultDataProvider::graphQLQueryBody(const QString& objectType, const Q
 }
 
 QString DefaultDataProvider::whereValueDescription(const QVariant& value, int depth) {
-    switch (value.typeId()) {
-    case QMetaType::QString:
-        return value.toString();
-    case QMetaType::Bool:
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return value.toString();
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return numberText(value.toDouble());
-    case QMetaType::QVariantMap:
-        return graphQLObjectLiteral(value.toMap(), depth);
-    case QMetaType::QVariantList:
-        return graphQLListLiteral(value.toList(), depth);
-    default:
-        break;
-    }
-    if (!value.isValid() || isJSONNull(value))
-        return QStringLiteral("null");
-    invalidQuery(QStringLiteral("a where value has no text form"));
+    return graphQLLiteral(value, depth, false);
 }
 
 } // namespace Orivex

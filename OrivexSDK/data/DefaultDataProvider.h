@@ -76,23 +76,10 @@ public:
     const Kestrin::NetworkPtr& network() const { return m_network; }
     const OrivexService::CredentialProviderPtr& credentialProvider() const { return m_credentialProvider; }
 
-    QCoro::Task<OrivexRecordRepresentation> record(QString objectType, QString recordId, QStringList fields,
-                                                   OrivexCachePolicy cachePolicy,
-                                                   std::optional<QString> transactionId) override;
-    QCoro::Task<QList<OrivexUIAPIRecord>> recordsForLayoutType(QString layoutType, QStringList recordIds,
-                                                               std::optional<QList<OrivexAccessMode>> modes,
-                                                               OrivexCachePolicy cachePolicy,
-                                                               std::optional<QString> transactionId) override;
-    QCoro::Task<OrivexObjectRepresentation> objectInfo(QString objectType, OrivexCachePolicy cachePolicy,
-                                                       std::optional<QString> transactionId) override;
-    QCoro::Task<QList<OrivexUIAPIObjectInfo>> objectInfos(QStringList objectTypes,
-                                                          OrivexCachePolicy cachePolicy,
-                                                          std::optional<QString> transactionId) override;
-    // Answers the connection object under the object type inside "data",
-    // "uiapi", "query" (an empty map when there is none); a reply that lists
-    // errors and holds no such object throws GraphQLQueryError.
-    QCoro::Task<QVariantMap> query(OrivexQueryData queryData, OrivexCachePolicy cachePolicy,
-                                   std::optional<QString> transactionId) override;
+    // query answers the connection object under the object type inside
+    // "data", "uiapi", "query" (an empty map when there is none); a reply that
+    // lists errors and holds no such object throws GraphQLQueryError.
+    ORIVEX_DATA_PROVIDING_OVERRIDES;
 
     // MARK: request building (pure)
 

@@ -150,22 +150,11 @@ QJsonObject MockDataProvider::ObjectInfo::toJson() const {
 }
 
 OrivexObjectRepresentation MockDataProvider::ObjectInfo::makeObjectRepresentation() const {
-    QMap<QString, OrivexObjectRepresentation::Field> summaryFields;
-    for (auto it = fields.cbegin(); it != fields.cend(); ++it) {
-        OrivexObjectRepresentation::Field field;
-        field.apiName = it->apiName;
-        field.dataType = it->dataType;
-        field.label = it->label;
-        field.reference = it->reference;
-        for (const Field::ReferenceInfo& reference : it->referenceToInfos)
-            field.referenceToInfos.append({reference.apiName, reference.nameFields});
-        summaryFields.insert(it.key(), field);
-    }
     OrivexObjectRepresentation representation;
     representation.objectType = apiName;
     representation.label = label;
     representation.labelPlural = labelPlural;
-    representation.fields = summaryFields;
+    representation.fields = fields;
     representation.nameFields = nameFields;
     representation.theme = OrivexThemeRepresentation{themeInfo.iconUrl, themeInfo.color, nullptr};
     return representation;

@@ -29,17 +29,8 @@ public:
             QString color;
             QString iconUrl;
         };
-        struct Field {
-            struct ReferenceInfo {
-                QString apiName;
-                QStringList nameFields;
-            };
-            QString apiName;
-            QString dataType;
-            QString label;
-            bool reference = false;
-            QList<ReferenceInfo> referenceToInfos;
-        };
+        // The file's fields carry exactly what the host-facing summary shows.
+        using Field = OrivexObjectRepresentation::Field;
 
         QString apiName;
         QString label;
@@ -54,33 +45,24 @@ public:
         OrivexObjectRepresentation makeObjectRepresentation() const;
     };
 
-    // The file's record reduced to the requested fields, or a record with the
-    // requested id and type and no fields when the file is missing or lacks a
-    // usable "id", "apiName" or "fields". Throws the JSON parse error.
-    QCoro::Task<OrivexRecordRepresentation> record(QString objectType, QString recordId, QStringList fields,
-                                                   OrivexCachePolicy cachePolicy,
-                                                   std::optional<QString> transactionId) override;
+    // record: the file's record reduced to the requested fields, or a record
+    // with the requested id and type and no fields when the file is missing or
+    // lacks a usable "id", "apiName" or "fields". Throws the JSON parse error.
+    // recordsForLayoutType: one UI-API record per id whose file exists, in the
+    // order of the ids.
+    // objectInfo: the object file converted; an empty description when it is
+    // missing.
+    // objectInfos: one UI-API object information per type whose file exists,
+    // in order.
+    // query: a fixed GraphQL-shaped answer for "Opportunity";
+    // nonSupportedObjectType for any other object type.
+    ORIVEX_DATA_PROVIDING_OVERRIDES;
+
     // The file as a UI-API record, carrying only its id and object type.
     // Throws mockFailure when the file is missing.
     QCoro::Task<OrivexRecordRepresentation>
     recordForLayoutType(QString layoutType, QString recordId, QList<OrivexAccessMode> modes,
                         OrivexCachePolicy cachePolicy, std::optional<QString> transactionId) override;
-    // One UI-API record per id whose file exists, in the order of the ids.
-    QCoro::Task<QList<OrivexUIAPIRecord>> recordsForLayoutType(QString layoutType, QStringList recordIds,
-                                                               std::optional<QList<OrivexAccessMode>> modes,
-                                                               OrivexCachePolicy cachePolicy,
-                                                               std::optional<QString> transactionId) override;
-    // The object file converted; an empty description when it is missing.
-    QCoro::Task<OrivexObjectRepresentation> objectInfo(QString objectType, OrivexCachePolicy cachePolicy,
-                                                       std::optional<QString> transactionId) override;
-    // One UI-API object information per type whose file exists, in order.
-    QCoro::Task<QList<OrivexUIAPIObjectInfo>> objectInfos(QStringList objectTypes,
-                                                          OrivexCachePolicy cachePolicy,
-                                                          std::optional<QString> transactionId) override;
-    // A fixed GraphQL-shaped answer for "Opportunity"; nonSupportedObjectType
-    // for any other object type.
-    QCoro::Task<QVariantMap> query(OrivexQueryData queryData, OrivexCachePolicy cachePolicy,
-                                   std::optional<QString> transactionId) override;
 
     virtual OrivexRecordRepresentation recordRepresentation(const QString& objectType,
                                                             const QString& recordId, const QByteArray& data,

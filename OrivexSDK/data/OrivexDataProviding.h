@@ -97,4 +97,23 @@ public:
 
 using OrivexDataProvidingPtr = std::shared_ptr<OrivexDataProviding>;
 
+// Declares, inside a provider's class body, the overrides of every operation
+// OrivexDataProviding leaves abstract, so that the kit's providers follow the
+// interface from this one place. The optional operations are declared by the
+// providers that answer them.
+#define ORIVEX_DATA_PROVIDING_OVERRIDES                                                                      \
+    QCoro::Task<OrivexRecordRepresentation> record(QString objectType, QString recordId, QStringList fields, \
+                                                   OrivexCachePolicy cachePolicy,                            \
+                                                   std::optional<QString> transactionId) override;           \
+    QCoro::Task<QList<OrivexUIAPIRecord>> recordsForLayoutType(                                              \
+        QString layoutType, QStringList recordIds, std::optional<QList<OrivexAccessMode>> modes,             \
+        OrivexCachePolicy cachePolicy, std::optional<QString> transactionId) override;                       \
+    QCoro::Task<OrivexObjectRepresentation> objectInfo(QString objectType, OrivexCachePolicy cachePolicy,    \
+                                                       std::optional<QString> transactionId) override;       \
+    QCoro::Task<QList<OrivexUIAPIObjectInfo>> objectInfos(QStringList objectTypes,                           \
+                                                          OrivexCachePolicy cachePolicy,                     \
+                                                          std::optional<QString> transactionId) override;    \
+    QCoro::Task<QVariantMap> query(OrivexQueryData queryData, OrivexCachePolicy cachePolicy,                 \
+                                   std::optional<QString> transactionId) override
+
 } // namespace Orivex

@@ -20,23 +20,10 @@ public:
     const OrivexDataProvidingPtr& dataProvider() const { return m_dataProvider; }
     const QVariantMap& fieldValues() const { return m_fieldValues; }
 
-    QCoro::Task<OrivexRecordRepresentation> record(QString objectType, QString recordId, QStringList fields,
-                                                   OrivexCachePolicy cachePolicy,
-                                                   std::optional<QString> transactionId) override;
+    ORIVEX_DATA_PROVIDING_OVERRIDES;
     QCoro::Task<OrivexRecordRepresentation>
     recordForLayoutType(QString layoutType, QString recordId, QList<OrivexAccessMode> modes,
                         OrivexCachePolicy cachePolicy, std::optional<QString> transactionId) override;
-    QCoro::Task<QList<OrivexUIAPIRecord>> recordsForLayoutType(QString layoutType, QStringList recordIds,
-                                                               std::optional<QList<OrivexAccessMode>> modes,
-                                                               OrivexCachePolicy cachePolicy,
-                                                               std::optional<QString> transactionId) override;
-    QCoro::Task<OrivexObjectRepresentation> objectInfo(QString objectType, OrivexCachePolicy cachePolicy,
-                                                       std::optional<QString> transactionId) override;
-    QCoro::Task<QList<OrivexUIAPIObjectInfo>> objectInfos(QStringList objectTypes,
-                                                          OrivexCachePolicy cachePolicy,
-                                                          std::optional<QString> transactionId) override;
-    QCoro::Task<QVariantMap> query(OrivexQueryData queryData, OrivexCachePolicy cachePolicy,
-                                   std::optional<QString> transactionId) override;
 
 private:
     OrivexDataProvidingPtr m_dataProvider;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "agentservice/SourceTypeMessage.h"
+#include "forms/FormStates.h"
 #include "forms/OrivexReadbackSink.h"
 
 #include <QCoro/QCoroTask>
@@ -16,15 +17,6 @@
 #include <optional>
 
 namespace Orivex {
-
-// The case of a FormSubmissionState. QML reads SubmissionKind.Success ...
-namespace SubmissionKinds {
-Q_NAMESPACE
-QML_NAMED_ELEMENT(SubmissionKind)
-enum class SubmissionKind { Success, NotSubmitted, Submitting };
-Q_ENUM_NS(SubmissionKind)
-} // namespace SubmissionKinds
-using SubmissionKind = SubmissionKinds::SubmissionKind;
 
 // The submission state of a message's secure form. Equal when the kind is
 // equal and, for `success`, the optional messages are equal (an absent message

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "agentservice/ZorbForm.h"
-#include "forms/OrivexFeedbackState.h"
+#include "forms/FormStates.h"
 
 #include <QColor>
 #include <QList>

@@ -377,14 +377,20 @@ bool OrivexMultiModalViewModel::hasAttachments() const {
            shown(m_audio);
 }
 
-void OrivexMultiModalViewModel::handleImageSelection(const MediaResult& result) {
+const MediaData* OrivexMultiModalViewModel::pickedMedia(const MediaResult& result) const {
     if (std::holds_alternative<PhotoCompletionError>(result)) {
         log(Kestrin::LogLevel::info, QStringLiteral("MM - Image could not be attached"));
-        return;
+        return nullptr;
     }
     const auto& media = std::get<MediaData>(result);
-    if (media.data.isEmpty())
+    return media.data.isEmpty() ? nullptr : &media;
+}
+
+void OrivexMultiModalViewModel::handleImageSelection(const MediaResult& result) {
+    const MediaData* picked = pickedMedia(result);
+    if (!picked)
         return;
+    const MediaData& media = *picked;
     const QByteArray bytes = media.data.first();
     const QString hash = sha256Hash(bytes);
     log(Kestrin::LogLevel::info, QStringLiteral("Processing image - Hash: %1..., Original Size: %2 bytes")
@@ -437,13 +443,10 @@ void OrivexMultiModalViewModel::handleImageSelection(const MediaResult& result) 
 }
 
 void OrivexMultiModalViewModel::handleVideoSelection(const MediaResult& result) {
-    if (std::holds_alternative<PhotoCompletionError>(result)) {
-        log(Kestrin::LogLevel::info, QStringLiteral("MM - Image could not be attached"));
+    const MediaData* picked = pickedMedia(result);
+    if (!picked)
         return;
-    }
-    const auto& media = std::get<MediaData>(result);
-    if (media.data.isEmpty())
-        return;
+    const MediaData& media = *picked;
     const std::optional<QString> name =
         media.fileName ? std::optional(MediaUtils::displayFileName(*media.fileName)) : std::nullopt;
     m_video->setData(media.data.first());
@@ -617,38 +620,33 @@ void OrivexMultiModalViewModel::deleteOwnCopy(const std::optional<QUrl>& url) {
         QFile::remove(path);
 }
 
+void OrivexMultiModalViewModel::emptySlot(PendingAttachment* slot, quint64& ticket) {
+    ++ticket;
+    slot->reset();
+    announce(slot);
+    emitPreparing();
+}
+
 void OrivexMultiModalViewModel::removeImage() {
-    ++m_imageTicket;
     m_imageReadPending = false;
     m_previewImage.reset();
-    m_image->reset();
-    announce(m_image);
-    emitPreparing();
+    emptySlot(m_image, m_imageTicket);
 }
 
 void OrivexMultiModalViewModel::removeVideo() {
-    ++m_videoTicket;
     m_videoReadPending = false;
-    m_video->reset();
-    announce(m_video);
-    emitPreparing();
+    emptySlot(m_video, m_videoTicket);
 }
 
 void OrivexMultiModalViewModel::removePDF() {
-    ++m_pdfTicket;
     deleteOwnCopy(m_pdf->fileUrl());
-    m_pdf->reset();
     m_isPDFLargerThanLimit = false;
-    announce(m_pdf);
-    emitPreparing();
+    emptySlot(m_pdf, m_pdfTicket);
 }
 
 void OrivexMultiModalViewModel::removeAudio() {
-    ++m_audioTicket;
     deleteOwnCopy(m_audio->fileUrl());
-    m_audio->reset();
-    announce(m_audio);
-    emitPreparing();
+    emptySlot(m_audio, m_audioTicket);
 }
 
 void OrivexMultiModalViewModel::clearAttachments() {
@@ -716,6 +714,11 @@ void OrivexMultiModalViewModel::showFileTooLarge() {
               ToastStyle::Style::Error);
 }
 
+void OrivexMultiModalViewModel::refuseAttachment(const QString& kind, const QString& reason) {
+    log(Kestrin::LogLevel::info, QStringLiteral("MM - %1 could not be attached: ").arg(kind) + reason);
+    showCouldNotAttach();
+}
+
 void OrivexMultiModalViewModel::showCouldNotAttach() {
     showToast(OriVexLocalization::localized(QStringLiteral("QX_ERROR_GENERIC_SOMETHING")),
               ToastStyle::Style::Error);
@@ -726,38 +729,46 @@ void OrivexMultiModalViewModel::reportTooLarge(qint64 size) {
     showFileTooLarge();
 }
 
-bool OrivexMultiModalViewModel::rejectTooLarge(const QUrl& url) {
-    if (!isFileTooLarge(url))
-        return false;
-    reportTooLarge(QFileInfo(readablePath(url)).size());
-    return true;
-}
-
-void OrivexMultiModalViewModel::pickImageFile(const QUrl& url) {
-    const QString path = readablePath(url);
-    if (path.isEmpty()) {
-        // An unreadable image is a success with no data, as the photo picker reports it.
-        handleImageSelection(MediaData{});
-        return;
-    }
-    // A new pick owns the slot, whatever becomes of it.
-    removeImage();
-    const PickFailure inspected = inspectPick(path, kPickedPhotoLimitBytes);
+bool OrivexMultiModalViewModel::refusedBeforeReading(const QString& path, qint64 limit, const QString& kind) {
+    const PickFailure inspected = inspectPick(path, limit);
     switch (inspected) {
     case PickFailure::tooLarge:
         reportTooLarge(QFileInfo(path).size());
-        return;
+        return true;
     case PickFailure::notRegular:
     case PickFailure::empty:
-        log(Kestrin::LogLevel::info,
-            QStringLiteral("MM - Image could not be attached: ") + describeFailure({{}, inspected, {}}));
-        showCouldNotAttach();
-        return;
+        refuseAttachment(kind, describeFailure({{}, inspected, {}}));
+        return true;
     case PickFailure::unreadable:
     case PickFailure::none:
         break;
     }
-    readPickedMedia(path, kPickedPhotoLimitBytes, m_imageTicket, m_imageReadPending, QStringLiteral("Image"),
+    return false;
+}
+
+std::optional<QString>
+OrivexMultiModalViewModel::claimPickedPath(const QUrl& url, qint64 limit, const QString& kind,
+                                           SelectMedia select, void (OrivexMultiModalViewModel::*clear)()) {
+    const QString path = readablePath(url);
+    if (path.isEmpty()) {
+        // An unreadable pick is a success with no data, as the photo picker reports it.
+        (this->*select)(MediaData{});
+        return std::nullopt;
+    }
+    // A new pick owns the slot, whatever becomes of it.
+    (this->*clear)();
+    if (refusedBeforeReading(path, limit, kind))
+        return std::nullopt;
+    return path;
+}
+
+void OrivexMultiModalViewModel::pickImageFile(const QUrl& url) {
+    const std::optional<QString> path = claimPickedPath(url, kPickedPhotoLimitBytes, QStringLiteral("Image"),
+                                                        &OrivexMultiModalViewModel::handleImageSelection,
+                                                        &OrivexMultiModalViewModel::removeImage);
+    if (!path)
+        return;
+    readPickedMedia(*path, kPickedPhotoLimitBytes, m_imageTicket, m_imageReadPending, QStringLiteral("Image"),
                     [this](const QByteArray& data, const QString&) {
                         // Compression follows; it ends with its own preparationFinished.
                         handleImageSelection(MediaData{{data}, std::nullopt, std::nullopt});
@@ -766,27 +777,17 @@ void OrivexMultiModalViewModel::pickImageFile(const QUrl& url) {
 }
 
 void OrivexMultiModalViewModel::pickVideoFile(const QUrl& url) {
-    const QString path = readablePath(url);
-    if (path.isEmpty()) {
-        handleVideoSelection(MediaData{});
-        return;
-    }
-    removeVideo();
     // A video is sent as bytes held in memory, so it is bounded like the
     // other attachments: an oversized one is refused before it is read.
-    if (const PickFailure inspected = inspectPick(path, kPickedFileLimitBytes);
-        inspected == PickFailure::notRegular || inspected == PickFailure::empty) {
-        log(Kestrin::LogLevel::info,
-            QStringLiteral("MM - Video could not be attached: ") + describeFailure({{}, inspected, {}}));
-        showCouldNotAttach();
+    const std::optional<QString> path = claimPickedPath(url, kPickedFileLimitBytes, QStringLiteral("Video"),
+                                                        &OrivexMultiModalViewModel::handleVideoSelection,
+                                                        &OrivexMultiModalViewModel::removeVideo);
+    if (!path)
         return;
-    }
-    if (rejectTooLarge(url))
-        return;
-    const QString suffix = QFileInfo(path).suffix();
+    const QString suffix = QFileInfo(*path).suffix();
     const QString name = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".") +
                          (suffix.isEmpty() ? QStringLiteral("mp4") : suffix);
-    readPickedMedia(path, kPickedFileLimitBytes, m_videoTicket, m_videoReadPending, QStringLiteral("Video"),
+    readPickedMedia(*path, kPickedFileLimitBytes, m_videoTicket, m_videoReadPending, QStringLiteral("Video"),
                     [this, name](const QByteArray& data, const QString& mimeType) {
                         handleVideoSelection(MediaData{
                             {data}, name, mimeType.isEmpty() ? QStringLiteral("video/mp4") : mimeType});
@@ -812,9 +813,7 @@ void OrivexMultiModalViewModel::readPickedMedia(const QString& path, qint64 limi
                 if (r.failure == PickFailure::tooLarge) {
                     showFileTooLarge();
                 } else if (r.failure != PickFailure::none) {
-                    log(Kestrin::LogLevel::info,
-                        QStringLiteral("MM - %1 could not be attached: ").arg(kind) + r.error);
-                    showCouldNotAttach();
+                    refuseAttachment(kind, r.error);
                 } else if (accept(r.data, r.mimeType)) {
                     return;
                 }

@@ -173,15 +173,34 @@ private:
     // Brings the slot's `present` (and the photo's frame) up to date and
     // announces the slot's change.
     void announce(PendingAttachment* slot);
+    // Empties a slot: moves its ticket on (a read still running is dropped),
+    // clears it and announces the change.
+    void emptySlot(PendingAttachment* slot, quint64& ticket);
     void log(Kestrin::LogLevel level, const QString& message) const;
     void emitPreparing();
-    bool rejectTooLarge(const QUrl& url);
     // Logs the size and raises the "file too large" toast in the error style.
     void reportTooLarge(qint64 size);
     void showFileTooLarge();
     // A pick that could not be read at all (not a regular file, empty,
     // unreadable): the generic error toast.
     void showCouldNotAttach();
+    // Logs why a picked file of `kind` ("Image", "Video") could not be
+    // attached and tells the user so.
+    void refuseAttachment(const QString& kind, const QString& reason);
+    // Refuses a picked file of `kind` before it is read when it is too large
+    // for `limit`, not a regular file or empty, telling the user; true when
+    // it did. A missing file is left for the read to report.
+    bool refusedBeforeReading(const QString& path, qint64 limit, const QString& kind);
+    // The picked media of a selection, or none for a failed pick (logged) or
+    // one without data.
+    const MediaData* pickedMedia(const MediaResult& result) const;
+    using SelectMedia = void (OrivexMultiModalViewModel::*)(const MediaResult&);
+    // The path to read of a picked image or video file of `kind`, its slot
+    // cleared (`clear`) for it. Nothing when the pick ends here: a pick with
+    // no readable path hands the slot (`select`) empty data; a refused one
+    // has told the user.
+    std::optional<QString> claimPickedPath(const QUrl& url, qint64 limit, const QString& kind,
+                                           SelectMedia select, void (OrivexMultiModalViewModel::*clear)());
 
     bool m_isMultiModalEnabled = false;
     bool m_isVideoUploadEnabled = false;

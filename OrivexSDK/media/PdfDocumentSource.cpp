@@ -110,6 +110,25 @@ void whenChecked(QObject* context, const QString& path, std::function<void(bool)
     timer->start(kViewCheckTimeoutMs);
 }
 
+// Opens the local PDF `source` names for a view once the file is checked
+// readable, and hands the document to `loaded` when it has a page. The
+// generation is counted up here; a load whose source was replaced meanwhile
+// is dropped. `context` owns `generation` and guards the callback.
+void loadCheckedDocument(QObject* context, const QUrl& source, int& generation,
+                         std::function<void(std::unique_ptr<QPdfDocument>)> loaded) {
+    const int issued = ++generation;
+    const QString path = PdfDocumentSource::localPath(source);
+    if (path.isEmpty())
+        return;
+    whenChecked(context, path, [issued, &generation, path, loaded = std::move(loaded)](bool readable) {
+        if (issued != generation || !readable)
+            return;
+        auto document = std::make_unique<QPdfDocument>();
+        if (document->load(path) == QPdfDocument::Error::None && document->pageCount() > 0)
+            loaded(std::move(document));
+    });
+}
+
 QCoro::Task<> fetch(QPointer<PdfDocumentSource> source, QUrl url,
                     std::function<void(std::optional<QByteArray>)> done) {
     std::optional<QByteArray> bytes = co_await MediaFiles::download(url, MediaFiles::kPdfLimits);
@@ -237,23 +256,14 @@ void PdfThumbnail::setSource(const QUrl& source) {
     m_source = source;
     m_page = QImage();
     m_pageCount = 0;
-    const int generation = ++m_generation;
-    const QString path = PdfDocumentSource::localPath(source);
-    if (!path.isEmpty()) {
-        whenChecked(this, path, [this, generation, path](bool readable) {
-            if (generation != m_generation || !readable)
-                return;
-            QPdfDocument document;
-            if (document.load(path) == QPdfDocument::Error::None && document.pageCount() > 0) {
-                m_pageCount = document.pageCount();
-                const QSizeF points = document.pagePointSize(0);
-                const qreal scale = 600.0 / std::max<qreal>(1, std::max(points.width(), points.height()));
-                m_page = document.render(0, (points * scale).toSize());
-                Q_EMIT sourceChanged();
-                update();
-            }
-        });
-    }
+    loadCheckedDocument(this, source, m_generation, [this](std::unique_ptr<QPdfDocument> document) {
+        m_pageCount = document->pageCount();
+        const QSizeF points = document->pagePointSize(0);
+        const qreal scale = 600.0 / std::max<qreal>(1, std::max(points.width(), points.height()));
+        m_page = document->render(0, (points * scale).toSize());
+        Q_EMIT sourceChanged();
+        update();
+    });
     Q_EMIT sourceChanged();
     update();
 }
@@ -277,19 +287,10 @@ void PdfPages::setSource(const QUrl& source) {
         return;
     m_source = source;
     m_document.reset();
-    const int generation = ++m_generation;
-    const QString path = PdfDocumentSource::localPath(source);
-    if (!path.isEmpty()) {
-        whenChecked(this, path, [this, generation, path](bool readable) {
-            if (generation != m_generation || !readable)
-                return;
-            auto document = std::make_unique<QPdfDocument>();
-            if (document->load(path) == QPdfDocument::Error::None && document->pageCount() > 0) {
-                m_document = std::move(document);
-                Q_EMIT sourceChanged();
-            }
-        });
-    }
+    loadCheckedDocument(this, source, m_generation, [this](std::unique_ptr<QPdfDocument> document) {
+        m_document = std::move(document);
+        Q_EMIT sourceChanged();
+    });
     Q_EMIT sourceChanged();
 }
 

@@ -59,42 +59,41 @@ std::optional<qint64> readNumber(QByteArrayView text, qsizetype& p) {
     return value;
 }
 
-std::optional<Ref> readRef(QByteArrayView text, qsizetype& pos) {
-    qsizetype p = skipBlank(text, pos);
-    const auto n = readNumber(text, p);
-    if (!n)
-        return std::nullopt;
-    p = skipBlank(text, p);
-    const auto g = readNumber(text, p);
-    if (!g)
-        return std::nullopt;
-    p = skipBlank(text, p);
-    if (p >= text.size() || text[p] != 'R' || (p + 1 < text.size() && !isDelimiter(text[p + 1])))
-        return std::nullopt;
-    pos = p + 1;
-    return Ref{*n, *g};
-}
-
 bool keywordAt(QByteArrayView text, qsizetype p, QByteArrayView word) {
     return text.sliced(std::min(p, text.size())).startsWith(word) &&
            (p + word.size() >= text.size() || isDelimiter(text[p + word.size()]));
 }
 
+// "N G <keyword>" at `pos` (each part after blanks): the object number and
+// generation, with `pos` moved past the keyword.
+std::optional<Ref> readNumberedKeyword(QByteArrayView text, qsizetype& pos, QByteArrayView keyword) {
+    qsizetype p = skipBlank(text, pos);
+    const auto number = readNumber(text, p);
+    if (!number)
+        return std::nullopt;
+    p = skipBlank(text, p);
+    const auto generation = readNumber(text, p);
+    if (!generation)
+        return std::nullopt;
+    p = skipBlank(text, p);
+    if (!keywordAt(text, p, keyword))
+        return std::nullopt;
+    pos = p + keyword.size();
+    return Ref{*number, *generation};
+}
+
+// "N G R" at `pos`: an indirect reference.
+std::optional<Ref> readRef(QByteArrayView text, qsizetype& pos) {
+    return readNumberedKeyword(text, pos, "R");
+}
+
 // "N G obj" at `p` (after blanks): the object number, with `p` moved past
 // "obj".
 std::optional<qint64> readObjectHeader(QByteArrayView text, qsizetype& p) {
-    qsizetype q = skipBlank(text, p);
-    const auto number = readNumber(text, q);
-    if (!number)
+    const std::optional<Ref> header = readNumberedKeyword(text, p, "obj");
+    if (!header)
         return std::nullopt;
-    q = skipBlank(text, q);
-    if (!readNumber(text, q))
-        return std::nullopt;
-    q = skipBlank(text, q);
-    if (!keywordAt(text, q, "obj"))
-        return std::nullopt;
-    p = q + 3;
-    return number;
+    return header->number;
 }
 
 // The end of the dictionary or array that opens at `p` ("<<" or "["), past

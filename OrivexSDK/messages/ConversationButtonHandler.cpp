@@ -29,26 +29,26 @@ std::optional<QVariantMap> mapValue(const QVariantMap& map, const QString& key) 
     return std::nullopt;
 }
 
+QVariant deepConvert(const QVariant& value, int depth);
+
+// The entries of a string-keyed map or hash, converted, as a plain map.
+template <typename Entries> QVariantMap deepConvertEntries(const Entries& entries, int depth) {
+    QVariantMap rebuilt;
+    for (auto it = entries.cbegin(); it != entries.cend(); ++it)
+        rebuilt.insert(it.key(), deepConvert(it.value(), depth + 1));
+    return rebuilt;
+}
+
 // Rebuilds a string-keyed map and every map nested in it (lists included),
 // so the value carries plain maps only; deeper than the JSON bound it stops.
 QVariant deepConvert(const QVariant& value, int depth) {
     if (depth > JSEncodableValue::maxDepth)
         return value;
     switch (value.metaType().id()) {
-    case QMetaType::QVariantMap: {
-        QVariantMap rebuilt;
-        const QVariantMap map = value.toMap();
-        for (auto it = map.cbegin(); it != map.cend(); ++it)
-            rebuilt.insert(it.key(), deepConvert(it.value(), depth + 1));
-        return rebuilt;
-    }
-    case QMetaType::QVariantHash: {
-        QVariantMap rebuilt;
-        const QVariantHash hash = value.toHash();
-        for (auto it = hash.cbegin(); it != hash.cend(); ++it)
-            rebuilt.insert(it.key(), deepConvert(it.value(), depth + 1));
-        return rebuilt;
-    }
+    case QMetaType::QVariantMap:
+        return deepConvertEntries(value.toMap(), depth);
+    case QMetaType::QVariantHash:
+        return deepConvertEntries(value.toHash(), depth);
     case QMetaType::QVariantList: {
         QVariantList rebuilt;
         for (const QVariant& item : value.toList())

@@ -6,7 +6,7 @@
 #include "engine/ConversationManagerTypes.h"
 #include "forms/ChatMessageFormData.h"
 #include "forms/OrivexButtonViewModel.h"
-#include "messages/ContainerState.h"
+#include "messages/ChatScreenStates.h"
 #include "messages/ConversationMessage.h"
 #include "messages/MessageAttachmentViewModel.h"
 #include "messages/MessageContentViewModel.h"

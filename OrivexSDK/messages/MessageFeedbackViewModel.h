@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/OrivexActionInfo.h"
-#include "forms/OrivexFeedbackState.h"
+#include "forms/FormStates.h"
 #include "messages/ConversationMessage.h"
 
 #include <QList>

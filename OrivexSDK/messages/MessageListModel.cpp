@@ -312,19 +312,29 @@ QList<int> MessageListModel::changedRoles(OrivexMessageChanges parts) {
     return roles;
 }
 
-void MessageListModel::onMessageInserted(int index) {
+std::optional<OrivexMessage> MessageListModel::messageForRow(int index, bool removeFormUpdateRow) {
     const OrivexMessage* found = messageAt(index);
     if (!found)
-        return;
+        return std::nullopt;
     const OrivexMessage message = *found;
     if (m_transformer->isVoiceEnabled()) {
         republish();
-        return;
+        return std::nullopt;
     }
     if (MessageTransformer::isFormUpdateMessage(message)) {
         m_transformer->applyFormUpdates({message}, m_rows);
-        return;
+        if (removeFormUpdateRow)
+            removeRow(message.responseId);
+        return std::nullopt;
     }
+    return message;
+}
+
+void MessageListModel::onMessageInserted(int index) {
+    const std::optional<OrivexMessage> placed = messageForRow(index, false);
+    if (!placed)
+        return;
+    const OrivexMessage& message = *placed;
     if (conversationRowOf(message.responseId) >= 0) {
         onMessageChanged(index, allParts());
         return;
@@ -334,19 +344,10 @@ void MessageListModel::onMessageInserted(int index) {
 }
 
 void MessageListModel::onMessageChanged(int index, OrivexMessageChanges parts) {
-    const OrivexMessage* found = messageAt(index);
-    if (!found)
+    const std::optional<OrivexMessage> placed = messageForRow(index, true);
+    if (!placed)
         return;
-    const OrivexMessage message = *found;
-    if (m_transformer->isVoiceEnabled()) {
-        republish();
-        return;
-    }
-    if (MessageTransformer::isFormUpdateMessage(message)) {
-        m_transformer->applyFormUpdates({message}, m_rows);
-        removeRow(message.responseId);
-        return;
-    }
+    const OrivexMessage& message = *placed;
     const int row = conversationRowOf(message.responseId);
     if (row < 0) {
         m_transformer->addLiveId(message.responseId);

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
+#include <optional>
 
 namespace Orivex {
 
@@ -135,6 +136,11 @@ private:
     void connectConversation();
     QList<OrivexMessage> messages() const;
     const OrivexMessage* messageAt(int index) const;
+    // The message at `index` when it is placed as a row of its own. Nothing
+    // when there is none, when voice mode republishes the whole list instead,
+    // or when it is a form update: that is applied to the rows it updates
+    // (and its own row removed when `removeFormUpdateRow`).
+    std::optional<OrivexMessage> messageForRow(int index, bool removeFormUpdateRow);
     void insertRow(const ConversationUIMessage& row);
     void replaceRow(int row, const ConversationUIMessage& replacement);
     int insertPosition(qint64 key) const;

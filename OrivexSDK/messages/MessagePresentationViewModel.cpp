@@ -13,25 +13,25 @@ MessagePresentationViewModel::MessagePresentationViewModel(bool wasCreatedDuring
     : QObject(parent)
     , m_wasCreatedDuringHumanAgentMode(wasCreatedDuringHumanAgentMode) {}
 
-void MessagePresentationViewModel::setShouldShowChatStatus(bool value) {
-    if (m_shouldShowChatStatus == value)
+template <typename T>
+void MessagePresentationViewModel::assign(T& field, T value,
+                                          void (MessagePresentationViewModel::*changed)()) {
+    if (field == value)
         return;
-    m_shouldShowChatStatus = value;
-    Q_EMIT chatStatusChanged();
+    field = std::move(value);
+    Q_EMIT(this->*changed)();
+}
+
+void MessagePresentationViewModel::setShouldShowChatStatus(bool value) {
+    assign(m_shouldShowChatStatus, value, &MessagePresentationViewModel::chatStatusChanged);
 }
 
 void MessagePresentationViewModel::setChatStatusComponentTitle(const QString& title) {
-    if (m_chatStatusComponentTitle == title)
-        return;
-    m_chatStatusComponentTitle = title;
-    Q_EMIT chatStatusChanged();
+    assign(m_chatStatusComponentTitle, title, &MessagePresentationViewModel::chatStatusChanged);
 }
 
 void MessagePresentationViewModel::setChatStatusComponentStyle(MessageRow::NotificationStyle style) {
-    if (m_chatStatusComponentStyle == style)
-        return;
-    m_chatStatusComponentStyle = style;
-    Q_EMIT chatStatusChanged();
+    assign(m_chatStatusComponentStyle, style, &MessagePresentationViewModel::chatStatusChanged);
 }
 
 void MessagePresentationViewModel::setHasBody(bool value) {
@@ -51,25 +51,16 @@ void MessagePresentationViewModel::setUtilityRow(bool shows, bool showsCopyButto
 }
 
 void MessagePresentationViewModel::setSheetPresented(bool value) {
-    if (m_sheetPresented == value)
-        return;
-    m_sheetPresented = value;
-    Q_EMIT sheetPresentedChanged();
+    assign(m_sheetPresented, value, &MessagePresentationViewModel::sheetPresentedChanged);
 }
 
 void MessagePresentationViewModel::applyFormData(const QVariantMap& data) {
-    QString title = stringProperty(data, u"orivexModalTitle"_s).value_or(QString());
-    if (m_viewAllTitle == title)
-        return;
-    m_viewAllTitle = std::move(title);
-    Q_EMIT viewAllTitleChanged();
+    assign(m_viewAllTitle, stringProperty(data, u"orivexModalTitle"_s).value_or(QString()),
+           &MessagePresentationViewModel::viewAllTitleChanged);
 }
 
 void MessagePresentationViewModel::setToastPresented(bool value) {
-    if (m_toastPresented == value)
-        return;
-    m_toastPresented = value;
-    Q_EMIT toastChanged();
+    assign(m_toastPresented, value, &MessagePresentationViewModel::toastChanged);
 }
 
 void MessagePresentationViewModel::showToast(const QString& message, ToastStyle::Style style) {
@@ -80,10 +71,7 @@ void MessagePresentationViewModel::showToast(const QString& message, ToastStyle:
 }
 
 void MessagePresentationViewModel::setDeliveryStatusText(const QString& text) {
-    if (m_deliveryStatus == text)
-        return;
-    m_deliveryStatus = text;
-    Q_EMIT deliveryChanged();
+    assign(m_deliveryStatus, std::optional<QString>(text), &MessagePresentationViewModel::deliveryChanged);
 }
 
 void MessagePresentationViewModel::applyDeliveryProperties(const QVariantMap& properties) {

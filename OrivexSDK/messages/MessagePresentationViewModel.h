@@ -107,6 +107,8 @@ Q_SIGNALS:
 
 private:
     void setDeliveryStatusText(const QString& text);
+    // Stores `value` in `field` and emits `changed` when that changes it.
+    template <typename T> void assign(T& field, T value, void (MessagePresentationViewModel::*changed)());
 
     const bool m_wasCreatedDuringHumanAgentMode;
     bool m_shouldShowChatStatus = false;

@@ -30,18 +30,17 @@ void prepareComponentViewProvider(MessageRowEnvironment& environment) {
     if (environment.componentViewProvider)
         return;
     OrivexViewProvider provider = environment.viewProvider.value_or(OrivexViewProvider{});
-    if (!provider.imageProvider)
-        provider.imageProvider = environment.imageProvider;
-    if (!provider.dataProvider)
-        provider.dataProvider = environment.dataProvider;
-    if (!provider.instrumentationHandler)
-        provider.instrumentationHandler = environment.instrumentationHandler;
-    if (!provider.featureFlagSettings)
-        provider.featureFlagSettings = environment.flagProvider;
-    if (!provider.navigation)
-        provider.navigation = environment.navigation;
-    if (!provider.logger)
-        provider.logger = environment.logger;
+    // Each part the host's provider leaves out comes from the environment.
+    const auto fillIn = [](auto& part, const auto& fallback) {
+        if (!part)
+            part = fallback;
+    };
+    fillIn(provider.imageProvider, environment.imageProvider);
+    fillIn(provider.dataProvider, environment.dataProvider);
+    fillIn(provider.instrumentationHandler, environment.instrumentationHandler);
+    fillIn(provider.featureFlagSettings, environment.flagProvider);
+    fillIn(provider.navigation, environment.navigation);
+    fillIn(provider.logger, environment.logger);
     // Views may still hold the provider while the last row goes; it leaves
     // with the next turn of the event loop.
     auto* object = new ComponentViewProvider(std::move(provider));

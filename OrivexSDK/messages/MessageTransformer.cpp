@@ -221,11 +221,10 @@ ConversationUIMessage MessageTransformer::rowFor(const OrivexMessage& message,
     return row;
 }
 
-QList<ConversationUIMessage> MessageTransformer::transform(const QList<OrivexMessage>& messages,
-                                                           const QList<ConversationUIMessage>& current,
-                                                           const std::optional<QString>& participantName) {
-    // The rows shown now are live while they are looked up; afterwards the
-    // rows of these messages are.
+QList<ConversationUIMessage> MessageTransformer::lookUpRows(const QList<OrivexMessage>& messages,
+                                                            const QList<ConversationUIMessage>& current,
+                                                            const std::optional<QString>& participantName,
+                                                            bool leaveOutFormUpdates) {
     QHash<QString, const ConversationUIMessage*> byId;
     QSet<QString> live;
     for (const auto& row : current) {
@@ -238,10 +237,20 @@ QList<ConversationUIMessage> MessageTransformer::transform(const QList<OrivexMes
         m_passIds.insert(message.responseId);
     QList<ConversationUIMessage> rows;
     rows.reserve(messages.size());
-    for (const auto& message : messages)
+    for (const auto& message : messages) {
+        if (leaveOutFormUpdates && message.properties.contains(u"formSubmissionState"_s))
+            continue;
         rows.append(rowFor(message, byId.value(message.responseId), participantName));
+    }
     m_passIds.clear();
     m_liveIds.clear();
+    return rows;
+}
+
+QList<ConversationUIMessage> MessageTransformer::transform(const QList<OrivexMessage>& messages,
+                                                           const QList<ConversationUIMessage>& current,
+                                                           const std::optional<QString>& participantName) {
+    QList<ConversationUIMessage> rows = lookUpRows(messages, current, participantName, false);
     for (const auto& message : messages)
         m_liveIds.insert(message.responseId);
     return rows;
@@ -252,28 +261,7 @@ MessageTransformer::transformApplyingFormUpdate(const QList<OrivexMessage>& mess
                                                 const QList<ConversationUIMessage>& current,
                                                 const std::optional<QString>& participantName) {
     applyFormUpdates(messages, current);
-    // The rows shown now are live while they are looked up; afterwards the
-    // rows of these messages are.
-    QHash<QString, const ConversationUIMessage*> byId;
-    QSet<QString> live;
-    for (const auto& row : current) {
-        live.insert(row.id);
-        if (!byId.contains(row.id))
-            byId.insert(row.id, &row);
-    }
-    m_liveIds = live;
-    for (const auto& message : messages)
-        m_passIds.insert(message.responseId);
-
-    QList<ConversationUIMessage> rows;
-    rows.reserve(messages.size());
-    for (const auto& message : messages) {
-        if (message.properties.contains(u"formSubmissionState"_s))
-            continue;
-        rows.append(rowFor(message, byId.value(message.responseId), participantName));
-    }
-    m_passIds.clear();
-    m_liveIds.clear();
+    QList<ConversationUIMessage> rows = lookUpRows(messages, current, participantName, true);
     for (const auto& row : std::as_const(rows))
         m_liveIds.insert(row.id);
     for (const auto& row : current) {

@@ -205,6 +205,14 @@ public:
     const Counters& counters() const { return m_counters; }
 
 private:
+    // The rows of `messages` (leaving out form-update messages when asked),
+    // each looked up against the rows shown now; those rows are live while
+    // they are looked up. Leaves the live ids empty for the caller to set.
+    QList<ConversationUIMessage> lookUpRows(const QList<OrivexMessage>& messages,
+                                            const QList<ConversationUIMessage>& current,
+                                            const std::optional<QString>& participantName,
+                                            bool leaveOutFormUpdates);
+
     void configureFormLinkData(ConversationUIMessageViewModel* viewModel, const OrivexComponent& formLink,
                                const QString& title, const QString& formId,
                                const OrivexService::ZorbForm& form, bool isSecure);

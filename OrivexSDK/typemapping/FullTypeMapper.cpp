@@ -48,26 +48,23 @@ QString FullTypeMapperError::localizedDescription() const {
         .arg(code());
 }
 
-QCoro::Task<QList<OrivexComponent>> FullTypeMapper::arrayComponents(SubComponentProperties request) {
-    std::optional<QList<OrivexComponent>> walked;
+QCoro::Task<std::optional<QList<OrivexComponent>>>
+FullTypeMapper::componentsFromSchema(SubComponentProperties request) {
     try {
-        walked = co_await mapUsingSchema(request);
+        co_return co_await mapUsingSchema(std::move(request));
     } catch (...) {
-        // The base mapping takes over; the walk's error is not reported.
+        co_return std::nullopt;
     }
-    if (walked)
+}
+
+QCoro::Task<QList<OrivexComponent>> FullTypeMapper::arrayComponents(SubComponentProperties request) {
+    if (std::optional<QList<OrivexComponent>> walked = co_await componentsFromSchema(request))
         co_return std::move(*walked);
     co_return co_await TypeMapper::arrayComponents(std::move(request));
 }
 
 QCoro::Task<QList<OrivexComponent>> FullTypeMapper::objectComponents(SubComponentProperties request) {
-    std::optional<QList<OrivexComponent>> walked;
-    try {
-        walked = co_await mapUsingSchema(request);
-    } catch (...) {
-        // The base mapping takes over; the walk's error is not reported.
-    }
-    if (walked)
+    if (std::optional<QList<OrivexComponent>> walked = co_await componentsFromSchema(request))
         co_return std::move(*walked);
     co_return co_await TypeMapper::objectComponents(std::move(request));
 }

@@ -42,6 +42,9 @@ public:
     virtual QCoro::Task<QList<OrivexComponent>> mapUsingSchema(SubComponentProperties request);
 
 private:
+    // mapUsingSchema's components, or nothing when the walk failed: the base
+    // mapping then takes over and the walk's error is not reported.
+    QCoro::Task<std::optional<QList<OrivexComponent>>> componentsFromSchema(SubComponentProperties request);
     using BlockTable = QMap<QString, TypeMappingResponse::BlockType>;
 
     // Leaf components first, then those of nested objects; keys in ascending

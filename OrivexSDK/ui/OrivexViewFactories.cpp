@@ -84,6 +84,23 @@ OrivexSpeechTranscriberPtr makeSpeechRecognizer(const Kestrin::LoggerPtr& logger
         });
 }
 
+// The item `url` makes over the chat view's model, its launchChatView
+// signal running `launchChatView`; throws missingSessionOrViewModel without a
+// model and `notMade` when the item cannot be made.
+QQuickItem* createLaunchingItem(const OrivexChatView& chatView, QQmlEngine& engine, const QString& url,
+                                std::function<void()> launchChatView, const OrivexSDKError& notMade) {
+    if (!chatView.viewModel)
+        throw OrivexSDKError::missingSessionOrViewModel();
+    QQuickItem* item =
+        createItem(engine, url, {{u"viewModel"_s, QVariant::fromValue(chatView.viewModel.data())}});
+    if (!item)
+        throw notMade;
+    if (launchChatView)
+        QObject::connect(item, SIGNAL(launchChatView()), new CallbackRelay(item, std::move(launchChatView)),
+                         SLOT(run()));
+    return item;
+}
+
 } // namespace
 
 ConversationUIContainerViewModel* createChatViewModel(OrivexClient& client,
@@ -163,16 +180,8 @@ void updateSession(const OrivexChatView& chatView, AgentConversation& session) {
 
 QQuickItem* createOrivexCard(const OrivexChatView& chatView, QQmlEngine& engine,
                              std::function<void()> launchChatView) {
-    if (!chatView.viewModel)
-        throw OrivexSDKError::missingSessionOrViewModel();
-    QQuickItem* item = createItem(engine, u"qrc:/Orivex/Container/OrivexCard.qml"_s,
-                                  {{u"viewModel"_s, QVariant::fromValue(chatView.viewModel.data())}});
-    if (!item)
-        throw OrivexSDKError::missingSessionOrViewModel();
-    if (launchChatView)
-        QObject::connect(item, SIGNAL(launchChatView()), new CallbackRelay(item, std::move(launchChatView)),
-                         SLOT(run()));
-    return item;
+    return createLaunchingItem(chatView, engine, u"qrc:/Orivex/Container/OrivexCard.qml"_s,
+                               std::move(launchChatView), OrivexSDKError::missingSessionOrViewModel());
 }
 
 QSharedPointer<OrivexResponseCardManaging> createResponseCardManager(OrivexClient& client,
@@ -184,16 +193,8 @@ QSharedPointer<OrivexResponseCardManaging> createResponseCardManager(OrivexClien
 
 QQuickItem* createOrivexLauncher(const OrivexChatView& chatView, QQmlEngine& engine,
                                  std::function<void()> launchChatView) {
-    if (!chatView.viewModel)
-        throw OrivexSDKError::missingSessionOrViewModel();
-    QQuickItem* item = createItem(engine, u"qrc:/Orivex/Container/OrivexLauncherHost.qml"_s,
-                                  {{u"viewModel"_s, QVariant::fromValue(chatView.viewModel.data())}});
-    if (!item)
-        throw OrivexSDKError::featureDisabled();
-    if (launchChatView)
-        QObject::connect(item, SIGNAL(launchChatView()), new CallbackRelay(item, std::move(launchChatView)),
-                         SLOT(run()));
-    return item;
+    return createLaunchingItem(chatView, engine, u"qrc:/Orivex/Container/OrivexLauncherHost.qml"_s,
+                               std::move(launchChatView), OrivexSDKError::featureDisabled());
 }
 
 QQuickItem* createOrivexVoiceView(OrivexClient& client, const AgentConversation& conversation,

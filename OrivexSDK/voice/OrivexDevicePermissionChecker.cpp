@@ -59,34 +59,40 @@ OrivexDevicePermissionChecker::OrivexDevicePermissionChecker(
     : m_logger(std::move(logger))
     , m_audioSession(audioSession ? std::move(audioSession) : std::make_shared<DesktopRecordPermission>()) {}
 
-QCoro::Task<> OrivexDevicePermissionChecker::checkSpeechPermission() {
-    const std::shared_ptr<RecordPermissionCheckable> session = m_audioSession;
-    const Kestrin::LoggerPtr logger = m_logger;
-    if (session->speechRecognitionPermission() == RecordPermission::denied)
-        throw OrivexDeviceHardwareAuthorizationError(
-            OrivexDeviceHardwareAuthorizationError::Case::deniedSpeechRecognition);
-    if (!co_await session->hasAuthorizationToRecognize()) {
+namespace {
+
+using AuthorizationCase = OrivexDeviceHardwareAuthorizationError::Case;
+
+// Fails with `denied` when the session's `current` permission is denied, or
+// when asked (`ask`) the user does not grant it; the refusal is logged as the
+// check `what`.
+QCoro::Task<> requireGranted(std::shared_ptr<RecordPermissionCheckable> session, Kestrin::LoggerPtr logger,
+                             RecordPermission (RecordPermissionCheckable::*current)() const,
+                             QCoro::Task<bool> (RecordPermissionCheckable::*ask)(), QString what,
+                             AuthorizationCase denied) {
+    if (((*session).*current)() == RecordPermission::denied)
+        throw OrivexDeviceHardwareAuthorizationError(denied);
+    if (!co_await ((*session).*ask)()) {
         if (logger)
-            logger->log(QStringLiteral("checkSpeechPermission(), user did not authorize"),
-                        Kestrin::LogLevel::info, "orivex.voice");
-        throw OrivexDeviceHardwareAuthorizationError(
-            OrivexDeviceHardwareAuthorizationError::Case::deniedSpeechRecognition);
+            logger->log(what + QStringLiteral("(), user did not authorize"), Kestrin::LogLevel::info,
+                        "orivex.voice");
+        throw OrivexDeviceHardwareAuthorizationError(denied);
     }
 }
 
+} // namespace
+
+QCoro::Task<> OrivexDevicePermissionChecker::checkSpeechPermission() {
+    return requireGranted(m_audioSession, m_logger, &RecordPermissionCheckable::speechRecognitionPermission,
+                          &RecordPermissionCheckable::hasAuthorizationToRecognize,
+                          QStringLiteral("checkSpeechPermission"),
+                          AuthorizationCase::deniedSpeechRecognition);
+}
+
 QCoro::Task<> OrivexDevicePermissionChecker::checkMicPermission() {
-    const std::shared_ptr<RecordPermissionCheckable> session = m_audioSession;
-    const Kestrin::LoggerPtr logger = m_logger;
-    if (session->recordPermission() == RecordPermission::denied)
-        throw OrivexDeviceHardwareAuthorizationError(
-            OrivexDeviceHardwareAuthorizationError::Case::deniedMicrophoneAccess);
-    if (!co_await session->hasPermissionToRecord()) {
-        if (logger)
-            logger->log(QStringLiteral("checkMicPermission(), user did not authorize"),
-                        Kestrin::LogLevel::info, "orivex.voice");
-        throw OrivexDeviceHardwareAuthorizationError(
-            OrivexDeviceHardwareAuthorizationError::Case::deniedMicrophoneAccess);
-    }
+    return requireGranted(m_audioSession, m_logger, &RecordPermissionCheckable::recordPermission,
+                          &RecordPermissionCheckable::hasPermissionToRecord,
+                          QStringLiteral("checkMicPermission"), AuthorizationCase::deniedMicrophoneAccess);
 }
 
 RecordPermission OrivexDevicePermissionChecker::microphonePermission() const {

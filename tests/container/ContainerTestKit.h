@@ -8,6 +8,8 @@
 #include "core/OriVexLocalization.h"
 
 #include <QCoro/QCoroTimer>
+#include <QQmlEngine>
+#include <QQuickWindow>
 
 namespace ContainerTestKit {
 
@@ -154,6 +156,27 @@ struct ContainerChat {
             return false;
         make(std::move(options));
         return spinUntil([this] { return listening(*vm); });
+    }
+};
+
+// The set-up of the view tests of chat cards: an active conversation, its
+// chat view model (no top bar) owned by a window `height` high, and a QML
+// engine that finds the kit's modules.
+struct ChatWindow {
+    ClientHarness h;
+    OrivexConversationPtr conversation;
+    QQmlEngine engine;
+    QQuickWindow window;
+    ConversationUIContainerViewModel* viewModel = nullptr;
+
+    explicit ChatWindow(int height) {
+        engine.addImportPath(u"qrc:/"_s);
+        conversation = h.start();
+        waitForState(conversation, OrivexConversationState::Active);
+        ViewModelOptions options;
+        options.showTopBar = false;
+        viewModel = makeViewModel(h, conversation, options, &window);
+        window.resize(420, height);
     }
 };
 

@@ -117,7 +117,34 @@ QStringList answerLabels(const ConversationUIContainerViewModel& vm) {
 namespace {
 
 struct AgentsHarness {
-    ClientHarness h{ConfigurationValues{}, providerWith(threeAgents())};
+    explicit AgentsHarness(std::shared_ptr<InProcessServiceProvider> provider = providerWith(threeAgents()))
+        : h(ConfigurationValues{}, std::move(provider)) {}
+    ClientHarness h;
+};
+
+// Agent A's chat whose agent switches follow `scripts` (a switch to an agent
+// without one is made at once).
+struct SwitchingChat {
+    AgentsHarness a;
+    OrivexConversationPtr first;
+    std::shared_ptr<InProcessOrivexService> firstService;
+    ViewModelOptions options;
+    std::unique_ptr<ConversationUIContainerViewModel> vm;
+
+    explicit SwitchingChat(QHash<QString, SwitchScript> scripts = {},
+                           std::shared_ptr<InProcessServiceProvider> provider = providerWith(threeAgents()))
+        : a(std::move(provider)) {
+        options.plan->scripts = std::move(scripts);
+    }
+    // A's conversation active, the agent list known, the chat listening.
+    bool open() {
+        first = startListed(a.h, u"agent-a"_s);
+        if (!first)
+            return false;
+        firstService = a.h.service();
+        vm.reset(makeViewModel(a.h, first, options));
+        return spinUntil([this] { return listening(*vm); });
+    }
 };
 
 // Agent A's chat, whose switch to agent B waits for `gate`; the other
@@ -211,14 +238,9 @@ void TestSessionBinding::emptyListFillsFromTheFirstPublication() {
 }
 
 void TestSessionBinding::switchToANewAgentAndBack() {
-    AgentsHarness a;
-    auto first = a.h.start(u"agent-a"_s);
-    QVERIFY(waitForState(first, OrivexConversationState::Active));
-    QTRY_VERIFY(a.h.client->conversationService()->hasCachedAgentInfos());
-    auto firstService = a.h.service();
-    ViewModelOptions options;
-    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(a.h, first, options));
-    QTRY_VERIFY(listening(*vm));
+    SwitchingChat chat;
+    QVERIFY(chat.open());
+    auto& [a, first, firstService, options, vm] = chat;
     firstService->queueAnswer(InProcessOrivexService::textAnswer(u"From A"_s));
     vm->submitUtterance(u"hello A"_s);
     QVERIFY(waitUntilIdle(first, firstService));
@@ -284,14 +306,9 @@ void TestSessionBinding::switchToANewAgentAndBack() {
 }
 
 void TestSessionBinding::failedSwitchKeepsTheChatWorking() {
-    AgentsHarness a;
-    auto first = a.h.start(u"agent-a"_s);
-    QVERIFY(waitForState(first, OrivexConversationState::Active));
-    QTRY_VERIFY(a.h.client->conversationService()->hasCachedAgentInfos());
-    ViewModelOptions options;
-    options.plan->scripts.insert(u"agent-b"_s, SwitchScript{20, true});
-    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(a.h, first, options));
-    QTRY_VERIFY(listening(*vm));
+    SwitchingChat chat({{u"agent-b"_s, SwitchScript{20, true}}});
+    QVERIFY(chat.open());
+    auto& [a, first, firstService, options, vm] = chat;
     a.h.service()->queueAnswer(InProcessOrivexService::textAnswer(u"Before"_s));
     vm->submitUtterance(u"one"_s);
     QVERIFY(waitUntilIdle(first, a.h.service()));
@@ -323,15 +340,9 @@ void TestSessionBinding::failedSwitchKeepsTheChatWorking() {
 }
 
 void TestSessionBinding::onlyTheLatestSwitchInstallsItsConversation() {
-    AgentsHarness a;
-    auto first = a.h.start(u"agent-a"_s);
-    QVERIFY(waitForState(first, OrivexConversationState::Active));
-    QTRY_VERIFY(a.h.client->conversationService()->hasCachedAgentInfos());
-    ViewModelOptions options;
-    options.plan->scripts.insert(u"agent-b"_s, SwitchScript{150, false});
-    options.plan->scripts.insert(u"agent-c"_s, SwitchScript{0, false});
-    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(a.h, first, options));
-    QTRY_VERIFY(listening(*vm));
+    SwitchingChat chat({{u"agent-b"_s, SwitchScript{150, false}}, {u"agent-c"_s, SwitchScript{0, false}}});
+    QVERIFY(chat.open());
+    auto& [a, first, firstService, options, vm] = chat;
     vm->sessionBinding()->switchAgentTo(u"agent-b"_s);
     vm->sessionBinding()->switchAgent(u"agent-c"_s, u"agent-a"_s);
     QTRY_COMPARE(vm->currentSession()->agentId(), std::optional<QString>(u"agent-c"_s));
@@ -348,12 +359,9 @@ void TestSessionBinding::onlyTheLatestSwitchInstallsItsConversation() {
 }
 
 void TestSessionBinding::switchToAnUnlistedAgent() {
-    AgentsHarness a;
-    auto first = a.h.start(u"agent-a"_s);
-    QVERIFY(waitForState(first, OrivexConversationState::Active));
-    QTRY_VERIFY(a.h.client->conversationService()->hasCachedAgentInfos());
-    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(a.h, first));
-    QTRY_VERIFY(listening(*vm));
+    SwitchingChat chat;
+    QVERIFY(chat.open());
+    auto& [a, first, firstService, options, vm] = chat;
     vm->sessionBinding()->switchAgentTo(u"ghost"_s);
     QVERIFY(!vm->agentSelection()->selectedAgent());
     QTRY_COMPARE(vm->currentSession()->agentId(), std::optional<QString>(u"ghost"_s));
@@ -535,9 +543,8 @@ void TestSessionBinding::rowsCarryTheirConversationsAgentLabel() {
 
 void TestSessionBinding::formStaysOpenAfterSwitchingAwayAndBack() {
     AgentsHarness a;
-    auto first = a.h.start(u"agent-a"_s);
-    QVERIFY(waitForState(first, OrivexConversationState::Active));
-    QTRY_VERIFY(a.h.client->conversationService()->hasCachedAgentInfos());
+    const OrivexConversationPtr first = startListed(a.h, u"agent-a"_s);
+    QVERIFY(first);
     std::unique_ptr<ConversationUIContainerViewModel> vm(makeGatedViewModel(a.h, first, GatedOptions{}));
     QTRY_VERIFY(listening(*vm));
     a.h.service()->queueAnswer(InProcessOrivexService::textAnswer(u"Please fill in the form"_s));
@@ -660,12 +667,10 @@ void TestSessionBinding::updateSessionRebindsAndStopsTheOldUpdates() {
 void TestSessionBinding::switchWhileAnAnswerStreamsAndBack() {
     auto provider = providerWith(threeAgents());
     provider->setServiceConfigurator([](InProcessOrivexService& service) { service.setEventDelay(40); });
-    ClientHarness h(ConfigurationValues{}, provider);
-    auto first = startListed(h, u"agent-a"_s);
-    QVERIFY(first);
-    const auto firstService = h.service();
-    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, first));
-    QTRY_VERIFY(listening(*vm));
+    SwitchingChat chat({}, provider);
+    QVERIFY(chat.open());
+    auto& [a, first, firstService, options, vm] = chat;
+    ClientHarness& h = a.h;
     ContainerSessionBinding* binding = vm->sessionBinding();
     QSignalSpy sessionChanges(binding, &ContainerSessionBinding::currentSessionChanged);
 
@@ -788,12 +793,9 @@ void TestSessionBinding::failedSessionOfANewAgentLeavesTheOthersWorking() {
             service.failCall(u"startSession"_s,
                              OrivexError(OrivexError::Kind::RequestFailed, u"no capacity"_s), -1);
     });
-    ClientHarness h(ConfigurationValues{}, provider);
-    auto first = startListed(h, u"agent-a"_s);
-    QVERIFY(first);
-    const auto firstService = h.service();
-    std::unique_ptr<ConversationUIContainerViewModel> vm(makeViewModel(h, first));
-    QTRY_VERIFY(listening(*vm));
+    SwitchingChat chat({}, provider);
+    QVERIFY(chat.open());
+    auto& [a, first, firstService, options, vm] = chat;
     ContainerSessionBinding* binding = vm->sessionBinding();
     firstService->queueAnswer(InProcessOrivexService::textAnswer(u"From A"_s));
     vm->submitUtterance(u"hello A"_s);

@@ -38,23 +38,11 @@ private Q_SLOTS:
 
 namespace {
 
-struct Fixture {
-    ClientHarness h;
-    OrivexConversationPtr conversation;
-    QQmlEngine engine;
-    QQuickWindow window;
-    ConversationUIContainerViewModel* viewModel = nullptr;
-
-    Fixture() {
-        engine.addImportPath(u"qrc:/"_s);
-        conversation = h.start();
-        waitForState(conversation, OrivexConversationState::Active);
-        ViewModelOptions options;
-        options.showTopBar = false;
-        viewModel = makeViewModel(h, conversation, options, &window);
+struct Fixture : ChatWindow {
+    Fixture()
+        : ChatWindow(800) {
         QTRY_VERIFY(viewModel->sessionBinding()->subscriptionCount() > 0);
         QVERIFY(viewModel->displayMessages());
-        window.resize(420, 800);
     }
 
     // An embeddable card over the chat, as a host writes it in QML.

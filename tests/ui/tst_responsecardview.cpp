@@ -2,7 +2,7 @@
 // stand-by row while loading, the error line after the time-out, the same
 // state in every view of one card, and a view that outlives its card.
 
-#include "client/ClientTestKit.h"
+#include "container/ContainerTestKit.h"
 #include "container/OrivexResponseCardManager.h"
 #include "core/OriVexLocalization.h"
 #include "support/QuickItems.h"
@@ -33,24 +33,9 @@ namespace {
 // The view's content values (OrivexResponseCardView.Content).
 enum Content { Error, Loading, Response, Waiting };
 
-struct Fixture {
-    ClientHarness h;
-    OrivexConversationPtr conversation;
-    QQmlEngine engine;
-    QQuickWindow window;
-    ConversationUIContainerViewModel* viewModel = nullptr;
-
-    Fixture() {
-        engine.addImportPath(u"qrc:/"_s);
-        conversation = h.start();
-        waitForState(conversation, OrivexConversationState::Active);
-        ConversationUIContainerViewModel::Creation creation;
-        creation.conversation = conversation;
-        creation.showTopBar = false;
-        creation.conversationService = h.client->conversationService();
-        viewModel = ConversationUIContainerViewModel::create(std::move(creation), &window);
-        window.resize(420, 600);
-    }
+struct Fixture : ContainerTestKit::ChatWindow {
+    Fixture()
+        : ChatWindow(600) {}
 };
 
 } // namespace
