@@ -322,7 +322,7 @@ QCoro::Task<> ConversationManager::handleEvent(OrivexEvent event) {
         if (message.kind() == Types::FlarionChunk && typedChunkQueuedAfter(event.originEventId)) {
             // The stream runs ahead of the mapping: the newest queued chunk of
             // the answer maps and delivers the value of this one too.
-            m_waitingChunkUpdate.reset();
+            dropWaitingChunkUpdate();
             co_return;
         }
         ChunkUpdate update = chunkUpdate(response);
@@ -334,7 +334,7 @@ QCoro::Task<> ConversationManager::handleEvent(OrivexEvent event) {
             }
             co_return;
         }
-        m_waitingChunkUpdate.reset();
+        dropWaitingChunkUpdate();
         co_await deliverChunkUpdate(std::move(update));
         co_return;
     }
@@ -489,12 +489,11 @@ QCoro::Task<> ConversationManager::deliverWaitingChunkUpdate(bool due) {
     // When its wait is over, a later chunk of the answer already queued
     // delivers it.
     if (due && typedChunkQueuedAfter(m_waitingChunkUpdate->originEventId)) {
-        m_waitingChunkUpdate.reset();
+        dropWaitingChunkUpdate();
         co_return;
     }
-    m_chunkUpdateTimer->stop();
     ChunkUpdate update = std::move(m_waitingChunkUpdate->update);
-    m_waitingChunkUpdate.reset();
+    dropWaitingChunkUpdate();
     if (due) {
         co_await deliverChunkUpdate(std::move(update));
         co_return;
@@ -507,6 +506,11 @@ QCoro::Task<> ConversationManager::deliverWaitingChunkUpdate(bool due) {
         log(LogLevel::error, QStringLiteral("Error while handling streaming response: ") +
                                  Kestrin::describeException(std::current_exception()));
     }
+}
+
+void ConversationManager::dropWaitingChunkUpdate() {
+    m_waitingChunkUpdate.reset();
+    m_chunkUpdateTimer->stop();
 }
 
 QCoro::Task<> ConversationManager::deliver(std::optional<OrivexMessage> message, QString messageType,
@@ -559,12 +563,14 @@ QCoro::Task<> ConversationManager::refreshUtterancesDetached(std::weak_ptr<Conve
     std::shared_ptr<ConversationManager> self = weakSelf.lock();
     if (!self)
         co_return;
+    ++self->m_utteranceRefreshes;
     try {
         co_await self->updateRecommendedUtterances(std::move(messageType));
     } catch (...) {
         self->log(LogLevel::error, QStringLiteral("Error while refreshing recommended utterances: ") +
                                        Kestrin::describeException(std::current_exception()));
     }
+    --self->m_utteranceRefreshes;
 }
 
 // ---- forms
@@ -698,7 +704,7 @@ void ConversationManager::resetTimeoutTimer(StreamingStatus status) {
 
 void ConversationManager::endTurnState() {
     m_chunkStore.clear();
-    m_waitingChunkUpdate.reset();
+    dropWaitingChunkUpdate();
     m_shouldShowChatStatus = false;
     m_externalProperties.clear();
 }
@@ -849,7 +855,7 @@ ConversationManager::startSession(std::optional<QString> sessionId) {
         capabilities.append(OrivexService::StreamingCapability::FlarionChunk);
 
     m_chunkStore.clear();
-    m_waitingChunkUpdate.reset();
+    dropWaitingChunkUpdate();
     if (!sessionId) {
         log(LogLevel::debug,
             QStringLiteral("Cancelling existing streaming subscriptions before starting new session"));

@@ -159,6 +159,10 @@ public:
     // Events received and not yet handled, the one in progress included; a
     // chunk whose update waits (see handleEvent) counts until it is delivered.
     qsizetype pendingEventCount() const;
+    // Whether nothing the manager started is still under way: no event
+    // pending (pendingEventCount()) and no refresh of the recommended
+    // utterances in flight.
+    bool isSettled() const { return pendingEventCount() == 0 && m_utteranceRefreshes == 0; }
 
     // The turn time-out, in milliseconds, used while the mockQuickTimeout
     // debug switch is off.
@@ -285,6 +289,8 @@ private:
     // (a failure ends the handling of that queue item), else ahead of another
     // item (a failure is logged and that item is handled all the same).
     QCoro::Task<> deliverWaitingChunkUpdate(bool due);
+    // Forgets the waiting chunk update, if any, and stops its timer.
+    void dropWaitingChunkUpdate();
     // Whether the update of a chunk of answer `originEventId` must wait.
     bool chunkUpdateMustWait(const QString& originEventId) const;
     // Whether a later typed-value chunk of the answer `originEventId` is
@@ -326,6 +332,7 @@ private:
 
     std::deque<StreamItem> m_pendingStream;
     bool m_draining = false;
+    int m_utteranceRefreshes = 0;
 
     // The coalescing of chunk updates (see handleEvent): the stored chunk
     // whose update waits, the answer whose updates are spaced, and when its

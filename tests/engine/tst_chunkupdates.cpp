@@ -1,8 +1,11 @@
 // The coalescing of streamed updates in the conversation manager: a stream
-// that outpaces a slow mapping gets fewer updates, never loses the newest
-// one, and never has a streamed update reported as the finished answer.
+// that outpaces a slow mapping gets fewer updates, spaced so that they take
+// at most a third of the time, never loses the newest one, and never has a
+// streamed update reported as the finished answer; a manager let go of drops
+// the update it held back.
 #include "tst_conversationmanager_kit.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QtTest>
 
@@ -67,6 +70,8 @@ class TestChunkUpdates : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void slowUpdatesAreCoalesced();
+    void updatesLeaveTwiceTheirTimeFree();
+    void releasedManagerDropsTheWaitingUpdate();
     void waitingUpdateGoesOutBeforeWhatFollows_data();
     void waitingUpdateGoesOutBeforeWhatFollows();
 };
@@ -101,6 +106,83 @@ void TestChunkUpdates::slowUpdatesAreCoalesced() {
     for (const OrivexMessage& message : std::as_const(h.delivered))
         QVERIFY(message.state.isStreaming());
     QCOMPARE(h.received.size(), 1); // one message, updated
+}
+
+// Chunks arriving at a steady rate, each update taking a while: however the
+// chunks come, an update starts only once twice the time the one before took
+// has passed since it ended, so updates take at most a third of the time; the
+// newest chunk's update still comes last with the whole value.
+void TestChunkUpdates::updatesLeaveTwiceTheirTimeFree() {
+    Harness h(spaced);
+    constexpr int kMappingMs = 4;
+    QElapsedTimer clock;
+    clock.start();
+    QList<qint64> started;
+    QList<qint64> ended;
+    h.mapper->delayMsFor = [&](const FakeTypeMapping::Response&) {
+        started.append(clock.nsecsElapsed());
+        return kMappingMs;
+    };
+    h.start();
+    ConversationManagerEvents* const events = h.manager->events();
+    QObject::connect(events, &ConversationManagerEvents::messageReceived, events,
+                     [&](std::optional<OrivexMessage>, bool) { ended.append(clock.nsecsElapsed()); });
+    QObject::connect(events, &ConversationManagerEvents::messageUpdated, events,
+                     [&](OrivexMessage, OrivexMessageChanges) { ended.append(clock.nsecsElapsed()); });
+
+    constexpr int kChunks = 60;
+    const QStringList pieces = listPieces(kChunks);
+    int sent = 0;
+    QTimer arrivals;
+    arrivals.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&arrivals, &QTimer::timeout, &arrivals, [&] {
+        if (sent < kChunks) {
+            h.service->emitEvent(chunkEvent(pieces.at(sent), sent));
+            ++sent;
+        }
+    });
+    arrivals.start(1);
+    QVERIFY(spinUntil([&] { return sent == kChunks; }, 10'000));
+    arrivals.stop();
+    QVERIFY(h.settle());
+
+    QCOMPARE(h.manager->chunkStore().size(), kChunks);
+    QCOMPARE(started.size(), ended.size());
+    QVERIFY2(started.size() < kChunks / 2,
+             qPrintable(u"%1 updates for %2 chunks"_s.arg(started.size()).arg(kChunks)));
+    for (qsizetype i = 1; i < started.size(); ++i) {
+        const qint64 took = ended.at(i - 1) - started.at(i - 1);
+        const qint64 pause = started.at(i) - ended.at(i - 1);
+        QVERIFY2(
+            pause >= 2 * took,
+            qPrintable(
+                u"update %1 began %2 us after one of %3 us"_s.arg(i).arg(pause / 1000).arg(took / 1000)));
+    }
+    const OrivexMessage& newest = h.delivered.last();
+    QCOMPARE(newest.state, OrivexMessageState::streamingComponent(kChunks - 1));
+    QCOMPARE(shownValue(newest), plain(listValue(kChunks)));
+}
+
+// A manager let go of while a chunk's update waits goes at once: neither the
+// wait's timer nor anything else keeps it, and nothing is delivered after.
+void TestChunkUpdates::releasedManagerDropsTheWaitingUpdate() {
+    Harness h(spaced);
+    h.mapper->delayMsFor = [](const FakeTypeMapping::Response&) { return kSlowMappingMs; };
+    h.start();
+    h.service->emitEvent(chunkEvent(u"[1"_s, 0));
+    QVERIFY(h.settle());
+    QCOMPARE(h.delivered.size(), 1);
+    h.service->emitEvent(chunkEvent(u",2]"_s, 1));
+    QVERIFY(spinUntil([&] { return h.manager->chunkStore().size() == 2; }));
+    QCOMPARE(h.manager->pendingEventCount(), 1); // the waiting update
+    QVERIFY(!h.manager->isSettled());
+
+    const std::weak_ptr<ConversationManager> released = h.manager;
+    h.manager.reset();
+    QVERIFY(released.expired());
+    QCoreApplication::processEvents();
+    QCOMPARE(h.delivered.size(), 1);
+    QCOMPARE(h.mapper->responses.size(), 1);
 }
 
 void TestChunkUpdates::waitingUpdateGoesOutBeforeWhatFollows_data() {
