@@ -17,24 +17,30 @@
 //  Positions: 10 KB, 100 KB and 1 MB into the stream; one iteration is one
 //  chunk, 256 of them, so the window stays 4 KB behind the position.
 //
-//  - Pipeline/<position>/<interval us>/<shape>: the whole path a chunk takes
-//    to the screen, for the record list (0), a text component (1) and a
-//    Markdown component (2), each a typed value whose one string member grows. Chunks arrive on the service's
-//    event stream every <interval> of the pipeline's own time; the conversation manager maps them with the
-//    full type mapper and its updates reach the chat list's row model. While
-//    a chunk is handled, the chunks that arrive queue up, and the manager
-//    maps only the newest queued chunk of the answer (the others are merged
-//    without a mapping): "shown" counts the updates the user sees, "coalesced"
-//    the chunks never mapped on their own. Per arrived chunk (us): "total",
-//    "mapping" (the type mapper), "row" (conversation and list model),
-//    "merge" and "repair" (the chunk store less the partial-JSON reader, and
-//    the reader, measured by replaying the same appends and merges), and
-//    "delivery" (the rest: the manager's handling and its message store).
-//    Per mapping (us): "joinMapping" and "joinRow" for the mappings at a
-//    record joining the list and the two after it (every record takes the
-//    new count), "steadyMapping" and "steadyRow" for the others. "totalCPU"
-//    (ms): the window's whole time; "keepsUp": 1 when the pipeline's time per
-//    chunk stays below the interval between arrivals.
+//  - Pipeline/<position>/<interval us>/<shape>/<spacing>: the whole path a
+//    chunk takes to the screen, for the record list (0), a text component
+//    (1) and a Markdown component (2), each a typed value whose one string
+//    member grows. Chunks arrive on the service's event stream every
+//    <interval> of real time (a timer sends those due; chunks due while the
+//    thread is busy arrive together); the conversation manager maps them
+//    with the full type mapper and its updates reach the chat list's row
+//    model. Chunks queued behind a later chunk of the answer are merged
+//    without a mapping, and with <spacing> 2 (the manager's default) an
+//    update that took a while makes the next one wait twice as long; 0 maps
+//    every chunk that is not queued behind another. "shown" counts the
+//    updates the user sees ("perFrame" per 60 Hz frame), "coalesced" the
+//    chunks never mapped on their own. Per arrived chunk (us, CPU time of the
+//    thread): "total", "mapping" (the type mapper), "row" (conversation and
+//    list model), "merge" and "repair" (the chunk store less the
+//    partial-JSON reader, and the reader, measured by replaying the same
+//    appends and merges), and "delivery" (the rest: the manager's handling
+//    and its message store). Per mapping (us): "joinMapping" and "joinRow"
+//    for the mappings at a record joining the list and the two after it
+//    (every record takes the new count), "steadyMapping" and "steadyRow" for
+//    the others. "totalCPU" (ms): the window's CPU time; "keepsUp": 1 when
+//    it stays below the time over which the chunks arrive;
+//    "lastUpdateLag" (ms): from the last arrival to the last update shown,
+//    which always carries the last chunk.
 //
 //  - TypedValue1MB/<chunk>/<stored>: a whole 1 MB typed value streamed through
 //    the manager, beside TextAnswer20KB, with that many older messages in the
@@ -62,8 +68,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QString>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <ctime>
 #include <optional>
 
 using namespace Orivex;
@@ -317,7 +325,15 @@ double microseconds(Clock::duration duration) {
     return std::chrono::duration<double, std::micro>(duration).count();
 }
 
-// The type mapper, timed; remembers the offsets of the chunks it mapped.
+// CPU time this thread has used.
+Clock::duration threadCpuTime() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+// The type mapper, timed (CPU time of the thread); remembers the offsets of
+// the chunks it mapped.
 class TimedMapping : public TypeMapping {
 public:
     explicit TimedMapping(std::shared_ptr<TypeMapping> inner)
@@ -325,9 +341,9 @@ public:
 
     QCoro::Task<std::optional<OrivexMessage>> map(OrivexResponse response, QList<QVariant> extra) override {
         const qint64 offset = response.offset;
-        const Clock::time_point start = Clock::now();
+        const Clock::duration start = threadCpuTime();
         std::optional<OrivexMessage> message = co_await m_inner->map(std::move(response), std::move(extra));
-        const Clock::duration spent = Clock::now() - start;
+        const Clock::duration spent = threadCpuTime() - start;
         time += spent;
         mappedOffsets.append(offset);
         qsizetype elements = 0;
@@ -393,8 +409,12 @@ void Pipeline(benchmark::State& state) {
     const QString& text = pipelineText(shape);
     const qsizetype position = state.range(0);
     const Clock::duration interval = std::chrono::microseconds(state.range(1));
+    const int spacing = int(state.range(3));
     const QString origin = QStringLiteral("origin");
-    state.SetLabel(shape == 0 ? "record list" : shape == 1 ? "text component" : "Markdown component");
+    state.SetLabel(std::string(shape == 0   ? "record list"
+                               : shape == 1 ? "text component"
+                                            : "Markdown component") +
+                   (spacing == 0 ? ", every update" : ", spaced updates"));
 
     auto service = std::make_shared<InProcessOrivexService>(QStringLiteral("agent"));
     // The components are typed by what their value holds (no type
@@ -406,6 +426,7 @@ void Pipeline(benchmark::State& state) {
     configuration.messageStore = std::make_shared<InMemoryMessageStore>();
     configuration.conversationMode = OrivexAPIMode::CorvaLinkAPI;
     configuration.orivexService = service;
+    configuration.chunkUpdateSpacing = spacing;
     const std::shared_ptr<ConversationManager> manager =
         ConversationManager::create(std::move(configuration));
     QCoro::waitFor(manager->startSession(std::nullopt));
@@ -417,35 +438,28 @@ void Pipeline(benchmark::State& state) {
     environment.session = conversation;
     MessageListModel rows(conversation, environment);
 
-    // Chunk i of the window arrives at i * interval; `offsetClock` maps the
-    // pipeline's own elapsed time onto arrival time (idle gaps skipped).
     QList<OrivexEvent> window;
     window.reserve(kWindow);
     for (int i = 0; i < kWindow; ++i)
         window.append(chunkEvent(origin, text.mid(position + i * kChunk, kChunk), i + 1));
     int arrived = 0;
-    Clock::time_point started;
-    Clock::duration skipped{};
     Clock::duration rowTime{};
     Clock::duration grownRowTime{};
     qint64 shown = 0;
-    const auto now = [&] { return Clock::now() - started + skipped; };
-    const auto arrive = [&] {
-        while (arrived < kWindow && interval * arrived <= now())
-            service->emitEvent(window.at(arrived++));
-    };
+    std::optional<OrivexMessageState> lastShown;
     bool measuring = false;
     ConversationManagerEvents* const events = manager->events();
     const auto applyRow = [&](const OrivexMessage& message, std::optional<OrivexMessageChanges> changes) {
-        const Clock::time_point start = Clock::now();
+        const Clock::duration start = threadCpuTime();
         conversation->applyAgentMessage(message, changes);
         if (!measuring)
             return;
-        rowTime += Clock::now() - start;
+        const Clock::duration spent = threadCpuTime() - start;
+        rowTime += spent;
         if (timed->countChanged)
-            grownRowTime += Clock::now() - start;
+            grownRowTime += spent;
         ++shown;
-        arrive();
+        lastShown = message.state;
     };
     QObject::connect(events, &ConversationManagerEvents::messageReceived, events,
                      [&](std::optional<OrivexMessage> message, bool) {
@@ -459,12 +473,16 @@ void Pipeline(benchmark::State& state) {
     // The stream up to the position, in three chunks mapped one after the
     // other: all of the mapper's buffers for the list are filled, as a
     // stream that got here chunk by chunk has them.
+    const auto settle = [&] {
+        while (manager->pendingEventCount() > 0)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    };
     service->emitEvent(chunkEvent(origin, text.left(position - 2 * kChunk), -2));
-    QCoreApplication::processEvents();
+    settle();
     service->emitEvent(chunkEvent(origin, text.mid(position - 2 * kChunk, kChunk), -1));
-    QCoreApplication::processEvents();
+    settle();
     service->emitEvent(chunkEvent(origin, text.mid(position - kChunk, kChunk), 0));
-    QCoreApplication::processEvents();
+    settle();
     if (rows.rowCount() != 1 || timed->mappedOffsets.size() != 3) {
         state.SkipWithError("the first chunk did not reach the row");
         return;
@@ -474,18 +492,34 @@ void Pipeline(benchmark::State& state) {
     timed->grownTime = {};
     timed->grown = 0;
 
-    Clock::duration total{};
+    // Chunk i of the window arrives at i * interval of real time: a timer
+    // sends every chunk that is due (those due while the thread was busy
+    // arrive together, as they would have queued up in the connection).
+    Clock::time_point started;
+    QTimer arrivals;
+    arrivals.setSingleShot(true);
+    arrivals.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&arrivals, &QTimer::timeout, &arrivals, [&] {
+        const Clock::duration now = Clock::now() - started;
+        while (arrived < kWindow && interval * arrived <= now)
+            service->emitEvent(window.at(arrived++));
+        if (arrived < kWindow) {
+            const auto due = std::chrono::ceil<std::chrono::milliseconds>(interval * arrived - now);
+            arrivals.start(int(due.count()));
+        }
+    });
+
+    Clock::duration wall{};
+    Clock::duration cpu{};
     for (auto _ : state) {
         measuring = true;
         started = Clock::now();
-        while (arrived < kWindow) {
-            // Nothing queued: the clock moves on to the next arrival.
-            const Clock::duration due = interval * arrived;
-            skipped += due - std::min(due, now());
-            arrive();
-            QCoreApplication::processEvents();
-        }
-        total = Clock::now() - started;
+        const Clock::duration cpuStarted = threadCpuTime();
+        arrivals.start(0);
+        while (arrived < kWindow || manager->pendingEventCount() > 0)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        wall = Clock::now() - started;
+        cpu = threadCpuTime() - cpuStarted;
         measuring = false;
     }
 
@@ -523,20 +557,31 @@ void Pipeline(benchmark::State& state) {
         state.SkipWithError("the manager mapped chunks out of order");
         return;
     }
+    // The newest chunk's update reached the row, still streaming.
+    if (lastShown != OrivexMessageState::streamingComponent(kWindow)) {
+        state.SkipWithError("the last chunk's update was not shown");
+        return;
+    }
 
     const double chunks = kWindow;
-    const double rest = microseconds(total - timed->time - rowTime - mergeTime);
-    state.counters["total"] = microseconds(total) / chunks;
+    const Clock::duration span = interval * (kWindow - 1);
+    const double rest = microseconds(cpu - timed->time - rowTime - mergeTime);
+    state.counters["total"] = microseconds(cpu) / chunks;
     state.counters["mapping"] = microseconds(timed->time) / chunks;
     state.counters["row"] = microseconds(rowTime) / chunks;
     state.counters["merge"] = microseconds(mergeTime - repairTime) / chunks;
     state.counters["repair"] = microseconds(repairTime) / chunks;
     state.counters["delivery"] = rest / chunks;
     state.counters["shown"] = double(shown);
-    // Keeping up: the pipeline's own time per arrived chunk below the
-    // interval between arrivals (1 when it does).
-    state.counters["keepsUp"] = microseconds(total) / chunks < double(state.range(1)) ? 1 : 0;
-    state.counters["totalCPU"] = microseconds(total) / 1000.0;
+    // Updates per 60 Hz frame over the time from the first arrival to the
+    // last update.
+    state.counters["perFrame"] = double(shown) / (microseconds(wall) / 16'667.0);
+    // Keeping up: the CPU time of the whole window below the time over which
+    // its chunks arrive (1 when it does), and how long after the last arrival
+    // the last update was shown (ms).
+    state.counters["keepsUp"] = cpu < span ? 1 : 0;
+    state.counters["lastUpdateLag"] = std::max(0.0, microseconds(wall - span) / 1000.0);
+    state.counters["totalCPU"] = microseconds(cpu) / 1000.0;
     state.counters["coalesced"] = chunks - double(timed->mappedOffsets.size());
     // Per mapping, split into those at or right after a record joining the
     // list (every element takes the new count) and the others.
@@ -665,9 +710,11 @@ BENCHMARK(Manager)
     ->Arg(1024 * 1024)
     ->Iterations(kWindow)
     ->Unit(benchmark::kMicrosecond);
-// {position, interval between arrivals in microseconds, shape}
+// {position, interval between arrivals in microseconds, shape, update spacing
+// (0: every chunk that is not queued behind another is mapped, 2: the
+// manager's own spacing)}
 BENCHMARK(Pipeline)
-    ->ArgsProduct({{10 * 1024, 100 * 1024, 1024 * 1024}, {100, 1000}, {0, 1, 2}})
+    ->ArgsProduct({{10 * 1024, 100 * 1024, 1024 * 1024}, {100, 1000}, {0, 1, 2}, {0, 2}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 // {chunk size, stored messages}

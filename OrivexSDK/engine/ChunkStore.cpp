@@ -219,7 +219,8 @@ void ChunkStore::appendText(qint64 offset, const QString& text) {
     m_joinedText.insert(at, text);
 }
 
-void ChunkStore::append(OrivexResponse chunk) {
+void ChunkStore::append(const OrivexResponse& chunk) {
+    ++m_count;
     overlay(m_properties, chunk);
     if (const auto* text = chunk.message.asTextChunk()) {
         appendText(text->offset, text->message);
@@ -263,11 +264,10 @@ void ChunkStore::append(OrivexResponse chunk) {
             }
         }
     }
-    m_chunks.append(std::move(chunk));
 }
 
 void ChunkStore::clear() {
-    m_chunks.clear();
+    m_count = 0;
     m_textPieces.clear();
     m_typedPieces.clear();
     m_joinedText.clear();

@@ -66,12 +66,14 @@ OrivexResponse mergedResponse(const OrivexResponse& base, const QList<OrivexResp
 //     arrays while it is read; a deeper one yields no value.
 class ChunkStore {
 public:
-    // Adds a chunk at the end of `chunks()`. Chunks of kinds other than text
-    // and typed-value chunks are kept and contribute their properties only.
-    void append(OrivexResponse chunk);
-    // Every chunk since the last clear, in arrival order.
-    const QList<OrivexResponse>& chunks() const { return m_chunks; }
-    bool isEmpty() const { return m_chunks.isEmpty(); }
+    // Adds a chunk after those held. Only what the merge reads is kept of it:
+    // its properties (overlaid at once, in arrival order), a text chunk's
+    // text and offset, a typed chunk's text, offset and typed-value id.
+    // Chunks of other kinds are counted and contribute their properties only.
+    void append(const OrivexResponse& chunk);
+    // How many chunks were appended since the last clear.
+    qsizetype size() const { return m_count; }
+    bool isEmpty() const { return m_count == 0; }
     void clear();
 
     // The merge of every chunk held onto `base` (see the class comment).
@@ -129,7 +131,7 @@ private:
     void markRead(TypedPieces::iterator at);
     std::optional<OrivexService::JSEncodableValue> typedValue();
 
-    QList<OrivexResponse> m_chunks;
+    qsizetype m_count = 0;
     std::deque<TextPiece> m_textPieces;
     TypedPieces m_typedPieces;
     quint64 m_typedArrivals = 0;

@@ -13,6 +13,7 @@
 #include <QJsonObject>
 #include <QLocale>
 #include <QVariant>
+#include <algorithm>
 
 using Kestrin::LogLevel;
 using OrivexService::AbstractRequestMessage;
@@ -34,6 +35,11 @@ QVariantMap toVariantMap(const QMap<QString, QString>& map) {
         result.insert(it.key(), it.value());
     return result;
 }
+
+// Chunk updates that took less than this are delivered as their chunks come
+// (the queue's own coalescing bounds them); from it on, the next update of the
+// answer waits the configured multiple of what the last one took.
+constexpr qint64 kSpacedChunkUpdateNs = 500'000;
 
 StreamingStatus statusFor(const QString& messageType) {
     if (messageType == QLatin1String("ProgressIndicator"))
@@ -67,12 +73,20 @@ ConversationManager::ConversationManager(Configuration configuration)
     , m_instanceURL(std::move(configuration.instanceURL))
     , m_orivexService(std::move(configuration.orivexService))
     , m_simulatedOrivexService(std::move(configuration.simulatedOrivexService))
-    , m_eventStore(std::move(configuration.eventStore)) {
+    , m_eventStore(std::move(configuration.eventStore))
+    , m_chunkUpdateSpacing(std::max(0, configuration.chunkUpdateSpacing)) {
     if (!m_messageStore)
         m_messageStore = std::make_shared<InMemoryMessageStore>();
     m_timeoutTimer = new QTimer(m_context.get());
     m_timeoutTimer->setSingleShot(true);
     QObject::connect(m_timeoutTimer, &QTimer::timeout, m_context.get(), [this] { handleTimeout(); });
+    m_clock.start();
+    m_chunkUpdateTimer = new QTimer(m_context.get());
+    m_chunkUpdateTimer->setSingleShot(true);
+    m_chunkUpdateTimer->setTimerType(Qt::PreciseTimer);
+    // The update goes through the event line, after what is queued before it.
+    QObject::connect(m_chunkUpdateTimer, &QTimer::timeout, m_context.get(),
+                     [this] { enqueue(ChunkUpdateDue{}); });
 }
 
 ConversationManager::~ConversationManager() {
@@ -94,7 +108,11 @@ OrivexServicingPtr ConversationManager::orivexService() const {
 }
 
 qsizetype ConversationManager::pendingEventCount() const {
-    return static_cast<qsizetype>(m_pendingStream.size()) + (m_draining ? 1 : 0);
+    const auto due =
+        std::count_if(m_pendingStream.cbegin(), m_pendingStream.cend(),
+                      [](const StreamItem& item) { return std::holds_alternative<ChunkUpdateDue>(item); });
+    return static_cast<qsizetype>(m_pendingStream.size() - due) + (m_draining ? 1 : 0) +
+           (m_waitingChunkUpdate ? 1 : 0);
 }
 
 bool ConversationManager::isTurnTimerActive() const {
@@ -173,10 +191,15 @@ QCoro::Task<> ConversationManager::drainStream(std::weak_ptr<ConversationManager
         StreamItem item = std::move(self->m_pendingStream.front());
         self->m_pendingStream.pop_front();
         try {
-            if (auto* event = std::get_if<OrivexEvent>(&item))
+            if (auto* event = std::get_if<OrivexEvent>(&item)) {
                 co_await self->handleEvent(std::move(*event));
-            else
+            } else if (std::holds_alternative<ChunkUpdateDue>(item)) {
+                co_await self->deliverWaitingChunkUpdate(true);
+            } else {
+                // What arrived before the failure is shown first.
+                co_await self->deliverWaitingChunkUpdate(false);
                 self->handleStreamingError(std::get<OrivexError>(item));
+            }
         } catch (...) {
             self->log(LogLevel::error, QStringLiteral("Error while handling streaming response: ") +
                                            Kestrin::describeException(std::current_exception()));
@@ -243,7 +266,6 @@ QCoro::Task<> ConversationManager::handleEvent(OrivexEvent event) {
     }
 
     const QMap<QString, QString> snapshot = m_externalProperties;
-    OrivexResponse response{event.originEventId, event.offset, event.traceId, event.message, snapshot};
     const QString messageType = event.message.type();
     const bool turnEnds =
         messageType == QLatin1String("EndOfTurn") || messageType == QLatin1String("Failure");
@@ -266,13 +288,25 @@ QCoro::Task<> ConversationManager::handleEvent(OrivexEvent event) {
         break;
     }
 
+    // The event's message moves into its response; `event.message` is empty
+    // from here on.
+    const OrivexResponse response{event.originEventId, event.offset, event.traceId, std::move(event.message),
+                                  snapshot};
+    const AbstractResponseMessage& message = response.message;
+
+    // The answer's last chunk update goes out before anything that would
+    // empty the chunk store or start another answer's updates.
+    if (m_waitingChunkUpdate && (!m_sessionId || !isChunkMessage(message, m_featureFlags) ||
+                                 m_waitingChunkUpdate->originEventId != event.originEventId))
+        co_await deliverWaitingChunkUpdate(false);
+
     const StreamingStatus status = statusFor(messageType);
     if (!m_sessionId) {
         updateStatus(status);
         m_chunkStore.clear();
         co_return;
     }
-    if (!isChunkMessage(event.message, m_featureFlags))
+    if (!isChunkMessage(message, m_featureFlags))
         m_chunkStore.clear();
     updateStatus(status);
 
@@ -281,20 +315,29 @@ QCoro::Task<> ConversationManager::handleEvent(OrivexEvent event) {
 
     std::optional<OrivexMessage> produced;
     bool componentsAreNew = false;
-    const AbstractResponseMessage& message = event.message;
     switch (message.kind()) {
     case Types::FlarionChunk:
-        if (typedChunkQueuedAfter(event)) {
-            // The stream runs ahead of the mapping: this chunk is stored, and
-            // the newest queued chunk of the answer maps and delivers its value.
-            m_chunkStore.append(std::move(response));
+    case Types::TextChunk: {
+        m_chunkStore.append(response);
+        if (message.kind() == Types::FlarionChunk && typedChunkQueuedAfter(event.originEventId)) {
+            // The stream runs ahead of the mapping: the newest queued chunk of
+            // the answer maps and delivers the value of this one too.
+            dropWaitingChunkUpdate();
             co_return;
         }
-        produced = co_await chunkPath(event, response, &componentsAreNew);
-        break;
-    case Types::TextChunk:
-        produced = co_await chunkPath(event, response, &componentsAreNew);
-        break;
+        ChunkUpdate update = chunkUpdate(response);
+        if (chunkUpdateMustWait(event.originEventId)) {
+            m_waitingChunkUpdate = WaitingChunkUpdate{event.originEventId, std::move(update)};
+            if (!m_chunkUpdateTimer->isActive()) {
+                const qint64 remaining = std::max<qint64>(0, m_nextChunkUpdateAt - m_clock.nsecsElapsed());
+                m_chunkUpdateTimer->start(static_cast<int>((remaining + 999'999) / 1'000'000));
+            }
+            co_return;
+        }
+        dropWaitingChunkUpdate();
+        co_await deliverChunkUpdate(std::move(update));
+        co_return;
+    }
     case Types::ValidationFailureChunk:
         if (validationChunks) {
             if (m_previousMessageType == QLatin1String("TextChunk")) {
@@ -375,43 +418,99 @@ QCoro::Task<std::optional<OrivexMessage>> ConversationManager::mapResponse(Orive
     co_return co_await mapper->map(std::move(response), {});
 }
 
-bool ConversationManager::typedChunkQueuedAfter(const OrivexEvent& event) const {
+bool ConversationManager::typedChunkQueuedAfter(const QString& originEventId) const {
     for (const StreamItem& item : m_pendingStream) {
+        if (std::holds_alternative<ChunkUpdateDue>(item))
+            continue;
         const auto* queued = std::get_if<OrivexEvent>(&item);
         if (!queued || !isChunkMessage(queued->message, m_featureFlags))
             return false;
-        if (queued->message.kind() == Types::FlarionChunk && queued->originEventId == event.originEventId)
+        if (queued->message.kind() == Types::FlarionChunk && queued->originEventId == originEventId)
             return true;
     }
     return false;
 }
 
-QCoro::Task<std::optional<OrivexMessage>>
-ConversationManager::chunkPath(OrivexEvent event, OrivexResponse response, bool* typedValueIsNew) {
-    const std::shared_ptr<ConversationManager> self = shared_from_this();
-
+ConversationManager::ChunkUpdate ConversationManager::chunkUpdate(const OrivexResponse& response) {
+    const AbstractResponseMessage& message = response.message;
     InformMessage baseInform;
-    baseInform.id = event.message.id();
+    baseInform.id = message.id();
     baseInform.feedbackId = response.feedbackId().value_or(QString());
     baseInform.planId = std::nullopt;
     baseInform.isContentSafe = response.isContentSafe();
-    baseInform.message = event.message.message().value_or(QString());
+    baseInform.message = message.message().value_or(QString());
     baseInform.result = QList<OrivexService::SourceTypeMessage>();
     baseInform.citedReferences = std::nullopt;
-    OrivexResponse base = response;
-    base.message = AbstractResponseMessage(std::move(baseInform));
+    ChunkUpdate update{OrivexResponse{response.originEventId, response.offset, response.traceId,
+                                      AbstractResponseMessage(std::move(baseInform)), response.properties},
+                       message.kind() == Types::TextChunk
+                           ? OrivexMessageState::streamingText(response.offset)
+                           : OrivexMessageState::streamingComponent(response.offset),
+                       message.type()};
+    return update;
+}
 
-    m_chunkStore.append(std::move(response));
-    OrivexResponse merged = m_chunkStore.merged(base);
+QCoro::Task<std::optional<OrivexMessage>> ConversationManager::mapChunkUpdate(const ChunkUpdate& update,
+                                                                              bool* typedValueIsNew) {
+    const std::shared_ptr<ConversationManager> self = shared_from_this();
+    OrivexResponse merged = m_chunkStore.merged(update.base);
     *typedValueIsNew = m_chunkStore.typedValueIsNew();
-
     std::optional<OrivexMessage> mapped = co_await mapResponse(std::move(merged));
-    if (mapped) {
-        mapped->state = event.message.kind() == Types::TextChunk
-                            ? OrivexMessageState::streamingText(event.offset)
-                            : OrivexMessageState::streamingComponent(event.offset);
-    }
+    if (mapped)
+        mapped->state = update.state;
     co_return mapped;
+}
+
+bool ConversationManager::chunkUpdateMustWait(const QString& originEventId) const {
+    return originEventId == m_spacedAnswer && m_clock.nsecsElapsed() < m_nextChunkUpdateAt;
+}
+
+QCoro::Task<> ConversationManager::deliverChunkUpdate(ChunkUpdate update) {
+    const std::shared_ptr<ConversationManager> self = shared_from_this();
+    const QString answer = update.base.originEventId;
+    const qint64 started = m_clock.nsecsElapsed();
+    bool componentsAreNew = false;
+    std::optional<OrivexMessage> mapped = co_await mapChunkUpdate(update, &componentsAreNew);
+    co_await deliver(std::move(mapped), update.messageType, false, componentsAreNew);
+    const qint64 finished = m_clock.nsecsElapsed();
+    const qint64 took = finished - started;
+    if (m_chunkUpdateSpacing > 0 && took >= kSpacedChunkUpdateNs) {
+        m_spacedAnswer = answer;
+        m_nextChunkUpdateAt = finished + m_chunkUpdateSpacing * took;
+    } else if (m_spacedAnswer == answer) {
+        m_spacedAnswer.clear();
+    }
+}
+
+QCoro::Task<> ConversationManager::deliverWaitingChunkUpdate(bool due) {
+    const std::shared_ptr<ConversationManager> self = shared_from_this();
+    if (!m_waitingChunkUpdate)
+        co_return;
+    // When its wait is over, a later chunk of the answer already queued
+    // delivers it.
+    if (due && typedChunkQueuedAfter(m_waitingChunkUpdate->originEventId)) {
+        dropWaitingChunkUpdate();
+        co_return;
+    }
+    ChunkUpdate update = std::move(m_waitingChunkUpdate->update);
+    dropWaitingChunkUpdate();
+    if (due) {
+        co_await deliverChunkUpdate(std::move(update));
+        co_return;
+    }
+    // Delivered ahead of another event, whose handling a failure here must
+    // not end.
+    try {
+        co_await deliverChunkUpdate(std::move(update));
+    } catch (...) {
+        log(LogLevel::error, QStringLiteral("Error while handling streaming response: ") +
+                                 Kestrin::describeException(std::current_exception()));
+    }
+}
+
+void ConversationManager::dropWaitingChunkUpdate() {
+    m_waitingChunkUpdate.reset();
+    m_chunkUpdateTimer->stop();
 }
 
 QCoro::Task<> ConversationManager::deliver(std::optional<OrivexMessage> message, QString messageType,
@@ -464,12 +563,14 @@ QCoro::Task<> ConversationManager::refreshUtterancesDetached(std::weak_ptr<Conve
     std::shared_ptr<ConversationManager> self = weakSelf.lock();
     if (!self)
         co_return;
+    ++self->m_utteranceRefreshes;
     try {
         co_await self->updateRecommendedUtterances(std::move(messageType));
     } catch (...) {
         self->log(LogLevel::error, QStringLiteral("Error while refreshing recommended utterances: ") +
                                        Kestrin::describeException(std::current_exception()));
     }
+    --self->m_utteranceRefreshes;
 }
 
 // ---- forms
@@ -603,6 +704,7 @@ void ConversationManager::resetTimeoutTimer(StreamingStatus status) {
 
 void ConversationManager::endTurnState() {
     m_chunkStore.clear();
+    dropWaitingChunkUpdate();
     m_shouldShowChatStatus = false;
     m_externalProperties.clear();
 }
@@ -753,6 +855,7 @@ ConversationManager::startSession(std::optional<QString> sessionId) {
         capabilities.append(OrivexService::StreamingCapability::FlarionChunk);
 
     m_chunkStore.clear();
+    dropWaitingChunkUpdate();
     if (!sessionId) {
         log(LogLevel::debug,
             QStringLiteral("Cancelling existing streaming subscriptions before starting new session"));

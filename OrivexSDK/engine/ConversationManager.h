@@ -13,6 +13,7 @@
 #include "typemapping/TypeMapping.h"
 
 #include <QCoro/QCoroTask>
+#include <QElapsedTimer>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -109,6 +110,10 @@ public:
         OrivexService::OrivexServicingPtr simulatedOrivexService;
         // Absent: no debug recording.
         std::shared_ptr<EventStore> eventStore;
+        // How many times as long as an answer's last chunk update took (from
+        // half a millisecond on) its next one waits (see handleEvent); 0
+        // delivers every chunk's update as its chunk is handled.
+        int chunkUpdateSpacing = 2;
     };
 
     // Builds the manager. Like the registry, the caller then calls
@@ -151,8 +156,13 @@ public:
     // in place.
     bool hasEventSubscription() const { return m_eventSubscription.isActive(); }
     bool isObservingMockSwitch() const { return static_cast<bool>(m_mockObserver); }
-    // Events received and not yet handled, the one in progress included.
+    // Events received and not yet handled, the one in progress included; a
+    // chunk whose update waits (see handleEvent) counts until it is delivered.
     qsizetype pendingEventCount() const;
+    // Whether nothing the manager started is still under way: no event
+    // pending (pendingEventCount()) and no refresh of the recommended
+    // utterances in flight.
+    bool isSettled() const { return pendingEventCount() == 0 && m_utteranceRefreshes == 0; }
 
     // The turn time-out, in milliseconds, used while the mockQuickTimeout
     // debug switch is off.
@@ -172,6 +182,18 @@ public:
     void subscribeToEvents();
     void handleSystemEvent(const OrivexService::OrivexEvent& event);
     // Handles one event; a thrown error ends that event's handling only.
+    //
+    // Streamed updates are coalesced. A typed chunk followed in the queue by
+    // a later typed chunk of the same answer is only stored. And once mapping
+    // and delivering an answer's update took a noticeable time (from half a
+    // millisecond on), the next chunk's update waits until twice that time
+    // has passed (Configuration::chunkUpdateSpacing): a chunk that arrives
+    // earlier is stored, and the newest one is mapped and delivered when the
+    // wait is over, so updates cost at most a third of the time however fast
+    // the chunks come. The update of the
+    // newest chunk is always delivered: when its wait is over, or before an
+    // event that would empty the chunk store, a chunk of another answer, or a
+    // stream failure is handled.
     QCoro::Task<> handleEvent(OrivexService::OrivexEvent event);
 
     // ---- forms
@@ -238,7 +260,9 @@ public:
 private:
     explicit ConversationManager(Configuration configuration);
 
-    using StreamItem = std::variant<OrivexService::OrivexEvent, OrivexService::OrivexError>;
+    // Queued when a waiting chunk update is due.
+    struct ChunkUpdateDue {};
+    using StreamItem = std::variant<OrivexService::OrivexEvent, OrivexService::OrivexError, ChunkUpdateDue>;
     void enqueue(StreamItem item);
     static QCoro::Task<> drainStream(std::weak_ptr<ConversationManager> weakSelf);
     static QCoro::Task<> refreshUtterancesDetached(std::weak_ptr<ConversationManager> weakSelf,
@@ -247,12 +271,31 @@ private:
 
     // The type mapper's answer; throws when the manager has none.
     QCoro::Task<std::optional<OrivexMessage>> mapResponse(OrivexResponse response);
+    // A chunk's update: what its merge and delivery need.
+    struct ChunkUpdate {
+        OrivexResponse base; // the merge's base response
+        OrivexMessageState state;
+        QString messageType;
+    };
+    // The update of the chunk `response` (the chunk event's response).
+    static ChunkUpdate chunkUpdate(const OrivexResponse& response);
+    // Merges the stored chunks onto the update's base and maps the merge.
     // `typedValueIsNew` receives ChunkStore::typedValueIsNew() of the merge.
-    QCoro::Task<std::optional<OrivexMessage>> chunkPath(OrivexService::OrivexEvent event,
-                                                        OrivexResponse response, bool* typedValueIsNew);
-    // Whether a later typed-value chunk of the answer `event` belongs to is
+    QCoro::Task<std::optional<OrivexMessage>> mapChunkUpdate(const ChunkUpdate& update,
+                                                             bool* typedValueIsNew);
+    // Maps and delivers `update`, and times it for the wait of the next one.
+    QCoro::Task<> deliverChunkUpdate(ChunkUpdate update);
+    // Delivers the waiting chunk update, if any: `due` when its wait is over
+    // (a failure ends the handling of that queue item), else ahead of another
+    // item (a failure is logged and that item is handled all the same).
+    QCoro::Task<> deliverWaitingChunkUpdate(bool due);
+    // Forgets the waiting chunk update, if any, and stops its timer.
+    void dropWaitingChunkUpdate();
+    // Whether the update of a chunk of answer `originEventId` must wait.
+    bool chunkUpdateMustWait(const QString& originEventId) const;
+    // Whether a later typed-value chunk of the answer `originEventId` is
     // already queued, with no event between that would empty the chunk store.
-    bool typedChunkQueuedAfter(const OrivexService::OrivexEvent& event) const;
+    bool typedChunkQueuedAfter(const QString& originEventId) const;
     QCoro::Task<> deliver(std::optional<OrivexMessage> message, QString messageType, bool turnEnds,
                           bool componentsAreNew = false);
     void endTurnState();
@@ -289,6 +332,21 @@ private:
 
     std::deque<StreamItem> m_pendingStream;
     bool m_draining = false;
+    int m_utteranceRefreshes = 0;
+
+    // The coalescing of chunk updates (see handleEvent): the stored chunk
+    // whose update waits, the answer whose updates are spaced, and when its
+    // next update may go (on m_clock, in nanoseconds).
+    struct WaitingChunkUpdate {
+        QString originEventId;
+        ChunkUpdate update;
+    };
+    std::optional<WaitingChunkUpdate> m_waitingChunkUpdate;
+    int m_chunkUpdateSpacing = 0;
+    QString m_spacedAnswer;
+    qint64 m_nextChunkUpdateAt = 0;
+    QElapsedTimer m_clock;
+    QTimer* m_chunkUpdateTimer = nullptr;
 };
 
 } // namespace Orivex

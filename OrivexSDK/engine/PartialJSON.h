@@ -35,9 +35,12 @@ inline constexpr int kPartialJSONMaxDepth = 256;
 // Every prefix of a valid document (cut between code points) yields a value,
 // except an empty or whitespace-only one, one cut inside a literal and a bare
 // "-" at the top level; the complete document yields itself.
-// One pass over the UTF-16 text that builds the value as it reads; linear in
-// the text's length, pure, never throws and logs nothing. IncrementalJSON gives
-// the same answers for a text that grows.
+// Linear in the text's length, pure, never throws and logs nothing.
+// IncrementalJSON gives the same answers for a text that grows. Where Qt's
+// JSON containers store strings only through the public API (every build but
+// the in-place one, see JsonInPlace.h), an object or array is closed as
+// described and read by Qt's reader, which stores a long string once; what
+// the two could read differently goes to the repair.
 std::optional<QJsonValue> parsePartialJSON(QStringView text, int maxDepth = kPartialJSONMaxDepth) noexcept;
 
 } // namespace Orivex

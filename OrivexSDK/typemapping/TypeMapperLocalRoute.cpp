@@ -51,13 +51,12 @@ OrivexComponent listBranch(const QString& label, const QVariantList& list, const
                                        QVariantMap{{QStringLiteral("esType"), esType}});
 }
 
-// The single-value branch; absent when the value's type has no component.
+// The single-value branch for a value of type `typeId`; absent when that type
+// has no component.
 std::optional<OrivexComponent> singleValueBranch(const QString& fieldName, const QVariant& value,
-                                                 const QString& messageType, bool isPartial,
-                                                 const QString& esType,
-                                                 const FlarionTypeIdentifier& identifier,
+                                                 const QString& typeId, const QString& messageType,
+                                                 bool isPartial, const QString& esType,
                                                  const FlarionComponentMapper& mapper) {
-    const QString typeId = identifier.identifyType(fieldName, value);
     const std::optional<QString> definition = messageType == kInquire && !mapper.hasContent(value)
                                                   ? std::optional<QString>(QStringLiteral("marvane/editText"))
                                                   : mapper.componentDefinition(typeId, messageType);
@@ -109,12 +108,14 @@ QCoro::Task<QList<OrivexComponent>> TypeMapper::localComponents(ComponentRespres
                                                  descriptorInfo, state, 1);
 
     std::optional<OrivexComponent> component;
-    if (TypedValues::isList(value))
+    if (TypedValues::isList(value)) {
         component = listBranch(propertyName.value_or(QStringLiteral("items")), value.toList(), messageType,
                                isPartial, esType, identifier, mapper);
-    else
-        component = singleValueBranch(propertyName.value_or(QStringLiteral("value")), value, messageType,
-                                      isPartial, esType, identifier, mapper);
+    } else {
+        const QString fieldName = propertyName.value_or(QStringLiteral("value"));
+        component = singleValueBranch(fieldName, value, identifier.identifyType(fieldName, value),
+                                      messageType, isPartial, esType, mapper);
+    }
     if (!component)
         co_return QList<OrivexComponent>{};
     finishComponent(*this, *component, messageType, isPartial, *state);
@@ -159,8 +160,8 @@ TypeMapper::localObjectComponents(QVariantMap map, QString messageType, FlarionT
         std::optional<OrivexComponent> component;
         if (entryType == QLatin1String("flarion__listType"))
             component = listBranch(key, value.toList(), messageType, isPartial, esType, identifier, mapper);
-        else
-            component = singleValueBranch(key, value, messageType, isPartial, esType, identifier, mapper);
+        else // the type found above: identifying a long text searches all of it
+            component = singleValueBranch(key, value, entryType, messageType, isPartial, esType, mapper);
         if (!component)
             continue;
         finishComponent(*this, *component, messageType, isPartial, *state);

@@ -33,6 +33,25 @@ bool found(const QRegularExpression& pattern, const QString& text) {
     return pattern.match(text).hasMatch();
 }
 
+// A text searched for several patterns: the matcher checks that a text is
+// well-formed UTF-16 before each search unless told it is, which for a long
+// streamed text costs more than the searches; it is checked once here.
+class Subject {
+public:
+    explicit Subject(const QString& text)
+        : m_text(text)
+        , m_options(text.isValidUtf16() ? QRegularExpression::DontCheckSubjectStringMatchOption
+                                        : QRegularExpression::NoMatchOption) {}
+
+    bool has(const QRegularExpression& pattern) const {
+        return pattern.match(m_text, 0, QRegularExpression::NormalMatch, m_options).hasMatch();
+    }
+
+private:
+    const QString& m_text;
+    QRegularExpression::MatchOptions m_options;
+};
+
 } // namespace
 
 QString FlarionTypeIdentifier::identifyType(const QString& fieldName, const QVariant& value) const {
@@ -79,27 +98,30 @@ bool FlarionTypeIdentifier::isDateTimeObject(const QVariantMap& map) const {
 
 QString FlarionTypeIdentifier::stringType(const QString& text) const {
     const Patterns& p = patterns();
-    if (found(p.recordId, text))
+    const Subject subject(text);
+    if (subject.has(p.recordId))
         return QStringLiteral("flarion__recordIdType");
-    if (found(p.dateTimeWithOffset, text))
+    if (subject.has(p.dateTimeWithOffset))
         return QStringLiteral("flarion__dateTimeStringType");
-    if (found(p.utcDateTime, text))
+    if (subject.has(p.utcDateTime))
         return QStringLiteral("flarion__dateTimeType");
-    if (found(p.date, text))
+    if (subject.has(p.date))
         return QStringLiteral("flarion__dateType");
-    if (found(p.time, text))
+    if (subject.has(p.time))
         return QStringLiteral("flarion_timeType");
-    if (found(p.htmlTag, text))
+    if (subject.has(p.htmlTag))
         return QStringLiteral("flarion__richTextType");
-    if (isMarkdown(text))
+    if (subject.has(p.markdownHeading) || subject.has(p.markdownBold) || subject.has(p.markdownItalic) ||
+        subject.has(p.markdownLink))
         return QStringLiteral("flarion__markdownTextType");
     return QStringLiteral("flarion__textType");
 }
 
 bool FlarionTypeIdentifier::isMarkdown(const QString& text) const {
     const Patterns& p = patterns();
-    return found(p.markdownHeading, text) || found(p.markdownBold, text) || found(p.markdownItalic, text) ||
-           found(p.markdownLink, text);
+    const Subject subject(text);
+    return subject.has(p.markdownHeading) || subject.has(p.markdownBold) || subject.has(p.markdownItalic) ||
+           subject.has(p.markdownLink);
 }
 
 QString FlarionTypeIdentifier::numberType(const QVariant& number) const {

@@ -7,6 +7,7 @@
 #include "agentservice/inprocess/InProcessOrivexService.h"
 #include "client/OrivexClient.h"
 #include "core/OrivexDebugSettingsModel.h"
+#include "engine/ConversationManager.h"
 #include "logging/Logger.h"
 #include "support/Await.h"
 #include "support/FakeTypeMapping.h"
@@ -116,14 +117,19 @@ inline bool waitForState(const QSharedPointer<OrivexConversation>& conversation,
 }
 
 // Waits until the conversation is active with nothing queued or in flight
-// and no answer streaming.
+// and no answer streaming: the service has sent everything, and its manager
+// has handled it, delivered any update it held back and finished refreshing
+// the recommended utterances, so nothing of the answer arrives after the wait
+// or outlives the test.
 inline bool waitUntilIdle(const QSharedPointer<OrivexConversation>& conversation,
                           const std::shared_ptr<InProcessOrivexService>& service, int timeoutMs = 5000) {
     return spinUntil(
         [&] {
+            const auto manager =
+                std::dynamic_pointer_cast<ConversationManager>(conversation->conversationManager());
             return conversation->conversationState() == OrivexConversationState::Active &&
                    conversation->utteranceQueue().isEmpty() && !conversation->isProcessingQueue() &&
-                   (!service || service->pendingEventCount() == 0);
+                   (!service || service->pendingEventCount() == 0) && (!manager || manager->isSettled());
         },
         timeoutMs);
 }

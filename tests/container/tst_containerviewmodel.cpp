@@ -221,9 +221,10 @@ void TestContainerViewModel::userMessageGetsAStandByRowUntilTheAnswer() {
     QVERIFY(!rowKinds(*vm).contains(u"standBy"_s));
 }
 
-// The chat list while an answer streams after some history: every chunk is
-// one dataChanged of the answer's row naming the roles that changed; no other
-// row is announced and the model is never reset. A participant notice is one
+// The chat list while an answer streams after some history: every update the
+// conversation makes to the answer (the manager may coalesce chunks) is one
+// dataChanged of the answer's row naming the roles that changed; no other row
+// is announced and the model is never reset. A participant notice is one
 // inserted row.
 void TestContainerViewModel::streamedChunksAnnounceOnlyTheirRow() {
     ContainerChat chat;
@@ -243,14 +244,23 @@ void TestContainerViewModel::streamedChunksAnnounceOnlyTheirRow() {
         QString id;
         int rows;
         QList<int> roles;
+        QString text;
     };
     QList<Announcement> announced;
     int resets = 0;
     connect(model, &QAbstractItemModel::dataChanged, vm.get(),
             [&](const QModelIndex& first, const QModelIndex& last, const QList<int>& roles) {
-                announced.append({model->idAt(first.row()), last.row() - first.row() + 1, roles});
+                announced.append({model->idAt(first.row()), last.row() - first.row() + 1, roles,
+                                  first.data(MessageListModel::TextRole).toString()});
             });
     connect(model, &QAbstractItemModel::modelReset, vm.get(), [&] { ++resets; });
+    int answerUpdates = 0;
+    const int history = conversation->messageCount();
+    connect(conversation.data(), &OrivexConversation::messageChanged, vm.get(),
+            [&](int row, OrivexMessageChanges) {
+                if (row >= history && !conversation->messageAt(row).isUserMessage)
+                    ++answerUpdates;
+            });
     InProcessOrivexService::TextAnswerOptions options;
     options.chunkLength = 3;
     const QString answer = u"A longer answer that arrives in many small chunks."_s;
@@ -271,6 +281,7 @@ void TestContainerViewModel::streamedChunksAnnounceOnlyTheirRow() {
                                  MessageListModel::ShouldShowChatStatusRole,
                                  MessageListModel::IsResponseRole};
     int chunkSignals = 0;
+    QStringList shownTexts;
     for (const Announcement& a : std::as_const(announced)) {
         QCOMPARE(a.rows, 1);
         QVERIFY2(!a.roles.isEmpty(), qPrintable(a.id));
@@ -279,10 +290,15 @@ void TestContainerViewModel::streamedChunksAnnounceOnlyTheirRow() {
         QCOMPARE(a.id, answerId);
         for (int role : a.roles)
             QVERIFY2(contentRoles.contains(role), qPrintable(QString::number(role)));
+        shownTexts.append(a.text);
         ++chunkSignals;
     }
-    // Every chunk reached the row (chunks of 3 characters).
-    QVERIFY(chunkSignals >= int(answer.size()) / 3);
+    // The row showed the first chunk (3 characters), then took every update
+    // after it: at least the newest chunk's and the finished answer's.
+    QVERIFY(shownTexts.contains(answer.left(options.chunkLength)));
+    QCOMPARE(shownTexts.constLast(), answer);
+    QVERIFY2(answerUpdates >= 2, qPrintable(QString::number(answerUpdates)));
+    QCOMPARE(chunkSignals, answerUpdates);
     QCOMPARE(resets, 0);
 
     QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);

@@ -103,7 +103,7 @@ private Q_SLOTS:
     void anyArrivalOrderReadsTheSameValue();
     void lateTypedPiecesMatchInOrderOnceContiguous_data();
     void lateTypedPiecesMatchInOrderOnceContiguous();
-    void storeKeepsArrivalOrder();
+    void storeCountsLateArrivals();
     void clearForgetsEverything();
     void largeValueAtEveryChunk();
     void outOfOrderTypedChunkRestartsTheReader();
@@ -549,14 +549,13 @@ void TestChunkMerge::lateTypedPiecesMatchInOrderOnceContiguous() {
     QVERIFY(store.reorderCount() > 0);
 }
 
-void TestChunkMerge::storeKeepsArrivalOrder() {
+void TestChunkMerge::storeCountsLateArrivals() {
     ChunkStore store;
     store.append(textChunk(2, QStringLiteral("b")));
     store.append(textChunk(1, QStringLiteral("a")));
-    QCOMPARE(store.chunks().size(), 2);
-    QCOMPARE(store.chunks().at(0).offset, 2);
-    QCOMPARE(store.chunks().at(1).offset, 1);
+    QCOMPARE(store.size(), 2);
     QCOMPARE(store.reorderCount(), 1);
+    QCOMPARE(informOf(store.merged(baseResponse())).message, u"ab"_s);
 }
 
 void TestChunkMerge::clearForgetsEverything() {

@@ -360,7 +360,7 @@ void TestConversationManager::systemEventsReachTheirCallbacks() {
         QVERIFY(h.logger->contains(logLine, Kestrin::LogLevel::info));
     // System events change neither the status, the chunks, nor the turn state.
     QVERIFY(h.statuses.isEmpty());
-    QCOMPARE(h.manager->chunkStore().chunks().size(), 1);
+    QCOMPARE(h.manager->chunkStore().size(), 1);
     QVERIFY(!h.manager->previousMessageType().has_value());
     QVERIFY(h.received.isEmpty());
 }
@@ -393,7 +393,7 @@ void TestConversationManager::validationFailureChunkMarksFollowingMessages() {
     QVERIFY(h.manager->shouldShowChatStatus());
     QCOMPARE(h.manager->externalProperties().value(u"validationFailureChunk"_s), u"true"_s);
     QCOMPARE(h.manager->externalProperties().value(u"validationFailureChunkReason"_s), u"grounding"_s);
-    QCOMPARE(h.manager->chunkStore().chunks().size(), 1); // the marker is not a chunk and empties nothing
+    QCOMPARE(h.manager->chunkStore().size(), 1); // the marker is not a chunk and empties nothing
     QVERIFY(!h.received.last().message.has_value());
     QCOMPARE(h.received.last().turnEnds, false);
     QCOMPARE(h.statuses.last(), StreamingStatus::Receiving);

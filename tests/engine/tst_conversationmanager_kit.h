@@ -67,6 +67,10 @@ public:
         configuration.logger = logger;
         configuration.instanceURL = u"https://example.test"_s;
         configuration.orivexService = service;
+        // Every chunk's update goes out as its chunk is handled, so that what
+        // a test counts does not hang on how long a mapping happened to take;
+        // the tests of the coalescing turn the spacing on.
+        configuration.chunkUpdateSpacing = 0;
         if (configure)
             configure(configuration);
         simulated = std::dynamic_pointer_cast<InProcessOrivexService>(configuration.simulatedOrivexService);

@@ -142,6 +142,7 @@ void TestPartialJSON::repairsCutText_data() {
     QTest::newRow("first key without value") << uR"({"a","b":1})"_s << uR"({"b":1})"_s;
     QTest::newRow("first key with colon, no value") << uR"({"a":,"b":1})"_s << uR"({"b":1})"_s;
     QTest::newRow("trailing comma before closer") << uR"({"a":1,})"_s << uR"({"a":1})"_s;
+    QTest::newRow("complete object then whitespace") << u"{\"a\":[1,{}]} \n"_s << uR"({"a":[1,{}]})"_s;
     QTest::newRow("whitespace between tokens") << u"  {  \"a\" :\n 1 ,\t \"b\" : "_s << uR"({"a":1})"_s;
 
     // Arrays.
@@ -167,6 +168,11 @@ void TestPartialJSON::repairsCutText_data() {
     QTest::newRow("escaped pair cut after high half") << uR"("x\uD83D)"_s << uR"("x")"_s;
     QTest::newRow("escaped pair cut in low half") << uR"("x\uD83D\uDE)"_s << uR"("x")"_s;
     QTest::newRow("escaped pair cut at backslash") << uR"("x\uD83D\)"_s << uR"("x")"_s;
+    QTest::newRow("escaped pair whole in a member") << uR"({"a":"x\uD83D\uDE00y)"_s << u"{\"a\":\"x😀y\"}"_s;
+    QTest::newRow("escaped pair cut after high half in a member")
+        << uR"({"a":"x\uD83D)"_s << uR"({"a":"x"})"_s;
+    QTest::newRow("escaped pair cut in low half in a member") << uR"(["x\ud83d\u)"_s << uR"(["x"])"_s;
+    QTest::newRow("escaped high half in a cut key") << uR"({"a":1,"\uD83D)"_s << uR"({"a":1})"_s;
     QTest::newRow("raw pair whole") << u"[\"x😀"_s << u"[\"x😀\"]"_s;
     QTest::newRow("raw pair cut in the middle") << u"[\"x"_s + QChar(0xD83D) << uR"(["x"])"_s;
     QTest::newRow("lone low surrogate replaced")
@@ -187,6 +193,9 @@ void TestPartialJSON::repairsCutText_data() {
     QTest::newRow("raw newline in a cut string") << u"[\"x\ny"_s << uR"(["x\ny"])"_s;
     QTest::newRow("raw U+0000 and tab in a string")
         << u"[\"a"_s + QChar(0) + u"\tb\"]"_s << uR"(["a\u0000\tb"])"_s;
+    QTest::newRow("raw control character in a key")
+        << u"{\"a"_s + QChar(1) + u"b\":\"x"_s << uR"({"a\u0001b":"x"})"_s;
+    QTest::newRow("raw newline in a cut key") << u"{\"x\":1,\"a\nb"_s << uR"({"x":1})"_s;
     QTest::newRow("raw control character outside strings") << u"[1,\u0001 2]"_s << absent;
     QTest::newRow("combining mark after quote") << u"[\"\u0301e"_s << u"[\"\u0301e\"]"_s;
     QTest::newRow("invalid escape") << uR"(["a\q"])"_s << absent;
@@ -207,6 +216,9 @@ void TestPartialJSON::repairsCutText_data() {
     QTest::newRow("lone minus in array") << u"[1,-"_s << u"[1]"_s;
     QTest::newRow("lone minus in object") << uR"({"a":-)"_s << u"{}"_s;
     QTest::newRow("lone minus at top level") << u"-"_s << absent;
+    QTest::newRow("lone minus as the first element") << u"[ -"_s << u"[]"_s;
+    QTest::newRow("cut in exponent in a nested member") << uR"([{"a":1.5e)"_s << uR"([{"a":1.5}])"_s;
+    QTest::newRow("cut after exponent sign in a list") << u"[2,3E+"_s << u"[2,3]"_s;
     QTest::newRow("leading zero") << u"[01]"_s << absent;
     QTest::newRow("dot without digits then closer") << u"[1.]"_s << absent;
     // Complete documents that Qt's reader takes more leniently than the repair.

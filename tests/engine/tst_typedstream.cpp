@@ -175,7 +175,7 @@ void TestTypedStream::chunksQueuedBehindTheMappingAreMappedOnce() {
     const qint64 lastOffset = offset - 1;
     QVERIFY(h.settle());
 
-    QCOMPARE(h.manager->chunkStore().chunks().size(), 1 + 100 + 1);
+    QCOMPARE(h.manager->chunkStore().size(), 1 + 100 + 1);
     // The text chunk is mapped on its own; of the typed chunks only the last.
     QCOMPARE(h.mapper->responses.size(), 1 + 1 + 1);
     QCOMPARE(h.delivered.size(), 3);

@@ -79,40 +79,53 @@ private Q_SLOTS:
     void republishAppliesTheSmallestChange();
 };
 
+// Every update the conversation makes to the streamed answer (however the
+// manager coalesced its chunks) is one change of the answer's row, with the
+// same view model from the first chunk to the end.
 void TestMessageListModel::streamedAnswerUpdatesOnlyItsRow() {
     Fixture f;
     QVERIFY(f.ready());
     InProcessOrivexService::TextAnswerOptions options;
     options.chunkLength = 4;
     options.feedbackId = u"fb-1"_s;
-    f.h.service()->queueAnswer(InProcessOrivexService::textAnswer(u"The weather is fine today."_s, options));
+    const QString answer = u"The weather is fine today."_s;
+    f.h.service()->queueAnswer(InProcessOrivexService::textAnswer(answer, options));
 
     QPointer<ConversationUIMessageViewModel> answerModel;
     int viewModelsSeen = 0;
+    QStringList shownTexts;
+    int answerUpdates = 0;
     QObject::connect(f.model.get(), &QAbstractItemModel::dataChanged, f.model.get(),
                      [&](const QModelIndex& first, const QModelIndex&, const QList<int>&) {
+                         shownTexts.append(f.model->data(first, MessageListModel::TextRole).toString());
                          auto* vm = f.model->viewModelAt(first.row());
                          if (vm != answerModel.data()) {
                              answerModel = vm;
                              ++viewModelsSeen;
                          }
                      });
+    QObject::connect(f.conversation.data(), &OrivexConversation::messageChanged, f.model.get(),
+                     [&](int row, OrivexMessageChanges) {
+                         if (!f.conversation->messageAt(row).isUserMessage)
+                             ++answerUpdates;
+                     });
     awaitTask(f.conversation->sendUtterance(u"weather?"_s, std::nullopt));
     QVERIFY(f.idle());
 
-    QCOMPARE(f.texts(), (QStringList{u"user:weather?"_s, u"agent:The weather is fine today."_s}));
+    QCOMPARE(f.texts(), (QStringList{u"user:weather?"_s, u"agent:"_s + answer}));
     QCOMPARE(f.resets, 0);
     QCOMPARE(f.removes, 0);
-    QVERIFY(f.changes.size() >= 4);
-    // Every change after the user's row was sent concerns the answer's row,
-    // with the same view model from the first chunk to the end.
-    int answerChanges = 0;
+    // Streamed into its row: the first chunk's text first, the whole at last.
+    QVERIFY(shownTexts.contains(answer.left(options.chunkLength)));
+    QCOMPARE(shownTexts.constLast(), answer);
+    // At least the newest chunk's update and the finished answer.
+    QVERIFY2(answerUpdates >= 2, qPrintable(QString::number(answerUpdates)));
+    // Every change after the user's row was sent concerns the answer's row.
     for (const auto& change : std::as_const(f.changes)) {
-        if (change.first == 1)
-            ++answerChanges;
+        QCOMPARE(change.first, 1);
         QVERIFY(!change.second.isEmpty());
     }
-    QVERIFY(answerChanges >= 4);
+    QCOMPARE(f.changes.size(), answerUpdates);
     QCOMPARE(viewModelsSeen, 1);
     auto* vm = f.model->viewModelAt(1);
     QCOMPARE(vm, answerModel.data());

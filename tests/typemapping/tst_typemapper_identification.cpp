@@ -127,6 +127,19 @@ void TypedValueIdentificationTest::identifyType_data() {
     QTest::newRow("null Status") << s("Status") << QVariant::fromValue(nullptr) << s("flarion__textType");
     QTest::newRow("text ignores field name")
         << s("CloseDate") << QVariant(s("soon")) << s("flarion__textType");
+    // A text that is not well-formed UTF-16 (a lone surrogate, as a JSON
+    // escape can give) is refused by every search, so it is plain text
+    // whatever it holds; only a well-formed one is searched unchecked.
+    const QString lone(QChar(0xd800));
+    QTest::newRow("Markdown after a lone surrogate")
+        << QString() << QVariant(lone + s(" then **bold**")) << s("flarion__textType");
+    QTest::newRow("tag after a lone surrogate")
+        << QString() << QVariant(s("x") + lone + s("<b>y</b>")) << s("flarion__textType");
+    QTest::newRow("Markdown with a surrogate pair")
+        << QString() << QVariant(s("\U0001F600 then **bold**")) << s("flarion__markdownTextType");
+    QTest::newRow("long Markdown text")
+        << QString() << QVariant(s("steady numbers ").repeated(4000) + s("[report](https://example.com/r)"))
+        << s("flarion__markdownTextType");
 }
 
 void TypedValueIdentificationTest::identifyType() {
