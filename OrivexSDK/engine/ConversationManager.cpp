@@ -36,10 +36,12 @@ QVariantMap toVariantMap(const QMap<QString, QString>& map) {
     return result;
 }
 
-// Chunk updates that took less than this are delivered as their chunks come
-// (the queue's own coalescing bounds them); from it on, the next update of the
-// answer waits the configured multiple of what the last one took.
+// From this cost on, the next update of the answer also waits the configured
+// multiple of what the last one took.
 constexpr qint64 kSpacedChunkUpdateNs = 500'000;
+// The shortest time between two updates of one answer while spacing is on:
+// four a frame at 60 Hz.
+constexpr qint64 kChunkUpdateIntervalNs = 4'000'000;
 
 StreamingStatus statusFor(const QString& messageType) {
     if (messageType == QLatin1String("ProgressIndicator"))
@@ -474,11 +476,13 @@ QCoro::Task<> ConversationManager::deliverChunkUpdate(ChunkUpdate update) {
     co_await deliver(std::move(mapped), update.messageType, false, componentsAreNew);
     const qint64 finished = m_clock.nsecsElapsed();
     const qint64 took = finished - started;
-    if (m_chunkUpdateSpacing > 0 && took >= kSpacedChunkUpdateNs) {
+    if (m_chunkUpdateSpacing > 0) {
+        // At most one update per quarter frame however cheap; a costly one
+        // also leaves twice its time free.
         m_spacedAnswer = answer;
-        m_nextChunkUpdateAt = finished + m_chunkUpdateSpacing * took;
-    } else if (m_spacedAnswer == answer) {
-        m_spacedAnswer.clear();
+        m_nextChunkUpdateAt = started + kChunkUpdateIntervalNs;
+        if (took >= kSpacedChunkUpdateNs)
+            m_nextChunkUpdateAt = std::max(m_nextChunkUpdateAt, finished + m_chunkUpdateSpacing * took);
     }
 }
 

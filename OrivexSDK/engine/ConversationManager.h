@@ -111,8 +111,9 @@ public:
         // Absent: no debug recording.
         std::shared_ptr<EventStore> eventStore;
         // How many times as long as an answer's last chunk update took (from
-        // half a millisecond on) its next one waits (see handleEvent); 0
-        // delivers every chunk's update as its chunk is handled.
+        // half a millisecond on) its next one waits, besides the 4 ms between
+        // two updates (see handleEvent); 0 delivers every chunk's update as
+        // its chunk is handled.
         int chunkUpdateSpacing = 2;
     };
 
@@ -184,13 +185,14 @@ public:
     // Handles one event; a thrown error ends that event's handling only.
     //
     // Streamed updates are coalesced. A typed chunk followed in the queue by
-    // a later typed chunk of the same answer is only stored. And once mapping
-    // and delivering an answer's update took a noticeable time (from half a
-    // millisecond on), the next chunk's update waits until twice that time
-    // has passed (Configuration::chunkUpdateSpacing): a chunk that arrives
-    // earlier is stored, and the newest one is mapped and delivered when the
-    // wait is over, so updates cost at most a third of the time however fast
-    // the chunks come. The update of the
+    // a later typed chunk of the same answer is only stored. An answer's
+    // updates come at most every 4 ms (four a frame at 60 Hz), and once
+    // mapping and delivering one took a noticeable time (from half a
+    // millisecond on), the next waits until twice that time has passed
+    // (Configuration::chunkUpdateSpacing): a chunk that arrives earlier is
+    // stored, and the newest one is mapped and delivered when the wait is
+    // over, so updates cost at most a third of the time however fast the
+    // chunks come. The update of the
     // newest chunk is always delivered: when its wait is over, or before an
     // event that would empty the chunk store, a chunk of another answer, or a
     // stream failure is handled.

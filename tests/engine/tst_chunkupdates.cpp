@@ -71,6 +71,7 @@ class TestChunkUpdates : public QObject {
 private Q_SLOTS:
     void slowUpdatesAreCoalesced();
     void updatesLeaveTwiceTheirTimeFree();
+    void cheapUpdatesComeAtMostEveryFourMs();
     void releasedManagerDropsTheWaitingUpdate();
     void waitingUpdateGoesOutBeforeWhatFollows_data();
     void waitingUpdateGoesOutBeforeWhatFollows();
@@ -158,6 +159,52 @@ void TestChunkUpdates::updatesLeaveTwiceTheirTimeFree() {
             qPrintable(
                 u"update %1 began %2 us after one of %3 us"_s.arg(i).arg(pause / 1000).arg(took / 1000)));
     }
+    const OrivexMessage& newest = h.delivered.last();
+    QCOMPARE(newest.state, OrivexMessageState::streamingComponent(kChunks - 1));
+    QCOMPARE(shownValue(newest), plain(listValue(kChunks)));
+}
+
+// However cheap the updates, an answer streamed at a chunk a millisecond gets
+// at most one every 4 ms (four a 60 Hz frame), the first at once and the
+// newest chunk's last, with the whole value.
+void TestChunkUpdates::cheapUpdatesComeAtMostEveryFourMs() {
+    Harness h(spaced);
+    QElapsedTimer clock;
+    clock.start();
+    QList<qint64> started;
+    h.mapper->delayMsFor = [&](const FakeTypeMapping::Response&) {
+        started.append(clock.nsecsElapsed());
+        return 0;
+    };
+    h.start();
+
+    constexpr int kChunks = 80;
+    const QStringList pieces = listPieces(kChunks);
+    int sent = 0;
+    QTimer arrivals;
+    arrivals.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&arrivals, &QTimer::timeout, &arrivals, [&] {
+        if (sent < kChunks) {
+            h.service->emitEvent(chunkEvent(pieces.at(sent), sent));
+            ++sent;
+        }
+    });
+    arrivals.start(1);
+    QVERIFY(spinUntil([&] { return sent == kChunks; }, 10'000));
+    arrivals.stop();
+    QVERIFY(h.settle());
+
+    QCOMPARE(h.manager->chunkStore().size(), kChunks);
+    QVERIFY(started.size() >= 2);
+    QVERIFY2(started.size() <= kChunks / 3,
+             qPrintable(u"%1 updates for %2 chunks"_s.arg(started.size()).arg(kChunks)));
+    for (qsizetype i = 1; i < started.size(); ++i) {
+        // The mapping starts a little after the manager's own clock reading.
+        const qint64 gap = started.at(i) - started.at(i - 1);
+        QVERIFY2(gap >= 3'500'000,
+                 qPrintable(u"update %1 began %2 us after the one before"_s.arg(i).arg(gap / 1000)));
+    }
+    QCOMPARE(h.delivered.first().state, OrivexMessageState::streamingComponent(0));
     const OrivexMessage& newest = h.delivered.last();
     QCOMPARE(newest.state, OrivexMessageState::streamingComponent(kChunks - 1));
     QCOMPARE(shownValue(newest), plain(listValue(kChunks)));
