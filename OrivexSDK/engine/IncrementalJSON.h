@@ -18,12 +18,12 @@ namespace Orivex {
 
 namespace JsonText {
 
-// The first position from `i` on (or `n`) of a quote, a backslash or half
-// of a surrogate pair in `p`: the text before it stands in a JSON string as
-// it is. Looks at blocks of units at once, which compilers vectorise.
-inline qsizetype plainRun(const char16_t* p, qsizetype i, qsizetype n) {
+// The first position from `i` on (or `n`) of a unit in `p` for which
+// `special` holds. Looks at blocks of units at once, which compilers
+// vectorise.
+template <typename Special>
+inline qsizetype runUntil(const char16_t* p, qsizetype i, qsizetype n, Special special) {
     constexpr qsizetype kBlock = 16;
-    const auto special = [](char16_t c) { return c == u'"' || c == u'\\' || (c & 0xF800) == 0xD800; };
     while (n - i >= kBlock) {
         unsigned any = 0;
         for (qsizetype k = 0; k < kBlock; ++k)
@@ -35,6 +35,13 @@ inline qsizetype plainRun(const char16_t* p, qsizetype i, qsizetype n) {
     while (i < n && !special(p[i]))
         ++i;
     return i;
+}
+
+// The first position from `i` on (or `n`) of a quote, a backslash or half
+// of a surrogate pair in `p`: the text before it stands in a JSON string as
+// it is.
+inline qsizetype plainRun(const char16_t* p, qsizetype i, qsizetype n) {
+    return runUntil(p, i, n, [](char16_t c) { return c == u'"' || c == u'\\' || (c & 0xF800) == 0xD800; });
 }
 
 } // namespace JsonText

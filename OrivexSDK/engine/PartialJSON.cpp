@@ -122,21 +122,8 @@ bool readableByQt(QStringView text, int maxDepth) {
 // The first position from `i` on (or `n`) of a quote, a backslash, half of
 // a surrogate pair or a control character in `p`.
 qsizetype plainStringRun(const char16_t* p, qsizetype i, qsizetype n) {
-    constexpr qsizetype kBlock = 16;
-    const auto special = [](char16_t c) {
-        return c == u'"' || c == u'\\' || (c & 0xF800) == 0xD800 || c < 0x20;
-    };
-    while (n - i >= kBlock) {
-        unsigned any = 0;
-        for (qsizetype k = 0; k < kBlock; ++k)
-            any |= unsigned(special(p[i + k]));
-        if (any)
-            break;
-        i += kBlock;
-    }
-    while (i < n && !special(p[i]))
-        ++i;
-    return i;
+    return JsonText::runUntil(
+        p, i, n, [](char16_t c) { return c == u'"' || c == u'\\' || (c & 0xF800) == 0xD800 || c < 0x20; });
 }
 
 // Whether the four hex digits at `hex` escape the first (high) or second

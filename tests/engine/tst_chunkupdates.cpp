@@ -64,6 +64,23 @@ void spaced(ConversationManager::Configuration& configuration) {
     configuration.chunkUpdateSpacing = ConversationManager::Configuration().chunkUpdateSpacing;
 }
 
+// Sends the pieces of a `count`-element list one a millisecond, as a fast
+// stream does; false if they could not all go out in ten seconds.
+bool streamAtAChunkAMillisecond(Harness& h, int count) {
+    const QStringList pieces = listPieces(count);
+    int sent = 0;
+    QTimer arrivals;
+    arrivals.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&arrivals, &QTimer::timeout, &arrivals, [&] {
+        if (sent < count) {
+            h.service->emitEvent(chunkEvent(pieces.at(sent), sent));
+            ++sent;
+        }
+    });
+    arrivals.start(1);
+    return spinUntil([&] { return sent == count; }, 10'000);
+}
+
 } // namespace
 
 class TestChunkUpdates : public QObject {
@@ -132,19 +149,7 @@ void TestChunkUpdates::updatesLeaveTwiceTheirTimeFree() {
                      [&](OrivexMessage, OrivexMessageChanges) { ended.append(clock.nsecsElapsed()); });
 
     constexpr int kChunks = 60;
-    const QStringList pieces = listPieces(kChunks);
-    int sent = 0;
-    QTimer arrivals;
-    arrivals.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&arrivals, &QTimer::timeout, &arrivals, [&] {
-        if (sent < kChunks) {
-            h.service->emitEvent(chunkEvent(pieces.at(sent), sent));
-            ++sent;
-        }
-    });
-    arrivals.start(1);
-    QVERIFY(spinUntil([&] { return sent == kChunks; }, 10'000));
-    arrivals.stop();
+    QVERIFY(streamAtAChunkAMillisecond(h, kChunks));
     QVERIFY(h.settle());
 
     QCOMPARE(h.manager->chunkStore().size(), kChunks);
@@ -179,31 +184,23 @@ void TestChunkUpdates::cheapUpdatesComeAtMostEveryFourMs() {
     h.start();
 
     constexpr int kChunks = 80;
-    const QStringList pieces = listPieces(kChunks);
-    int sent = 0;
-    QTimer arrivals;
-    arrivals.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&arrivals, &QTimer::timeout, &arrivals, [&] {
-        if (sent < kChunks) {
-            h.service->emitEvent(chunkEvent(pieces.at(sent), sent));
-            ++sent;
-        }
-    });
-    arrivals.start(1);
-    QVERIFY(spinUntil([&] { return sent == kChunks; }, 10'000));
-    arrivals.stop();
+    QVERIFY(streamAtAChunkAMillisecond(h, kChunks));
     QVERIFY(h.settle());
 
     QCOMPARE(h.manager->chunkStore().size(), kChunks);
     QVERIFY(started.size() >= 2);
     QVERIFY2(started.size() <= kChunks / 3,
              qPrintable(u"%1 updates for %2 chunks"_s.arg(started.size()).arg(kChunks)));
+    // Each gap is read where the mapping starts, a little after the
+    // manager's own clock reading, so one gap may look a little short; on
+    // average they are the full 4 ms, and none is near a chunk's 1 ms.
     for (qsizetype i = 1; i < started.size(); ++i) {
-        // The mapping starts a little after the manager's own clock reading.
         const qint64 gap = started.at(i) - started.at(i - 1);
-        QVERIFY2(gap >= 3'500'000,
+        QVERIFY2(gap >= 2'500'000,
                  qPrintable(u"update %1 began %2 us after the one before"_s.arg(i).arg(gap / 1000)));
     }
+    const qint64 meanGap = (started.last() - started.first()) / (started.size() - 1);
+    QVERIFY2(meanGap >= 3'800'000, qPrintable(u"updates %1 us apart on average"_s.arg(meanGap / 1000)));
     QCOMPARE(h.delivered.first().state, OrivexMessageState::streamingComponent(0));
     const OrivexMessage& newest = h.delivered.last();
     QCOMPARE(newest.state, OrivexMessageState::streamingComponent(kChunks - 1));
