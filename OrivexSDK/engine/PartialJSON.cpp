@@ -267,6 +267,11 @@ std::optional<QByteArray> closedForQt(QStringView text, int maxDepth) {
                     numberMark = i;
                     continue;
                 }
+                // An integer part may take an exponent as a fraction does.
+                [[fallthrough]];
+            case Number::Fraction:
+                if (digit)
+                    continue;
                 if (c == u'e' || c == u'E') {
                     number = Number::Exponent;
                     numberMark = i;
@@ -278,15 +283,6 @@ std::optional<QByteArray> closedForQt(QStringView text, int maxDepth) {
                     return std::nullopt;
                 number = Number::Fraction;
                 continue;
-            case Number::Fraction:
-                if (digit)
-                    continue;
-                if (c == u'e' || c == u'E') {
-                    number = Number::Exponent;
-                    numberMark = i;
-                    continue;
-                }
-                break;
             case Number::Exponent:
                 if (c == u'+' || c == u'-') {
                     number = Number::ExponentSign;

@@ -19,17 +19,9 @@ const QString kType = u"flarion__listType"_s;
 // times into the wait that follows one update, even on a loaded machine.
 constexpr int kSlowMappingMs = 60;
 
-FlarionChunkMessage typedChunk(const QString& piece, qint64 offset) {
-    FlarionChunkMessage chunk;
-    chunk.id = u"answer-1"_s;
-    chunk.flarionType = kType;
-    chunk.value = JSEncodableValue::string(piece);
-    chunk.offset = offset;
-    return chunk;
-}
-
 OrivexEvent chunkEvent(const QString& piece, qint64 offset, const QString& origin = kOrigin) {
-    return OrivexEvent(offset, origin, origin, offset, AbstractResponseMessage(typedChunk(piece, offset)));
+    return OrivexEvent(offset, origin, origin, offset,
+                       AbstractResponseMessage(typedChunk(kType, piece, offset)));
 }
 
 // The value a delivered message shows, in the fake mapping's plain form.

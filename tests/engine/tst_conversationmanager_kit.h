@@ -150,6 +150,16 @@ inline OrivexEvent streamEvent(const AbstractResponseMessage& message, qint64 of
     return OrivexEvent(nowMilliseconds(), origin, u"trace-1"_s, offset, message);
 }
 
+// One piece of the typed value of the answer "answer-1", at `offset`.
+inline FlarionChunkMessage typedChunk(const QString& type, const QString& piece, qint64 offset) {
+    FlarionChunkMessage chunk;
+    chunk.id = u"answer-1"_s;
+    chunk.flarionType = type;
+    chunk.value = JSEncodableValue::string(piece);
+    chunk.offset = offset;
+    return chunk;
+}
+
 inline QString textOf(const OrivexMessage& message) {
     return message.message.value_or(QString());
 }

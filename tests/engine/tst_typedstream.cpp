@@ -31,15 +31,6 @@ QJsonObject recordList() {
 
 const QString kOrigin = u"answer-origin"_s;
 
-FlarionChunkMessage typedChunk(const QString& piece, qint64 offset) {
-    FlarionChunkMessage chunk;
-    chunk.id = u"answer-1"_s;
-    chunk.flarionType = kType;
-    chunk.value = JSEncodableValue::string(piece);
-    chunk.offset = offset;
-    return chunk;
-}
-
 InformMessage finalInform(const QJsonObject& value) {
     InformMessage inform;
     inform.id = u"answer-1"_s;
@@ -93,7 +84,7 @@ void TestTypedStream::largeValueShowsAtEveryChunk() {
     // Each chunk arrives once the one before it is handled, as a stream
     // slower than the mapping delivers them.
     for (qsizetype i = 0; i < pieces.size(); ++i) {
-        h.service->emitEvent(streamEvent(typedChunk(pieces.at(i), i), i, kOrigin));
+        h.service->emitEvent(streamEvent(typedChunk(kType, pieces.at(i), i), i, kOrigin));
         QVERIFY(h.settle());
     }
     h.service->emitEvent(streamEvent(finalInform(value), pieces.size(), kOrigin));
@@ -160,7 +151,7 @@ void TestTypedStream::chunksQueuedBehindTheMappingAreMappedOnce() {
 
     Harness h;
     h.start();
-    h.service->emitEvent(streamEvent(typedChunk(firstPart, 0), 0, kOrigin));
+    h.service->emitEvent(streamEvent(typedChunk(kType, firstPart, 0), 0, kOrigin));
     QVERIFY(h.settle());
     QCOMPARE(h.delivered.size(), 1);
 
@@ -168,7 +159,7 @@ void TestTypedStream::chunksQueuedBehindTheMappingAreMappedOnce() {
     // text chunk between them empties nothing.
     qint64 offset = 1;
     for (qsizetype at = 0; at < secondPart.size(); at += 10, ++offset) {
-        h.service->emitEvent(streamEvent(typedChunk(secondPart.mid(at, 10), offset), offset, kOrigin));
+        h.service->emitEvent(streamEvent(typedChunk(kType, secondPart.mid(at, 10), offset), offset, kOrigin));
         if (offset == 50)
             h.service->emitEvent(streamEvent(TextChunkMessage{u"answer-1"_s, u"Here"_s, 0}, 0, kOrigin));
     }
@@ -189,8 +180,8 @@ void TestTypedStream::chunksQueuedBehindTheMappingAreMappedOnce() {
 
     // A typed chunk of another answer, or a non-chunk event, ends the run:
     // the chunk before it is mapped.
-    h.service->emitEvent(
-        streamEvent(typedChunk(json.mid(firstPart.size() + secondPart.size(), 10), 200), 200, kOrigin));
+    h.service->emitEvent(streamEvent(
+        typedChunk(kType, json.mid(firstPart.size() + secondPart.size(), 10), 200), 200, kOrigin));
     h.service->emitEvent(streamEvent(finalInform(value), 201, kOrigin));
     h.service->emitEvent(streamEvent(EndOfTurnMessage{u"end-1"_s, std::nullopt}, 202, kOrigin));
     QVERIFY(h.settle());
@@ -225,7 +216,7 @@ void TestTypedStream::componentChangesFollowTheMerge() {
     for (qsizetype i = 0; i < steps.size(); ++i) {
         const Step& step = steps.at(i);
         if (step.typed)
-            h.service->emitEvent(streamEvent(typedChunk(step.text, i), i, kOrigin));
+            h.service->emitEvent(streamEvent(typedChunk(kType, step.text, i), i, kOrigin));
         else
             h.service->emitEvent(streamEvent(TextChunkMessage{u"answer-1"_s, step.text, i}, i, kOrigin));
         QVERIFY(h.settle());
