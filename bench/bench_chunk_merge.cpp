@@ -9,9 +9,12 @@
 //    its cache, no network) resolving the merged response at that position.
 //  - MappingStreamed/<position>: the same, chunk after chunk of the stream,
 //    the message of the chunk before still held.
-//  - Manager/<position>: one chunk event through ConversationManager with a
-//    pass-through type mapper: merge, repair, the message-store decision and
-//    the callbacks; less MergeAndRepair this is the delivery.
+//  - Manager/<position>/<spacing>: one chunk event through
+//    ConversationManager with a pass-through type mapper: merge, repair, the
+//    message-store decision and the callbacks; less MergeAndRepair this is
+//    the delivery. With <spacing> 0 every chunk is delivered; with 2 (the
+//    manager's default) updates come at most every 4 ms, so chunks arriving
+//    back to back are mostly only stored ("deliveries" counts them).
 //  - MappingStreamedLocal/<position>: MappingStreamed through the local
 //    route (no type definitions can be fetched).
 //  Positions: 10 KB, 100 KB and 1 MB into the stream; one iteration is one
@@ -265,7 +268,7 @@ struct Setup {
     std::shared_ptr<ConversationManager> manager;
     qint64 deliveries = 0;
 
-    explicit Setup(int storedMessages) {
+    explicit Setup(int storedMessages, int chunkUpdateSpacing = 2) {
         for (int i = 0; i < storedMessages; ++i) {
             OrivexMessage old;
             old.responseId = QStringLiteral("old-%1").arg(i);
@@ -279,6 +282,7 @@ struct Setup {
         configuration.messageStore = store;
         configuration.conversationMode = OrivexAPIMode::CorvaLinkAPI;
         configuration.orivexService = service;
+        configuration.chunkUpdateSpacing = chunkUpdateSpacing;
         manager = ConversationManager::create(std::move(configuration));
         QCoro::waitFor(manager->startSession(std::nullopt));
         ConversationManagerEvents* const events = manager->events();
@@ -305,7 +309,7 @@ OrivexEvent chunkEvent(const QString& origin, const QString& piece, qint64 offse
 void Manager(benchmark::State& state) {
     const QString& text = streamText();
     qsizetype at = state.range(0);
-    Setup setup(0);
+    Setup setup(0, int(state.range(1)));
     const QString origin = QStringLiteral("origin");
     setup.handle(chunkEvent(origin, text.left(at), 0));
     qint64 offset = 1;
@@ -315,8 +319,8 @@ void Manager(benchmark::State& state) {
         if ((offset & 63) == 0)
             QCoreApplication::processEvents();
     }
-    benchmark::DoNotOptimize(setup.deliveries);
     QCoreApplication::processEvents();
+    state.counters["deliveries"] = double(setup.deliveries);
 }
 
 using Clock = std::chrono::steady_clock;
@@ -705,9 +709,12 @@ BENCHMARK(MappingStreamedLocal)
     ->Iterations(kWindow)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(Manager)
-    ->Arg(10 * 1024)
-    ->Arg(100 * 1024)
-    ->Arg(1024 * 1024)
+    ->Args({10 * 1024, 0})
+    ->Args({100 * 1024, 0})
+    ->Args({1024 * 1024, 0})
+    ->Args({10 * 1024, 2})
+    ->Args({100 * 1024, 2})
+    ->Args({1024 * 1024, 2})
     ->Iterations(kWindow)
     ->Unit(benchmark::kMicrosecond);
 // {position, interval between arrivals in microseconds, shape, update spacing

@@ -687,12 +687,23 @@ OrivexMessage ConversationManager::applyUpdate(const OrivexMessage& existing, co
 }
 
 void ConversationManager::updateStatus(StreamingStatus status) {
+    // Every chunk reports Receiving again: a status equal to the last one
+    // still waiting is the same report, and one call on the next turn
+    // delivers all that wait, in order.
+    if (!m_waitingStatuses.empty() && m_waitingStatuses.back() == status)
+        return;
+    m_waitingStatuses.push_back(status);
+    if (m_waitingStatuses.size() > 1)
+        return;
     // Bound to the context: a manager released before the call runs drops it.
     QMetaObject::invokeMethod(
         m_context.get(),
-        [this, status] {
-            resetTimeoutTimer(status);
-            Q_EMIT events()->statusUpdated(status);
+        [this] {
+            const std::vector<StreamingStatus> statuses = std::exchange(m_waitingStatuses, {});
+            for (const StreamingStatus status : statuses) {
+                resetTimeoutTimer(status);
+                Q_EMIT events()->statusUpdated(status);
+            }
         },
         Qt::QueuedConnection);
 }

@@ -27,6 +27,7 @@
 #include <memory>
 #include <optional>
 #include <variant>
+#include <vector>
 
 namespace Orivex {
 
@@ -216,7 +217,8 @@ public:
     OrivexMessage applyUpdate(const OrivexMessage& existing, const OrivexMessage& update,
                               OrivexMessageChanges* changes = nullptr, bool componentsAreNew = false) const;
     // Applies the status on a later turn of the event loop: re-arms the turn
-    // timer, then reports it through events()->statusUpdated. Order is kept.
+    // timer, then reports it through events()->statusUpdated. Order is kept;
+    // a status equal to the one before it, still waiting, is reported once.
     void updateStatus(StreamingStatus status);
     void resetTimeoutTimer(StreamingStatus status);
     // Reports timeout, cancels the service's answer and ends the turn with the
@@ -345,6 +347,7 @@ private:
     };
     std::optional<WaitingChunkUpdate> m_waitingChunkUpdate;
     int m_chunkUpdateSpacing = 0;
+    std::vector<StreamingStatus> m_waitingStatuses;
     QString m_spacedAnswer;
     qint64 m_nextChunkUpdateAt = 0;
     QElapsedTimer m_clock;

@@ -53,6 +53,7 @@ private Q_SLOTS:
     void systemEventsReachTheirCallbacks_data();
     void systemEventsReachTheirCallbacks();
     void eventsWithoutSessionOnlySetStatus();
+    void repeatedStatusIsReportedOnce();
     void validationFailureChunkMarksFollowingMessages();
     void validationFailureChunkWithoutTextChunkMarksNothing();
     void validationFailureChunkAsMessageWhenDisabled();
@@ -377,6 +378,27 @@ void TestConversationManager::eventsWithoutSessionOnlySetStatus() {
     QVERIFY(h.received.isEmpty());
     QVERIFY(h.updated.isEmpty());
     QVERIFY(h.mapper->responses.isEmpty());
+}
+
+void TestConversationManager::repeatedStatusIsReportedOnce() {
+    // Every chunk says Receiving again; what arrives in one go is reported
+    // once per change, in order, and the turn timer runs for the last one.
+    Harness h;
+    h.service->emitEvent(streamEvent(ProgressIndicatorMessage{u"p"_s, u"Working"_s}));
+    for (int offset = 1; offset <= 3; ++offset)
+        h.service->emitEvent(streamEvent(TextChunkMessage{u"m"_s, u"text"_s, offset}, offset));
+    h.service->emitEvent(streamEvent(ProgressIndicatorMessage{u"p"_s, u"Still working"_s}));
+    h.service->emitEvent(streamEvent(TextChunkMessage{u"m"_s, u"more"_s, 4}, 4));
+    QVERIFY(h.settle());
+    QCOMPARE(h.statuses, (QList<StreamingStatus>{StreamingStatus::Processing, StreamingStatus::Receiving,
+                                                 StreamingStatus::Processing, StreamingStatus::Receiving}));
+    QVERIFY(h.manager->isTurnTimerActive());
+
+    // A later report of the same status is a new report.
+    h.service->emitEvent(streamEvent(TextChunkMessage{u"m"_s, u"again"_s, 5}, 5));
+    QVERIFY(h.settle());
+    QCOMPARE(h.statuses.size(), 5);
+    QCOMPARE(h.statuses.last(), StreamingStatus::Receiving);
 }
 
 void TestConversationManager::validationFailureChunkMarksFollowingMessages() {
