@@ -103,6 +103,10 @@ void ConversationManager::log(LogLevel level, const QString& text) const {
     Kestrin::log(m_logger, level, text, lcOrivexEngine());
 }
 
+bool ConversationManager::logs(LogLevel level) const {
+    return Kestrin::logs(m_logger, level, lcOrivexEngine());
+}
+
 OrivexServicingPtr ConversationManager::orivexService() const {
     if (m_useSimulatedService && m_simulatedOrivexService)
         return m_simulatedOrivexService;
@@ -534,7 +538,8 @@ QCoro::Task<> ConversationManager::deliver(std::optional<OrivexMessage> message,
     } else {
         const std::optional<OrivexMessage> stored = co_await m_messageStore->message(message->responseId);
         if (stored) {
-            log(LogLevel::debug, QStringLiteral("Updating existing message: ") + message->responseId);
+            if (logs(LogLevel::debug))
+                log(LogLevel::debug, QStringLiteral("Updating existing message: ") + message->responseId);
             OrivexMessageChanges changes;
             OrivexMessage updated = applyUpdate(*stored, *message, &changes, componentsAreNew);
             try {
@@ -681,8 +686,9 @@ OrivexMessage ConversationManager::applyUpdate(const OrivexMessage& existing, co
     merged.timestamp = existing.timestamp;
     if (changes)
         *changes = changed;
-    log(LogLevel::debug, QStringLiteral("Applied update to message ") + merged.responseId +
-                             QStringLiteral(": state=") + debugString(merged.state));
+    if (logs(LogLevel::debug))
+        log(LogLevel::debug, QStringLiteral("Applied update to message ") + merged.responseId +
+                                 QStringLiteral(": state=") + debugString(merged.state));
     return merged;
 }
 

@@ -305,6 +305,8 @@ private:
     void endTurnState();
 
     void log(Kestrin::LogLevel level, const QString& text) const;
+    // Whether a line at `level` goes anywhere (see Kestrin::logs).
+    bool logs(Kestrin::LogLevel level) const;
 
     // Context of every connection, queued call and timer of this manager.
     std::unique_ptr<QObject> m_context;

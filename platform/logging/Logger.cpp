@@ -78,6 +78,22 @@ const QLoggingCategory& categoryNamed(const char* name) {
     return **it;
 }
 
+bool logs(const LoggerPtr& logger, LogLevel level, const QLoggingCategory& category) {
+    if (logger)
+        return true;
+    switch (level) {
+    case LogLevel::debug:
+        return category.isDebugEnabled();
+    case LogLevel::info:
+        return category.isInfoEnabled();
+    case LogLevel::warning:
+        return category.isWarningEnabled();
+    case LogLevel::error:
+        return category.isCriticalEnabled();
+    }
+    return true;
+}
+
 void log(const LoggerPtr& logger, LogLevel level, const QString& message, const QLoggingCategory& category) {
     if (logger)
         logger->log(message, level, category.categoryName());

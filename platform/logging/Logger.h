@@ -81,6 +81,10 @@ void logToCategory(const QLoggingCategory& category, LogLevel level, const QStri
 // that name once and kept (with the same defaults) for any other name.
 const QLoggingCategory& categoryNamed(const char* name);
 
+// Whether a line at `level` would go anywhere: always with a logger set,
+// otherwise when the category's rules let it through. Lets a caller skip
+// building a line nobody reads.
+bool logs(const LoggerPtr& logger, LogLevel level, const QLoggingCategory& category);
 // Logs through `logger` when it is set, to the category otherwise.
 void log(const LoggerPtr& logger, LogLevel level, const QString& message, const QLoggingCategory& category);
 // The same, for a category given by name.

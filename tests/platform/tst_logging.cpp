@@ -98,12 +98,20 @@ void TestLogging::withoutHostLoggerTheRulesDecide() {
              (QStringList{u"orivex.data data debug"_s, u"orivex.data data info"_s,
                           u"orivex.engine engine warning"_s, u"orivex.client client error"_s,
                           u"orivex.custom custom warning"_s}));
+    // logs() answers as the lines above went.
+    QVERIFY(Kestrin::logs(nullptr, LogLevel::debug, lcOrivexData()));
+    QVERIFY(!Kestrin::logs(nullptr, LogLevel::debug, lcOrivexEngine()));
+    QVERIFY(!Kestrin::logs(nullptr, LogLevel::info, lcOrivexEngine()));
+    QVERIFY(Kestrin::logs(nullptr, LogLevel::warning, lcOrivexEngine()));
+    QVERIFY(Kestrin::logs(nullptr, LogLevel::error, lcOrivexClient()));
 
     // Rules set at run time apply the same way.
     captured.lines.clear();
     QLoggingCategory::setFilterRules(u"orivex.engine.info=true"_s);
     Kestrin::log(nullptr, LogLevel::info, u"engine info"_s, lcOrivexEngine());
     Kestrin::log(nullptr, LogLevel::debug, u"engine debug"_s, lcOrivexEngine());
+    QVERIFY(Kestrin::logs(nullptr, LogLevel::info, lcOrivexEngine()));
+    QVERIFY(!Kestrin::logs(nullptr, LogLevel::debug, lcOrivexEngine()));
     QLoggingCategory::setFilterRules(QString());
     QCOMPARE(captured.texts(), (QStringList{u"orivex.engine engine info"_s}));
 }
@@ -111,6 +119,7 @@ void TestLogging::withoutHostLoggerTheRulesDecide() {
 void TestLogging::hostLoggerReceivesEveryLine() {
     Capture captured;
     const auto host = std::make_shared<Kestrin::MemoryLogger>();
+    QVERIFY(Kestrin::logs(host, LogLevel::debug, lcOrivexEngine()));
     Kestrin::log(host, LogLevel::debug, u"engine debug"_s, lcOrivexEngine());
     Kestrin::log(host, LogLevel::info, u"typemapping info"_s, lcOrivexTypeMapping());
     Kestrin::log(host, LogLevel::error, u"client error"_s, "orivex.client");
