@@ -21,6 +21,11 @@
 //    out of order, and in order), one string of \u escapes, one long Markdown
 //    string that is the whole value. Flat means the two positions cost the
 //    same.
+//  - AppendStream/<shape>/<size>: a whole stream of a shape in 16-character
+//    chunks without taking the value: the reader's own work per chunk
+//    ("per_chunk"), which must not grow with the size. (Its open string
+//    grows by doubling, so a short window deep into a stream, as
+//    ChunkAtShape takes, may or may not hold one of the doublings.)
 //  - Stream16Shape/<shape>/<size>: a whole stream of the many-members shapes
 //    at two sizes in 16-character chunks, an answer after every chunk; linear
 //    means eight times the time for eight times the text. A large object
@@ -244,6 +249,27 @@ void ChunkAtShape(benchmark::State& state) {
     state.SetLabel(kShapes[shape]);
 }
 
+// A whole stream in 16-character chunks without taking the value.
+void AppendStream(benchmark::State& state) {
+    const int shape = int(state.range(0));
+    const QString text = shapeText(shape, state.range(1));
+    qint64 chunks = 0;
+    for (auto _ : state) {
+        Orivex::IncrementalJSON reader;
+        chunks = 0;
+        for (qsizetype at = 0; at < text.size(); at += kChunk, ++chunks)
+            reader.append(QStringView(text).mid(at, kChunk));
+        state.PauseTiming(); // the reader and the value it built go
+        if (reader.hasFailed())
+            state.SkipWithError("not read");
+        reader = Orivex::IncrementalJSON();
+        state.ResumeTiming();
+    }
+    state.counters["per_chunk"] = benchmark::Counter(
+        double(chunks), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.SetLabel(kShapes[shape]);
+}
+
 // A whole stream in 16-character chunks with an answer after every chunk;
 // the last answer stays alive meanwhile (it is shown), as the chunk store
 // keeps it. Reports the chunks and the time per chunk.
@@ -427,6 +453,13 @@ BENCHMARK(ChunkAtShape)
     ->Args({5, 8 * kMB})
     ->Iterations(256)
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK(AppendStream)
+    ->Args({0, 10 * 1024})
+    ->Args({0, 100 * 1024})
+    ->Args({0, kMB})
+    ->Args({5, 10 * 1024})
+    ->Args({5, kMB})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(Stream16Shape)
     ->Args({2, kMB})
     ->Args({2, 8 * kMB})

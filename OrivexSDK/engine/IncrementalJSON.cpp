@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <utility>
 
 namespace Orivex {
@@ -54,15 +55,37 @@ void IncrementalJSON::MemberLog::own() {
 
 void IncrementalJSON::OpenString::makeOwn() {
     if (!m_text) {
-        m_text = std::make_shared<std::vector<char16_t>>();
+        m_text = std::make_shared<Storage>();
         return;
     }
     if (m_text.use_count() == 1) {
-        m_text->resize(size_t(m_size));
+        m_text->truncate(m_size);
     } else {
         const QStringView own = view();
-        m_text = std::make_shared<std::vector<char16_t>>(own.utf16(), own.utf16() + own.size());
+        m_text = std::make_shared<Storage>(own.utf16(), own.size());
     }
+}
+
+void IncrementalJSON::OpenString::Storage::reserve(qsizetype count) {
+    if (count <= m_capacity)
+        return;
+    void* const grown = std::realloc(m_data, size_t(count) * sizeof(char16_t));
+    if (!grown)
+        throw std::bad_alloc();
+    m_data = static_cast<char16_t*>(grown);
+    m_capacity = count;
+}
+
+void IncrementalJSON::OpenString::Storage::grow(qsizetype needed) {
+    reserve(std::max(needed, std::max<qsizetype>(16, m_capacity * 2)));
+}
+
+void IncrementalJSON::OpenString::Storage::insert(qsizetype at, const char16_t* text, qsizetype count) {
+    if (m_size + count > m_capacity)
+        grow(m_size + count);
+    std::memmove(m_data + at + count, m_data + at, size_t(m_size - at) * sizeof(char16_t));
+    std::memcpy(m_data + at, text, size_t(count) * sizeof(char16_t));
+    m_size += count;
 }
 
 void IncrementalJSON::MemberLog::reserve(size_t count) {

@@ -8,6 +8,9 @@
 #include <QJsonValue>
 #include <QString>
 #include <QStringView>
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <span>
@@ -199,37 +202,68 @@ private:
                           : QString();
         }
         void clear() { m_size = 0; }
-        qsizetype capacity() const { return m_text ? qsizetype(m_text->capacity()) : 0; }
+        qsizetype capacity() const { return m_text ? m_text->capacity() : 0; }
         // Room for `count` code units in all, allocated at once.
         void reserve(qsizetype count) {
             own();
-            m_text->reserve(size_t(count));
+            m_text->reserve(count);
         }
         // Drops what lies beyond size() while nothing else shares the
         // storage, so that a checkpoint taken next shares no text it would
         // make this reader copy.
         void cutBack() {
-            if (m_text && m_text.use_count() == 1 && qsizetype(m_text->size()) > m_size)
-                m_text->resize(size_t(m_size));
+            if (m_text && m_text.use_count() == 1 && m_text->size() > m_size)
+                m_text->truncate(m_size);
         }
         void append(char16_t c) {
             own();
-            m_text->push_back(c);
+            m_text->append(&c, 1);
             ++m_size;
         }
         void append(const char16_t* text, qsizetype count) {
             own();
-            m_text->insert(m_text->end(), text, text + count);
+            m_text->append(text, count);
             m_size += count;
         }
         // In place: whoever shares the storage sees no more than `at` units.
         void insert(qsizetype at, QStringView text) {
             own();
-            m_text->insert(m_text->begin() + at, text.utf16(), text.utf16() + text.size());
+            m_text->insert(at, text.utf16(), text.size());
             m_size += text.size();
         }
 
     private:
+        // Code units in one block grown with realloc(): past the allocator's
+        // threshold for mapped blocks the block grows by remapping its pages
+        // rather than by copying the text into a new block, so a long string
+        // costs no copies and no pages touched twice as it doubles.
+        class Storage {
+        public:
+            Storage() = default;
+            Storage(const char16_t* text, qsizetype count) { append(text, count); }
+            Storage(const Storage&) = delete;
+            Storage& operator=(const Storage&) = delete;
+            ~Storage() { std::free(m_data); }
+            const char16_t* data() const { return m_data; }
+            qsizetype size() const { return m_size; }
+            qsizetype capacity() const { return m_capacity; }
+            void reserve(qsizetype count);
+            void truncate(qsizetype count) { m_size = std::min(m_size, count); }
+            void append(const char16_t* text, qsizetype count) {
+                if (m_size + count > m_capacity)
+                    grow(m_size + count);
+                std::memcpy(m_data + m_size, text, size_t(count) * sizeof(char16_t));
+                m_size += count;
+            }
+            void insert(qsizetype at, const char16_t* text, qsizetype count);
+
+        private:
+            void grow(qsizetype needed);
+            char16_t* m_data = nullptr;
+            qsizetype m_size = 0;
+            qsizetype m_capacity = 0;
+        };
+
         // Called before every append: the storage is there and ends where
         // this reader's text does.
         void own() {
@@ -237,7 +271,7 @@ private:
                 makeOwn();
         }
         void makeOwn();
-        std::shared_ptr<std::vector<char16_t>> m_text;
+        std::shared_ptr<Storage> m_text;
         qsizetype m_size = 0;
     };
 
