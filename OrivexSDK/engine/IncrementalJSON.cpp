@@ -81,6 +81,8 @@ void IncrementalJSON::OpenString::Storage::grow(qsizetype needed) {
 }
 
 void IncrementalJSON::OpenString::Storage::insert(qsizetype at, const char16_t* text, qsizetype count) {
+    if (count == 0)
+        return;
     if (m_size + count > m_capacity)
         grow(m_size + count);
     std::memmove(m_data + at + count, m_data + at, size_t(m_size - at) * sizeof(char16_t));

@@ -250,6 +250,8 @@ private:
             void reserve(qsizetype count);
             void truncate(qsizetype count) { m_size = std::min(m_size, count); }
             void append(const char16_t* text, qsizetype count) {
+                if (count == 0)
+                    return; // an empty text may have no data at all
                 if (m_size + count > m_capacity)
                     grow(m_size + count);
                 std::memcpy(m_data + m_size, text, size_t(count) * sizeof(char16_t));
