@@ -1,13 +1,16 @@
 #include "network/Network.h"
 
+#include <QCoreApplication>
 #include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
+#include <QThread>
 #include <QThreadStorage>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace Kestrin {
 
@@ -67,7 +70,26 @@ int NetworkError::code() const {
 }
 
 namespace {
+// The application thread's session. It goes with the application: its HTTP
+// thread may still be winding a connection down, and must be stopped while
+// the application it delivers to is still there, not by the static
+// destructors after it.
+QNetworkAccessManager* applicationSession = nullptr;
+
+void dropApplicationSession() {
+    delete std::exchange(applicationSession, nullptr);
+}
+
 QNetworkAccessManager& sharedSession() {
+    const QCoreApplication* const application = QCoreApplication::instance();
+    if (application && QThread::currentThread() == application->thread()) {
+        if (!applicationSession) {
+            applicationSession = new QNetworkAccessManager;
+            qAddPostRoutine(dropApplicationSession);
+        }
+        return *applicationSession;
+    }
+    // Other threads: one session each, deleted as the thread ends.
     static QThreadStorage<QNetworkAccessManager*> managers;
     if (!managers.hasLocalData())
         managers.setLocalData(new QNetworkAccessManager);
