@@ -66,18 +66,15 @@ ColumnLayout {
                       "label": "QX_ACCESSIBILITY_PREVIOUS_MONTH" },
                     { "icon": "utility/chevronright", "step": 1, "name": "calendar_next_month",
                       "label": "QX_ACCESSIBILITY_NEXT_MONTH" }]
-            delegate: AbstractButton {
+            delegate: KeyboardButton {
                 id: stepButton
                 required property var modelData
                 objectName: modelData.name
                 implicitWidth: 32
                 implicitHeight: 32
                 padding: 0
-                focusPolicy: Qt.StrongFocus
-                Accessible.role: Accessible.Button
+                focusRadius: 16
                 Accessible.name: Theme.localized(modelData.label)
-                Keys.onReturnPressed: (event) => { event.accepted = true; stepButton.clicked() }
-                Keys.onEnterPressed: (event) => { event.accepted = true; stepButton.clicked() }
                 onClicked: _private.step(modelData.step)
                 contentItem: Item {
                     Icon {
@@ -87,7 +84,6 @@ ColumnLayout {
                         color: Theme.palette.accent1
                     }
                 }
-                FocusRing { controlRadius: 16 }
             }
         }
     }

@@ -49,17 +49,14 @@ Rectangle {
                 font.pixelSize: 20
                 font.weight: Font.Medium
             }
-            AbstractButton {
+            KeyboardButton {
                 id: closeButton
                 objectName: root.idPrefix + "_close_button"
                 implicitWidth: 20
                 implicitHeight: 20
                 padding: 0
-                focusPolicy: Qt.StrongFocus
-                Accessible.role: Accessible.Button
+                focusRadius: 4
                 Accessible.name: Theme.localized("QX_ACCESSIBILITY_CLOSE_DATE_PICKER")
-                Keys.onReturnPressed: (event) => { event.accepted = true; closeButton.clicked() }
-                Keys.onEnterPressed: (event) => { event.accepted = true; closeButton.clicked() }
                 onClicked: root.closed()
                 contentItem: Item {
                     Icon {
@@ -69,7 +66,6 @@ Rectangle {
                         color: Theme.palette.onSurface3
                     }
                 }
-                FocusRing { controlRadius: 4 }
             }
         }
 
@@ -100,17 +96,14 @@ Rectangle {
             color: Theme.palette.border1
         }
 
-        AbstractButton {
+        KeyboardButton {
             id: doneButton
             objectName: root.idPrefix + "_done_button"
             Layout.fillWidth: true
             Layout.margins: Theme.spacing4
             implicitHeight: Math.max(44, doneButton.contentItem.implicitHeight + 24)
-            focusPolicy: Qt.StrongFocus
-            Accessible.role: Accessible.Button
+            focusRadius: doneButton.height / 2
             Accessible.name: Theme.localized("QX_DONE")
-            Keys.onReturnPressed: (event) => { event.accepted = true; doneButton.clicked() }
-            Keys.onEnterPressed: (event) => { event.accepted = true; doneButton.clicked() }
             onClicked: root.confirmed(root.selectedDateTime)
             background: Rectangle {
                 radius: height / 2
@@ -127,7 +120,6 @@ Rectangle {
                 font.pixelSize: 16
                 font.weight: Font.DemiBold
             }
-            FocusRing { controlRadius: doneButton.height / 2 }
         }
     }
 }

@@ -4,8 +4,7 @@ import Orivex.Theme
 
 // The round remove control laid over a preview's top-trailing corner: a
 // 12-point close glyph on a 20-point circle, 6 points inside the corner.
-// Tab reaches it; Space, Return and Enter press it.
-AbstractButton {
+KeyboardButton {
     id: root
 
     // White or black, whichever stands out on the circle in this palette.
@@ -18,11 +17,8 @@ AbstractButton {
     implicitWidth: 20
     implicitHeight: 20
     padding: 0
-    focusPolicy: Qt.StrongFocus
-    Accessible.role: Accessible.Button
+    focusRadius: 10
     Accessible.name: Theme.localized("QX_REMOVE")
-    Keys.onReturnPressed: (event) => { event.accepted = true; root.clicked() }
-    Keys.onEnterPressed: (event) => { event.accepted = true; root.clicked() }
 
     background: Rectangle {
         radius: width / 2
@@ -39,6 +35,4 @@ AbstractButton {
             color: root.glyphColor
         }
     }
-
-    FocusRing { controlRadius: 10 }
 }

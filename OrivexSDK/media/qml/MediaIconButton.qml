@@ -3,7 +3,7 @@ import QtQuick.Controls
 import Orivex.Theme
 
 // A 44 x 44 icon button of the media navigation bars.
-AbstractButton {
+KeyboardButton {
     id: root
 
     property string iconName
@@ -11,11 +11,7 @@ AbstractButton {
 
     implicitWidth: 44
     implicitHeight: 44
-    Accessible.role: Accessible.Button
-    // Tab reaches it; Space (the button's own), Return and Enter press it.
-    focusPolicy: Qt.StrongFocus
-    Keys.onReturnPressed: (event) => { event.accepted = true; root.clicked() }
-    Keys.onEnterPressed: (event) => { event.accepted = true; root.clicked() }
+    focusRadius: Theme.radiusBorder2
 
     contentItem: Item {
         Icon {
@@ -26,6 +22,4 @@ AbstractButton {
             opacity: root.pressed ? 0.6 : 1
         }
     }
-
-    FocusRing { controlRadius: Theme.radiusBorder2 }
 }

@@ -3,18 +3,14 @@ import QtQuick.Controls
 import Orivex.Theme
 
 // A text button of the media navigation bars.
-AbstractButton {
+KeyboardButton {
     id: root
 
     property color textColor: Theme.palette.accent1
 
     implicitWidth: root.implicitContentWidth + 8
     implicitHeight: 44
-    Accessible.role: Accessible.Button
-    // Tab reaches it; Space (the button's own), Return and Enter press it.
-    focusPolicy: Qt.StrongFocus
-    Keys.onReturnPressed: (event) => { event.accepted = true; root.clicked() }
-    Keys.onEnterPressed: (event) => { event.accepted = true; root.clicked() }
+    focusRadius: Theme.radiusBorder2
     Accessible.name: root.text
 
     contentItem: Text {
@@ -27,6 +23,4 @@ AbstractButton {
         verticalAlignment: Text.AlignVCenter
         horizontalAlignment: Text.AlignHCenter
     }
-
-    FocusRing { controlRadius: Theme.radiusBorder2 }
 }
