@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtTest
 import Orivex.Forms
 import Orivex.Messages
@@ -386,6 +387,53 @@ TestCase {
                 readBack: calls => compare(calls, [{ text: "", complete: true }])
             }
         ]
+    }
+
+    // The date picker's sheet opened from a chat row while its component
+    // streams: the month arrow, a day and Done (by keyboard) answer, and the picked
+    // date stays when the final state arrives.
+    function test_datePickerSheetFromAChatRow() {
+        const preview = createTemporaryObject(previewComponent, testCase, {
+            components: [{ definition: "marvane/datePicker",
+                           properties: partial({ label: "Sta", name: "start", esType: "T", property: "start" }) }]
+        })
+        const row = createTemporaryObject(rowComponent, testCase, {
+            viewModel: preview.viewModel, kind: preview.kind, rowId: preview.rowId,
+            buttonAlignment: preview.buttonAlignment, buttonStyle: preview.buttonStyle
+        })
+        waitForRendering(row)
+        const componentView = findChild(row, "componentView")
+        tryVerify(() => componentView.contentItem !== null)
+        const view = componentView.contentItem
+        compare(view.inputModel.hasValue, false)
+
+        mouseClick(ItemTree.first(view, "marvane_date_picker_input"))
+        const overlay = name => ItemTree.first(testCase.Overlay.overlay, name)
+        let next = null
+        tryVerify(() => (next = overlay("calendar_next_month")) !== null && next.visible)
+        const opened = new Date()
+        mouseClick(next)
+        const shown = new Date(opened.getFullYear(), opened.getMonth() + 1, 14)
+        let day = null
+        tryVerify(() => (day = overlay("calendar_day_%1_%2_14".arg(shown.getFullYear()).arg(shown.getMonth() + 1)))
+                        !== null && day.visible)
+        mouseClick(day)
+        const done = overlay("marvane_date_picker_done_button")
+        done.forceActiveFocus()
+        keyClick(Qt.Key_Return)
+        tryCompare(view.inputModel, "hasValue", true)
+        compare(view.inputModel.value.getMonth(), shown.getMonth())
+        compare(view.inputModel.value.getDate(), 14)
+
+        preview.components = [{ definition: "marvane/datePicker",
+                                properties: { label: "Start date", name: "start", esType: "T", property: "start" } }]
+        preview.state = "finished"
+        preview.rebuild()
+        tryVerify(() => view.component.properties.isPartialResult !== true)
+        compare(componentView.contentItem, view)
+        compare(view.inputModel.hasValue, true)
+        compare(view.inputModel.value.getMonth(), shown.getMonth())
+        compare(view.inputModel.value.getDate(), 14)
     }
 
     function test_viewFollowsItsStreamedComponent(data) {
