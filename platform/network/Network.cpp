@@ -11,6 +11,7 @@
 #include <cmath>
 #include <limits>
 #include <utility>
+#include <zlib.h>
 
 namespace Kestrin {
 
@@ -203,12 +204,107 @@ void boundReadAhead(QNetworkReply* reply) {
     QObject::connect(reply, &QNetworkReply::requestSent, reply, bound);
 }
 
+// Undoes a gzip or deflate content coding as the bytes arrive and knows
+// whether the compressed stream reached its own end: a stream cut short is
+// told apart from a whole one, whatever the framing around it said.
+class ContentDecoder {
+public:
+    enum class State { running, ended, corrupt };
+
+    ContentDecoder() {
+        // Either a gzip or a zlib header, told apart by the stream itself.
+        if (inflateInit2(&m_stream, 32 + MAX_WBITS) != Z_OK)
+            m_state = State::corrupt;
+        else
+            m_initialised = true;
+    }
+    ~ContentDecoder() {
+        if (m_initialised)
+            inflateEnd(&m_stream);
+    }
+    ContentDecoder(const ContentDecoder&) = delete;
+    ContentDecoder& operator=(const ContentDecoder&) = delete;
+
+    State state() const { return m_state; }
+    // Whether no bytes at all came in.
+    bool empty() const { return !m_fed; }
+
+    // Appends what `input` decodes to to `output`; false once the stream is
+    // corrupt or `output` would grow past `limit` (then `overLimit()`).
+    bool feed(const QByteArray& input, QByteArray& output, qint64 limit) {
+        if (m_state == State::corrupt || m_overLimit)
+            return false;
+        m_fed = m_fed || !input.isEmpty();
+        m_stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.constData()));
+        m_stream.avail_in = uInt(input.size());
+        char buffer[16 * 1024];
+        while (m_stream.avail_in > 0) {
+            if (m_state == State::ended) {
+                // Another gzip member follows the first one.
+                if (inflateReset(&m_stream) != Z_OK) {
+                    m_state = State::corrupt;
+                    return false;
+                }
+                m_state = State::running;
+            }
+            m_stream.next_out = reinterpret_cast<Bytef*>(buffer);
+            m_stream.avail_out = sizeof buffer;
+            const int status = inflate(&m_stream, Z_NO_FLUSH);
+            const qsizetype produced = qsizetype(sizeof buffer - m_stream.avail_out);
+            if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR) {
+                m_state = State::corrupt;
+                return false;
+            }
+            if (produced > limit - output.size()) {
+                m_overLimit = true;
+                return false;
+            }
+            output.append(buffer, produced);
+            if (status == Z_STREAM_END)
+                m_state = State::ended;
+            else if (status == Z_BUF_ERROR && produced == 0)
+                break;
+        }
+        return true;
+    }
+    bool overLimit() const { return m_overLimit; }
+    QString message() const {
+        return m_stream.msg ? QString::fromLatin1(m_stream.msg) : QStringLiteral("corrupt compressed data");
+    }
+
+private:
+    z_stream m_stream{};
+    State m_state = State::running;
+    bool m_initialised = false;
+    bool m_overLimit = false;
+    bool m_fed = false;
+};
+
+// The content codings this session asks for and undoes itself. It sends
+// its own Accept-Encoding, so the network access manager hands over the
+// bytes as sent: they are counted against the Content-Length, and the
+// compressed stream must reach its end for the body to be whole.
+constexpr char kAcceptedCodings[] = "gzip, deflate";
+
+// The content coding of a reply, lower case; empty for none or identity.
+QByteArray contentCoding(const QNetworkReply& reply) {
+    const QByteArray coding = reply.rawHeader("Content-Encoding").trimmed().toLower();
+    return coding == "identity" ? QByteArray() : coding;
+}
+
 // The body of one reply as it is read, against the request's limits.
 struct Transfer {
-    enum class Failure { none, tooLarge, deadline };
+    enum class Failure { none, tooLarge, deadline, undecodable };
     QByteArray body;
     qint64 limit = 0;
+    // Bytes as they came off the connection, before any decoding.
+    qint64 received = 0;
     Failure failure = Failure::none;
+    // Whether this session undoes the content coding (it asked for it).
+    bool decodes = false;
+    bool started = false;
+    std::unique_ptr<ContentDecoder> decoder;
+    QString decodingError;
 
     void drain(QNetworkReply* reply) {
         if (failure != Failure::none)
@@ -216,13 +312,44 @@ struct Transfer {
         const qint64 available = reply->bytesAvailable();
         if (available <= 0)
             return;
-        if (available > limit - body.size()) {
-            failure = Failure::tooLarge;
-            body.clear();
-            reply->abort();
+        if (!started) {
+            started = true;
+            if (decodes) {
+                const QByteArray coding = contentCoding(*reply);
+                if (coding == "gzip" || coding == "x-gzip" || coding == "deflate") {
+                    decoder = std::make_unique<ContentDecoder>();
+                } else if (!coding.isEmpty()) {
+                    fail(reply, Failure::undecodable);
+                    decodingError = QStringLiteral("unsupported content coding \"%1\"")
+                                        .arg(QString::fromLatin1(coding));
+                    return;
+                }
+            }
+        }
+        if (available > limit - received) {
+            fail(reply, Failure::tooLarge);
             return;
         }
-        body.append(reply->read(available));
+        const QByteArray bytes = reply->read(available);
+        received += bytes.size();
+        if (!decoder) {
+            body.append(bytes);
+            return;
+        }
+        if (!decoder->feed(bytes, body, limit)) {
+            if (decoder->overLimit()) {
+                fail(reply, Failure::tooLarge);
+            } else {
+                decodingError = decoder->message();
+                fail(reply, Failure::undecodable);
+            }
+        }
+    }
+
+    void fail(QNetworkReply* reply, Failure why) {
+        failure = why;
+        body.clear();
+        reply->abort();
     }
 };
 
@@ -231,9 +358,9 @@ QString describeURL(const QUrl& url) {
     return url.toString(QUrl::RemoveUserInfo);
 }
 
-bool hasContentCoding(const QNetworkReply& reply) {
-    const QByteArray coding = reply.rawHeader("Content-Encoding").trimmed().toLower();
-    return !coding.isEmpty() && coding != "identity";
+// Whether an answer with `status` to `request` carries a body at all.
+bool bodyExpected(const URLRequest& request, int status) {
+    return status >= 200 && status != 204 && status != 304 && request.httpMethod.toUpper() != "HEAD";
 }
 
 // The error for a reply that failed in transport. The message says what
@@ -266,18 +393,16 @@ NetworkError transportFailure(const URLRequest& request, const QNetworkReply& re
     }
 }
 
-// Bytes a body without a content coding lacks against its declared
-// Content-Length, when the session took it as complete; nothing when it
-// is whole or carries no such promise.
+// Bytes a body lacks against its declared Content-Length, counted as they
+// came off the connection (compressed or not), when the session took it as
+// complete; nothing when it is whole or carries no such promise.
 // Hazard: Qt 6.4 ends a reply without an error now and then when the peer
 // closes or resets the connection in the middle of a body, as if the close
-// had ended it. This count catches that for a body with a Content-Length;
-// a chunked or content-coded body cut that way cannot be told from a whole
-// one through the public API.
+// had ended it. This count catches that for a body with a Content-Length,
+// and the end of a compressed stream for a compressed one.
 std::optional<qint64> missingBodyBytes(const URLRequest& request, const QNetworkReply& reply, int status,
                                        qint64 received) {
-    if (status < 200 || status == 204 || status == 304 || request.httpMethod.toUpper() == "HEAD" ||
-        hasContentCoding(reply))
+    if (!bodyExpected(request, status))
         return std::nullopt;
     bool known = false;
     const qint64 declared = reply.header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
@@ -300,6 +425,10 @@ QCoro::Task<NetworkResult> sendOnSharedSession(URLRequest request) {
     QNetworkRequest qrequest(request.url);
     for (const auto& [name, value] : request.headers)
         qrequest.setRawHeader(name, value);
+    // A caller that names its own codings gets the bytes as sent.
+    const bool decodes = !request.value("Accept-Encoding");
+    if (decodes)
+        qrequest.setRawHeader("Accept-Encoding", kAcceptedCodings);
     qrequest.setTransferTimeout(transferTimeoutMs(request.timeoutInterval));
     // The session resends every header on a redirect, so a request that may
     // carry credentials follows redirects only within its own origin; any
@@ -321,6 +450,7 @@ QCoro::Task<NetworkResult> sendOnSharedSession(URLRequest request) {
     boundReadAhead(reply);
     auto transfer = std::make_shared<Transfer>();
     transfer->limit = std::max<qint64>(0, request.maximumBodyBytes);
+    transfer->decodes = decodes;
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, transfer] {
         bool known = false;
         const qint64 declared = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
@@ -358,6 +488,12 @@ QCoro::Task<NetworkResult> sendOnSharedSession(URLRequest request) {
             request.url);
     }
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (transfer->failure == Transfer::Failure::undecodable) {
+        throw NetworkError(NetworkError::Kind::cannotDecodeContentData,
+                           QStringLiteral("The response from %1 could not be decoded: %2")
+                               .arg(describeURL(request.url), transfer->decodingError),
+                           request.url);
+    }
     const QNetworkReply::NetworkError error = reply->error();
     // A redirect that is not followed may end before its own body: only its
     // status and Location matter.
@@ -365,12 +501,26 @@ QCoro::Task<NetworkResult> sendOnSharedSession(URLRequest request) {
     if (error != QNetworkReply::NoError && !isErrorStatusAnswer(error, status) && !unfollowedRedirect)
         throw transportFailure(request, *reply, kindFor(error, qrequest.transferTimeout() > 0));
     if (const std::optional<qint64> missing =
-            unfollowedRedirect ? std::nullopt
-                               : missingBodyBytes(request, *reply, status, transfer->body.size()))
+            unfollowedRedirect ? std::nullopt : missingBodyBytes(request, *reply, status, transfer->received))
         throw NetworkError(NetworkError::Kind::networkConnectionLost,
                            QStringLiteral("The response from %1 ended %2 bytes short of its Content-Length")
                                .arg(describeURL(request.url), QString::number(*missing)),
                            request.url);
+    // A compressed body is whole only when its stream reached its own end,
+    // whether the framing around it was a length, chunks or the close. An
+    // answer that may carry no body, or declared an empty one, has no
+    // stream to end.
+    bool lengthKnown = false;
+    const qint64 declaredLength = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&lengthKnown);
+    if (!unfollowedRedirect && transfer->decodes && bodyExpected(request, status) &&
+        !contentCoding(*reply).isEmpty() && !(lengthKnown && declaredLength == 0)) {
+        const bool ended = transfer->decoder && transfer->decoder->state() == ContentDecoder::State::ended;
+        if (!ended)
+            throw NetworkError(NetworkError::Kind::networkConnectionLost,
+                               QStringLiteral("The response from %1 ended before its compressed stream did")
+                                   .arg(describeURL(request.url)),
+                               request.url);
+    }
     NetworkResult result;
     result.data = std::move(transfer->body);
     result.response.url = reply->url();

@@ -10,6 +10,7 @@
 #include <QtTest>
 #include <atomic>
 #include <limits>
+#include <map>
 
 namespace {
 
@@ -98,6 +99,8 @@ private Q_SLOTS:
     void transportFailuresThrowAndAnswersReturn_data();
     void transportFailuresThrowAndAnswersReturn();
     void newKindsHaveTheirCodes();
+    void framedBodiesCutShortAlwaysFail_data();
+    void framedBodiesCutShortAlwaysFail();
 };
 
 void TestNetwork::sendsMethodHeadersAndBody() {
@@ -496,6 +499,173 @@ void TestNetwork::newKindsHaveTheirCodes() {
     QCOMPARE(Kestrin::NetworkError(Kind::cannotDecodeContentData, {}).code(), -1016);
     QCOMPARE(Kestrin::NetworkError(Kind::secureConnectionFailed, {}).code(), -1200);
     QCOMPARE(Kestrin::NetworkError(Kind::timedOut, {}).code(), -1001);
+}
+
+namespace {
+using Script = BreakingHttpPeer::Script;
+using Ending = BreakingHttpPeer::Ending;
+
+// Some kilobytes that compress to some hundreds of bytes, so a cut can fall
+// anywhere inside the compressed stream.
+QByteArray sampleBody() {
+    QByteArray body;
+    for (int line = 0; line < 120; ++line) {
+        body += "line " + QByteArray::number(line) + ": " +
+                QCryptographicHash::hash(QByteArray::number(line), QCryptographicHash::Sha1).toHex() + '\n';
+    }
+    return body;
+}
+
+Script answer(const QByteArray& headers, const QByteArray& wire, Ending ending) {
+    Script script;
+    script.head = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n" + headers;
+    script.wire = wire;
+    script.ending = ending;
+    return script;
+}
+
+QByteArray lengthOf(const QByteArray& bytes) {
+    return "Content-Length: " + QByteArray::number(bytes.size()) + "\r\n";
+}
+
+// `bytes` in three chunks and the last-chunk mark; when `cut`, the third
+// chunk stops halfway and nothing follows it.
+QByteArray chunkedWire(const QByteArray& bytes, bool cut) {
+    QByteArray wire;
+    const qsizetype third = bytes.size() / 3;
+    const QList<QByteArray> chunks{bytes.left(third), bytes.mid(third, third), bytes.mid(2 * third)};
+    for (const QByteArray& chunk : chunks) {
+        wire += QByteArray::number(chunk.size(), 16) + "\r\n";
+        if (cut && &chunk == &chunks.last())
+            return wire + chunk.left(chunk.size() / 2);
+        wire += chunk + "\r\n";
+    }
+    return wire + "0\r\n\r\n";
+}
+
+struct Outcome {
+    std::optional<Kestrin::NetworkError> error;
+    QByteArray data;
+};
+
+QCoro::Task<> sendInto(Kestrin::URLRequest request, Outcome* outcome, int* finished) {
+    Kestrin::SessionNetwork network;
+    try {
+        outcome->data = (co_await network.data(Kestrin::NetworkRequest(std::move(request)))).data;
+    } catch (const Kestrin::NetworkError& e) {
+        outcome->error = e;
+    }
+    ++*finished;
+}
+} // namespace
+
+// A body whose framing says where it ends (a Content-Length, chunked framing,
+// a compressed stream's own end) and that stops before that end is a failure
+// on every run, whatever the encoding and however the race between the last
+// bytes and the close falls; whole bodies of each shape come back whole.
+void TestNetwork::framedBodiesCutShortAlwaysFail_data() {
+    QTest::addColumn<Script>("script");
+    QTest::addColumn<double>("inactivityLimit");
+    QTest::addColumn<std::optional<Kind>>("failure"); // none: the whole body
+    const QByteArray body = sampleBody();
+    const QByteArray gzipped = BreakingHttpPeer::gzip(body);
+    const QByteArray deflated = BreakingHttpPeer::deflate(body);
+    const QByteArray gzipHeader = "Content-Encoding: gzip\r\n";
+    const QByteArray chunkedHeader = "Transfer-Encoding: chunked\r\n";
+    const std::optional<Kind> lost(Kind::networkConnectionLost);
+    const std::optional<Kind> timedOut(Kind::timedOut);
+    const std::optional<Kind> whole;
+    QByteArray corrupt = gzipped;
+    for (qsizetype i = corrupt.size() / 2; i < corrupt.size() / 2 + 8; ++i)
+        corrupt[i] = char(corrupt.at(i) ^ 0x5a);
+
+    const struct {
+        const char* at;
+        qsizetype plainBytes;
+        qsizetype gzipBytes;
+    } cuts[] = {{"the start", 0, 0},
+                {"the middle", body.size() / 2, gzipped.size() / 2},
+                {"the last byte", body.size() - 1, gzipped.size() - 1}};
+    for (const auto& cut : cuts) {
+        QTest::addRow("Content-Length, plain, closed at %s", cut.at)
+            << answer(lengthOf(body), body.left(cut.plainBytes), Ending::close) << 5.0 << lost;
+        QTest::addRow("Content-Length, gzip, closed at %s", cut.at)
+            << answer(gzipHeader + lengthOf(gzipped), gzipped.left(cut.gzipBytes), Ending::close) << 5.0
+            << lost;
+    }
+    QTest::newRow("Content-Length, deflate, closed in the middle")
+        << answer("Content-Encoding: deflate\r\n" + lengthOf(deflated), deflated.left(deflated.size() / 2),
+                  Ending::close)
+        << 5.0 << lost;
+    QTest::newRow("chunked, plain, cut inside a chunk, closed")
+        << answer(chunkedHeader, chunkedWire(body, true), Ending::close) << 5.0 << lost;
+    QTest::newRow("chunked, gzip, cut inside a chunk, closed")
+        << answer(chunkedHeader + gzipHeader, chunkedWire(gzipped, true), Ending::close) << 5.0 << lost;
+    QTest::newRow("chunked, plain, cut inside a chunk, stalled")
+        << answer(chunkedHeader, chunkedWire(body, true), Ending::stall) << 0.3 << timedOut;
+    QTest::newRow("chunked, gzip, cut inside a chunk, stalled")
+        << answer(chunkedHeader + gzipHeader, chunkedWire(gzipped, true), Ending::stall) << 0.3 << timedOut;
+    QTest::newRow("gzip, no length, closed in the middle")
+        << answer(gzipHeader, gzipped.left(gzipped.size() / 2), Ending::close) << 5.0 << lost;
+    QTest::newRow("gzip, whole Content-Length, stream without its trailer")
+        << answer(gzipHeader + lengthOf(gzipped.left(gzipped.size() - 8)), gzipped.left(gzipped.size() - 8),
+                  Ending::close)
+        << 5.0 << lost;
+    QTest::newRow("gzip, Content-Length, corrupt stream")
+        << answer(gzipHeader + lengthOf(corrupt), corrupt, Ending::close) << 5.0
+        << std::optional(Kind::cannotDecodeContentData);
+
+    QTest::newRow("whole, Content-Length, plain") << answer(lengthOf(body), body, Ending::close) << 5.0 << whole;
+    QTest::newRow("whole, Content-Length, gzip")
+        << answer(gzipHeader + lengthOf(gzipped), gzipped, Ending::close) << 5.0 << whole;
+    QTest::newRow("whole, Content-Length, deflate")
+        << answer("Content-Encoding: deflate\r\n" + lengthOf(deflated), deflated, Ending::close) << 5.0 << whole;
+    QTest::newRow("whole, chunked, plain")
+        << answer(chunkedHeader, chunkedWire(body, false), Ending::close) << 5.0 << whole;
+    QTest::newRow("whole, chunked, gzip")
+        << answer(chunkedHeader + gzipHeader, chunkedWire(gzipped, false), Ending::close) << 5.0 << whole;
+    QTest::newRow("whole, gzip, no length, ended by the close")
+        << answer(gzipHeader, gzipped, Ending::close) << 5.0 << whole;
+    QTest::newRow("whole, plain, no length, ended by the close")
+        << answer({}, body, Ending::close) << 5.0 << whole;
+}
+
+void TestNetwork::framedBodiesCutShortAlwaysFail() {
+    QFETCH(Script, script);
+    QFETCH(double, inactivityLimit);
+    QFETCH(std::optional<Kind>, failure);
+    constexpr int kRuns = 40;
+    BreakingHttpPeer peer;
+    peer.on(QStringLiteral("/body"), script);
+    Kestrin::URLRequest request(peer.url(QStringLiteral("/body")));
+    request.timeoutInterval = inactivityLimit;
+    // All runs at once: each has its own connection and its own race between
+    // the last bytes and the close, and the stalled rows wait out their
+    // limit together.
+    std::vector<Outcome> outcomes(kRuns);
+    int finished = 0;
+    for (Outcome& outcome : outcomes)
+        sendInto(request, &outcome, &finished);
+    QVERIFY(spinUntil([&] { return finished == kRuns; }, 30000));
+
+    int results = 0;
+    std::map<Kind, int> kinds;
+    for (const Outcome& outcome : outcomes) {
+        if (outcome.error)
+            ++kinds[outcome.error->kind()];
+        else
+            ++results;
+    }
+    qInfo("%d of %d runs came back as a result", results, kRuns);
+    if (!failure) {
+        for (const Outcome& outcome : outcomes) {
+            QVERIFY2(!outcome.error, outcome.error ? qPrintable(outcome.error->localizedDescription()) : "");
+            QCOMPARE(outcome.data, sampleBody());
+        }
+        return;
+    }
+    QCOMPARE(results, 0);
+    QCOMPARE(kinds[*failure], kRuns);
 }
 
 QTEST_GUILESS_MAIN(TestNetwork)

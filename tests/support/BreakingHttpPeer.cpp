@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <memory>
 #include <sys/socket.h>
+#include <zlib.h>
 
 namespace {
 QByteArray statusLine(int status) {
@@ -23,7 +24,30 @@ qint64 declaredRequestLength(const QByteArray& headerBlock) {
     }
     return 0;
 }
+
+QByteArray compressed(const QByteArray& body, int windowBits) {
+    z_stream stream{};
+    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return {};
+    QByteArray out(int(deflateBound(&stream, uLong(body.size()))) + 32, Qt::Uninitialized);
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(body.constData()));
+    stream.avail_in = uInt(body.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = uInt(out.size());
+    const int status = ::deflate(&stream, Z_FINISH);
+    out.resize(qsizetype(stream.total_out));
+    deflateEnd(&stream);
+    return status == Z_STREAM_END ? out : QByteArray();
+}
 } // namespace
+
+QByteArray BreakingHttpPeer::gzip(const QByteArray& body) {
+    return compressed(body, 16 + MAX_WBITS);
+}
+
+QByteArray BreakingHttpPeer::deflate(const QByteArray& body) {
+    return compressed(body, MAX_WBITS);
+}
 
 BreakingHttpPeer::Script BreakingHttpPeer::scripted(Break how, int status, const QByteArray& body,
                                                     const QByteArray& contentType) {
@@ -78,6 +102,26 @@ BreakingHttpPeer::Script BreakingHttpPeer::scripted(Break how, int status, const
         script.head += "Content-Encoding: gzip\r\n" + lengthHeader(body.size());
         script.wire = body;
         break;
+    case Break::gzipClosedEarly: {
+        const QByteArray packed = gzip(body);
+        script.head += "Content-Encoding: gzip\r\n" + lengthHeader(packed.size());
+        script.wire = packed.left(packed.size() / 2);
+        break;
+    }
+    case Break::gzipCloseDelimitedCut: {
+        const QByteArray packed = gzip(body);
+        script.head += "Content-Encoding: gzip\r\n";
+        script.wire = packed.left(packed.size() / 2);
+        break;
+    }
+    case Break::chunkedClosed: {
+        script.head += "Transfer-Encoding: chunked\r\n";
+        const QByteArray first = body.left(body.size() / 2);
+        const QByteArray rest = body.mid(first.size());
+        script.wire = QByteArray::number(first.size(), 16) + "\r\n" + first + "\r\n" +
+                      QByteArray::number(rest.size(), 16) + "\r\n" + rest.left(rest.size() / 2);
+        break;
+    }
     }
     return script;
 }

@@ -30,6 +30,13 @@ public:
         stalled,           // Content-Length, then no byte more and the connection kept open
         resetAfterHeaders, // Content-Length, then the connection is reset
         badCompression,    // declared gzip, but the bytes are not
+        // The body gzipped, with the Content-Length of the gzipped bytes;
+        // half of them, then closed.
+        gzipClosedEarly,
+        // The body gzipped, no Content-Length; half of it, then closed.
+        gzipCloseDelimitedCut,
+        // Chunked; the last chunk stops halfway, then the connection closes.
+        chunkedClosed,
     };
     enum class Ending { close, reset, stall };
     struct Script {
@@ -44,6 +51,11 @@ public:
     // An answer with `status` carrying `body`, broken as `how` says.
     static Script scripted(Break how, int status, const QByteArray& body,
                            const QByteArray& contentType = QByteArrayLiteral("application/octet-stream"));
+
+    // The body as a gzip stream (with its header and trailer), and as a
+    // zlib-wrapped deflate stream.
+    static QByteArray gzip(const QByteArray& body);
+    static QByteArray deflate(const QByteArray& body);
 
     BreakingHttpPeer();
     ~BreakingHttpPeer() override;
