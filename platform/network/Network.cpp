@@ -1,17 +1,27 @@
 #include "network/Network.h"
 
 #include <QCoreApplication>
-#include <QCoroNetworkReply>
-#include <QNetworkAccessManager>
-#include <QNetworkRequest>
-#include <QThread>
-#include <QThreadStorage>
+#include <QElapsedTimer>
+#include <QNetworkProxy>
 #include <QTimer>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <coroutine>
+#include <curl/curl.h>
+#include <functional>
 #include <limits>
+#include <list>
+#include <mutex>
+#include <thread>
 #include <utility>
 #include <zlib.h>
+#if QT_CONFIG(ssl)
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslSocket>
+#endif
 
 namespace Kestrin {
 
@@ -71,100 +81,9 @@ int NetworkError::code() const {
 }
 
 namespace {
-// The application thread's session. It goes with the application: its HTTP
-// thread may still be winding a connection down, and must be stopped while
-// the application it delivers to is still there, not by the static
-// destructors after it.
-QNetworkAccessManager* applicationSession = nullptr;
 
-void dropApplicationSession() {
-    delete std::exchange(applicationSession, nullptr);
-}
-
-QNetworkAccessManager& sharedSession() {
-    const QCoreApplication* const application = QCoreApplication::instance();
-    if (application && QThread::currentThread() == application->thread()) {
-        if (!applicationSession) {
-            applicationSession = new QNetworkAccessManager;
-            qAddPostRoutine(dropApplicationSession);
-        }
-        return *applicationSession;
-    }
-    // Other threads: one session each, deleted as the thread ends.
-    static QThreadStorage<QNetworkAccessManager*> managers;
-    if (!managers.hasLocalData())
-        managers.setLocalData(new QNetworkAccessManager);
-    return *managers.localData();
-}
-
-// The errors the session sets for a complete answer whose status is 400 or
-// more: the answer itself, which the caller examines, not a failure.
-bool isErrorStatusAnswer(QNetworkReply::NetworkError error, int status) {
-    if (status < 400)
-        return false;
-    switch (error) {
-    case QNetworkReply::ProtocolInvalidOperationError:
-    case QNetworkReply::AuthenticationRequiredError:
-    case QNetworkReply::ContentAccessDenied:
-    case QNetworkReply::ContentNotFoundError:
-    case QNetworkReply::ContentOperationNotPermittedError:
-    case QNetworkReply::ProxyAuthenticationRequiredError:
-    case QNetworkReply::ContentConflictError:
-    case QNetworkReply::ContentGoneError:
-    case QNetworkReply::UnknownContentError:
-    case QNetworkReply::InternalServerError:
-    case QNetworkReply::OperationNotImplementedError:
-    case QNetworkReply::ServiceUnavailableError:
-    case QNetworkReply::UnknownServerError:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// A redirect the policy does not follow comes back as the answer: the 3xx
-// status tells the caller where it was sent.
-bool isUnfollowedRedirect(QNetworkReply::NetworkError error, int status) {
-    return status >= 300 && status < 400 &&
-           (error == QNetworkReply::InsecureRedirectError || error == QNetworkReply::TooManyRedirectsError);
-}
-
-NetworkError::Kind kindFor(QNetworkReply::NetworkError error, bool hasInactivityLimit) {
-    switch (error) {
-    case QNetworkReply::TimeoutError:
-    case QNetworkReply::ProxyTimeoutError:
-        return NetworkError::Kind::timedOut;
-    case QNetworkReply::OperationCanceledError:
-        // Nothing but the session's own transfer time-out aborts a reply
-        // this code did not abort itself.
-        return hasInactivityLimit ? NetworkError::Kind::timedOut : NetworkError::Kind::cancelled;
-    case QNetworkReply::ConnectionRefusedError:
-    case QNetworkReply::HostNotFoundError:
-    case QNetworkReply::NetworkSessionFailedError:
-    case QNetworkReply::TemporaryNetworkFailureError:
-    case QNetworkReply::ProxyConnectionRefusedError:
-    case QNetworkReply::ProxyNotFoundError:
-        return NetworkError::Kind::cannotConnect;
-    case QNetworkReply::RemoteHostClosedError:
-    case QNetworkReply::ProxyConnectionClosedError:
-        return NetworkError::Kind::networkConnectionLost;
-    case QNetworkReply::SslHandshakeFailedError:
-        return NetworkError::Kind::secureConnectionFailed;
-    case QNetworkReply::ProtocolUnknownError:
-        return NetworkError::Kind::unsupportedURL;
-    case QNetworkReply::ProtocolFailure:
-        return NetworkError::Kind::badServerResponse;
-    // Below 400 the session sets this only for a body its content coding
-    // cannot undo; at 400 and above it is a status answer, not a failure.
-    case QNetworkReply::UnknownContentError:
-        return NetworkError::Kind::cannotDecodeContentData;
-    default:
-        return NetworkError::Kind::other;
-    }
-}
-
-// Whole milliseconds for the session; 0 (no time-out) for an interval that is
-// not a positive finite number, the largest int for one beyond it.
+// Whole milliseconds; 0 (no limit) for an interval that is not a positive
+// finite number, the largest int for one beyond it.
 int transferTimeoutMs(double seconds) {
     if (!std::isfinite(seconds) || seconds <= 0.0)
         return 0;
@@ -187,21 +106,14 @@ bool carriesOnlyContentHeaders(const URLRequest& request) {
     return true;
 }
 
-// What the session may read ahead of a body's handlers. Without a bound its
-// reading thread takes a body as fast as the peer sends it, however busy this
-// thread is, and holds it all in memory until this thread gets to count it.
-constexpr qint64 kReadAheadBytes = 256 * 1024;
+// User information in a URL is a credential: error texts leave it out.
+QString describeURL(const QUrl& url) {
+    return url.toString(QUrl::RemoveUserInfo);
+}
 
-// The session hands a reply's buffer size to its reading thread when the
-// request gets under way, and a request with a body only takes a size set
-// after that; so the bound is set now, once the queued start has run, and
-// again when the request is connecting or sent (whichever comes).
-void boundReadAhead(QNetworkReply* reply) {
-    const auto bound = [reply] { reply->setReadBufferSize(kReadAheadBytes); };
-    bound();
-    QMetaObject::invokeMethod(reply, bound, Qt::QueuedConnection);
-    QObject::connect(reply, &QNetworkReply::socketStartedConnecting, reply, bound);
-    QObject::connect(reply, &QNetworkReply::requestSent, reply, bound);
+// Whether an answer with `status` to a request with `method` carries a body.
+bool bodyExpected(const QByteArray& method, int status) {
+    return status >= 200 && status != 204 && status != 304 && method.toUpper() != "HEAD";
 }
 
 // Undoes a gzip or deflate content coding as the bytes arrive and knows
@@ -238,8 +150,10 @@ public:
         m_stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.constData()));
         m_stream.avail_in = uInt(input.size());
         char buffer[16 * 1024];
-        while (m_stream.avail_in > 0) {
+        for (;;) {
             if (m_state == State::ended) {
+                if (m_stream.avail_in == 0)
+                    break;
                 // Another gzip member follows the first one.
                 if (inflateReset(&m_stream) != Z_OK) {
                     m_state = State::corrupt;
@@ -260,9 +174,12 @@ public:
                 return false;
             }
             output.append(buffer, produced);
-            if (status == Z_STREAM_END)
+            if (status == Z_STREAM_END) {
                 m_state = State::ended;
-            else if (status == Z_BUF_ERROR && produced == 0)
+                continue;
+            }
+            // Room left over: all the input there is has been taken.
+            if (m_stream.avail_out != 0)
                 break;
         }
         return true;
@@ -280,57 +197,411 @@ private:
     bool m_fed = false;
 };
 
-// The content codings this session asks for and undoes itself. It sends
-// its own Accept-Encoding, so the network access manager hands over the
-// bytes as sent: they are counted against the Content-Length, and the
-// compressed stream must reach its end for the body to be whole.
+// The content codings this session asks for and undoes itself, so it sees
+// the bytes as sent: they are counted against the Content-Length, and a
+// compressed stream must reach its own end for the body to be whole.
 constexpr char kAcceptedCodings[] = "gzip, deflate";
 
-// The content coding of a reply, lower case; empty for none or identity.
-QByteArray contentCoding(const QNetworkReply& reply) {
-    const QByteArray coding = reply.rawHeader("Content-Encoding").trimmed().toLower();
-    return coding == "identity" ? QByteArray() : coding;
+// What the transfer thread may read ahead of the caller's thread. Without a
+// bound it takes a body as fast as the peer sends it, however busy the
+// caller is; past it the transfer pauses and the connection holds the peer.
+constexpr qint64 kReadAheadBytes = 256 * 1024;
+
+using Clock = std::chrono::steady_clock;
+using Headers = QList<std::pair<QByteArray, QByteArray>>;
+
+std::optional<QByteArray> headerValue(const Headers& headers, const QByteArray& name) {
+    for (const auto& header : headers) {
+        if (header.first.compare(name, Qt::CaseInsensitive) == 0)
+            return header.second;
+    }
+    return std::nullopt;
 }
 
-// The body of one reply as it is read, against the request's limits.
-struct Transfer {
-    enum class Failure { none, tooLarge, deadline, undecodable };
+// One HTTP exchange (no redirects followed) run by libcurl on a thread of
+// its own, shared between that thread and the caller's. libcurl sees the
+// framing the network access manager hides: a body short of its
+// Content-Length or a chunked body without its last chunk ends in an error
+// every time, however the close races the last bytes.
+struct Exchange {
+    // Set before the transfer thread starts, read-only after.
+    QByteArray url;
+    QByteArray method;
     QByteArray body;
-    qint64 limit = 0;
-    // Bytes as they came off the connection, before any decoding.
-    qint64 received = 0;
-    Failure failure = Failure::none;
-    // Whether this session undoes the content coding (it asked for it).
-    bool decodes = false;
-    bool started = false;
-    std::unique_ptr<ContentDecoder> decoder;
-    QString decodingError;
+    QList<QByteArray> headerLines;
+    int inactivityMs = 0;
+    std::optional<QByteArray> proxy; // absent: none
+    QByteArray proxyCredentials;
+    QByteArray certificateAuthorities; // PEM; empty: libcurl's own
 
-    void drain(QNetworkReply* reply) {
-        if (failure != Failure::none)
+    std::mutex mutex;
+    // Guarded by `mutex`.
+    QByteArray pending; // off the connection, not yet taken by the caller
+    bool paused = false;
+    bool resume = false;
+    bool cancelled = false;
+    CURLM* multi = nullptr;
+    QObject* receiver = nullptr;
+    std::function<void()> onChange;
+    bool notified = false;
+    int status = 0;
+    Headers headers;
+    bool headComplete = false;
+    bool done = false;
+    CURLcode code = CURLE_OK;
+    bool inactive = false;
+    QString errorText;
+
+    // Tells the caller's thread something changed; once until it looks.
+    void notifyLocked() {
+        if (!receiver || notified)
             return;
-        const qint64 available = reply->bytesAvailable();
-        if (available <= 0)
-            return;
-        if (!started) {
+        notified = true;
+        QMetaObject::invokeMethod(receiver, onChange, Qt::QueuedConnection);
+    }
+    // Stops the transfer and its notifications; from the caller's thread.
+    void cancel() {
+        const std::lock_guard lock(mutex);
+        cancelled = true;
+        receiver = nullptr;
+        if (multi)
+            curl_multi_wakeup(multi);
+    }
+};
+
+// Transfers still running, so the application can stop them before it goes.
+struct LiveTransfers {
+    std::mutex mutex;
+    std::condition_variable idle;
+    std::list<std::weak_ptr<Exchange>> exchanges;
+    int running = 0;
+};
+
+LiveTransfers& liveTransfers() {
+    static auto* live = new LiveTransfers; // outlives every transfer thread
+    return *live;
+}
+
+void stopLiveTransfers() {
+    LiveTransfers& live = liveTransfers();
+    std::unique_lock lock(live.mutex);
+    for (const auto& weak : live.exchanges) {
+        if (const auto exchange = weak.lock())
+            exchange->cancel();
+    }
+    live.idle.wait_for(lock, std::chrono::seconds(10), [&] { return live.running == 0; });
+}
+
+void prepareLibcurl() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        qAddPostRoutine(stopLiveTransfers);
+    });
+}
+
+// State of the transfer thread's callbacks.
+struct TransferThread {
+    Exchange* exchange = nullptr;
+    Clock::time_point lastActivity = Clock::now();
+};
+
+size_t onBody(char* data, size_t size, size_t count, void* context) {
+    auto* thread = static_cast<TransferThread*>(context);
+    Exchange& exchange = *thread->exchange;
+    const size_t bytes = size * count;
+    thread->lastActivity = Clock::now();
+    const std::lock_guard lock(exchange.mutex);
+    if (exchange.cancelled)
+        return 0;
+    if (exchange.pending.size() >= kReadAheadBytes) {
+        exchange.paused = true;
+        return CURL_WRITEFUNC_PAUSE;
+    }
+    exchange.pending.append(data, qsizetype(bytes));
+    exchange.notifyLocked();
+    return bytes;
+}
+
+size_t onHeader(char* data, size_t size, size_t count, void* context) {
+    auto* thread = static_cast<TransferThread*>(context);
+    Exchange& exchange = *thread->exchange;
+    const size_t bytes = size * count;
+    thread->lastActivity = Clock::now();
+    const QByteArray line = QByteArray(data, qsizetype(bytes)).trimmed();
+    const std::lock_guard lock(exchange.mutex);
+    if (exchange.cancelled)
+        return 0;
+    if (line.startsWith("HTTP/")) {
+        // A new answer: an interim 1xx or the real one.
+        const QList<QByteArray> parts = line.split(' ');
+        exchange.status = parts.size() > 1 ? parts.at(1).toInt() : 0;
+        exchange.headers.clear();
+        exchange.headComplete = false;
+    } else if (line.isEmpty()) {
+        if (exchange.status >= 200) {
+            exchange.headComplete = true;
+            exchange.notifyLocked();
+        }
+    } else if (const qsizetype colon = line.indexOf(':'); colon > 0) {
+        exchange.headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+    }
+    return bytes;
+}
+
+void runTransfer(std::shared_ptr<Exchange> exchange) {
+    TransferThread thread;
+    thread.exchange = exchange.get();
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    CURL* easy = curl_easy_init();
+    curl_slist* headerList = nullptr;
+    for (const QByteArray& line : exchange->headerLines)
+        headerList = curl_slist_append(headerList, line.constData());
+    curl_easy_setopt(easy, CURLOPT_URL, exchange->url.constData());
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    // The bytes as sent: the content coding is undone by the caller's side.
+    curl_easy_setopt(easy, CURLOPT_HTTP_CONTENT_DECODING, 0L);
+    curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headerList);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, onHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &thread);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &thread);
+    const QByteArray method = exchange->method.toUpper();
+    if (method == "HEAD") {
+        curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+    } else if (method == "GET" && exchange->body.isEmpty()) {
+        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    } else {
+        if (!exchange->body.isEmpty() || method == "POST" || method == "PUT" || method == "PATCH") {
+            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(exchange->body.size()));
+            curl_easy_setopt(easy, CURLOPT_POSTFIELDS, exchange->body.constData());
+        }
+        curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, exchange->method.constData());
+    }
+    // The session's proxy, never one from the environment that it did not choose.
+    curl_easy_setopt(easy, CURLOPT_PROXY, exchange->proxy ? exchange->proxy->constData() : "");
+    if (!exchange->proxyCredentials.isEmpty())
+        curl_easy_setopt(easy, CURLOPT_PROXYUSERPWD, exchange->proxyCredentials.constData());
+    if (!exchange->certificateAuthorities.isEmpty()) {
+        curl_blob authorities{exchange->certificateAuthorities.data(),
+                              size_t(exchange->certificateAuthorities.size()), CURL_BLOB_NOCOPY};
+        curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &authorities);
+    }
+
+    CURLM* multi = curl_multi_init();
+    curl_multi_add_handle(multi, easy);
+    bool started = false;
+    {
+        const std::lock_guard lock(exchange->mutex);
+        if (!exchange->cancelled) {
+            exchange->multi = multi;
             started = true;
-            if (decodes) {
-                const QByteArray coding = contentCoding(*reply);
-                if (coding == "gzip" || coding == "x-gzip" || coding == "deflate") {
-                    decoder = std::make_unique<ContentDecoder>();
-                } else if (!coding.isEmpty()) {
-                    fail(reply, Failure::undecodable);
-                    decodingError = QStringLiteral("unsupported content coding \"%1\"")
-                                        .arg(QString::fromLatin1(coding));
-                    return;
+        }
+    }
+    bool inactive = false;
+    bool finished = false;
+    CURLcode code = CURLE_ABORTED_BY_CALLBACK;
+    thread.lastActivity = Clock::now();
+    while (started) {
+        int running = 0;
+        curl_multi_perform(multi, &running);
+        if (running == 0) {
+            int queued = 0;
+            while (const CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+                if (message->msg == CURLMSG_DONE) {
+                    code = message->data.result;
+                    finished = true;
                 }
             }
+            break;
         }
-        if (available > limit - received) {
-            fail(reply, Failure::tooLarge);
+        bool resume = false;
+        bool paused = false;
+        {
+            const std::lock_guard lock(exchange->mutex);
+            if (exchange->cancelled)
+                break;
+            resume = std::exchange(exchange->resume, false) && exchange->paused;
+            if (resume)
+                exchange->paused = false;
+            paused = exchange->paused;
+        }
+        if (resume) {
+            thread.lastActivity = Clock::now();
+            curl_easy_pause(easy, CURLPAUSE_CONT);
+            continue;
+        }
+        int waitMs = 1000;
+        if (!paused && exchange->inactivityMs > 0) {
+            const auto quiet =
+                std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - thread.lastActivity)
+                    .count();
+            if (quiet >= exchange->inactivityMs) {
+                inactive = true;
+                break;
+            }
+            waitMs = int(std::min<qint64>(waitMs, exchange->inactivityMs - quiet));
+        }
+        curl_multi_poll(multi, nullptr, 0, std::max(1, waitMs), nullptr);
+    }
+    {
+        const std::lock_guard lock(exchange->mutex);
+        exchange->multi = nullptr;
+        exchange->done = true;
+        exchange->inactive = inactive;
+        exchange->code = finished ? code : CURLE_ABORTED_BY_CALLBACK;
+        exchange->errorText = errorBuffer[0] ? QString::fromLocal8Bit(errorBuffer)
+                                             : QString::fromLatin1(curl_easy_strerror(exchange->code));
+        exchange->notifyLocked();
+    }
+    curl_multi_remove_handle(multi, easy);
+    curl_easy_cleanup(easy);
+    curl_multi_cleanup(multi);
+    curl_slist_free_all(headerList);
+    LiveTransfers& live = liveTransfers();
+    const std::lock_guard lock(live.mutex);
+    --live.running;
+    live.exchanges.remove_if([&](const std::weak_ptr<Exchange>& weak) {
+        const auto held = weak.lock();
+        return !held || held == exchange;
+    });
+    live.idle.notify_all();
+}
+
+// What a coroutine awaits until its hop is over.
+struct Completion {
+    bool finished = false;
+    std::coroutine_handle<> waiter;
+    struct Awaiter {
+        Completion* completion;
+        bool await_ready() const noexcept { return completion->finished; }
+        void await_suspend(std::coroutine_handle<> handle) noexcept { completion->waiter = handle; }
+        void await_resume() const noexcept {}
+    };
+    Awaiter operator co_await() { return Awaiter{this}; }
+};
+
+// The caller's side of one exchange: takes the body as it arrives, against
+// the request's limits, and undoes its content coding.
+struct Hop {
+    enum class Failure { none, tooLarge, deadline, undecodable };
+    std::shared_ptr<Exchange> exchange;
+    std::weak_ptr<Hop> self;
+    QObject* receiver = nullptr;
+    Completion completion;
+    QByteArray body;
+    qint64 limit = 0;
+    qint64 received = 0; // bytes as sent, before decoding
+    Failure failure = Failure::none;
+    bool decodes = false;
+    bool headSeen = false;
+    bool bodyAllowed = true;
+    std::unique_ptr<ContentDecoder> decoder;
+    QString decodingError;
+    // The head of the answer, once complete.
+    int status = 0;
+    Headers headers;
+    bool closed = false;
+
+    void fail(Failure why) {
+        if (failure != Failure::none)
+            return;
+        failure = why;
+        body.clear();
+        exchange->cancel();
+        finish();
+    }
+
+    // Resumes the awaiting coroutine from the event loop, never from inside
+    // a handler of this hop: the coroutine may end the hop.
+    void finish() {
+        if (std::exchange(completion.finished, true) || closed)
+            return;
+        QMetaObject::invokeMethod(
+            receiver,
+            [weak = self] {
+                const std::shared_ptr<Hop> hop = weak.lock();
+                if (!hop || hop->closed)
+                    return;
+                if (const auto handle = std::exchange(hop->completion.waiter, {}))
+                    handle.resume();
+            },
+            Qt::QueuedConnection);
+    }
+
+    void onChange() {
+        if (closed)
+            return;
+        QByteArray bytes;
+        bool head = false;
+        bool done = false;
+        {
+            const std::lock_guard lock(exchange->mutex);
+            exchange->notified = false;
+            bytes = std::exchange(exchange->pending, {});
+            if (exchange->paused && !exchange->resume) {
+                exchange->resume = true;
+                if (exchange->multi)
+                    curl_multi_wakeup(exchange->multi);
+            }
+            if (exchange->headComplete && !headSeen) {
+                headSeen = head = true;
+                status = exchange->status;
+                headers = exchange->headers;
+            }
+            done = exchange->done;
+        }
+        if (head)
+            takeHead();
+        if (!bytes.isEmpty())
+            take(bytes);
+        if (done)
+            finish();
+    }
+
+    QByteArray coding() const {
+        const QByteArray value =
+            headerValue(headers, "Content-Encoding").value_or(QByteArray()).trimmed().toLower();
+        return value == "identity" ? QByteArray() : value;
+    }
+
+    std::optional<qint64> declaredLength() const {
+        bool known = false;
+        const qint64 length =
+            headerValue(headers, "Content-Length").value_or(QByteArray()).trimmed().toLongLong(&known);
+        return known ? std::optional(length) : std::nullopt;
+    }
+
+    void takeHead() {
+        if (failure != Failure::none || !bodyAllowed)
+            return;
+        if (const auto declared = declaredLength(); declared && *declared > limit) {
+            fail(Failure::tooLarge);
             return;
         }
-        const QByteArray bytes = reply->read(available);
+        if (!decodes)
+            return;
+        const QByteArray contentCoding = coding();
+        if (contentCoding == "gzip" || contentCoding == "x-gzip" || contentCoding == "deflate") {
+            decoder = std::make_unique<ContentDecoder>();
+        } else if (!contentCoding.isEmpty()) {
+            decodingError =
+                QStringLiteral("unsupported content coding \"%1\"").arg(QString::fromLatin1(contentCoding));
+            fail(Failure::undecodable);
+        }
+    }
+
+    void take(const QByteArray& bytes) {
+        if (failure != Failure::none)
+            return;
+        if (bytes.size() > limit - received) {
+            fail(Failure::tooLarge);
+            return;
+        }
         received += bytes.size();
         if (!decoder) {
             body.append(bytes);
@@ -338,78 +609,282 @@ struct Transfer {
         }
         if (!decoder->feed(bytes, body, limit)) {
             if (decoder->overLimit()) {
-                fail(reply, Failure::tooLarge);
+                fail(Failure::tooLarge);
             } else {
                 decodingError = decoder->message();
-                fail(reply, Failure::undecodable);
+                fail(Failure::undecodable);
             }
         }
     }
+};
 
-    void fail(QNetworkReply* reply, Failure why) {
-        failure = why;
-        body.clear();
-        reply->abort();
+// Ends a hop however its coroutine ends: the transfer stops, and the
+// receiver goes once the events queued for it are dropped.
+struct HopGuard {
+    std::shared_ptr<Hop> hop;
+    QObject* receiver;
+    ~HopGuard() {
+        hop->closed = true;
+        hop->exchange->cancel();
+        receiver->deleteLater();
     }
 };
 
-// User information in a URL is a credential: error texts leave it out.
-QString describeURL(const QUrl& url) {
-    return url.toString(QUrl::RemoveUserInfo);
+// The proxy the application chose for `url`, as libcurl names it.
+std::optional<QByteArray> proxyFor(const QUrl& url, QByteArray* credentials) {
+    const QList<QNetworkProxy> proxies = QNetworkProxyFactory::proxyForQuery(QNetworkProxyQuery(url));
+    for (const QNetworkProxy& proxy : proxies) {
+        QByteArray scheme;
+        switch (proxy.type()) {
+        case QNetworkProxy::NoProxy:
+            return std::nullopt;
+        case QNetworkProxy::HttpProxy:
+        case QNetworkProxy::HttpCachingProxy:
+            scheme = "http";
+            break;
+        case QNetworkProxy::Socks5Proxy:
+            scheme = "socks5h";
+            break;
+        default:
+            continue;
+        }
+        if (!proxy.user().isEmpty()) {
+            *credentials =
+                QUrl::toPercentEncoding(proxy.user()) + ':' + QUrl::toPercentEncoding(proxy.password());
+        }
+        QUrl address;
+        address.setScheme(QString::fromLatin1(scheme));
+        address.setHost(proxy.hostName());
+        address.setPort(proxy.port());
+        return address.toEncoded();
+    }
+    return std::nullopt;
 }
 
-// Whether an answer with `status` to `request` carries a body at all.
-bool bodyExpected(const URLRequest& request, int status) {
-    return status >= 200 && status != 204 && status != 304 && request.httpMethod.toUpper() != "HEAD";
+// The certificate authorities the application trusts, for libcurl; empty
+// when the platform's own store is to be used.
+QByteArray certificateAuthorities() {
+    QByteArray pem;
+#if QT_CONFIG(ssl)
+    if (QSslSocket::supportsSsl()) {
+        for (const QSslCertificate& certificate : QSslConfiguration::defaultConfiguration().caCertificates())
+            pem += certificate.toPem();
+    }
+#endif
+    return pem;
 }
 
-// The error for a reply that failed in transport. The message says what
-// was lost; the body that had arrived is dropped by the caller.
-NetworkError transportFailure(const URLRequest& request, const QNetworkReply& reply,
-                              NetworkError::Kind kind) {
+struct HopResult {
+    std::shared_ptr<Hop> hop;
+    std::optional<NetworkError> failure;
+};
+
+QString withStatus(const QString& url, int status, const QString& text) {
+    return status != 0 ? QStringLiteral("The connection to %1 was lost after HTTP %2, before the "
+                                        "response was complete: %3")
+                             .arg(url, QString::number(status), text)
+                       : QStringLiteral("The connection to %1 was lost: %2").arg(url, text);
+}
+
+// The error for an exchange that failed in transport; the body that had
+// arrived is dropped.
+NetworkError transferFailure(const URLRequest& request, const Exchange& exchange, int status) {
     const QString url = describeURL(request.url);
-    const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    switch (kind) {
-    case NetworkError::Kind::timedOut:
-        return NetworkError(kind,
-                            QStringLiteral("The request to %1 received no data for %2 s")
-                                .arg(url, QString::number(request.timeoutInterval)),
-                            request.url);
-    case NetworkError::Kind::networkConnectionLost:
-        return NetworkError(
-            kind,
-            status != 0 ? QStringLiteral("The connection to %1 was lost after HTTP %2, before the "
-                                         "response was complete: %3")
-                              .arg(url, QString::number(status), reply.errorString())
-                        : QStringLiteral("The connection to %1 was lost: %2").arg(url, reply.errorString()),
-            request.url);
-    case NetworkError::Kind::cannotDecodeContentData:
-        return NetworkError(
-            kind,
-            QStringLiteral("The response from %1 could not be decoded: %2").arg(url, reply.errorString()),
-            request.url);
+    const auto error = [&](NetworkError::Kind kind, const QString& message) {
+        return NetworkError(kind, message, request.url);
+    };
+    if (exchange.inactive) {
+        return error(NetworkError::Kind::timedOut,
+                     QStringLiteral("The request to %1 received no data for %2 s")
+                         .arg(url, QString::number(request.timeoutInterval)));
+    }
+    const QString text = exchange.errorText;
+    switch (exchange.code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_CONNECT:
+        return error(NetworkError::Kind::cannotConnect,
+                     QStringLiteral("Could not connect to %1: %2").arg(url, text));
+    case CURLE_OPERATION_TIMEDOUT:
+        return error(NetworkError::Kind::timedOut,
+                     QStringLiteral("The request to %1 timed out: %2").arg(url, text));
+    case CURLE_PARTIAL_FILE:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_GOT_NOTHING:
+        return error(NetworkError::Kind::networkConnectionLost, withStatus(url, status, text));
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_HTTP2:
+    case CURLE_HTTP2_STREAM:
+        return error(NetworkError::Kind::badServerResponse,
+                     QStringLiteral("The response from %1 is malformed: %2").arg(url, text));
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+        return error(NetworkError::Kind::secureConnectionFailed,
+                     QStringLiteral("A secure connection to %1 failed: %2").arg(url, text));
+    case CURLE_URL_MALFORMAT:
+        return error(NetworkError::Kind::badURL, QStringLiteral("bad URL: %1").arg(url));
+    case CURLE_ABORTED_BY_CALLBACK:
+    case CURLE_WRITE_ERROR:
+        return error(NetworkError::Kind::cancelled,
+                     QStringLiteral("The request to %1 was cancelled").arg(url));
     default:
-        return NetworkError(kind, reply.errorString(), request.url);
+        return error(NetworkError::Kind::other,
+                     QStringLiteral("The request to %1 failed: %2").arg(url, text));
     }
 }
 
-// Bytes a body lacks against its declared Content-Length, counted as they
-// came off the connection (compressed or not), when the session took it as
-// complete; nothing when it is whole or carries no such promise.
-// Hazard: Qt 6.4 ends a reply without an error now and then when the peer
-// closes or resets the connection in the middle of a body, as if the close
-// had ended it. This count catches that for a body with a Content-Length,
-// and the end of a compressed stream for a compressed one.
-std::optional<qint64> missingBodyBytes(const URLRequest& request, const QNetworkReply& reply, int status,
-                                       qint64 received) {
-    if (!bodyExpected(request, status))
-        return std::nullopt;
-    bool known = false;
-    const qint64 declared = reply.header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
-    if (!known || declared <= received)
-        return std::nullopt;
-    return declared - received;
+// Sends one request to `url` and waits for the whole answer, within
+// `deadlineMs` (0: none).
+QCoro::Task<HopResult> exchangeOnce(const URLRequest& request, const QUrl& url, QByteArray method,
+                                    QByteArray body, bool decodes, int deadlineMs) {
+    auto exchange = std::make_shared<Exchange>();
+    exchange->url = url.toEncoded();
+    exchange->method = method;
+    exchange->body = std::move(body);
+    exchange->inactivityMs = transferTimeoutMs(request.timeoutInterval);
+    bool hasContentType = false;
+    bool hasExpect = false;
+    for (const auto& [name, value] : request.headers) {
+        if (name.trimmed().isEmpty() || name.contains('\n') || name.contains('\r') || value.contains('\n') ||
+            value.contains('\r'))
+            continue;
+        hasContentType = hasContentType || name.compare("Content-Type", Qt::CaseInsensitive) == 0;
+        hasExpect = hasExpect || name.compare("Expect", Qt::CaseInsensitive) == 0;
+        // "Name;" is how libcurl sends a header with an empty value.
+        exchange->headerLines.append(value.isEmpty() ? name + ';' : name + ": " + value);
+    }
+    if (decodes)
+        exchange->headerLines.append(QByteArray("Accept-Encoding: ") + kAcceptedCodings);
+    if (!hasContentType)
+        exchange->headerLines.append("Content-Type:"); // none of libcurl's own
+    if (!hasExpect)
+        exchange->headerLines.append("Expect:");
+    exchange->proxy = proxyFor(url, &exchange->proxyCredentials);
+    if (url.scheme() == QLatin1String("https"))
+        exchange->certificateAuthorities = certificateAuthorities();
+
+    auto hop = std::make_shared<Hop>();
+    hop->self = hop;
+    hop->exchange = exchange;
+    hop->limit = std::max<qint64>(0, request.maximumBodyBytes);
+    hop->decodes = decodes;
+    hop->bodyAllowed = method.toUpper() != "HEAD";
+    auto* receiver = new QObject;
+    hop->receiver = receiver;
+    HopGuard guard{hop, receiver};
+    exchange->receiver = receiver;
+    exchange->onChange = [weak = std::weak_ptr(hop)] {
+        if (const std::shared_ptr<Hop> held = weak.lock())
+            held->onChange();
+    };
+    if (deadlineMs > 0) {
+        auto* deadline = new QTimer(receiver);
+        deadline->setSingleShot(true);
+        QObject::connect(deadline, &QTimer::timeout, receiver, [weak = std::weak_ptr(hop)] {
+            if (const std::shared_ptr<Hop> held = weak.lock())
+                held->fail(Hop::Failure::deadline);
+        });
+        deadline->start(deadlineMs);
+    }
+
+    prepareLibcurl();
+    {
+        LiveTransfers& live = liveTransfers();
+        const std::lock_guard lock(live.mutex);
+        ++live.running;
+        live.exchanges.push_back(exchange);
+    }
+    std::thread(runTransfer, exchange).detach();
+    co_await hop->completion;
+
+    HopResult result;
+    result.hop = hop;
+    const QString described = describeURL(request.url);
+    switch (hop->failure) {
+    case Hop::Failure::tooLarge:
+        result.failure = NetworkError(NetworkError::Kind::dataLengthExceedsMaximum,
+                                      QStringLiteral("The response from %1 is larger than %2 bytes")
+                                          .arg(described, QString::number(hop->limit)),
+                                      request.url);
+        co_return result;
+    case Hop::Failure::deadline:
+        result.failure = NetworkError(NetworkError::Kind::timedOut,
+                                      QStringLiteral("The request to %1 did not finish within %2 s")
+                                          .arg(described, QString::number(request.resourceTimeoutInterval)),
+                                      request.url);
+        co_return result;
+    case Hop::Failure::undecodable:
+        result.failure = NetworkError(NetworkError::Kind::cannotDecodeContentData,
+                                      QStringLiteral("The response from %1 could not be decoded: %2")
+                                          .arg(described, hop->decodingError),
+                                      request.url);
+        co_return result;
+    case Hop::Failure::none:
+        break;
+    }
+    {
+        const std::lock_guard lock(exchange->mutex);
+        if (exchange->inactive || exchange->code != CURLE_OK) {
+            result.failure = transferFailure(request, *exchange, hop->headSeen ? hop->status : 0);
+            hop->body.clear();
+            co_return result;
+        }
+    }
+    if (!hop->headSeen) {
+        result.failure =
+            NetworkError(NetworkError::Kind::badServerResponse,
+                         QStringLiteral("The response from %1 has no status").arg(described), request.url);
+        co_return result;
+    }
+    if (!bodyExpected(method, hop->status))
+        co_return result;
+    // libcurl holds the body to its Content-Length; counted again here on
+    // the bytes as sent, so no short body ever passes.
+    if (const auto declared = hop->declaredLength(); declared && *declared > hop->received) {
+        result.failure =
+            NetworkError(NetworkError::Kind::networkConnectionLost,
+                         QStringLiteral("The response from %1 ended %2 bytes short of its Content-Length")
+                             .arg(described, QString::number(*declared - hop->received)),
+                         request.url);
+        hop->body.clear();
+        co_return result;
+    }
+    // A compressed body is whole only when its stream reached its own end,
+    // whatever the framing around it. An answer that declared an empty body
+    // has no stream to end.
+    if (decodes && !hop->coding().isEmpty() && hop->declaredLength() != std::optional<qint64>(0) &&
+        !(hop->decoder && hop->decoder->state() == ContentDecoder::State::ended)) {
+        result.failure = NetworkError(
+            NetworkError::Kind::networkConnectionLost,
+            QStringLiteral("The response from %1 ended before its compressed stream did").arg(described),
+            request.url);
+        hop->body.clear();
+    }
+    co_return result;
 }
+
+bool isRedirect(int status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+int portOf(const QUrl& url) {
+    return url.port(url.scheme() == QLatin1String("https") ? 443 : 80);
+}
+
+bool sameOrigin(const QUrl& a, const QUrl& b) {
+    return a.scheme() == b.scheme() && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 &&
+           portOf(a) == portOf(b);
+}
+
+constexpr int kMaximumRedirects = 50;
 } // namespace
 
 QCoro::Task<NetworkResult> sendOnSharedSession(URLRequest request) {
@@ -422,112 +897,65 @@ QCoro::Task<NetworkResult> sendOnSharedSession(URLRequest request) {
         throw NetworkError(NetworkError::Kind::unsupportedURL,
                            QStringLiteral("unsupported URL: %1").arg(describeURL(request.url)), request.url);
     }
-    QNetworkRequest qrequest(request.url);
-    for (const auto& [name, value] : request.headers)
-        qrequest.setRawHeader(name, value);
     // A caller that names its own codings gets the bytes as sent.
     const bool decodes = !request.value("Accept-Encoding");
-    if (decodes)
-        qrequest.setRawHeader("Accept-Encoding", kAcceptedCodings);
-    qrequest.setTransferTimeout(transferTimeoutMs(request.timeoutInterval));
-    // The session resends every header on a redirect, so a request that may
-    // carry credentials follows redirects only within its own origin; any
-    // other redirect comes back as the reply.
-    qrequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                          carriesOnlyContentHeaders(request) ? QNetworkRequest::NoLessSafeRedirectPolicy
-                                                             : QNetworkRequest::SameOriginRedirectPolicy);
-    if (request.cachePolicy == URLRequest::CachePolicy::reloadIgnoringLocalCacheData)
-        qrequest.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-
-    QNetworkReply* reply = sharedSession().sendCustomRequest(qrequest, request.httpMethod, request.httpBody);
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> guard(
-        reply, [](QNetworkReply* r) { r->deleteLater(); });
-
-    // The body is drained as it arrives, so the reply never buffers more than
-    // one chunk and the count is exact, and the session never reads far
-    // ahead of it. The handlers share the transfer state by pointer: none of
-    // them depends on this coroutine's frame.
-    boundReadAhead(reply);
-    auto transfer = std::make_shared<Transfer>();
-    transfer->limit = std::max<qint64>(0, request.maximumBodyBytes);
-    transfer->decodes = decodes;
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, transfer] {
-        bool known = false;
-        const qint64 declared = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
-        if (known && declared > transfer->limit && transfer->failure == Transfer::Failure::none) {
-            transfer->failure = Transfer::Failure::tooLarge;
-            reply->abort();
+    // Every header goes again with a redirect, so a request that may carry
+    // credentials follows redirects only within its own origin, and any
+    // other request never from https to http; any other redirect comes back
+    // as the answer.
+    const bool sameOriginOnly = !carriesOnlyContentHeaders(request);
+    const int deadlineMs = transferTimeoutMs(request.resourceTimeoutInterval);
+    QElapsedTimer clock;
+    clock.start();
+    QUrl url = request.url;
+    QByteArray method = request.httpMethod;
+    QByteArray body = request.httpBody;
+    for (int redirects = 0;; ++redirects) {
+        int remainingMs = 0;
+        if (deadlineMs > 0) {
+            remainingMs = int(std::max<qint64>(1, deadlineMs - clock.elapsed()));
         }
-    });
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, transfer] { transfer->drain(reply); });
-    if (const int deadlineMs = transferTimeoutMs(request.resourceTimeoutInterval); deadlineMs > 0) {
-        auto* deadline = new QTimer(reply);
-        deadline->setSingleShot(true);
-        QObject::connect(deadline, &QTimer::timeout, reply, [reply, transfer] {
-            if (transfer->failure == Transfer::Failure::none) {
-                transfer->failure = Transfer::Failure::deadline;
-                reply->abort();
+        HopResult hop = co_await exchangeOnce(request, url, method, body, decodes, remainingMs);
+        const Hop& answer = *hop.hop;
+        const std::optional<QByteArray> location = headerValue(answer.headers, "Location");
+        if (answer.headSeen && isRedirect(answer.status) && location &&
+            (!hop.failure || hop.failure->kind() == NetworkError::Kind::networkConnectionLost)) {
+            const QUrl target = url.resolved(QUrl::fromEncoded(location->trimmed()));
+            const bool web =
+                target.scheme() == QLatin1String("http") || target.scheme() == QLatin1String("https");
+            const bool allowed = web && !target.host().isEmpty() &&
+                                 (sameOriginOnly ? sameOrigin(url, target)
+                                                 : !(url.scheme() == QLatin1String("https") &&
+                                                     target.scheme() == QLatin1String("http")));
+            if (allowed && redirects < kMaximumRedirects) {
+                if (answer.status == 303 ||
+                    ((answer.status == 301 || answer.status == 302) && method.toUpper() == "POST")) {
+                    if (method.toUpper() != "HEAD")
+                        method = "GET";
+                    body.clear();
+                }
+                url = target;
+                continue;
             }
-        });
-        deadline->start(deadlineMs);
+            // Not followed: the status and Location are the answer; a body
+            // that broke off does not matter.
+            NetworkResult result;
+            if (!hop.failure)
+                result.data = hop.hop->body;
+            result.response.url = url;
+            result.response.statusCode = answer.status;
+            result.response.headers = answer.headers;
+            co_return result;
+        }
+        if (hop.failure)
+            throw *hop.failure;
+        NetworkResult result;
+        result.data = std::move(hop.hop->body);
+        result.response.url = url;
+        result.response.statusCode = answer.status;
+        result.response.headers = answer.headers;
+        co_return result;
     }
-    co_await reply;
-    transfer->drain(reply);
-
-    if (transfer->failure == Transfer::Failure::tooLarge) {
-        throw NetworkError(NetworkError::Kind::dataLengthExceedsMaximum,
-                           QStringLiteral("The response from %1 is larger than %2 bytes")
-                               .arg(describeURL(request.url), QString::number(transfer->limit)),
-                           request.url);
-    }
-    if (transfer->failure == Transfer::Failure::deadline) {
-        throw NetworkError(
-            NetworkError::Kind::timedOut,
-            QStringLiteral("The request to %1 did not finish within %2 s")
-                .arg(describeURL(request.url), QString::number(request.resourceTimeoutInterval)),
-            request.url);
-    }
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (transfer->failure == Transfer::Failure::undecodable) {
-        throw NetworkError(NetworkError::Kind::cannotDecodeContentData,
-                           QStringLiteral("The response from %1 could not be decoded: %2")
-                               .arg(describeURL(request.url), transfer->decodingError),
-                           request.url);
-    }
-    const QNetworkReply::NetworkError error = reply->error();
-    // A redirect that is not followed may end before its own body: only its
-    // status and Location matter.
-    const bool unfollowedRedirect = isUnfollowedRedirect(error, status);
-    if (error != QNetworkReply::NoError && !isErrorStatusAnswer(error, status) && !unfollowedRedirect)
-        throw transportFailure(request, *reply, kindFor(error, qrequest.transferTimeout() > 0));
-    if (const std::optional<qint64> missing =
-            unfollowedRedirect ? std::nullopt : missingBodyBytes(request, *reply, status, transfer->received))
-        throw NetworkError(NetworkError::Kind::networkConnectionLost,
-                           QStringLiteral("The response from %1 ended %2 bytes short of its Content-Length")
-                               .arg(describeURL(request.url), QString::number(*missing)),
-                           request.url);
-    // A compressed body is whole only when its stream reached its own end,
-    // whether the framing around it was a length, chunks or the close. An
-    // answer that may carry no body, or declared an empty one, has no
-    // stream to end.
-    bool lengthKnown = false;
-    const qint64 declaredLength = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&lengthKnown);
-    if (!unfollowedRedirect && transfer->decodes && bodyExpected(request, status) &&
-        !contentCoding(*reply).isEmpty() && !(lengthKnown && declaredLength == 0)) {
-        const bool ended = transfer->decoder && transfer->decoder->state() == ContentDecoder::State::ended;
-        if (!ended)
-            throw NetworkError(NetworkError::Kind::networkConnectionLost,
-                               QStringLiteral("The response from %1 ended before its compressed stream did")
-                                   .arg(describeURL(request.url)),
-                               request.url);
-    }
-    NetworkResult result;
-    result.data = std::move(transfer->body);
-    result.response.url = reply->url();
-    result.response.statusCode = status;
-    for (const auto& pair : reply->rawHeaderPairs())
-        result.response.headers.append({pair.first, pair.second});
-    co_return result;
 }
 
 QCoro::Task<NetworkResult> SessionNetwork::data(NetworkRequest request) {

@@ -518,7 +518,8 @@ QByteArray sampleBody() {
 
 Script answer(const QByteArray& headers, const QByteArray& wire, Ending ending) {
     Script script;
-    script.head = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n" + headers;
+    script.head =
+        "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n" + headers;
     script.wire = wire;
     script.ending = ending;
     return script;
@@ -597,6 +598,14 @@ void TestNetwork::framedBodiesCutShortAlwaysFail_data() {
         << answer("Content-Encoding: deflate\r\n" + lengthOf(deflated), deflated.left(deflated.size() / 2),
                   Ending::close)
         << 5.0 << lost;
+    // Big enough that the reading side is held back by its read-ahead bound
+    // when the close comes: where the network access manager used to take
+    // such a cut chunked body as whole now and then.
+    QByteArray large;
+    for (int copy = 0; copy < 40; ++copy)
+        large += body;
+    QTest::newRow("chunked, plain, large, cut inside a chunk, closed")
+        << answer(chunkedHeader, chunkedWire(large, true), Ending::close) << 5.0 << lost;
     QTest::newRow("chunked, plain, cut inside a chunk, closed")
         << answer(chunkedHeader, chunkedWire(body, true), Ending::close) << 5.0 << lost;
     QTest::newRow("chunked, gzip, cut inside a chunk, closed")
@@ -615,11 +624,13 @@ void TestNetwork::framedBodiesCutShortAlwaysFail_data() {
         << answer(gzipHeader + lengthOf(corrupt), corrupt, Ending::close) << 5.0
         << std::optional(Kind::cannotDecodeContentData);
 
-    QTest::newRow("whole, Content-Length, plain") << answer(lengthOf(body), body, Ending::close) << 5.0 << whole;
+    QTest::newRow("whole, Content-Length, plain")
+        << answer(lengthOf(body), body, Ending::close) << 5.0 << whole;
     QTest::newRow("whole, Content-Length, gzip")
         << answer(gzipHeader + lengthOf(gzipped), gzipped, Ending::close) << 5.0 << whole;
     QTest::newRow("whole, Content-Length, deflate")
-        << answer("Content-Encoding: deflate\r\n" + lengthOf(deflated), deflated, Ending::close) << 5.0 << whole;
+        << answer("Content-Encoding: deflate\r\n" + lengthOf(deflated), deflated, Ending::close) << 5.0
+        << whole;
     QTest::newRow("whole, chunked, plain")
         << answer(chunkedHeader, chunkedWire(body, false), Ending::close) << 5.0 << whole;
     QTest::newRow("whole, chunked, gzip")
