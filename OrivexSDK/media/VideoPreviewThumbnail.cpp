@@ -6,7 +6,6 @@
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
 #include <QImage>
-#include <QNetworkAccessManager>
 #include <QPointer>
 
 namespace Orivex {
@@ -21,12 +20,12 @@ VideoPreviewThumbnail::~VideoPreviewThumbnail() = default;
 
 VideoThumbnailLoader& VideoPreviewThumbnail::sharedLoader() {
     // Owned by the application, so it goes before the application does.
-    // Remote videos (attachment tiles) are fetched with a plain network
-    // manager: no credentials go to a URL that came in a message.
+    // Remote videos (attachment tiles) are fetched without credentials: none
+    // go to a URL that came in a message.
     static QPointer<VideoThumbnailLoader> loader;
     if (!loader) {
         loader = new VideoThumbnailLoader(QCoreApplication::instance());
-        loader->setNetworkAccessManager(new QNetworkAccessManager(loader));
+        loader->setNetworkAllowed(true);
     }
     return *loader;
 }

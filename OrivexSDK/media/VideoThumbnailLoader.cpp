@@ -2,17 +2,14 @@
 
 #include "client/BoundedImage.h"
 #include "media/VideoFrameGrabber.h"
+#include "network/Network.h"
 
 #include <QCoro/QCoroFuture>
-#include <QCoro/QCoroNetworkReply>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPointer>
 #include <QPromise>
 #include <QTemporaryFile>
@@ -29,27 +26,6 @@ QString dataKey(const QByteArray& data) {
     return u"data:"_s +
            QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex());
 }
-
-// A download's body as it arrives, against a byte limit.
-struct BoundedBody {
-    QByteArray data;
-    qint64 limit = 0;
-    bool failed = false;
-    void drain(QNetworkReply* reply) {
-        if (failed)
-            return;
-        const qint64 available = reply->bytesAvailable();
-        if (available <= 0)
-            return;
-        if (available > limit - data.size()) {
-            failed = true;
-            data.clear();
-            reply->abort();
-            return;
-        }
-        data.append(reply->read(available));
-    }
-};
 
 QSize twice(QSize size) {
     return QSize(size.width() * 2, size.height() * 2);
@@ -146,39 +122,27 @@ QCoro::Task<QImage> VideoThumbnailLoader::thumbnailForUrl(std::optional<QUrl> ur
         image = co_await extract(*url, twice(thumbnailSize));
     } else {
         const QString scheme = url->scheme().toLower();
-        if (!m_network || (scheme != u"http"_s && scheme != u"https"_s))
+        if (!m_networkAllowed || (scheme != u"http"_s && scheme != u"https"_s))
             co_return QImage();
-        QNetworkRequest request(*url);
-        request.setTransferTimeout(60'000);
+        // The platform session counts the body while it arrives and holds
+        // the whole download to a deadline; a transfer that breaks off, or
+        // ends short of its framing, throws. Any of those is no video.
+        Kestrin::URLRequest request(*url);
+        request.timeoutInterval = 60.0;
+        request.resourceTimeoutInterval = m_downloadDeadlineMs / 1000.0;
+        request.maximumBodyBytes = m_maximumDownloadBytes;
         ++m_downloads;
-        std::unique_ptr<QNetworkReply> reply(m_network->get(request));
-        // Without a bound the session's reading thread takes the body as
-        // fast as it comes, however busy this thread is.
-        reply->setReadBufferSize(256 * 1024);
-        // The body is counted while it arrives and the whole download has a
-        // deadline: an endless or oversized body, or one that trickles in,
-        // ends the transfer and counts as no video.
-        auto body = std::make_shared<BoundedBody>();
-        body->limit = m_maximumDownloadBytes;
-        QNetworkReply* raw = reply.get();
-        connect(raw, &QNetworkReply::readyRead, raw, [raw, body] { body->drain(raw); });
-        QTimer deadline;
-        deadline.setSingleShot(true);
-        connect(&deadline, &QTimer::timeout, raw, [raw, body] {
-            body->failed = true;
-            raw->abort();
-        });
-        deadline.start(m_downloadDeadlineMs);
-        co_await raw;
-        deadline.stop();
+        Kestrin::NetworkResult result;
+        try {
+            result = co_await Kestrin::sendOnSharedSession(std::move(request));
+        } catch (const Kestrin::NetworkError&) {
+            co_return QImage();
+        }
         if (!self)
             co_return QImage();
-        body->drain(raw);
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (body->failed)
-            co_return QImage();
-        if (reply->error() == QNetworkReply::NoError && status >= 200 && status < 300)
-            image = co_await extractFromBytes(std::move(body->data), url->fileName(), twice(thumbnailSize));
+        const int status = result.response.statusCode;
+        if (status >= 200 && status < 300)
+            image = co_await extractFromBytes(std::move(result.data), url->fileName(), twice(thumbnailSize));
         else
             image = co_await extract(*url, twice(thumbnailSize));
     }

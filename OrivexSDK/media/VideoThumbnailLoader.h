@@ -12,8 +12,6 @@
 #include <memory>
 #include <optional>
 
-class QNetworkAccessManager;
-
 namespace Orivex {
 
 // The still frame that stands for a video attachment. A source is either the
@@ -37,9 +35,9 @@ public:
     explicit VideoThumbnailLoader(QObject* parent = nullptr);
     ~VideoThumbnailLoader() override;
 
-    // Without a network manager, URL sources other than local files are not
-    // loaded at all.
-    void setNetworkAccessManager(QNetworkAccessManager* manager) { m_network = manager; }
+    // Unless allowed, URL sources other than local files are not loaded at
+    // all. Downloads go through the platform session, with no credentials.
+    void setNetworkAllowed(bool allowed) { m_networkAllowed = allowed; }
     // The default reads local files: formats Qt's image readers know as they
     // are, anything else through the media backend's first video frame.
     void setFrameExtractor(FrameExtractor extractor) { m_extractor = std::move(extractor); }
@@ -68,7 +66,7 @@ private:
     QCoro::Task<QImage> extract(QUrl location, QSize maxSize);
     QCoro::Task<QImage> extractFromBytes(QByteArray data, std::optional<QString> fileName, QSize maxSize);
 
-    QNetworkAccessManager* m_network = nullptr;
+    bool m_networkAllowed = false;
     FrameExtractor m_extractor;
     qint64 m_maximumDownloadBytes = 100LL * 1024 * 1024;
     int m_downloadDeadlineMs = 600'000;

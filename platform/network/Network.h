@@ -119,13 +119,18 @@ public:
 
 using NetworkPtr = std::shared_ptr<Network>;
 
-// Sends one request on the calling thread's shared QNetworkAccessManager, the
-// stand-in for the platform's shared URL session. A complete answer comes
+// Sends one request on the platform session, the stand-in for the platform's
+// shared URL session: each exchange runs on libcurl on a thread of its own
+// and its answer is delivered on the calling thread. A complete answer comes
 // back with its status as received, error statuses included. Everything else
 // throws NetworkError with its kind, whether or not a status had arrived: a
 // connection lost or reset, an inactivity time-out, a protocol or decoding
-// failure, a body shorter than its Content-Length, a body over
-// `maximumBodyBytes`, an exchange that outlives `resourceTimeoutInterval`.
+// failure, a body that ends before its framing says it does (short of its
+// Content-Length, chunked without its last chunk, a gzip or deflate stream
+// without its end), a body over `maximumBodyBytes`, an exchange that
+// outlives `resourceTimeoutInterval`. The session asks for gzip and deflate
+// itself and hands over the decoded body, unless the caller sets its own
+// Accept-Encoding (then the bytes come as sent).
 QCoro::Task<NetworkResult> sendOnSharedSession(URLRequest request);
 
 // The least `Network`: sends every request unchanged on the shared session.

@@ -195,7 +195,14 @@ private Q_SLOTS:
             << BreakingHttpPeer::Break::closedEarly << false;
         QTest::newRow("reset after the headers") << BreakingHttpPeer::Break::resetAfterHeaders << false;
         QTest::newRow("gzip declared, bytes are not") << BreakingHttpPeer::Break::badCompression << false;
+        QTest::newRow("gzip, Content-Length, closed halfway")
+            << BreakingHttpPeer::Break::gzipClosedEarly << false;
+        QTest::newRow("gzip, no length, closed halfway")
+            << BreakingHttpPeer::Break::gzipCloseDelimitedCut << false;
+        QTest::newRow("chunked, cut inside a chunk, closed")
+            << BreakingHttpPeer::Break::chunkedClosed << false;
         QTest::newRow("complete 200") << BreakingHttpPeer::Break::none << true;
+        QTest::newRow("complete gzip 200") << BreakingHttpPeer::Break::gzipped << true;
     }
     void cutClipsAreNeverCached() {
         QFETCH(BreakingHttpPeer::Break, how);
@@ -204,16 +211,18 @@ private Q_SLOTS:
         BreakingHttpPeer peer;
         peer.on(u"/cut.wav"_s, BreakingHttpPeer::scripted(how, 200, clip, "audio/wav"));
         const QUrl clipUrl = peer.url(u"/cut.wav"_s);
-        const auto result = awaitTask(manager->downloadAudio(clipUrl, u"cut"_s));
-        QVERIFY(!manager->isDownloadingAny());
-        if (whole) {
-            QCOMPARE(result.value_or(QByteArray()), clip);
-            QCOMPARE(manager->cachedAudioData(clipUrl).value_or(QByteArray()), clip);
-            return;
+        for (int run = 0; run < BreakingHttpPeer::runsFor(how); ++run) {
+            const auto result = awaitTask(manager->downloadAudio(clipUrl, u"cut"_s));
+            QVERIFY(!manager->isDownloadingAny());
+            if (whole) {
+                QCOMPARE(result.value_or(QByteArray()), clip);
+                QCOMPARE(manager->cachedAudioData(clipUrl).value_or(QByteArray()), clip);
+                return;
+            }
+            QVERIFY2(!result, qPrintable(u"run %1: %2 bytes"_s.arg(run).arg(result ? result->size() : 0)));
+            QVERIFY(!manager->cachedAudioData(clipUrl).has_value());
+            QCOMPARE(manager->cachedBytes(), 0);
         }
-        QVERIFY2(!result, qPrintable(QString::number(result ? result->size() : 0)));
-        QVERIFY(!manager->cachedAudioData(clipUrl).has_value());
-        QCOMPARE(manager->cachedBytes(), 0);
         const int asked = peer.requests(u"/cut.wav"_s);
 
         AudioAttachmentModel tile;

@@ -26,8 +26,12 @@ void addTransferRows() {
     QTest::newRow("Content-Length, closed after a tenth") << Break::closedEarly << false;
     QTest::newRow("reset after the headers") << Break::resetAfterHeaders << false;
     QTest::newRow("gzip declared, bytes are not") << Break::badCompression << false;
+    QTest::newRow("gzip, Content-Length, closed halfway") << Break::gzipClosedEarly << false;
+    QTest::newRow("gzip, no length, closed halfway") << Break::gzipCloseDelimitedCut << false;
+    QTest::newRow("chunked, cut inside a chunk, closed") << Break::chunkedClosed << false;
     QTest::newRow("complete 200") << Break::none << true;
     QTest::newRow("complete chunked 200") << Break::chunked << true;
+    QTest::newRow("complete gzip 200") << Break::gzipped << true;
 }
 } // namespace
 
@@ -42,13 +46,15 @@ private Q_SLOTS:
         const QByteArray body(4000, 'v');
         BreakingHttpPeer peer;
         peer.on(u"/clip"_s, BreakingHttpPeer::scripted(how, 200, body));
-        const std::optional<QByteArray> bytes =
-            awaitTask(MediaFiles::download(peer.url(u"/clip"_s), MediaFiles::kVideoLimits));
-        QVERIFY(peer.requests(u"/clip"_s) >= 1);
-        if (whole)
-            QCOMPARE(bytes.value_or(QByteArray()), body);
-        else
-            QVERIFY2(!bytes, qPrintable(QString::number(bytes ? bytes->size() : 0)));
+        for (int run = 0; run < BreakingHttpPeer::runsFor(how); ++run) {
+            const std::optional<QByteArray> bytes =
+                awaitTask(MediaFiles::download(peer.url(u"/clip"_s), MediaFiles::kVideoLimits));
+            QVERIFY(peer.requests(u"/clip"_s) >= 1);
+            if (whole)
+                QCOMPARE(bytes.value_or(QByteArray()), body);
+            else
+                QVERIFY2(!bytes, qPrintable(u"run %1: %2 bytes"_s.arg(run).arg(bytes ? bytes->size() : 0)));
+        }
     }
 
     // The video screen shows its failure state and writes no file for a cut
@@ -60,6 +66,27 @@ private Q_SLOTS:
         const QByteArray body(4000, 'v');
         BreakingHttpPeer peer;
         peer.on(u"/video.mp4"_s, BreakingHttpPeer::scripted(how, 200, body, "video/mp4"));
+        for (int run = 0; run < BreakingHttpPeer::runsFor(how) && !QTest::currentTestFailed(); ++run)
+            videoViewerRun(peer, body, whole);
+    }
+
+    // The PDF views get no document from a cut download: the source fails
+    // (the viewer's failure state) and writes nothing. A cut PDF could still
+    // open, showing fewer pages as if they were the whole document.
+    void pdfSourceHandsOnNoCutDocument_data() { addTransferRows(); }
+    void pdfSourceHandsOnNoCutDocument() {
+        QFETCH(Break, how);
+        QFETCH(bool, whole);
+        const QByteArray pdf = readFixture(u"report.pdf"_s);
+        QVERIFY(!pdf.isEmpty());
+        BreakingHttpPeer peer;
+        peer.on(u"/doc.pdf"_s, BreakingHttpPeer::scripted(how, 200, pdf, "application/pdf"));
+        for (int run = 0; run < BreakingHttpPeer::runsFor(how) && !QTest::currentTestFailed(); ++run)
+            pdfSourceRun(peer, pdf, whole);
+    }
+
+private:
+    void videoViewerRun(BreakingHttpPeer& peer, const QByteArray& body, bool whole) {
         const QStringList before = privateFiles();
         OrivexVideoViewerModel model;
         model.setVideoURL(peer.url(u"/video.mp4"_s));
@@ -80,17 +107,7 @@ private Q_SLOTS:
         QCOMPARE(privateFiles(), before);
     }
 
-    // The PDF views get no document from a cut download: the source fails
-    // (the viewer's failure state) and writes nothing. A cut PDF could still
-    // open, showing fewer pages as if they were the whole document.
-    void pdfSourceHandsOnNoCutDocument_data() { addTransferRows(); }
-    void pdfSourceHandsOnNoCutDocument() {
-        QFETCH(Break, how);
-        QFETCH(bool, whole);
-        const QByteArray pdf = readFixture(u"report.pdf"_s);
-        QVERIFY(!pdf.isEmpty());
-        BreakingHttpPeer peer;
-        peer.on(u"/doc.pdf"_s, BreakingHttpPeer::scripted(how, 200, pdf, "application/pdf"));
+    void pdfSourceRun(BreakingHttpPeer& peer, const QByteArray& pdf, bool whole) {
         const QStringList before = privateFiles();
         PdfDocumentSource source;
         source.setUrl(peer.url(u"/doc.pdf"_s));

@@ -7,6 +7,7 @@
 
 #include "media/VideoThumbnailLoader.h"
 #include "support/Await.h"
+#include "support/BreakingHttpPeer.h"
 #include "support/HttpTestServer.h"
 #include "support/ImageBytes.h"
 #include "support/MjpegAvi.h"
@@ -17,7 +18,6 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImageWriter>
-#include <QNetworkAccessManager>
 #include <QTest>
 #include <QThread>
 #include <QtEndian>
@@ -66,6 +66,8 @@ private Q_SLOTS:
     void stillImagesAreDecodedWithinBounds();
     void downloadsAreBounded_data();
     void downloadsAreBounded();
+    void cutDownloadGivesNoFrame_data();
+    void cutDownloadGivesNoFrame();
 };
 
 void TestVideoThumbnail::bytesGoThroughAFileOfOurOwnOffTheUiThread() {
@@ -115,10 +117,9 @@ void TestVideoThumbnail::downloadNeedsASuccessStatus() {
     HttpTestServer server;
     // An error page that happens to be an image must not become the frame.
     server.on("GET", u"/clip.mp4"_s, HttpTestServer::Reply{status, pngBytes(Qt::green), "video/mp4", 0});
-    QNetworkAccessManager network;
     auto log = std::make_shared<ExtractorLog>();
     VideoThumbnailLoader loader;
-    loader.setNetworkAccessManager(&network);
+    loader.setNetworkAllowed(true);
     loader.setFrameExtractor(recordingExtractor(log, QThread::currentThread()));
     QUrl url = server.baseUrl();
     url.setPath(u"/clip.mp4"_s);
@@ -212,9 +213,8 @@ void TestVideoThumbnail::downloadsAreBounded() {
     script.intervalMs = intervalMs;
     script.chunkBytes = chunkBytes;
     peer.on(u"/clip.mp4"_s, script);
-    QNetworkAccessManager network;
     VideoThumbnailLoader loader;
-    loader.setNetworkAccessManager(&network);
+    loader.setNetworkAllowed(true);
     loader.setDownloadLimits(1024 * 1024, 800);
     QElapsedTimer clock;
     clock.start();
@@ -225,6 +225,56 @@ void TestVideoThumbnail::downloadsAreBounded() {
     QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
     QVERIFY2(peer.bytesSent(u"/clip.mp4"_s) < 1024 * 1024 + StreamingHttpPeer::inFlightAllowance(),
              qPrintable(QString::number(peer.bytesSent(u"/clip.mp4"_s))));
+}
+
+// A download that breaks off, or ends short of what its framing or its
+// compressed stream promised, gives no frame: nothing is extracted (not even
+// from the URL) and nothing is kept. A JPEG cut short still decodes to a
+// whole-sized picture, so only the transfer can tell.
+void TestVideoThumbnail::cutDownloadGivesNoFrame_data() {
+    QTest::addColumn<BreakingHttpPeer::Break>("how");
+    QTest::addColumn<bool>("whole");
+    QTest::newRow("Content-Length, closed after a tenth") << BreakingHttpPeer::Break::closedEarly << false;
+    QTest::newRow("gzip, Content-Length, closed halfway")
+        << BreakingHttpPeer::Break::gzipClosedEarly << false;
+    QTest::newRow("gzip, no length, closed halfway")
+        << BreakingHttpPeer::Break::gzipCloseDelimitedCut << false;
+    QTest::newRow("chunked, cut inside a chunk, closed") << BreakingHttpPeer::Break::chunkedClosed << false;
+    QTest::newRow("complete 200") << BreakingHttpPeer::Break::none << true;
+    QTest::newRow("complete gzip 200") << BreakingHttpPeer::Break::gzipped << true;
+}
+
+void TestVideoThumbnail::cutDownloadGivesNoFrame() {
+    QFETCH(BreakingHttpPeer::Break, how);
+    QFETCH(bool, whole);
+    QImage picture(64, 64, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb((x * 37 + y * 11) % 256, (x * 7) % 256, (y * 13) % 256));
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    QVERIFY(picture.save(&buffer, "JPG", 90));
+    BreakingHttpPeer peer;
+    peer.on(u"/clip.jpg"_s, BreakingHttpPeer::scripted(how, 200, jpeg, "image/jpeg"));
+    for (int run = 0; run < BreakingHttpPeer::runsFor(how); ++run) {
+        auto log = std::make_shared<ExtractorLog>();
+        VideoThumbnailLoader loader;
+        loader.setNetworkAllowed(true);
+        loader.setFrameExtractor(recordingExtractor(log, QThread::currentThread()));
+        const QImage image = awaitTask(loader.thumbnailForUrl(peer.url(u"/clip.jpg"_s), QSize(32, 32)));
+        QCOMPARE(loader.downloads(), 1);
+        QVERIFY(loader.pendingFiles().isEmpty());
+        if (whole) {
+            QCOMPARE(image.size(), QSize(64, 64));
+            QCOMPARE(loader.cachedCount(), 1);
+            continue;
+        }
+        QVERIFY2(image.isNull(),
+                 qPrintable(u"run %1: a frame of %2 x %3"_s.arg(run).arg(image.width()).arg(image.height())));
+        QCOMPARE(loader.cachedCount(), 0);
+        QCOMPARE(log->locations.size(), 0);
+    }
 }
 
 QTEST_MAIN(TestVideoThumbnail)

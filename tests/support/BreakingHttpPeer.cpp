@@ -114,6 +114,12 @@ BreakingHttpPeer::Script BreakingHttpPeer::scripted(Break how, int status, const
         script.wire = packed.left(packed.size() / 2);
         break;
     }
+    case Break::gzipped: {
+        const QByteArray packed = gzip(body);
+        script.head += "Content-Encoding: gzip\r\n" + lengthHeader(packed.size());
+        script.wire = packed;
+        break;
+    }
     case Break::chunkedClosed: {
         script.head += "Transfer-Encoding: chunked\r\n";
         const QByteArray first = body.left(body.size() / 2);
@@ -124,6 +130,17 @@ BreakingHttpPeer::Script BreakingHttpPeer::scripted(Break how, int status, const
     }
     }
     return script;
+}
+
+int BreakingHttpPeer::runsFor(Break how) {
+    switch (how) {
+    case Break::gzipClosedEarly:
+    case Break::gzipCloseDelimitedCut:
+    case Break::chunkedClosed:
+        return 40;
+    default:
+        return 1;
+    }
 }
 
 BreakingHttpPeer::BreakingHttpPeer() {

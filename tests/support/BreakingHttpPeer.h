@@ -10,10 +10,11 @@ class QTcpSocket;
 // A raw HTTP/1.1 peer on 127.0.0.1 whose answers break off the way real
 // connections do: a body shorter than its Content-Length, a chunked body cut
 // inside a chunk, a connection that goes silent after the status line, a
-// reset after the headers, a body that does not decompress. Whole answers
-// (any status) are sent as well, so one table can hold both. Each request is
-// read in full (headers and a Content-Length body) before the answer goes
-// out. Unknown paths get an empty 404.
+// reset after the headers, a body that does not decompress, a compressed or
+// chunked body cut by a close. Whole answers (any status) are sent as well,
+// so one table can hold both. Each request is read in full (headers and a
+// Content-Length body) before the answer goes out. Unknown paths get an
+// empty 404.
 class BreakingHttpPeer : public QTcpServer {
 public:
     enum class Break {
@@ -23,9 +24,7 @@ public:
         closedBeforeStatus,  // closed once the request is read, before any byte of an answer
         stalledBeforeStatus, // no byte of an answer, the connection kept open
         closedEarly,         // Content-Length of the whole body; a tenth of it, then closed
-        // Chunked; the last chunk stops halfway and the connection stays
-        // open. (Qt 6.4 takes a chunked body cut by a close as complete now
-        // and then, so a close would make an unsteady row.)
+        // Chunked; the last chunk stops halfway and the connection stays open.
         chunkedCut,
         stalled,           // Content-Length, then no byte more and the connection kept open
         resetAfterHeaders, // Content-Length, then the connection is reset
@@ -37,7 +36,13 @@ public:
         gzipCloseDelimitedCut,
         // Chunked; the last chunk stops halfway, then the connection closes.
         chunkedClosed,
+        // The whole body gzipped, with the Content-Length of the gzipped bytes.
+        gzipped,
     };
+    // Runs a row of `how` takes to show a race between the last bytes and
+    // the close: 40 for the shapes whose cut the client must see in the
+    // framing or the compressed stream, 1 for the rest.
+    static int runsFor(Break how);
     enum class Ending { close, reset, stall };
     struct Script {
         QByteArray head; // status line and header lines, each ending in CRLF; empty: no head at all

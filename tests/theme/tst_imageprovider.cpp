@@ -322,7 +322,14 @@ private Q_SLOTS:
         QTest::newRow("Content-Length, closed after a tenth")
             << BreakingHttpPeer::Break::closedEarly << false;
         QTest::newRow("reset after the headers") << BreakingHttpPeer::Break::resetAfterHeaders << false;
+        QTest::newRow("gzip, Content-Length, closed halfway")
+            << BreakingHttpPeer::Break::gzipClosedEarly << false;
+        QTest::newRow("gzip, no length, closed halfway")
+            << BreakingHttpPeer::Break::gzipCloseDelimitedCut << false;
+        QTest::newRow("chunked, cut inside a chunk, closed")
+            << BreakingHttpPeer::Break::chunkedClosed << false;
         QTest::newRow("complete 200") << BreakingHttpPeer::Break::none << true;
+        QTest::newRow("complete gzip 200") << BreakingHttpPeer::Break::gzipped << true;
     }
     void cutImageIsNeverShown() {
         QFETCH(BreakingHttpPeer::Break, how);
@@ -339,12 +346,15 @@ private Q_SLOTS:
         peer.on(u"/photo.jpg"_qs, BreakingHttpPeer::scripted(how, 200, jpeg, "image/jpeg"));
         const QUrl url = peer.url(u"/photo.jpg"_qs);
         auto provider = std::make_shared<DefaultImageProvider>(m_network, credentials(), url);
-        if (whole) {
-            QCOMPARE(awaitTask(provider->fetchImageBy(url.toString())).size(), picture.size());
-        } else {
+        for (int run = 0; run < BreakingHttpPeer::runsFor(how); ++run) {
+            if (whole) {
+                QCOMPARE(awaitTask(provider->fetchImageBy(url.toString())).size(), picture.size());
+                continue;
+            }
             try {
                 const QImage image = awaitTask(provider->fetchImageBy(url.toString()));
-                QFAIL(qPrintable(u"an image of %1 x %2"_qs.arg(image.width()).arg(image.height())));
+                QFAIL(qPrintable(
+                    u"run %1: an image of %2 x %3"_qs.arg(run).arg(image.width()).arg(image.height())));
             } catch (const Kestrin::NetworkError& error) {
                 QCOMPARE(error.kind(), Kestrin::NetworkError::Kind::networkConnectionLost);
             }
