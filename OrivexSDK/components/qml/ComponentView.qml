@@ -36,8 +36,9 @@ Item {
     // known, so a view never sees a component another view draws.
     readonly property componentItem shownComponent: _private.shown
     readonly property Item contentItem: loader.item as Item
-    // Where the component is drawn (ComponentRoute).
-    readonly property int routeKind: _private.route.kind
+    // Where the component is drawn (ComponentRoute). Kept with the route, not
+    // read from it by a binding: see _private.routeKind.
+    readonly property alias routeKind: _private.routeKind
 
     implicitWidth: loader.item ? (loader.item as Item).implicitWidth : 0
     implicitHeight: loader.item ? (loader.item as Item).implicitHeight : 0
@@ -46,6 +47,13 @@ Item {
     QtObject {
         id: _private
         property componentViewRoute route
+        // The kind of `route`, set with it. A binding on `route.kind` is run
+        // again when a view that is already going away (a row of a streamed
+        // list replaced, its delegate queued for deletion) is given its last,
+        // empty component; compiled ahead of time, such a binding fails there
+        // with a TypeError (the interpreter reads undefined and says
+        // nothing).
+        property int routeKind: ComponentRoute.Empty
         property componentItem shown
         property url loadedUrl
         // Loading waits until every initial property is in place.
@@ -57,6 +65,7 @@ Item {
             route = root.sourceModel && root.sourceRow >= 0
                     ? ComponentRouting.resolveRow(root.sourceModel, root.sourceRow, root.viewProvider)
                     : ComponentRouting.resolve(root.component, root.viewProvider)
+            routeKind = route.kind
             if (route.kind === ComponentRoute.Empty || route.url.toString() === "") {
                 loadedUrl = ""
                 loader.source = ""
