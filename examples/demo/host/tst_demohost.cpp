@@ -104,7 +104,10 @@ struct DemoChat {
         options.serviceProvider = provider;
         client = std::make_unique<OrivexClient>(credentials, OrivexMode::fullConfig(configuration), nullptr,
                                                 nullptr, options);
-        started = client->startOrivexConversationForESDeveloperName(u"Orivex_Demo_Service"_s, std::nullopt);
+        // A resumed session, as the demo's: its manager follows the
+        // simulated-service switch.
+        started = client->startOrivexConversationForESDeveloperName(u"Orivex_Demo_Service"_s,
+                                                                    u"demo-test-session"_s);
         engine.addImportPath(u"qrc:/"_s);
         registerOrivexViews();
         window.resize(420, 780);
@@ -281,11 +284,13 @@ private Q_SLOTS:
         DemoChat demo;
         QVERIFY(demo.chat.item && demo.viewModel());
         QTRY_VERIFY_WITH_TIMEOUT(demo.activeWith(u"orivex-agent"_s), 20000);
-        // As the demo does: the simulated service answers from here on.
-        OrivexDebugSettingsModel::current().setMockChunkedResponse(true);
+        // As the demo does: the options ask once the session is active, then
+        // the simulated service answers from there on (it has no remote
+        // configuration of its own).
         OrivexConversationOptionsViewModel* options = demo.viewModel()->optionsViewModel();
         options->refreshTranscriptDownloadAllowed();
         QTRY_VERIFY_WITH_TIMEOUT(options->transcriptOptionAvailable(), 20000);
+        OrivexDebugSettingsModel::current().setMockChunkedResponse(true);
         const QStringList before{u"orivex_options_transcript"_s, u"orivex_options_clear_chat"_s,
                                  u"orivex_options_end_chat"_s};
         QCOMPARE(demo.shownMenuEntries(), before);
