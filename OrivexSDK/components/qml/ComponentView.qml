@@ -47,12 +47,11 @@ Item {
     QtObject {
         id: _private
         property componentViewRoute route
-        // The kind of `route`, set with it. A binding on `route.kind` is run
-        // again when a view that is already going away (a row of a streamed
-        // list replaced, its delegate queued for deletion) is given its last,
-        // empty component; compiled ahead of time, such a binding fails there
-        // with a TypeError (the interpreter reads undefined and says
-        // nothing).
+        // The kind of `route`, set with it. Compiled ahead of time (Qt 6.4's
+        // qmlcachegen), a binding that reads `route.kind` (a field of a value
+        // type held by this object) failed with a TypeError when the route of
+        // a list's row was first set (the views a ComponentListView makes and
+        // its list loads); the interpreter of the debug builds reads it.
         property int routeKind: ComponentRoute.Empty
         property componentItem shown
         property url loadedUrl
