@@ -64,6 +64,9 @@ else()
     set(_orivex_qml_aot_default ON)
 endif()
 option(ORIVEX_QML_AOT "Compile the QML modules ahead of time with qmlcachegen" ${_orivex_qml_aot_default})
+# With ORIVEX_QML_AOT on, a list of subsystems (e.g. "components;messages")
+# limits the compilation to them: a quick way to try one module's compiled QML.
+set(ORIVEX_QML_AOT_ONLY "" CACHE STRING "Subsystems whose QML is compiled ahead of time (empty: all)")
 
 set(ORIVEX_QML_SOURCE_DIR ${CMAKE_CURRENT_LIST_DIR})
 
@@ -138,7 +141,7 @@ function(orivex_add_qml_subsystem name)
     endif()
     string(REPLACE "." "/" uri_path "${ARG_URI}")
     set(cachegen_args)
-    if(NOT ORIVEX_QML_AOT)
+    if(NOT ORIVEX_QML_AOT OR (ORIVEX_QML_AOT_ONLY AND NOT name IN_LIST ORIVEX_QML_AOT_ONLY))
         set(cachegen_args NO_CACHEGEN)
     endif()
     qt_add_qml_module(${target}

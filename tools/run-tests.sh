@@ -13,7 +13,8 @@
 # earlier build on this machine compiled.
 #
 # With ORIVEX_PUBLIC_JSON_RUN=0 the public-API JSON path's extra build (see
-# below) is skipped.
+# below) is skipped, with ORIVEX_QML_AOT_RUN=0 the demo's run on QML compiled
+# ahead of time.
 set -eu
 cd "$(dirname "$0")/.."
 ./tools/install-deps.sh
@@ -66,6 +67,22 @@ if [ "${ORIVEX_PUBLIC_JSON_RUN:-1}" != "0" ]; then
     cmake --build "$PUBLIC" --parallel "$JOBS" --target $public_tests
     QT_QPA_PLATFORM=offscreen ctest --test-dir "$PUBLIC" --output-on-failure --parallel "$JOBS" \
         -R '^(engine|typemapping)_tst_'
+fi
+
+# The README's demo build compiles the QML ahead of time (qmlcachegen); the
+# debug builds above leave that out (ORIVEX_QML_AOT), and compiled bindings can
+# fail where the interpreter lets the same QML pass. This small plain build
+# compiles the QML as that build does and runs the demo offscreen on it, where
+# any QML warning or error fails the run: only the demo and what it links are
+# built.
+if [ "${ORIVEX_QML_AOT_RUN:-1}" != "0" ]; then
+    AOT="${QML_AOT_BUILD_DIR:-build/ci-qml-aot}"
+    cmake -S . -B "$AOT" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g0" \
+        -DORIVEX_WERROR=ON -DORIVEX_SANITIZE=OFF -DORIVEX_BUILD_BENCH=OFF -DORIVEX_BUILD_DEMO=ON \
+        -DORIVEX_QML_AOT=ON >/dev/null
+    cmake --build "$AOT" --parallel "$JOBS" --target orivex_demo
+    QT_QPA_PLATFORM=offscreen ctest --test-dir "$AOT" --output-on-failure --parallel "$JOBS" \
+        -R '^demo_(smoke|employee_queue|offscreen_qml_clean|window_pictures)$'
 fi
 
 lint_status=0

@@ -70,12 +70,17 @@ void OrivexConversationOptionsViewModel::sessionChanged() {
         m_botOptions.clear();
         Q_EMIT botOptionsChanged();
     }
-    if (m_downloadAllowed) {
-        m_downloadAllowed = false;
+    // A conversation shown again keeps what it allowed; another one is
+    // asked.
+    const OrivexConversationPtr current = session();
+    const bool allowed = current && m_downloadAllowedConversations.contains(current->conversationId());
+    if (m_downloadAllowed != allowed) {
+        m_downloadAllowed = allowed;
         Q_EMIT transcriptDownloadAllowedChanged();
     }
     Q_EMIT optionsAvailabilityChanged();
-    refreshTranscriptDownloadAllowed();
+    if (!allowed)
+        refreshTranscriptDownloadAllowed();
 }
 
 bool OrivexConversationOptionsViewModel::isServiceConversation() const {
@@ -251,7 +256,13 @@ void OrivexConversationOptionsViewModel::refreshTranscriptDownloadAllowed() {
             allowed = false;
         }
         // An answer about a conversation that is no longer shown is dropped.
-        if (!self || self->session() != session || self->m_downloadAllowed == allowed)
+        if (!self || self->session() != session)
+            co_return;
+        if (allowed)
+            self->m_downloadAllowedConversations.insert(session->conversationId());
+        else if (self->m_downloadAllowedConversations.contains(session->conversationId()))
+            allowed = true;
+        if (self->m_downloadAllowed == allowed)
             co_return;
         self->m_downloadAllowed = allowed;
         Q_EMIT self->transcriptDownloadAllowedChanged();

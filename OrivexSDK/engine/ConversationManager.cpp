@@ -807,7 +807,18 @@ QCoro::Task<> ConversationManager::sendRequest(AbstractRequestMessage request,
         } catch (...) {
         }
     }
-    co_await send(std::move(request), std::move(attachment));
+    // The turn starts with the request: the turn timer runs from here, so a
+    // service that never sends a single event still ends the turn after the
+    // time-out. Queued before any event of the answer can report its own
+    // status, so the answer's statuses follow it.
+    updateStatus(StreamingStatus::Processing);
+    try {
+        co_await send(std::move(request), std::move(attachment));
+    } catch (...) {
+        // Nothing was asked: no turn to wait for.
+        updateStatus(StreamingStatus::Ready);
+        throw;
+    }
     publishSessionId();
 }
 

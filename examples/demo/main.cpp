@@ -138,6 +138,7 @@ struct DemoOptions {
     QStringList utterances;
     bool interactive = false;
     bool verbose = false;
+    bool quickTimeout = false;
     double pace = 1.0;
     int timeoutSeconds = 30;
     // The chat window (when the demo is built with the views).
@@ -226,6 +227,10 @@ std::variant<DemoOptions, int> parseOptions(const QCoreApplication& app) {
         QStringLiteral("Give up when the conversation makes no progress for this many "
                        "seconds (default 30)."),
         QStringLiteral("seconds"), QStringLiteral("30"));
+    const QCommandLineOption quickTimeout(
+        QStringLiteral("quick-timeout"),
+        QStringLiteral("Turn on the debug switch mockQuickTimeout: a turn without any answer times out after "
+                       "2 s instead of two hours."));
     const QCommandLineOption verbose(QStringLiteral("verbose"),
                                      QStringLiteral("Show the kit's log lines (on standard error)."));
     const QCommandLineOption console(QStringLiteral("console"),
@@ -235,7 +240,8 @@ std::variant<DemoOptions, int> parseOptions(const QCoreApplication& app) {
         QStringLiteral("Run the chat window offscreen and save a picture of it after each answer into "
                        "this folder (the default without a display, into a new temporary folder)."),
         QStringLiteral("folder"));
-    parser.addOptions({employee, mock, say, interactive, pace, timeout, verbose, console, screenshot});
+    parser.addOptions(
+        {employee, mock, say, interactive, pace, timeout, quickTimeout, verbose, console, screenshot});
 
     if (!parser.parse(app.arguments())) {
         printError(parser.errorText());
@@ -255,6 +261,7 @@ std::variant<DemoOptions, int> parseOptions(const QCoreApplication& app) {
     DemoOptions options;
     options.employee = parser.isSet(employee);
     options.verbose = parser.isSet(verbose);
+    options.quickTimeout = parser.isSet(quickTimeout);
     if (parser.isSet(mock)) {
         options.mockName = parser.value(mock);
         if (!SimulatedOrivexService::availableMockNames().contains(*options.mockName)) {
@@ -643,6 +650,37 @@ private:
     bool m_finished = false;
 };
 
+// The QML engine's warnings and errors (binding loops, script and type
+// errors, bindings without a change signal), reported through the message
+// handler with the "qml" or "js" category or a QML source location in the
+// text. An offscreen run of the window fails on any of them.
+struct QmlWarnings {
+    // Kept to the end of the process: Qt may still log while statics go.
+    static QStringList& seen() {
+        static QStringList* lines = new QStringList;
+        return *lines;
+    }
+    static bool isQml(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+        if (type != QtWarningMsg && type != QtCriticalMsg && type != QtFatalMsg)
+            return false;
+        const QLatin1String category(context.category ? context.category : "");
+        return category == QLatin1String("qml") || category == QLatin1String("js") ||
+               category.startsWith(QLatin1String("qt.qml")) || message.contains(QLatin1String(".qml:")) ||
+               message.startsWith(QLatin1String("QQmlExpression")) ||
+               message.startsWith(QLatin1String("QQuickItem:"));
+    }
+    static void handler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+        if (isQml(type, context, message))
+            seen().append(message);
+        if (QtMessageHandler next = previous())
+            next(type, context, message);
+    }
+    static QtMessageHandler& previous() {
+        static QtMessageHandler handler = nullptr;
+        return handler;
+    }
+};
+
 } // namespace
 
 #ifdef ORIVEX_DEMO_WINDOW
@@ -713,6 +751,7 @@ private:
 #endif
 
 int main(int argc, char** argv) {
+    QmlWarnings::previous() = qInstallMessageHandler(&QmlWarnings::handler);
     const bool windowWanted = windowBuilt() && !argumentGiven(argc, argv, "--console") &&
                               !argumentGiven(argc, argv, "--help") && !argumentGiven(argc, argv, "-h");
     if (windowWanted && (!hasDisplay() || argumentGiven(argc, argv, "--screenshot"))) {
@@ -762,6 +801,8 @@ int main(int argc, char** argv) {
     // Follow-up actions of typed answers come from the kit's canned answers.
     debugSettings.setMockFollowUpActions(true);
     debugSettings.setMockFollowUpActionsDelay(false);
+    if (options.quickTimeout)
+        debugSettings.setMockQuickTimeout(true);
     SimulatedOrivexService::setDefaultPauseScale(options.pace);
 
     // The in-process service opens sessions and would answer with an echo; the
@@ -844,6 +885,17 @@ int main(int argc, char** argv) {
         host.start();
         result = QCoreApplication::exec();
     }
+#ifdef ORIVEX_DEMO_WINDOW
+    // Offscreen the window is checked, not watched: a QML warning or error
+    // fails the run, in every build type.
+    if (offscreen && !QmlWarnings::seen().isEmpty()) {
+        printError(QStringLiteral("QML warnings (%1), the run fails:").arg(QmlWarnings::seen().size()));
+        for (const QString& line : std::as_const(QmlWarnings::seen()))
+            printError(QStringLiteral("  ") + printable(line));
+        if (result == 0)
+            result = 1;
+    }
+#endif
     started.reset();
     conversation.reset();
     client.reset();

@@ -435,7 +435,8 @@ Item {
                 answer += i + ". Third floor, next to the lifts; ask at the desk.\n"
             sendThroughInput("Where is the room?", answer.trim())
             tryVerify(() => preview.viewModel.response.responseStreaming, 20000)
-            wait(700)
+            // The new row's scroll is over before the reader moves.
+            tryVerify(() => !chatColumn().scrolling && !view.moving, 20000)
             data.away()
             tryCompare(view, "moving", false)
             tryVerify(() => chatColumn().readerAway, 20000)
@@ -475,7 +476,7 @@ Item {
             tryVerify(() => preview.viewModel.response.responseStreaming, 20000)
             const answerIndex = lastIndex()
             // The new row's scroll (0.5 s) is over.
-            wait(700)
+            tryVerify(() => !chatColumn().scrolling && !view.moving, 20000)
             verify(preview.viewModel.response.responseStreaming)
             const streamingAt = view.contentY
             const heightAt = rowItem(answerIndex).rowHeight

@@ -78,6 +78,8 @@ private Q_SLOTS:
     void switchValueAtConstructionIsNotApplied();
     void quickTimeOutSwitchShortensTheTurn();
     void turnTimeOutEndsTheTurnWithErrorMessage();
+    void turnWithoutAnyEventTimesOut();
+    void failedSendArmsNoTurnTimer();
     void statusChangesRestartTheTurnTimer();
     void readyStatusStopsTheTurnTimer();
 
@@ -814,6 +816,47 @@ void TestConversationManager::turnTimeOutEndsTheTurnWithErrorMessage() {
     QCOMPARE(component->properties.value(u"error"_s).toString(),
              OriVexLocalization::lookup(u"QX_ERROR_STREAMING_TIMEOUT"_s));
     QVERIFY(h.manager->chunkStore().isEmpty());
+}
+
+// The turn starts with the request: a service that takes the question and
+// never sends a single event still ends the turn with the time-out message.
+void TestConversationManager::turnWithoutAnyEventTimesOut() {
+    Harness h;
+    h.start();
+    h.manager->setTurnTimeoutMs(150);
+    h.service->queueAnswer(InProcessOrivexService::Answer{});
+    h.sendText(u"anyone there?"_s);
+    QVERIFY(spinUntil([&] { return h.statuses.contains(StreamingStatus::Timeout); }, 60000));
+    QCOMPARE(h.statuses, (QList<StreamingStatus>{StreamingStatus::Processing, StreamingStatus::Timeout}));
+    QVERIFY(spinUntil([&] { return h.service->callCount(u"cancel"_s) == 1; }));
+    QVERIFY(!h.received.isEmpty());
+    QVERIFY(h.received.last().message.has_value());
+    QCOMPARE(h.received.last().turnEnds, true);
+    const OrivexComponent* component =
+        componentNamed(*h.received.last().message, u"marvane/chatResponseError"_s);
+    QVERIFY(component);
+    QCOMPARE(component->properties.value(u"error"_s).toString(),
+             OriVexLocalization::lookup(u"QX_ERROR_STREAMING_TIMEOUT"_s));
+    QVERIFY(!h.manager->isTurnTimerActive());
+}
+
+// A request the service refuses starts no turn: nothing is waited for.
+void TestConversationManager::failedSendArmsNoTurnTimer() {
+    Harness h;
+    h.start();
+    h.manager->setTurnTimeoutMs(150);
+    h.service->failCall(u"sendMessage"_s, OrivexError(OrivexError::Kind::RequestFailed, u"down"_s));
+    bool threw = false;
+    try {
+        h.sendText(u"hi"_s);
+    } catch (const OrivexError&) {
+        threw = true;
+    }
+    QVERIFY(threw);
+    QVERIFY(h.settle());
+    QCOMPARE(h.statuses, (QList<StreamingStatus>{StreamingStatus::Processing, StreamingStatus::Ready}));
+    QVERIFY(!h.manager->isTurnTimerActive());
+    QVERIFY(h.received.isEmpty());
 }
 
 void TestConversationManager::statusChangesRestartTheTurnTimer() {

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import Orivex.Input
+import Orivex.Theme
 
 // The chat's picker sheets with their own picker: both present the media
 // module's DocumentPicker (single selection) with the real file dialog; on
@@ -85,6 +86,7 @@ TestCase {
         verify(fixture.sheets.showingDocumentPicker)
         compare(picker.allowsMultipleSelection, false)
         compare(picker.allowedContentTypes, ["PDF files (*.pdf)"])
+        compare(findChild(picker, "orivex_document_picker_dialog").title, Theme.localized("QX_UPLOAD_FILE"))
         const list = openedList()
         // The name filter applies: only the two PDF files are listed.
         tryCompare(list, "count", 2)
@@ -115,6 +117,11 @@ TestCase {
     function test_escapeCancelsWithoutAFile() {
         const fixture = sheetsIn(folderWith(["report.pdf"]))
         fixture.sheets.showImagePicker()
+        // The photo library is titled as the attachment menu names it.
+        const picker = findChild(fixture.sheets, "orivex_document_picker")
+        compare(findChild(picker, "orivex_document_picker_dialog").title,
+                Theme.localized("QX_ACTION_PHOTO_LIBRARY"))
+        verify(Theme.localized("QX_ACTION_PHOTO_LIBRARY") !== Theme.localized("QX_UPLOAD_FILE"))
         openedList()
         keyClick(Qt.Key_Escape)
         tryCompare(fixture.sheets, "showingImagePicker", false)

@@ -588,14 +588,21 @@ Item {
             fixture.bar.responseLoading = true
             fixture.bar.inputText = "while you think"
             verify(!item("marvaneSend").enabled)
-            // Long after the bar was made: a bounce now comes from appearing.
-            wait(1300)
+            // No bounce of the bar's making is left: a bounce now comes from
+            // appearing.
+            tryVerify(() => !voice.bouncing, 20000)
             compare(voice.barScales, [1.0, 1.0, 1.0])
+            // Every scale the bars take, however briefly.
+            let highest = 1.0
+            const onScales = () => { highest = Math.max(highest, ...voice.barScales) }
+            voice.barScalesChanged.connect(onScales)
             fixture.bar.enableVoice = true
             verify(voice.visible)
             // Coming into view, the bars bounce once and settle.
-            tryVerify(() => voice.barScales.some(v => v > 1.0), 2000)
-            tryVerify(() => voice.barScales.every(v => v === 1.0), 3000)
+            verify(voice.bouncing)
+            tryVerify(() => !voice.bouncing, 20000)
+            verify(highest > 1.0)
+            compare(voice.barScales, [1.0, 1.0, 1.0])
             verify(!menu.visible)
             verify(item("marvaneSend").enabled)
             clickItem("marvaneSend")
@@ -610,11 +617,16 @@ Item {
             const requests = signalSpy.createObject(root, { target: fixture.bar, signalName: "voiceModeRequested" })
             clickItem("orivexVoiceButton")
             compare(requests.count, 1)
-            // A touch makes the bars bounce.
+            // A touch makes the bars bounce (once the click's bounce is over).
+            tryVerify(() => !voice.bouncing, 20000)
+            highest = 1.0
             mousePress(voice)
-            tryVerify(() => voice.barScales.some(v => v > 1.0), 2000)
+            verify(voice.bouncing)
             mouseRelease(voice)
-            tryVerify(() => voice.barScales.every(v => v === 1.0), 2000)
+            tryVerify(() => !voice.bouncing, 20000)
+            verify(highest > 1.0)
+            compare(voice.barScales, [1.0, 1.0, 1.0])
+            voice.barScalesChanged.disconnect(onScales)
             requests.destroy()
         }
 

@@ -181,7 +181,10 @@ TestCase {
         // Long press, then the menu key.
         const area = findChild(card, "recordTapArea")
         mousePress(area, 40, 10)
-        wait(700)
+        if (data.offered)
+            tryCompare(sheetLoader, "active", true)
+        else
+            wait(700)
         mouseRelease(area, 40, 10)
         if (!data.offered) {
             section.forceActiveFocus()
@@ -228,16 +231,55 @@ TestCase {
         const area = findChild(card, "recordTapArea")
         mouseClick(area, 40, 10)
         compare(sheetLoader.active, false)
+        // Held until the sheet opens.
         mousePress(area, 40, 10)
-        wait(700)
-        mouseRelease(area, 40, 10)
         tryCompare(sheetLoader, "active", true)
+        mouseRelease(area, 40, 10)
+        verify(sheetLoader.active)
         sheetLoader.item.isPresented = false
         tryCompare(sheetLoader, "active", false)
 
         findChild(card, "recordFieldSection").forceActiveFocus()
         keyClick(Qt.Key_Space)
         tryCompare(sheetLoader, "active", true)
+    }
+
+    // The sheet's "Edit" asks the host's navigation for the record's Edit
+    // quick action, by click and by Return on the focused row.
+    function test_recordSheetEditGoesThroughTheNavigation() {
+        const preview = createTemporaryObject(previewComponent, testCase, {
+            mockRecords: true, recordNavigation: true,
+            components: [{ definition: "marvane/recordInfo", subComponents: [], properties: {
+                kObjectInfo: { apiName: "Account" }, id: "001xx000003DGb2AAG",
+                data: { Name: "Smith &amp; Sons" } } }]
+        })
+        const row = createTemporaryObject(rowComponent, testCase, {
+            viewModel: preview.viewModel, kind: preview.kind, rowId: preview.rowId,
+            buttonAlignment: preview.buttonAlignment, buttonStyle: preview.buttonStyle
+        })
+        tryVerify(() => recordCards(row).length === 1, 20000)
+        const card = recordCards(row)[0]
+        tryVerify(() => card.model && card.model.hasRecord, 20000)
+        waitForRendering(row)
+        const sheetLoader = findChild(card, "recordActionsSheetLoader")
+        mouseClick(findChild(card, "recordMoreButton"))
+        tryCompare(sheetLoader, "active", true)
+        let edit = null
+        tryVerify(() => {
+            const rows = ItemTree.visibleNamed(sheetLoader.item.popup.contentItem, "marvane_record_action_item")
+            edit = rows.length === 1 ? rows[0] : null
+            return edit !== null
+        }, 20000, "the sheet lists one action")
+        compare(edit.Accessible.name, "Edit")
+        waitForRendering(edit)
+        mouseClick(edit)
+        tryCompare(preview, "navigations", ["quickAction Edit Account 001xx000003DGb2AAG"])
+        compare(preview.openedLinks, [])
+
+        edit.forceActiveFocus()
+        keyClick(Qt.Key_Return)
+        tryCompare(preview, "navigations", ["quickAction Edit Account 001xx000003DGb2AAG",
+                                            "quickAction Edit Account 001xx000003DGb2AAG"])
     }
 
     function test_streamedListGrowingKeepsItsCards_data() {
@@ -602,8 +644,8 @@ TestCase {
     function test_backgroundFitsItsContent(data) {
         const row = makeRow([{ definition: data.definition, properties: data.properties }])
         const view = loadedView(row, data.definition)
-        // Let the first stage fade in.
-        wait(500)
+        // The first stage has faded in.
+        tryVerify(() => drawnTexts(view, row).length > 0, 20000, "nothing drawn")
         waitForRendering(row)
         const card = contentCard(row)
         // The error bubble paints its own background inside the card.

@@ -36,8 +36,9 @@ Item {
     // known, so a view never sees a component another view draws.
     readonly property componentItem shownComponent: _private.shown
     readonly property Item contentItem: loader.item as Item
-    // Where the component is drawn (ComponentRoute).
-    readonly property int routeKind: _private.route.kind
+    // Where the component is drawn (ComponentRoute). Kept with the route, not
+    // read from it by a binding: see _private.routeKind.
+    readonly property alias routeKind: _private.routeKind
 
     implicitWidth: loader.item ? (loader.item as Item).implicitWidth : 0
     implicitHeight: loader.item ? (loader.item as Item).implicitHeight : 0
@@ -46,6 +47,12 @@ Item {
     QtObject {
         id: _private
         property componentViewRoute route
+        // The kind of `route`, set with it. Compiled ahead of time (Qt 6.4's
+        // qmlcachegen), a binding that reads `route.kind` (a field of a value
+        // type held by this object) failed with a TypeError when the route of
+        // a list's row was first set (the views a ComponentListView makes and
+        // its list loads); the interpreter of the debug builds reads it.
+        property int routeKind: ComponentRoute.Empty
         property componentItem shown
         property url loadedUrl
         // Loading waits until every initial property is in place.
@@ -57,6 +64,7 @@ Item {
             route = root.sourceModel && root.sourceRow >= 0
                     ? ComponentRouting.resolveRow(root.sourceModel, root.sourceRow, root.viewProvider)
                     : ComponentRouting.resolve(root.component, root.viewProvider)
+            routeKind = route.kind
             if (route.kind === ComponentRoute.Empty || route.url.toString() === "") {
                 loadedUrl = ""
                 loader.source = ""

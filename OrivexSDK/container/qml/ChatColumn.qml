@@ -42,6 +42,8 @@ Item {
     readonly property alias list: messageList
     // The reader moved the list away from the newest row.
     readonly property bool readerAway: scroll.readerAway
+    // The list scrolls to a row on its own (a new row coming into view).
+    readonly property bool scrolling: scroll.scrolling
     readonly property real spacerHeight: scroll.spacerHeight
     // Suggestions hidden by a drag on the list.
     readonly property bool recommendationsDismissed: root.viewModel.recommendations.dismissed

@@ -45,6 +45,9 @@ QtObject {
     // The last row of the conversation (the conversation-ended row does not
     // count); -1 without rows.
     readonly property int lastIndex: _private.lastIndex
+    // An animated scroll to a row is under way.
+    // From a new row's arrival until its scroll has ended.
+    readonly property bool scrolling: scrollAnimation.running || _private.scrollPending
 
     // Row `index` measured itself `height` high.
     function rowMeasured(index, height) {
@@ -150,6 +153,8 @@ QtObject {
             property int lastIndex: -1
             property string lastId: ""
             property bool appeared: false
+            // A new row's scroll waits for the row's layout.
+            property bool scrollPending: false
             // How far the arrow keys scroll.
             readonly property real keyScrollStep: 40
 
@@ -241,10 +246,12 @@ QtObject {
                 if (readerAway && !own)
                     return
                 readerAway = false
+                scrollPending = true
                 Qt.callLater(previousTopAfterLayout)
             }
 
             function previousTopAfterLayout() {
+                scrollPending = false
                 measureLastRow()
                 previousTop(true)
                 recommendations.dismissed = false

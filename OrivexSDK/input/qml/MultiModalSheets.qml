@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Orivex.Input
 import Orivex.Media
+import Orivex.Theme
 
 // The picker sheets of the chat: the camera, the photo library and the
 // document picker. This object is the sheet delegate the attachment menu asks
@@ -146,6 +147,7 @@ Item {
 
         function open(kind, nameFilters) {
             defaultPicker.kind = kind
+            documentPicker.title = Theme.localized(kind === "image" ? "QX_ACTION_PHOTO_LIBRARY" : "QX_UPLOAD_FILE")
             documentPicker.allowedContentTypes = nameFilters
             documentPicker.open()
         }

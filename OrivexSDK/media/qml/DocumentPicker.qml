@@ -18,6 +18,8 @@ Item {
     // The folder the dialog shows first; empty leaves the dialog's choice.
     property url folder
     property real minimumDialogWidth: 560
+    // The title of the dialog and of its own window.
+    property string title: Theme.localized("QX_UPLOAD_FILE")
     readonly property bool opensOwnWindow: _private.ownWindow
 
     signal completed(var urls)
@@ -51,7 +53,7 @@ Item {
     Window {
         id: dialogWindow
         objectName: "orivex_document_picker_window"
-        title: Theme.localized("QX_UPLOAD_FILE")
+        title: root.title
         width: Math.max(root.minimumDialogWidth, 640)
         height: 480
         minimumWidth: root.minimumDialogWidth
@@ -67,6 +69,7 @@ Item {
         id: dialog
         objectName: "orivex_document_picker_dialog"
         parentWindow: _private.ownWindow ? dialogWindow : root.Window.window
+        title: root.title
         fileMode: root.allowsMultipleSelection ? FileDialog.OpenFiles : FileDialog.OpenFile
         nameFilters: root.allowedContentTypes
         onAccepted: {

@@ -915,6 +915,10 @@
         <source>Select an Agent</source>
         <translation>Select an Agent</translation>
     </message>
+    <message id="QX_SEND_AFTER_RESPONSE">
+        <source>Not sent: the agent is still answering. Send it once the answer is in.</source>
+        <translation>Not sent: the agent is still answering. Send it once the answer is in.</translation>
+    </message>
     <message id="QX_SETTINGS">
         <source>Settings</source>
         <translation>Settings</translation>

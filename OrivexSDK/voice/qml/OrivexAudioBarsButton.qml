@@ -25,6 +25,8 @@ AbstractButton {
 
     readonly property var barScales: _private.barScales
     readonly property bool permanentTimerRunning: permanent.running
+    // A bounce is under way (its bars have not all settled yet).
+    readonly property bool bouncing: _private.bouncingBars > 0
 
     objectName: "orivexVoiceButton"
     implicitWidth: Math.max(44, root.buttonSize)
@@ -37,6 +39,7 @@ AbstractButton {
         id: _private
         property var barScales: [1.0, 1.0, 1.0]
         property bool touchBounced: false
+        property int bouncingBars: 0
 
         function setScale(i, value) {
             if (i < 0 || i >= barScales.length)
@@ -46,8 +49,10 @@ AbstractButton {
             barScales = next
         }
         function bounce(delay) {
-            for (let i = 0; i < barScales.length; ++i)
-                bounceTimer.createObject(root, { index: i, interval: Math.max(1, delay + i * 100) })
+            for (let i = 0; i < barScales.length; ++i) {
+                if (bounceTimer.createObject(root, { index: i, interval: Math.max(1, delay + i * 100) }))
+                    ++bouncingBars
+            }
         }
         function stop() {
             permanent.stop()
@@ -77,6 +82,7 @@ AbstractButton {
                     start()
                 } else {
                     _private.setScale(index, 1.0)
+                    _private.bouncingBars = Math.max(0, _private.bouncingBars - 1)
                     destroy()
                 }
             }

@@ -6,6 +6,7 @@
 
 #include <QDesktopServices>
 #include <QLoggingCategory>
+#include <QTextStream>
 
 namespace OrivexDemo {
 
@@ -13,9 +14,59 @@ namespace {
 Q_LOGGING_CATEGORY(lcDemo, "orivex.demo")
 } // namespace
 
-DemoNavigation::DemoNavigation(Opener opener)
+DemoNavigation::DemoNavigation(Opener opener, Reporter reporter)
     : m_opener(opener ? std::move(opener)
-                      : Opener([](const QUrl& url) { return QDesktopServices::openUrl(url); })) {}
+                      : Opener([](const QUrl& url) { return QDesktopServices::openUrl(url); }))
+    , m_reporter(reporter ? std::move(reporter) : Reporter([](const QString& line) {
+        QTextStream out(stdout);
+        out << line << '\n';
+        out.flush();
+    })) {}
+
+namespace {
+
+// Texts from outside (record ids, link addresses) kept to one short line.
+QString oneLine(const QString& text) {
+    QString line = text.left(200);
+    for (QChar& c : line) {
+        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator ||
+            c == QChar::ParagraphSeparator)
+            c = QLatin1Char(' ');
+    }
+    return line;
+}
+
+QString describeRecord(const Kestrin::Record& record) {
+    return oneLine(record.type.value_or(QStringLiteral("record"))) + QLatin1Char(' ') + oneLine(record.id);
+}
+
+} // namespace
+
+QString DemoNavigation::describe(const Kestrin::Destination& destination) {
+    if (const auto* link = dynamic_cast<const Kestrin::Link*>(&destination))
+        return QStringLiteral("link ") + oneLine(link->url.toDisplayString());
+    if (const auto* record = dynamic_cast<const Kestrin::Record*>(&destination))
+        return QStringLiteral("record ") + describeRecord(*record);
+    if (const auto* action = dynamic_cast<const Kestrin::QuickAction*>(&destination)) {
+        QString line = QStringLiteral("quick action ") + oneLine(action->actionName);
+        if (action->target)
+            line += QStringLiteral(" on ") + describeRecord(*action->target);
+        return line;
+    }
+    if (const auto* home = dynamic_cast<const Kestrin::ObjectHome*>(&destination))
+        return QStringLiteral("object home ") + oneLine(home->type);
+    if (const auto* page = dynamic_cast<const Kestrin::PageReferenceDestination*>(&destination)) {
+        QString line = QStringLiteral("page ") + oneLine(page->type);
+        const QString recordId = page->attributes.value(QStringLiteral("recordId")).toString();
+        const QString actionName = page->attributes.value(QStringLiteral("actionName")).toString();
+        if (!actionName.isEmpty())
+            line += QLatin1Char(' ') + oneLine(actionName);
+        if (!recordId.isEmpty())
+            line += QLatin1Char(' ') + oneLine(recordId);
+        return line;
+    }
+    return QStringLiteral("a destination of an unknown kind");
+}
 
 bool DemoNavigation::opens(const QUrl& url) {
     static const QStringList schemes{QStringLiteral("http"), QStringLiteral("https"),
@@ -24,15 +75,20 @@ bool DemoNavigation::opens(const QUrl& url) {
 }
 
 void DemoNavigation::go(Kestrin::DestinationPtr to) {
+    if (!to)
+        return;
     const auto link = std::dynamic_pointer_cast<const Kestrin::Link>(to);
     if (!link) {
-        qCInfo(lcDemo) << "The demo has no page for this destination";
+        m_reporter(QStringLiteral("navigation: ") + describe(*to) +
+                   QStringLiteral(" (the demo has no page for it)"));
         return;
     }
     if (!opens(link->url)) {
-        qCWarning(lcDemo) << "Not opening a link with the scheme" << link->url.scheme();
+        m_reporter(QStringLiteral("navigation: ") + describe(*to) +
+                   QStringLiteral(" (not opened: the demo opens http, https, mailto and tel links only)"));
         return;
     }
+    m_reporter(QStringLiteral("navigation: ") + describe(*to));
     if (!m_opener(link->url))
         qCWarning(lcDemo) << "The desktop could not open" << link->url.toDisplayString();
 }
@@ -44,8 +100,10 @@ DemoUIDelegate::modifyUtteranceBeforeSending(OrivexService::OrivexUtterance utte
     co_return utterance;
 }
 
-void installHostHooks(Orivex::OrivexConfiguration& configuration, DemoNavigation::Opener opener) {
-    configuration.kestrinNavigation = std::make_shared<DemoNavigation>(std::move(opener));
+void installHostHooks(Orivex::OrivexConfiguration& configuration, DemoNavigation::Opener opener,
+                      DemoNavigation::Reporter reporter) {
+    configuration.kestrinNavigation =
+        std::make_shared<DemoNavigation>(std::move(opener), std::move(reporter));
     configuration.orivexCopier = std::make_shared<Orivex::DefaultOrivexCopier>();
 }
 

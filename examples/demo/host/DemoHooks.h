@@ -14,19 +14,27 @@
 namespace OrivexDemo {
 
 // Opens web, mail and telephone links (http, https, mailto, tel) with the
-// desktop; any other destination is ignored.
+// desktop. The demo has no pages of its own: every destination it is asked to
+// open (a record, a quick action such as a record's "Edit", a page) is
+// reported in one line, and only links go further.
 class DemoNavigation : public Kestrin::Navigation {
 public:
     using Opener = std::function<bool(const QUrl&)>;
-    // `opener` defaults to the desktop's URL handler.
-    explicit DemoNavigation(Opener opener = {});
+    using Reporter = std::function<void(const QString&)>;
+    // `opener` defaults to the desktop's URL handler, `reporter` to a line on
+    // standard output.
+    explicit DemoNavigation(Opener opener = {}, Reporter reporter = {});
 
     void go(Kestrin::DestinationPtr to) override;
 
     static bool opens(const QUrl& url);
+    // One line that names the destination: "record Account 001...",
+    // "quick action Edit on Account 001...", "link https://...", ...
+    static QString describe(const Kestrin::Destination& destination);
 
 private:
     Opener m_opener;
+    Reporter m_reporter;
 };
 
 // Picks the recorded answer for what the user types into the window, unless
@@ -43,8 +51,9 @@ private:
     const bool m_chooseRecording;
 };
 
-// Puts the demo's navigation (with `opener`) and the kit's default copier
-// into the configuration.
-void installHostHooks(Orivex::OrivexConfiguration& configuration, DemoNavigation::Opener opener = {});
+// Puts the demo's navigation (with `opener` and `reporter`) and the kit's
+// default copier into the configuration.
+void installHostHooks(Orivex::OrivexConfiguration& configuration, DemoNavigation::Opener opener = {},
+                      DemoNavigation::Reporter reporter = {});
 
 } // namespace OrivexDemo

@@ -10,6 +10,7 @@
 #include "client/OrivexClient.h"
 #include "client/OrivexConversation.h"
 #include "container/ConversationUIContainerViewModel.h"
+#include "container/OrivexConversationOptionsViewModel.h"
 #include "core/OrivexDebugSettingsModel.h"
 #include "messages/ConversationUIMessageViewModel.h"
 #include "messages/MessageListModel.h"
@@ -23,9 +24,13 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <utility>
+
 using namespace Orivex;
 using namespace OrivexDemo;
 using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(std::shared_ptr<const Kestrin::Destination>)
 
 namespace {
 
@@ -44,6 +49,119 @@ ConversationUIMessageViewModel* answerStartingWith(ConversationUIContainerViewMo
     }
     return nullptr;
 }
+
+// Every visible item below `root` (popups and sheets included: their
+// items hang below the window's content item) with the object name.
+QList<QQuickItem*> visibleItemsNamed(QQuickItem* root, const QString& name) {
+    QList<QQuickItem*> found;
+    if (!root || !root->isVisible())
+        return found;
+    if (root->objectName() == name)
+        found.append(root);
+    const QList<QQuickItem*> children = root->childItems();
+    for (QQuickItem* child : children)
+        found += visibleItemsNamed(child, name);
+    return found;
+}
+
+void clickItem(QQuickWindow& window, QQuickItem* item) {
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(&window, Qt::LeftButton, {}, centre.toPoint());
+}
+
+// The demo's chat window on its own services, as the demo builds it: the
+// transcript is allowed, links and destinations go to the demo's navigation
+// (its lines collected in `navigationLines`).
+struct DemoChat {
+    QList<QUrl> desktop;
+    QStringList navigationLines;
+    std::unique_ptr<OrivexClient> client;
+    QSharedPointer<AgentConversation> started;
+    QQmlEngine engine;
+    QQuickWindow window;
+    OrivexChatView chat;
+
+    DemoChat() {
+        auto provider = std::make_shared<DemoServiceProvider>();
+        provider->setServiceConfigurator([](OrivexService::InProcessOrivexService& service) {
+            OrivexService::OlvoRemoteConfiguration remote;
+            remote.transcriptConfiguration.allowTranscriptDownload = true;
+            service.setRemoteConfiguration(remote);
+        });
+        provider->setAgents(demoAgents());
+        auto credentials = std::make_shared<OrivexService::StaticCredentialProvider>(
+            QMap<QString, QString>{{u"Authorization"_s, u"Bearer demo-token"_s}});
+        OrivexConfiguration configuration =
+            demoConfiguration(demoMode(false, u"http://127.0.0.1:9"_s), credentials);
+        installHostHooks(
+            configuration,
+            [this](const QUrl& url) {
+                desktop.append(url);
+                return true;
+            },
+            [this](const QString& line) { navigationLines.append(line); });
+        OrivexClient::Options options;
+        options.serviceProvider = provider;
+        client = std::make_unique<OrivexClient>(credentials, OrivexMode::fullConfig(configuration), nullptr,
+                                                nullptr, options);
+        // A resumed session, as the demo's: its manager follows the
+        // simulated-service switch.
+        started = client->startOrivexConversationForESDeveloperName(u"Orivex_Demo_Service"_s,
+                                                                    u"demo-test-session"_s);
+        engine.addImportPath(u"qrc:/"_s);
+        registerOrivexViews();
+        window.resize(420, 780);
+        chat = client->createOrivexChatView(*started, engine, std::make_shared<DemoUIDelegate>(true), true);
+        if (chat.item) {
+            chat.item->setParentItem(window.contentItem());
+            chat.item->setSize(window.size());
+        }
+        window.show();
+    }
+    ~DemoChat() {
+        delete chat.item.data();
+        OrivexDebugSettingsModel::current().setMockChunkedResponse(false);
+    }
+
+    ConversationUIContainerViewModel* viewModel() const { return chat.viewModel; }
+    bool activeWith(const QString& agentId) const {
+        const auto session = viewModel()->currentSession();
+        return session && viewModel()->agentSelection()->selectedAgentId() == agentId &&
+               session->conversationState() == OrivexConversationState::Active;
+    }
+    bool ask(const QString& question, const QString& answerStart) {
+        viewModel()->submitUtterance(question);
+        return QTest::qWaitFor([&] { return answerStartingWith(viewModel(), answerStart) != nullptr; },
+                               30000);
+    }
+    // The options menu opened, and the entries it shows.
+    QStringList shownMenuEntries() {
+        QQuickItem* button = visibleItemsNamed(window.contentItem(), u"orivex_options_button"_s).value(0);
+        if (!button)
+            return {u"no options button"_s};
+        clickItem(window, button);
+        const bool opened = QTest::qWaitFor(
+            [&] {
+                return !visibleItemsNamed(window.contentItem(), u"orivex_options_clear_chat"_s).isEmpty();
+            },
+            10000);
+        if (!opened)
+            return {u"the menu did not open"_s};
+        QStringList entries;
+        for (const QString& name :
+             {u"orivex_options_transcript"_s, u"orivex_options_clear_chat"_s, u"orivex_options_end_chat"_s}) {
+            if (!visibleItemsNamed(window.contentItem(), name).isEmpty())
+                entries.append(name);
+        }
+        QTest::keyClick(&window, Qt::Key_Escape);
+        const bool closed = QTest::qWaitFor(
+            [&] { return visibleItemsNamed(window.contentItem(), u"orivex_options_clear_chat"_s).isEmpty(); },
+            10000);
+        if (!closed)
+            entries.append(u"the menu did not close"_s);
+        return entries;
+    }
+};
 
 } // namespace
 
@@ -75,6 +193,117 @@ private Q_SLOTS:
         });
         navigation.go(std::make_shared<Kestrin::Link>(QUrl(link)));
         QCOMPARE(desktop, opened ? QList<QUrl>{QUrl(link)} : QList<QUrl>{});
+    }
+
+    // Every destination the demo is asked to open is reported in a line;
+    // only web, mail and phone links reach the desktop.
+    void navigationReportsEveryDestination_data() {
+        QTest::addColumn<std::shared_ptr<const Kestrin::Destination>>("destination");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<int>("opened");
+        auto record = std::make_shared<const Kestrin::Record>(u"001xx000003DGb2AAG"_s, u"Account"_s);
+        QTest::newRow("quick action")
+            << std::shared_ptr<const Kestrin::Destination>(
+                   std::make_shared<Kestrin::QuickAction>(u"Edit"_s, QVariantMap{}, record))
+            << u"navigation: quick action Edit on Account 001xx000003DGb2AAG (the demo "
+               u"has no page for it)"_s
+            << 0;
+        QTest::newRow("record")
+            << std::shared_ptr<const Kestrin::Destination>(record)
+            << u"navigation: record Account 001xx000003DGb2AAG (the demo has no page for it)"_s << 0;
+        QTest::newRow("page")
+            << std::shared_ptr<const Kestrin::Destination>(
+                   std::make_shared<Kestrin::PageReferenceDestination>(
+                       u"standard__recordPage"_s,
+                       QVariantMap{{u"recordId"_s, u"001A"_s}, {u"actionName"_s, u"edit"_s}}))
+            << u"navigation: page standard__recordPage edit 001A (the demo has no page for it)"_s << 0;
+        QTest::newRow("link") << std::shared_ptr<const Kestrin::Destination>(
+                                     std::make_shared<Kestrin::Link>(QUrl(u"https://example.com/a"_s)))
+                              << u"navigation: link https://example.com/a"_s << 1;
+        QTest::newRow("unsafe link")
+            << std::shared_ptr<const Kestrin::Destination>(
+                   std::make_shared<Kestrin::Link>(QUrl(u"file:///etc/passwd"_s)))
+            << u"navigation: link file:///etc/passwd (not opened: the demo opens http, https, mailto and tel "
+               u"links only)"_s
+            << 0;
+    }
+
+    void navigationReportsEveryDestination() {
+        QFETCH(std::shared_ptr<const Kestrin::Destination>, destination);
+        QFETCH(QString, line);
+        QFETCH(int, opened);
+        QStringList lines;
+        int desktop = 0;
+        DemoNavigation navigation(
+            [&desktop](const QUrl&) {
+                ++desktop;
+                return true;
+            },
+            [&lines](const QString& reported) { lines.append(reported); });
+        navigation.go(destination);
+        QCOMPARE(lines, QStringList{line});
+        QCOMPARE(desktop, opened);
+    }
+
+    // The record sheet's "Edit" in the demo's chat reaches the demo's
+    // navigation, which says what it was asked to open.
+    void recordSheetEditReachesTheDemosNavigation() {
+        DemoChat demo;
+        QVERIFY(demo.chat.item && demo.viewModel());
+        QTRY_VERIFY_WITH_TIMEOUT(demo.activeWith(u"orivex-agent"_s), 20000);
+        QVERIFY(demo.ask(u"Which accounts in Seattle do I own?"_s, u"Here are the accounts"_s));
+        QQuickItem* more = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (more = visibleItemsNamed(demo.window.contentItem(), u"recordMoreButton"_s).value(0)) != nullptr,
+            20000);
+        QTRY_VERIFY_WITH_TIMEOUT(more->width() > 0 && more->height() > 0, 10000);
+        QVERIFY(QTest::qWaitForWindowExposed(&demo.window));
+        clickItem(demo.window, more);
+        QQuickItem* edit = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (edit = visibleItemsNamed(demo.window.contentItem(), u"marvane_record_action_item"_s).value(0)) !=
+                nullptr,
+            20000);
+        QTRY_VERIFY_WITH_TIMEOUT(edit->height() > 0 && edit->isVisible(), 10000);
+        // The sheet slides in: clicked once it stands still.
+        QPointF at = edit->mapToScene(QPointF());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            std::exchange(at, edit->mapToScene(QPointF())) == edit->mapToScene(QPointF()), 10000);
+        demo.navigationLines.clear();
+        clickItem(demo.window, edit);
+        QTRY_COMPARE_WITH_TIMEOUT(demo.navigationLines.size(), 1, 10000);
+        QVERIFY2(demo.navigationLines.first().startsWith(u"navigation: quick action Edit on Account 001"_s),
+                 qPrintable(demo.navigationLines.first()));
+        QVERIFY(demo.desktop.isEmpty());
+    }
+
+    // The options menu of the same conversation lists the same entries
+    // after switching to another agent and back: the transcript download
+    // stays.
+    void optionsKeepTheTranscriptAfterSwitchingBack() {
+        DemoChat demo;
+        QVERIFY(demo.chat.item && demo.viewModel());
+        QTRY_VERIFY_WITH_TIMEOUT(demo.activeWith(u"orivex-agent"_s), 20000);
+        // As the demo does: the options ask once the session is active, then
+        // the simulated service answers from there on (it has no remote
+        // configuration of its own).
+        OrivexConversationOptionsViewModel* options = demo.viewModel()->optionsViewModel();
+        options->refreshTranscriptDownloadAllowed();
+        QTRY_VERIFY_WITH_TIMEOUT(options->transcriptOptionAvailable(), 20000);
+        OrivexDebugSettingsModel::current().setMockChunkedResponse(true);
+        const QStringList before{u"orivex_options_transcript"_s, u"orivex_options_clear_chat"_s,
+                                 u"orivex_options_end_chat"_s};
+        QCOMPARE(demo.shownMenuEntries(), before);
+        QVERIFY(demo.ask(u"When is my next meeting with Acme Corporation?"_s, u"I can help with that"_s));
+        const OrivexConversationPtr first = demo.viewModel()->currentSession();
+
+        demo.viewModel()->sessionBinding()->switchAgentTo(u"sales-coach"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(demo.activeWith(u"sales-coach"_s), 20000);
+        demo.viewModel()->sessionBinding()->switchAgentTo(u"orivex-agent"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(demo.activeWith(u"orivex-agent"_s), 20000);
+        QCOMPARE(demo.viewModel()->currentSession(), first);
+        QTRY_VERIFY_WITH_TIMEOUT(options->transcriptOptionAvailable(), 20000);
+        QCOMPARE(demo.shownMenuEntries(), before);
     }
 
     // The demo's chat window as the demo builds it: a link in an answer goes

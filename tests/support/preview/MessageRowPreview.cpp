@@ -114,14 +114,29 @@ private:
     QPointer<MessageRowPreview> m_preview;
 };
 
-// Keeps the address of every link; other destinations are not counted.
+// Keeps the address of every link, and a line for every other destination.
 class PreviewNavigation : public Kestrin::Navigation {
 public:
     explicit PreviewNavigation(MessageRowPreview* preview)
         : m_preview(preview) {}
     void go(Kestrin::DestinationPtr to) override {
-        if (const auto* link = dynamic_cast<const Kestrin::Link*>(to.get()); link && m_preview)
+        if (!m_preview || !to)
+            return;
+        if (const auto* link = dynamic_cast<const Kestrin::Link*>(to.get())) {
             m_preview->recordLink(link->url.toString());
+        } else if (const auto* record = dynamic_cast<const Kestrin::Record*>(to.get())) {
+            m_preview->recordNavigation(u"record "_s + record->type.value_or(QString()) + u' ' + record->id);
+        } else if (const auto* action = dynamic_cast<const Kestrin::QuickAction*>(to.get())) {
+            m_preview->recordNavigation(u"quickAction "_s + action->actionName + u' ' +
+                                        action->attributes.value(u"objectApiName"_s).toString() + u' ' +
+                                        action->attributes.value(u"recordId"_s).toString());
+        } else if (const auto* page = dynamic_cast<const Kestrin::PageReferenceDestination*>(to.get())) {
+            m_preview->recordNavigation(u"page "_s + page->type + u' ' +
+                                        page->attributes.value(u"actionName"_s).toString() + u' ' +
+                                        page->attributes.value(u"recordId"_s).toString());
+        } else {
+            m_preview->recordNavigation(u"other"_s);
+        }
     }
 
 private:
@@ -310,6 +325,11 @@ void MessageRowPreview::recordRequest() {
 
 void MessageRowPreview::recordLink(const QString& url) {
     m_openedLinks.append(url);
+    Q_EMIT recorded();
+}
+
+void MessageRowPreview::recordNavigation(const QString& destination) {
+    m_navigations.append(destination);
     Q_EMIT recorded();
 }
 

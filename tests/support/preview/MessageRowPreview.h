@@ -60,6 +60,9 @@ class MessageRowPreview : public QObject, public QQmlParserStatus {
     // sent to in `openedLinks` (without a navigation, links are discarded).
     Q_PROPERTY(bool recordNavigation MEMBER m_recordNavigation)
     Q_PROPERTY(QStringList openedLinks READ openedLinks NOTIFY recorded)
+    // Every other destination it is sent to: "record <type> <id>",
+    // "quickAction <name> <objectApiName> <recordId>", "page <type> <actionName> <recordId>".
+    Q_PROPERTY(QStringList navigations READ navigations NOTIFY recorded)
     // The rows get a navigation (it records where it was sent), so record
     // cards have their record options.
     Q_PROPERTY(bool withNavigation MEMBER m_withNavigation)
@@ -91,6 +94,7 @@ public:
     int feedbackSent() const { return m_feedbackSent; }
     int recordRequests() const { return m_recordRequests; }
     const QStringList& openedLinks() const { return m_openedLinks; }
+    const QStringList& navigations() const { return m_navigations; }
 
     // Builds the row again from the current description (a streamed update
     // of the same message keeps its view model).
@@ -104,6 +108,7 @@ public:
     void recordFeedback();
     void recordRequest();
     void recordLink(const QString& url);
+    void recordNavigation(const QString& destination);
 
 Q_SIGNALS:
     void rowChanged();
@@ -145,6 +150,7 @@ private:
     int m_recordRequests = 0;
     bool m_recordNavigation = false;
     QStringList m_openedLinks;
+    QStringList m_navigations;
 };
 
 } // namespace Orivex

@@ -201,6 +201,16 @@ void OrivexChatPreview::queueAnswer(const QString& text) {
         d->provider->lastService()->queueAnswer(InProcessOrivexService::textAnswer(text));
 }
 
+void OrivexChatPreview::queueSilence() {
+    if (d->provider && d->provider->lastService())
+        d->provider->lastService()->queueAnswer(InProcessOrivexService::Answer{});
+}
+
+void OrivexChatPreview::answerNow(const QString& text) {
+    if (d->provider && d->provider->lastService())
+        d->provider->lastService()->replay(InProcessOrivexService::textAnswer(text).events, true);
+}
+
 void OrivexChatPreview::setEventDelay(int milliseconds) {
     if (d->provider && d->provider->lastService())
         d->provider->lastService()->setEventDelay(milliseconds);

@@ -71,6 +71,11 @@ public:
 
     // Queues the answer the service gives to the next utterance.
     Q_INVOKABLE void queueAnswer(const QString& text);
+    // The service takes the next utterance and never answers it.
+    Q_INVOKABLE void queueSilence();
+    // The service sends an answer with this text now, unasked (the answer to
+    // a question met with silence).
+    Q_INVOKABLE void answerNow(const QString& text);
     // The pause before each event of the service (ms); 0 sends each from
     // the next turn of the event loop.
     Q_INVOKABLE void setEventDelay(int milliseconds);
