@@ -151,10 +151,10 @@ Rectangle {
         enabled: !root.viewModel.response.isLoading && !optionsMenu.alertOpen
         opacity: enabled ? 1 : 0.5
         activeFocusOnTab: visible && enabled
-        Keys.onReturnPressed: (event) => { event.accepted = true; optionsMenu.open() }
-        Keys.onEnterPressed: (event) => { event.accepted = true; optionsMenu.open() }
-        Keys.onSpacePressed: (event) => { event.accepted = true; optionsMenu.open() }
-        Accessible.onPressAction: optionsMenu.open()
+        Keys.onReturnPressed: (event) => { event.accepted = true; optionsMenu.open(true) }
+        Keys.onEnterPressed: (event) => { event.accepted = true; optionsMenu.open(true) }
+        Keys.onSpacePressed: (event) => { event.accepted = true; optionsMenu.open(true) }
+        Accessible.onPressAction: optionsMenu.open(true)
 
         Icon {
             anchors.centerIn: parent
