@@ -57,5 +57,42 @@ Item {
             attachments.clearAttachments()
             tryCompare(list, "height", listHeight, 10000)
         }
+
+        function field() { return findChild(loader.item, "marvaneMessage") }
+        function focused() { return window.Window.activeFocusItem }
+
+        // Return or Space on a preview's remove button removes it; the
+        // button goes with it, and the keyboard goes to the message field,
+        // where what is typed next arrives.
+        function test_removedPreviewLeavesTheKeyboardWithTheField_data() {
+            return [
+                { tag: "photo by return", remove: "orivex_image_preview_remove", key: Qt.Key_Return,
+                  present: a => a.image.present },
+                { tag: "pdf by space", remove: "orivex_pdf_preview_remove", key: Qt.Key_Space,
+                  present: a => a.pdf.present }
+            ]
+        }
+        function test_removedPreviewLeavesTheKeyboardWithTheField(data) {
+            const list = findChild(loader.item, "orivex_message_list")
+            const listHeight = list.height
+            const attachments = preview.viewModel.multiModalViewModel
+            attachments.isMultiModalEnabled = true
+            attachments.isPDFFileUploadEnabled = true
+            attachments.pickImageFile(Qt.resolvedUrl("../input/fixtures/photo.jpg"))
+            attachments.pickDocument(Qt.resolvedUrl("../media/report.pdf"))
+            tryVerify(() => attachments.image.present && attachments.pdf.present, 10000)
+            mouseClick(field())
+            const remove = findChild(loader.item, data.remove)
+            remove.forceActiveFocus(Qt.BacktabFocusReason)
+            verify(remove.activeFocus)
+            keyClick(data.key)
+            tryVerify(() => !data.present(attachments), 5000)
+            verify(field().activeFocus, "the keyboard went to " + focused())
+            keyClick(Qt.Key_C)
+            compare(field().text, "c")
+            field().text = ""
+            attachments.clearAttachments()
+            tryCompare(list, "height", listHeight, 10000)
+        }
     }
 }

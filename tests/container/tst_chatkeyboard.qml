@@ -189,6 +189,28 @@ Item {
             compare(opened.count, 3)
         }
 
+        // Return on the jump-to-newest button brings the newest row back
+        // and hides the button; the keyboard it had goes to the field, and
+        // what is typed next arrives there.
+        function test_6_jumpButtonGivesTheKeyboardToTheField() {
+            failOnWarning(/Cannot set activeFocusOnTab/)
+            const jump = findChild(container(), "orivex_jump_to_newest")
+            for (const key of [Qt.Key_Return, Qt.Key_Space]) {
+                mouseClick(field())
+                for (let i = 0; i < 3; ++i)
+                    keyClick(Qt.Key_PageUp)
+                tryCompare(jump, "visible", true)
+                jump.forceActiveFocus(Qt.TabFocusReason)
+                verify(showsFocus(jump))
+                keyClick(key)
+                tryCompare(jump, "visible", false)
+                verify(field().activeFocus, "the keyboard went to " + window.Window.activeFocusItem)
+                keyClick(Qt.Key_B)
+                compare(field().text, "b")
+                field().text = ""
+            }
+        }
+
         Component { id: signalSpy; SignalSpy {} }
     }
 }

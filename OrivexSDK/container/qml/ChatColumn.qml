@@ -221,14 +221,24 @@ Item {
         objectName: "orivex_jump_to_newest"
         Accessible.name: Theme.localized("QX_ACCESSIBILITY_JUMP_TO_NEWEST")
         Accessible.role: Accessible.Button
-        Accessible.onPressAction: scroll.jumpToNewest()
+        Accessible.onPressAction: jumpButton.activate()
         visible: scroll.readerAway && messageList.count > 0
         anchors.horizontalCenter: jumpStrip.horizontalCenter
         anchors.verticalCenter: jumpStrip.verticalCenter
-        activeFocusOnTab: visible
-        Keys.onReturnPressed: (event) => { event.accepted = true; scroll.jumpToNewest() }
-        Keys.onEnterPressed: (event) => { event.accepted = true; scroll.jumpToNewest() }
-        Keys.onSpacePressed: (event) => { event.accepted = true; scroll.jumpToNewest() }
+        // A hidden item is no Tab stop anyway; the flag itself must not
+        // change while the button has the keyboard.
+        activeFocusOnTab: true
+        Keys.onReturnPressed: (event) => { event.accepted = true; jumpButton.activate() }
+        Keys.onEnterPressed: (event) => { event.accepted = true; jumpButton.activate() }
+        Keys.onSpacePressed: (event) => { event.accepted = true; jumpButton.activate() }
+        // The button hides once the newest row shows: the keyboard it had
+        // goes on to the input.
+        function activate() {
+            const hadFocus = jumpButton.activeFocus
+            scroll.jumpToNewest()
+            if (hadFocus)
+                _private.focusInput()
+        }
         FocusRing { controlRadius: jumpButton.radius }
         width: Theme.sizing9
         height: Theme.sizing9
@@ -244,7 +254,7 @@ Item {
         }
         MouseArea {
             anchors.fill: parent
-            onClicked: scroll.jumpToNewest()
+            onClicked: jumpButton.activate()
         }
     }
 
