@@ -79,6 +79,76 @@ Item {
             }
             return null
         }
+
+        function isRow(item) {
+            return item !== null && item.rowHeight !== undefined && item.rowId !== undefined
+                   && item.parent === messageList.contentItem
+        }
+
+        // Tab walks the list's children in their order, so the rows that
+        // exist are kept in the order of their indexes: a row is made (as it
+        // scrolls in, in any order) and placed after the nearest row above it
+        // that exists.
+        function keepTabOrder(row) {
+            if (!isRow(row))
+                return
+            const items = messageList.contentItem.children
+            let above = null
+            let below = null
+            for (let i = 0; i < items.length; ++i) {
+                const other = items[i]
+                if (other === row || !isRow(other))
+                    continue
+                if (other.index < row.index && (above === null || other.index > above.index))
+                    above = other
+                else if (other.index > row.index && (below === null || other.index < below.index))
+                    below = other
+            }
+            if (above)
+                ChatTabOrder.placeAfter(row, above)
+            else if (below)
+                ChatTabOrder.placeBefore(row, below)
+        }
+
+        // The row at `index`, made (and scrolled to) when it does not exist.
+        function rowAt(index) {
+            let row = messageList.itemAtIndex(index)
+            if (!row) {
+                messageList.positionViewAtIndex(index, ListView.Contain)
+                row = messageList.itemAtIndex(index)
+            }
+            return row
+        }
+
+        function isInside(item, ancestor) {
+            for (let p = item; p; p = p.parent) {
+                if (p === ancestor)
+                    return true
+            }
+            return false
+        }
+
+        // The first Tab stop of a row, or null.
+        function firstStopIn(row) {
+            const stop = row.nextItemInFocusChain(true)
+            return stop && stop !== row && isInside(stop, row) ? stop : null
+        }
+
+        // Tab on the list itself goes to the first control of the rows, from
+        // the oldest on, whether or not that row exists yet; false when no
+        // row has one.
+        function enterRows() {
+            for (let i = 0; i < messageList.count; ++i) {
+                const row = rowAt(i)
+                const stop = row ? firstStopIn(row) : null
+                if (stop) {
+                    stop.forceActiveFocus(Qt.TabFocusReason)
+                    return true
+                }
+            }
+            return false
+        }
+
     }
 
     ChatScrollRules {
@@ -92,7 +162,17 @@ Item {
 
     Connections {
         target: root.Window.window
-        function onActiveFocusItemChanged() { scroll.revealFocus(root.Window.activeFocusItem) }
+        function onActiveFocusItemChanged() {
+            scroll.revealFocus(root.Window.activeFocusItem)
+            // A row made for the keyboard just now may still grow as its
+            // content lays out; the control is revealed again after that.
+            revealAgain.schedule()
+        }
+    }
+
+    DeferredCall {
+        id: revealAgain
+        onTriggered: scroll.revealFocus(root.Window.activeFocusItem)
     }
 
     ListView {
@@ -112,8 +192,23 @@ Item {
         // Rows are not selectable: the keys scroll the list instead.
         keyNavigationEnabled: false
         activeFocusOnTab: true
+        // The list's focus scope would remember the row control that had the
+        // keyboard last and hand the keyboard straight back to it; once the
+        // keyboard leaves the list, the current row (standing for the list)
+        // takes that place again, so Tab from above stops at the list.
+        onActiveFocusChanged: if (!activeFocus && currentItem) currentItem.focus = true
         // The keys scroll; typed text goes on into the input.
         Keys.onPressed: (event) => {
+            // Tab from the list itself (its current row stands for it) goes
+            // into the rows, oldest first.
+            if (event.key === Qt.Key_Tab && !(event.modifiers & (Qt.ShiftModifier | Qt.ControlModifier | Qt.AltModifier))
+                    && (root.Window.activeFocusItem === messageList
+                        || root.Window.activeFocusItem === messageList.currentItem)) {
+                if (_private.enterRows()) {
+                    event.accepted = true
+                    return
+                }
+            }
             if (scroll.scrollByKey(event.key)) {
                 event.accepted = true
                 return
@@ -153,6 +248,8 @@ Item {
 
         delegate: ChatListDelegate {
             width: messageList.width
+            Component.onCompleted: _private.keepTabOrder(this)
+            onIndexChanged: _private.keepTabOrder(this)
             onToastRequested: (message, style) => _private.showToast(message, style)
             onRowHeightChanged: scroll.rowMeasured(index, rowHeight)
             // A link opened from a row leaves the keyboard with the input:

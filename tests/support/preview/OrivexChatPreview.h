@@ -71,6 +71,9 @@ public:
 
     // Queues the answer the service gives to the next utterance.
     Q_INVOKABLE void queueAnswer(const QString& text);
+    // Queues a rated answer that cites sources: {value (a URL), label,
+    // inline: [text offsets]}.
+    Q_INVOKABLE void queueCitedAnswer(const QString& text, const QVariantList& citations);
     // The pause before each event of the service (ms); 0 sends each from
     // the next turn of the event loop.
     Q_INVOKABLE void setEventDelay(int milliseconds);
