@@ -255,6 +255,7 @@ Item {
             // The field asks for the newest row 0.5 s after it takes the
             // keyboard; that scroll happens before the walk, not during it.
             tryCompare(preview.viewModel, "scrollToBottom", false, 20000)
+            list().forceActiveFocus(Qt.TabFocusReason)
             mouseClick(field())
             tryCompare(preview.viewModel, "scrollToBottom", true, 5000)
 
@@ -274,7 +275,11 @@ Item {
                 // The stops of the cited answer, in the order met.
                 const citedStops = []
                 for (let i = 0; i < 80; ++i) {
-                    keyClick(forward ? Qt.Key_Tab : Qt.Key_Backtab)
+                    // Shift+Tab as a window system sends it.
+                    if (forward)
+                        keyClick(Qt.Key_Tab)
+                    else
+                        keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
                     const item = window.Window.activeFocusItem
                     verify(item !== null, "the focus went nowhere after rows " + visited.join(", "))
                     if (rowOf(item) !== null && rowOf(item).index === cited) {

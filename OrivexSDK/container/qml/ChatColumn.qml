@@ -134,19 +134,86 @@ Item {
             return stop && stop !== row && isInside(stop, row) ? stop : null
         }
 
-        // Tab on the list itself goes to the first control of the rows, from
-        // the oldest on, whether or not that row exists yet; false when no
-        // row has one.
-        function enterRows() {
-            for (let i = 0; i < messageList.count; ++i) {
+        // The last Tab stop of a row, or null.
+        function lastStopIn(row) {
+            let last = null
+            let stop = firstStopIn(row)
+            for (let i = 0; stop && i < 256; ++i) {
+                last = stop
+                const next = stop.nextItemInFocusChain(true)
+                if (!next || next === stop || !isInside(next, row) || next === firstStopIn(row))
+                    break
+                stop = next
+            }
+            return last
+        }
+
+        // The row (its delegate) that holds `item`, or null.
+        function rowHolding(item) {
+            let p = item
+            while (p && p.parent !== messageList.contentItem)
+                p = p.parent
+            return isRow(p) ? p : null
+        }
+
+        // The first (last) stop of the rows from `index` on (back), made
+        // when they do not exist; false when none has one.
+        function focusRowsFrom(index, forward) {
+            for (let i = index; i >= 0 && i < messageList.count; i += forward ? 1 : -1) {
                 const row = rowAt(i)
-                const stop = row ? firstStopIn(row) : null
+                const stop = row ? (forward ? firstStopIn(row) : lastStopIn(row)) : null
                 if (stop) {
-                    stop.forceActiveFocus(Qt.TabFocusReason)
+                    stop.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
                     return true
                 }
             }
             return false
+        }
+
+        // Tab (forward) or Shift+Tab while the list has the keyboard. The
+        // list itself goes into the rows, oldest first; a row's control goes
+        // to the next stop of its row, else of the rows after (before) it,
+        // whether the list has made those rows yet or not (a tall row keeps
+        // its neighbours out of the list's reach); past the last row the
+        // keyboard goes on below the list, before the first row to the list.
+        function step(item, forward) {
+            const reason = forward ? Qt.TabFocusReason : Qt.BacktabFocusReason
+            const row = rowHolding(item)
+            if (item === messageList || item === messageList.currentItem || row === null) {
+                if (forward && focusRowsFrom(0, true))
+                    return
+                leave(forward, true)
+                return
+            }
+            const next = item.nextItemInFocusChain(forward)
+            if (next && next !== item && isInside(next, row)
+                    && (forward ? next !== firstStopIn(row) : next !== lastStopIn(row))) {
+                next.forceActiveFocus(reason)
+                return
+            }
+            if (!focusRowsFrom(row.index + (forward ? 1 : -1), forward))
+                leave(forward, false)
+        }
+
+        // The keyboard leaves the rows: forward to the first stop below the
+        // list; back to the list itself, or, from the list, to the stop
+        // above it.
+        function leave(forward, fromList) {
+            if (forward) {
+                const below = jumpStrip.nextItemInFocusChain(true)
+                if (below)
+                    below.forceActiveFocus(Qt.TabFocusReason)
+                return
+            }
+            if (fromList) {
+                const above = messageList.nextItemInFocusChain(false)
+                if (above && !isInside(above, messageList))
+                    above.forceActiveFocus(Qt.BacktabFocusReason)
+                return
+            }
+            if (messageList.currentItem)
+                messageList.currentItem.focus = true
+            messageList.forceActiveFocus(Qt.BacktabFocusReason)
         }
 
     }
@@ -168,6 +235,23 @@ Item {
             // content lays out; the control is revealed again after that.
             revealAgain.schedule()
         }
+    }
+
+    // Tab and Shift+Tab inside the list go row by row in order (see
+    // step()); a control that moves the keyboard within itself first (the
+    // links of an answer's text) claims the key before these take it.
+    Shortcut {
+        sequences: ["Tab"]
+        enabled: messageList.activeFocus
+        onActivated: _private.step(root.Window.activeFocusItem, true)
+    }
+    Shortcut {
+        // A window system sends Shift+Tab as Backtab with Shift, which
+        // matches more than one of these: that is the same key here.
+        sequences: ["Shift+Tab", "Backtab", "Shift+Backtab"]
+        enabled: messageList.activeFocus
+        onActivated: _private.step(root.Window.activeFocusItem, false)
+        onActivatedAmbiguously: _private.step(root.Window.activeFocusItem, false)
     }
 
     DeferredCall {
@@ -199,16 +283,6 @@ Item {
         onActiveFocusChanged: if (!activeFocus && currentItem) currentItem.focus = true
         // The keys scroll; typed text goes on into the input.
         Keys.onPressed: (event) => {
-            // Tab from the list itself (its current row stands for it) goes
-            // into the rows, oldest first.
-            if (event.key === Qt.Key_Tab && !(event.modifiers & (Qt.ShiftModifier | Qt.ControlModifier | Qt.AltModifier))
-                    && (root.Window.activeFocusItem === messageList
-                        || root.Window.activeFocusItem === messageList.currentItem)) {
-                if (_private.enterRows()) {
-                    event.accepted = true
-                    return
-                }
-            }
             if (scroll.scrollByKey(event.key)) {
                 event.accepted = true
                 return

@@ -61,6 +61,14 @@ TextEdit {
     activeFocusOnTab: root.hasLinks && root.visible
     Keys.onTabPressed: (event) => { event.accepted = _links.step(1) }
     Keys.onBacktabPressed: (event) => { event.accepted = _links.step(-1) }
+    // Tab is this text's own while another link follows, before a shortcut
+    // of the view around it takes the key.
+    Keys.onShortcutOverride: (event) => {
+        if (event.key === Qt.Key_Tab && !(event.modifiers & Qt.ShiftModifier))
+            event.accepted = _links.hasNext(1)
+        else if (event.key === Qt.Key_Backtab || event.key === Qt.Key_Tab)
+            event.accepted = _links.hasNext(-1)
+    }
     Keys.onReturnPressed: (event) => { event.accepted = _links.open() }
     Keys.onEnterPressed: (event) => { event.accepted = _links.open() }
     Keys.onSpacePressed: (event) => { event.accepted = _links.open() }
@@ -119,6 +127,10 @@ TextEdit {
                 backwards = theirs.y > mine.y + root.height
             }
             mark(backwards ? ranges.length - 1 : 0)
+        }
+        function hasNext(direction) {
+            const next = at + direction
+            return at >= 0 && next >= 0 && next < ranges.length
         }
         // The next (or previous) link; past the last (first), the keyboard
         // goes on to the next stop outside.
