@@ -248,5 +248,87 @@ Item {
             sheet.close()
             tryCompare(sheet, "opened", false)
         }
+
+        function ringShown(item) {
+            const ring = findChild(item, "orivex_focus_ring")
+            return ring !== null && ring.visible
+        }
+
+        // Inside the sheet's list, not clipped away.
+        function inView(sheet, row) {
+            const list = findChild(sheet.contentItem, "agent_selector_list")
+            const box = row.mapToItem(list, 0, 0)
+            return box.y >= -1 && box.y + row.height <= list.height + 1
+        }
+
+        // The sheet by keyboard: Return on the switcher opens it on the
+        // current agent's row, with its ring; Down and Up move (scrolling a
+        // long list); Return chooses and gives the keyboard back to the
+        // switcher; Space opens it again on the new agent; Escape closes it
+        // without a switch; Tab reaches the close button, which Return
+        // presses.
+        function test_7_anAgentIsChosenByKeyboard() {
+            const chat = makeChat({ agents: many(10) })
+            const vm = chat.preview.viewModel
+            tryCompare(vm.agentSelection.agents, "length", 10)
+            const selector = findChild(chat.container, "orivex_agent_selector")
+            const sheet = findChild(chat.container, "orivex_switch_agent_sheet")
+            const focused = () => window.Window.activeFocusItem
+
+            selector.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Return)
+            tryCompare(sheet, "opened", true)
+            tryVerify(() => rowOf(sheet, "Agent 1") !== null && rowOf(sheet, "Agent 1").activeFocus, 5000,
+                      "the current agent's row did not take the keyboard")
+            verify(ringShown(rowOf(sheet, "Agent 1")))
+            for (let i = 2; i <= 10; ++i) {
+                keyClick(Qt.Key_Down)
+                compare(focused().Accessible.name, "Agent " + i)
+                verify(ringShown(focused()))
+                tryVerify(() => inView(sheet, focused()), 3000, "Agent " + i + " is out of view")
+            }
+            keyClick(Qt.Key_Return)
+            tryCompare(sheet, "visible", false)
+            tryCompare(vm.agentSelection, "currentAgentId", "m10")
+            tryVerify(() => selector.activeFocus, 5000, "the keyboard went to " + focused())
+
+            keyClick(Qt.Key_Space)
+            tryCompare(sheet, "opened", true)
+            tryVerify(() => focused() !== null && focused().Accessible.name === "Agent 10", 5000)
+            keyClick(Qt.Key_Up)
+            compare(focused().Accessible.name, "Agent 9")
+            keyClick(Qt.Key_Escape)
+            tryCompare(sheet, "visible", false)
+            compare(vm.agentSelection.currentAgentId, "m10")
+            tryVerify(() => selector.activeFocus)
+
+            keyClick(Qt.Key_Return)
+            tryCompare(sheet, "opened", true)
+            const close = findChild(sheet.contentItem, "agent_selector_close")
+            for (let i = 0; i < 4 && !close.activeFocus; ++i)
+                keyClick(Qt.Key_Tab)
+            verify(close.activeFocus, "Tab did not reach the close button")
+            verify(ringShown(close))
+            keyClick(Qt.Key_Return)
+            tryCompare(sheet, "visible", false)
+            compare(vm.agentSelection.currentAgentId, "m10")
+        }
+
+        // Opened by a tap, no row is marked; an arrow goes to the rows.
+        function test_8_openedByATapTheArrowsReachTheRows() {
+            const chat = makeChat({ agents: many(3) })
+            mouseClick(findChild(chat.container, "orivex_agent_selector"))
+            const sheet = findChild(chat.container, "orivex_switch_agent_sheet")
+            tryCompare(sheet, "opened", true)
+            tryVerify(() => rowOf(sheet, "Agent 2") !== null)
+            verify(!rowOf(sheet, "Agent 1").activeFocus)
+            keyClick(Qt.Key_Down)
+            verify(rowOf(sheet, "Agent 1").activeFocus)
+            keyClick(Qt.Key_Down)
+            verify(rowOf(sheet, "Agent 2").activeFocus)
+            keyClick(Qt.Key_Enter)
+            tryCompare(sheet, "visible", false)
+            tryCompare(chat.preview.viewModel.agentSelection, "currentAgentId", "m2")
+        }
     }
 }

@@ -75,6 +75,10 @@ Item {
                         && r.y + r.height >= box.y + box.height - 1)
                     return true
             }
+            // An answer's text marks the link it is on.
+            const linkRing = findChild(item, "orivex_link_focus_ring")
+            if (linkRing !== null)
+                return linkRing.visible
             if (item.cursorVisible !== undefined)
                 return item.cursorVisible
             if (item === list() || item === list().currentItem)
@@ -137,7 +141,9 @@ Item {
         // Page Up and Page Down typed in the message field scroll the list
         // by about a page, and the field keeps the keyboard.
         function test_3_pageKeysFromTheFieldScrollTheList() {
-            // The list has opened on its newest rows, pages below the first.
+            // The newest row at the top, as the list opened, pages below the
+            // first (a Tab walk before may have left the list elsewhere).
+            list().positionViewAtIndex(list().count - 1, ListView.Beginning)
             tryVerify(() => list().contentY > list().height, 20000)
             mouseClick(field())
             field().text = "draft"
@@ -157,14 +163,23 @@ Item {
         // when the list had the keyboard, and when the focus went nowhere.
         function test_4_aLinkLeavesTheKeyboardWithTheField() {
             let answer = null
+            let index = -1
             tryVerify(() => {
                 for (let i = 0; i < list().count; ++i) {
                     const row = list().itemAtIndex(i)
-                    if (row && row.viewModel && row.viewModel.content.text.indexOf("shared folder") >= 0)
+                    if (row && row.viewModel && row.viewModel.content.text.indexOf("shared folder") >= 0) {
                         answer = findChild(row, "orivex_message")
+                        index = i
+                    }
                 }
                 return answer !== null
             }, 20000)
+            // The answer in view, wherever the tests before left the list.
+            const inView = () => {
+                list().positionViewAtIndex(index, ListView.Contain)
+                const box = answer.mapToItem(list(), 0, 0)
+                return box.y >= 0 && box.y + answer.height <= list().height
+            }
             let linkAt = null
             for (let y = 2; y < answer.height && linkAt === null; y += 4)
                 for (let x = 2; x < answer.width && linkAt === null; x += 4)
@@ -180,6 +195,7 @@ Item {
                     list().forceActiveFocus(Qt.TabFocusReason)
                 else
                     window.Window.contentItem.forceActiveFocus()
+                tryVerify(inView, 5000)
                 mouseClick(answer, linkAt.x, linkAt.y)
                 keyClick(Qt.Key_A)
                 tryCompare(field(), "text", "a", 5000, "typed after a link with the focus on the " + before)
@@ -187,6 +203,179 @@ Item {
                 field().text = ""
             }
             compare(opened.count, 3)
+        }
+
+        // The row of the list that holds `item`, or null.
+        function rowOf(item) {
+            for (let p = item; p; p = p.parent) {
+                if (p.parent === list().contentItem && p.rowId !== undefined)
+                    return p
+            }
+            return null
+        }
+
+        // The rows whose answer has a control (like, copy ...), by index.
+        function rowsWithControls() {
+            const found = []
+            for (let i = 0; i < list().count; ++i) {
+                list().positionViewAtIndex(i, ListView.Contain)
+                const row = list().itemAtIndex(i)
+                if (row && ItemTree.first(row, it => it.activeFocusOnTab && it.visible && it !== row) !== null)
+                    found.push(i)
+            }
+            list().positionViewAtEnd()
+            return found
+        }
+
+        // Tab from the list goes through the controls of every row, oldest
+        // first, each scrolled into view with its ring, on to the field;
+        // Shift+Tab from the field goes back through all of them, newest
+        // first, to the list. Rows far above the newest are reached too,
+        // though the list had not made them when the walk began.
+        function test_5_tabWalksTheControlsOfEveryRow() {
+            // An answer citing two sources, with an answer below it.
+            const before = list().count
+            preview.queueCitedAnswer("Acme renews in March, see the plan and the notes.", [
+                { value: "https://example.com/plan", label: "Account plan", inline: [34] },
+                { value: "https://example.com/notes", label: "Meeting notes", inline: [48] }
+            ])
+            preview.viewModel.submitUtterance("When does Acme renew?")
+            tryVerify(() => list().count === before + 2 && !preview.viewModel.response.isLoading, 20000)
+            preview.queueAnswer("Glad to help.")
+            preview.viewModel.submitUtterance("Thanks")
+            tryVerify(() => list().count === before + 4 && !preview.viewModel.response.isLoading, 20000)
+            const cited = before + 1
+            tryVerify(() => {
+                list().positionViewAtIndex(cited, ListView.Contain)
+                const row = list().itemAtIndex(cited)
+                const sources = row ? findChild(row, "marvane_citations") : null
+                return sources !== null && sources.visible && findChild(row, "inline_citations") !== null
+            }, 20000, "the cited answer shows no sources")
+
+            // The field asks for the newest row 0.5 s after it takes the
+            // keyboard; that scroll happens before the walk, not during it.
+            tryCompare(preview.viewModel, "scrollToBottom", false, 20000)
+            list().forceActiveFocus(Qt.TabFocusReason)
+            mouseClick(field())
+            tryCompare(preview.viewModel, "scrollToBottom", true, 5000)
+
+            const expected = rowsWithControls()
+            let citedLinks = []
+            verify(expected.indexOf(cited) >= 0, "answers with controls: " + expected.join(", "))
+            verify(expected[0] < list().count - 4)
+
+            for (const forward of [true, false]) {
+                if (forward) {
+                    list().positionViewAtEnd()
+                    list().forceActiveFocus(Qt.TabFocusReason)
+                } else {
+                    mouseClick(field())
+                }
+                const visited = []
+                // The stops of the cited answer, in the order met.
+                const citedStops = []
+                for (let i = 0; i < 80; ++i) {
+                    // Shift+Tab as a window system sends it.
+                    if (forward)
+                        keyClick(Qt.Key_Tab)
+                    else
+                        keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
+                    const item = window.Window.activeFocusItem
+                    verify(item !== null, "the focus went nowhere after rows " + visited.join(", "))
+                    if (rowOf(item) !== null && rowOf(item).index === cited) {
+                        if (item.objectName === "inline_citations") {
+                            const ring = findChild(item, "orivex_link_focus_ring")
+                            tryVerify(() => ring.visible, 5000, "a citation link without its ring")
+                            citedStops.push("link " + item.focusedLink)
+                        } else {
+                            citedStops.push(item.objectName)
+                        }
+                    }
+                    const onList = item === list() || item === list().currentItem
+                    const row = onList ? null : rowOf(item)
+                    // Shift+Tab passes the controls below the list first.
+                    if (!row && !onList && visited.length === 0 && !forward)
+                        continue
+                    if (!row)
+                        break
+                    if (visited.length === 0 || visited[visited.length - 1] !== row.index)
+                        visited.push(row.index)
+                    tryVerify(() => showsFocus(item), 5000, (forward ? "Tab: " : "Shift+Tab: ") + "row " + row.index + " "
+                              + item.objectName + " is out of view or has no ring")
+                }
+                const order = visited.slice().sort((a, b) => forward ? a - b : b - a)
+                compare(visited.join(","), order.join(","), (forward ? "Tab" : "Shift+Tab") + " went out of order")
+                compare(visited.slice().sort((a, b) => a - b).join(","), expected.join(","),
+                        (forward ? "Tab" : "Shift+Tab") + " missed rows")
+                // Each citation link once, in the order of the text.
+                const links = citedStops.filter(name => name.indexOf("link ") === 0)
+                compare(links.length, 2, "citation links met: " + citedStops.join(", "))
+                verify(links[0] !== links[1] && links.every(link => link.indexOf("link citation:") === 0),
+                       citedStops.join(", "))
+                if (forward)
+                    citedLinks = links
+                else
+                    compare(links.join(","), citedLinks.slice().reverse().join(","))
+                const sources = citedStops.filter(name => name === "marvane_citations").length
+                compare(sources, 1, "Sources met: " + citedStops.join(", "))
+                // Past the rows, the keyboard is on a stop outside them.
+                const after = window.Window.activeFocusItem
+                verify(after !== null && rowOf(after) === null || after === list().currentItem,
+                       "the walk ended on " + after)
+                if (forward)
+                    verify(after !== list() && after !== list().currentItem, "Tab ended on the list")
+            }
+        }
+
+        // Return on the jump-to-newest button brings the newest row back
+        // and hides the button; the keyboard it had goes to the field, and
+        // what is typed next arrives there.
+        function test_6_jumpButtonGivesTheKeyboardToTheField() {
+            failOnWarning(/Cannot set activeFocusOnTab/)
+            const jump = findChild(container(), "orivex_jump_to_newest")
+            for (const key of [Qt.Key_Return, Qt.Key_Space]) {
+                mouseClick(field())
+                for (let i = 0; i < 3; ++i)
+                    keyClick(Qt.Key_PageUp)
+                tryCompare(jump, "visible", true)
+                jump.forceActiveFocus(Qt.TabFocusReason)
+                verify(showsFocus(jump))
+                keyClick(key)
+                tryCompare(jump, "visible", false)
+                verify(field().activeFocus, "the keyboard went to " + window.Window.activeFocusItem)
+                keyClick(Qt.Key_B)
+                compare(field().text, "b")
+                field().text = ""
+            }
+        }
+
+        // Return on a citation link reached by Tab opens the citations
+        // sheet; so does Space on "Sources".
+        function test_7_citationsOpenByKeyboard_data() {
+            return [{ tag: "link", name: "inline_citations", key: Qt.Key_Return },
+                    { tag: "sources", name: "marvane_citations", key: Qt.Key_Space }]
+        }
+        function test_7_citationsOpenByKeyboard(data) {
+            let row = null
+            for (let i = list().count - 1; i >= 0 && row === null; --i) {
+                list().positionViewAtIndex(i, ListView.Contain)
+                const candidate = list().itemAtIndex(i)
+                const sources = candidate ? findChild(candidate, "marvane_citations") : null
+                if (sources && sources.visible)
+                    row = candidate
+            }
+            verify(row, "no cited answer (test 5 adds it)")
+            const stop = findChild(row, data.name)
+            const citations = row.viewModel.content.citationsViewModel
+            mouseClick(field())
+            for (let i = 0; i < 80 && !stop.activeFocus; ++i)
+                keyClick(Qt.Key_Backtab)
+            verify(stop.activeFocus, "Shift+Tab never reached " + data.name)
+            keyClick(data.key)
+            tryCompare(citations, "isSheetPresenting", true)
+            keyClick(Qt.Key_Escape)
+            tryCompare(citations, "isSheetPresenting", false)
+            tryVerify(() => window.Window.activeFocusItem !== null)
         }
 
         Component { id: signalSpy; SignalSpy {} }

@@ -52,5 +52,32 @@ Item {
             tryCompare(sheet, "visible", false)
             compare(options.showTranscriptSheet, false)
         }
+
+        // The transcript viewer takes the keys as it shows: Ctrl+plus,
+        // Ctrl+minus and Ctrl+0 zoom without a click on it first.
+        function test_transcriptViewerTakesTheKeys() {
+            const options = preview.viewModel.optionsViewModel
+            const sheet = findChild(loader.item, "orivex_transcript_sheet")
+            mouseClick(findChild(loader.item, "marvaneMessage"))
+            options.downloadTranscript()
+            tryCompare(sheet, "opened", true)
+            const viewer = findChild(sheet.contentItem, "orivex_transcript_viewer")
+            tryVerify(() => viewer.item !== null, 20000)
+            const view = findChild(viewer.item, "orivex_pdf_view")
+            verify(view)
+            tryVerify(() => view.count > 0, 20000)
+            tryVerify(() => window.Window.activeFocusItem === view.parent, 5000,
+                      "the viewer has not the keyboard: " + window.Window.activeFocusItem)
+            keyClick(Qt.Key_Plus, Qt.ControlModifier)
+            compare(view.renderScale, 1.25)
+            keyClick(Qt.Key_Minus, Qt.ControlModifier)
+            compare(view.renderScale, 1)
+            keyClick(Qt.Key_Minus, Qt.ControlModifier)
+            compare(view.renderScale, 0.8)
+            keyClick(Qt.Key_0, Qt.ControlModifier)
+            compare(view.renderScale, 1)
+            keyClick(Qt.Key_Escape)
+            tryCompare(sheet, "visible", false)
+        }
     }
 }

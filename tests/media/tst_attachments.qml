@@ -256,7 +256,8 @@ TestCase {
             const page = findChild(view, "orivex_pdf_page_0")
             tryVerify(() => hasBluePixel(grabImage(view), view.width, view.height), 20000)
             const image = grabImage(view)
-            const corner = page.mapToItem(view, page.width - 3, page.height - 3)
+            // Inside the viewer's focus ring (it has the keyboard once open).
+            const corner = page.mapToItem(view, page.width - 8, page.height - 8)
             const pixel = image.pixel(Math.floor(corner.x), Math.min(view.height - 1, Math.floor(corner.y)))
             verify(Qt.colorEqual(pixel, "white"), "page margin is " + pixel)
         } finally {

@@ -38,6 +38,15 @@ Item {
         Accessible.role: Accessible.Button
         Accessible.name: title.text
         Accessible.onPressAction: sheetModel.expand()
+        activeFocusOnTab: true
+        Keys.onReturnPressed: (event) => { event.accepted = true; sheetModel.expand() }
+        Keys.onEnterPressed: (event) => { event.accepted = true; sheetModel.expand() }
+        Keys.onSpacePressed: (event) => { event.accepted = true; sheetModel.expand() }
+
+        FocusRing {
+            anchors.margins: 1
+            controlRadius: Theme.radiusBorder1
+        }
 
         Text {
             id: title

@@ -12,8 +12,59 @@ OrivexPopup {
 
     required property OrivexAgentSelectionViewModel agentSelection
 
+    // Opened from the keyboard, the current agent's row takes the keyboard
+    // (with its ring); opened by a tap, the sheet takes the keys unmarked
+    // and an arrow goes on to the rows. Up and Down move between the rows,
+    // Return, Enter or Space chooses one, Tab reaches the close button,
+    // Escape closes.
+    function openFor(byKeyboard) {
+        _private.byKeyboard = byKeyboard === true
+        root.open()
+    }
+
+    onOpened: _private.takeKeys()
+
     QtObject {
         id: _private
+        property bool byKeyboard: false
+        property ListView list: null
+        property Item content: null
+
+        // A tap on a row, or its keys: another agent switches; the current
+        // one only closes.
+        function choose(agentId) {
+            if (agentId !== currentId)
+                root.agentSelection.switchAgentTo(agentId)
+            root.close()
+        }
+        function currentIndex() {
+            for (let i = 0; i < agents.length; ++i) {
+                if (agents[i].agentId === currentId)
+                    return i
+            }
+            return 0
+        }
+        // The list starts on the current agent's row.
+        function focusRows() {
+            if (!list || agents.length === 0)
+                return
+            list.currentIndex = currentIndex()
+            list.positionViewAtIndex(list.currentIndex, ListView.Contain)
+            list.forceActiveFocus(Qt.TabFocusReason)
+        }
+        // An arrow on the sheet itself goes to the rows; at the ends of the
+        // list it goes nowhere.
+        function enterRows() {
+            if (list && !list.activeFocus)
+                focusRows()
+        }
+        function takeKeys() {
+            if (byKeyboard)
+                focusRows()
+            else if (content)
+                content.forceActiveFocus(Qt.PopupFocusReason)
+            byKeyboard = false
+        }
         // The choice still on its way, else the selected agent, else the
         // default agent.
         readonly property string currentId: root.agentSelection.currentAgentId
@@ -48,9 +99,16 @@ OrivexPopup {
 
     // The header and the list (an inline component: its ids stay out of the
     // deferred contentItem).
-    component SheetContent: Item {
+    component SheetContent: FocusScope {
+        id: sheetContent
         Accessible.name: Theme.localized("QX_SELECT_AGENT")
         Accessible.role: Accessible.Dialog
+        Component.onCompleted: _private.content = sheetContent
+        // The sheet itself has the keys (opened by a tap): an arrow goes to
+        // the rows.
+        Keys.onUpPressed: (event) => { event.accepted = true; _private.enterRows() }
+        Keys.onDownPressed: (event) => { event.accepted = true; _private.enterRows() }
+        Keys.onEscapePressed: (event) => { event.accepted = true; root.close() }
 
         Rectangle {
             id: header
@@ -74,17 +132,25 @@ OrivexPopup {
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
             }
-            Icon {
+            KeyboardButton {
                 id: closeIcon
                 objectName: "agent_selector_close"
-                Accessible.role: Accessible.Button
                 Accessible.name: Theme.localized("QX_ACCESSIBILITY_CLOSE")
                 anchors.right: parent.right
                 anchors.rightMargin: 16
                 anchors.verticalCenter: parent.verticalCenter
-                name: "utility/close"
-                size: 20
-                color: Theme.palette.onSurface3
+                implicitWidth: 20
+                implicitHeight: 20
+                padding: 0
+                focusRadius: 10
+                background: null
+                contentItem: Icon {
+                    name: "utility/close"
+                    size: 20
+                    color: Theme.palette.onSurface3
+                }
+                onClicked: root.close()
+                // The finger's target is larger than the glyph.
                 MouseArea {
                     anchors.fill: parent
                     anchors.margins: -Theme.spacing2
@@ -111,6 +177,13 @@ OrivexPopup {
             clip: true
             boundsBehavior: Flickable.StopAtBounds
             model: _private.agents
+            // Up and Down move between the rows; the current row has the
+            // keyboard while the list has it.
+            keyNavigationEnabled: true
+            keyNavigationWraps: false
+            activeFocusOnTab: true
+            onCurrentIndexChanged: if (activeFocus) positionViewAtIndex(currentIndex, ListView.Contain)
+            Component.onCompleted: _private.list = list
             ScrollBar.vertical: ScrollBar {
                 objectName: "agent_selector_scrollbar"
                 policy: list.contentHeight > list.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
@@ -126,6 +199,10 @@ OrivexPopup {
                 Accessible.name: modelData.label
                 Accessible.role: Accessible.Button
                 Accessible.selected: current
+                Accessible.onPressAction: _private.choose(row.modelData.agentId)
+                Keys.onReturnPressed: (event) => { event.accepted = true; _private.choose(row.modelData.agentId) }
+                Keys.onEnterPressed: (event) => { event.accepted = true; _private.choose(row.modelData.agentId) }
+                Keys.onSpacePressed: (event) => { event.accepted = true; _private.choose(row.modelData.agentId) }
                 width: ListView.view.width
                 height: _private.rowHeight
                 color: Theme.palette.surface1
@@ -176,11 +253,12 @@ OrivexPopup {
                 }
                 MouseArea {
                     anchors.fill: parent
-                    onClicked: {
-                        if (!row.current)
-                            root.agentSelection.switchAgentTo(row.modelData.agentId)
-                        root.close()
-                    }
+                    onClicked: _private.choose(row.modelData.agentId)
+                }
+                // Inside the row: the list clips what lies outside it.
+                FocusRing {
+                    anchors.margins: 2
+                    controlRadius: Theme.radiusBorder1
                 }
                 // Over the row's last line, so the rows keep their height.
                 Rectangle {

@@ -81,6 +81,143 @@ Item {
             }
             return null
         }
+
+        function isRow(item) {
+            return item !== null && item.rowHeight !== undefined && item.rowId !== undefined
+                   && item.parent === messageList.contentItem
+        }
+
+        // Tab walks the list's children in their order, so the rows that
+        // exist are kept in the order of their indexes: a row is made (as it
+        // scrolls in, in any order) and placed after the nearest row above it
+        // that exists.
+        function keepTabOrder(row) {
+            if (!isRow(row))
+                return
+            const items = messageList.contentItem.children
+            let above = null
+            let below = null
+            for (let i = 0; i < items.length; ++i) {
+                const other = items[i]
+                if (other === row || !isRow(other))
+                    continue
+                if (other.index < row.index && (above === null || other.index > above.index))
+                    above = other
+                else if (other.index > row.index && (below === null || other.index < below.index))
+                    below = other
+            }
+            if (above)
+                ChatTabOrder.placeAfter(row, above)
+            else if (below)
+                ChatTabOrder.placeBefore(row, below)
+        }
+
+        // The row at `index`, made (and scrolled to) when it does not exist.
+        function rowAt(index) {
+            let row = messageList.itemAtIndex(index)
+            if (!row) {
+                messageList.positionViewAtIndex(index, ListView.Contain)
+                row = messageList.itemAtIndex(index)
+            }
+            return row
+        }
+
+        function isInside(item, ancestor) {
+            for (let p = item; p; p = p.parent) {
+                if (p === ancestor)
+                    return true
+            }
+            return false
+        }
+
+        // The first Tab stop of a row, or null.
+        function firstStopIn(row) {
+            const stop = row.nextItemInFocusChain(true)
+            return stop && stop !== row && isInside(stop, row) ? stop : null
+        }
+
+        // The last Tab stop of a row, or null.
+        function lastStopIn(row) {
+            let last = null
+            let stop = firstStopIn(row)
+            for (let i = 0; stop && i < 256; ++i) {
+                last = stop
+                const next = stop.nextItemInFocusChain(true)
+                if (!next || next === stop || !isInside(next, row) || next === firstStopIn(row))
+                    break
+                stop = next
+            }
+            return last
+        }
+
+        // The row (its delegate) that holds `item`, or null.
+        function rowHolding(item) {
+            let p = item
+            while (p && p.parent !== messageList.contentItem)
+                p = p.parent
+            return isRow(p) ? p : null
+        }
+
+        // The first (last) stop of the rows from `index` on (back), made
+        // when they do not exist; false when none has one.
+        function focusRowsFrom(index, forward) {
+            for (let i = index; i >= 0 && i < messageList.count; i += forward ? 1 : -1) {
+                const row = rowAt(i)
+                const stop = row ? (forward ? firstStopIn(row) : lastStopIn(row)) : null
+                if (stop) {
+                    stop.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+                    return true
+                }
+            }
+            return false
+        }
+
+        // Tab (forward) or Shift+Tab while the list has the keyboard. The
+        // list itself goes into the rows, oldest first; a row's control goes
+        // to the next stop of its row, else of the rows after (before) it,
+        // whether the list has made those rows yet or not (a tall row keeps
+        // its neighbours out of the list's reach); past the last row the
+        // keyboard goes on below the list, before the first row to the list.
+        function step(item, forward) {
+            const reason = forward ? Qt.TabFocusReason : Qt.BacktabFocusReason
+            const row = rowHolding(item)
+            if (item === messageList || item === messageList.currentItem || row === null) {
+                if (forward && focusRowsFrom(0, true))
+                    return
+                leave(forward, true)
+                return
+            }
+            const next = item.nextItemInFocusChain(forward)
+            if (next && next !== item && isInside(next, row)
+                    && (forward ? next !== firstStopIn(row) : next !== lastStopIn(row))) {
+                next.forceActiveFocus(reason)
+                return
+            }
+            if (!focusRowsFrom(row.index + (forward ? 1 : -1), forward))
+                leave(forward, false)
+        }
+
+        // The keyboard leaves the rows: forward to the first stop below the
+        // list; back to the list itself, or, from the list, to the stop
+        // above it.
+        function leave(forward, fromList) {
+            if (forward) {
+                const below = jumpStrip.nextItemInFocusChain(true)
+                if (below)
+                    below.forceActiveFocus(Qt.TabFocusReason)
+                return
+            }
+            if (fromList) {
+                const above = messageList.nextItemInFocusChain(false)
+                if (above && !isInside(above, messageList))
+                    above.forceActiveFocus(Qt.BacktabFocusReason)
+                return
+            }
+            if (messageList.currentItem)
+                messageList.currentItem.focus = true
+            messageList.forceActiveFocus(Qt.BacktabFocusReason)
+        }
+
     }
 
     ChatScrollRules {
@@ -94,7 +231,34 @@ Item {
 
     Connections {
         target: root.Window.window
-        function onActiveFocusItemChanged() { scroll.revealFocus(root.Window.activeFocusItem) }
+        function onActiveFocusItemChanged() {
+            scroll.revealFocus(root.Window.activeFocusItem)
+            // A row made for the keyboard just now may still grow as its
+            // content lays out; the control is revealed again after that.
+            revealAgain.schedule()
+        }
+    }
+
+    // Tab and Shift+Tab inside the list go row by row in order (see
+    // step()); a control that moves the keyboard within itself first (the
+    // links of an answer's text) claims the key before these take it.
+    Shortcut {
+        sequences: ["Tab"]
+        enabled: messageList.activeFocus
+        onActivated: _private.step(root.Window.activeFocusItem, true)
+    }
+    Shortcut {
+        // A window system sends Shift+Tab as Backtab with Shift, which
+        // matches more than one of these: that is the same key here.
+        sequences: ["Shift+Tab", "Backtab", "Shift+Backtab"]
+        enabled: messageList.activeFocus
+        onActivated: _private.step(root.Window.activeFocusItem, false)
+        onActivatedAmbiguously: _private.step(root.Window.activeFocusItem, false)
+    }
+
+    DeferredCall {
+        id: revealAgain
+        onTriggered: scroll.revealFocus(root.Window.activeFocusItem)
     }
 
     ListView {
@@ -114,6 +278,11 @@ Item {
         // Rows are not selectable: the keys scroll the list instead.
         keyNavigationEnabled: false
         activeFocusOnTab: true
+        // The list's focus scope would remember the row control that had the
+        // keyboard last and hand the keyboard straight back to it; once the
+        // keyboard leaves the list, the current row (standing for the list)
+        // takes that place again, so Tab from above stops at the list.
+        onActiveFocusChanged: if (!activeFocus && currentItem) currentItem.focus = true
         // The keys scroll; typed text goes on into the input.
         Keys.onPressed: (event) => {
             if (scroll.scrollByKey(event.key)) {
@@ -155,6 +324,8 @@ Item {
 
         delegate: ChatListDelegate {
             width: messageList.width
+            Component.onCompleted: _private.keepTabOrder(this)
+            onIndexChanged: _private.keepTabOrder(this)
             onToastRequested: (message, style) => _private.showToast(message, style)
             onRowHeightChanged: scroll.rowMeasured(index, rowHeight)
             // A link opened from a row leaves the keyboard with the input:
@@ -223,14 +394,24 @@ Item {
         objectName: "orivex_jump_to_newest"
         Accessible.name: Theme.localized("QX_ACCESSIBILITY_JUMP_TO_NEWEST")
         Accessible.role: Accessible.Button
-        Accessible.onPressAction: scroll.jumpToNewest()
+        Accessible.onPressAction: jumpButton.activate()
         visible: scroll.readerAway && messageList.count > 0
         anchors.horizontalCenter: jumpStrip.horizontalCenter
         anchors.verticalCenter: jumpStrip.verticalCenter
-        activeFocusOnTab: visible
-        Keys.onReturnPressed: (event) => { event.accepted = true; scroll.jumpToNewest() }
-        Keys.onEnterPressed: (event) => { event.accepted = true; scroll.jumpToNewest() }
-        Keys.onSpacePressed: (event) => { event.accepted = true; scroll.jumpToNewest() }
+        // A hidden item is no Tab stop anyway; the flag itself must not
+        // change while the button has the keyboard.
+        activeFocusOnTab: true
+        Keys.onReturnPressed: (event) => { event.accepted = true; jumpButton.activate() }
+        Keys.onEnterPressed: (event) => { event.accepted = true; jumpButton.activate() }
+        Keys.onSpacePressed: (event) => { event.accepted = true; jumpButton.activate() }
+        // The button hides once the newest row shows: the keyboard it had
+        // goes on to the input.
+        function activate() {
+            const hadFocus = jumpButton.activeFocus
+            scroll.jumpToNewest()
+            if (hadFocus)
+                _private.focusInput()
+        }
         FocusRing { controlRadius: jumpButton.radius }
         width: Theme.sizing9
         height: Theme.sizing9
@@ -246,7 +427,7 @@ Item {
         }
         MouseArea {
             anchors.fill: parent
-            onClicked: scroll.jumpToNewest()
+            onClicked: jumpButton.activate()
         }
     }
 

@@ -91,13 +91,13 @@ Rectangle {
         visible: _private.showsItems
         // A stop of the keyboard only where a tap opens the selector.
         activeFocusOnTab: visible && _private.showSelector && _private.agents.canOpenSelector
-        Keys.onReturnPressed: (event) => { event.accepted = true; activate() }
-        Keys.onEnterPressed: (event) => { event.accepted = true; activate() }
-        Keys.onSpacePressed: (event) => { event.accepted = true; activate() }
-        Accessible.onPressAction: activate()
-        function activate() {
+        Keys.onReturnPressed: (event) => { event.accepted = true; activate(true) }
+        Keys.onEnterPressed: (event) => { event.accepted = true; activate(true) }
+        Keys.onSpacePressed: (event) => { event.accepted = true; activate(true) }
+        Accessible.onPressAction: activate(true)
+        function activate(byKeyboard) {
             if (_private.showSelector && _private.agents.canOpenSelector)
-                agentSelector.open()
+                agentSelector.openFor(byKeyboard)
         }
 
         Text {
@@ -133,7 +133,7 @@ Rectangle {
     MouseArea {
         anchors.fill: titleRow
         enabled: _private.showsItems
-        onClicked: titleRow.activate()
+        onClicked: titleRow.activate(false)
     }
 
     Item {
@@ -151,10 +151,10 @@ Rectangle {
         enabled: !root.viewModel.response.isLoading && !optionsMenu.alertOpen
         opacity: enabled ? 1 : 0.5
         activeFocusOnTab: visible && enabled
-        Keys.onReturnPressed: (event) => { event.accepted = true; optionsMenu.open() }
-        Keys.onEnterPressed: (event) => { event.accepted = true; optionsMenu.open() }
-        Keys.onSpacePressed: (event) => { event.accepted = true; optionsMenu.open() }
-        Accessible.onPressAction: optionsMenu.open()
+        Keys.onReturnPressed: (event) => { event.accepted = true; optionsMenu.open(true) }
+        Keys.onEnterPressed: (event) => { event.accepted = true; optionsMenu.open(true) }
+        Keys.onSpacePressed: (event) => { event.accepted = true; optionsMenu.open(true) }
+        Accessible.onPressAction: optionsMenu.open(true)
 
         Icon {
             anchors.centerIn: parent

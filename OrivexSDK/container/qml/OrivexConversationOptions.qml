@@ -20,9 +20,58 @@ Item {
 
     // The agent's own options are asked for on every tap; whether the
     // transcript may be downloaded is known from when the menu appeared.
-    function open() {
+    // Opened from the keyboard, the first entry takes the keyboard (with its
+    // ring) and an alert it opens starts on its Cancel; opened by a tap, the
+    // menu takes the keys without marking an entry, and the arrows go on
+    // from there.
+    function open(byKeyboard) {
+        _private.byKeyboard = byKeyboard === true
         root.options.loadBotOptions()
         menu.open()
+    }
+
+    QtObject {
+        id: _private
+        property bool byKeyboard: false
+        property Item menuColumn: null
+
+        // The entries the keyboard can choose, top to bottom.
+        function entries() {
+            if (!menuColumn)
+                return []
+            const found = []
+            for (let i = 0; i < menuColumn.children.length; ++i) {
+                const child = menuColumn.children[i]
+                if (child.visible && child.enabled && child.activeFocusOnTab)
+                    found.push(child)
+            }
+            return found.sort((a, b) => a.y - b.y)
+        }
+        // The entry at `index` (negative: from the end) takes the keyboard.
+        function focusEntry(index) {
+            const list = entries()
+            if (list.length === 0)
+                return
+            list[index < 0 ? list.length + index : Math.min(index, list.length - 1)].forceActiveFocus(Qt.TabFocusReason)
+        }
+        function moveFocus(step) {
+            const list = entries()
+            if (list.length === 0)
+                return
+            const at = list.findIndex(entry => entry.activeFocus)
+            const next = at < 0 ? (step > 0 ? 0 : list.length - 1) : (at + step + list.length) % list.length
+            list[next].forceActiveFocus(Qt.TabFocusReason)
+        }
+        // The menu takes the keys as it opens: its first entry when the
+        // keyboard opened it, else the menu itself.
+        function takeKeys() {
+            if (!menu.visible)
+                return
+            if (byKeyboard && entries().length > 0)
+                focusEntry(0)
+            else if (menuColumn)
+                menuColumn.forceActiveFocus(Qt.PopupFocusReason)
+        }
     }
 
     Component.onCompleted: root.options.refreshTranscriptDownloadAllowed()
@@ -35,42 +84,44 @@ Item {
     anchors.fill: parent ? parent : undefined
     z: 10
 
-    component MenuEntry: Rectangle {
+    // One entry of the menu: a tap, or Return, Enter or Space while it has
+    // the keyboard, chooses it.
+    component MenuEntry: KeyboardButton {
         id: entry
         property string label
-        property string icon
+        property string glyph
         property bool destructive: false
         signal activated()
         Accessible.name: entry.label
         Accessible.role: Accessible.MenuItem
         width: parent ? parent.width : 0
         height: Theme.sizing10
-        color: area.pressed ? Theme.palette.surfaceContainer2 : "transparent"
+        padding: 0
         opacity: entry.enabled ? 1 : 0.4
-        Row {
-            anchors.left: parent.left
-            anchors.leftMargin: Theme.spacing4
-            anchors.verticalCenter: parent.verticalCenter
-            spacing: Theme.spacing3
-            Icon {
-                anchors.verticalCenter: parent.verticalCenter
-                name: entry.icon
-                size: Theme.iconSmall
-                color: entry.destructive ? Theme.palette.error1 : Theme.palette.onSurface2
-            }
-            Text {
-                anchors.verticalCenter: parent.verticalCenter
-                text: entry.label
-                font: Theme.bodyScale1Regular
-                color: entry.destructive ? Theme.palette.error1 : Theme.palette.onSurface1
-                textFormat: Text.PlainText
-            }
+        onClicked: entry.activated()
+        background: Rectangle {
+            color: entry.pressed || entry.activeFocus ? Theme.palette.surfaceContainer2 : "transparent"
         }
-        MouseArea {
-            id: area
-            anchors.fill: parent
-            enabled: entry.enabled
-            onClicked: entry.activated()
+        contentItem: Item {
+            Row {
+                anchors.left: parent.left
+                anchors.leftMargin: Theme.spacing4
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: Theme.spacing3
+                Icon {
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: entry.glyph
+                    size: Theme.iconSmall
+                    color: entry.destructive ? Theme.palette.error1 : Theme.palette.onSurface2
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: entry.label
+                    font: Theme.bodyScale1Regular
+                    color: entry.destructive ? Theme.palette.error1 : Theme.palette.onSurface1
+                    textFormat: Text.PlainText
+                }
+            }
         }
     }
 
@@ -82,9 +133,12 @@ Item {
         property string message
         property string confirmLabel
         property bool _confirming: false
+        property Item _cancelButton: null
         signal confirmed()
         signal cancelled()
         onAboutToShow: dialog._confirming = false
+        // Reached from the keyboard, the alert starts on its Cancel.
+        onOpened: if (_private.byKeyboard && dialog._cancelButton) dialog._cancelButton.forceActiveFocus(Qt.TabFocusReason)
         onClosed: if (!dialog._confirming) dialog.cancelled()
         modal: true
         // Takes the keys, so Escape answers it.
@@ -117,6 +171,7 @@ Item {
                 spacing: Theme.spacing2
                 SharedUIButton {
                     objectName: dialog.objectName + "_cancel"
+                    Component.onCompleted: dialog._cancelButton = this
                     label: Theme.localized("QX_CANCEL")
                     style: SharedUIButton.Brand
                     size: SharedUIButton.Small
@@ -142,38 +197,54 @@ Item {
     component MenuContent: Column {
         id: menuColumn
         width: menu.availableWidth
+        // The keys of a menu: the arrows, Tab and Shift+Tab move from entry
+        // to entry (round at the ends), Home and End go to the first and the
+        // last, Escape closes it. The entries themselves take Return, Enter
+        // and Space.
+        Keys.onUpPressed: (event) => { event.accepted = true; _private.moveFocus(-1) }
+        Keys.onDownPressed: (event) => { event.accepted = true; _private.moveFocus(1) }
+        Keys.onTabPressed: (event) => { event.accepted = true; _private.moveFocus(1) }
+        Keys.onBacktabPressed: (event) => { event.accepted = true; _private.moveFocus(-1) }
+        Keys.onPressed: (event) => {
+            if (event.key === Qt.Key_Home || event.key === Qt.Key_End) {
+                event.accepted = true
+                _private.focusEntry(event.key === Qt.Key_Home ? 0 : -1)
+            }
+        }
+        Keys.onEscapePressed: (event) => { event.accepted = true; menu.close() }
+        Component.onCompleted: _private.menuColumn = menuColumn
         // The agent's own options first, then the conversation's.
         Repeater {
             model: root.options.botOptionTitles
-            delegate: Rectangle {
+            delegate: KeyboardButton {
                 id: botOption
                 required property string modelData
                 required property int index
                 objectName: "conversation_options_bot_option"
                 Accessible.name: modelData
-                Accessible.role: Accessible.Button
                 width: menuColumn.width
                 height: Theme.sizing10
-                color: botArea.pressed ? Theme.palette.surfaceContainer2 : "transparent"
-                Text {
-                    anchors.left: parent.left
-                    anchors.leftMargin: Theme.spacing4
-                    anchors.right: parent.right
-                    anchors.rightMargin: Theme.spacing4
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: botOption.modelData
-                    font: Theme.bodyScale1Regular
-                    color: Theme.palette.onSurface1
-                    elide: Text.ElideRight
-                    textFormat: Text.PlainText
+                padding: 0
+                background: Rectangle {
+                    color: botOption.pressed || botOption.activeFocus ? Theme.palette.surfaceContainer2 : "transparent"
                 }
-                MouseArea {
-                    id: botArea
-                    anchors.fill: parent
-                    onClicked: {
-                        menu.close()
-                        root.options.replyToBotOption(botOption.index)
+                contentItem: Item {
+                    Text {
+                        anchors.left: parent.left
+                        anchors.leftMargin: Theme.spacing4
+                        anchors.right: parent.right
+                        anchors.rightMargin: Theme.spacing4
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: botOption.modelData
+                        font: Theme.bodyScale1Regular
+                        color: Theme.palette.onSurface1
+                        elide: Text.ElideRight
+                        textFormat: Text.PlainText
                     }
+                }
+                onClicked: {
+                    menu.close()
+                    root.options.replyToBotOption(botOption.index)
                 }
             }
         }
@@ -187,7 +258,7 @@ Item {
             objectName: "orivex_options_transcript"
             visible: root.options.transcriptOptionAvailable
             label: Theme.localized("QX_DOWNLOAD_TRANSCRIPT")
-            icon: "utility/download"
+            glyph: "utility/download"
             onActivated: {
                 menu.close()
                 root.options.downloadTranscript()
@@ -197,7 +268,7 @@ Item {
             objectName: "orivex_options_pre_chat_form"
             visible: root.viewModel.activeForm.submittedPreChatForm !== null
             label: Theme.localized("QX_VIEW_PRE_CHAT_FORM")
-            icon: "utility/edit_form"
+            glyph: "utility/edit_form"
             onActivated: {
                 menu.close()
                 root.openPreChatForm()
@@ -206,7 +277,7 @@ Item {
         MenuEntry {
             objectName: "orivex_options_clear_chat"
             label: Theme.localized("QX_CLEAR_CHAT")
-            icon: "utility/refresh"
+            glyph: "utility/refresh"
             enabled: !root.disableChatReset
             onActivated: {
                 menu.close()
@@ -218,7 +289,7 @@ Item {
             objectName: "orivex_options_end_chat"
             visible: root.options.endConversationAvailable
             label: Theme.localized("QX_END_CHAT")
-            icon: "utility/end_call"
+            glyph: "utility/end_call"
             destructive: true
             onActivated: {
                 menu.close()
@@ -279,6 +350,7 @@ Item {
     OrivexPopup {
         id: menu
         objectName: "orivex_options_menu"
+        onOpened: _private.takeKeys()
         x: root.width - width - Theme.spacing2
         y: Theme.sizing10
         width: 240

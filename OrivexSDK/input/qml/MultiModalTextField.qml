@@ -24,6 +24,36 @@ Rectangle {
         root.viewerRequested(kind)
     }
 
+    QtObject {
+        id: _private
+        function within(item, ancestor) {
+            for (let p = item; p; p = p.parent) {
+                if (p === ancestor)
+                    return true
+            }
+            return false
+        }
+        // Removes a preview. The keyboard its remove button had goes to the
+        // text field, since the button goes away with the preview.
+        function remove(removal) {
+            const focused = root.Window.activeFocusItem
+            const hadKeys = focused !== null && within(focused, column) && !within(focused, fieldSlot)
+            if (hadKeys)
+                focusField()
+            removal()
+        }
+        function focusField() {
+            let item = fieldSlot.nextItemInFocusChain(true)
+            for (let i = 0; item && i < 32 && within(item, fieldSlot); ++i) {
+                if (item.cursorPosition !== undefined && item.visible && item.enabled) {
+                    item.forceActiveFocus(Qt.TabFocusReason)
+                    return
+                }
+                item = item.nextItemInFocusChain(true)
+            }
+        }
+    }
+
     implicitHeight: column.implicitHeight
     radius: Theme.radiusBorder4
     color: root.isGlassEnabled ? "transparent" : Theme.palette.surface1
@@ -75,7 +105,7 @@ Rectangle {
                 }
                 AttachmentRemoveButton {
                     objectName: "orivex_image_preview_remove"
-                    onClicked: root.viewModel.removeImage()
+                    onClicked: _private.remove(() => root.viewModel.removeImage())
                 }
             }
         }
@@ -98,7 +128,7 @@ Rectangle {
                 videoData: root.viewModel.video.bytes
                 fileName: root.viewModel.video.name
                 removable: true
-                onRemoveRequested: root.viewModel.removeVideo()
+                onRemoveRequested: _private.remove(() => root.viewModel.removeVideo())
                 TapHandler { onTapped: root.openViewer("video") }
             }
         }
@@ -171,7 +201,7 @@ Rectangle {
                 AttachmentRemoveButton {
                     objectName: "orivex_pdf_preview_remove"
                     glyphColor: "white"
-                    onClicked: root.viewModel.removePDF()
+                    onClicked: _private.remove(() => root.viewModel.removePDF())
                 }
             }
         }
@@ -190,7 +220,7 @@ Rectangle {
                 width: parent.width - 2 * Theme.spacing2
                 fileName: root.viewModel.audio.name
                 audioData: root.viewModel.audio.bytes
-                onRemoveRequested: root.viewModel.removeAudio()
+                onRemoveRequested: _private.remove(() => root.viewModel.removeAudio())
                 Preparing {
                     visible: !root.viewModel.audio.ready
                     radius: Theme.spacing3

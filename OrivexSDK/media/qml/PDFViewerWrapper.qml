@@ -135,6 +135,17 @@ Item {
     }
 
     activeFocusOnTab: true
+    // The viewer takes the keyboard when it shows (in its sheet or full
+    // screen), so the zoom keys work at once, without a click first.
+    Component.onCompleted: takeKeys.schedule()
+    onVisibleChanged: if (visible) takeKeys.schedule()
+    DeferredCall {
+        id: takeKeys
+        onTriggered: {
+            if (root.visible && root.Window.window)
+                root.forceActiveFocus(Qt.PopupFocusReason)
+        }
+    }
     Keys.onPressed: (event) => {
         if (!(event.modifiers & Qt.ControlModifier))
             return

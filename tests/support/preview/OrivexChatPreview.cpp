@@ -32,6 +32,10 @@ public:
         message.responseId = response.originEventId;
         message.message = response.message.message();
         message.state = OrivexMessageState::initializing();
+        // Cited sources travel as the kit's mapper passes them on.
+        if (const auto* inform = response.message.asInform();
+            inform && inform->citedReferences && !inform->citedReferences->isEmpty())
+            message.properties.insert(u"citations"_s, QVariant::fromValue(*inform->citedReferences));
         message.timestamp = nowMilliseconds();
         co_return message;
     }
@@ -209,6 +213,36 @@ void OrivexChatPreview::queueSilence() {
 void OrivexChatPreview::answerNow(const QString& text) {
     if (d->provider && d->provider->lastService())
         d->provider->lastService()->replay(InProcessOrivexService::textAnswer(text).events, true);
+}
+
+void OrivexChatPreview::queueCitedAnswer(const QString& text, const QVariantList& citations) {
+    if (!d->provider || !d->provider->lastService())
+        return;
+    InformMessage inform;
+    inform.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    inform.feedbackId = u"feedback-"_s + inform.id;
+    inform.isContentSafe = true;
+    inform.message = text;
+    inform.result = QList<SourceTypeMessage>{};
+    QList<CitedReference> references;
+    for (qsizetype i = 0; i < citations.size(); ++i) {
+        const QVariantMap map = citations.at(i).toMap();
+        CitedReference reference;
+        reference.id = u"citation-"_s + QString::number(i);
+        reference.type = CitedReference::CitedReferenceType::link;
+        reference.value = map.value(u"value"_s).toString();
+        if (map.contains(u"label"_s))
+            reference.label = map.value(u"label"_s).toString();
+        QList<InlineReferenceMetadata> locations;
+        for (const QVariant& location : map.value(u"inline"_s).toList())
+            locations.append(InlineReferenceMetadata{location.toLongLong()});
+        if (!locations.isEmpty())
+            reference.inlineMetadata = locations;
+        references.append(reference);
+    }
+    inform.citedReferences = references;
+    d->provider->lastService()->queueAnswer(InProcessOrivexService::messagesAnswer(
+        {inform, EndOfTurnMessage{QUuid::createUuid().toString(QUuid::WithoutBraces), std::nullopt}}));
 }
 
 void OrivexChatPreview::setEventDelay(int milliseconds) {

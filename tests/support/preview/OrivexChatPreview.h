@@ -76,6 +76,9 @@ public:
     // The service sends an answer with this text now, unasked (the answer to
     // a question met with silence).
     Q_INVOKABLE void answerNow(const QString& text);
+    // Queues a rated answer that cites sources: {value (a URL), label,
+    // inline: [text offsets]}.
+    Q_INVOKABLE void queueCitedAnswer(const QString& text, const QVariantList& citations);
     // The pause before each event of the service (ms); 0 sends each from
     // the next turn of the event loop.
     Q_INVOKABLE void setEventDelay(int milliseconds);
