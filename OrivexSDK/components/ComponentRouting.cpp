@@ -1,7 +1,6 @@
 #include "components/ComponentRouting.h"
 
 #include "components/OrivexCarouselViewModel.h"
-#include "components/OrivexEmailViewModel.h"
 #include "components/OrivexRecordSelectorViewModel.h"
 #include "components/RecordInfoModel.h"
 
@@ -120,14 +119,10 @@ bool ComponentRouting::sameState(const ComponentItem& a, const ComponentItem& b)
     return a.definition == b.definition && a.properties == b.properties;
 }
 
-void ComponentRouting::carryInput(QObject* previous, const ComponentItem& previousComponent,
-                                  QObject* fresh) const {
+QStringList ComponentRouting::carryInput(QObject* previous, const ComponentItem& previousComponent,
+                                         QObject* fresh) const {
     if (!previous || !fresh || previous == fresh || previous->metaObject() != fresh->metaObject())
-        return;
-    if (auto* email = qobject_cast<OrivexEmailViewModel*>(fresh)) {
-        email->takeRecipientOf(*static_cast<OrivexEmailViewModel*>(previous));
-        return;
-    }
+        return {};
     if (auto* carousel = qobject_cast<OrivexCarouselViewModel*>(fresh)) {
         const auto* before = static_cast<OrivexCarouselViewModel*>(previous);
         const QVariantMap& properties = previousComponent.properties;
@@ -138,9 +133,10 @@ void ComponentRouting::carryInput(QObject* previous, const ComponentItem& previo
             std::any_of(carousel->items().cbegin(), carousel->items().cend(),
                         [&](const OrivexCarouselItem& item) { return item.id == chosen; }))
             carousel->setSelectedItemId(chosen);
-        return;
+        return {};
     }
     OrivexFormsFactory::carryInput(previous, previousComponent.toVariant(), fresh);
+    return OrivexFormsFactory::droppedChoiceKeys(previous, fresh);
 }
 
 QString ComponentRouting::decodeEntities(const QString& text) const {

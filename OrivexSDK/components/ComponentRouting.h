@@ -69,12 +69,14 @@ public:
     // component, what the user entered or chose in `previous`, the model of
     // the earlier state `previousComponent`: a choice, typed text or a picked
     // date that differs from what that earlier state started with, where the
-    // new state still offers it (otherwise `fresh` keeps its own start). An
-    // e-mail draft keeps its recipient's answered look-up when the recipient
-    // is the same. Models of other kinds, or of different kinds, are left
-    // alone.
-    Q_INVOKABLE void carryInput(QObject* previous, const Orivex::ComponentItem& previousComponent,
-                                QObject* fresh) const;
+    // new state still offers it (otherwise `fresh` keeps its own start).
+    // Models of other kinds (an e-mail draft makes its own recipient look-up
+    // for each state), or of different kinds, are left alone. Returns the
+    // form-data keys of a choice made in `previous` that `fresh` no longer
+    // offers: their entries are to go, so that an answer sends only what
+    // the form shows.
+    Q_INVOKABLE QStringList carryInput(QObject* previous, const Orivex::ComponentItem& previousComponent,
+                                       QObject* fresh) const;
 };
 
 } // namespace Orivex

@@ -114,16 +114,6 @@ void OrivexEmailViewModel::applyRecipient(const std::optional<OrivexRecordRepres
     Q_EMIT changed();
 }
 
-void OrivexEmailViewModel::takeRecipientOf(const OrivexEmailViewModel& earlier) {
-    if (earlier.m_recipientId != m_recipientId || (!earlier.m_recipientName && !earlier.m_emailAddress))
-        return;
-    m_recipientName = earlier.m_recipientName;
-    m_emailAddress = earlier.m_emailAddress;
-    if (m_loadingState == OrivexLoadingState::Loading)
-        m_loadingState = OrivexLoadingState::Complete;
-    Q_EMIT changed();
-}
-
 QCoro::Task<> OrivexEmailViewModel::runFetch(QPointer<OrivexEmailViewModel> self,
                                              OrivexDataProvidingPtr provider, QString objectType,
                                              QString recordId) {

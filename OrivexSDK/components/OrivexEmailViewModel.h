@@ -62,11 +62,6 @@ public:
 
     Q_INVOKABLE bool handleLink(const QString& url) const;
 
-    // The model of the same draft's earlier state: its answered look-up of
-    // the same recipient is taken over (a finished draft then shows at once,
-    // without the skeleton of a second look-up).
-    void takeRecipientOf(const OrivexEmailViewModel& earlier);
-
 Q_SIGNALS:
     void changed();
 

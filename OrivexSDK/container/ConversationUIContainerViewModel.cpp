@@ -487,8 +487,6 @@ void ConversationUIContainerViewModel::updateDisplayMessages() {
         } else {
             m_standByRow.reset();
         }
-        // A submitted pre-chat form stays in the list: its row draws nothing
-        // (it is reachable from the options).
         if (m_showConversationEndedMessage) {
             if (!m_endedRow)
                 m_endedRow = makeConversationEndedMessage();
@@ -497,6 +495,10 @@ void ConversationUIContainerViewModel::updateDisplayMessages() {
             m_endedRow.reset();
         }
         rows->setTrailingRows(std::move(trailing));
+        // A submitted pre-chat form leaves the list drawn (the options reach
+        // it through the rows).
+        if (DisplayMessageList* shown = displayList())
+            shown->refilter();
     }
     Q_EMIT displayMessagesUpdated();
     setHideInteractionContent(false);
@@ -530,12 +532,19 @@ QString ConversationUIContainerViewModel::latestResponseText() const {
     return {};
 }
 
+DisplayMessageList* ConversationUIContainerViewModel::displayList() const {
+    return m_messageRows
+               ? m_messageRows->findChild<DisplayMessageList*>(QString(), Qt::FindDirectChildrenOnly)
+               : nullptr;
+}
+
 int ConversationUIContainerViewModel::lastConversationRow() const {
-    if (!m_messageRows)
+    const DisplayMessageList* shown = displayList();
+    if (!shown)
         return -1;
     // Follows the flag, not the rows: the flag changes before the ended row
     // is placed or taken away.
-    const int count = m_messageRows->count();
+    const int count = shown->count();
     return count - 1 - (m_showConversationEndedMessage && count > 0 ? 1 : 0);
 }
 
@@ -569,10 +578,8 @@ QList<ChatRow> ConversationUIContainerViewModel::rowValues(bool shownOnly) const
         const ConversationUIMessage& row = m_messageRows->rowAt(i);
         if (m_endedRow && row.id == m_endedRow->id && !shownOnly)
             continue;
-        // A submitted pre-chat form is not shown (its row draws nothing).
-        const ConversationUIMessageViewModel* vm = row.viewModel.get();
-        if (shownOnly && vm && vm->isPreChatForm() && vm->formData() &&
-            vm->formData()->isPreChatFormSubmitted())
+        // A submitted pre-chat form is not shown.
+        if (shownOnly && !DisplayMessageList::isShown(row.viewModel.get()))
             continue;
         values.append(chatRowOf(row));
     }
@@ -876,6 +883,7 @@ void ConversationUIContainerViewModel::rebuildMessageRows() {
             }
             return OrivexFormsFactory::formSheetContent(*engine, formLink.properties, formData);
         });
+    new DisplayMessageList(rows);
     m_messageRows = rows;
     Q_EMIT displayMessagesChanged();
 }

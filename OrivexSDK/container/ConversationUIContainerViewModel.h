@@ -7,6 +7,7 @@
 #include "container/ChatRow.h"
 #include "container/ContainerSessionBinding.h"
 #include "container/ContainerTypes.h"
+#include "container/DisplayMessageList.h"
 #include "container/OrivexActiveFormPresenter.h"
 #include "container/OrivexAgentSelectionViewModel.h"
 #include "container/OrivexConversationOptionsViewModel.h"
@@ -77,7 +78,7 @@ class ConversationUIContainerViewModel : public QObject {
     // kept across updates) with the participant notices placed among them,
     // then the stand-by and conversation-ended rows. A model per
     // conversation shown; null before the first binding.
-    Q_PROPERTY(Orivex::MessageListModel* displayMessages READ displayMessages NOTIFY displayMessagesChanged)
+    Q_PROPERTY(Orivex::DisplayMessageList* displayMessages READ displayList NOTIFY displayMessagesChanged)
     // Written by the input bar, which empties the suggestions on a send.
     Q_PROPERTY(QStringList recommendedUtterances READ recommendedUtterances WRITE setRecommendedUtterances
                    NOTIFY recommendedUtterancesChanged)
@@ -182,14 +183,19 @@ public:
     bool containerOpen() const { return m_containerOpen; }
     void setContainerOpen(bool open);
     bool showTopBar() const { return m_showTopBar; }
+    // Every row of the chat: the conversation's rows with the chat's own
+    // among them, then the trailing rows (stand-by, conversation ended).
     MessageListModel* displayMessages() const { return m_messageRows; }
+    // The rows the chat list draws (QML's displayMessages): those of
+    // displayMessages() less a submitted pre-chat form.
+    DisplayMessageList* displayList() const;
     // The displayed rows as values (the cards, the preview): everything but
     // the conversation-ended row, or every row. Made on each call.
     QList<ChatRow> uiConvertedMessages() const;
     QList<ChatRow> displayRows() const;
-    // The row of the chat list the conversation ends with: the last row, or
-    // the one before it while the conversation-ended row is due; -1 without
-    // rows.
+    // The row of the chat list (displayList()) the conversation ends with:
+    // the last row, or the one before it while the conversation-ended row is
+    // due; -1 without rows.
     Q_INVOKABLE int lastConversationRow() const;
     // A row of the chat list as a value.
     ChatRow chatRowOf(const ConversationUIMessage& row) const;

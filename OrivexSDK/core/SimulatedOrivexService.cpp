@@ -137,7 +137,7 @@ void SimulatedOrivexService::setDefaultPauseScale(double scale) {
     defaultScale().store(sanitizedScale(scale));
 }
 
-QString SimulatedOrivexService::loadJSONFile(const QString& name) const {
+QByteArray SimulatedOrivexService::loadJSONFile(const QString& name) const {
     if (!isValidMockName(name))
         throw SimulatedOrivexErrorException(SimulatedOrivexError::CouldNotLoadJSONFile,
                                             QStringLiteral("Refused mock name \"%1\".").arg(name));
@@ -148,13 +148,12 @@ QString SimulatedOrivexService::loadJSONFile(const QString& name) const {
     if (!file.open(QIODevice::ReadOnly))
         throw SimulatedOrivexErrorException(SimulatedOrivexError::CouldNotLoadJSONFile,
                                             QStringLiteral("Replay file \"%1\" is unreadable.").arg(name));
-    return QString::fromUtf8(file.readAll());
+    return file.readAll();
 }
 
 QCoro::Task<> SimulatedOrivexService::replayMockEvents() {
     const QString mockName = OrivexDebugSettingsModel::current().streamedMockName();
-    const QList<OrivexService::OrivexEvent> events =
-        OrivexService::decodeEvents(loadJSONFile(mockName).toUtf8());
+    const QList<OrivexService::OrivexEvent> events = OrivexService::decodeEvents(loadJSONFile(mockName));
     const QString originEventId = QUuid::createUuid().toString(QUuid::WithoutBraces);
     const std::weak_ptr<int> alive = m_lifeToken;
 

@@ -86,10 +86,11 @@ public:
     std::optional<QString> agentId() const override { return m_agentId; }
     void setAgentId(std::optional<QString> agentId) { m_agentId = std::move(agentId); }
 
-    // The text of the replay file `name` (without extension) from the kit's
-    // resources. Throws CouldNotLoadJSONFile for a refused name and for a
-    // file that is missing or unreadable.
-    QString loadJSONFile(const QString& name) const;
+    // The replay file `name` (without extension) from the kit's resources,
+    // its bytes as they are: whether they are UTF-8 is for the decoding to
+    // find. Throws CouldNotLoadJSONFile for a refused name and for a file that
+    // is missing or unreadable.
+    QByteArray loadJSONFile(const QString& name) const;
     // Publishes the events of the current mock name, all under one new origin
     // event id, pausing after each. Throws, before publishing anything, when
     // the file cannot be loaded (SimulatedOrivexErrorException) or decoded

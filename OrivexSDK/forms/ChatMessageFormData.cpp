@@ -34,6 +34,11 @@ void ChatMessageFormData::setValue(const QString& key, const QVariant& value) {
     Q_EMIT dataChanged();
 }
 
+void ChatMessageFormData::removeValue(const QString& key) {
+    if (m_data.remove(key) > 0)
+        Q_EMIT dataChanged();
+}
+
 QString ChatMessageFormData::stringValue(const QString& key) const {
     const QVariant stored = m_data.value(key);
     if (stored.typeId() == QMetaType::QString)

@@ -83,6 +83,8 @@ public:
     // value; other keys stay.
     Q_INVOKABLE void mergeEntries(const QVariantMap& entries);
     Q_INVOKABLE void setValue(const QString& key, const QVariant& value);
+    // Takes the entry under `key` out (nothing without one).
+    Q_INVOKABLE void removeValue(const QString& key);
     Q_INVOKABLE QVariant value(const QString& key) const { return m_data.value(key); }
     // The string stored under `key`; the empty string when there is none or
     // the stored value is not a string.

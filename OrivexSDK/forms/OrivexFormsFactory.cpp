@@ -189,6 +189,30 @@ void OrivexFormsFactory::carryInput(QObject* previous, const QVariantMap& previo
     }
 }
 
+QStringList OrivexFormsFactory::droppedChoiceKeys(QObject* previous, QObject* fresh) {
+    if (!previous || !fresh || previous == fresh || previous->metaObject() != fresh->metaObject())
+        return {};
+    if (auto* radio = qobject_cast<OrivexRadioGroupViewModel*>(fresh)) {
+        const auto* before = static_cast<OrivexRadioGroupViewModel*>(previous);
+        const QString& chosen = before->selectedListItemId();
+        const auto& options = radio->listItems();
+        if (chosen.isEmpty() || std::any_of(options.cbegin(), options.cend(),
+                                            [&](const auto& option) { return option.id == chosen; }))
+            return {};
+        return before->formDataEntries(chosen).keys();
+    }
+    if (auto* buttons = qobject_cast<OrivexButtonChoiceViewModel*>(fresh)) {
+        const auto* before = static_cast<OrivexButtonChoiceViewModel*>(previous);
+        const QString& chosen = before->selectedItemId();
+        const auto& items = buttons->items();
+        if (chosen.isEmpty() ||
+            std::any_of(items.cbegin(), items.cend(), [&](const auto& item) { return item.id == chosen; }))
+            return {};
+        return before->formDataEntries(chosen).keys();
+    }
+    return {};
+}
+
 QObject* OrivexFormsFactory::inputModel(const QString& definition, const QVariantMap& properties,
                                         int position, QObject* parent) const {
     return owned(inputModel(OrivexComponent{QUuid(), definition, properties, {}}, position, parent), parent);

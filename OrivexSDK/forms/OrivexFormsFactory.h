@@ -68,6 +68,11 @@ public:
     // the new state no longer offers is not carried: `fresh` keeps its own
     // start. Models of different kinds are left alone.
     static void carryInput(QObject* previous, const QVariantMap& previousComponent, QObject* fresh);
+    // The form-data keys under which the choice of `previous` (a radio group
+    // or a button choice) was recorded, when `fresh`, the model of the next
+    // state, no longer offers that choice: the form no longer shows it, so
+    // an answer must not send it. Empty otherwise.
+    static QStringList droppedChoiceKeys(QObject* previous, QObject* fresh);
 
     // The form view model of a "marvane/form" or "marvane/formLink"
     // component: its "form" (a ZorbForm value or its JSON map) and "formId";

@@ -1,10 +1,7 @@
 #include "agentservice/EventCoding.h"
 
-#include "logging/Logger.h"
-
 #include <QJsonArray>
 #include <QJsonParseError>
-#include <QStringDecoder>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -907,89 +904,11 @@ QByteArray encodeEvents(const QList<OrivexEvent>& events, QJsonDocument::JsonFor
     return QJsonDocument(array).toJson(format);
 }
 
-namespace {
-
-// The byte ranges of the elements of the top-level array in `json`, read
-// without decoding them (strings skipped with their escapes); none when it
-// is no array of well-nested values.
-std::optional<QList<QByteArrayView>> arrayElements(QByteArrayView json) {
-    const auto blank = [&](qsizetype p) {
-        while (p < json.size() && (json[p] == ' ' || json[p] == '\n' || json[p] == '\r' || json[p] == '\t'))
-            ++p;
-        return p;
-    };
-    qsizetype p = blank(0);
-    if (p >= json.size() || json[p] != '[')
-        return std::nullopt;
-    p = blank(p + 1);
-    QList<QByteArrayView> elements;
-    if (p < json.size() && json[p] == ']')
-        return elements;
-    while (p < json.size()) {
-        const qsizetype start = p;
-        int depth = 0;
-        for (; p < json.size(); ++p) {
-            const char c = json[p];
-            if (c == '"') {
-                for (++p; p < json.size() && json[p] != '"'; ++p) {
-                    if (json[p] == '\\')
-                        ++p;
-                }
-            } else if (c == '[' || c == '{') {
-                ++depth;
-            } else if (c == ']' || c == '}') {
-                if (depth == 0)
-                    break;
-                --depth;
-            } else if (c == ',' && depth == 0) {
-                break;
-            }
-        }
-        if (p >= json.size())
-            return std::nullopt;
-        elements.append(json.sliced(start, p - start));
-        if (json[p] == ']')
-            return elements;
-        p = blank(p + 1);
-    }
-    return std::nullopt;
-}
-
-bool isUtf8(QByteArrayView bytes) {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    static_cast<void>(QString(decoder.decode(bytes)));
-    return !decoder.hasError();
-}
-
-} // namespace
-
-QList<OrivexEvent> decodeEvents(const QByteArray& jsonText, const Kestrin::LoggerPtr& logger) {
+QList<OrivexEvent> decodeEvents(const QByteArray& jsonText) {
+    // Bytes that are not UTF-8 anywhere in the text make it unreadable as a
+    // whole, like any other fault of the JSON.
     QJsonParseError error{};
-    QJsonDocument document = QJsonDocument::fromJson(jsonText, &error);
-    // Where the text is not all UTF-8, an event whose own bytes are not is
-    // refused alone (logged) and the others are read; a fault anywhere else
-    // refuses the whole text as before.
-    QList<qsizetype> indexes;
-    if (error.error == QJsonParseError::IllegalUTF8String) {
-        if (const auto elements = arrayElements(jsonText)) {
-            QByteArray kept = "[";
-            for (qsizetype i = 0; i < elements->size(); ++i) {
-                if (!isUtf8(elements->at(i))) {
-                    Kestrin::log(logger, Kestrin::LogLevel::warning,
-                                 QStringLiteral("Refused the event at %1: its text is not valid UTF-8")
-                                     .arg(indexPath(QStringLiteral("$"), i)),
-                                 "orivex.service");
-                    continue;
-                }
-                if (!indexes.isEmpty())
-                    kept += ',';
-                kept += elements->at(i);
-                indexes.append(i);
-            }
-            kept += ']';
-            document = QJsonDocument::fromJson(kept, &error);
-        }
-    }
+    const QJsonDocument document = QJsonDocument::fromJson(jsonText, &error);
     if (error.error != QJsonParseError::NoError)
         fail(QStringLiteral("$"),
              QStringLiteral("not valid JSON (%1 at byte %2)").arg(error.errorString()).arg(error.offset));
@@ -997,13 +916,7 @@ QList<OrivexEvent> decodeEvents(const QByteArray& jsonText, const Kestrin::Logge
         fail(QStringLiteral("$"),
              QStringLiteral("expected an array of events, found %1")
                  .arg(document.isObject() ? QStringLiteral("an object") : QStringLiteral("nothing")));
-    if (indexes.isEmpty())
-        return Reader::listOf<OrivexEvent>(QJsonValue(document.array()), QStringLiteral("$"), decodeEvent);
-    const QJsonArray array = document.array();
-    QList<OrivexEvent> events;
-    for (qsizetype i = 0; i < array.size(); ++i)
-        events.append(decodeEvent(array.at(i), indexPath(QStringLiteral("$"), indexes.at(i))));
-    return events;
+    return Reader::listOf<OrivexEvent>(QJsonValue(document.array()), QStringLiteral("$"), decodeEvent);
 }
 
 } // namespace OrivexService

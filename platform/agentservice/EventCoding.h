@@ -4,7 +4,6 @@
 #include "agentservice/RequestMessages.h"
 #include "agentservice/ServiceRecords.h"
 #include "foundation/KestrinError.h"
-#include "logging/Logger.h"
 
 #include <QByteArray>
 #include <QJsonDocument>
@@ -62,9 +61,8 @@ template <> AgentInfo fromJson<AgentInfo>(const QJsonValue& json, const QString&
 QByteArray encodeEvents(const QList<OrivexEvent>& events,
                         QJsonDocument::JsonFormat format = QJsonDocument::Indented);
 // Reads a recorded-event file; throws EventCodingError for text that is not
-// JSON, a top level that is not an array, or any malformed event. An event
-// whose own bytes are not valid UTF-8 is refused alone: logged through
-// `logger` (or the service's category) and left out, the others kept.
-QList<OrivexEvent> decodeEvents(const QByteArray& jsonText, const Kestrin::LoggerPtr& logger = {});
+// JSON (bytes that are not UTF-8 included), a top level that is not an
+// array, or any malformed event; then nothing is decoded.
+QList<OrivexEvent> decodeEvents(const QByteArray& jsonText);
 
 } // namespace OrivexService

@@ -411,6 +411,9 @@ void ComponentViewProviderTest::carryInput_data() {
     QTest::newRow("radio untouched: the new start")
         << s("marvane/radioGroup") << choice({s("a")}) << s("selectedListItemId") << QVariant()
         << choice({s("a"), s("c")}, replied) << QVariant(s("c"));
+    QTest::newRow("button choice removed: none")
+        << s("marvane/button") << choice({s("a"), s("b")}) << s("selectedItemId") << QVariant(s("b"))
+        << choice({s("a"), s("c")}) << QVariant(QString());
     QTest::newRow("button choice kept") << s("marvane/button") << choice({s("a")}) << s("selectedItemId")
                                         << QVariant(s("a")) << choice({s("a"), s("b")}) << QVariant(s("a"));
     QTest::newRow("carousel choice kept")
@@ -444,8 +447,13 @@ void ComponentViewProviderTest::carryInput() {
         QVERIFY(previous->setProperty(input.toUtf8().constData(), entered));
         QCOMPARE(previous->property(input.toUtf8().constData()), entered);
     }
-    ComponentRouting().carryInput(previous.get(), item(definition, earlier), fresh.get());
+    const QStringList dropped =
+        ComponentRouting().carryInput(previous.get(), item(definition, earlier), fresh.get());
     QCOMPARE(fresh->property(input.toUtf8().constData()), expected);
+    // A choice the later state no longer offers names the form-data entry
+    // it was recorded under; anything else names none.
+    const bool choiceGone = entered.isValid() && expected != entered && definition != s("marvane/carousel");
+    QCOMPARE(dropped, choiceGone ? QStringList{s("pick")} : QStringList());
 }
 
 void ComponentViewProviderTest::sameState() {

@@ -234,9 +234,13 @@ TestCase {
         const view = createTemporaryObject(viewComponent, testCase, {
             width: 380, formData: form,
             component: { id: "e", definition: "marvane/email", subComponents: [], properties: {
-                subject: "Hi", body: "<p>Body &amp; more</p>", toField: "ToAddress: x@a.test" } }
+                subject: "Hi", body: "<p>Body</p>", toField: "ToAddress: x@a.test" } }
         })
         verify(view.contentItem.model)
+        // Written on a later change of the copy text, not on first showing.
+        compare(form.value("copyText"), undefined)
+        view.component = { id: "e", definition: "marvane/email", subComponents: [], properties: {
+            subject: "Hi", body: "<p>Body &amp; more</p>", toField: "ToAddress: x@a.test" } }
         verify(form.stringValue("copyText").indexOf("<p>Body &amp; more</p>") >= 0)
         verify(view.contentItem.model.readbackText.indexOf("Body & more") >= 0)
         // A finished draft without a subject shows nothing.

@@ -126,6 +126,30 @@ Item {
             tryVerify(() => !t.visible, 5000)
         }
 
+        // A toast's timer runs on when the toast is closed early: a toast
+        // shown again soon after goes when the first one's 2 s are over,
+        // before its own 2 s.
+        function test_3c_toastTimerIsNeverCancelled() {
+            bar()
+            const t = toast()
+            t.handler.toastPresented = false
+            tryVerify(() => !t.visible)
+            const first = Date.now()
+            preview.viewModel.multiModalViewModel.showToast("First", ToastStyle.Info)
+            tryVerify(() => t.visible)
+            mouseClick(findChild(t, "toastClose"))
+            tryVerify(() => !t.visible)
+            // The second toast comes 1 s after the first was raised.
+            wait(Math.max(0, 1000 - (Date.now() - first)))
+            const second = Date.now()
+            preview.viewModel.multiModalViewModel.showToast("Second", ToastStyle.Info)
+            tryVerify(() => t.visible)
+            tryVerify(() => !t.visible, 5000)
+            const shownFor = Date.now() - second
+            verify(shownFor < 1800, "the second toast closed by its own timer after " + shownFor + " ms")
+            compare(t.handler.toastPresented, false)
+        }
+
         // The chat's camera inputs reach the attachment menu.
         function test_4_deniedCameraShowsTheAlert() {
             const b = bar()

@@ -1,12 +1,13 @@
 import QtQuick
 import QtTest
 import Orivex.Container
+import Orivex.Messages
 import Orivex.Preview
 
 // The chat list's scroll rules on a list of their own over a preview
 // conversation: the room below the last row, the keys, a row asked for by
 // id, the request to show the newest row, a row control that takes the
-// keyboard, and the reader's own message while they are away.
+// keyboard, and new rows while the reader is away.
 Item {
     id: window
     width: 400
@@ -193,6 +194,33 @@ Item {
             verify(row.y >= view.contentY && row.y + row.height <= view.contentY + view.height,
                    "row at " + row.y + " in a view from " + view.contentY)
             compare(rules.readerAway, !newestInView(view))
+        }
+
+        // A reader who moved away is away only until the next new row: the
+        // answer that arrives meanwhile brings the row before it (the
+        // question) to the top.
+        function test_newAnswerBringsTheReaderBack() {
+            const view = holder.view
+            const rules = holder.rules
+            // The answer's first event comes well after the question has
+            // scrolled to the top.
+            preview.setEventDelay(1500)
+            const before = rows().count
+            preview.viewModel.submitUtterance("Who takes the notes?")
+            tryVerify(() => rows().count > before && rows().idAt(before) !== "", 20000)
+            const question = rows().idAt(before)
+            tryVerify(() => atTop(view, rows().rowOf(question)), 20000)
+            const lastBefore = rows().idAt(lastIndex())
+            rules.scrollByKey(Qt.Key_Home)
+            verify(rules.readerAway)
+            tryVerify(() => rows().idAt(lastIndex()) !== lastBefore, 20000)
+            preview.setEventDelay(0)
+            tryVerify(() => rows().count >= before + 2
+                      && preview.viewModel.response.responseKind !== ResponseKind.Loading
+                      && !preview.viewModel.response.responseStreaming, 20000)
+            tryVerify(() => !rules.readerAway, 20000)
+            tryVerify(() => atTop(view, lastIndex() - 1), 20000)
+            verify(!view.atYBeginning)
         }
 
         // While the reader is away, their own new message brings the list

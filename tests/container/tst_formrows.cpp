@@ -108,8 +108,11 @@ void TestFormRows::submittedPreChatFormLeavesTheListForTheOptions() {
     form->setContentForSheet(&sheet);
     vm->updateDisplayMessages();
     QCOMPARE(vm->submittedPreChatForm(), form);
-    // Still a row of the list (its identity stays), drawn as nothing.
+    // Still one of the chat's rows (the options reach it there), but out of
+    // the list the chat draws.
     QCOMPARE(vm->displayMessages()->rowOf(firstId), 0);
+    QCOMPARE(vm->displayList()->rowOf(firstId), -1);
+    QCOMPARE(vm->displayList()->count(), vm->displayMessages()->count() - 1);
     QCOMPARE(vm->displayRows().size(), shownBefore - 1);
     for (const ChatRow& row : vm->displayRows())
         QVERIFY(row.id != firstId);

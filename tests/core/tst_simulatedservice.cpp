@@ -9,6 +9,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QResource>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTest>
 #include <QTimer>
@@ -124,7 +126,7 @@ struct StreamLog {
 
 QList<OrivexEvent> shippedEvents(const QString& name) {
     SimulatedOrivexService service(nullptr);
-    return decodeEvents(service.loadJSONFile(name).toUtf8());
+    return decodeEvents(service.loadJSONFile(name));
 }
 
 QString joinedText(const QList<OrivexEvent>& events) {
@@ -480,6 +482,51 @@ private Q_SLOTS:
             QCOMPARE(error.kind(), OrivexError::Kind::RequestFailed);
             QCOMPARE(error.code(), 503);
         }
+    }
+
+    // A recording with one byte that is not UTF-8 is not replayed at all:
+    // the decoding error ends the replay before anything is published, and
+    // each send goes to the wrapped service instead.
+    void recordingNotInUtf8FallsBackToTheWrappedService_data() {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("expectedCall");
+        QTest::newRow("message") << u"sendMessage"_qs << u"sendMessage:Hello"_qs;
+        QTest::newRow("reply") << u"sendReply"_qs << u"sendReply:1:r-9"_qs;
+        QTest::newRow("plain reply") << u"sendReplyPlain"_qs << u"sendReply:1"_qs;
+        QTest::newRow("cancel") << u"sendCancel"_qs << u"sendCancel:r-9"_qs;
+    }
+
+    void recordingNotInUtf8FallsBackToTheWrappedService() {
+        QFETCH(QString, operation);
+        QFETCH(QString, expectedCall);
+        const QString rcc = QStringLiteral(ORIVEX_NOT_UTF8_REPLAY);
+        QVERIFY(QResource::registerResource(rcc, u"/simulated"_qs));
+        const auto unregister = qScopeGuard([&] { QResource::unregisterResource(rcc, u"/simulated"_qs); });
+        SimulatedOrivexService loader(nullptr);
+        const QByteArray bytes = loader.loadJSONFile(u"NotUtf8"_qs);
+        QVERIFY(bytes.contains('\xff'));
+
+        auto real = std::make_shared<RecordingService>();
+        auto logger = std::make_shared<Kestrin::MemoryLogger>();
+        auto service = std::make_shared<SimulatedOrivexService>(real, logger);
+        service->setPauseScale(0);
+        StreamLog log(service->eventPublisher());
+        OrivexDebugSettingsModel::current().setStreamedMockName(u"NotUtf8"_qs);
+        const QList<SourceTypeMessage> reply{SourceTypeMessage{}};
+        if (operation == u"sendMessage"_qs)
+            awaitTask(service->sendMessage(OrivexUtterance(u"Hello"_qs)));
+        else if (operation == u"sendReply"_qs)
+            awaitTask(service->sendReply(reply, u"r-9"_qs));
+        else if (operation == u"sendReplyPlain"_qs)
+            awaitTask(service->sendReply(reply));
+        else
+            awaitTask(service->sendCancel(OrivexCancelMessage{u"r-9"_qs}));
+
+        QCOMPARE(log.events.size(), qsizetype(0));
+        QVERIFY(!log.failure);
+        QCOMPARE(real->calls, QStringList{expectedCall});
+        QVERIFY(logger->contains(u"Simulated replay failed"_qs, Kestrin::LogLevel::warning));
+        QVERIFY_THROWS_EXCEPTION(EventCodingError, decodeEvents(bytes));
     }
 
     void refusedNamesNeverReachAFile_data() {

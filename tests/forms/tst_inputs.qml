@@ -52,6 +52,17 @@ Item {
         }
     }
     Component {
+        id: headedCheckbox
+        KestrinCheckbox {
+            width: host.width
+            viewModel: KestrinCheckboxViewModel {
+                label: "Topics the answer missed, which the agent should cover next time it answers"
+                value: "Billing"
+                isRequired: true
+            }
+        }
+    }
+    Component {
         id: checkbox
         OrivexCheckbox {
             width: host.width
@@ -240,6 +251,23 @@ Item {
             view.formData.readOnly = true
             mouseClick(ItemTree.first(view, "kestrin_checkbox_box"))
             verify(view.viewModel.isChecked)
+        }
+
+        // The heading above the box is drawn on surface1 with a line
+        // spacing of 22 between its lines.
+        function test_checkboxHeading() {
+            const view = createTemporaryObject(headedCheckbox, host)
+            const heading = ItemTree.first(view, "kestrin_checkbox_heading")
+            verify(heading, "the heading")
+            verify(heading.visible)
+            verify(Qt.colorEqual(heading.color, Theme.palette.surface1), "heading background " + heading.color)
+            compare(heading.lineSpacing, 22)
+            const text = ItemTree.first(heading, "kestrinTextViewText")
+            compare(text.text, view.viewModel.label)
+            verify(Qt.colorEqual(text.color, Theme.palette.onSurface1))
+            compare(text.lineHeightMode, Text.FixedHeight)
+            verify(text.lineCount > 1, "the heading wraps")
+            verify(text.lineHeight > text.font.pixelSize + 22, "line height " + text.lineHeight)
         }
 
         function test_feedbackSendsTagsAndText() {

@@ -143,20 +143,24 @@ TestCase {
         return inList ? [{ definition: "marvane/list", properties: {}, subComponents: result }] : result
     }
 
-    // A record card offers its more button, long press and menu key only
-    // when its sheet has an action to list. With a navigation the record
-    // has its options (the sheet lists "Edit"); without one and without
-    // contact fields it has none: no button shows and nothing opens a sheet
-    // that would hold only its title.
-    function test_recordMoreOfferedOnlyWithActions_data() {
-        return [
-            { tag: "record options", navigation: true, data: { Name: "Acme Corporation" }, offered: true },
+    // A record card always offers its more button, long press and menu key,
+    // whether or not its sheet has an action to list. With a navigation the
+    // record has its options (the sheet lists "Edit"); without one and without
+    // contact fields the sheet holds only its title.
+    function test_recordMoreOfferedAlways_data() {
+        const records = [
+            { tag: "record options", navigation: true, data: { Name: "Acme Corporation" }, listed: true },
             { tag: "a phone only", navigation: false, data: { Name: "Acme Corporation", Phone: "(415) 555-1212" },
-              offered: false },
-            { tag: "no actions", navigation: false, data: { Name: "Acme Corporation" }, offered: false }
+              listed: false },
+            { tag: "no actions", navigation: false, data: { Name: "Acme Corporation" }, listed: false }
         ]
+        const rows = []
+        for (const record of records)
+            for (const gesture of ["more button", "long press", "menu key"])
+                rows.push(Object.assign({}, record, { tag: record.tag + ", " + gesture, gesture: gesture }))
+        return rows
     }
-    function test_recordMoreOfferedOnlyWithActions(data) {
+    function test_recordMoreOfferedAlways(data) {
         const preview = createTemporaryObject(previewComponent, testCase, {
             mockRecords: true, withNavigation: data.navigation,
             components: [{ definition: "marvane/recordInfo", subComponents: [], properties: {
@@ -172,29 +176,29 @@ TestCase {
         waitForRendering(row)
         const more = findChild(card, "recordMoreButton")
         const sheetLoader = findChild(card, "recordActionsSheetLoader")
-        compare(more.visible, data.offered)
-        compare(findChild(card, "recordMenuElement").visible, data.offered)
+        verify(more.visible)
+        verify(findChild(card, "recordMenuElement").visible)
         const name = findChild(card, "recordTitle")
-        const section = findChild(card, "recordFieldSection")
-        if (!data.offered)
-            verify(name.width >= section.width - 2 * 12 - 1, "the name takes the whole row: " + name.width)
-        // Long press, then the menu key.
-        const area = findChild(card, "recordTapArea")
-        mousePress(area, 40, 10)
-        if (data.offered)
+        compare(name.width, name.parent.width - more.width + 10)
+        verify(!sheetLoader.active)
+
+        if (data.gesture === "more button") {
+            mouseClick(more)
+        } else if (data.gesture === "long press") {
+            // Held until the sheet opens.
+            const area = findChild(card, "recordTapArea")
+            mousePress(area, 40, 10)
             tryCompare(sheetLoader, "active", true)
-        else
-            wait(700)
-        mouseRelease(area, 40, 10)
-        if (!data.offered) {
-            section.forceActiveFocus()
+            mouseRelease(area, 40, 10)
+        } else {
+            findChild(card, "recordFieldSection").forceActiveFocus()
             keyClick(Qt.Key_Menu)
-            wait(50)
-            compare(sheetLoader.active, false)
-            return
         }
         tryCompare(sheetLoader, "active", true)
-        tryVerify(() => ItemTree.visibleNamed(sheetLoader.item.popup.contentItem, "marvane_record_action_item").length > 0)
+        verify(findChild(sheetLoader.item.popup.contentItem, "marvane_record_actions"), "the actions list")
+        if (data.listed)
+            tryVerify(() => ItemTree.visibleNamed(sheetLoader.item.popup.contentItem,
+                                                  "marvane_record_action_item").length > 0)
     }
 
     // The actions sheet of a record with its options: the more button opens

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtTest
+import Orivex.Theme
 import Orivex.Forms
 import Orivex.Messages
 import Orivex.Preview
@@ -387,6 +388,134 @@ TestCase {
                 readBack: calls => compare(calls, [{ text: "", complete: true }])
             }
         ]
+    }
+
+    function emailRow(preview) {
+        const row = createTemporaryObject(rowComponent, testCase, {
+            viewModel: preview.viewModel, kind: preview.kind, rowId: preview.rowId,
+            buttonAlignment: preview.buttonAlignment, buttonStyle: preview.buttonStyle
+        })
+        waitForRendering(row)
+        const componentView = findChild(row, "componentView")
+        tryVerify(() => componentView.contentItem !== null)
+        compare(componentView.contentItem.objectName, "emailDraftView")
+        return componentView.contentItem
+    }
+
+    // Each state of a draft shows its own recipient look-up: the final state
+    // shows the recipient its own look-up found, not the one the streamed
+    // state's look-up had found.
+    function test_emailDraftStateMakesItsOwnRecipientLookUp() {
+        const recipient = "003xx000004TmiQAAS"
+        const preview = createTemporaryObject(previewComponent, testCase, {
+            mockRecords: true,
+            components: [{ definition: "marvane/email",
+                           properties: partial({ recipientId: recipient, subject: "Team meeting", body: "<p>Dear",
+                                                 data: { Name: { value: "J. Doe" },
+                                                         Email: { value: "j@old.example" } } }) }]
+        })
+        const view = emailRow(preview)
+        const recipientLine = findChild(view, "emailRecipient")
+        tryVerify(() => recipientLine.visible)
+        compare(recipientLine.text, Theme.localized("QX_EMAIL_ADDRESS") + " J. Doe (j@old.example)")
+        const streamed = view.model
+
+        preview.components = [{ definition: "marvane/email",
+                                properties: { recipientId: recipient, subject: "Team meeting",
+                                              body: "<p>Dear team, see you Monday.</p>",
+                                              data: { Name: { value: "Jane Doe" },
+                                                      Email: { value: "jane.doe@acme.example" } } } }]
+        preview.state = "finished"
+        preview.rebuild()
+        tryVerify(() => view.model !== streamed && view.model !== null && !view.model.isPartial)
+        tryVerify(() => !findChild(view, "emailSkeleton").visible)
+        compare(recipientLine.text, Theme.localized("QX_EMAIL_ADDRESS") + " Jane Doe (jane.doe@acme.example)")
+        verify(shows(view, "Dear team, see you Monday."))
+
+        // A state whose look-up finds no address shows no recipient line,
+        // not the earlier state's.
+        const finished = view.model
+        preview.components = [{ definition: "marvane/email",
+                                properties: { recipientId: recipient, subject: "Team meeting",
+                                              body: "<p>Dear team, see you on Monday.</p>" } }]
+        preview.rebuild()
+        tryVerify(() => view.model !== finished && view.model !== null)
+        compare(view.model.formattedRecipient, "")
+        verify(!recipientLine.visible)
+    }
+
+    // "copyText" is written when the draft's copy text changes while the
+    // draft is on screen, not when it first comes on screen.
+    function test_emailDraftCopyTextOnlyOnALaterChange() {
+        const preview = createTemporaryObject(previewComponent, testCase, {
+            components: [{ definition: "marvane/email",
+                           properties: partial({ toField: "ToAddress: ana@acme.example", subject: "Team",
+                                                 body: "<p>Dear" }) }]
+        })
+        const form = preview.viewModel.formData
+        const view = emailRow(preview)
+        verify(shows(view, "Dear"))
+        compare(form.value("copyText"), undefined)
+
+        preview.components = [{ definition: "marvane/email",
+                                properties: { toField: "ToAddress: ana@acme.example", subject: "Team meeting",
+                                              body: "<p>Dear team</p>" } }]
+        preview.state = "finished"
+        preview.rebuild()
+        tryVerify(() => view.model !== null && !view.model.isPartial)
+        compare(form.value("copyText"), view.model.copyText)
+        verify(form.value("copyText").indexOf("Team meeting") >= 0)
+        verify(form.value("copyText").indexOf("<p>Dear team</p>") >= 0)
+    }
+
+    // A choice the next state of its component no longer offers: the view
+    // shows no choice, and an answer sent afterwards sends none either (what
+    // the form shows, not the dropped option). A choice still offered is sent.
+    function test_answerAfterTheChosenOptionWentAway_data() {
+        const sizes = [option("s", "Small"), option("m", "Medium"), option("l", "Large")]
+        const choice = values => ({ label: "Size", name: "size", esType: "Order", property: "Size", value: values })
+        return [
+            { tag: "submit, option gone", action: "submit", later: [sizes[0], sizes[2]], sent: [] },
+            { tag: "save, option gone", action: "save", later: [sizes[0], sizes[2]], sent: [] },
+            { tag: "submit, option kept", action: "submit", later: sizes, sent: ["Size=m"] },
+            { tag: "confirm, option gone", action: "confirm", later: [sizes[0], sizes[2]], sent: [] }
+        ].map(row => Object.assign(row, { first: choice(sizes), last: choice(row.later) }))
+    }
+
+    function test_answerAfterTheChosenOptionWentAway(data) {
+        const preview = createTemporaryObject(previewComponent, testCase, {
+            components: [{ definition: "marvane/radioGroup", properties: partial(data.first) }],
+            actions: [{ type: data.action, label: "Send" }]
+        })
+        const row = createTemporaryObject(rowComponent, testCase, {
+            viewModel: preview.viewModel, kind: preview.kind, rowId: preview.rowId,
+            buttonAlignment: preview.buttonAlignment, buttonStyle: preview.buttonStyle
+        })
+        waitForRendering(row)
+        const componentView = findChild(row, "componentView")
+        tryVerify(() => componentView.contentItem !== null)
+        const view = componentView.contentItem
+        mouseClick(findChild(view, "radio_option_1"))
+        compare(view.inputModel.selectedListItemId, "m")
+
+        preview.components = [{ definition: "marvane/radioGroup", properties: data.last }]
+        preview.state = "finished"
+        preview.rebuild()
+        tryVerify(() => view.component.properties.isPartialResult !== true)
+        const offered = data.later.some(o => o.id === "m")
+        compare(view.inputModel.selectedListItemId, offered ? "m" : "")
+
+        let buttons = null
+        tryVerify(() => (buttons = findChild(row, "actionButtonsRow")) !== null && buttons.visible)
+        let send = null
+        tryVerify(() => (send = ItemTree.first(buttons, it => it.objectName === "marvane_chat_response_button"
+                                                             && it.title === "Send")) !== null && send.visible)
+        // The buttons are placed below the rebuilt view once it is laid out.
+        waitForRendering(row)
+        mouseClick(send)
+        tryCompare(preview.tappedActions, "length", 1)
+        tryCompare(preview.sentReplies, "length", 1)
+        compare(preview.sentReplies[0], data.sent)
     }
 
     // The date picker's sheet opened from a chat row while its component

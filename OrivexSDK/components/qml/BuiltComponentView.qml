@@ -9,7 +9,8 @@ import Orivex.Components
 // that differs from the last one) by calling its builder on `component` and
 // handing the result to `settle`. Each state is built again from its own
 // properties; `settle` carries what the user entered or chose over from the
-// model it replaces (ComponentRouting.carryInput). A state that cannot be
+// model it replaces (ComponentRouting.carryInput), and takes a choice the new
+// state no longer offers out of the message's form data. A state that cannot be
 // built shows nothing while the component is partial, keeping what an earlier
 // state built; only a final state that cannot be built shows the empty view,
 // which completes the message's read-back (or nothing at all where the
@@ -41,8 +42,13 @@ ComponentViewBase {
     function settle(result: var) {
         const next = result === undefined ? null : result
         if (next !== null) {
-            if (_base.built !== null && typeof next === "object")
-                ComponentRouting.carryInput(_base.built, _base.builtComponent, next)
+            if (_base.built !== null && typeof next === "object") {
+                // A choice the new state no longer offers leaves the form data
+                // as it leaves the view.
+                const dropped = ComponentRouting.carryInput(_base.built, _base.builtComponent, next)
+                if (base.formData)
+                    dropped.forEach(key => base.formData.removeValue(key))
+            }
             _base.built = next
             _base.builtComponent = base.component
             _base.failed = false

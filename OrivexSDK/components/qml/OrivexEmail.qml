@@ -3,8 +3,8 @@ import Orivex.Theme
 import Orivex.Components
 
 // "marvane/email": the recipient and subject lines and the body (rich text
-// from the kit's parser); the message keeps "copyText" equal to the draft's
-// copy text.
+// from the kit's parser); a change of the draft's copy text while it shows
+// goes into the message's "copyText".
 BuiltComponentView {
     id: root
     objectName: "emailDraftView"
@@ -15,7 +15,7 @@ BuiltComponentView {
 
     onStateArrived: settle(EmailDraftModels.make(stateProperties(), viewProvider))
     onModelChanged: {
-        _private.writeCopyText()
+        _private.trackCopyText()
         _private.readBack()
     }
 
@@ -34,16 +34,37 @@ BuiltComponentView {
             if (root.formData && root.formData.readbackTextAppender)
                 root.formData.readbackTextAppender.appendText(root.model.readbackText, true)
         }
-        onLoadingChanged: readBack()
-        function writeCopyText() {
-            if (root.model && root.formData)
-                root.formData.setValue("copyText", root.model.copyText)
+        onLoadingChanged: {
+            trackCopyText()
+            readBack()
+        }
+        // The copy text while the content is on screen: the first value
+        // seen there is left alone, each later change goes into the form
+        // data's "copyText".
+        property bool copyTextShown: false
+        property string shownCopyText: ""
+        function trackCopyText() {
+            if (!root.model || loading) {
+                copyTextShown = false
+                return
+            }
+            const text = root.model.copyText
+            if (!copyTextShown) {
+                copyTextShown = true
+                shownCopyText = text
+                return
+            }
+            if (text === shownCopyText)
+                return
+            shownCopyText = text
+            if (root.formData)
+                root.formData.setValue("copyText", text)
         }
     }
     Connections {
         target: root.model
         function onChanged() {
-            _private.writeCopyText()
+            _private.trackCopyText()
             _private.readBack()
         }
     }

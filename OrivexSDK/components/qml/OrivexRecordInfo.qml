@@ -5,8 +5,7 @@ import Orivex.Forms
 
 // "marvane/recordInfo" and "marvane/recordLink": a loading skeleton, then the
 // record card (header, name, field lines; a tap opens the record, a long
-// press or the more button lists its actions in a sheet, when it has any),
-// or the error line.
+// press or the more button lists its actions in a sheet), or the error line.
 // A component the builder cannot read shows the empty view.
 ComponentViewBase {
     id: root
@@ -73,21 +72,7 @@ ComponentViewBase {
             if (root.model)
                 root.model.openRecord()
         }
-        // The sheet lists at least one action: a record without any (no
-        // navigation, no contact fields) offers no more button and opens
-        // no sheet, which would hold nothing to choose.
-        readonly property bool offersActions: {
-            const sections = root.model ? root.model.sheetActionInfos : ({})
-            for (const key of ["0", "1"]) {
-                const infos = sections[key]
-                if (infos !== undefined && infos.length > 0)
-                    return true
-            }
-            return false
-        }
         function toggleActions() {
-            if (!showingRecordOptions && !offersActions)
-                return
             showingRecordOptions = !showingRecordOptions
         }
         function report() {
@@ -242,7 +227,7 @@ ComponentViewBase {
                             Text {
                                 id: name
                                 objectName: "recordTitle"
-                                width: parent.width - (more.visible ? more.width - 10 : 0)
+                                width: parent.width - more.width + 10
                                 text: root.model ? root.model.recordTitle : ""
                                 textFormat: Text.PlainText
                                 wrapMode: Text.Wrap
@@ -260,7 +245,6 @@ ComponentViewBase {
                                 anchors.right: parent.right
                                 anchors.rightMargin: -10
                                 y: -10
-                                visible: _private.offersActions
                                 showingMoreOptions: _private.showingRecordOptions
                                 onToggled: showing => _private.showingRecordOptions = showing
                                 Accessible.ignored: true
@@ -304,7 +288,6 @@ ComponentViewBase {
                     }
                     Item {
                         objectName: "recordMenuElement"
-                        visible: _private.offersActions
                         anchors.right: parent.right
                         width: 50
                         height: 50

@@ -12,8 +12,9 @@ import Orivex.Messages
 // streamed answer) never scrolls the list. The spacer below the last row
 // (spacerHeight; the list's footer takes it) gives that row room to reach
 // the top. A reader who moved the list away from the newest row (drag,
-// wheel, scroll bar or keys) is not pulled back by a new answer (readerAway;
-// the view offers a way back through jumpToNewest()).
+// wheel, scroll bar or keys) is away until the next new row brings the list
+// back (readerAway; meanwhile the view offers a way back through
+// jumpToNewest()).
 //
 // Suggestions: pulling the list's content down hides them, pushing it up
 // shows them again, and so does the next new message; while they show, the
@@ -240,11 +241,8 @@ QtObject {
                 Qt.callLater(measureLastRow)
                 if (!appeared || id === "")
                     return
-                // The reader's own message always shows; an answer does not pull
-                // a reader who scrolled away.
-                const own = rows.data(rows.index(index, 0), MessageListModel.KindRole) === MessageRow.UserMessage
-                if (readerAway && !own)
-                    return
+                // Every new last row scrolls, also for a reader who moved away
+                // meanwhile.
                 readerAway = false
                 scrollPending = true
                 Qt.callLater(previousTopAfterLayout)

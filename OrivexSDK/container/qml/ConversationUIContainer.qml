@@ -177,8 +177,10 @@ Rectangle {
         }
     }
 
-    // The chat's toast (the kit's one toast), hidden 2 s after it first
-    // appeared; its close glyph hides it at once.
+    // The chat's toast (the kit's one toast): each showing hides it 2 s
+    // later, whatever happened meanwhile (a timer is never cancelled, so a
+    // toast shown again soon after an earlier one closed goes with the earlier
+    // one's time); its close glyph hides it at once.
     SharedUIToast {
         id: toast
         objectName: "orivexToast"
@@ -193,10 +195,8 @@ Rectangle {
         toastStyle: _toast.toastStyle
         onIsPresentedChanged: if (!isPresented) _toast.toastPresented = false
         onVisibleChanged: {
-            if (!visible)
-                toastHide.stop()
-            else if (!toastHide.running)
-                toastHide.start()
+            if (visible)
+                toastHideLater.createObject(toast)
         }
     }
 
@@ -206,11 +206,18 @@ Rectangle {
         value: _toast.toastPresented
     }
 
-    Timer {
-        id: toastHide
-        objectName: "orivex_toast_timer"
-        interval: 2000
-        onTriggered: _toast.toastPresented = false
+    Component {
+        id: toastHideLater
+        Timer {
+            id: hideTimer
+            objectName: "orivex_toast_timer"
+            interval: 2000
+            running: true
+            onTriggered: {
+                _toast.toastPresented = false
+                hideTimer.destroy()
+            }
+        }
     }
 
     OrivexDebugSettings {

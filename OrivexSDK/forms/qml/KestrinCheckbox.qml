@@ -37,16 +37,16 @@ Item {
                 font.family: Theme.fontFamily
                 font.pixelSize: 16
             }
-            Text {
+            KestrinTextView {
+                objectName: "kestrin_checkbox_heading"
                 visible: root.viewModel.hasLabel
                 width: parent.width - Theme.spacing4
                 text: root.viewModel.label
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
                 maximumLineCount: 3
-                elide: Text.ElideRight
-                color: Theme.palette.onSurface1
                 font: Theme.bodyScale2Regular
+                lineSpacing: 22
+                foregroundColor: Theme.palette.onSurface1
+                backgroundColor: Theme.palette.surface1
             }
         }
 

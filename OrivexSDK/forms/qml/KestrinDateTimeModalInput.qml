@@ -51,6 +51,7 @@ Item {
             maximumLineCount: root.labelLineLimit
             font: Theme.bodyScale2Regular
             foregroundColor: Theme.palette.onSurface3
+            backgroundColor: _private.fieldBackground
         }
 
         Rectangle {

@@ -48,6 +48,7 @@ Item {
             maximumLineCount: root.labelLineLimit
             font: Theme.bodyScale2Regular
             foregroundColor: Theme.palette.onSurface1
+            backgroundColor: _private.fillColor
         }
 
         Rectangle {

@@ -2,6 +2,7 @@
 
 #include "components/ComponentVariant.h"
 #include "data/MockDataProvider.h"
+#include "messages/ConversationButtonHandler.h"
 
 #include <QCoro/QCoroSignal>
 #include <QFile>
@@ -37,6 +38,19 @@ public:
         QPointer<ConversationUIMessageViewModel> guard(row);
         if (m_preview)
             m_preview->recordAction(rawValue(action.actionType) + u':' + action.actionLabel);
+        // What the conversation's button handling would send for this answer.
+        if (m_preview && row &&
+            (action.actionType == OrivexActionType::Confirm ||
+             action.actionType == OrivexActionType::Submit || action.actionType == OrivexActionType::Save)) {
+            const auto& content = row->messageContent();
+            const QVariantMap properties =
+                content ? content->properties.value_or(QVariantMap()) : QVariantMap();
+            QStringList values;
+            for (const OrivexService::SourceTypeMessage& value :
+                 ConversationButtonHandler::replyValues(*row, properties, action.actionType))
+                values.append(value.property.value_or(QString()) + u'=' + value.value.value().toString());
+            m_preview->recordReply(values);
+        }
         if (m_preview && m_preview->holdsActions())
             co_await qCoro(m_preview.data(), &MessageRowPreview::actionsReleased);
         if (!guard)
@@ -315,6 +329,11 @@ void MessageRowPreview::recordCopy(const QString& text) {
 
 void MessageRowPreview::recordAction(const QString& action) {
     m_tapped.append(action);
+    Q_EMIT recorded();
+}
+
+void MessageRowPreview::recordReply(const QStringList& values) {
+    m_replies.append(QVariant(values));
     Q_EMIT recorded();
 }
 

@@ -74,6 +74,9 @@ class MessageRowPreview : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QString rowId READ rowId NOTIFY rowChanged)
     Q_PROPERTY(QStringList copiedTexts READ copiedTexts NOTIFY recorded)
     Q_PROPERTY(QStringList tappedActions READ tappedActions NOTIFY recorded)
+    // For each answer (confirm, submit, save) tapped, the values the
+    // conversation's button handling would send, as "property=value" texts.
+    Q_PROPERTY(QVariantList sentReplies READ sentReplies NOTIFY recorded)
     Q_PROPERTY(int feedbackSent READ feedbackSent NOTIFY recorded)
     Q_PROPERTY(int recordRequests READ recordRequests NOTIFY recorded)
 
@@ -91,6 +94,7 @@ public:
     QString rowId() const { return m_row.id; }
     const QStringList& copiedTexts() const { return m_copied; }
     const QStringList& tappedActions() const { return m_tapped; }
+    const QVariantList& sentReplies() const { return m_replies; }
     int feedbackSent() const { return m_feedbackSent; }
     int recordRequests() const { return m_recordRequests; }
     const QStringList& openedLinks() const { return m_openedLinks; }
@@ -107,6 +111,7 @@ public:
     void recordAction(const QString& action);
     void recordFeedback();
     void recordRequest();
+    void recordReply(const QStringList& values);
     void recordLink(const QString& url);
     void recordNavigation(const QString& destination);
 
@@ -144,6 +149,7 @@ private:
     ConversationUIMessage m_row;
     QStringList m_copied;
     QStringList m_tapped;
+    QVariantList m_replies;
     int m_feedbackSent = 0;
     bool m_mockRecords = false;
     bool m_withNavigation = false;
