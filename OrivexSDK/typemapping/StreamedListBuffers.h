@@ -69,6 +69,12 @@ public:
     template <typename Same, typename MakeSource, typename Make, typename Refresh>
     const QList<Result>& update(qsizetype count, const Stamp& stamp, Same same, MakeSource source, Make make,
                                 Refresh refresh, const Changes* input = nullptr, const Origin& origin = {}) {
+        // Made from this very answer under this stamp by the latest update
+        // (a value mapped twice): the same results.
+        const Buffer& latestBuffer = m_buffers[(m_next + kBuffers - 1) % kBuffers];
+        if (input && input->version != 0 && latestBuffer.valid && latestBuffer.input == input->version &&
+            latestBuffer.stamp == stamp && latestBuffer.sources.size() == count)
+            return latestBuffer.results;
         Buffer& current = m_buffers[m_next];
         const Buffer& other = m_buffers[(m_next + kBuffers - 1) % kBuffers];
         m_next = (m_next + 1) % kBuffers;

@@ -331,6 +331,13 @@ bool isListOfMaps(const QVariantList& list) {
     thread_local int nextChecked = 0;
 
     const Changes* const changes = caches().converter.changesOf(list);
+    // This very answer checked already (a value mapped twice).
+    if (changes) {
+        for (const Checked& entry : checked) {
+            if (entry.version == changes->version)
+                return entry.firstNonMap < 0;
+        }
+    }
     const Checked* before = nullptr;
     if (changes && changes->previous != 0) {
         for (const Checked& entry : checked) {
