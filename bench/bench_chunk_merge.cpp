@@ -45,6 +45,14 @@
 //    "lastUpdateLag" (ms): from the last arrival to the last update shown,
 //    which always carries the last chunk.
 //
+//  - OpenedString/<opening>: the incremental partial-JSON reader alone, for a
+//    typed value whose one string member opens with a piece of <opening>
+//    code units (a server's first buffered block) and then grows by
+//    16-character chunks to 1 MB, a value taken after each. Per chunk (us),
+//    over 256 chunks from 64 KB, 256 KB and 1 MB into the string:
+//    "at64K", "at256K" and "at1M" (a position the opening piece passed
+//    already is not shown).
+//
 //  - TypedValue1MB/<chunk>/<stored>: a whole 1 MB typed value streamed through
 //    the manager, beside TextAnswer20KB, with that many older messages in the
 //    store; MarkdownValue1MB: the same for a value of one long string member.
@@ -601,6 +609,45 @@ void Pipeline(benchmark::State& state) {
     }
 }
 
+void OpenedString(benchmark::State& state) {
+    const QString& text = pipelineText(1);
+    const qsizetype start = text.indexOf(QStringLiteral(R"("value":")")) + 9;
+    const qsizetype opening = state.range(0);
+    struct Window {
+        const char* name;
+        qsizetype from;
+        Clock::duration time{};
+    };
+    Window windows[] = {{"at64K", 64 * 1024}, {"at256K", 256 * 1024}, {"at1M", 1024 * 1024}};
+    const qsizetype end = start + 1024 * 1024 + kWindow * kChunk;
+    for (auto _ : state) {
+        IncrementalJSON reader(JSEncodableValue::maxDepth);
+        std::optional<QJsonValue> shown;
+        reader.append(QStringView(text).left(start + opening));
+        shown = reader.value();
+        for (qsizetype at = start + opening; at < end; at += kChunk) {
+            const Clock::time_point before = Clock::now();
+            reader.append(QStringView(text).mid(at, kChunk));
+            if (std::optional<QJsonValue> value = reader.value())
+                shown = std::move(value);
+            const Clock::duration spent = Clock::now() - before;
+            for (Window& window : windows) {
+                if (at >= start + window.from && at < start + window.from + kWindow * kChunk)
+                    window.time += spent;
+            }
+        }
+        if (!shown || !shown->isObject() ||
+            shown->toObject().value(QLatin1String("value")).toString().size() < 1024 * 1024) {
+            state.SkipWithError("the string did not grow to 1 MB");
+            return;
+        }
+    }
+    for (const Window& window : windows) {
+        if (window.from >= opening)
+            state.counters[window.name] = microseconds(window.time) / double(kWindow);
+    }
+}
+
 QString answerText(qsizetype size) {
     QString text;
     while (text.size() < size)
@@ -722,6 +769,13 @@ BENCHMARK(Manager)
 // manager's own spacing)}
 BENCHMARK(Pipeline)
     ->ArgsProduct({{10 * 1024, 100 * 1024, 1024 * 1024}, {100, 1000}, {0, 1, 2}, {0, 2}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+// {code units of the string's opening piece}
+BENCHMARK(OpenedString)
+    ->Arg(8 * 1024)
+    ->Arg(64 * 1024)
+    ->Arg(256 * 1024)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 // {chunk size, stored messages}

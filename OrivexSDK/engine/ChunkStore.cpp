@@ -5,6 +5,7 @@
 
 #include <QVariant>
 #include <algorithm>
+#include <memory>
 
 using OrivexService::AbstractResponseMessage;
 using OrivexService::FlarionChunkMessage;
@@ -278,6 +279,7 @@ void ChunkStore::clear() {
     m_checkpoint.reset();
     m_lastLateArrival.reset();
     m_shownValue.reset();
+    m_publication.withdraw();
     m_typedAppends = 0;
     m_typedAppendsMerged = 0;
     m_typedValueIsNew = false;
@@ -286,8 +288,12 @@ void ChunkStore::clear() {
 }
 
 std::optional<JSEncodableValue> ChunkStore::typedValue() {
-    if (std::optional<QJsonValue> value = m_typedReader.value()) {
+    // What the reader knows about its answer goes with it, so that a mapping
+    // of the answer converts only what changed since it converted the last.
+    auto origin = std::make_shared<StreamedJsonOrigin>();
+    if (std::optional<QJsonValue> value = m_typedReader.value(origin.get())) {
         m_typedValueIsNew = m_typedAppends != m_typedAppendsMerged;
+        m_publication.publish(*value, std::move(origin));
         m_shownValue = JSEncodableValue(std::move(*value));
     } else if (m_shownValue) {
         ++m_keptValueCount;

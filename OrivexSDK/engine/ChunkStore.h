@@ -4,6 +4,7 @@
 #include "agentservice/ResponseMessages.h"
 #include "engine/IncrementalJSON.h"
 #include "typemapping/OrivexResponse.h"
+#include "typemapping/StreamedLists.h"
 
 #include <QList>
 #include <QMap>
@@ -157,6 +158,9 @@ private:
     // m_typedArrivals when a typed piece last came out of order.
     std::optional<quint64> m_lastLateArrival;
     std::optional<OrivexService::JSEncodableValue> m_shownValue;
+    // The latest answer of the reader with what the reader knows about it,
+    // for the mapping of the merges that carry it.
+    StreamedLists::Publication m_publication;
     // Typed pieces with text appended since the last clear, and their count
     // at the latest merge.
     quint64 m_typedAppends = 0;

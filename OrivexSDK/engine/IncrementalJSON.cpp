@@ -182,6 +182,7 @@ IncrementalJSON::IncrementalJSON(int maxDepth)
     : m_maxDepth(maxDepth) {}
 
 void IncrementalJSON::reset() noexcept {
+    m_history = History();
     m_failed = false;
     m_length = 0;
     m_levels.clear();
@@ -1227,6 +1228,15 @@ QJsonValue IncrementalJSON::openTopString() const {
 }
 
 std::optional<QJsonValue> IncrementalJSON::value() const noexcept {
+    return value(nullptr);
+}
+
+std::optional<QJsonValue> IncrementalJSON::value(StreamedJsonOrigin* origin) const noexcept {
+    if (origin) {
+        origin->history = m_history.id();
+        origin->answer = History::next();
+        origin->levels.clear();
+    }
     if (m_failed)
         return std::nullopt;
     try {
@@ -1347,6 +1357,25 @@ std::optional<QJsonValue> IncrementalJSON::value() const noexcept {
             childChars = 0;
             child = level->isObject ? QJsonValue(buffer.object) : QJsonValue(buffer.array);
             haveChild = true;
+        }
+        if (origin) {
+            // Each level's open member shows where the loop above added it:
+            // the innermost level's when its value shows, an outer level's
+            // (the level inside it) always, unless the level is answered
+            // with a lag.
+            origin->levels.reserve(qsizetype(m_levels.size()));
+            for (const Level& level : m_levels) {
+                StreamedJsonOrigin::Level& shown = origin->levels.emplace_back();
+                shown.container = level.serial;
+                shown.isObject = level.isObject;
+                shown.complete = level.isObject ? 0 : qsizetype(level.members.size());
+                shown.openShown = !level.lagged && (&level != &m_levels.back() || innermostShows) &&
+                                  (level.slot == Slot::ObjectInValue || level.slot == Slot::ArrayInValue);
+                if (level.isObject && shown.openShown)
+                    shown.openKey = level.key;
+                if (!shown.openShown)
+                    break;
+            }
         }
         return child;
     } catch (...) {

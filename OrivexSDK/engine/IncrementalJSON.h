@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/PartialJSON.h"
+#include "typemapping/StreamedOrigin.h"
 
 #include <QCborValue>
 #include <QJsonArray>
@@ -9,6 +10,7 @@
 #include <QString>
 #include <QStringView>
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -90,6 +92,12 @@ public:
     void append(QStringView text) noexcept;
     // The value of everything appended so far.
     std::optional<QJsonValue> value() const noexcept;
+    // The same, and what the reader knows about it in `origin` (when not
+    // null): the containers open in it, and how many of an open array's
+    // elements are complete. Under one `history` a complete element is the
+    // same in every later answer; a reset(), a resume() and a copy or move
+    // of the reader start another history.
+    std::optional<QJsonValue> value(StreamedJsonOrigin* origin) const noexcept;
     // Forgets everything appended; the reader is as new.
     void reset() noexcept;
     // The value of everything appended so far, as value() answers it, for a
@@ -384,7 +392,34 @@ private:
     static void addProvisional(const Level& level, Buffer& buffer, const QJsonValue& child, qsizetype chars);
     QJsonValue openTopString() const;
 
+    // Names the reader's history (see value()): a copy or a move gets
+    // another name, and so does a reader reset or resumed.
+    class History {
+    public:
+        History() = default;
+        History(const History&) {}
+        History(History&&) noexcept {}
+        History& operator=(const History&) {
+            m_id = next();
+            return *this;
+        }
+        History& operator=(History&&) noexcept {
+            m_id = next();
+            return *this;
+        }
+        quint64 id() const { return m_id; }
+        // Unique across readers and threads; never 0.
+        static quint64 next() {
+            static std::atomic<quint64> counter{0};
+            return counter.fetch_add(1, std::memory_order_relaxed) + 1;
+        }
+
+    private:
+        quint64 m_id = next();
+    };
+
     int m_maxDepth;
+    History m_history;
     bool m_failed = false;
     quint64 m_opened = 0; // containers opened since construction
     qsizetype m_length = 0;

@@ -27,6 +27,15 @@ struct Changes {
     QList<qsizetype> changed;
 };
 
+// Who vouches for a list's leading elements: under one `history`, the
+// first `stable` elements of the list `container` are the same in every
+// answer (see OrivexService::StreamedJsonOrigin). No history: nobody.
+struct Origin {
+    quint64 history = 0;
+    quint64 container = 0;
+    qsizetype stable = 0;
+};
+
 inline quint64 nextVersion() {
     thread_local quint64 counter = 0;
     return ++counter;
@@ -53,9 +62,19 @@ public:
     // when the buffer to bring up to date was made from exactly that answer,
     // only the changed elements are looked at. The buffer is then marked as
     // made from `input->version`.
+    //
+    // `origin`: who vouches for the elements' leading ones. When the buffer
+    // was made from elements the same origin vouched for, those it vouched
+    // for then are kept without being looked at.
     template <typename Same, typename MakeSource, typename Make, typename Refresh>
     const QList<Result>& update(qsizetype count, const Stamp& stamp, Same same, MakeSource source, Make make,
-                                Refresh refresh, const Changes* input = nullptr) {
+                                Refresh refresh, const Changes* input = nullptr, const Origin& origin = {}) {
+        // Made from this very answer under this stamp by the latest update
+        // (a value mapped twice): the same results.
+        const Buffer& latestBuffer = m_buffers[(m_next + kBuffers - 1) % kBuffers];
+        if (input && input->version != 0 && latestBuffer.valid && latestBuffer.input == input->version &&
+            latestBuffer.stamp == stamp && latestBuffer.sources.size() == count)
+            return latestBuffer.results;
         Buffer& current = m_buffers[m_next];
         const Buffer& other = m_buffers[(m_next + kBuffers - 1) % kBuffers];
         m_next = (m_next + 1) % kBuffers;
@@ -79,6 +98,13 @@ public:
             current.results.resize(count);
         }
         const qsizetype held = current.sources.size();
+        // Vouched for when the buffer was made and now: the same.
+        const qsizetype vouched = origin.history != 0 && current.origin.history == origin.history &&
+                                          current.origin.container == origin.container
+                                      ? std::min({current.origin.stable, origin.stable, held})
+                                      : 0;
+        // Set again once the buffer holds these elements.
+        current.origin = Origin();
         const auto replace = [&](qsizetype i) {
             Source kept;
             Result result;
@@ -112,7 +138,11 @@ public:
             for (qsizetype i = held; i < count; ++i)
                 replace(i);
         } else {
-            for (qsizetype i = 0; i < count; ++i) {
+            if (currentStale) {
+                for (qsizetype i = 0; i < vouched; ++i)
+                    bringUpToDate(i);
+            }
+            for (qsizetype i = vouched; i < count; ++i) {
                 if (i < held && same(std::as_const(current.sources).at(i), i)) {
                     if (currentStale)
                         bringUpToDate(i);
@@ -123,6 +153,7 @@ public:
         }
         current.stamp = stamp;
         current.valid = true;
+        current.origin = origin;
         current.input = input ? input->version : 0;
         current.changes = std::move(changes);
         return current.results;
@@ -142,6 +173,8 @@ private:
         // own changes.
         quint64 input = 0;
         Changes changes;
+        // Who vouched for the elements.
+        Origin origin;
     };
     Buffer m_buffers[kBuffers];
     int m_next = 0;

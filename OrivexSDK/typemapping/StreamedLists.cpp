@@ -8,6 +8,8 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QUuid>
+#include <mutex>
+#include <optional>
 #include <utility>
 
 namespace Orivex::StreamedLists {
@@ -28,17 +30,29 @@ struct JsonSource {
 
 class Converter {
 public:
-    QVariant convert(const QJsonValue& json, const QString& slot, int depth) {
+    QVariant convert(const QJsonValue& json, const QString& slot, int depth, StreamPosition at) {
         if (depth > TypedValues::kMaxDepth)
             return OrivexService::JSEncodableValue(json).value();
-        if (json.isArray())
-            return convertArray(json.toArray(), slot);
+        const StreamedJsonOrigin::Level* open = at.container();
+        if (json.isArray()) {
+            const QJsonArray array = json.toArray();
+            // An open list as its reader answered it: its complete elements,
+            // then the open one if shown.
+            if (open && !open->isObject && array.size() == open->complete + (open->openShown ? 1 : 0))
+                return convertArray(
+                    array, slot,
+                    Hint{at.origin->history, at.origin->answer, open->container, open->complete});
+            return convertArray(array, slot, std::nullopt);
+        }
         if (!json.isObject())
             return OrivexService::JSEncodableValue(json).value();
+        if (open && !open->isObject)
+            at = StreamPosition();
         const QJsonObject object = json.toObject();
         QVariantMap map;
         for (auto it = object.constBegin(); it != object.constEnd(); ++it)
-            map.insert(it.key(), convert(it.value(), slot + QLatin1Char('/') + it.key(), depth + 1));
+            map.insert(it.key(), convert(it.value(), slot + QLatin1Char('/') + it.key(), depth + 1,
+                                         open ? at.member(it.key()) : StreamPosition()));
         return map;
     }
 
@@ -58,7 +72,15 @@ public:
     }
 
 private:
-    QVariant convertArray(const QJsonArray& array, const QString& slot) {
+    // What the reader of an open list says about it.
+    struct Hint {
+        quint64 history = 0;
+        quint64 answer = 0;
+        quint64 container = 0;
+        qsizetype complete = 0;
+    };
+
+    QVariant convertArray(const QJsonArray& array, const QString& slot, const std::optional<Hint>& hint) {
         const qsizetype count = array.size();
         if (count == 0)
             return QVariantList();
@@ -67,6 +89,23 @@ private:
         const auto make = [&](qsizetype i) { return OrivexService::JSEncodableValue(array.at(i)).value(); };
         const auto refresh = [](JsonSource&, QVariant&, qsizetype) {};
         Slot& entry = entryFor(m_lists, slot);
+        if (hint) {
+            // The very list of the very answer converted last (a value
+            // converted twice in one mapping): unchanged.
+            if (entry.lastAnswer == hint->answer && entry.lastContainer == hint->container &&
+                entry.list.latest().size() == count)
+                return entry.list.latest();
+            // The reader's complete elements are those it showed complete
+            // before: only the others are looked at.
+            const QVariantList& converted =
+                entry.list.update(count, 0, same, source, make, refresh, nullptr,
+                                  Origin{hint->history, hint->container, hint->complete});
+            entry.lastArray = QJsonArray();
+            entry.lastAnswer = hint->answer;
+            entry.lastContainer = hint->container;
+            return converted;
+        }
+        entry.lastAnswer = 0;
         // The very array converted last (a value converted twice in one
         // mapping): unchanged. Its last element, which a stream grows, is
         // compared first, so that another answer is told apart at once.
@@ -86,6 +125,10 @@ private:
         // Held until the next conversion under the slot only: holding an
         // answer longer would make the reader copy it.
         QJsonArray lastArray;
+        // The answer and the list of it that its reader's hint named, for
+        // the latest conversion (0: it had none).
+        quint64 lastAnswer = 0;
+        quint64 lastContainer = 0;
     };
     QHash<QString, Slot> m_lists;
 };
@@ -113,8 +156,124 @@ Caches& caches() {
 
 } // namespace
 
-QVariant plainValue(const QJsonValue& json, const QString& slot) {
-    return caches().converter.convert(json, slot, 0);
+namespace {
+
+// The answers published, one per publication.
+struct Published {
+    const Publication* owner = nullptr;
+    QJsonValue answer;
+    std::shared_ptr<const StreamedJsonOrigin> origin;
+};
+
+struct Publications {
+    std::mutex mutex;
+    QList<Published> answers;
+};
+
+Publications& publications() {
+    static Publications all;
+    return all;
+}
+
+// Whether `json` is `answer` (or equal to it), for the containers open at
+// `level` of `origin` and inside it. The very answer shares its containers,
+// which Qt compares without looking into them; another answer of the same
+// reader mostly differs in its open member, which is compared first, so
+// that it is told apart at once.
+bool sameAnswer(const QJsonValue& answer, const QJsonValue& json, const StreamedJsonOrigin& origin,
+                qsizetype level) {
+    if (answer.type() != json.type())
+        return false;
+    const StreamedJsonOrigin::Level* open = level < origin.levels.size() ? &origin.levels.at(level) : nullptr;
+    const bool inner = open && open->openShown && level + 1 < origin.levels.size();
+    if (answer.isArray()) {
+        const QJsonArray a = answer.toArray();
+        const QJsonArray b = json.toArray();
+        if (a.size() != b.size())
+            return false;
+        if (a.isEmpty())
+            return true;
+        if (inner && !open->isObject ? !sameAnswer(a.last(), b.last(), origin, level + 1)
+                                     : !(a.last() == b.last()))
+            return false;
+        return a == b;
+    }
+    if (answer.isObject()) {
+        const QJsonObject a = answer.toObject();
+        const QJsonObject b = json.toObject();
+        if (a.size() != b.size())
+            return false;
+        if (inner && open->isObject &&
+            !sameAnswer(a.value(open->openKey), b.value(open->openKey), origin, level + 1))
+            return false;
+        return a == b;
+    }
+    return answer == json;
+}
+
+} // namespace
+
+void Publication::publish(const QJsonValue& answer, std::shared_ptr<const StreamedJsonOrigin> origin) {
+    Published published{this, answer, std::move(origin)};
+    Publications& all = publications();
+    {
+        const std::lock_guard lock(all.mutex);
+        for (Published& held : all.answers) {
+            if (held.owner == this) {
+                // The answer before is let go of after the lock is left.
+                std::swap(held, published);
+                return;
+            }
+        }
+        all.answers.append(std::move(published));
+    }
+    m_published = true;
+}
+
+void Publication::withdraw() {
+    if (!m_published)
+        return;
+    m_published = false;
+    QList<Published> gone;
+    Publications& all = publications();
+    const std::lock_guard lock(all.mutex);
+    for (qsizetype i = 0; i < all.answers.size(); ++i) {
+        if (all.answers.at(i).owner == this) {
+            gone.append(all.answers.takeAt(i));
+            break;
+        }
+    }
+}
+
+StreamPosition StreamPosition::of(const QJsonValue& json) {
+    if (!json.isArray() && !json.isObject())
+        return StreamPosition();
+    Publications& all = publications();
+    const std::lock_guard lock(all.mutex);
+    for (const Published& published : std::as_const(all.answers)) {
+        if (published.origin && !published.origin->levels.isEmpty() &&
+            sameAnswer(published.answer, json, *published.origin, 0))
+            return StreamPosition{published.origin, 0};
+    }
+    return StreamPosition();
+}
+
+StreamPosition StreamPosition::member(const QString& key) const {
+    const StreamedJsonOrigin::Level* open = container();
+    if (!open || !open->isObject || !open->openShown || open->openKey != key ||
+        level + 1 >= origin->levels.size())
+        return StreamPosition();
+    return StreamPosition{origin, level + 1};
+}
+
+const StreamedJsonOrigin::Level* StreamPosition::container() const {
+    if (!origin || level < 0 || level >= origin->levels.size())
+        return nullptr;
+    return &origin->levels.at(level);
+}
+
+QVariant plainValue(const QJsonValue& json, const QString& slot, StreamPosition at) {
+    return caches().converter.convert(json, slot, 0, std::move(at));
 }
 
 QList<OrivexComponent> elementComponents(const QString& slot, const QString& definition,
@@ -172,6 +331,13 @@ bool isListOfMaps(const QVariantList& list) {
     thread_local int nextChecked = 0;
 
     const Changes* const changes = caches().converter.changesOf(list);
+    // This very answer checked already (a value mapped twice).
+    if (changes) {
+        for (const Checked& entry : checked) {
+            if (entry.version == changes->version)
+                return entry.firstNonMap < 0;
+        }
+    }
     const Checked* before = nullptr;
     if (changes && changes->previous != 0) {
         for (const Checked& entry : checked) {

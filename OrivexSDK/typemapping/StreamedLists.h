@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/OrivexMessage.h"
+#include "typemapping/StreamedOrigin.h"
 
 #include <QJsonValue>
 #include <QList>
@@ -8,6 +9,7 @@
 #include <QVariant>
 #include <QVariantList>
 #include <functional>
+#include <memory>
 
 // The mapping of a streamed value is asked for again at every chunk, while the
 // value mostly grows at its end. These caches make such a mapping cost what
@@ -35,16 +37,61 @@
 // is changed becomes a new container (Qt copies a shared container before a
 // write), so a kept element can never be stale.
 //
+// The reader of a value being streamed publishes each answer with what it
+// knows about it (see StreamedJsonOrigin): which of an open list's elements
+// are complete, and so the same as in the reader's answers before. The
+// conversion of an answer that is the one published (the answer itself, or
+// an equal value) finds that out, and a list that it met in an earlier
+// answer of the same reader keeps those elements without looking at them;
+// only the elements after them are compared. A value that was not
+// published, and a list that the origin does not describe (a complete list
+// inside the value), compare every element.
+//
 // All of it runs on the thread that maps (one set of caches per thread); the
 // number of lists kept is bounded, and a list no longer asked for is let go
 // when the bound is reached.
 namespace Orivex::StreamedLists {
 
+// One reader's latest answer, published to the conversions of this
+// process until another answer replaces it, withdraw() is called or the
+// publication is destroyed. Holds the answer as long.
+class Publication {
+public:
+    Publication() = default;
+    // A copy or a move publishes nothing.
+    Publication(const Publication&) {}
+    Publication& operator=(const Publication&) {
+        withdraw();
+        return *this;
+    }
+    ~Publication() { withdraw(); }
+    void publish(const QJsonValue& answer, std::shared_ptr<const StreamedJsonOrigin> origin);
+    void withdraw();
+
+private:
+    bool m_published = false;
+};
+
+// Where a value stands in the answer of the reader it came from, for
+// plainValue(): the whole of a published answer, then an object member of
+// it; nowhere known by default.
+struct StreamPosition {
+    std::shared_ptr<const StreamedJsonOrigin> origin;
+    qsizetype level = 0;
+
+    // The whole of `json` when it is a published answer (or equal to one).
+    static StreamPosition of(const QJsonValue& json);
+    // The member under `key` of the object at this position.
+    StreamPosition member(const QString& key) const;
+    // The open container at this position, if the origin describes one.
+    const StreamedJsonOrigin::Level* container() const;
+};
+
 // The plain form of `json`, equal to JSEncodableValue(json).value(). Arrays
 // at the top or reached from it through object members are converted against
 // those converted last under the same `slot` and member path; other values
-// are converted whole.
-QVariant plainValue(const QJsonValue& json, const QString& slot);
+// are converted whole. `at`: where `json` stands in its reader's answer.
+QVariant plainValue(const QJsonValue& json, const QString& slot, StreamPosition at = {});
 
 // The components of a list's elements for a component definition, one per
 // element: the element's map (or {"value": element}) with "listCount" (the

@@ -93,10 +93,11 @@ QCoro::Task<QList<OrivexComponent>> TypeMapper::localComponents(ComponentRespres
     const FlarionComponentMapper mapper;
     const QString messageType = message.type();
     // A streamed list's elements are converted once (see StreamedLists).
-    const QVariant value = entry.value
-                               ? StreamedLists::plainValue(entry.value->json(), QStringLiteral("local:") +
-                                                                                    descriptorInfo.descriptor)
-                               : QVariant();
+    const QVariant value =
+        entry.value ? StreamedLists::plainValue(entry.value->json(),
+                                                QStringLiteral("local:") + descriptorInfo.descriptor,
+                                                StreamedLists::StreamPosition::of(entry.value->json()))
+                    : QVariant();
     const std::optional<QString> propertyName = entry.property ? entry.property : entry.targetProperty;
     const QString& esType = descriptorInfo.descriptor;
 

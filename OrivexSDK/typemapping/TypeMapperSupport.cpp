@@ -59,20 +59,23 @@ std::optional<QVariantMap> TypeMapper::propertyValues(const QString& name,
     if (json.isNull() || json.isUndefined())
         return std::nullopt;
     const QString slot = QStringLiteral("server:") + name;
+    const auto at = StreamedLists::StreamPosition::of(json);
     if (!json.isObject())
-        return QVariantMap{{QStringLiteral("value"), StreamedLists::plainValue(json, slot)}};
+        return QVariantMap{{QStringLiteral("value"), StreamedLists::plainValue(json, slot, at)}};
     const QJsonObject object = json.toObject();
     if (name == QLatin1String("$"))
-        return StreamedLists::plainValue(json, slot).toMap();
+        return StreamedLists::plainValue(json, slot, at).toMap();
     if (const auto it = object.constFind(name); it != object.constEnd())
-        return QVariantMap{{QStringLiteral("value"), StreamedLists::plainValue(*it, slot)}};
+        return QVariantMap{{QStringLiteral("value"), StreamedLists::plainValue(*it, slot, at.member(name))}};
     if (lookInsideValue) {
         const QJsonValue inner = object.value(QLatin1String("value"));
         if (inner.isObject()) {
             const QJsonObject innerObject = inner.toObject();
             if (const auto it = innerObject.constFind(name); it != innerObject.constEnd())
-                return QVariantMap{{QStringLiteral("value"),
-                                    StreamedLists::plainValue(*it, QStringLiteral("server:value/") + name)}};
+                return QVariantMap{
+                    {QStringLiteral("value"),
+                     StreamedLists::plainValue(*it, QStringLiteral("server:value/") + name,
+                                               at.member(QStringLiteral("value")).member(name))}};
         }
     }
     return std::nullopt;

@@ -1,28 +1,87 @@
+#include "engine/ChunkStore.h"
 #include "engine/IncrementalJSON.h"
+#include "typemapping/StreamedLists.h"
 #include "typemapping/TypeMapper.h"
 
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
+using Orivex::ChunkStore;
 using Orivex::IncrementalJSON;
+using Orivex::OrivexResponse;
 using Orivex::TypeMapper;
+using OrivexService::AbstractResponseMessage;
+using OrivexService::FlarionChunkMessage;
+using OrivexService::InformMessage;
 using OrivexService::JSEncodableValue;
+using OrivexService::SourceTypeMessage;
 
 namespace {
 
-// Records with nested objects and lists, escapes and non-ASCII text.
-QString recordList(int records, bool wrapped) {
+// Records with nested objects and lists, escapes and non-ASCII text; another
+// `seed` gives records of the same shape and other values.
+QString recordList(int records, bool wrapped, int seed = 0) {
     QString json = wrapped ? uR"({"type":"list","records":[)"_s : u"["_s;
     for (int i = 0; i < records; ++i) {
         if (i > 0)
             json += u',';
         json +=
             uR"({"id":"r%1","fields":{"Name":"Café \"%1\" \u00e9","Amount":%2,"Tags":["a","b",{"k":%1}]},)"
-            uR"("rows":[[1,2],[{"x":null}]],"flag":%3})"_s.arg(i)
-                .arg(i * 1.5)
-                .arg(i % 2 ? u"true"_s : u"false"_s);
+            uR"("rows":[[1,2],[{"x":null}]],"flag":%3})"_s.arg(i + seed)
+                .arg((i + seed) * 1.5)
+                .arg((i + seed) % 2 ? u"true"_s : u"false"_s);
     }
     return json + (wrapped ? u"],\"done\":true}"_s : u"]"_s);
+}
+
+OrivexResponse typedPiece(const QString& text, qint64 offset) {
+    FlarionChunkMessage chunk;
+    chunk.id = u"msg"_s;
+    chunk.flarionType = u"ns__AccountList"_s;
+    chunk.value = JSEncodableValue::string(text);
+    chunk.offset = offset;
+    return OrivexResponse{u"origin"_s, offset, u"trace"_s, AbstractResponseMessage(chunk), std::nullopt};
+}
+
+OrivexResponse baseResponse() {
+    InformMessage inform;
+    inform.id = u"msg"_s;
+    inform.feedbackId = QString();
+    inform.result = QList<SourceTypeMessage>();
+    return OrivexResponse{u"origin"_s, 0, u"trace"_s, AbstractResponseMessage(inform), std::nullopt};
+}
+
+// The typed value a merge carries, if any.
+std::optional<JSEncodableValue> typedValueOf(const OrivexResponse& merged) {
+    const InformMessage* inform = merged.message.asInform();
+    if (!inform || !inform->result || inform->result->isEmpty())
+        return std::nullopt;
+    return inform->result->first().value;
+}
+
+// The mapper's property values of `value` equal those converted from
+// scratch, for the whole value and (wrapped) its list member.
+bool mapsLikeWhole(const JSEncodableValue& value, bool wrapped) {
+    const QVariant expected = value.value();
+    const std::optional<QVariantMap> whole = TypeMapper::propertyValues(u"$"_s, value, false);
+    if (!whole)
+        return false;
+    if (!wrapped)
+        return whole->value(u"value"_s) == expected;
+    if (QVariant(*whole) != expected)
+        return false;
+    if (!value.json().toObject().contains(u"records"_s))
+        return true;
+    const auto records = TypeMapper::propertyValues(u"records"_s, value, false);
+    return records && records->value(u"value"_s) == expected.toMap().value(u"records"_s);
+}
+
+// The pieces of `document`, `size` characters each, in offset order.
+QList<OrivexResponse> piecesOf(const QString& document, int size, qint64 firstOffset = 0) {
+    QList<OrivexResponse> pieces;
+    for (qsizetype at = 0; at < document.size(); at += size)
+        pieces.append(typedPiece(document.mid(at, size), firstOffset + pieces.size()));
+    return pieces;
 }
 
 } // namespace
@@ -32,6 +91,9 @@ class TestStreamedMapping : public QObject {
 private Q_SLOTS:
     void everyPrefixMapsLikeTheWholeValue_data();
     void everyPrefixMapsLikeTheWholeValue();
+    void mergedAnswersMapLikeTheWholeValue_data();
+    void mergedAnswersMapLikeTheWholeValue();
+    void publishedAnswerBindsOnlyItsOwnValue();
 };
 
 void TestStreamedMapping::everyPrefixMapsLikeTheWholeValue_data() {
@@ -86,6 +148,138 @@ void TestStreamedMapping::everyPrefixMapsLikeTheWholeValue() {
     // Once complete, the first record is the same converted map in every
     // answer after.
     QVERIFY2(shared > answers / 2, qPrintable(u"%1 of %2"_s.arg(shared).arg(answers)));
+}
+
+void TestStreamedMapping::mergedAnswersMapLikeTheWholeValue_data() {
+    QTest::addColumn<bool>("wrapped");
+    QTest::addColumn<int>("chunkSize");
+    QTest::addColumn<QString>("order");
+    for (const bool wrapped : {true, false}) {
+        for (const char* order : {"in order", "neighbours swapped", "another list after clear",
+                                  "two streams at once", "earlier answer mapped again"}) {
+            for (const int chunkSize : {3, 29})
+                QTest::addRow("%s, %s, chunks of %d", wrapped ? "object" : "array", order, chunkSize)
+                    << wrapped << chunkSize << QString::fromLatin1(order);
+        }
+    }
+}
+
+// The chunk store publishes every answer with what its reader knows about
+// it, and the mapping keeps the complete elements of an open list without
+// comparing them. At every merge the mapping equals the conversion from
+// scratch: an open record mapped before it grew is mapped again; pieces that
+// came out of order (the reader went back, or wrote a late piece into its
+// open string) change what was read after them; a list of another stream,
+// or of the same store after clear(), of the same length and shape is mapped
+// anew; two stores streaming at once each keep their own; and an answer
+// mapped again after a later one was published maps as it did.
+void TestStreamedMapping::mergedAnswersMapLikeTheWholeValue() {
+    QFETCH(bool, wrapped);
+    QFETCH(int, chunkSize);
+    QFETCH(QString, order);
+    Orivex::StreamedLists::clear();
+    const OrivexResponse base = baseResponse();
+    ChunkStore store;
+    ChunkStore other;
+    int mapped = 0;
+    std::optional<JSEncodableValue> earlier;
+    const auto check = [&](ChunkStore& from, const char* step, qsizetype i) {
+        const std::optional<JSEncodableValue> value = typedValueOf(from.merged(base));
+        if (!value)
+            return true;
+        ++mapped;
+        if (!mapsLikeWhole(*value, wrapped)) {
+            qWarning("%s: piece %lld maps otherwise than the whole value", step, qlonglong(i));
+            return false;
+        }
+        if (order == QLatin1String("earlier answer mapped again")) {
+            if (earlier && !mapsLikeWhole(*earlier, wrapped)) {
+                qWarning("%s: the answer before piece %lld maps otherwise again", step, qlonglong(i));
+                return false;
+            }
+            earlier = value;
+        }
+        return true;
+    };
+
+    const QList<OrivexResponse> pieces = piecesOf(recordList(9, wrapped), chunkSize);
+    if (order == QLatin1String("neighbours swapped")) {
+        for (qsizetype i = 0; i < pieces.size(); i += 2) {
+            if (i + 1 < pieces.size()) {
+                store.append(pieces.at(i + 1));
+                QVERIFY(check(store, "swapped", i + 1));
+            }
+            store.append(pieces.at(i));
+            QVERIFY(check(store, "swapped", i));
+        }
+        QVERIFY(store.reorderCount() > 0);
+    } else if (order == QLatin1String("two streams at once")) {
+        const QList<OrivexResponse> others = piecesOf(recordList(9, wrapped, 40), chunkSize);
+        for (qsizetype i = 0; i < std::max(pieces.size(), others.size()); ++i) {
+            if (i < pieces.size()) {
+                store.append(pieces.at(i));
+                QVERIFY(check(store, "first stream", i));
+            }
+            if (i < others.size()) {
+                other.append(others.at(i));
+                QVERIFY(check(other, "second stream", i));
+            }
+        }
+    } else {
+        for (qsizetype i = 0; i < pieces.size(); ++i) {
+            store.append(pieces.at(i));
+            QVERIFY(check(store, "stream", i));
+        }
+        if (order == QLatin1String("another list after clear")) {
+            // The same reader, the same shape and length, other records.
+            store.clear();
+            const QList<OrivexResponse> again = piecesOf(recordList(9, wrapped, 40), chunkSize);
+            for (qsizetype i = 0; i < again.size(); ++i) {
+                store.append(again.at(i));
+                QVERIFY(check(store, "after clear", i));
+            }
+        }
+    }
+    QVERIFY(mapped > 20);
+}
+
+// A published answer tells about its own value (or an equal one) only: a
+// list of the same length and shape that differs, converted under the same
+// slot in between, is converted in full, and so is the published value
+// after it.
+void TestStreamedMapping::publishedAnswerBindsOnlyItsOwnValue() {
+    Orivex::StreamedLists::clear();
+    IncrementalJSON reader;
+    Orivex::StreamedLists::Publication publication;
+    const QString document = recordList(6, false);
+    // Up to inside the fifth record.
+    reader.append(QStringView(document).left(document.indexOf(u"\"r4\""_s) + 5));
+    auto origin = std::make_shared<Orivex::StreamedJsonOrigin>();
+    const std::optional<QJsonValue> answer = reader.value(origin.get());
+    QVERIFY(answer && answer->isArray());
+    QCOMPARE(origin->levels.size(), 2);
+    QCOMPARE(origin->levels.first().complete, 4);
+    publication.publish(*answer, origin);
+    const QString slot = u"slot"_s;
+    QCOMPARE(
+        Orivex::StreamedLists::plainValue(*answer, slot, Orivex::StreamedLists::StreamPosition::of(*answer)),
+        JSEncodableValue(*answer).value());
+    // Another list of as many elements, its first four records changed.
+    QJsonArray changed = answer->toArray();
+    for (int i = 0; i < 4; ++i) {
+        QJsonObject record = changed.at(i).toObject();
+        record.insert(u"id"_s, u"x%1"_s.arg(i));
+        changed.replace(i, record);
+    }
+    const auto position = Orivex::StreamedLists::StreamPosition::of(changed);
+    QVERIFY(!position.origin);
+    QCOMPARE(Orivex::StreamedLists::plainValue(changed, slot, position), JSEncodableValue(changed).value());
+    QCOMPARE(
+        Orivex::StreamedLists::plainValue(*answer, slot, Orivex::StreamedLists::StreamPosition::of(*answer)),
+        JSEncodableValue(*answer).value());
+    // Withdrawn, the answer tells nothing more.
+    publication.withdraw();
+    QVERIFY(!Orivex::StreamedLists::StreamPosition::of(*answer).origin);
 }
 
 QTEST_GUILESS_MAIN(TestStreamedMapping)
