@@ -188,22 +188,7 @@ private Q_SLOTS:
     // A clip whose transfer breaks off is a failed download: nothing is
     // returned or cached, the next call asks the network again, and the tile
     // shows its error. A whole clip is cached.
-    void cutClipsAreNeverCached_data() {
-        QTest::addColumn<BreakingHttpPeer::Break>("how");
-        QTest::addColumn<bool>("whole");
-        QTest::newRow("Content-Length, closed after a tenth")
-            << BreakingHttpPeer::Break::closedEarly << false;
-        QTest::newRow("reset after the headers") << BreakingHttpPeer::Break::resetAfterHeaders << false;
-        QTest::newRow("gzip declared, bytes are not") << BreakingHttpPeer::Break::badCompression << false;
-        QTest::newRow("gzip, Content-Length, closed halfway")
-            << BreakingHttpPeer::Break::gzipClosedEarly << false;
-        QTest::newRow("gzip, no length, closed halfway")
-            << BreakingHttpPeer::Break::gzipCloseDelimitedCut << false;
-        QTest::newRow("chunked, cut inside a chunk, closed")
-            << BreakingHttpPeer::Break::chunkedClosed << false;
-        QTest::newRow("complete 200") << BreakingHttpPeer::Break::none << true;
-        QTest::newRow("complete gzip 200") << BreakingHttpPeer::Break::gzipped << true;
-    }
+    void cutClipsAreNeverCached_data() { BreakingHttpPeer::addTransferRows(); }
     void cutClipsAreNeverCached() {
         QFETCH(BreakingHttpPeer::Break, how);
         QFETCH(bool, whole);

@@ -18,28 +18,13 @@ QStringList privateFiles() {
     return QDir(MediaFiles::privateDirectory()).entryList(QDir::Files);
 }
 
-// The rows every consumer of a download goes through: a body that breaks off
-// in transfer is never handed on, a whole one is.
-void addTransferRows() {
-    QTest::addColumn<Break>("how");
-    QTest::addColumn<bool>("whole");
-    QTest::newRow("Content-Length, closed after a tenth") << Break::closedEarly << false;
-    QTest::newRow("reset after the headers") << Break::resetAfterHeaders << false;
-    QTest::newRow("gzip declared, bytes are not") << Break::badCompression << false;
-    QTest::newRow("gzip, Content-Length, closed halfway") << Break::gzipClosedEarly << false;
-    QTest::newRow("gzip, no length, closed halfway") << Break::gzipCloseDelimitedCut << false;
-    QTest::newRow("chunked, cut inside a chunk, closed") << Break::chunkedClosed << false;
-    QTest::newRow("complete 200") << Break::none << true;
-    QTest::newRow("complete chunked 200") << Break::chunked << true;
-    QTest::newRow("complete gzip 200") << Break::gzipped << true;
-}
 } // namespace
 
 class TestMediaDownloads : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void downloadYieldsOnlyWholeBodies_data() { addTransferRows(); }
+    void downloadYieldsOnlyWholeBodies_data() { BreakingHttpPeer::addTransferRows(); }
     void downloadYieldsOnlyWholeBodies() {
         QFETCH(Break, how);
         QFETCH(bool, whole);
@@ -59,7 +44,7 @@ private Q_SLOTS:
 
     // The video screen shows its failure state and writes no file for a cut
     // download; a whole one is written as it came and played.
-    void videoViewerHandsOnNoCutFile_data() { addTransferRows(); }
+    void videoViewerHandsOnNoCutFile_data() { BreakingHttpPeer::addTransferRows(); }
     void videoViewerHandsOnNoCutFile() {
         QFETCH(Break, how);
         QFETCH(bool, whole);
@@ -73,7 +58,7 @@ private Q_SLOTS:
     // The PDF views get no document from a cut download: the source fails
     // (the viewer's failure state) and writes nothing. A cut PDF could still
     // open, showing fewer pages as if they were the whole document.
-    void pdfSourceHandsOnNoCutDocument_data() { addTransferRows(); }
+    void pdfSourceHandsOnNoCutDocument_data() { BreakingHttpPeer::addTransferRows(); }
     void pdfSourceHandsOnNoCutDocument() {
         QFETCH(Break, how);
         QFETCH(bool, whole);

@@ -232,29 +232,14 @@ void TestVideoThumbnail::downloadsAreBounded() {
 // from the URL) and nothing is kept. A JPEG cut short still decodes to a
 // whole-sized picture, so only the transfer can tell.
 void TestVideoThumbnail::cutDownloadGivesNoFrame_data() {
-    QTest::addColumn<BreakingHttpPeer::Break>("how");
-    QTest::addColumn<bool>("whole");
-    QTest::newRow("Content-Length, closed after a tenth") << BreakingHttpPeer::Break::closedEarly << false;
-    QTest::newRow("gzip, Content-Length, closed halfway")
-        << BreakingHttpPeer::Break::gzipClosedEarly << false;
-    QTest::newRow("gzip, no length, closed halfway")
-        << BreakingHttpPeer::Break::gzipCloseDelimitedCut << false;
-    QTest::newRow("chunked, cut inside a chunk, closed") << BreakingHttpPeer::Break::chunkedClosed << false;
-    QTest::newRow("complete 200") << BreakingHttpPeer::Break::none << true;
-    QTest::newRow("complete gzip 200") << BreakingHttpPeer::Break::gzipped << true;
+    BreakingHttpPeer::addTransferRows();
 }
 
 void TestVideoThumbnail::cutDownloadGivesNoFrame() {
     QFETCH(BreakingHttpPeer::Break, how);
     QFETCH(bool, whole);
-    QImage picture(64, 64, QImage::Format_RGB32);
-    for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < picture.width(); ++x)
-            picture.setPixel(x, y, qRgb((x * 37 + y * 11) % 256, (x * 7) % 256, (y * 13) % 256));
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    QVERIFY(picture.save(&buffer, "JPG", 90));
+    const QByteArray jpeg = TestSupport::patternJpegBytes();
+    QVERIFY(!jpeg.isEmpty());
     BreakingHttpPeer peer;
     peer.on(u"/clip.jpg"_s, BreakingHttpPeer::scripted(how, 200, jpeg, "image/jpeg"));
     for (int run = 0; run < BreakingHttpPeer::runsFor(how); ++run) {

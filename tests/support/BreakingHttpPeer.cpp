@@ -1,5 +1,7 @@
 #include "BreakingHttpPeer.h"
 
+#include <QTest>
+
 #include <QTcpSocket>
 #include <QTimer>
 #include <memory>
@@ -130,6 +132,20 @@ BreakingHttpPeer::Script BreakingHttpPeer::scripted(Break how, int status, const
     }
     }
     return script;
+}
+
+void BreakingHttpPeer::addTransferRows() {
+    QTest::addColumn<Break>("how");
+    QTest::addColumn<bool>("whole");
+    QTest::newRow("Content-Length, closed after a tenth") << Break::closedEarly << false;
+    QTest::newRow("reset after the headers") << Break::resetAfterHeaders << false;
+    QTest::newRow("gzip declared, bytes are not") << Break::badCompression << false;
+    QTest::newRow("gzip, Content-Length, closed halfway") << Break::gzipClosedEarly << false;
+    QTest::newRow("gzip, no length, closed halfway") << Break::gzipCloseDelimitedCut << false;
+    QTest::newRow("chunked, cut inside a chunk, closed") << Break::chunkedClosed << false;
+    QTest::newRow("complete 200") << Break::none << true;
+    QTest::newRow("complete chunked 200") << Break::chunked << true;
+    QTest::newRow("complete gzip 200") << Break::gzipped << true;
 }
 
 int BreakingHttpPeer::runsFor(Break how) {

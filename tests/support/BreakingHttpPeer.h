@@ -43,6 +43,10 @@ public:
     // the close: 40 for the shapes whose cut the client must see in the
     // framing or the compressed stream, 1 for the rest.
     static int runsFor(Break how);
+    // The rows (columns "how" and "whole") every consumer of a download goes
+    // through: a body that breaks off in transfer, however it is framed or
+    // encoded, is never handed on; a whole one is.
+    static void addTransferRows();
     enum class Ending { close, reset, stall };
     struct Script {
         QByteArray head; // status line and header lines, each ending in CRLF; empty: no head at all

@@ -20,6 +20,20 @@ inline QByteArray pngBytes(QColor color, QSize size = QSize(40, 20)) {
     return bytes;
 }
 
+// A JPEG file of a patterned picture: a JPEG cut short still decodes at its
+// full size, so a reader must not take one for whole by its dimensions.
+inline QByteArray patternJpegBytes(QSize size = QSize(64, 64)) {
+    QImage picture(size, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb((x * 37 + y * 11) % 256, (x * 7) % 256, (y * 13) % 256));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "JPG", 90);
+    return bytes;
+}
+
 // The CRC-32 that PNG chunks carry.
 inline quint32 pngCrc(const char* data, qsizetype size) {
     quint32 crc = 0xFFFFFFFFu;

@@ -316,39 +316,19 @@ private Q_SLOTS:
     // An image whose transfer breaks off is the network's error (not a
     // decoding one) and the loader's failure; the part that arrived is never
     // decoded.
-    void cutImageIsNeverShown_data() {
-        QTest::addColumn<BreakingHttpPeer::Break>("how");
-        QTest::addColumn<bool>("whole");
-        QTest::newRow("Content-Length, closed after a tenth")
-            << BreakingHttpPeer::Break::closedEarly << false;
-        QTest::newRow("reset after the headers") << BreakingHttpPeer::Break::resetAfterHeaders << false;
-        QTest::newRow("gzip, Content-Length, closed halfway")
-            << BreakingHttpPeer::Break::gzipClosedEarly << false;
-        QTest::newRow("gzip, no length, closed halfway")
-            << BreakingHttpPeer::Break::gzipCloseDelimitedCut << false;
-        QTest::newRow("chunked, cut inside a chunk, closed")
-            << BreakingHttpPeer::Break::chunkedClosed << false;
-        QTest::newRow("complete 200") << BreakingHttpPeer::Break::none << true;
-        QTest::newRow("complete gzip 200") << BreakingHttpPeer::Break::gzipped << true;
-    }
+    void cutImageIsNeverShown_data() { BreakingHttpPeer::addTransferRows(); }
     void cutImageIsNeverShown() {
         QFETCH(BreakingHttpPeer::Break, how);
         QFETCH(bool, whole);
-        QImage picture(64, 64, QImage::Format_RGB32);
-        for (int y = 0; y < picture.height(); ++y)
-            for (int x = 0; x < picture.width(); ++x)
-                picture.setPixel(x, y, qRgb((x * 37 + y * 11) % 256, (x * 7) % 256, (y * 13) % 256));
-        QByteArray jpeg;
-        QBuffer buffer(&jpeg);
-        buffer.open(QIODevice::WriteOnly);
-        QVERIFY(picture.save(&buffer, "JPG", 90));
+        const QByteArray jpeg = TestSupport::patternJpegBytes();
+        QVERIFY(!jpeg.isEmpty());
         BreakingHttpPeer peer;
         peer.on(u"/photo.jpg"_qs, BreakingHttpPeer::scripted(how, 200, jpeg, "image/jpeg"));
         const QUrl url = peer.url(u"/photo.jpg"_qs);
         auto provider = std::make_shared<DefaultImageProvider>(m_network, credentials(), url);
         for (int run = 0; run < BreakingHttpPeer::runsFor(how); ++run) {
             if (whole) {
-                QCOMPARE(awaitTask(provider->fetchImageBy(url.toString())).size(), picture.size());
+                QCOMPARE(awaitTask(provider->fetchImageBy(url.toString())).size(), QSize(64, 64));
                 continue;
             }
             try {
@@ -356,7 +336,9 @@ private Q_SLOTS:
                 QFAIL(qPrintable(
                     u"run %1: an image of %2 x %3"_qs.arg(run).arg(image.width()).arg(image.height())));
             } catch (const Kestrin::NetworkError& error) {
-                QCOMPARE(error.kind(), Kestrin::NetworkError::Kind::networkConnectionLost);
+                QCOMPARE(error.kind(), how == BreakingHttpPeer::Break::badCompression
+                                           ? Kestrin::NetworkError::Kind::cannotDecodeContentData
+                                           : Kestrin::NetworkError::Kind::networkConnectionLost);
             }
         }
         IconLoader loader;
