@@ -52,6 +52,7 @@
 #include <QQuickWindow>
 #endif
 
+#include "../common/QmlWarnings.h"
 #include <cerrno>
 #include <memory>
 #include <optional>
@@ -648,37 +649,6 @@ private:
     bool m_simulatedServiceOn = false;
     bool m_sawErrorAnswer = false;
     bool m_finished = false;
-};
-
-// The QML engine's warnings and errors (binding loops, script and type
-// errors, bindings without a change signal), reported through the message
-// handler with the "qml" or "js" category or a QML source location in the
-// text. An offscreen run of the window fails on any of them.
-struct QmlWarnings {
-    // Kept to the end of the process: Qt may still log while statics go.
-    static QStringList& seen() {
-        static QStringList* lines = new QStringList;
-        return *lines;
-    }
-    static bool isQml(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-        if (type != QtWarningMsg && type != QtCriticalMsg && type != QtFatalMsg)
-            return false;
-        const QLatin1String category(context.category ? context.category : "");
-        return category == QLatin1String("qml") || category == QLatin1String("js") ||
-               category.startsWith(QLatin1String("qt.qml")) || message.contains(QLatin1String(".qml:")) ||
-               message.startsWith(QLatin1String("QQmlExpression")) ||
-               message.startsWith(QLatin1String("QQuickItem:"));
-    }
-    static void handler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-        if (isQml(type, context, message))
-            seen().append(message);
-        if (QtMessageHandler next = previous())
-            next(type, context, message);
-    }
-    static QtMessageHandler& previous() {
-        static QtMessageHandler handler = nullptr;
-        return handler;
-    }
 };
 
 } // namespace

@@ -27,41 +27,11 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "../common/QmlWarnings.h"
 #include <algorithm>
 #include <cstdio>
 
 namespace {
-
-// The QML engine's warnings while the current page renders. The engine
-// reports through the message handler (binding loops, script errors,
-// bindings on properties without a change signal), with the "qml" or "js"
-// category or a QML source location in the text.
-struct QmlWarnings {
-    static QStringList& seen() {
-        static QStringList lines;
-        return lines;
-    }
-    static bool isQml(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-        if (type != QtWarningMsg && type != QtCriticalMsg && type != QtFatalMsg)
-            return false;
-        const QLatin1String category(context.category ? context.category : "");
-        return category == QLatin1String("qml") || category == QLatin1String("js") ||
-               category.startsWith(QLatin1String("qt.qml")) || message.contains(QLatin1String(".qml:")) ||
-               message.startsWith(QLatin1String("QQmlExpression"));
-    }
-    static void handler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-        if (isQml(type, context, message))
-            seen().append(message);
-        if (QtMessageHandler next = previous())
-            next(type, context, message);
-        else
-            std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
-    }
-    static QtMessageHandler& previous() {
-        static QtMessageHandler handler = nullptr;
-        return handler;
-    }
-};
 
 struct Page {
     QString subsystem;

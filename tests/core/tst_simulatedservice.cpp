@@ -161,6 +161,32 @@ SimulatedOrivexError errorOf(const std::function<void()>& action) {
     return SimulatedOrivexError::SimulatedFailure;
 }
 
+// The four sends that replay a recording or fall back to the wrapped
+// service, with the call the wrapped service records for each.
+struct SendCase {
+    const char* tag;
+    QString operation;
+    QString expectedCall;
+};
+const SendCase sendCases[] = {
+    {"message", u"sendMessage"_qs, u"sendMessage:Hello"_qs},
+    {"reply", u"sendReply"_qs, u"sendReply:1:r-9"_qs},
+    {"plain reply", u"sendReplyPlain"_qs, u"sendReply:1"_qs},
+    {"cancel", u"sendCancel"_qs, u"sendCancel:r-9"_qs},
+};
+
+void sendBy(SimulatedOrivexService& service, const QString& operation) {
+    const QList<SourceTypeMessage> reply{SourceTypeMessage{}};
+    if (operation == u"sendMessage"_qs)
+        awaitTask(service.sendMessage(OrivexUtterance(u"Hello"_qs)));
+    else if (operation == u"sendReply"_qs)
+        awaitTask(service.sendReply(reply, u"r-9"_qs));
+    else if (operation == u"sendReplyPlain"_qs)
+        awaitTask(service.sendReply(reply));
+    else
+        awaitTask(service.sendCancel(OrivexCancelMessage{u"r-9"_qs}));
+}
+
 } // namespace
 
 class TestSimulatedService : public QObject {
@@ -437,10 +463,8 @@ private Q_SLOTS:
                                 u"a\\b"_qs,         u".."_qs,         QString()};
         for (const QString& name : names) {
             const QByteArray tag = name.isEmpty() ? QByteArray("empty") : name.toUtf8();
-            QTest::newRow(tag + " message") << name << u"sendMessage"_qs << u"sendMessage:Hello"_qs;
-            QTest::newRow(tag + " reply") << name << u"sendReply"_qs << u"sendReply:1:r-9"_qs;
-            QTest::newRow(tag + " plain reply") << name << u"sendReplyPlain"_qs << u"sendReply:1"_qs;
-            QTest::newRow(tag + " cancel") << name << u"sendCancel"_qs << u"sendCancel:r-9"_qs;
+            for (const SendCase& send : sendCases)
+                QTest::newRow(tag + ' ' + send.tag) << name << send.operation << send.expectedCall;
         }
     }
 
@@ -454,16 +478,7 @@ private Q_SLOTS:
         service->setPauseScale(0);
         StreamLog log(service->eventPublisher());
         OrivexDebugSettingsModel::current().setStreamedMockName(mockName);
-        const QList<SourceTypeMessage> reply{SourceTypeMessage{}};
-
-        if (operation == u"sendMessage"_qs)
-            awaitTask(service->sendMessage(OrivexUtterance(u"Hello"_qs)));
-        else if (operation == u"sendReply"_qs)
-            awaitTask(service->sendReply(reply, u"r-9"_qs));
-        else if (operation == u"sendReplyPlain"_qs)
-            awaitTask(service->sendReply(reply));
-        else
-            awaitTask(service->sendCancel(OrivexCancelMessage{u"r-9"_qs}));
+        sendBy(*service, operation);
 
         QCOMPARE(real->calls, QStringList{expectedCall});
         QVERIFY(log.events.isEmpty());
@@ -490,10 +505,8 @@ private Q_SLOTS:
     void recordingNotInUtf8FallsBackToTheWrappedService_data() {
         QTest::addColumn<QString>("operation");
         QTest::addColumn<QString>("expectedCall");
-        QTest::newRow("message") << u"sendMessage"_qs << u"sendMessage:Hello"_qs;
-        QTest::newRow("reply") << u"sendReply"_qs << u"sendReply:1:r-9"_qs;
-        QTest::newRow("plain reply") << u"sendReplyPlain"_qs << u"sendReply:1"_qs;
-        QTest::newRow("cancel") << u"sendCancel"_qs << u"sendCancel:r-9"_qs;
+        for (const SendCase& send : sendCases)
+            QTest::newRow(send.tag) << send.operation << send.expectedCall;
     }
 
     void recordingNotInUtf8FallsBackToTheWrappedService() {
@@ -512,15 +525,7 @@ private Q_SLOTS:
         service->setPauseScale(0);
         StreamLog log(service->eventPublisher());
         OrivexDebugSettingsModel::current().setStreamedMockName(u"NotUtf8"_qs);
-        const QList<SourceTypeMessage> reply{SourceTypeMessage{}};
-        if (operation == u"sendMessage"_qs)
-            awaitTask(service->sendMessage(OrivexUtterance(u"Hello"_qs)));
-        else if (operation == u"sendReply"_qs)
-            awaitTask(service->sendReply(reply, u"r-9"_qs));
-        else if (operation == u"sendReplyPlain"_qs)
-            awaitTask(service->sendReply(reply));
-        else
-            awaitTask(service->sendCancel(OrivexCancelMessage{u"r-9"_qs}));
+        sendBy(*service, operation);
 
         QCOMPARE(log.events.size(), qsizetype(0));
         QVERIFY(!log.failure);
