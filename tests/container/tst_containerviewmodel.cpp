@@ -338,13 +338,22 @@ void TestContainerViewModel::sendRoundTripStreamsOneRowInPlace() {
                 }
             });
     connect(model, &QAbstractItemModel::dataChanged, vm.get(), [&] { ++answerUpdates; });
+    // The indicator's fade timer is short here, so read the kinds it passed
+    // through rather than the one it holds after the waits below.
+    QList<ResponseKind> kinds;
+    connect(vm->response(), &OrivexResponseStateViewModel::responseStateChanged, vm.get(),
+            [&] { kinds.append(vm->response()->responseKind()); });
     vm->submitUtterance(u"  hello  "_s);
     QVERIFY(waitUntilIdle(conversation, h.service()));
     QTRY_COMPARE(rowTexts(*vm), (QStringList{u"user:hello"_s, u"agent:I can help with that."_s}));
     QCOMPARE(answerRowsRemoved, 0);
     QVERIFY(answerUpdates > 1);
     QCOMPARE(h.service()->utterances().constLast().utterance, u"hello"_s);
-    QCOMPARE(vm->response()->responseKind(), ResponseKind::NewMessage);
+    // The finished answer is announced as new; nothing streams after it.
+    const qsizetype announcedAt = kinds.lastIndexOf(ResponseKind::NewMessage);
+    QVERIFY2(announcedAt >= 0, "the answer never became the new message");
+    for (qsizetype i = announcedAt + 1; i < kinds.size(); ++i)
+        QVERIFY(kinds.at(i) == ResponseKind::NewMessageFade || kinds.at(i) == ResponseKind::UnreadMessage);
 }
 
 void TestContainerViewModel::finishedAnswerFadesThenTurnsUnread() {
