@@ -8,7 +8,10 @@
 //  - Mapping/<position>: the type mapper (FullTypeMapper, type definitions in
 //    its cache, no network) resolving the merged response at that position.
 //  - MappingStreamed/<position>: the same, chunk after chunk of the stream,
-//    the message of the chunk before still held.
+//    the message of the chunk before still held. Per mapping (us):
+//    "joinMapping" for the mappings at a record joining the list and the two
+//    after it (every element takes the new count), "steadyMapping" for the
+//    others; "joins" counts the former.
 //  - Manager/<position>/<spacing>: one chunk event through
 //    ConversationManager with a pass-through type mapper: merge, repair, the
 //    message-store decision and the callbacks; less MergeAndRepair this is
@@ -249,16 +252,50 @@ void mapStreamed(benchmark::State& state, bool definitions) {
         return;
     }
     qint64 offset = 1;
+    // Mappings at a record joining the list and the two after it (every
+    // element takes the new count in each of the mapper's buffers) apart
+    // from the others.
+    // The records are sub-components of the list's component.
+    const auto elementsOf = [](const std::optional<OrivexMessage>& message) {
+        qsizetype elements = 0;
+        if (message) {
+            for (const OrivexComponent& component : std::as_const(message->components))
+                elements += 1 + component.subComponents.size();
+        }
+        return elements;
+    };
+    qsizetype components = elementsOf(shown);
+    int sinceJoin = 3;
+    std::chrono::steady_clock::duration joinTime{};
+    std::chrono::steady_clock::duration steadyTime{};
+    int joins = 0;
     for (auto _ : state) {
         state.PauseTiming();
         store.append(typedChunk(text.mid(at, kChunk), offset++));
         at += kChunk;
         const OrivexResponse merged = store.merged(base);
         state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
         std::optional<OrivexMessage> message = QCoro::waitFor(mapper->map(merged, {}));
+        const auto spent = std::chrono::steady_clock::now() - start;
+        const qsizetype now = elementsOf(message);
+        sinceJoin = now != components ? 0 : sinceJoin + 1;
+        components = now;
+        if (sinceJoin < 3) {
+            joinTime += spent;
+            ++joins;
+        } else {
+            steadyTime += spent;
+        }
         shown.swap(message);
     }
     benchmark::DoNotOptimize(shown);
+    const auto perMapping = [](std::chrono::steady_clock::duration time, int count) {
+        return count ? std::chrono::duration<double, std::micro>(time).count() / count : 0.0;
+    };
+    state.counters["joinMapping"] = perMapping(joinTime, joins);
+    state.counters["steadyMapping"] = perMapping(steadyTime, kWindow - joins);
+    state.counters["joins"] = joins;
 }
 
 void MappingStreamed(benchmark::State& state) {
