@@ -2,6 +2,9 @@
 #include "typemapping/TypedValues.h"
 
 #include <QRegularExpression>
+#include <QStringView>
+#include <algorithm>
+#include <cstdint>
 
 namespace Orivex {
 
@@ -33,24 +36,72 @@ bool found(const QRegularExpression& pattern, const QString& text) {
     return pattern.match(text).hasMatch();
 }
 
-// A text searched for several patterns: the matcher checks that a text is
-// well-formed UTF-16 before each search unless told it is, which for a long
-// streamed text costs more than the searches; it is checked once here.
+// What one pass over a text finds: whether it holds a surrogate code unit,
+// and which of the characters that the searching patterns need it holds.
+enum Holds : unsigned {
+    kSurrogate = 1u << 0,
+    kAngle = 1u << 1,
+    kStar = 1u << 2,
+    kBracket = 1u << 3,
+};
+
+unsigned holdsOf(QStringView text) {
+    const char16_t* const units = text.utf16();
+    const qsizetype size = text.size();
+    // Branch-free blocks the compiler turns into vector code; a text that
+    // holds every character stops early.
+    constexpr qsizetype kBlock = 512;
+    constexpr unsigned kAll = kSurrogate | kAngle | kStar | kBracket;
+    unsigned holds = 0;
+    for (qsizetype start = 0; start < size && holds != kAll; start += kBlock) {
+        const qsizetype end = std::min(size, start + kBlock);
+        // 16-bit flags keep the vector lanes as wide as the text's units.
+        std::uint16_t surrogate = 0, angle = 0, star = 0, bracket = 0;
+        for (qsizetype i = start; i < end; ++i) {
+            const std::uint16_t unit = units[i];
+            surrogate |= std::uint16_t((unit & 0xf800u) == 0xd800u);
+            angle |= std::uint16_t(unit == u'<');
+            star |= std::uint16_t(unit == u'*');
+            bracket |= std::uint16_t(unit == u'[');
+        }
+        holds |= (surrogate ? kSurrogate : 0u) | (angle ? kAngle : 0u) | (star ? kStar : 0u) |
+                 (bracket ? kBracket : 0u);
+    }
+    return holds;
+}
+
+// A text searched for several patterns. The matcher checks that a text is
+// well-formed UTF-16 before each search unless told it is; a text without a
+// surrogate is, and one with a surrogate is checked once here. A search
+// whose pattern needs a character the text does not hold is not run: for a
+// long streamed text one pass costs less than the searches.
 class Subject {
 public:
     explicit Subject(const QString& text)
         : m_text(text)
-        , m_options(text.isValidUtf16() ? QRegularExpression::DontCheckSubjectStringMatchOption
-                                        : QRegularExpression::NoMatchOption) {}
+        , m_holds(holdsOf(text))
+        , m_options(!(m_holds & kSurrogate) || text.isValidUtf16()
+                        ? QRegularExpression::DontCheckSubjectStringMatchOption
+                        : QRegularExpression::NoMatchOption) {}
 
-    bool has(const QRegularExpression& pattern) const {
+    // `needs`: the characters (Holds) without which `pattern` cannot match.
+    bool has(const QRegularExpression& pattern, unsigned needs = 0) const {
+        if ((m_holds & needs) != needs)
+            return false;
         return pattern.match(m_text, 0, QRegularExpression::NormalMatch, m_options).hasMatch();
     }
 
 private:
     const QString& m_text;
+    unsigned m_holds;
     QRegularExpression::MatchOptions m_options;
 };
+
+bool hasMarkdown(const Subject& subject) {
+    const Patterns& p = patterns();
+    return subject.has(p.markdownHeading) || subject.has(p.markdownBold, kStar) ||
+           subject.has(p.markdownItalic, kStar) || subject.has(p.markdownLink, kBracket);
+}
 
 } // namespace
 
@@ -109,19 +160,15 @@ QString FlarionTypeIdentifier::stringType(const QString& text) const {
         return QStringLiteral("flarion__dateType");
     if (subject.has(p.time))
         return QStringLiteral("flarion_timeType");
-    if (subject.has(p.htmlTag))
+    if (subject.has(p.htmlTag, kAngle))
         return QStringLiteral("flarion__richTextType");
-    if (subject.has(p.markdownHeading) || subject.has(p.markdownBold) || subject.has(p.markdownItalic) ||
-        subject.has(p.markdownLink))
+    if (hasMarkdown(subject))
         return QStringLiteral("flarion__markdownTextType");
     return QStringLiteral("flarion__textType");
 }
 
 bool FlarionTypeIdentifier::isMarkdown(const QString& text) const {
-    const Patterns& p = patterns();
-    const Subject subject(text);
-    return subject.has(p.markdownHeading) || subject.has(p.markdownBold) || subject.has(p.markdownItalic) ||
-           subject.has(p.markdownLink);
+    return hasMarkdown(Subject(text));
 }
 
 QString FlarionTypeIdentifier::numberType(const QVariant& number) const {

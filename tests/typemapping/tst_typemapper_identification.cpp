@@ -140,6 +140,18 @@ void TypedValueIdentificationTest::identifyType_data() {
     QTest::newRow("long Markdown text")
         << QString() << QVariant(s("steady numbers ").repeated(4000) + s("[report](https://example.com/r)"))
         << s("flarion__markdownTextType");
+    // What decides lies far past the start of a long text.
+    const QString plain = s("steady numbers ").repeated(4000);
+    QTest::newRow("tag far into a long text")
+        << QString() << QVariant(plain + s("<b>x</b>")) << s("flarion__richTextType");
+    QTest::newRow("bold far into a long text")
+        << QString() << QVariant(plain + s("**up**")) << s("flarion__markdownTextType");
+    QTest::newRow("lone star and bracket far into a long text")
+        << QString() << QVariant(plain + s("* [")) << s("flarion__textType");
+    QTest::newRow("lone surrogate far into a long Markdown text")
+        << QString() << QVariant(s("**bold** ") + plain + lone) << s("flarion__textType");
+    QTest::newRow("surrogate pair far into a long Markdown text")
+        << QString() << QVariant(s("**bold** ") + plain + s("\U0001F600")) << s("flarion__markdownTextType");
 }
 
 void TypedValueIdentificationTest::identifyType() {
