@@ -13,6 +13,16 @@ QByteArray statusLine(int status) {
     return "HTTP/1.1 " + QByteArray::number(status) + " Scripted\r\n";
 }
 
+// `body` in two chunks; `cut`: the second chunk stops halfway and no last
+// chunk follows.
+QByteArray chunkedWire(const QByteArray& body, bool cut) {
+    const QByteArray first = body.left(body.size() / 2);
+    const QByteArray rest = body.mid(first.size());
+    const QByteArray head = QByteArray::number(first.size(), 16) + "\r\n" + first + "\r\n" +
+                            QByteArray::number(rest.size(), 16) + "\r\n";
+    return cut ? head + rest.left(rest.size() / 2) : head + rest + "\r\n0\r\n\r\n";
+}
+
 QByteArray lengthHeader(qint64 length) {
     return "Content-Length: " + QByteArray::number(length) + "\r\n";
 }
@@ -60,14 +70,10 @@ BreakingHttpPeer::Script BreakingHttpPeer::scripted(Break how, int status, const
         script.head += lengthHeader(body.size());
         script.wire = body;
         break;
-    case Break::chunked: {
+    case Break::chunked:
         script.head += "Transfer-Encoding: chunked\r\n";
-        const QByteArray first = body.left(body.size() / 2);
-        const QByteArray rest = body.mid(first.size());
-        script.wire = QByteArray::number(first.size(), 16) + "\r\n" + first + "\r\n" +
-                      QByteArray::number(rest.size(), 16) + "\r\n" + rest + "\r\n0\r\n\r\n";
+        script.wire = chunkedWire(body, false);
         break;
-    }
     case Break::closeDelimited:
         script.wire = body;
         break;
@@ -82,15 +88,11 @@ BreakingHttpPeer::Script BreakingHttpPeer::scripted(Break how, int status, const
         script.head += lengthHeader(body.size());
         script.wire = body.left(body.size() / 10);
         break;
-    case Break::chunkedCut: {
+    case Break::chunkedCut:
         script.head += "Transfer-Encoding: chunked\r\n";
-        const QByteArray first = body.left(body.size() / 2);
-        const QByteArray rest = body.mid(first.size());
-        script.wire = QByteArray::number(first.size(), 16) + "\r\n" + first + "\r\n" +
-                      QByteArray::number(rest.size(), 16) + "\r\n" + rest.left(rest.size() / 2);
+        script.wire = chunkedWire(body, true);
         script.ending = Ending::stall;
         break;
-    }
     case Break::stalled:
         script.head += lengthHeader(body.size());
         script.ending = Ending::stall;
@@ -122,14 +124,10 @@ BreakingHttpPeer::Script BreakingHttpPeer::scripted(Break how, int status, const
         script.wire = packed;
         break;
     }
-    case Break::chunkedClosed: {
+    case Break::chunkedClosed:
         script.head += "Transfer-Encoding: chunked\r\n";
-        const QByteArray first = body.left(body.size() / 2);
-        const QByteArray rest = body.mid(first.size());
-        script.wire = QByteArray::number(first.size(), 16) + "\r\n" + first + "\r\n" +
-                      QByteArray::number(rest.size(), 16) + "\r\n" + rest.left(rest.size() / 2);
+        script.wire = chunkedWire(body, true);
         break;
-    }
     }
     return script;
 }
