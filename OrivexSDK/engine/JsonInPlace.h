@@ -115,7 +115,9 @@ inline bool growStringElement(QCborContainerPrivate* container, qsizetype index,
     char* const store = container->data.data();
     char* const end = store + offset + header + kept;
     if (utf16) {
-        std::memcpy(end, added.utf16(), size_t(grow));
+        // An empty view may have no data at all: nothing is copied from it.
+        if (grow > 0)
+            std::memcpy(end, added.utf16(), size_t(grow));
     } else {
         for (qsizetype i = 0; i < added.size(); ++i)
             end[i] = char(added[i].unicode());

@@ -150,6 +150,8 @@ private Q_SLOTS:
     void twoPiecesCutAnywhere();
     void resumesFromACheckpoint_data() { twoPiecesCutAnywhere_data(); }
     void resumesFromACheckpoint();
+    void resumesAStringReadOnPastTheCheckpoint_data();
+    void resumesAStringReadOnPastTheCheckpoint();
     void insertsIntoTheOpenString_data();
     void insertsIntoTheOpenString();
     void takesTheValueOnce_data();
@@ -574,6 +576,41 @@ void TestIncrementalJSON::resumesFromACheckpoint() {
                     u"resumed at %1: the answer for %2 characters changed"_s.arg(cut).arg(text.size())));
         }
     }
+}
+
+void TestIncrementalJSON::resumesAStringReadOnPastTheCheckpoint_data() {
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QStringList>("readOn");
+    QTest::addColumn<QString>("expected");
+    // The open string is cut back to its empty start, which stores nothing.
+    QTest::newRow("top-level string opened empty, then a surrogate pair and an escape")
+        << u"  \""_s << QStringList{u"\U00010301"_s, u"\\ud"_s, u"8"_s} << u"\"\""_s;
+    QTest::newRow("empty member string, then non-ASCII text")
+        << uR"({"a":1,"text":")"_s << QStringList{u"\u00e9t\u00e9 "_s, u"😀"_s} << uR"({"a":1,"text":""})"_s;
+    QTest::newRow("empty string in a list, then an escaped pair")
+        << uR"(["x",")"_s << QStringList{u"\\ud83d"_s, u"\\ude00 and more"_s} << uR"(["x",""])"_s;
+    QTest::newRow("ASCII start, then a surrogate pair")
+        << uR"({"text":"ab)"_s << QStringList{u"\U0001F600"_s, u"cd"_s} << uR"({"text":"ab"})"_s;
+}
+
+// A string open at a checkpoint, read on (into storage of another kind) and
+// answered, then the checkpoint resumed: the answer is the checkpoint's own.
+void TestIncrementalJSON::resumesAStringReadOnPastTheCheckpoint() {
+    QFETCH(QString, before);
+    QFETCH(QStringList, readOn);
+    QFETCH(QString, expected);
+    IncrementalJSON reader;
+    reader.append(before);
+    (void)reader.value();
+    IncrementalJSON checkpoint = reader.checkpoint();
+    for (const QString& piece : std::as_const(readOn)) {
+        reader.append(piece);
+        (void)reader.value();
+    }
+    reader.resume(std::move(checkpoint));
+    QCOMPARE(reader.length(), before.size());
+    QCOMPARE(render(reader.value()), expected);
+    QCOMPARE(render(reader.value()), render(parsePartialJSON(before)));
 }
 
 void TestIncrementalJSON::insertsIntoTheOpenString_data() {
