@@ -70,17 +70,14 @@ void OrivexConversationOptionsViewModel::sessionChanged() {
         m_botOptions.clear();
         Q_EMIT botOptionsChanged();
     }
-    // A conversation shown again keeps what it allowed; another one is
-    // asked.
-    const OrivexConversationPtr current = session();
-    const bool allowed = current && m_downloadAllowedConversations.contains(current->conversationId());
-    if (m_downloadAllowed != allowed) {
-        m_downloadAllowed = allowed;
+    // Each conversation shown is asked again; until it answers, the entry is
+    // not offered.
+    if (m_downloadAllowed) {
+        m_downloadAllowed = false;
         Q_EMIT transcriptDownloadAllowedChanged();
     }
     Q_EMIT optionsAvailabilityChanged();
-    if (!allowed)
-        refreshTranscriptDownloadAllowed();
+    refreshTranscriptDownloadAllowed();
 }
 
 bool OrivexConversationOptionsViewModel::isServiceConversation() const {
@@ -256,13 +253,7 @@ void OrivexConversationOptionsViewModel::refreshTranscriptDownloadAllowed() {
             allowed = false;
         }
         // An answer about a conversation that is no longer shown is dropped.
-        if (!self || self->session() != session)
-            co_return;
-        if (allowed)
-            self->m_downloadAllowedConversations.insert(session->conversationId());
-        else if (self->m_downloadAllowedConversations.contains(session->conversationId()))
-            allowed = true;
-        if (self->m_downloadAllowed == allowed)
+        if (!self || self->session() != session || self->m_downloadAllowed == allowed)
             co_return;
         self->m_downloadAllowed = allowed;
         Q_EMIT self->transcriptDownloadAllowedChanged();

@@ -7,10 +7,8 @@
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
-#include <QSet>
 #include <QString>
 #include <QStringList>
-#include <QUuid>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <utility>
@@ -99,11 +97,8 @@ public:
     Q_INVOKABLE void downloadTranscript();
     Q_INVOKABLE void cancelTranscriptDownload();
     Q_INVOKABLE void dismissTranscriptError();
-    // Asks the conversation whether transcripts may be downloaded. A
-    // conversation that once allowed it keeps the entry for as long as this
-    // chat shows it, also when it is shown again after another agent's: a
-    // later "no" (a service that cannot say, such as the simulated one)
-    // does not take it away.
+    // Asks the conversation whether transcripts may be downloaded; the
+    // entry follows its latest answer.
     Q_INVOKABLE void refreshTranscriptDownloadAllowed();
     // The menu's own reports ("reset_button", "reset_cancel").
     Q_INVOKABLE void reportInteraction(const QString& name);
@@ -143,8 +138,6 @@ private:
     QPointer<KestrinAttachmentViewModel> m_transcriptAttachment;
     bool m_showSheet = false;
     bool m_downloadAllowed = false;
-    // The conversations that allowed the transcript download.
-    QSet<QUuid> m_downloadAllowedConversations;
     quint64 m_generation = 0;
     int m_retryDelay = 3000;
     int m_attempts = 0;

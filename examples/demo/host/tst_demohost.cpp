@@ -11,12 +11,14 @@
 #include "client/OrivexConversation.h"
 #include "container/ConversationUIContainerViewModel.h"
 #include "container/OrivexConversationOptionsViewModel.h"
+#include "core/OriVexLocalization.h"
 #include "core/OrivexDebugSettingsModel.h"
 #include "messages/ConversationUIMessageViewModel.h"
 #include "messages/MessageListModel.h"
 #include "ui/OrivexViewFactories.h"
 
 #include <QClipboard>
+#include <QCoro/QCoroTask>
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -134,32 +136,29 @@ struct DemoChat {
         return QTest::qWaitFor([&] { return answerStartingWith(viewModel(), answerStart) != nullptr; },
                                30000);
     }
-    // The options menu opened, and the entries it shows.
+    // The options menu opened, and the titles of the conversation options
+    // it shows, in their order.
     QStringList shownMenuEntries() {
-        QQuickItem* button = visibleItemsNamed(window.contentItem(), u"orivex_options_button"_s).value(0);
+        QQuickItem* button =
+            visibleItemsNamed(window.contentItem(), u"conversation_options_button"_s).value(0);
         if (!button)
             return {u"no options button"_s};
         clickItem(window, button);
-        const bool opened = QTest::qWaitFor(
-            [&] {
-                return !visibleItemsNamed(window.contentItem(), u"orivex_options_clear_chat"_s).isEmpty();
-            },
-            10000);
-        if (!opened)
+        const auto entries = [&] {
+            QStringList titles;
+            const QList<QQuickItem*> shown =
+                visibleItemsNamed(window.contentItem(), u"conversation_options_action_item"_s);
+            for (QQuickItem* entry : shown)
+                titles.append(entry->property("label").toString());
+            return titles;
+        };
+        if (!QTest::qWaitFor([&] { return !entries().isEmpty(); }, 10000))
             return {u"the menu did not open"_s};
-        QStringList entries;
-        for (const QString& name :
-             {u"orivex_options_transcript"_s, u"orivex_options_clear_chat"_s, u"orivex_options_end_chat"_s}) {
-            if (!visibleItemsNamed(window.contentItem(), name).isEmpty())
-                entries.append(name);
-        }
+        QStringList shown = entries();
         QTest::keyClick(&window, Qt::Key_Escape);
-        const bool closed = QTest::qWaitFor(
-            [&] { return visibleItemsNamed(window.contentItem(), u"orivex_options_clear_chat"_s).isEmpty(); },
-            10000);
-        if (!closed)
-            entries.append(u"the menu did not close"_s);
-        return entries;
+        if (!QTest::qWaitFor([&] { return entries().isEmpty(); }, 10000))
+            shown.append(u"the menu did not close"_s);
+        return shown;
     }
 };
 
@@ -277,23 +276,23 @@ private Q_SLOTS:
         QVERIFY(demo.desktop.isEmpty());
     }
 
-    // The options menu of the same conversation lists the same entries
-    // after switching to another agent and back: the transcript download
-    // stays.
-    void optionsKeepTheTranscriptAfterSwitchingBack() {
+    // The options menu follows each conversation's answer whenever the
+    // conversation is shown: after switching to another agent and back with
+    // the simulated service answering (it has no remote configuration, so
+    // the transcript is not allowed), the download entry is gone.
+    void optionsFollowTheTranscriptAnswerAfterSwitchingBack() {
         DemoChat demo;
         QVERIFY(demo.chat.item && demo.viewModel());
         QTRY_VERIFY_WITH_TIMEOUT(demo.activeWith(u"orivex-agent"_s), 20000);
-        // As the demo does: the options ask once the session is active, then
-        // the simulated service answers from there on (it has no remote
-        // configuration of its own).
+        const auto title = [](const char* key) {
+            return OriVexLocalization::localized(QString::fromLatin1(key));
+        };
         OrivexConversationOptionsViewModel* options = demo.viewModel()->optionsViewModel();
         options->refreshTranscriptDownloadAllowed();
         QTRY_VERIFY_WITH_TIMEOUT(options->transcriptOptionAvailable(), 20000);
+        QCOMPARE(demo.shownMenuEntries(), (QStringList{title("QX_DOWNLOAD_TRANSCRIPT"),
+                                                       title("QX_CLEAR_CHAT"), title("QX_END_CHAT")}));
         OrivexDebugSettingsModel::current().setMockChunkedResponse(true);
-        const QStringList before{u"orivex_options_transcript"_s, u"orivex_options_clear_chat"_s,
-                                 u"orivex_options_end_chat"_s};
-        QCOMPARE(demo.shownMenuEntries(), before);
         QVERIFY(demo.ask(u"When is my next meeting with Acme Corporation?"_s, u"I can help with that"_s));
         const OrivexConversationPtr first = demo.viewModel()->currentSession();
 
@@ -302,8 +301,15 @@ private Q_SLOTS:
         demo.viewModel()->sessionBinding()->switchAgentTo(u"orivex-agent"_s);
         QTRY_VERIFY_WITH_TIMEOUT(demo.activeWith(u"orivex-agent"_s), 20000);
         QCOMPARE(demo.viewModel()->currentSession(), first);
+        // The conversation's own answer now, as the menu asks it.
+        QVERIFY(!QCoro::waitFor(first->isTranscriptDownloadAllowed()));
+        QCOMPARE(demo.shownMenuEntries(), (QStringList{title("QX_CLEAR_CHAT"), title("QX_END_CHAT")}));
+        QVERIFY(!options->transcriptOptionAvailable());
+
+        // The service answering again: the entry is back.
+        OrivexDebugSettingsModel::current().setMockChunkedResponse(false);
+        options->refreshTranscriptDownloadAllowed();
         QTRY_VERIFY_WITH_TIMEOUT(options->transcriptOptionAvailable(), 20000);
-        QCOMPARE(demo.shownMenuEntries(), before);
     }
 
     // The demo's chat window as the demo builds it: a link in an answer goes
