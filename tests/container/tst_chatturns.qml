@@ -8,7 +8,7 @@ import "../support/qml/ItemTree.js" as ItemTree
 // Turns that do not go as asked, through the chat on its own preview
 // conversation: a question the service never answers ends in the time-out
 // message and leaves a chat that sends again; a send refused while an answer
-// is prepared says so and keeps its text apart from what is typed next.
+// is prepared leaves the text as it was typed.
 Item {
     id: window
     width: 400
@@ -94,13 +94,10 @@ Item {
             compare(shownTexts(timeoutText).length, 1)
         }
 
-        // While the answer is prepared, Ctrl+Return does not send: a line by
-        // the field says so, and the text is selected, so the next question
-        // typed replaces it instead of running on from it.
-        function test_2_aRefusedSendSaysSoAndKeepsItsTextApart() {
-            const hint = findChild(container(), "orivex_send_refused_hint")
-            verify(hint)
-            verify(!hint.visible)
+        // While the answer is prepared, Ctrl+Return does not send: the text
+        // stays in the field as typed, unselected, with the caret where it
+        // was, and what is typed next goes on from it.
+        function test_2_aRefusedSendKeepsTheTextAsTyped() {
             // The answer is prepared until the test lets it come.
             preview.queueSilence()
             typeAndSend("What is the plan?")
@@ -108,32 +105,38 @@ Item {
             tryVerify(() => preview.viewModel.response.isLoading, 20000)
 
             const input = field()
+            const send = findChild(container(), "marvaneSend")
             keyClick(Qt.Key_W)
             keyClick(Qt.Key_H)
             keyClick(Qt.Key_O)
             compare(input.text, "who")
             verify(preview.viewModel.response.isLoading)
+            const refusedBefore = send.refusals
+            const inputBar = findChild(container(), "orivex_input_column")
+            const drawnTexts = () => ItemTree.all(inputBar, it => it instanceof Text && it.visible && it.text !== "")
+                                        .map(it => it.text)
+            const textsBefore = drawnTexts()
             keyClick(Qt.Key_Return, Qt.ControlModifier)
+            compare(send.refusals, refusedBefore + 1)
             compare(preview.sentUtterances.indexOf("who"), -1)
             compare(input.text, "who")
-            verify(hint.visible)
-            compare(hint.text, Theme.localized("QX_SEND_AFTER_RESPONSE"))
-            compare(hint.Accessible.name, hint.text)
-            compare(input.selectedText, "who")
+            compare(input.selectedText, "")
+            compare(input.cursorPosition, 3)
             verify(input.activeFocus)
+            // Nothing but the shaking button answers the refusal.
+            compare(drawnTexts(), textsBefore)
 
-            // The next question replaces the refused one; the line goes.
-            keyClick(Qt.Key_A)
-            compare(input.text, "a")
-            verify(!hint.visible)
+            // Typing on keeps what was typed.
+            keyClick(Qt.Key_M)
+            compare(input.text, "whom")
 
-            // Once the answer is in, the field's text goes out on its own.
+            // Once the answer is in, the field's text goes out whole.
             preview.answerNow("Here is the plan.")
             tryVerify(() => rowWithText("Here is the plan.") !== null, 20000)
             tryCompare(preview.viewModel.response, "isLoading", false, 30000)
             preview.queueAnswer("B.")
             keyClick(Qt.Key_Return, Qt.ControlModifier)
-            tryVerify(() => preview.sentUtterances.indexOf("a") >= 0, 20000)
+            tryVerify(() => preview.sentUtterances.indexOf("whom") >= 0, 20000)
             compare(input.text, "")
         }
     }

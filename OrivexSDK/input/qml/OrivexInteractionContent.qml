@@ -103,17 +103,8 @@ Item {
         // Like the disabled send button, a send that cannot go now does
         // nothing but show so: the text stays in the field.
         if (!_private.canSend) {
-            if (_private.showSend) {
+            if (_private.showSend)
                 sendButton.refuse()
-                // Refused while the answer is prepared: said in words, and
-                // the text is selected, so what is typed next replaces it
-                // instead of running on from it into one message.
-                if (root.isAwaitingResponse && _private.trimmed.length > 0) {
-                    _private.refusedText = field.text
-                    field.forceActiveFocus()
-                    field.selectAll()
-                }
-            }
             return
         }
         // The field keeps (or takes back) the keyboard for the next message.
@@ -165,11 +156,6 @@ Item {
         property bool isExpandedSheetPresenting: false
         property bool isUsingMic: false
         property bool isVoiceInputInProgress: false
-        // The text of a send refused while the answer is prepared; cleared
-        // once the text changes.
-        property string refusedText: ""
-        readonly property bool showsRefusal: refusedText !== "" && refusedText === field.text
-                                             && root.isAwaitingResponse
         readonly property string trimmed: field.text.trim()
         readonly property bool hasImagePreview: root.multiModalViewModel !== null
                                                 && root.multiModalViewModel.isMultiModalEnabled
@@ -209,8 +195,6 @@ Item {
         }
 
         function handleInputTextChange(text) {
-            if (refusedText !== "" && field.text !== refusedText)
-                refusedText = ""
             root.textEmptyReported(field.text.length === 0)
             root.controller.handleInputTextChange(text)
         }
@@ -273,21 +257,6 @@ Item {
         id: column
         objectName: "orivex_input_column"
         width: parent.width
-
-        Text {
-            objectName: "orivex_send_refused_hint"
-            visible: _private.showsRefusal
-            x: Theme.spacing4
-            width: column.width - 2 * Theme.spacing4
-            topPadding: Theme.spacing2
-            text: Theme.localized("QX_SEND_AFTER_RESPONSE")
-            textFormat: Text.PlainText
-            wrapMode: Text.Wrap
-            font: Theme.bodyScale1Regular
-            color: Theme.palette.onSurface1
-            Accessible.role: Accessible.StaticText
-            Accessible.name: text
-        }
 
         Item {
             id: inputRow

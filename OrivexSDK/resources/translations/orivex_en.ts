@@ -87,10 +87,6 @@
         <source>In progress</source>
         <translation>In progress</translation>
     </message>
-    <message id="QX_ACCESSIBILITY_JUMP_TO_NEWEST">
-        <source>Jump to newest message</source>
-        <translation>Jump to newest message</translation>
-    </message>
     <message id="QX_ACCESSIBILITY_LIST">
         <source>List</source>
         <translation>List</translation>
@@ -914,10 +910,6 @@
     <message id="QX_SELECT_AGENT">
         <source>Select an Agent</source>
         <translation>Select an Agent</translation>
-    </message>
-    <message id="QX_SEND_AFTER_RESPONSE">
-        <source>Not sent: the agent is still answering. Send it once the answer is in.</source>
-        <translation>Not sent: the agent is still answering. Send it once the answer is in.</translation>
     </message>
     <message id="QX_SETTINGS">
         <source>Settings</source>
