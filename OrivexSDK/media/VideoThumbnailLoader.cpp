@@ -126,23 +126,25 @@ QCoro::Task<QImage> VideoThumbnailLoader::thumbnailForUrl(std::optional<QUrl> ur
             co_return QImage();
         // The platform session counts the body while it arrives and holds
         // the whole download to a deadline; a transfer that breaks off, or
-        // ends short of its framing, throws. Any of those is no video.
+        // ends short of its framing, throws, and its bytes are never used.
+        // After any failed download the extractor is given the URL itself
+        // (the kit's own reads local files only).
         Kestrin::URLRequest request(*url);
         request.timeoutInterval = 60.0;
         request.resourceTimeoutInterval = m_downloadDeadlineMs / 1000.0;
         request.maximumBodyBytes = m_maximumDownloadBytes;
         ++m_downloads;
-        Kestrin::NetworkResult result;
+        std::optional<Kestrin::NetworkResult> result;
         try {
             result = co_await Kestrin::sendOnSharedSession(std::move(request));
         } catch (const Kestrin::NetworkError&) {
-            co_return QImage();
+            result.reset();
         }
         if (!self)
             co_return QImage();
-        const int status = result.response.statusCode;
+        const int status = result ? result->response.statusCode : 0;
         if (status >= 200 && status < 300)
-            image = co_await extractFromBytes(std::move(result.data), url->fileName(), twice(thumbnailSize));
+            image = co_await extractFromBytes(std::move(result->data), url->fileName(), twice(thumbnailSize));
         else
             image = co_await extract(*url, twice(thumbnailSize));
     }

@@ -68,6 +68,7 @@ private Q_SLOTS:
     void downloadsAreBounded();
     void cutDownloadGivesNoFrame_data();
     void cutDownloadGivesNoFrame();
+    void failedDownloadFallsBackToTheUrl();
 };
 
 void TestVideoThumbnail::bytesGoThroughAFileOfOurOwnOffTheUiThread() {
@@ -193,7 +194,8 @@ void TestVideoThumbnail::stillImagesAreDecodedWithinBounds() {
 }
 
 // A video download is counted while it arrives and has a deadline: a body
-// with no end, or one that trickles in, gives no frame and no extraction.
+// with no end, or one that trickles in, is never used; only the URL reaches
+// the extractor, and the kit's own gives no frame for it.
 void TestVideoThumbnail::downloadsAreBounded_data() {
     QTest::addColumn<qint64>("bodyBytes"); // -1: never ends
     QTest::addColumn<int>("intervalMs");
@@ -221,16 +223,17 @@ void TestVideoThumbnail::downloadsAreBounded() {
     const QImage image = awaitTask(loader.thumbnailForUrl(peer.url(u"/clip.mp4"_s), QSize(10, 10)));
     QVERIFY(image.isNull());
     QCOMPARE(loader.downloads(), 1);
-    QCOMPARE(loader.extractions(), 0);
+    QCOMPARE(loader.extractions(), 1);
     QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
     QVERIFY2(peer.bytesSent(u"/clip.mp4"_s) < 1024 * 1024 + StreamingHttpPeer::inFlightAllowance(),
              qPrintable(QString::number(peer.bytesSent(u"/clip.mp4"_s))));
 }
 
 // A download that breaks off, or ends short of what its framing or its
-// compressed stream promised, gives no frame: nothing is extracted (not even
-// from the URL) and nothing is kept. A JPEG cut short still decodes to a
-// whole-sized picture, so only the transfer can tell.
+// compressed stream promised, is never used: the extractor is given the URL
+// itself, which the kit's own extractor does not read (no frame, nothing
+// kept). A JPEG cut short still decodes to a whole-sized picture, so only the
+// transfer can tell.
 void TestVideoThumbnail::cutDownloadGivesNoFrame_data() {
     BreakingHttpPeer::addTransferRows();
 }
@@ -258,8 +261,36 @@ void TestVideoThumbnail::cutDownloadGivesNoFrame() {
         QVERIFY2(image.isNull(),
                  qPrintable(u"run %1: a frame of %2 x %3"_s.arg(run).arg(image.width()).arg(image.height())));
         QCOMPARE(loader.cachedCount(), 0);
-        QCOMPARE(log->locations.size(), 0);
+        QCOMPARE(log->locations, QList<QUrl>{peer.url(u"/clip.jpg"_s)});
     }
+}
+
+// After a download that throws (refused, cut short, over its bounds), an
+// extractor that can read the URL itself still gives the frame.
+void TestVideoThumbnail::failedDownloadFallsBackToTheUrl() {
+    BreakingHttpPeer peer;
+    peer.on(u"/clip.jpg"_s, BreakingHttpPeer::scripted(BreakingHttpPeer::Break::gzipClosedEarly, 200,
+                                                       TestSupport::patternJpegBytes(), "image/jpeg"));
+    QList<QUrl> given;
+    VideoThumbnailLoader loader;
+    loader.setNetworkAllowed(true);
+    const QUrl refused(u"http://127.0.0.1:9/clip.mp4"_s);
+    const QUrl cut = peer.url(u"/clip.jpg"_s);
+    loader.setFrameExtractor([refused, cut](const QUrl& location, QSize maxSize) {
+        // A host's extractor that reads these two locations on its own.
+        if (location != refused && location != cut)
+            return QImage();
+        QImage frame(maxSize, QImage::Format_RGB32);
+        frame.fill(Qt::magenta);
+        return frame;
+    });
+    for (const QUrl& url : {refused, cut}) {
+        const QImage image = awaitTask(loader.thumbnailForUrl(url, QSize(12, 10)));
+        QCOMPARE(image.size(), QSize(24, 20));
+        QCOMPARE(image.pixelColor(0, 0), QColor(Qt::magenta));
+    }
+    QCOMPARE(loader.downloads(), 2);
+    QCOMPARE(loader.extractions(), 2);
 }
 
 QTEST_MAIN(TestVideoThumbnail)
