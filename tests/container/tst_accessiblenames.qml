@@ -103,7 +103,7 @@ Item {
             return [
                 { tag: "container", objectName: "marvaneContainer", key: "QX_ACCESSIBILITY_CONVERSATION" },
                 { tag: "suggestions", objectName: "orivex_recommended_utterances", key: "QX_RECOMMENDED_ACTIONS" },
-                { tag: "jump button", objectName: "orivex_jump_to_newest", key: "QX_ACCESSIBILITY_JUMP_TO_NEWEST" }
+                { tag: "options", objectName: "conversation_options_button", key: "QX_SHOW_CONVERSATION_OPTIONS" }
             ]
         }
 

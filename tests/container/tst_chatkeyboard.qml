@@ -110,7 +110,7 @@ Item {
                     unmarked.push(name)
             }
             verify(window.Window.activeFocusItem === field(), "Tab did not come back round: " + stops.join(", "))
-            for (const name of ["marvane_close", "orivex_agent_selector", "orivex_options_button"])
+            for (const name of ["marvane_close", "orivex_agent_selector", "conversation_options_button"])
                 verify(stops.indexOf(name) >= 0, name + " is not a Tab stop: " + stops.join(", "))
             compare(unmarked.length, 0, "stops without a focus mark: " + unmarked.join(", "))
         }
@@ -119,7 +119,7 @@ Item {
         // gives the focus back to the button. Space on the switcher opens the
         // agent list.
         function test_2_topBarControlsWorkByKeyboard() {
-            const options = findChild(container(), "orivex_options_button")
+            const options = findChild(container(), "conversation_options_button")
             options.forceActiveFocus(Qt.TabFocusReason)
             keyClick(Qt.Key_Return)
             const menu = findChild(container(), "orivex_options_menu")
@@ -324,28 +324,6 @@ Item {
                        "the walk ended on " + after)
                 if (forward)
                     verify(after !== list() && after !== list().currentItem, "Tab ended on the list")
-            }
-        }
-
-        // Return on the jump-to-newest button brings the newest row back
-        // and hides the button; the keyboard it had goes to the field, and
-        // what is typed next arrives there.
-        function test_6_jumpButtonGivesTheKeyboardToTheField() {
-            failOnWarning(/Cannot set activeFocusOnTab/)
-            const jump = findChild(container(), "orivex_jump_to_newest")
-            for (const key of [Qt.Key_Return, Qt.Key_Space]) {
-                mouseClick(field())
-                for (let i = 0; i < 3; ++i)
-                    keyClick(Qt.Key_PageUp)
-                tryCompare(jump, "visible", true)
-                jump.forceActiveFocus(Qt.TabFocusReason)
-                verify(showsFocus(jump))
-                keyClick(key)
-                tryCompare(jump, "visible", false)
-                verify(field().activeFocus, "the keyboard went to " + window.Window.activeFocusItem)
-                keyClick(Qt.Key_B)
-                compare(field().text, "b")
-                field().text = ""
             }
         }
 

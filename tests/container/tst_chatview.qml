@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import Orivex.Theme
 import Orivex.Container
 import Orivex.Messages
 import Orivex.Preview
@@ -83,8 +84,15 @@ Item {
             compare(preview.sentUtterances.length, sent)
         }
 
+        // The options menu's entry titled by the text of `key`.
+        function optionEntry(key) {
+            return ItemTree.first(findChild(container(), "orivex_options_menu").contentItem,
+                                  it => it.objectName === "conversation_options_action_item"
+                                        && it.Accessible.name === Theme.localized(key))
+        }
+
         function test_3_optionsMenuOpensAndTheResetAskedFirst() {
-            const button = findChild(container(), "orivex_options_button")
+            const button = findChild(container(), "conversation_options_button")
             verify(button)
             mouseClick(button)
             const menu = findChild(container(), "orivex_options_menu")
@@ -94,7 +102,7 @@ Item {
             const shadow = findChild(menu.background, "orivex_options_menu_shadow_0")
             verify(shadow && shadow.visible && shadow.color.a > 0)
             verify(shadow.mapToItem(menu.background, 0, shadow.height).y > menu.background.height)
-            const clear = findChild(container(), "orivex_options_clear_chat")
+            const clear = optionEntry("QX_CLEAR_CHAT")
             verify(clear.visible)
             mouseClick(clear)
             tryCompare(menu, "opened", false)
@@ -117,7 +125,7 @@ Item {
             // Leaving the alert with Escape cancels it too.
             mouseClick(button)
             tryCompare(menu, "opened", true)
-            mouseClick(findChild(container(), "orivex_options_clear_chat"))
+            mouseClick(optionEntry("QX_CLEAR_CHAT"))
             tryCompare(alert, "opened", true)
             keyClick(Qt.Key_Escape)
             tryCompare(alert, "opened", false)
@@ -132,7 +140,7 @@ Item {
             verify(field)
             field.forceActiveFocus()
             verify(field.activeFocus)
-            mouseClick(findChild(container(), "orivex_options_button"))
+            mouseClick(findChild(container(), "conversation_options_button"))
             const menu = findChild(container(), "orivex_options_menu")
             tryCompare(menu, "opened", true)
             tryVerify(() => menu.activeFocus)
@@ -151,13 +159,13 @@ Item {
         }
 
         function test_3b_employeeChatsOfferNeitherTranscriptNorEnd() {
-            mouseClick(findChild(container(), "orivex_options_button"))
+            mouseClick(findChild(container(), "conversation_options_button"))
             const menu = findChild(container(), "orivex_options_menu")
             tryCompare(menu, "opened", true)
-            verify(findChild(container(), "orivex_options_clear_chat").visible)
+            verify(optionEntry("QX_CLEAR_CHAT").visible)
             verify(findChild(container(), "orivex_options_bot_divider").visible)
-            verify(!findChild(container(), "orivex_options_end_chat").visible)
-            verify(!findChild(container(), "orivex_options_transcript").visible)
+            verify(!optionEntry("QX_END_CHAT").visible)
+            verify(!optionEntry("QX_DOWNLOAD_TRANSCRIPT").visible)
             menu.close()
             tryCompare(menu, "opened", false)
         }
@@ -181,7 +189,7 @@ Item {
 
         function test_7_botOptionsComeFirstInTheMenu() {
             preview.offerBotOptions(["Talk to sales", "Billing"])
-            mouseClick(findChild(container(), "orivex_options_button"))
+            mouseClick(findChild(container(), "conversation_options_button"))
             const menu = findChild(container(), "orivex_options_menu")
             tryCompare(menu, "opened", true)
             tryCompare(preview.viewModel.optionsViewModel.botOptionTitles, "length", 2)
@@ -258,7 +266,6 @@ Item {
             const spacer = findChild(list(), "orivex_bottom_spacer")
             fuzzyCompare(spacer.height, Math.max(0, chatColumn().spacerHeight), 1)
             verify(!chatColumn().readerAway)
-            verify(!jumpButton().visible)
         }
 
         function test_4b_aNewMessageBringsTheOneBeforeItToTheTop() {
@@ -364,12 +371,13 @@ Item {
         }
 
         function chatColumn() { return list().parent }
-        function jumpButton() { return findChild(container(), "orivex_jump_to_newest") }
 
-        // Back at the newest row.
+        // Back at the newest row (the End key on the list).
         function toTheNewest() {
-            if (chatColumn().readerAway)
-                mouseClick(jumpButton())
+            if (chatColumn().readerAway) {
+                list().forceActiveFocus()
+                keyClick(Qt.Key_End)
+            }
             tryVerify(() => !chatColumn().readerAway, 20000)
             settleEvents()
         }
@@ -402,8 +410,9 @@ Item {
         }
 
         // Every way a reader moves the list away from the newest row keeps
-        // it where the reader put it: a new answer does not pull it back; the
-        // jump button (and every way back) returns to the newest row.
+        // it where the reader put it: a new answer does not pull it back, and
+        // the list keeps its size (nothing is laid out below it meanwhile);
+        // the End key returns to the newest row.
         function test_8_readerMovesAwayFromTheNewestRow_data() {
             return [
                 {
@@ -437,14 +446,12 @@ Item {
             tryVerify(() => preview.viewModel.response.responseStreaming, 20000)
             // The new row's scroll is over before the reader moves.
             tryVerify(() => !chatColumn().scrolling && !view.moving, 20000)
+            const listHeight = view.height
             data.away()
             tryCompare(view, "moving", false)
             tryVerify(() => chatColumn().readerAway, 20000)
-            tryCompare(jumpButton(), "visible", true)
-            // The button lies below the list, over no row's text.
-            tryVerify(() => jumpButton().mapToItem(view, 0, 0).y >= view.height, 5000,
-                      "the jump button lies over the list")
             settleEvents()
+            compare(view.height, listHeight)
             const readingAt = view.contentY
             // Not pulled away while the answer streams and ends.
             tryVerify(() => !preview.viewModel.response.responseStreaming
@@ -452,11 +459,12 @@ Item {
             preview.setEventDelay(0)
             settleEvents()
             fuzzyCompare(view.contentY, readingAt, 1)
-            verify(jumpButton().visible)
+            verify(chatColumn().readerAway)
 
-            mouseClick(jumpButton())
-            tryCompare(jumpButton(), "visible", false)
+            view.forceActiveFocus()
+            keyClick(Qt.Key_End)
             verify(!chatColumn().readerAway)
+            tryCompare(view, "moving", false)
             const last = rowItem(lastIndex())
             verify(last.y + last.height <= view.contentY + view.height + 1)
         }

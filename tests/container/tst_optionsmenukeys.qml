@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import Orivex.Container
 import Orivex.Preview
+import Orivex.Theme
 import "../support/qml/ItemTree.js" as ItemTree
 
 // The options menu by keyboard, reached as a user reaches it: Tab from the
@@ -44,7 +45,7 @@ Item {
 
         function container() { return loader.item }
         function field() { return findChild(container(), "marvaneMessage") }
-        function button() { return findChild(container(), "orivex_options_button") }
+        function button() { return findChild(container(), "conversation_options_button") }
         function menu() { return findChild(container(), "orivex_options_menu") }
         function focused() { return window.Window.activeFocusItem }
 
@@ -154,7 +155,8 @@ Item {
                 keyClick(Qt.Key_End)
                 const clear = entries()[2]
                 verify(clear.activeFocus)
-                compare(clear.objectName, "orivex_options_clear_chat")
+                compare(clear.objectName, "conversation_options_action_item")
+                compare(clear.Accessible.name, Theme.localized("QX_CLEAR_CHAT"))
                 keyClick(Qt.Key_Return)
                 tryCompare(alert, "opened", true)
                 const cancel = findChild(alert.contentItem, "orivex_reset_alert_cancel")

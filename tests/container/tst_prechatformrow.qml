@@ -2,6 +2,8 @@ import QtQuick
 import QtTest
 import Orivex.Container
 import Orivex.Preview
+import "../support/qml/ItemTree.js" as ItemTree
+import Orivex.Theme
 
 // A pre-chat form in the chat: its row is in the chat's list while the form
 // is open; once submitted it is taken out of the list, and the conversation
@@ -73,7 +75,8 @@ Item {
             const menu = findChild(container(), "orivex_options_menu")
             verify(menu)
             menu.open()
-            const entry = findChild(container(), "orivex_options_pre_chat_form")
+            const entry = ItemTree.first(menu.contentItem, it => it.objectName === "conversation_options_action_item"
+                                         && it.Accessible.name === Theme.localized("QX_VIEW_PRE_CHAT_FORM"))
             tryVerify(() => entry.visible, 20000)
         }
     }

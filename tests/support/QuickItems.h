@@ -2,6 +2,7 @@
 
 #include <QQuickItem>
 #include <QString>
+#include <QVariant>
 
 namespace TestSupport {
 
@@ -17,6 +18,21 @@ inline QQuickItem* findItem(QQuickItem* root, const QString& name) {
             return child;
         if (QQuickItem* found = findItem(child, name))
             return found;
+    }
+    return nullptr;
+}
+
+// The first object below `root` (QObject children) named `name` whose
+// `property` holds `value`: for items that share one name, such as the
+// entries of a menu told apart by their titles.
+inline QObject* findNamedWith(QObject* root, const QString& name, const char* property,
+                              const QVariant& value) {
+    if (!root)
+        return nullptr;
+    const QList<QObject*> named = root->findChildren<QObject*>(name);
+    for (QObject* object : named) {
+        if (object->property(property) == value)
+            return object;
     }
     return nullptr;
 }

@@ -114,7 +114,7 @@ void TestFormTopBar::itemsFollowTheFormState() {
         bar.vm->activeForm()->setActiveFormSuccess(success);
     }
     QCOMPARE(bar.shows(u"marvane_close"_s), close);
-    QCOMPARE(bar.shows(u"orivex_options_button"_s), options);
+    QCOMPARE(bar.shows(u"conversation_options_button"_s), options);
     QCOMPARE(bar.shows(u"form_done"_s), formButton == u"form_done"_s);
     QCOMPARE(bar.shows(u"secure_form_cancel"_s), formButton == u"secure_form_cancel"_s);
     if (open)
@@ -122,7 +122,7 @@ void TestFormTopBar::itemsFollowTheFormState() {
     // Leaving the form brings the plain bar back.
     bar.vm->activeForm()->dismissActiveForm();
     QVERIFY(bar.shows(u"marvane_close"_s));
-    QVERIFY(bar.shows(u"orivex_options_button"_s));
+    QVERIFY(bar.shows(u"conversation_options_button"_s));
     QVERIFY(!bar.shows(u"form_done"_s) && !bar.shows(u"secure_form_cancel"_s));
 }
 
@@ -178,7 +178,7 @@ void TestFormTopBar::barWithoutItemsStillHeadsAForm() {
     QVERIFY(bar.item->isVisible());
     QVERIFY(bar.item->height() > 0);
     QCOMPARE(bar.item->property("color").value<QColor>(), OrivexQmlTheme::instance()->palette().surface1);
-    for (const QString& name : {u"marvane_close"_s, u"orivex_options_button"_s, u"form_done"_s,
+    for (const QString& name : {u"marvane_close"_s, u"conversation_options_button"_s, u"form_done"_s,
                                 u"secure_form_cancel"_s, u"orivex_agent_selector"_s})
         QVERIFY2(!bar.shows(name), qPrintable(name));
     bar.vm->activeForm()->dismissActiveForm();

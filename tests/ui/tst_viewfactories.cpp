@@ -418,7 +418,7 @@ void TestViewFactories::chatWithoutWelcomeAcceptsTheFirstMessage() {
     QTRY_VERIFY(loader->property("item").value<QObject*>());
     QObject* bar = loader->property("item").value<QObject*>();
     QQuickItem* mic = findItem(item, u"marvane_mic"_s);
-    QQuickItem* options = findItem(item, u"orivex_options_button"_s);
+    QQuickItem* options = findItem(item, u"conversation_options_button"_s);
     QVERIFY(mic);
     QVERIFY(options);
 
@@ -546,7 +546,8 @@ void TestViewFactories::submittedPreChatFormOpensFromTheOptions() {
     auto* form = qobject_cast<ChatMessageFormData*>(firstRow->property("formData").value<QObject*>());
     QVERIFY(form);
 
-    QObject* entry = chat.item->findChild<QObject*>(u"orivex_options_pre_chat_form"_s);
+    QObject* entry = TestSupport::findNamedWith(chat.item, u"conversation_options_action_item"_s, "label",
+                                                OriVexLocalization::localized(u"QX_VIEW_PRE_CHAT_FORM"_s));
     QObject* sheet = chat.item->findChild<QObject*>(u"orivex_pre_chat_form_sheet"_s);
     QVERIFY(entry && sheet);
     QVERIFY(!entry->property("visible").toBool());
@@ -1046,7 +1047,8 @@ void TestViewFactories::preChatFormOpensAtOnceAndMovesToTheOptions() {
     QTRY_VERIFY(chat.viewModel->submittedPreChatForm());
 
     QObject* bar = chat.item->findChild<QObject*>(u"orivex_options_menu"_s);
-    QObject* entry = chat.item->findChild<QObject*>(u"orivex_options_pre_chat_form"_s);
+    QObject* entry = TestSupport::findNamedWith(chat.item, u"conversation_options_action_item"_s, "label",
+                                                OriVexLocalization::localized(u"QX_VIEW_PRE_CHAT_FORM"_s));
     QObject* preChatSheet = chat.item->findChild<QObject*>(u"orivex_pre_chat_form_sheet"_s);
     QVERIFY(bar && entry && preChatSheet);
     QVERIFY(QMetaObject::invokeMethod(bar, "open"));

@@ -10,8 +10,7 @@ import Orivex.Messages
 //
 // The list's scroll rules (following the newest row, the reader away from
 // it, the room below the last row, the keys, the drag on the suggestions)
-// are ChatScrollRules'; this view composes the list, its jump button and the
-// rows below it.
+// are ChatScrollRules'; this view composes the list and the rows below it.
 Item {
     id: root
 
@@ -202,7 +201,7 @@ Item {
         // above it.
         function leave(forward, fromList) {
             if (forward) {
-                const below = jumpStrip.nextItemInFocusChain(true)
+                const below = bottomStack.nextItemInFocusChain(true)
                 if (below)
                     below.forceActiveFocus(Qt.TabFocusReason)
                 return
@@ -267,7 +266,7 @@ Item {
         anchors.top: parent.top
         anchors.left: parent.left
         anchors.right: parent.right
-        anchors.bottom: jumpStrip.top
+        anchors.bottom: bottomStack.top
         clip: true
         model: root.viewModel.displayMessages
         spacing: 0
@@ -374,61 +373,6 @@ Item {
         visible: messageList.activeFocus && (root.Window.activeFocusItem === messageList
                                              || root.Window.activeFocusItem === messageList.currentItem)
         z: 1
-    }
-
-    // The way back to the newest row, in a strip of its own below the list
-    // while the reader is away: it never lies over the rows' text. The list
-    // gives up that strip at its bottom edge, so nothing the reader sees
-    // moves.
-    Item {
-        id: jumpStrip
-        objectName: "orivex_jump_strip"
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.bottom: bottomStack.top
-        height: jumpButton.visible ? jumpButton.height + 2 * Theme.spacing2 : 0
-    }
-
-    Rectangle {
-        id: jumpButton
-        objectName: "orivex_jump_to_newest"
-        Accessible.name: Theme.localized("QX_ACCESSIBILITY_JUMP_TO_NEWEST")
-        Accessible.role: Accessible.Button
-        Accessible.onPressAction: jumpButton.activate()
-        visible: scroll.readerAway && messageList.count > 0
-        anchors.horizontalCenter: jumpStrip.horizontalCenter
-        anchors.verticalCenter: jumpStrip.verticalCenter
-        // A hidden item is no Tab stop anyway; the flag itself must not
-        // change while the button has the keyboard.
-        activeFocusOnTab: true
-        Keys.onReturnPressed: (event) => { event.accepted = true; jumpButton.activate() }
-        Keys.onEnterPressed: (event) => { event.accepted = true; jumpButton.activate() }
-        Keys.onSpacePressed: (event) => { event.accepted = true; jumpButton.activate() }
-        // The button hides once the newest row shows: the keyboard it had
-        // goes on to the input.
-        function activate() {
-            const hadFocus = jumpButton.activeFocus
-            scroll.jumpToNewest()
-            if (hadFocus)
-                _private.focusInput()
-        }
-        FocusRing { controlRadius: jumpButton.radius }
-        width: Theme.sizing9
-        height: Theme.sizing9
-        radius: width / 2
-        color: Theme.palette.surface1
-        border.width: Theme.border1
-        border.color: Theme.palette.border2
-        Icon {
-            anchors.centerIn: parent
-            name: "utility/jump_to_bottom"
-            size: Theme.iconSmall
-            color: Theme.palette.onSurface2
-        }
-        MouseArea {
-            anchors.fill: parent
-            onClicked: jumpButton.activate()
-        }
     }
 
     Column {

@@ -13,8 +13,7 @@ import Orivex.Messages
 // (spacerHeight; the list's footer takes it) gives that row room to reach
 // the top. A reader who moved the list away from the newest row (drag,
 // wheel, scroll bar or keys) is away until the next new row brings the list
-// back (readerAway; meanwhile the view offers a way back through
-// jumpToNewest()).
+// back (readerAway; the End key goes back through jumpToNewest()).
 //
 // Suggestions: pulling the list's content down hides them, pushing it up
 // shows them again, and so does the next new message; while they show, the

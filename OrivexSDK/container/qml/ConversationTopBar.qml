@@ -138,7 +138,7 @@ Rectangle {
 
     Item {
         id: optionsButton
-        objectName: "orivex_options_button"
+        objectName: "conversation_options_button"
         Accessible.name: Theme.localized("QX_SHOW_CONVERSATION_OPTIONS")
         Accessible.role: Accessible.Button
         anchors.right: parent.right

@@ -255,7 +255,7 @@ Item {
             color: Theme.palette.border1
         }
         MenuEntry {
-            objectName: "orivex_options_transcript"
+            objectName: "conversation_options_action_item"
             visible: root.options.transcriptOptionAvailable
             label: Theme.localized("QX_DOWNLOAD_TRANSCRIPT")
             glyph: "utility/download"
@@ -265,7 +265,7 @@ Item {
             }
         }
         MenuEntry {
-            objectName: "orivex_options_pre_chat_form"
+            objectName: "conversation_options_action_item"
             visible: root.viewModel.activeForm.submittedPreChatForm !== null
             label: Theme.localized("QX_VIEW_PRE_CHAT_FORM")
             glyph: "utility/edit_form"
@@ -275,7 +275,7 @@ Item {
             }
         }
         MenuEntry {
-            objectName: "orivex_options_clear_chat"
+            objectName: "conversation_options_action_item"
             label: Theme.localized("QX_CLEAR_CHAT")
             glyph: "utility/refresh"
             enabled: !root.disableChatReset
@@ -286,7 +286,7 @@ Item {
             }
         }
         MenuEntry {
-            objectName: "orivex_options_end_chat"
+            objectName: "conversation_options_action_item"
             visible: root.options.endConversationAvailable
             label: Theme.localized("QX_END_CHAT")
             glyph: "utility/end_call"
