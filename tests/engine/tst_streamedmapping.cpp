@@ -297,17 +297,9 @@ QList<OrivexEvent> recordListRecording() {
     return OrivexService::decodeEvents(service.loadJSONFile(u"RecordList"_s));
 }
 
-// Whether an element component of the server route holds nothing of its
-// element: only what the list adds to every element.
-bool holdsNoMember(const Orivex::OrivexComponent& element) {
-    QVariantMap properties = element.properties;
-    properties.remove(u"listCount"_s);
-    properties.remove(u"firstInList"_s);
-    return properties.isEmpty();
-}
-
 // What an element component shows of its element: the local route's record
-// info, the server route's element members.
+// info, the server route's element members (its properties but what the
+// list adds to every element).
 QVariant shownElement(const Orivex::OrivexComponent& element, bool serverRoute) {
     if (!serverRoute)
         return element.properties.value(u"recordInfo"_s);
@@ -416,7 +408,7 @@ void TestStreamedMapping::recordListRecordingShowsOnlyArrivedRecords() {
         QCOMPARE(message.components.first().definition, u"marvane/list"_s);
         const QList<Orivex::OrivexComponent> elements = elementsOf(message);
         const bool shown = std::any_of(elements.cbegin(), elements.cend(), [&](const auto& element) {
-            return serverRoute ? holdsNoMember(element)
+            return serverRoute ? shownElement(element, true).toMap().isEmpty()
                                : element.definition == QLatin1String("marvane/richText");
         });
         if (shown)
