@@ -59,9 +59,10 @@ public:
     // element again, whatever the stamp changes did to each.
     //
     // `input`: the changes that made the elements from the answer `input->previous`;
-    // when the buffer to bring up to date was made from exactly that answer,
-    // only the changed elements are looked at. The buffer is then marked as
-    // made from `input->version`.
+    // when the buffer to bring up to date was made from exactly that answer
+    // (from all of its elements or from a leading part of them), only the
+    // changed elements are looked at. The buffer is then marked as made from
+    // `input->version`.
     //
     // `origin`: who vouches for the elements' leading ones. When the buffer
     // was made from elements the same origin vouched for, those it vouched
@@ -90,8 +91,10 @@ public:
             }
             refresh(current.sources[i], current.results[i], i);
         };
+        // A buffer made from that answer holds its leading elements: those
+        // of them not changed are the same now.
         const bool hinted = input && input->previous != 0 && current.valid &&
-                            current.input == input->previous && current.sources.size() == input->sizeBefore;
+                            current.input == input->previous && current.sources.size() <= input->sizeBefore;
         Changes changes{nextVersion(), current.changes.version, current.sources.size(), {}};
         if (current.sources.size() > count) {
             current.sources.resize(count);

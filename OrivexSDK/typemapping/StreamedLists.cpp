@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QUuid>
+#include <algorithm>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -277,9 +278,10 @@ QVariant plainValue(const QJsonValue& json, const QString& slot, StreamPosition 
 }
 
 QList<OrivexComponent> elementComponents(const QString& slot, const QString& definition,
-                                         const QVariantList& list) {
+                                         const QVariantList& list, qsizetype elements) {
     const QString listCountKey = QStringLiteral("listCount");
-    const auto count = static_cast<qint64>(list.size());
+    elements = std::clamp<qsizetype>(elements, 0, list.size());
+    const auto count = static_cast<qint64>(elements);
     const auto same = [&list](const ElementSource& kept, qsizetype i) {
         return sameElement(kept.element, list.at(i));
     };
@@ -305,18 +307,19 @@ QList<OrivexComponent> elementComponents(const QString& slot, const QString& def
         kept.count = &*component.properties.find(listCountKey);
     };
     return entryFor(caches().elements, definition + QChar(0x1f) + slot)
-        .update(list.size(), count, same, source, make, refresh, caches().converter.changesOf(list));
+        .update(elements, count, same, source, make, refresh, caches().converter.changesOf(list));
 }
 
 QList<OrivexComponent>
-itemComponents(const QString& slot, const QString& stamp, const QVariantList& items,
+itemComponents(const QString& slot, const QString& stamp, const QVariantList& items, qsizetype count,
                const std::function<OrivexComponent(qsizetype, const QVariant&)>& makeItem) {
     const auto same = [&items](const QVariant& kept, qsizetype i) { return sameElement(kept, items.at(i)); };
     const auto source = [&items](qsizetype i) { return items.at(i); };
     const auto make = [&](qsizetype i) { return makeItem(i, items.at(i)); };
     const auto refresh = [&](QVariant&, OrivexComponent& component, qsizetype i) { component = make(i); };
     return entryFor(caches().items, slot)
-        .update(items.size(), stamp, same, source, make, refresh, caches().converter.changesOf(items));
+        .update(std::clamp<qsizetype>(count, 0, items.size()), stamp, same, source, make, refresh,
+                caches().converter.changesOf(items));
 }
 
 bool isListOfMaps(const QVariantList& list) {

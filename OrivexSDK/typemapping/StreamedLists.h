@@ -93,18 +93,20 @@ struct StreamPosition {
 // are converted whole. `at`: where `json` stands in its reader's answer.
 QVariant plainValue(const QJsonValue& json, const QString& slot, StreamPosition at = {});
 
-// The components of a list's elements for a component definition, one per
-// element: the element's map (or {"value": element}) with "listCount" (the
-// list's size) and "firstInList". A kept element keeps its component and id;
-// only its "listCount" is set when the count changed. `slot` names the list.
+// The components of a list's first `count` elements (at most its size) for a
+// component definition, one per element: the element's map (or {"value":
+// element}) with "listCount" (`count`) and "firstInList". A kept element
+// keeps its component and id; only its "listCount" is set when the count
+// changed. `slot` names the list.
 QList<OrivexComponent> elementComponents(const QString& slot, const QString& definition,
-                                         const QVariantList& list);
+                                         const QVariantList& list, qsizetype count);
 
-// The components of a list's items built by `makeItem(index, item)`; an item
-// that is the same at the same index keeps its component, as long as `stamp`
-// (what else the components depend on) is unchanged. `slot` names the list.
+// The components of a list's first `count` items (at most its size) built by
+// `makeItem(index, item)`; an item that is the same at the same index keeps
+// its component, as long as `stamp` (what else the components depend on) is
+// unchanged. `slot` names the list.
 QList<OrivexComponent>
-itemComponents(const QString& slot, const QString& stamp, const QVariantList& items,
+itemComponents(const QString& slot, const QString& stamp, const QVariantList& items, qsizetype count,
                const std::function<OrivexComponent(qsizetype, const QVariant&)>& makeItem);
 
 // Whether every element of `list` is a map (true for an empty list). For the

@@ -41,6 +41,9 @@ public:
         std::optional<TypeMappingResponse::Schema> schema;
         // Nesting level of the value being walked, for the depth bound.
         int depth = 0;
+        // Whether the value is still arriving (its representable is
+        // partial): a list's last element may have only begun.
+        bool isPartial = false;
     };
 
     // The in-out working state of one response, shared by its payloads and

@@ -39,11 +39,20 @@ OrivexComponent listBranch(const QString& label, const QVariantList& list, const
             return OrivexComponent{QUuid::createUuid(), *selection, properties, {}};
         }
     }
+    // While the answer streams, its open element is the list's last one: a
+    // map that has no component of its own yet (a record whose object info
+    // has not arrived, "{}" where an element has just begun) is not content
+    // yet, and would show as a rich-text item of its JSON. It is left out
+    // until it is identified or the answer is complete.
+    qsizetype arrived = list.size();
+    if (isPartial && !list.isEmpty() && TypedValues::isMap(list.last()) &&
+        !mapper.componentDefinition(identifier.identifyType(QString(), list.last()), messageType))
+        --arrived;
     // A streamed list is mapped again at every chunk: only its changed items
     // are built again.
     QList<OrivexComponent> items = StreamedLists::itemComponents(
         QStringLiteral("local:") + esType + QChar(0x1f) + label,
-        messageType + (isPartial ? QStringLiteral("|partial") : QStringLiteral("|complete")), list,
+        messageType + (isPartial ? QStringLiteral("|partial") : QStringLiteral("|complete")), list, arrived,
         [&](qsizetype index, const QVariant& item) {
             return mapper.listItemComponent(index, item, messageType, isPartial);
         });

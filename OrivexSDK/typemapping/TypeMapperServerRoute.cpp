@@ -116,7 +116,8 @@ TypeMapper::mapRenditions(QList<TypeMappingResponse::ESType> types, ComponentRes
             for (auto it = values->cbegin(); it != values->cend(); ++it)
                 typeProperties.insert(it.key(), it.value());
 
-            SubComponentProperties request{type.renditionConfig, typeProperties, last, name, type.schema, 0};
+            SubComponentProperties request{
+                type.renditionConfig, typeProperties, last, name, type.schema, 0, ownPartial};
             const QList<OrivexComponent> children = co_await subComponents(std::move(request));
 
             if (!ownPartial)
@@ -220,11 +221,17 @@ QList<OrivexComponent> TypeMapper::elementComponents(const SubComponentPropertie
     for (auto it = request.properties.cbegin(); it != request.properties.cend(); ++it) {
         if (!TypedValues::isList(it.value()))
             continue;
+        const QVariantList list = it.value().toList();
+        // While the value streams, an empty map last is an element that has
+        // only begun ("{" read so far): it is left out until it has members
+        // or the value is complete.
+        const bool opening = request.isPartial && !list.isEmpty() && TypedValues::isMap(list.last()) &&
+                             list.last().toMap().isEmpty();
         // A streamed list is mapped again at every chunk: only its changed
         // elements are built again. The first list's components are shared
         // with the cache, not copied.
         QList<OrivexComponent> components =
-            StreamedLists::elementComponents(it.key(), definition, it.value().toList());
+            StreamedLists::elementComponents(it.key(), definition, list, list.size() - (opening ? 1 : 0));
         if (result.isEmpty())
             result = std::move(components);
         else

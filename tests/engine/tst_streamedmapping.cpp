@@ -1,3 +1,7 @@
+#include "../typemapping/RoutePeer.h"
+
+#include "agentservice/EventCoding.h"
+#include "core/SimulatedOrivexService.h"
 #include "engine/ChunkStore.h"
 #include "engine/IncrementalJSON.h"
 #include "typemapping/StreamedLists.h"
@@ -14,6 +18,7 @@ using OrivexService::AbstractResponseMessage;
 using OrivexService::FlarionChunkMessage;
 using OrivexService::InformMessage;
 using OrivexService::JSEncodableValue;
+using OrivexService::OrivexEvent;
 using OrivexService::SourceTypeMessage;
 
 namespace {
@@ -94,6 +99,8 @@ private Q_SLOTS:
     void mergedAnswersMapLikeTheWholeValue_data();
     void mergedAnswersMapLikeTheWholeValue();
     void publishedAnswerBindsOnlyItsOwnValue();
+    void recordListRecordingShowsOnlyArrivedRecords_data();
+    void recordListRecordingShowsOnlyArrivedRecords();
 };
 
 void TestStreamedMapping::everyPrefixMapsLikeTheWholeValue_data() {
@@ -280,6 +287,164 @@ void TestStreamedMapping::publishedAnswerBindsOnlyItsOwnValue() {
     // Withdrawn, the answer tells nothing more.
     publication.withdraw();
     QVERIFY(!Orivex::StreamedLists::StreamPosition::of(*answer).origin);
+}
+
+namespace {
+
+// The demo's record-list answer as the simulated service plays it.
+QList<OrivexEvent> recordListRecording() {
+    const Orivex::SimulatedOrivexService service(nullptr);
+    return OrivexService::decodeEvents(service.loadJSONFile(u"RecordList"_s));
+}
+
+// What an element component shows of its element: the local route's record
+// info, the server route's element members (its properties but what the
+// list adds to every element).
+QVariant shownElement(const Orivex::OrivexComponent& element, bool serverRoute) {
+    if (!serverRoute)
+        return element.properties.value(u"recordInfo"_s);
+    QVariantMap properties = element.properties;
+    properties.remove(u"listCount"_s);
+    properties.remove(u"firstInList"_s);
+    return properties;
+}
+
+// Whether a list element has its record identity: a record info map (its
+// "kObjectInfo" with a text "apiName"); on the server route any element that
+// is not an empty map.
+bool elementArrived(const QJsonValue& element, bool serverRoute) {
+    if (!element.isObject())
+        return true;
+    const QJsonObject object = element.toObject();
+    if (serverRoute)
+        return !object.isEmpty();
+    return object.value(u"kObjectInfo"_s).toObject().value(u"apiName"_s).isString();
+}
+
+} // namespace
+
+void TestStreamedMapping::recordListRecordingShowsOnlyArrivedRecords_data() {
+    QTest::addColumn<bool>("serverRoute");
+    QTest::addColumn<bool>("characterCuts");
+    for (const bool server : {false, true}) {
+        for (const bool cuts : {false, true})
+            QTest::addRow("%s route, %s", server ? "server" : "local",
+                          cuts ? "cut after every character" : "the recording's chunks")
+                << server << cuts;
+    }
+}
+
+// The record-list recording streamed through the chunk store and the type
+// mapper, chunk by chunk as recorded and cut after every character: no state
+// while the answer streams shows a record that has only begun to arrive (the
+// local route's rich-text item of the element's JSON, "{}" or
+// {"kObjectInfo": {}}; the server route's element without members); every
+// state shows exactly the records that arrived, each as its element stands,
+// and a record that stays keeps its component; the final answer shows its
+// three records.
+void TestStreamedMapping::recordListRecordingShowsOnlyArrivedRecords() {
+    QFETCH(bool, serverRoute);
+    QFETCH(bool, characterCuts);
+    Orivex::StreamedLists::clear();
+    RoutePeer peer;
+    if (serverRoute) {
+        peer.typeFixtures.insert(u"propertyType/flarion__listType"_s,
+                                 u"../../typemapping/fixtures/typedefs_records.json"_s);
+        peer.typeFixtures.insert(u"propertyType/flarion__recordInfoType"_s,
+                                 u"../../typemapping/fixtures/typedefs_recordinfo_item.json"_s);
+    } // else every type-definition request fails and the local route maps
+    const auto mapper = peer.mapper(false);
+
+    QList<OrivexResponse> pieces;
+    std::optional<OrivexResponse> answer;
+    QString typedText;
+    qint64 cut = 0;
+    for (const OrivexEvent& event : recordListRecording()) {
+        if (const FlarionChunkMessage* chunk = event.message.asFlarionChunk()) {
+            const QString text = chunk->value.stringValue().value_or(QString());
+            typedText += text;
+            const qsizetype size = characterCuts ? 1 : text.size();
+            for (qsizetype at = 0; at < text.size(); at += size) {
+                FlarionChunkMessage piece = *chunk;
+                piece.value = JSEncodableValue::string(text.mid(at, size));
+                piece.offset = characterCuts ? ++cut : chunk->offset;
+                pieces.append(OrivexResponse{event.originEventId, piece.offset, event.traceId,
+                                             AbstractResponseMessage(piece), std::nullopt});
+            }
+        } else if (event.message.asInform()) {
+            answer =
+                OrivexResponse{event.originEventId, event.offset, event.traceId, event.message, std::nullopt};
+        }
+    }
+    QCOMPARE(typedText.size(), 793);
+    QCOMPARE(pieces.size(), characterCuts ? 793 : 6);
+    QVERIFY(answer);
+
+    InformMessage baseInform;
+    baseInform.id = pieces.first().message.id();
+    baseInform.feedbackId = QString();
+    baseInform.result = QList<SourceTypeMessage>();
+    const OrivexResponse base{pieces.first().originEventId, 0, pieces.first().traceId,
+                              AbstractResponseMessage(baseInform), std::nullopt};
+
+    const auto elementsOf = [](const Orivex::OrivexMessage& message) {
+        return message.components.size() == 1 ? message.components.first().subComponents
+                                              : QList<Orivex::OrivexComponent>();
+    };
+    ChunkStore store;
+    int states = 0;
+    int unarrivedShown = 0;
+    QList<Orivex::OrivexComponent> before;
+    qsizetype completeBefore = 0;
+    for (qsizetype p = 0; p < pieces.size(); ++p) {
+        store.append(pieces.at(p));
+        const OrivexResponse merged = store.merged(base);
+        const std::optional<JSEncodableValue> value = typedValueOf(merged);
+        if (!value)
+            continue;
+        ++states;
+        const Orivex::OrivexMessage message = mapWith(mapper, merged);
+        QCOMPARE(message.components.size(), 1);
+        QCOMPARE(message.components.first().definition, u"marvane/list"_s);
+        const QList<Orivex::OrivexComponent> elements = elementsOf(message);
+        const bool shown = std::any_of(elements.cbegin(), elements.cend(), [&](const auto& element) {
+            return serverRoute ? shownElement(element, true).toMap().isEmpty()
+                               : element.definition == QLatin1String("marvane/richText");
+        });
+        if (shown)
+            ++unarrivedShown;
+
+        const QJsonArray records = value->json().toArray();
+        const qsizetype arrived = records.isEmpty() || elementArrived(records.last(), serverRoute)
+                                      ? records.size()
+                                      : records.size() - 1;
+        QVERIFY2(elements.size() == arrived,
+                 qPrintable(
+                     u"cut %1: %2 elements shown of %3 arrived"_s.arg(p).arg(elements.size()).arg(arrived)));
+        for (qsizetype i = 0; i < arrived; ++i) {
+            QCOMPARE(elements.at(i).definition, u"marvane/recordInfo"_s);
+            QCOMPARE(shownElement(elements.at(i), serverRoute), JSEncodableValue(records.at(i)).value());
+            if (i < completeBefore)
+                QVERIFY2(elements.at(i).id == before.at(i).id,
+                         qPrintable(u"cut %1, record %2"_s.arg(p).arg(i)));
+        }
+        before = elements;
+        completeBefore = std::min(records.size() - 1, elements.size());
+    }
+    QVERIFY2(unarrivedShown == 0,
+             qPrintable(u"%1 of %2 states show a record that has only begun to arrive"_s.arg(unarrivedShown)
+                            .arg(states)));
+    QCOMPARE(before.size(), 3);
+
+    const Orivex::OrivexMessage finished = mapWith(mapper, *answer);
+    const QList<Orivex::OrivexComponent> records = elementsOf(finished);
+    QStringList titles;
+    for (const Orivex::OrivexComponent& record : records) {
+        QCOMPARE(record.definition, u"marvane/recordInfo"_s);
+        titles.append(shownElement(record, serverRoute).toMap().value(u"title"_s).toString());
+    }
+    QCOMPARE(titles,
+             (QStringList{u"Acme Corporation"_s, u"Blue Harbor Logistics"_s, u"Cedar Peak Outfitters"_s}));
 }
 
 QTEST_GUILESS_MAIN(TestStreamedMapping)

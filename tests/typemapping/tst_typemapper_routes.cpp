@@ -5,6 +5,7 @@
 #include "support/RecordingInstrumentation.h"
 #include "typemapping/RichTextPlainText.h"
 #include "typemapping/StreamedLists.h"
+#include "typemapping/TypedValues.h"
 
 #include <QtTest>
 
@@ -63,6 +64,8 @@ private Q_SLOTS:
     void localRouteWhenDefinitionsFail();
     void localRouteCopyTextOncePerComponent();
     void localRouteRecordList();
+    void listWhileItsLastElementArrives_data();
+    void listWhileItsLastElementArrives();
     void serverRouteRecordListFetchesItemType();
     void serverRouteStreamedListMapsLikeEachValue_data();
     void serverRouteStreamedListMapsLikeEachValue();
@@ -231,6 +234,139 @@ void TypeMapperRoutesTest::localRouteRecordList() {
              s("I found 50 accounts."));
 }
 
+namespace {
+// An account record that has its record identity (object info with an API
+// name).
+QJsonObject identifiedRecord(int i) {
+    return QJsonObject{{s("kObjectInfo"), QJsonObject{{s("apiName"), s("Account")}}},
+                       {s("id"), s("001xx%1AA").arg(i, 11, 10, QLatin1Char('0'))},
+                       {s("title"), s("Account %1").arg(i)}};
+}
+
+// The one list component among a message's components.
+const OrivexComponent* listComponentOf(const OrivexMessage& message) {
+    for (const OrivexComponent& component : message.components) {
+        if (component.definition == QLatin1String("marvane/list"))
+            return &component;
+    }
+    return nullptr;
+}
+} // namespace
+
+void TypeMapperRoutesTest::listWhileItsLastElementArrives_data() {
+    QTest::addColumn<bool>("serverRoute");
+    QTest::addColumn<QJsonValue>("value");
+    QTest::addColumn<bool>("partial");
+    // The definitions of the list's items, in order.
+    QTest::addColumn<QStringList>("items");
+    const QString record = s("marvane/recordInfo");
+    const QString richText = s("marvane/richText");
+    const QJsonObject plainA{{s("a"), 1}};
+    const QJsonObject plainB{{s("b"), s("two")}};
+    const QJsonObject email{
+        {s("recipientId"), s("003xx000004TmiQAAS")}, {s("subject"), s("Hi")}, {s("body"), s("Hello")}};
+    const auto records = [](std::initializer_list<QJsonValue> last) {
+        QJsonArray list{identifiedRecord(1), identifiedRecord(2)};
+        for (const QJsonValue& element : last)
+            list.append(element);
+        return QJsonValue(list);
+    };
+
+    // The local route: a last element that is a map without a component of
+    // its own waits while the answer streams.
+    QTest::newRow("local, plain maps, finished")
+        << false << QJsonValue(QJsonArray{plainA, plainB}) << false << QStringList{richText, richText};
+    QTest::newRow("local, plain maps, streaming")
+        << false << QJsonValue(QJsonArray{plainA, plainB}) << true << QStringList{richText};
+    QTest::newRow("local, records then {}, streaming")
+        << false << records({QJsonObject()}) << true << QStringList{record, record};
+    QTest::newRow("local, records then {}, finished")
+        << false << records({QJsonObject()}) << false << QStringList{record, record, richText};
+    QTest::newRow("local, records then an empty object info, streaming")
+        << false << records({QJsonObject{{s("kObjectInfo"), QJsonObject()}}}) << true
+        << QStringList{record, record};
+    QTest::newRow("local, records then a kObject info, streaming")
+        << false << records({QJsonObject{{s("apiName"), s("Acc")}}}) << true << QStringList{record, record};
+    QTest::newRow("local, records then one identified, streaming")
+        << false << records({QJsonObject{{s("kObjectInfo"), QJsonObject{{s("apiName"), s("A")}}}}}) << true
+        << QStringList{record, record, record};
+    QTest::newRow("local, records then an e-mail, streaming")
+        << false << records({email}) << true << QStringList{record, record, s("marvane/email")};
+    QTest::newRow("local, records then text, streaming")
+        << false << records({s("Acme")}) << true << QStringList{record, record, richText};
+    QTest::newRow("local, a plain map before the last, streaming")
+        << false << QJsonValue(QJsonArray{plainA, identifiedRecord(3)}) << true
+        << QStringList{richText, record};
+    QTest::newRow("local, only {}, streaming")
+        << false << QJsonValue(QJsonArray{QJsonObject()}) << true << QStringList{};
+    QTest::newRow("local, a list in a map, streaming")
+        << false
+        << QJsonValue(QJsonObject{{s("accounts"), records({QJsonObject()})}, {s("note"), s("Seattle")}})
+        << true << QStringList{record, record};
+    QTest::newRow("local, a list in a map, finished")
+        << false
+        << QJsonValue(QJsonObject{{s("accounts"), records({QJsonObject()})}, {s("note"), s("Seattle")}})
+        << false << QStringList{record, record, richText};
+
+    // The server route: an empty map last waits while the answer streams.
+    QTest::newRow("server, records then {}, streaming")
+        << true << records({QJsonObject()}) << true << QStringList{record, record};
+    QTest::newRow("server, records then {}, finished")
+        << true << records({QJsonObject()}) << false << QStringList{record, record, record};
+    QTest::newRow("server, records then an id, streaming")
+        << true << records({QJsonObject{{s("id"), s("001xx")}}}) << true
+        << QStringList{record, record, record};
+    QTest::newRow("server, {} before the last, streaming")
+        << true << QJsonValue(QJsonArray{identifiedRecord(1), QJsonObject(), identifiedRecord(3)}) << true
+        << QStringList{record, record, record};
+}
+
+// While an answer streams, a list leaves out its last element while that is
+// still a map without a component of its own (the local route: a plain map,
+// or a record whose object info has not arrived; the server route: an empty
+// map); it shows once identified, and a finished answer shows every element,
+// a plain map as one rich-text item of its text. The count follows the items.
+void TypeMapperRoutesTest::listWhileItsLastElementArrives() {
+    QFETCH(bool, serverRoute);
+    QFETCH(QJsonValue, value);
+    QFETCH(bool, partial);
+    QFETCH(QStringList, items);
+    StreamedLists::clear();
+    RoutePeer peer;
+    if (serverRoute) {
+        peer.typeFixtures.insert(s("propertyType/ns__AccountList"), s("typedefs_records.json"));
+        peer.typeFixtures.insert(s("propertyType/flarion__recordInfoType"),
+                                 s("typedefs_recordinfo_item.json"));
+    }
+    const InformMessage answer =
+        inform("m-arriving", "Accounts",
+               {SourceTypeMessage(s("ns__AccountList"), std::nullopt, JSEncodableValue(value),
+                                  partial ? std::optional<bool>(true) : std::nullopt)});
+    const OrivexMessage message = mapWith(peer.mapper(false), responseFor(answer));
+
+    const OrivexComponent* list = listComponentOf(message);
+    QVERIFY(list);
+    QCOMPARE(definitionsOf(list->subComponents), items);
+    const QJsonArray elements =
+        value.isArray() ? value.toArray() : value.toObject().value(s("accounts")).toArray();
+    for (qsizetype i = 0; i < list->subComponents.size(); ++i) {
+        const OrivexComponent& item = list->subComponents.at(i);
+        if (serverRoute) {
+            QCOMPARE(item.properties.value(s("listCount")).toLongLong(), qint64(items.size()));
+            continue;
+        }
+        QCOMPARE(item.properties.value(s("label")).toString(), s("item%1").arg(i));
+        if (item.definition == QLatin1String("marvane/richText") && elements.at(i).isObject()) {
+            // One rich-text item of the element's text.
+            QCOMPARE(item.properties.value(s("flarionType")).toString(), s("flarion__textType"));
+            QCOMPARE(item.properties.value(s("text")).toString(),
+                     TypedValues::describe(JSEncodableValue(elements.at(i)).value()));
+        }
+    }
+    if (!serverRoute)
+        QCOMPARE(list->properties.value(s("itemCount")).toLongLong(), qint64(items.size()));
+}
+
 void TypeMapperRoutesTest::serverRouteRecordListFetchesItemType() {
     RoutePeer peer;
     peer.typeFixtures.insert(s("propertyType/ns__AccountList"), s("typedefs_records.json"));
@@ -370,16 +506,19 @@ struct StreamStep {
 // info: the server route walks them field by field.
 QList<StreamStep> streamedRecordSteps(const QString& scenario, bool flat) {
     const int complete = flat ? 2 : 3;
+    // "records begin empty": each record first arrives as an empty object.
+    const int firstStage = scenario == QLatin1String("records begin empty") ? -1 : 0;
     QList<StreamStep> steps;
     QJsonArray list;
     steps.append(StreamStep{list});
     const auto grow = [&](int from, int to) {
         for (int i = from; i < to; ++i) {
-            for (int stage = 0; stage <= complete; ++stage) {
-                if (stage == 0)
-                    list.append(streamedRecord(i, stage));
+            for (int stage = firstStage; stage <= complete; ++stage) {
+                const QJsonObject record = stage < 0 ? QJsonObject() : streamedRecord(i, stage);
+                if (stage == firstStage)
+                    list.append(record);
                 else
-                    list.replace(list.size() - 1, streamedRecord(i, stage));
+                    list.replace(list.size() - 1, record);
                 steps.append(StreamStep{list});
             }
         }
@@ -464,12 +603,14 @@ void TypeMapperRoutesTest::streamedListMapsLikeWholeValue_data() {
         const char* route = server ? "server route" : "local route";
         for (const bool flat : {false, true}) {
             const char* records = flat ? "flat records" : "records";
-            for (const char* scenario : {"records grow", "complete record changes", "list shrinks",
-                                         "list replaced", "plain value among records", "list remade equal"}) {
+            for (const char* scenario :
+                 {"records grow", "records begin empty", "complete record changes", "list shrinks",
+                  "list replaced", "plain value among records", "list remade equal"}) {
                 QTest::addRow("%s, %s, %s, latest held", route, records, scenario)
                     << server << s(scenario) << 1 << flat;
             }
-            for (const char* scenario : {"records grow", "complete record changes", "list shrinks"}) {
+            for (const char* scenario :
+                 {"records grow", "records begin empty", "complete record changes", "list shrinks"}) {
                 QTest::addRow("%s, %s, %s, latest two held", route, records, scenario)
                     << server << s(scenario) << 2 << flat;
             }
@@ -546,8 +687,15 @@ void TypeMapperRoutesTest::streamedListMapsLikeWholeValue() {
                 const QJsonValue record = steps.at(i).value.at(j);
                 if (!record.toObject().contains(s("kObjectInfo")) || record != steps.at(i - 1).value.at(j))
                     continue;
-                // One component per record once a record has its object info.
-                QCOMPARE(now.size(), steps.at(i).value.size());
+                // One component per record once a record has its object
+                // info; while the answer streams, a last record still
+                // without it is left out on the local route, and on both
+                // routes while it is an empty object.
+                const QJsonObject last = steps.at(i).value.last().toObject();
+                const bool lastLeftOut =
+                    steps.at(i).partial && steps.at(i).value.last().isObject() &&
+                    (last.isEmpty() || (!serverRoute && !last.contains(s("kObjectInfo"))));
+                QCOMPARE(now.size(), steps.at(i).value.size() - (lastLeftOut ? 1 : 0));
                 if (scenario == QLatin1String("complete record changes") && j == 1)
                     continue;
                 QVERIFY2(now.at(j).id == before.at(j).id, qPrintable(s("step %1, record %2").arg(i).arg(j)));
