@@ -45,7 +45,9 @@
 #    (action button), SharedUIToast + ToastStyle + ToastPresenter,
 #    CompatibleSheet, DynamicHeightSheet, OrivexModal, WrapLayout,
 #    KestrinTextView, OrivexAsyncImage (+ IconLoader, ImageView,
-#    OrivexImageSource).
+#    OrivexImageSource). An image element of the kit gets its URL as
+#    `source: SessionImages.source(url)`: an http(s) picture then loads
+#    through the platform session (ui_tst_qmlimagesources checks it).
 #
 #  * The gallery (examples/gallery): every pages/<subsystem>/<Page>.qml is an
 #    Item that shows one view with fixture data; its implicit size is the

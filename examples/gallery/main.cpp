@@ -119,9 +119,11 @@ QImage render(QQuickView& view, const Page& page, bool dark, QString* error) {
     return image;
 }
 
-// The gallery works offline: every request the views make for a remote
+// The gallery works offline: every request the QML engine makes for a remote
 // address (not a resource, a file or this machine) is noted (a page that
-// makes one fails the check) and refused without touching the network.
+// makes one fails the check) and refused without touching the network. The
+// kit's own views load remote pictures through the platform session, not
+// through the engine: pages hand them the fixture image provider below.
 class OfflineNetwork : public QNetworkAccessManager {
 public:
     using QNetworkAccessManager::QNetworkAccessManager;
@@ -134,13 +136,6 @@ protected:
     QNetworkReply* createRequest(Operation op, const QNetworkRequest& request, QIODevice* data) override {
         const QString scheme = request.url().scheme();
         const QString host = request.url().host();
-        // A link card's favicon on this machine is served from the fixtures.
-        if (host == QLatin1String("127.0.0.1") &&
-            request.url().path().endsWith(QLatin1String("/favicon.ico"))) {
-            QNetworkRequest favicon(request);
-            favicon.setUrl(QUrl(QStringLiteral("qrc:/gallery/fixtures/favicon.png")));
-            return QNetworkAccessManager::createRequest(op, favicon, data);
-        }
         if (scheme == QLatin1String("qrc") || scheme == QLatin1String("file") ||
             scheme == QLatin1String("data") || host == QLatin1String("127.0.0.1") ||
             host == QLatin1String("localhost"))
@@ -158,7 +153,8 @@ public:
 };
 
 // Serves the gallery's fixture images (qrc:/gallery/fixtures/...) as the
-// kit's image provider would serve remote ones; anything else fails.
+// kit's image provider would serve remote ones, and a link card's favicon on
+// this machine from the fixtures; anything else fails.
 class FixtureImageProvider : public Orivex::OrivexImageProviding {
 public:
     QCoro::Task<QImage> fetchImageBy(QString iconUrl) override {
@@ -166,6 +162,9 @@ public:
         QImage image;
         if (url.scheme() == QLatin1String("qrc"))
             image.load(u':' + url.path());
+        else if (url.host() == QLatin1String("127.0.0.1") &&
+                 url.path().endsWith(QLatin1String("/favicon.ico")))
+            image.load(QStringLiteral(":/gallery/fixtures/favicon.png"));
         if (image.isNull())
             throw Kestrin::GenericError(QStringLiteral("no fixture image %1").arg(iconUrl));
         co_return image;

@@ -128,6 +128,22 @@ BreakingHttpPeer::Script BreakingHttpPeer::scripted(Break how, int status, const
         script.head += "Transfer-Encoding: chunked\r\n";
         script.wire = chunkedWire(body, true);
         break;
+    case Break::gzipCloseDelimited:
+        script.head += "Content-Encoding: gzip\r\n";
+        script.wire = gzip(body);
+        break;
+    case Break::deflateClosedEarly:
+    case Break::deflated: {
+        const QByteArray packed = deflate(body);
+        script.head += "Content-Encoding: deflate\r\n" + lengthHeader(packed.size());
+        script.wire = how == Break::deflated ? packed : packed.left(packed.size() / 2);
+        break;
+    }
+    case Break::chunkedGzipClosed:
+    case Break::chunkedGzipped:
+        script.head += "Transfer-Encoding: chunked\r\nContent-Encoding: gzip\r\n";
+        script.wire = chunkedWire(gzip(body), how == Break::chunkedGzipClosed);
+        break;
     }
     return script;
 }
@@ -146,11 +162,30 @@ void BreakingHttpPeer::addTransferRows() {
     QTest::newRow("complete gzip 200") << Break::gzipped << true;
 }
 
+void BreakingHttpPeer::addFramingRows() {
+    QTest::addColumn<Break>("how");
+    QTest::addColumn<bool>("whole");
+    QTest::newRow("Content-Length, plain, cut") << Break::closedEarly << false;
+    QTest::newRow("Content-Length, plain, whole") << Break::none << true;
+    QTest::newRow("gzip with Content-Length, cut") << Break::gzipClosedEarly << false;
+    QTest::newRow("gzip with Content-Length, whole") << Break::gzipped << true;
+    QTest::newRow("gzip ended by a close, cut") << Break::gzipCloseDelimitedCut << false;
+    QTest::newRow("gzip ended by a close, whole") << Break::gzipCloseDelimited << true;
+    QTest::newRow("deflate with Content-Length, cut") << Break::deflateClosedEarly << false;
+    QTest::newRow("deflate with Content-Length, whole") << Break::deflated << true;
+    QTest::newRow("chunked, cut") << Break::chunkedClosed << false;
+    QTest::newRow("chunked, whole") << Break::chunked << true;
+    QTest::newRow("chunked gzip, cut") << Break::chunkedGzipClosed << false;
+    QTest::newRow("chunked gzip, whole") << Break::chunkedGzipped << true;
+}
+
 int BreakingHttpPeer::runsFor(Break how) {
     switch (how) {
     case Break::gzipClosedEarly:
     case Break::gzipCloseDelimitedCut:
     case Break::chunkedClosed:
+    case Break::deflateClosedEarly:
+    case Break::chunkedGzipClosed:
         return 40;
     default:
         return 1;

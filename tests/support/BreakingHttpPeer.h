@@ -38,6 +38,18 @@ public:
         chunkedClosed,
         // The whole body gzipped, with the Content-Length of the gzipped bytes.
         gzipped,
+        // The whole body gzipped, no Content-Length: all of it, then closed.
+        gzipCloseDelimited,
+        // The body as a zlib deflate stream, with the Content-Length of the
+        // deflated bytes; half of them, then closed.
+        deflateClosedEarly,
+        // The whole body deflated, with the Content-Length of the deflated bytes.
+        deflated,
+        // The body gzipped, then chunked; the last chunk stops halfway, then
+        // the connection closes.
+        chunkedGzipClosed,
+        // The whole body gzipped, then chunked, with the last-chunk mark.
+        chunkedGzipped,
     };
     // Runs a row of `how` takes to show a race between the last bytes and
     // the close: 40 for the shapes whose cut the client must see in the
@@ -47,6 +59,10 @@ public:
     // through: a body that breaks off in transfer, however it is framed or
     // encoded, is never handed on; a whole one is.
     static void addTransferRows();
+    // The rows (columns "how" and "whole") of the six framings of a body
+    // (Content-Length plain, gzip and deflate; gzip ended by a close; chunked
+    // plain and gzip), each cut in transfer and whole.
+    static void addFramingRows();
     enum class Ending { close, reset, stall };
     struct Script {
         QByteArray head; // status line and header lines, each ending in CRLF; empty: no head at all

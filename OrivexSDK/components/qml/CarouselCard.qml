@@ -8,8 +8,8 @@ import Orivex.Theme
 Item {
     id: root
     property var item: ({})
-    // The host's image provider; without one the image is loaded as a plain
-    // credential-free http(s) request.
+    // The host's image provider; without one the image is loaded through the
+    // platform session without credentials.
     property OrivexImageSource imageSource: null
     property real cardWidth: 201
     property real cardHeight: 253
@@ -92,9 +92,10 @@ Item {
             }
             Image {
                 id: plainImage
+                objectName: "carouselImage"
                 anchors.fill: parent
                 visible: root.imageSource === null && status === Image.Ready
-                source: root.imageSource === null ? _private.imageUrl : ""
+                source: SessionImages.source(root.imageSource === null ? _private.imageUrl : "")
                 fillMode: Image.PreserveAspectCrop
                 asynchronous: true
             }

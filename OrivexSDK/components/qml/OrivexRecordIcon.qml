@@ -91,7 +91,7 @@ Item {
             anchors.centerIn: parent
             width: root.stretchFallback ? parent.width : implicitWidth
             height: root.stretchFallback ? parent.height : implicitHeight
-            source: root.content === "fallback" ? root.fallbackSource : ""
+            source: SessionImages.source(root.content === "fallback" ? root.fallbackSource : "")
         }
     }
 

@@ -3,11 +3,22 @@ import Orivex.Theme
 import Orivex.Components
 
 // "marvane/webLink": a compact card, title and host with the site's favicon
-// (or a globe), at most seven tenths of the row's width; a tap opens it.
+// (or a globe), at most seven tenths of the row's width; a tap opens it. The
+// favicon comes through the view provider's image source when there is one,
+// else through the platform session without credentials; the globe shows
+// until it has loaded and when it fails.
 BuiltComponentView {
     id: root
     objectName: "webLinkView"
     readonly property LinkModel link: built
+    readonly property OrivexImageSource imageSource: viewProvider ? viewProvider.imageSource : null
+
+    QtObject {
+        id: _private
+        readonly property string faviconUrl: root.link ? String(root.link.faviconUrl) : ""
+        readonly property bool loaded: root.imageSource !== null ? provided.loaded : favicon.status === Image.Ready
+    }
+
     implicitWidth: 320
     implicitHeight: link ? card.height : 0
     onStateArrived: settle(LinkModels.make(component.definition, stateProperties(), viewProvider))
@@ -57,17 +68,27 @@ BuiltComponentView {
                 width: 29
                 height: 29
                 anchors.verticalCenter: parent.verticalCenter
+                OrivexAsyncImage {
+                    id: provided
+                    anchors.fill: parent
+                    visible: root.imageSource !== null && loaded
+                    url: root.imageSource !== null ? _private.faviconUrl : ""
+                    imageSource: root.imageSource
+                    placeholder: Item {}
+                }
                 Image {
                     id: favicon
+                    objectName: "webLinkFavicon"
                     anchors.fill: parent
-                    source: root.link ? root.link.faviconUrl : ""
+                    source: SessionImages.source(root.imageSource === null ? _private.faviconUrl : "")
                     fillMode: Image.PreserveAspectFit
                     asynchronous: true
-                    visible: status === Image.Ready
+                    visible: root.imageSource === null && status === Image.Ready
                 }
                 Icon {
+                    objectName: "webLinkGlobe"
                     anchors.centerIn: parent
-                    visible: favicon.status !== Image.Ready
+                    visible: !_private.loaded
                     name: "utility/link"
                     size: 24
                     color: Theme.palette.onSurface3

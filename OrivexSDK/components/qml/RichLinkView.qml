@@ -5,7 +5,7 @@ import Orivex.Components
 // "marvane/richLink": a narrow card with the preview image (or a
 // placeholder) on top, the title and the host below; a tap opens it. The
 // image comes through the view provider's image source when there is one,
-// else as a plain credential-free http(s) image.
+// else through the platform session without credentials.
 BuiltComponentView {
     id: root
     objectName: "richLinkView"
@@ -75,8 +75,9 @@ BuiltComponentView {
                 }
                 Image {
                     id: plain
+                    objectName: "richLinkImage"
                     anchors.fill: parent
-                    source: root.imageSource === null ? _private.imageUrl : ""
+                    source: SessionImages.source(root.imageSource === null ? _private.imageUrl : "")
                     fillMode: Image.PreserveAspectCrop
                     asynchronous: true
                     visible: root.imageSource === null && status === Image.Ready

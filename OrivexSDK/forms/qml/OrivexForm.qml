@@ -163,7 +163,7 @@ Item {
                         width: 29
                         height: 29
                         fillMode: Image.PreserveAspectFit
-                        source: root.avatarSource
+                        source: SessionImages.source(root.avatarSource)
                         visible: String(root.avatarSource) !== ""
                     }
                     Icon {

@@ -5,7 +5,8 @@ import Orivex.Media
 // One image from its URL, fitted and zoomable between 0.5 and 4 times; a
 // double tap toggles between 1 and 2 times. A failed load shows
 // "Unable to load image". Only http(s), file, qrc and data URLs without
-// user information are loaded.
+// user information are loaded; an http(s) image comes through the platform
+// session, so one whose transfer is cut fails instead of showing.
 Item {
     id: root
 
@@ -38,7 +39,7 @@ Item {
             height: flick.height * _private.zoom
             x: Math.max(0, (flick.contentWidth - width) / 2)
             y: Math.max(0, (flick.contentHeight - height) / 2)
-            source: _private.loadable ? root.url : ""
+            source: SessionImages.source(_private.loadable ? root.url : "")
             fillMode: Image.PreserveAspectFit
             asynchronous: true
             smooth: true

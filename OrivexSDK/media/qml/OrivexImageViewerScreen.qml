@@ -19,7 +19,7 @@ Rectangle {
         id: picture
         objectName: "orivex_image_preview"
         anchors.fill: parent
-        source: root.image
+        source: SessionImages.source(root.image)
         fillMode: Image.PreserveAspectFit
         asynchronous: true
 

@@ -130,7 +130,8 @@ Column {
                     Accessible.role: Accessible.Button
                     Image {
                         anchors.fill: parent
-                        source: thumbnail.visible ? RowSupport.attachmentThumbnail(root.viewModel, 100, 10) : ""
+                        source: SessionImages.source(thumbnail.visible
+                                                     ? RowSupport.attachmentThumbnail(root.viewModel, 100, 10) : "")
                         fillMode: Image.PreserveAspectFit
                     }
                     TapHandler { onTapped: _private.openImage() }

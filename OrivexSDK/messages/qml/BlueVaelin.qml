@@ -17,7 +17,7 @@ Item {
     Image {
         visible: String(root.avatarSource) !== ""
         anchors.fill: parent
-        source: root.avatarSource
+        source: SessionImages.source(root.avatarSource)
         fillMode: Image.PreserveAspectFit
         sourceSize.width: 48
         sourceSize.height: 48

@@ -31,7 +31,7 @@ Item {
         visible: !root.isHumanAgent
         width: 32
         height: 32
-        source: root.isHumanAgent ? "" : RowSupport.agentAvatarSource
+        source: SessionImages.source(root.isHumanAgent ? "" : RowSupport.agentAvatarSource)
         // The kit's image is drawn at 32 points (its file holds four times
         // that); a host's image keeps its own size, never shrunk.
         sourceSize: RowSupport.agentAvatarIsHost ? undefined : Qt.size(64, 64)
@@ -47,7 +47,7 @@ Item {
         Image {
             objectName: "repAvatarImage"
             anchors.fill: parent
-            source: root.isHumanAgent ? RowSupport.repAvatarSource : ""
+            source: SessionImages.source(root.isHumanAgent ? RowSupport.repAvatarSource : "")
             fillMode: Image.PreserveAspectFit
         }
     }

@@ -94,7 +94,7 @@ Column {
         Image {
             width: 100
             height: 100
-            source: RowSupport.attachmentThumbnail(root.viewModel, 100, 10)
+            source: SessionImages.source(RowSupport.attachmentThumbnail(root.viewModel, 100, 10))
             fillMode: Image.PreserveAspectCrop
             objectName: "orivex_image"
             Accessible.name: Theme.localized("QX_IMAGE")

@@ -236,8 +236,8 @@ Item {
                 width: 0.44 * parent.width
                 height: width
                 fillMode: Image.PreserveAspectFit
-                source: String(root.image) !== "" ? root.image
-                      : root.imageName !== "" ? "qrc:/orivex/images/" + root.imageName + ".png" : ""
+                source: SessionImages.source(String(root.image) !== "" ? root.image
+                      : root.imageName !== "" ? "qrc:/orivex/images/" + root.imageName + ".png" : "")
                 sourceSize.width: 256
                 sourceSize.height: 256
             }

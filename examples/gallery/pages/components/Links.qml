@@ -2,7 +2,8 @@ import QtQuick
 import Orivex.Theme
 import Orivex.Components
 
-// A web link card and a rich link card (no network images in the gallery).
+// A web link card with its favicon (from the gallery's fixture image
+// provider) and a rich link card without an image.
 Rectangle {
     implicitWidth: 390
     implicitHeight: column.implicitHeight + 2 * Theme.spacing4
@@ -13,8 +14,10 @@ Rectangle {
         y: Theme.spacing4
         width: parent.width - 2 * Theme.spacing4
         spacing: Theme.spacing4
+        ComponentViewProvider { id: provider; imageSource: galleryImageSource }
         ComponentView {
             width: parent.width
+            viewProvider: provider
             component: ({ id: "w1", definition: "marvane/webLink", subComponents: [], properties: {
                 title: "Acme annual report 2026", url: "http://127.0.0.1:9/reports/annual" } })
         }
