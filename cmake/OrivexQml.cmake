@@ -146,9 +146,16 @@ function(orivex_add_qml_subsystem name)
     if(NOT ORIVEX_QML_AOT OR (ORIVEX_QML_AOT_ONLY AND NOT name IN_LIST ORIVEX_QML_AOT_ONLY))
         set(cachegen_args NO_CACHEGEN)
     endif()
+    # IMPORT_PATH: Qt 6.4's qmlcachegen looks for the modules a file imports
+    # only there (qmllint gets the folder by itself). Without it the compiler
+    # knows none of the kit's other modules, and a binding that assigns to a
+    # property of a type derived from one of their classes is compiled to
+    # hand over an untyped value, which the engine then refuses
+    # ("Unable to assign QJSValue to ...").
     qt_add_qml_module(${target}
         URI ${ARG_URI}
         OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/qml/${uri_path}
+        IMPORT_PATH ${PROJECT_BINARY_DIR}/qml
         VERSION 1.0
         RESOURCE_PREFIX /
         QML_FILES ${rel_qml}

@@ -17,7 +17,11 @@ ComponentViewBase {
     id: root
     objectName: "componentListView"
 
-    readonly property ComponentListModel rows: root.subComponentModel ?? ownRows
+    // Not `??`: compiled ahead of time (Qt 6.4's qmlcachegen), `??` on an
+    // object-typed property compares the object, taken as a bool, with null,
+    // which never matches, so a view without the chat row's model got a null
+    // `rows` and showed nothing.
+    readonly property ComponentListModel rows: root.subComponentModel ? root.subComponentModel : ownRows
     readonly property Item list: listLoader.item as Item
 
     implicitWidth: 320
