@@ -293,6 +293,9 @@ TestCase {
         verify(button.disabled)
         keyClick(Qt.Key_Return)
         compare(calls, 1)
+        // Disabled while focused, it leaves the tab chain once the focus moves on.
+        testCase.forceActiveFocus()
+        verify(!button.activeFocusOnTab)
     }
 
     // Every enabled style's label reads on its fill (4.5:1) in both

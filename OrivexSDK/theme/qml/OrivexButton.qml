@@ -130,7 +130,10 @@ Item {
         onClicked: _private.tap()
     }
 
-    activeFocusOnTab: !root.disabled && root.visible
+    // A button disabled while it has the focus keeps it (Qt cannot take a
+    // focused item out of the tab chain) and leaves the chain once the focus
+    // moves on.
+    activeFocusOnTab: (!root.disabled && root.visible) || root.activeFocus
     Keys.onSpacePressed: (event) => { event.accepted = true; if (!root.disabled) _private.tap() }
     Keys.onReturnPressed: (event) => { event.accepted = true; if (!root.disabled) _private.tap() }
     FocusRing { controlRadius: Math.min(Theme.radiusBorderCircle, root.height / 2) }
