@@ -108,7 +108,7 @@ TestCase {
             width: 390
             height: 300
             model: 30
-            delegate: ResponseText { width: 390; viewModel: list.preview.viewModel }
+            delegate: ResponseText { width: 390; viewModel: list.preview ? list.preview.viewModel : null }
         }
     }
 
