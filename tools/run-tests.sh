@@ -13,8 +13,8 @@
 # earlier build on this machine compiled.
 #
 # With ORIVEX_PUBLIC_JSON_RUN=0 the public-API JSON path's extra build (see
-# below) is skipped, with ORIVEX_QML_AOT_RUN=0 the demo's run on QML compiled
-# ahead of time.
+# below) is skipped, with ORIVEX_QML_AOT_RUN=0 the run of the QML tests, the
+# gallery and the demo on QML compiled ahead of time.
 set -eu
 cd "$(dirname "$0")/.."
 ./tools/install-deps.sh
@@ -69,20 +69,32 @@ if [ "${ORIVEX_PUBLIC_JSON_RUN:-1}" != "0" ]; then
         -R '^(engine|typemapping)_tst_'
 fi
 
-# The README's demo build compiles the QML ahead of time (qmlcachegen); the
-# debug builds above leave that out (ORIVEX_QML_AOT), and compiled bindings can
-# fail where the interpreter lets the same QML pass. This small plain build
-# compiles the QML as that build does and runs the demo offscreen on it, where
-# any QML warning or error fails the run: only the demo and what it links are
-# built.
+# The README's demo build and every Release build compile the QML ahead of
+# time (qmlcachegen); the debug builds above leave that out (ORIVEX_QML_AOT),
+# and compiled bindings can fail where the interpreter lets the same QML pass.
+# This plain build compiles the QML as those builds do and runs on it every Qt
+# Quick Test suite (tests/<folder>/tst_*.qml, CTest <folder>_qml), the
+# gallery's pictures of every view and the demo offscreen; the gallery and the
+# demo fail on any QML warning or error. Only those programs and what they
+# link are built: on a 2-core machine the QML suites and the gallery add about
+# three minutes to the demo's build and run.
 if [ "${ORIVEX_QML_AOT_RUN:-1}" != "0" ]; then
     AOT="${QML_AOT_BUILD_DIR:-build/ci-qml-aot}"
     cmake -S . -B "$AOT" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g0" \
         -DORIVEX_WERROR=ON -DORIVEX_SANITIZE=OFF -DORIVEX_BUILD_BENCH=OFF -DORIVEX_BUILD_DEMO=ON \
         -DORIVEX_QML_AOT=ON >/dev/null
-    cmake --build "$AOT" --parallel "$JOBS" --target orivex_demo
+    aot_targets="orivex_demo orivex_gallery"
+    # One Qt Quick Test runner per test folder with QML tests.
+    for folder in tests/*/; do
+        set -- "$folder"tst_*.qml
+        if [ -f "$1" ]; then
+            aot_targets="$aot_targets $(basename "$folder")_qml"
+        fi
+    done
+    # shellcheck disable=SC2086 # one target per word
+    cmake --build "$AOT" --parallel "$JOBS" --target $aot_targets
     QT_QPA_PLATFORM=offscreen ctest --test-dir "$AOT" --output-on-failure --parallel "$JOBS" \
-        -R '^demo_(smoke|employee_queue|offscreen_qml_clean|window_pictures)$'
+        -R '_qml$|^gallery_smoke$|^demo_(smoke|employee_queue|offscreen_qml_clean|window_pictures)$'
 fi
 
 lint_status=0
