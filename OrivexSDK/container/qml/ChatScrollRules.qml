@@ -393,10 +393,13 @@ QtObject {
                 appearLater.restart()
             }
             function onShowConversationEndedMessageChanged() { _private.rowsChanged() }
-            // A request to show the newest row (the input bar after a send):
-            // the scroll of a row that just arrived already does.
+            // A request to show the newest row (the input bar after a send,
+            // or a moment after its field took the keyboard): the scroll of a
+            // row that just arrived already does. A reader whose keyboard has
+            // gone on into the rows meanwhile (Shift+Tab from the field) stays
+            // with the control it reached.
             function onScrollToBottomChanged() {
-                if (!root.viewModel.scrollToBottom)
+                if (!root.viewModel.scrollToBottom || root.list.activeFocus)
                     return
                 _private.readerAway = false
                 if (!scrollAnimation.running && !_private.newestPartlyInView())
