@@ -188,7 +188,6 @@ Item {
         function test_shiftTabWalksTabsStopsInReverseAfterAgentSwitches() {
             // Enough rows on the first agent that the oldest are not made
             // when its conversation is shown again.
-            preview.recordDelay = 150
             askForRecords("Which accounts in Seattle do I own?")
             for (let i = 1; i <= 4; ++i)
                 ask("And step " + i + "?", "Step " + i + "\nis in the [plan](https://example.com/plan" + i

@@ -114,12 +114,7 @@ Item {
 
         // The row at `index`, made (and scrolled to) when it does not exist.
         function rowAt(index) {
-            let row = messageList.itemAtIndex(index)
-            if (!row) {
-                messageList.positionViewAtIndex(index, ListView.Contain)
-                row = messageList.itemAtIndex(index)
-            }
-            return row
+            return scroll.rowAt(index)
         }
 
         function isInside(item, ancestor) {
@@ -325,8 +320,8 @@ Item {
         }
         ScrollBar.vertical: ScrollBar {
             objectName: "orivex_message_scrollbar"
-            // Moving the bar is the reader's move.
-            onPressedChanged: if (!pressed) scroll.readerMoved()
+            // Moving the bar is the reader's move, from the press on.
+            onPressedChanged: scroll.readerMoved()
         }
 
         header: Item {

@@ -12,9 +12,11 @@
 #include "messages/ConversationUIMessageViewModel.h"
 #include "messages/MessageTransformer.h"
 
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTimer>
 #include <QFile>
 #include <QJsonObject>
+#include <QPromise>
 #include <QTimer>
 #include <QUuid>
 
@@ -54,31 +56,45 @@ private:
     std::shared_ptr<TypeMapping> m_kitMapper;
 };
 
-// The kit's mock records, each arriving `*delay` ms after it was asked for.
+// Holds back the preview's record data while `held`: every request waits for
+// the release.
+struct RecordGate {
+    bool held = false;
+    std::shared_ptr<QPromise<void>> release;
+};
+
+// The kit's mock records and object descriptions (what a record card waits
+// for before it shows its fields), held back while the gate is.
 class PreviewDataProvider : public MockDataProvider {
 public:
-    explicit PreviewDataProvider(std::shared_ptr<int> delay)
-        : m_delay(std::move(delay)) {}
+    explicit PreviewDataProvider(std::shared_ptr<RecordGate> gate)
+        : m_gate(std::move(gate)) {}
 
     QCoro::Task<OrivexRecordRepresentation> record(QString objectType, QString recordId, QStringList fields,
                                                    OrivexCachePolicy cachePolicy,
                                                    std::optional<QString> transactionId) override {
-        const int delay = *m_delay;
-        if (delay > 0) {
-            QTimer wait;
-            wait.setSingleShot(true);
-            wait.start(delay);
-            co_await wait;
-        }
-        // This provider may be gone by now; the mock records keep no state,
-        // so a provider of the call's own reads them.
-        MockDataProvider records;
-        co_return co_await records.record(std::move(objectType), std::move(recordId), std::move(fields),
-                                          cachePolicy, std::move(transactionId));
+        co_await passGate(m_gate);
+        // This provider may be gone by now; the mock data keep no state, so
+        // a provider of the call's own reads them.
+        MockDataProvider data;
+        co_return co_await data.record(std::move(objectType), std::move(recordId), std::move(fields),
+                                       cachePolicy, std::move(transactionId));
+    }
+
+    QCoro::Task<OrivexObjectRepresentation> objectInfo(QString objectType, OrivexCachePolicy cachePolicy,
+                                                       std::optional<QString> transactionId) override {
+        co_await passGate(m_gate);
+        MockDataProvider data;
+        co_return co_await data.objectInfo(std::move(objectType), cachePolicy, std::move(transactionId));
     }
 
 private:
-    std::shared_ptr<int> m_delay;
+    static QCoro::Task<> passGate(std::shared_ptr<RecordGate> gate) {
+        if (gate->held && gate->release)
+            co_await gate->release->future();
+    }
+
+    std::shared_ptr<RecordGate> m_gate;
 };
 
 // The preview's dictation: refuses the microphone, or hears a fixed text.
@@ -124,8 +140,8 @@ struct OrivexChatPreview::Private {
     OrivexConversationPtr conversation;
     int expectedAnswers = 0;
     bool scriptSent = false;
-    std::shared_ptr<int> recordDelay = std::make_shared<int>(0);
-    std::shared_ptr<OrivexDataProviding> dataProvider = std::make_shared<PreviewDataProvider>(recordDelay);
+    std::shared_ptr<RecordGate> recordGate = std::make_shared<RecordGate>();
+    std::shared_ptr<OrivexDataProviding> dataProvider = std::make_shared<PreviewDataProvider>(recordGate);
 };
 
 OrivexChatPreview::OrivexChatPreview(QObject* parent)
@@ -236,16 +252,23 @@ std::shared_ptr<InProcessOrivexService> OrivexChatPreview::shownService() const 
     return d->provider->lastService();
 }
 
-int OrivexChatPreview::recordDelay() const {
-    return *d->recordDelay;
+bool OrivexChatPreview::holdRecords() const {
+    return d->recordGate->held;
 }
 
-void OrivexChatPreview::setRecordDelay(int milliseconds) {
-    milliseconds = std::max(0, milliseconds);
-    if (*d->recordDelay == milliseconds)
+void OrivexChatPreview::setHoldRecords(bool hold) {
+    RecordGate& gate = *d->recordGate;
+    if (gate.held == hold)
         return;
-    *d->recordDelay = milliseconds;
-    Q_EMIT recordDelayChanged();
+    gate.held = hold;
+    if (hold) {
+        gate.release = std::make_shared<QPromise<void>>();
+        gate.release->start();
+    } else if (gate.release) {
+        gate.release->finish();
+        gate.release.reset();
+    }
+    Q_EMIT holdRecordsChanged();
 }
 
 bool OrivexChatPreview::queueRecording(const QString& name) {

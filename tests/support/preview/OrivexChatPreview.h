@@ -49,9 +49,9 @@ class OrivexChatPreview : public QObject {
     Q_PROPERTY(Orivex::OrivexResponseCardManager* cardManager READ cardManager NOTIFY cardManagerChanged)
     // Utterances the conversation received, in order.
     Q_PROPERTY(QStringList sentUtterances READ sentUtterances NOTIFY sentUtterancesChanged)
-    // How long the preview's record data takes to arrive (ms): the kit's mock
-    // records, so a record card fills its fields this long after it shows.
-    Q_PROPERTY(int recordDelay READ recordDelay WRITE setRecordDelay NOTIFY recordDelayChanged)
+    // While true the preview's record data (the kit's mock records) are held
+    // back: record cards wait for their fields until it is false again.
+    Q_PROPERTY(bool holdRecords READ holdRecords WRITE setHoldRecords NOTIFY holdRecordsChanged)
 
 public:
     explicit OrivexChatPreview(QObject* parent = nullptr);
@@ -75,8 +75,8 @@ public:
     QStringList cardScript() const { return m_cardScript; }
     void setCardScript(const QStringList& script);
     OrivexResponseCardManager* cardManager() const { return m_cardManager; }
-    int recordDelay() const;
-    void setRecordDelay(int milliseconds);
+    bool holdRecords() const;
+    void setHoldRecords(bool hold);
 
     // Queues the answer the service gives to the next utterance.
     Q_INVOKABLE void queueAnswer(const QString& text);
@@ -123,7 +123,7 @@ Q_SIGNALS:
     void sentUtterancesChanged();
     void cardScriptChanged();
     void cardManagerChanged();
-    void recordDelayChanged();
+    void holdRecordsChanged();
 
 private:
     struct Private;
