@@ -182,9 +182,10 @@ Item {
         function test_focusedRowControlIsRevealed() {
             const view = holder.view
             const rules = holder.rules
-            // The row above the newest one, just out of the view.
+            // The row above the newest one, just out of the view (the list
+            // makes the rows around its view a moment after it has moved).
+            tryVerify(() => view.itemAtIndex(lastIndex() - 1) !== null, 5000)
             const row = view.itemAtIndex(lastIndex() - 1)
-            verify(row)
             verify(row.y + row.height <= view.contentY + 1, "the row above the newest one is in the view")
             const at = view.contentY
             rules.revealFocus(view)
