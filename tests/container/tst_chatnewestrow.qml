@@ -18,6 +18,10 @@ Item {
 
     OrivexChatPreview {
         id: preview
+        agents: [
+            { agentId: "a1", label: "Sales Assistant", description: "Accounts", isDefault: true },
+            { agentId: "a2", label: "Service Assistant", description: "Cases" }
+        ]
         script: [
             "When is my next meeting?", "Thursday at 10:00 in the Harbor View room.",
             "Draft an agenda", "1. Welcome\n2. Roadmap\n3. Pricing\n4. Next steps\n5. Questions\n6. Close"
@@ -169,6 +173,41 @@ Item {
             verify(view.itemAtIndex(lastIndex()).height + question.height <= view.height,
                    "the window is too small for the question and its answer")
             tryVerify(newestEndInView, 5000, where())
+            verify(!chatColumn().readerAway)
+        }
+
+        function switchTo(agentId) {
+            preview.viewModel.agentSelection.switchAgentTo(agentId)
+            tryCompare(preview.viewModel.agentSelection, "currentAgentId", agentId, 20000)
+            tryVerify(() => list() !== null && list().count === rows().count, 20000)
+        }
+
+        // A conversation shown again whose newest row is a record list: the
+        // list opens with that row at the top and stays there once its cards
+        // have filled in, the row kept (not made again and again, its cards
+        // loading anew each time).
+        function test_conversationShownAgainSettlesOnItsNewestRow() {
+            resize({ width: 420, height: 780 })
+            // Two record lists: the older one lies just above the newest.
+            for (let i = 0; i < 2; ++i) {
+                askForRecords({ eventDelay: 0 })
+                preview.holdRecords = false
+                tryVerify(recordsComplete, 20000, "the records did not complete: " + where())
+            }
+            switchTo("a2")
+            switchTo("a1")
+            const view = list()
+            const newestAtTop = () => {
+                const row = view.itemAtIndex(lastIndex())
+                return row !== null && Math.abs(view.contentY - row.y) <= 1
+            }
+            tryVerify(() => newestAtTop() && recordsComplete(), 20000, where())
+            const row = view.itemAtIndex(lastIndex())
+            for (let round = 0; round < 5; ++round) {
+                settleEvents()
+                verify(view.itemAtIndex(lastIndex()) === row, "the newest row was made again: " + where())
+                verify(newestAtTop(), where())
+            }
             verify(!chatColumn().readerAway)
         }
     }

@@ -363,7 +363,7 @@ Item {
         footer: Item {
             objectName: "orivex_bottom_spacer"
             width: 1
-            height: Math.max(0, scroll.spacerHeight)
+            height: scroll.roomBelow
         }
 
         // Three taps, each within developerTapInterval of the one before.

@@ -48,6 +48,13 @@ QtObject {
     // The room below the last row; negative when the row is taller than
     // the list.
     readonly property real spacerHeight: _private.spacerHeight
+    // The height of the room the list shows below the last row (its
+    // footer): the spacer, never negative; but the part of the room in view
+    // stays until the view leaves it. The content's end then never draws back
+    // under the view (a last row that grows, measured before the list has
+    // laid it out; a record list made again, loading its cards anew), which
+    // would pull the view away from where a move or the keyboard put it.
+    readonly property real roomBelow: _private.roomBelow
     // The last row of the conversation (the conversation-ended row does not
     // count); -1 without rows.
     readonly property int lastIndex: _private.lastIndex
@@ -113,7 +120,9 @@ QtObject {
     }
 
     // `item` took the keyboard focus: a control of a row (Tab, Shift+Tab)
-    // is scrolled into view, so that its focus ring shows.
+    // is scrolled into view, so that its focus ring shows, and kept there
+    // while rows around it lay out (rows made for the keyboard fill in and
+    // grow), until the reader moves the list or the keyboard goes elsewhere.
     function revealFocus(item) {
         const list = root.list
         if (!item || item === list || item === list.currentItem)
@@ -125,16 +134,9 @@ QtObject {
             return
         // The keyboard's place in the rows wins over a move still holding.
         _private.unpin()
-        const box = item.mapToItem(list.contentItem, 0, 0, item.width, item.height)
-        const margin = Theme.spacing2
-        let y = list.contentY
-        if (box.y - margin < y)
-            y = box.y - margin
-        else if (box.y + box.height + margin > y + list.height)
-            y = box.y + box.height + margin - list.height
-        else
-            return
-        _private.scrollTo(y)
+        _private.revealItem(item)
+        _private.pinKind = _private.pinFocus
+        _private.pinItem = item
     }
 
     // The rules' own state, timers and connections.
@@ -155,6 +157,14 @@ QtObject {
             property real dragBase: 0
 
             property real spacerHeight: 0
+            property real roomBelow: 0
+            onSpacerHeightChanged: updateRoom()
+            function updateRoom() {
+                const list = root.list
+                const footer = list.footerItem
+                const inView = footer ? list.contentY + list.height - footer.y : 0
+                roomBelow = Math.max(0, spacerHeight, Math.min(roomBelow, inView))
+            }
             // The last row's rule set the spacer last: it follows the list's
             // height too (a bar that grows or shrinks below the list, a window
             // resized). A spacer set by a drag or the bottom-room rule stays
@@ -245,23 +255,51 @@ QtObject {
             readonly property int pinNone: 0
             readonly property int pinTop: 1
             readonly property int pinEnd: 2
+            // The control that has the keyboard stays in view (pinItem).
+            readonly property int pinFocus: 3
             property int pinKind: pinNone
             property string pinId: ""
+            property Item pinItem: null
             // Placements in a row that did not reach the place: a layout that
             // never settles stops being followed.
             property int pinRounds: 0
+            // Times the row had to be made for this move. A row the list
+            // keeps losing and making again (its content loading anew each
+            // time and moving the rows around it) would keep the list busy
+            // for ever: after a few the move ends where the list is.
+            property int pinRemakes: 0
 
             // Places row `id` and keeps it there (see followPin()).
             function pinTo(id, kind) {
                 pinKind = id === "" ? pinNone : kind
                 pinId = id
                 pinRounds = 0
+                pinRemakes = 0
                 followPin()
             }
 
             function unpin() {
                 pinKind = pinNone
                 pinId = ""
+                pinItem = null
+            }
+
+            // The control `item` of a row, with a margin, in the list's view.
+            function revealItem(item) {
+                const list = root.list
+                const box = item.mapToItem(list.contentItem, 0, 0, item.width, item.height)
+                const margin = Theme.spacing2
+                let y = list.contentY
+                if (box.y - margin < y)
+                    y = box.y - margin
+                else if (box.y + box.height + margin > y + list.height)
+                    y = box.y + box.height + margin - list.height
+                else
+                    return
+                const top = list.originY
+                const bottom = Math.max(top, list.originY + list.contentHeight - list.height)
+                list.contentY = Math.max(top, Math.min(bottom, y))
+                readerAway = !newestInView()
             }
 
             // Once the content changed: placed again after this turn's layout.
@@ -277,6 +315,14 @@ QtObject {
                 const list = root.list
                 if (pinKind === pinNone || scrollAnimation.running || scrollPending || list.moving)
                     return
+                if (pinKind === pinFocus) {
+                    const focused = pinItem
+                    if (focused === null || !focused.activeFocus || !focused.visible)
+                        unpin()
+                    else
+                        revealItem(focused)
+                    return
+                }
                 const rows = _private.rows()
                 const index = rows ? rows.rowOf(pinId) : -1
                 if (index < 0 || index >= list.count) {
@@ -284,10 +330,11 @@ QtObject {
                     return
                 }
                 let item = list.itemAtIndex(index)
-                if (item === null)
+                if (item === null && ++pinRemakes <= 3)
                     item = makeRow(index)
                 if (item === null) {
                     unpin()
+                    readerAway = !newestInView()
                     return
                 }
                 const tall = item.height > list.height
@@ -336,12 +383,16 @@ QtObject {
                     const from = down ? last : first
                     const next = from + (down ? 1 : -1)
                     // The row next to the view's last (first) one comes in
-                    // at the view's edge, where the list makes it.
+                    // at the view's edge, where the list makes it; it is then
+                    // placed at the view's top. (Going up, the rows above it
+                    // stay out of the view: rows made there fill in and grow
+                    // later, and the list lays them out pushing every row
+                    // below them down, the row reached too.)
                     list.positionViewAtIndex(from, down ? ListView.End : ListView.Beginning)
                     list.contentY += down ? 1 : -1
                     if (list.itemAtIndex(next) === null)
                         break
-                    list.positionViewAtIndex(next, down ? ListView.Beginning : ListView.End)
+                    list.positionViewAtIndex(next, ListView.Beginning)
                     item = list.itemAtIndex(index)
                 }
                 return item
@@ -475,6 +526,12 @@ QtObject {
             }
         },
 
+        // The room below the last row follows the view and the rows above it.
+        Connections {
+            target: root.list.footerItem
+            function onYChanged() { _private.updateRoom() }
+        },
+
         // The move that holds, checked again once this turn's layout is done.
         DeferredCall {
             id: followAgain
@@ -514,8 +571,10 @@ QtObject {
         Connections {
             target: root.viewModel
             function onDisplayMessagesChanged() {
-                // Another conversation's rows: shown like a list that appears.
+                // Another conversation's rows: shown like a list that appears
+                // (its rows are not new rows to scroll to).
                 _private.unpin()
+                _private.appeared = false
                 _private.lastId = ""
                 appearLater.restart()
             }
@@ -572,9 +631,13 @@ QtObject {
                     _private.dragCounted = false
             }
             function onVerticalOvershootChanged() { _private.listDragMoved() }
-            function onContentYChanged() { _private.listDragMoved() }
+            function onContentYChanged() {
+                _private.listDragMoved()
+                _private.updateRoom()
+            }
             function onHeightChanged() {
                 _private.listResized()
+                _private.updateRoom()
                 _private.followLater()
             }
             function onContentHeightChanged() { _private.followLater() }
