@@ -159,11 +159,20 @@ QtObject {
             property real spacerHeight: 0
             property real roomBelow: 0
             onSpacerHeightChanged: updateRoom()
+            // The room's own change moves the view or the footer: what that
+            // asks of the room is taken up once it has settled.
+            property bool updatingRoom: false
             function updateRoom() {
+                if (updatingRoom) {
+                    roomAgain.schedule()
+                    return
+                }
                 const list = root.list
                 const footer = list.footerItem
                 const inView = footer ? list.contentY + list.height - footer.y : 0
+                updatingRoom = true
                 roomBelow = Math.max(0, spacerHeight, Math.min(roomBelow, inView))
+                updatingRoom = false
             }
             // The last row's rule set the spacer last: it follows the list's
             // height too (a bar that grows or shrinks below the list, a window
@@ -524,6 +533,11 @@ QtObject {
                 if (spacerFollowsRow)
                     remeasureLater.restart()
             }
+        },
+
+        DeferredCall {
+            id: roomAgain
+            onTriggered: _private.updateRoom()
         },
 
         // The room below the last row follows the view and the rows above it.
