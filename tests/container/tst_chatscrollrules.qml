@@ -43,7 +43,7 @@ Item {
                 }
                 footer: Item {
                     width: 1
-                    height: Math.max(0, rules.spacerHeight)
+                    height: rules.roomBelow
                 }
                 PointHandler {
                     id: pointer
@@ -108,6 +108,41 @@ Item {
             // Another row's height leaves the room alone.
             rules.rowMeasured(lastIndex() - 1, data.row + 7)
             compare(rules.spacerHeight, data.room(height))
+        }
+
+        // The room the list shows below the last row follows the spacer, but
+        // the part of it in view stays until the view leaves it: a spacer
+        // that shrinks (the last row measured taller before the list has laid
+        // it out) never pulls the view back from where it is.
+        function test_roomInViewStaysUntilTheViewLeavesIt() {
+            const view = holder.view
+            const rules = holder.rules
+            view.positionViewAtBeginning()
+            rules.rowMeasured(lastIndex(), 100)
+            const room = view.height - 116
+            compare(rules.roomBelow, room)
+            view.positionViewAtEnd()
+            settleEvents()
+            const at = view.contentY
+            const kept = rules.roomBelow
+            verify(kept > 0)
+            // Measured far taller: no room wanted any more.
+            rules.rowMeasured(lastIndex(), view.height + 300)
+            verify(rules.spacerHeight < 0)
+            compare(rules.roomBelow, kept)
+            settleEvents()
+            compare(view.contentY, at)
+            // Once the view has left it, the room goes.
+            view.positionViewAtBeginning()
+            tryCompare(rules, "roomBelow", 0)
+            rules.rowMeasured(lastIndex(), 100)
+            compare(rules.roomBelow, room)
+        }
+
+        // Lets every reaction already queued (deferred calls, layout) run.
+        function settleEvents() {
+            for (let i = 0; i < 10; ++i)
+                wait(0)
         }
 
         // The keys move the list by 40 or about a page within its ends; Home
@@ -182,9 +217,10 @@ Item {
         function test_focusedRowControlIsRevealed() {
             const view = holder.view
             const rules = holder.rules
-            // The row above the newest one, just out of the view.
+            // The row above the newest one, just out of the view (the list
+            // makes the rows around its view a moment after it has moved).
+            tryVerify(() => view.itemAtIndex(lastIndex() - 1) !== null, 5000)
             const row = view.itemAtIndex(lastIndex() - 1)
-            verify(row)
             verify(row.y + row.height <= view.contentY + 1, "the row above the newest one is in the view")
             const at = view.contentY
             rules.revealFocus(view)

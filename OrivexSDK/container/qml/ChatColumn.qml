@@ -113,12 +113,7 @@ Item {
 
         // The row at `index`, made (and scrolled to) when it does not exist.
         function rowAt(index) {
-            let row = messageList.itemAtIndex(index)
-            if (!row) {
-                messageList.positionViewAtIndex(index, ListView.Contain)
-                row = messageList.itemAtIndex(index)
-            }
-            return row
+            return scroll.rowAt(index)
         }
 
         function isInside(item, ancestor) {
@@ -129,24 +124,18 @@ Item {
             return false
         }
 
-        // The first Tab stop of a row, or null.
-        function firstStopIn(row) {
-            const stop = row.nextItemInFocusChain(true)
-            return stop && stop !== row && isInside(stop, row) ? stop : null
-        }
-
-        // The last Tab stop of a row, or null.
-        function lastStopIn(row) {
-            let last = null
-            let stop = firstStopIn(row)
-            for (let i = 0; stop && i < 256; ++i) {
-                last = stop
-                const next = stop.nextItemInFocusChain(true)
-                if (!next || next === stop || !isInside(next, row) || next === firstStopIn(row))
+        // The Tab stops of a row in Tab's order (the window's focus chain,
+        // which goes from a control into the controls it holds).
+        function stopsIn(row) {
+            const stops = []
+            let stop = row.nextItemInFocusChain(true)
+            for (let i = 0; stop && stop !== row && isInside(stop, row) && i < 256; ++i) {
+                if (stops.indexOf(stop) >= 0)
                     break
-                stop = next
+                stops.push(stop)
+                stop = stop.nextItemInFocusChain(true)
             }
-            return last
+            return stops
         }
 
         // The row (its delegate) that holds `item`, or null.
@@ -157,14 +146,29 @@ Item {
             return isRow(p) ? p : null
         }
 
+        // Gives the keyboard to `stop` itself. A stop that is a focus scope
+        // (a record card, which holds its more button) would hand it on to
+        // the stop inside it that had it last, which Tab reaches on its own
+        // turn; that stop lets it go.
+        function focusStop(stop, reason) {
+            stop.forceActiveFocus(reason)
+            for (let i = 0; i < 16; ++i) {
+                const active = root.Window.activeFocusItem
+                if (!active || active === stop || !isInside(active, stop) || !active.activeFocusOnTab)
+                    break
+                active.focus = false
+            }
+        }
+
         // The first (last) stop of the rows from `index` on (back), made
         // when they do not exist; false when none has one.
         function focusRowsFrom(index, forward) {
             for (let i = index; i >= 0 && i < messageList.count; i += forward ? 1 : -1) {
                 const row = rowAt(i)
-                const stop = row ? (forward ? firstStopIn(row) : lastStopIn(row)) : null
-                if (stop) {
-                    stop.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+                const stops = row ? stopsIn(row) : []
+                if (stops.length > 0) {
+                    focusStop(forward ? stops[0] : stops[stops.length - 1],
+                              forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
                     return true
                 }
             }
@@ -173,12 +177,13 @@ Item {
 
         // Tab (forward) or Shift+Tab while the list has the keyboard. The
         // list itself goes into the rows, oldest first; a row's control goes
-        // to the next stop of its row, else of the rows after (before) it,
-        // whether the list has made those rows yet or not (a tall row keeps
-        // its neighbours out of the list's reach); past the last row the
-        // keyboard goes on below the list, before the first row to the list.
+        // to the next (previous) stop of its row in Tab's order, else to the
+        // first (last) stop of the rows after (before) it, whether the list
+        // has made those rows yet or not (a tall row keeps its neighbours out
+        // of the list's reach); past the last row the keyboard goes on below
+        // the list, before the first row to the list. Shift+Tab thus walks
+        // every stop Tab does, in reverse.
         function step(item, forward) {
-            const reason = forward ? Qt.TabFocusReason : Qt.BacktabFocusReason
             const row = rowHolding(item)
             if (item === messageList || item === messageList.currentItem || row === null) {
                 if (forward && focusRowsFrom(0, true))
@@ -186,10 +191,14 @@ Item {
                 leave(forward, true)
                 return
             }
-            const next = item.nextItemInFocusChain(forward)
-            if (next && next !== item && isInside(next, row)
-                    && (forward ? next !== firstStopIn(row) : next !== lastStopIn(row))) {
-                next.forceActiveFocus(reason)
+            const stops = stopsIn(row)
+            // The stop the keyboard is on (or in).
+            let at = -1
+            for (let p = item; p && p !== row && at < 0; p = p.parent)
+                at = stops.indexOf(p)
+            const next = at + (forward ? 1 : -1)
+            if (at >= 0 && next >= 0 && next < stops.length) {
+                focusStop(stops[next], forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
                 return
             }
             if (!focusRowsFrom(row.index + (forward ? 1 : -1), forward))
@@ -215,6 +224,16 @@ Item {
             if (messageList.currentItem)
                 messageList.currentItem.focus = true
             messageList.forceActiveFocus(Qt.BacktabFocusReason)
+            // Without a current row (a conversation that began empty) the
+            // list would hand the keyboard straight back to the control that
+            // had it; that control lets it go, so the list itself has it.
+            for (let i = 0; i < 16; ++i) {
+                const active = root.Window.activeFocusItem
+                if (!active || active === messageList || active === messageList.currentItem
+                        || !isInside(active, messageList))
+                    break
+                active.focus = false
+            }
         }
 
     }
@@ -239,8 +258,9 @@ Item {
     }
 
     // Tab and Shift+Tab inside the list go row by row in order (see
-    // step()); a control that moves the keyboard within itself first (the
-    // links of an answer's text) claims the key before these take it.
+    // step()). An answer's text takes the keys before these see them: it
+    // moves between its links and hands the move on past them
+    // (keyboardLeaving on the delegate).
     Shortcut {
         sequences: ["Tab"]
         enabled: messageList.activeFocus
@@ -299,8 +319,8 @@ Item {
         }
         ScrollBar.vertical: ScrollBar {
             objectName: "orivex_message_scrollbar"
-            // Moving the bar is the reader's move.
-            onPressedChanged: if (!pressed) scroll.readerMoved()
+            // Moving the bar is the reader's move, from the press on.
+            onPressedChanged: scroll.readerMoved()
         }
 
         header: Item {
@@ -330,13 +350,19 @@ Item {
             // A link opened from a row leaves the keyboard with the input:
             // typed text reaches it and Tab goes on from there.
             onLinkOpened: _private.focusInput()
+            // Tab past the links of an answer's text: the text takes every
+            // key before the list's shortcuts, so it hands the move here.
+            onKeyboardLeaving: (request) => {
+                request.accepted = true
+                _private.step(root.Window.activeFocusItem, request.forward)
+            }
         }
 
         // Room below the last row so that it can reach the top.
         footer: Item {
             objectName: "orivex_bottom_spacer"
             width: 1
-            height: Math.max(0, scroll.spacerHeight)
+            height: scroll.roomBelow
         }
 
         // Three taps, each within developerTapInterval of the one before.

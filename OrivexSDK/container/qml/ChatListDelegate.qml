@@ -32,6 +32,8 @@ Item {
     signal toastRequested(string message, int style)
     // A link of the row was opened.
     signal linkOpened()
+    // The keyboard leaves the links of the row's text (ChatListRow).
+    signal keyboardLeaving(var request)
 
     objectName: "orivex_row_" + root.rowId
     visible: !root.hidden
@@ -64,6 +66,7 @@ Item {
             buttonStyle: root.buttonStyle
             onToastRequested: (message, style) => root.toastRequested(message, style)
             onLinkOpened: root.linkOpened()
+            onKeyboardLeaving: (request) => root.keyboardLeaving(request)
         }
     }
 

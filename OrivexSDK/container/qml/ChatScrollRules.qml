@@ -9,19 +9,25 @@ import Orivex.Messages
 // The list opens with its newest row at the top; when a new row arrives,
 // the row before it is brought to the top so that a question sits at the
 // top with its answer growing below it; a row that changes in place (a
-// streamed answer) never scrolls the list. The spacer below the last row
-// (spacerHeight; the list's footer takes it) gives that row room to reach
-// the top. A reader who moved the list away from the newest row (drag,
-// wheel, scroll bar or keys) is away until the next new row brings the list
-// back (readerAway; the End key goes back through jumpToNewest()).
+// streamed answer) never scrolls the list. Each of these moves, and the
+// move back to the newest row (End), holds while the rows lay out after it
+// (a record list whose records stream in and whose cards fill their fields
+// later, pictures): the list is placed again whenever its content changes,
+// until the reader moves it or another move takes over. The spacer below
+// the last row (spacerHeight; the list's footer takes it) gives that row
+// room to reach the top. A reader who moved the list away from the newest
+// row (drag, wheel, scroll bar or keys) is away until the next new row
+// brings the list back (readerAway; the End key goes back through
+// jumpToNewest()).
 //
 // Suggestions: pulling the list's content down hides them, pushing it up
 // shows them again, and so does the next new message; while they show, the
 // drag also sets the spacer.
 //
 // The view forwards what the rules cannot watch themselves: each row's
-// measured height (rowMeasured), the scroll bar's release (readerMoved),
-// the keys (scrollByKey) and the window's focus item (revealFocus).
+// measured height (rowMeasured), the scroll bar's press and release
+// (readerMoved), the keys (scrollByKey) and the window's focus item
+// (revealFocus).
 QtObject {
     id: root
 
@@ -42,6 +48,13 @@ QtObject {
     // The room below the last row; negative when the row is taller than
     // the list.
     readonly property real spacerHeight: _private.spacerHeight
+    // The height of the room the list shows below the last row (its
+    // footer): the spacer, never negative; but the part of the room in view
+    // stays until the view leaves it. The content's end then never draws back
+    // under the view (a last row that grows, measured before the list has
+    // laid it out; a record list made again, loading its cards anew), which
+    // would pull the view away from where a move or the keyboard put it.
+    readonly property real roomBelow: _private.roomBelow
     // The last row of the conversation (the conversation-ended row does not
     // count); -1 without rows.
     readonly property int lastIndex: _private.lastIndex
@@ -53,12 +66,13 @@ QtObject {
     function rowMeasured(index, height) {
         if (index === _private.lastIndex && height !== _private.measuredRowHeight)
             _private.lastRowRule(height)
+        _private.followLater()
     }
 
-    // The reader moved the list (a scroll bar let go, a key): the newest
-    // row may have left the view.
+    // The reader moves the list (a scroll bar taken or let go, a key): a move
+    // still holding ends, and the newest row may have left the view.
     function readerMoved() {
-        appearSettle.stop()
+        _private.unpin()
         _private.readerAway = !_private.newestInView()
     }
 
@@ -91,15 +105,24 @@ QtObject {
         return false
     }
 
-    // Back to the newest row, the reader no longer away.
+    // Back to the newest row, the reader no longer away: its end comes into
+    // view and stays there while the rows grow.
     function jumpToNewest() {
-        appearSettle.stop()
         _private.readerAway = false
-        _private.scrollToRow(_private.lastIndex, ListView.Contain, false)
+        const rows = _private.rows()
+        _private.pinTo(rows && _private.lastIndex >= 0 ? rows.idAt(_private.lastIndex) : "", _private.pinEnd)
+    }
+
+    // The row (its delegate) at `index`; a row the list has not made is made,
+    // the list brought to it. Null when there is none.
+    function rowAt(index) {
+        return _private.makeRow(index)
     }
 
     // `item` took the keyboard focus: a control of a row (Tab, Shift+Tab)
-    // is scrolled into view, so that its focus ring shows.
+    // is scrolled into view, so that its focus ring shows, and kept there
+    // while rows around it lay out (rows made for the keyboard fill in and
+    // grow), until the reader moves the list or the keyboard goes elsewhere.
     function revealFocus(item) {
         const list = root.list
         if (!item || item === list || item === list.currentItem)
@@ -109,16 +132,11 @@ QtObject {
             p = p.parent
         if (!p)
             return
-        const box = item.mapToItem(list.contentItem, 0, 0, item.width, item.height)
-        const margin = Theme.spacing2
-        let y = list.contentY
-        if (box.y - margin < y)
-            y = box.y - margin
-        else if (box.y + box.height + margin > y + list.height)
-            y = box.y + box.height + margin - list.height
-        else
-            return
-        _private.scrollTo(y)
+        // The keyboard's place in the rows wins over a move still holding.
+        _private.unpin()
+        _private.revealItem(item)
+        _private.pinKind = _private.pinFocus
+        _private.pinItem = item
     }
 
     // The rules' own state, timers and connections.
@@ -139,6 +157,23 @@ QtObject {
             property real dragBase: 0
 
             property real spacerHeight: 0
+            property real roomBelow: 0
+            onSpacerHeightChanged: updateRoom()
+            // The room's own change moves the view or the footer: what that
+            // asks of the room is taken up once it has settled.
+            property bool updatingRoom: false
+            function updateRoom() {
+                if (updatingRoom) {
+                    roomAgain.schedule()
+                    return
+                }
+                const list = root.list
+                const footer = list.footerItem
+                const inView = footer ? list.contentY + list.height - footer.y : 0
+                updatingRoom = true
+                roomBelow = Math.max(0, spacerHeight, Math.min(roomBelow, inView))
+                updatingRoom = false
+            }
             // The last row's rule set the spacer last: it follows the list's
             // height too (a bar that grows or shrinks below the list, a window
             // resized). A spacer set by a drag or the bottom-room rule stays
@@ -220,11 +255,180 @@ QtObject {
                 if (scrollTarget >= 0 && scrollTarget < root.list.count && !root.list.moving)
                     root.list.positionViewAtIndex(scrollTarget, scrollMode)
                 scrollTarget = -1
+                followPin()
             }
 
-            function lastTop(animated) { scrollToRow(lastIndex, ListView.Beginning, animated) }
+            // The move that holds: the row (by id) and where it stays, its top
+            // at the view's top (pinTop) or its end in view (pinEnd); none
+            // once the reader moved the list.
+            readonly property int pinNone: 0
+            readonly property int pinTop: 1
+            readonly property int pinEnd: 2
+            // The control that has the keyboard stays in view (pinItem).
+            readonly property int pinFocus: 3
+            property int pinKind: pinNone
+            property string pinId: ""
+            property Item pinItem: null
+            // Placements in a row that did not reach the place: a layout that
+            // never settles stops being followed.
+            property int pinRounds: 0
+            // Times the row had to be made for this move. A row the list
+            // keeps losing and making again (its content loading anew each
+            // time and moving the rows around it) would keep the list busy
+            // for ever: after a few the move ends where the list is.
+            property int pinRemakes: 0
+
+            // Places row `id` and keeps it there (see followPin()).
+            function pinTo(id, kind) {
+                pinKind = id === "" ? pinNone : kind
+                pinId = id
+                pinRounds = 0
+                pinRemakes = 0
+                followPin()
+            }
+
+            function unpin() {
+                pinKind = pinNone
+                pinId = ""
+                pinItem = null
+            }
+
+            // The control `item` of a row, with a margin, in the list's view.
+            function revealItem(item) {
+                const list = root.list
+                const box = item.mapToItem(list.contentItem, 0, 0, item.width, item.height)
+                const margin = Theme.spacing2
+                let y = list.contentY
+                if (box.y - margin < y)
+                    y = box.y - margin
+                else if (box.y + box.height + margin > y + list.height)
+                    y = box.y + box.height + margin - list.height
+                else
+                    return
+                const top = list.originY
+                const bottom = Math.max(top, list.originY + list.contentHeight - list.height)
+                list.contentY = Math.max(top, Math.min(bottom, y))
+                readerAway = !newestInView()
+            }
+
+            // Once the content changed: placed again after this turn's layout.
+            function followLater() {
+                if (pinKind !== pinNone)
+                    followAgain.schedule()
+            }
+
+            // The pinned row is where the move put it; otherwise it is
+            // placed there again. Not while the list or its own animation
+            // moves, nor while a new row waits for its move.
+            function followPin() {
+                const list = root.list
+                if (pinKind === pinNone || scrollAnimation.running || scrollPending || list.moving)
+                    return
+                if (pinKind === pinFocus) {
+                    const focused = pinItem
+                    if (focused === null || !focused.activeFocus || !focused.visible)
+                        unpin()
+                    else
+                        revealItem(focused)
+                    return
+                }
+                const rows = _private.rows()
+                const index = rows ? rows.rowOf(pinId) : -1
+                if (index < 0 || index >= list.count) {
+                    unpin()
+                    return
+                }
+                let item = list.itemAtIndex(index)
+                if (item === null && ++pinRemakes <= 3)
+                    item = makeRow(index)
+                if (item === null) {
+                    unpin()
+                    readerAway = !newestInView()
+                    return
+                }
+                const tall = item.height > list.height
+                const bottom = item.y + item.height
+                const placed = pinKind === pinTop
+                    ? Math.abs(list.contentY - item.y) <= 0.5
+                    : bottom <= list.contentY + list.height + 0.5 && bottom >= list.contentY - 0.5
+                      && (tall || item.y >= list.contentY - 0.5)
+                if (placed) {
+                    pinRounds = 0
+                    return
+                }
+                if (++pinRounds > 50) {
+                    unpin()
+                    return
+                }
+                list.positionViewAtIndex(index, pinKind === pinTop ? ListView.Beginning
+                                                : tall ? ListView.End : ListView.Contain)
+            }
+
+            // The row at `index`, made when the list has not made it: the
+            // list is brought to it row by row from the rows in view, each
+            // placed by the one before it, which the list has made. (The list
+            // places a row it has not made by the rows' average height, which
+            // rows far taller or shorter than the rest, such as record lists,
+            // make miss; it is asked only for rows far away, and the walk goes
+            // on from where it put the view.) Null when it cannot be reached.
+            function makeRow(index) {
+                const list = root.list
+                if (index < 0 || index >= list.count)
+                    return null
+                let item = list.itemAtIndex(index)
+                if (item !== null)
+                    return item
+                const top = shownIndex(true)
+                if (top < 0 || Math.abs(index - top) > walkLimit) {
+                    list.positionViewAtIndex(index, ListView.Contain)
+                    item = list.itemAtIndex(index)
+                }
+                for (let i = 0; item === null && i <= list.count; ++i) {
+                    const first = shownIndex(true)
+                    const last = shownIndex(false)
+                    if (first < 0 || last < 0)
+                        break
+                    const down = last < index
+                    const from = down ? last : first
+                    const next = from + (down ? 1 : -1)
+                    // The row next to the view's last (first) one comes in
+                    // at the view's edge, where the list makes it; it is then
+                    // placed at the view's top. (Going up, the rows above it
+                    // stay out of the view: rows made there fill in and grow
+                    // later, and the list lays them out pushing every row
+                    // below them down, the row reached too.)
+                    list.positionViewAtIndex(from, down ? ListView.End : ListView.Beginning)
+                    list.contentY += down ? 1 : -1
+                    if (list.itemAtIndex(next) === null)
+                        break
+                    list.positionViewAtIndex(next, ListView.Beginning)
+                    item = list.itemAtIndex(index)
+                }
+                return item
+            }
+
+            // How many rows from the view a row is reached by walking.
+            readonly property int walkLimit: 24
+
+            // The index of the first (last) row in the list's view, or -1.
+            function shownIndex(first) {
+                const list = root.list
+                const x = list.width / 2
+                const step = Math.max(1, list.height / 32)
+                for (let y = 0; y <= list.height; y += step) {
+                    const index = list.indexAt(x, list.contentY + (first ? y : list.height - y))
+                    if (index >= 0)
+                        return index
+                }
+                return -1
+            }
+
             function previousTop(animated) {
-                scrollToRow(lastIndex >= 1 ? lastIndex - 1 : lastIndex, ListView.Beginning, animated)
+                const index = lastIndex >= 1 ? lastIndex - 1 : lastIndex
+                const rows = _private.rows()
+                pinKind = pinNone
+                scrollToRow(index, ListView.Beginning, animated)
+                pinTo(rows && index >= 0 ? rows.idAt(index) : "", pinTop)
             }
 
             function rowsChanged() {
@@ -235,8 +439,6 @@ QtObject {
                 if (id === lastId)
                     return
                 lastId = id
-                // A new row ends the settling of the first position.
-                appearSettle.stop()
                 Qt.callLater(measureLastRow)
                 if (!appeared || id === "")
                     return
@@ -262,26 +464,11 @@ QtObject {
                 if (lastIndex < 0)
                     return
                 // Positioning makes the row; once it measured itself the spacer
-                // lets it reach the top. Rows above measure themselves late and
-                // move it again: a few more rounds settle it, unless the reader
-                // moves the list first.
+                // lets it reach the top. Rows that measure themselves late move
+                // it again: the move holds until the reader moves the list.
                 root.list.positionViewAtIndex(lastIndex, ListView.Beginning)
                 measureLastRow()
-                settleRounds = 0
-                appearSettle.restart()
-            }
-
-            property int settleRounds: 0
-            function settleAppear() {
-                const list = root.list
-                if (list.moving || readerAway || lastIndex < 0)
-                    return
-                const item = list.itemAtIndex(lastIndex)
-                const placed = item !== null && Math.abs(list.contentY - item.y) <= 1
-                measureLastRow()
-                lastTop(false)
-                if ((!placed || settleRounds < 2) && ++settleRounds < 20)
-                    appearSettle.restart()
+                pinTo(lastId, pinTop)
             }
 
             // The newest row is on screen (its bottom edge within the view).
@@ -348,6 +535,23 @@ QtObject {
             }
         },
 
+        DeferredCall {
+            id: roomAgain
+            onTriggered: _private.updateRoom()
+        },
+
+        // The room below the last row follows the view and the rows above it.
+        Connections {
+            target: root.list.footerItem
+            function onYChanged() { _private.updateRoom() }
+        },
+
+        // The move that holds, checked again once this turn's layout is done.
+        DeferredCall {
+            id: followAgain
+            onTriggered: _private.followPin()
+        },
+
         // The list appears once the bindings of this turn have settled.
         Timer {
             id: appearLater
@@ -361,12 +565,6 @@ QtObject {
             interval: 0
             // A drag may have taken the spacer over in the meantime.
             onTriggered: if (_private.spacerFollowsRow) _private.measureLastRow()
-        },
-
-        Timer {
-            id: appearSettle
-            interval: 16
-            onTriggered: _private.settleAppear()
         },
 
         NumberAnimation {
@@ -387,15 +585,21 @@ QtObject {
         Connections {
             target: root.viewModel
             function onDisplayMessagesChanged() {
-                // Another conversation's rows: shown like a list that appears.
+                // Another conversation's rows: shown like a list that appears
+                // (its rows are not new rows to scroll to).
+                _private.unpin()
+                _private.appeared = false
                 _private.lastId = ""
                 appearLater.restart()
             }
             function onShowConversationEndedMessageChanged() { _private.rowsChanged() }
-            // A request to show the newest row (the input bar after a send):
-            // the scroll of a row that just arrived already does.
+            // A request to show the newest row (the input bar after a send,
+            // or a moment after its field took the keyboard): the scroll of a
+            // row that just arrived already does. A reader whose keyboard has
+            // gone on into the rows meanwhile (Shift+Tab from the field) stays
+            // with the control it reached.
             function onScrollToBottomChanged() {
-                if (!root.viewModel.scrollToBottom)
+                if (!root.viewModel.scrollToBottom || root.list.activeFocus)
                     return
                 _private.readerAway = false
                 if (!scrollAnimation.running && !_private.newestPartlyInView())
@@ -406,10 +610,14 @@ QtObject {
                 if (id === "")
                     return
                 const rows = _private.rows()
+                _private.unpin()
                 _private.scrollToRow(rows ? rows.rowOf(id) : -1, ListView.Beginning, false)
                 root.viewModel.scrollTo = ""
             }
-            function onIsChatResettingChanged() { _private.scrollToRow(_private.lastIndex, ListView.End, false) }
+            function onIsChatResettingChanged() {
+                _private.unpin()
+                _private.scrollToRow(_private.lastIndex, ListView.End, false)
+            }
         },
         Connections {
             target: root.viewModel.status
@@ -427,6 +635,7 @@ QtObject {
             function onMovementStarted() {
                 _private.scrollTarget = -1
                 scrollAnimation.stop()
+                _private.unpin()
             }
             function onMovementEnded() { root.readerMoved() }
             function onDraggingChanged() {
@@ -436,8 +645,17 @@ QtObject {
                     _private.dragCounted = false
             }
             function onVerticalOvershootChanged() { _private.listDragMoved() }
-            function onContentYChanged() { _private.listDragMoved() }
-            function onHeightChanged() { _private.listResized() }
+            function onContentYChanged() {
+                _private.listDragMoved()
+                _private.updateRoom()
+            }
+            function onHeightChanged() {
+                _private.listResized()
+                _private.updateRoom()
+                _private.followLater()
+            }
+            function onContentHeightChanged() { _private.followLater() }
+            function onOriginYChanged() { _private.followLater() }
         },
 
         // The pointer's travel on the list; once the list drags, its own travel

@@ -24,6 +24,8 @@ Column {
     signal attachmentOpenRequested(string kind)
     // A link of the text was opened.
     signal linkOpened()
+    // The keyboard leaves the text's links (ResponseText.keyboardLeaving).
+    signal keyboardLeaving(var request)
 
     QtObject {
         id: _private
@@ -141,6 +143,7 @@ Column {
                     visible: root.viewModel !== null && root.viewModel.content.hasText
                     viewModel: root.viewModel
                     onLinkActivated: root.linkOpened()
+                    onKeyboardLeaving: (request) => root.keyboardLeaving(request)
                 }
                 ResponseContentStack {
                     width: parent.width

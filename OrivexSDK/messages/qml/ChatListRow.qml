@@ -25,6 +25,9 @@ Item {
     signal attachmentOpenRequested(string kind)
     // A link of the answer's text was opened.
     signal linkOpened()
+    // The keyboard leaves the links of the answer's text: the list takes the
+    // move by setting request.accepted (ResponseText.keyboardLeaving).
+    signal keyboardLeaving(var request)
 
     // Whether tapped attachments open the media viewers over the window.
     property bool showsAttachmentViewers: true
@@ -156,6 +159,7 @@ Item {
             showsAttachmentViewers: root.showsAttachmentViewers
             onAttachmentOpenRequested: kind => root.attachmentOpenRequested(kind)
             onLinkOpened: root.linkOpened()
+            onKeyboardLeaving: (request) => root.keyboardLeaving(request)
         }
     }
 

@@ -55,6 +55,13 @@ TextEdit {
     // link to link and then on; Return, Enter or Space opens the marked link,
     // which is selected and ringed.
     readonly property bool hasLinks: root.html.indexOf("href=") >= 0
+    // Tab past the last link (Shift+Tab before the first): a view that walks
+    // its own stops (the chat list, which makes rows it has not made yet)
+    // takes the move by setting request.accepted; otherwise the keyboard goes
+    // to the next stop of the window's chain. request: { forward, accepted }.
+    // A text edit takes every key before the shortcuts of the views around it
+    // see it, so those views learn of the move only through this.
+    signal keyboardLeaving(var request)
     // The link the keyboard is on, or "".
     readonly property string focusedLink: root.activeFocus && _links.at >= 0 && _links.at < _links.ranges.length
                                           ? _links.ranges[_links.at].link : ""
@@ -140,6 +147,10 @@ TextEdit {
                 mark(next)
                 return true
             }
+            const request = { forward: direction > 0, accepted: false }
+            root.keyboardLeaving(request)
+            if (request.accepted)
+                return true
             const outside = root.nextItemInFocusChain(direction > 0)
             if (outside && outside !== root) {
                 outside.forceActiveFocus(Qt.TabFocusReason)

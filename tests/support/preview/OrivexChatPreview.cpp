@@ -4,14 +4,19 @@
 #include "agentservice/OrivexAuthCredentials.h"
 #include "agentservice/inprocess/InProcessOrivexService.h"
 #include "client/OrivexClient.h"
+#include "core/SimulatedOrivexService.h"
+#include "data/MockDataProvider.h"
 #include "typemapping/TypeMapping.h"
 
 #include "forms/ChatMessageFormData.h"
 #include "messages/ConversationUIMessageViewModel.h"
 #include "messages/MessageTransformer.h"
 
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTimer>
+#include <QFile>
 #include <QJsonObject>
+#include <QPromise>
 #include <QTimer>
 #include <QUuid>
 
@@ -24,10 +29,17 @@ namespace {
 
 // Each response becomes one message carrying only its text: the message row
 // shows the text itself, so a component holding the same text would show the
-// answer twice.
+// answer twice. A response with typed values (a recorded record list) goes to
+// the kit's own mapper.
 class PreviewTypeMapping : public TypeMapping {
 public:
-    QCoro::Task<std::optional<OrivexMessage>> map(OrivexResponse response, QList<QVariant>) override {
+    explicit PreviewTypeMapping(std::shared_ptr<TypeMapping> kitMapper)
+        : m_kitMapper(std::move(kitMapper)) {}
+
+    QCoro::Task<std::optional<OrivexMessage>> map(OrivexResponse response, QList<QVariant> unused) override {
+        const auto typed = response.componentRepresentables();
+        if (typed && !typed->isEmpty())
+            co_return co_await m_kitMapper->map(std::move(response), std::move(unused));
         OrivexMessage message;
         message.responseId = response.originEventId;
         message.message = response.message.message();
@@ -39,6 +51,50 @@ public:
         message.timestamp = nowMilliseconds();
         co_return message;
     }
+
+private:
+    std::shared_ptr<TypeMapping> m_kitMapper;
+};
+
+// Holds back the preview's record data while `held`: every request waits for
+// the release.
+struct RecordGate {
+    bool held = false;
+    std::shared_ptr<QPromise<void>> release;
+};
+
+// The kit's mock records and object descriptions (what a record card waits
+// for before it shows its fields), held back while the gate is.
+class PreviewDataProvider : public MockDataProvider {
+public:
+    explicit PreviewDataProvider(std::shared_ptr<RecordGate> gate)
+        : m_gate(std::move(gate)) {}
+
+    QCoro::Task<OrivexRecordRepresentation> record(QString objectType, QString recordId, QStringList fields,
+                                                   OrivexCachePolicy cachePolicy,
+                                                   std::optional<QString> transactionId) override {
+        co_await passGate(m_gate);
+        // This provider may be gone by now; the mock data keep no state, so
+        // a provider of the call's own reads them.
+        MockDataProvider data;
+        co_return co_await data.record(std::move(objectType), std::move(recordId), std::move(fields),
+                                       cachePolicy, std::move(transactionId));
+    }
+
+    QCoro::Task<OrivexObjectRepresentation> objectInfo(QString objectType, OrivexCachePolicy cachePolicy,
+                                                       std::optional<QString> transactionId) override {
+        co_await passGate(m_gate);
+        MockDataProvider data;
+        co_return co_await data.objectInfo(std::move(objectType), cachePolicy, std::move(transactionId));
+    }
+
+private:
+    static QCoro::Task<> passGate(std::shared_ptr<RecordGate> gate) {
+        if (gate->held && gate->release)
+            co_await gate->release->future();
+    }
+
+    std::shared_ptr<RecordGate> m_gate;
 };
 
 // The preview's dictation: refuses the microphone, or hears a fixed text.
@@ -84,6 +140,8 @@ struct OrivexChatPreview::Private {
     OrivexConversationPtr conversation;
     int expectedAnswers = 0;
     bool scriptSent = false;
+    std::shared_ptr<RecordGate> recordGate = std::make_shared<RecordGate>();
+    std::shared_ptr<OrivexDataProviding> dataProvider = std::make_shared<PreviewDataProvider>(recordGate);
 };
 
 OrivexChatPreview::OrivexChatPreview(QObject* parent)
@@ -182,41 +240,91 @@ QStringList OrivexChatPreview::sentUtterances() const {
     return texts;
 }
 
+std::shared_ptr<InProcessOrivexService> OrivexChatPreview::shownService() const {
+    if (!d->provider)
+        return nullptr;
+    const QString agentId = m_viewModel ? m_viewModel->agentSelection()->currentAgentId() : QString();
+    const auto& services = d->provider->services();
+    for (auto it = services.rbegin(); !agentId.isEmpty() && it != services.rend(); ++it) {
+        if ((*it)->agentId() == agentId)
+            return *it;
+    }
+    return d->provider->lastService();
+}
+
+bool OrivexChatPreview::holdRecords() const {
+    return d->recordGate->held;
+}
+
+void OrivexChatPreview::setHoldRecords(bool hold) {
+    RecordGate& gate = *d->recordGate;
+    if (gate.held == hold)
+        return;
+    gate.held = hold;
+    if (hold) {
+        gate.release = std::make_shared<QPromise<void>>();
+        gate.release->start();
+    } else if (gate.release) {
+        gate.release->finish();
+        gate.release.reset();
+    }
+    Q_EMIT holdRecordsChanged();
+}
+
+bool OrivexChatPreview::queueRecording(const QString& name) {
+    const auto service = shownService();
+    if (!service || !SimulatedOrivexService::availableMockNames().contains(name))
+        return false;
+    QFile file(u":/simulated/"_s + name + u".json"_s);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    try {
+        service->queueAnswer(InProcessOrivexService::eventsAnswer(decodeEvents(file.readAll()), false));
+    } catch (const std::exception& error) {
+        qWarning("Preview recording %s refused: %s", qPrintable(name), error.what());
+        return false;
+    }
+    return true;
+}
+
 void OrivexChatPreview::offerBotOptions(const QStringList& titles) {
-    if (!d->provider || !d->provider->lastService())
+    const auto service = shownService();
+    if (!service)
         return;
     QList<BotOption> options;
     for (const QString& title : titles)
         options.append(BotOption{QUuid::createUuid().toString(QUuid::WithoutBraces), title});
-    d->provider->lastService()->setBotOptions(std::move(options));
+    service->setBotOptions(std::move(options));
 }
 
 QStringList OrivexChatPreview::botOptionReplies() const {
     QStringList titles;
-    if (!d->provider || !d->provider->lastService())
+    const auto service = shownService();
+    if (!service)
         return titles;
-    for (const BotOption& option : d->provider->lastService()->botOptionReplies())
+    for (const BotOption& option : service->botOptionReplies())
         titles.append(option.title);
     return titles;
 }
 
 void OrivexChatPreview::queueAnswer(const QString& text) {
-    if (d->provider && d->provider->lastService())
-        d->provider->lastService()->queueAnswer(InProcessOrivexService::textAnswer(text));
+    if (const auto service = shownService())
+        service->queueAnswer(InProcessOrivexService::textAnswer(text));
 }
 
 void OrivexChatPreview::queueSilence() {
-    if (d->provider && d->provider->lastService())
-        d->provider->lastService()->queueAnswer(InProcessOrivexService::Answer{});
+    if (const auto service = shownService())
+        service->queueAnswer(InProcessOrivexService::Answer{});
 }
 
 void OrivexChatPreview::answerNow(const QString& text) {
-    if (d->provider && d->provider->lastService())
-        d->provider->lastService()->replay(InProcessOrivexService::textAnswer(text).events, true);
+    if (const auto service = shownService())
+        service->replay(InProcessOrivexService::textAnswer(text).events, true);
 }
 
 void OrivexChatPreview::queueCitedAnswer(const QString& text, const QVariantList& citations) {
-    if (!d->provider || !d->provider->lastService())
+    const auto service = shownService();
+    if (!service)
         return;
     InformMessage inform;
     inform.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -241,17 +349,18 @@ void OrivexChatPreview::queueCitedAnswer(const QString& text, const QVariantList
         references.append(reference);
     }
     inform.citedReferences = references;
-    d->provider->lastService()->queueAnswer(InProcessOrivexService::messagesAnswer(
+    service->queueAnswer(InProcessOrivexService::messagesAnswer(
         {inform, EndOfTurnMessage{QUuid::createUuid().toString(QUuid::WithoutBraces), std::nullopt}}));
 }
 
 void OrivexChatPreview::setEventDelay(int milliseconds) {
-    if (d->provider && d->provider->lastService())
-        d->provider->lastService()->setEventDelay(milliseconds);
+    if (const auto service = shownService())
+        service->setEventDelay(milliseconds);
 }
 
 bool OrivexChatPreview::receiveForm(const QVariantMap& form) {
-    if (!d->provider || !d->provider->lastService())
+    const auto service = shownService();
+    if (!service)
         return false;
     FormMessage message;
     message.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -261,7 +370,7 @@ bool OrivexChatPreview::receiveForm(const QVariantMap& form) {
         qWarning("Preview form refused: %s", error.what());
         return false;
     }
-    d->provider->lastService()->replay(InProcessOrivexService::messagesAnswer({message}).events);
+    service->replay(InProcessOrivexService::messagesAnswer({message}).events);
     return true;
 }
 
@@ -313,14 +422,16 @@ void OrivexChatPreview::start() {
     OrivexFeatureFlagSettings flags(
         false, false, agents.size() > 1, m_blockMicrophone, false, false,
         {{u"recommendedUtterancesAPI"_s, false}, {u"useWelcomeUtterances"_s, true}});
-    OrivexConfiguration configuration(user, std::nullopt, nullptr, false, kPreviewInstance, nullptr, nullptr,
-                                      nullptr, flags, std::nullopt, nullptr, nullptr, nullptr, nullptr,
-                                      nullptr, nullptr, std::nullopt, false, std::nullopt);
+    OrivexConfiguration configuration(user, std::nullopt, nullptr, false, kPreviewInstance, d->dataProvider,
+                                      nullptr, nullptr, flags, std::nullopt, nullptr, nullptr, nullptr,
+                                      nullptr, nullptr, nullptr, std::nullopt, false, std::nullopt);
     OrivexClient::Options options;
     options.serviceProvider = d->provider;
-    options.typeMapperFactory = [](std::shared_ptr<TypeMappingAPI>, std::shared_ptr<FollowUpActionsAPI>,
-                                   OrivexInstrumentationHandlerPtr) -> std::shared_ptr<TypeMapping> {
-        return std::make_shared<PreviewTypeMapping>();
+    options.typeMapperFactory =
+        [](std::shared_ptr<TypeMappingAPI> api, std::shared_ptr<FollowUpActionsAPI> followUps,
+           OrivexInstrumentationHandlerPtr instrumentation) -> std::shared_ptr<TypeMapping> {
+        return std::make_shared<PreviewTypeMapping>(ConversationService::defaultTypeMapperFactory()(
+            std::move(api), std::move(followUps), std::move(instrumentation)));
     };
     auto credentials = std::make_shared<StaticCredentialProvider>(
         QMap<QString, QString>{{u"Authorization"_s, u"Bearer p"_s}});
@@ -338,6 +449,7 @@ void OrivexChatPreview::start() {
     creation.flags = flags;
     creation.user = user;
     creation.conversationService = d->client->conversationService();
+    creation.dataProvider = d->dataProvider;
     creation.activate = m_scenario != u"loading"_s;
     creation.viewEngine = qmlEngine(this);
     if (!m_dictation.isEmpty())

@@ -11,6 +11,10 @@
 #include <QtQml/qqmlregistration.h>
 #include <memory>
 
+namespace OrivexService {
+class InProcessOrivexService;
+}
+
 namespace Orivex {
 
 // A chat view model on a private client and an in-process agent service,
@@ -45,6 +49,9 @@ class OrivexChatPreview : public QObject {
     Q_PROPERTY(Orivex::OrivexResponseCardManager* cardManager READ cardManager NOTIFY cardManagerChanged)
     // Utterances the conversation received, in order.
     Q_PROPERTY(QStringList sentUtterances READ sentUtterances NOTIFY sentUtterancesChanged)
+    // While true the preview's record data (the kit's mock records) are held
+    // back: record cards wait for their fields until it is false again.
+    Q_PROPERTY(bool holdRecords READ holdRecords WRITE setHoldRecords NOTIFY holdRecordsChanged)
 
 public:
     explicit OrivexChatPreview(QObject* parent = nullptr);
@@ -68,6 +75,8 @@ public:
     QStringList cardScript() const { return m_cardScript; }
     void setCardScript(const QStringList& script);
     OrivexResponseCardManager* cardManager() const { return m_cardManager; }
+    bool holdRecords() const;
+    void setHoldRecords(bool hold);
 
     // Queues the answer the service gives to the next utterance.
     Q_INVOKABLE void queueAnswer(const QString& text);
@@ -76,6 +85,10 @@ public:
     // The service sends an answer with this text now, unasked (the answer to
     // a question met with silence).
     Q_INVOKABLE void answerNow(const QString& text);
+    // Queues one of the kit's recorded answers (the simulated service's
+    // "RecordList", "Agenda" ...), its typed values mapped by the kit's own
+    // type mapper; false for a name the kit has no recording of.
+    Q_INVOKABLE bool queueRecording(const QString& name);
     // Queues a rated answer that cites sources: {value (a URL), label,
     // inline: [text offsets]}.
     Q_INVOKABLE void queueCitedAnswer(const QString& text, const QVariantList& citations);
@@ -110,10 +123,14 @@ Q_SIGNALS:
     void sentUtterancesChanged();
     void cardScriptChanged();
     void cardManagerChanged();
+    void holdRecordsChanged();
 
 private:
     struct Private;
     void playNext();
+    // The agent service of the conversation shown (after a switch of agents,
+    // the new agent's; back again, the first one's).
+    std::shared_ptr<OrivexService::InProcessOrivexService> shownService() const;
     void setReady();
     static QCoro::Task<> askCards(QPointer<OrivexChatPreview> self);
 
