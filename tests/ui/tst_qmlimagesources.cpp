@@ -36,6 +36,12 @@ QString codeOf(const QString& qml) {
     enum class State { code, lineComment, blockComment, string, regExp } state = State::code;
     QChar quote;
     bool inClass = false;
+    // A backslash and the character it escapes (not a line break) are masked.
+    const auto maskEscape = [&](qsizetype& i) {
+        code[i] = u'x';
+        if (i + 1 < qml.size() && qml.at(i + 1) != u'\n')
+            code[++i] = u'x';
+    };
     for (qsizetype i = 0; i < qml.size(); ++i) {
         const QChar c = qml.at(i);
         const QChar next = i + 1 < qml.size() ? qml.at(i + 1) : QChar();
@@ -58,9 +64,7 @@ QString codeOf(const QString& qml) {
             break;
         case State::regExp:
             if (c == u'\\') {
-                code[i] = u'x';
-                if (next != QChar() && next != u'\n')
-                    code[++i] = u'x';
+                maskEscape(i);
             } else if (c == u'[') {
                 inClass = true;
                 code[i] = u'x';
@@ -90,9 +94,7 @@ QString codeOf(const QString& qml) {
             break;
         case State::string:
             if (c == u'\\') {
-                code[i] = u'x';
-                if (next != QChar() && next != u'\n')
-                    code[++i] = u'x';
+                maskEscape(i);
             } else if (c == quote || (c == u'\n' && quote != u'`')) {
                 // A plain string ends with its line at the latest.
                 state = State::code;
