@@ -28,6 +28,8 @@ Q_IMPORT_QML_PLUGIN(Orivex_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Orivex_MediaPlugin)
 Q_IMPORT_QML_PLUGIN(Orivex_FormsPlugin)
 Q_IMPORT_QML_PLUGIN(Orivex_ComponentsPlugin)
+Q_IMPORT_QML_PLUGIN(Orivex_MessagesPlugin)
+Q_IMPORT_QML_PLUGIN(Orivex_PreviewPlugin)
 
 using namespace Orivex;
 using namespace Qt::StringLiterals;
@@ -147,6 +149,8 @@ private Q_SLOTS:
     void cutPictureIsNeverShown();
     void refusedPictureShowsTheFailedState_data();
     void refusedPictureShowsTheFailedState();
+    void chatRowPicturesLoadThroughTheSession_data();
+    void chatRowPicturesLoadThroughTheSession();
     void localSourcesLoadAsBefore();
     void hostImageProviderStillServesItsPictures();
 
@@ -272,6 +276,130 @@ void TestRemoteImages::refusedPictureShowsTheFailedState() {
     QCOMPARE(statusOf(picture), shown ? Ready : Error);
     QCOMPARE(scene.item(view, view.placeholder)->isVisible(), !shown);
     QCOMPARE(peer.requests(path), 1);
+}
+
+// The same pictures in a chat row, whose streamed answer reaches the views
+// through the row's own provider: the first, cut state has no pictures yet
+// (a cut link address, no image URLs) and shows the placeholders; the same
+// views take the final state, whose pictures load through the session, and a
+// cut one is never shown.
+void TestRemoteImages::chatRowPicturesLoadThroughTheSession_data() {
+    BreakingHttpPeer::addFramingRows();
+}
+
+void TestRemoteImages::chatRowPicturesLoadThroughTheSession() {
+    QFETCH(Break, how);
+    QFETCH(bool, whole);
+    struct RowPicture {
+        const char* name;
+        const char* picture;
+        const char* placeholder;
+    };
+    const RowPicture pictures[] = {{"web link favicon", "webLinkFavicon", "webLinkGlobe"},
+                                   {"rich link", "richLinkImage", "richLinkPhoto"},
+                                   {"carousel card", "carouselImage", "carouselPhotoPlaceholder"}};
+    const QByteArray jpeg = TestSupport::patternJpegBytes();
+    BreakingHttpPeer peer;
+    QVERIFY(peer.isListening());
+    RecordingNetworkFactory network;
+    QQmlEngine engine;
+    engine.setNetworkAccessManagerFactory(&network);
+    engine.addImportPath(u"qrc:/"_s);
+    QQuickWindow window;
+    window.resize(420, 1000);
+    window.show();
+    QQmlComponent component(&engine, QUrl::fromLocalFile(qEnvironmentVariable("ORIVEX_TEST_DATA") +
+                                                         u"/fixtures/RemoteImagesRow.qml"_s));
+
+    const auto link = [](const QVariantMap& properties, const char* definition) {
+        return QVariantMap{{u"definition"_s, QString::fromLatin1(definition)}, {u"properties"_s, properties}};
+    };
+    const auto carousel = [](const QString& imageUrl, bool partial) {
+        QVariantMap data{{u"title"_s, u"Gold"_s}};
+        if (!imageUrl.isEmpty())
+            data.insert(u"imageURL"_s, imageUrl);
+        QVariantMap properties{
+            {u"title"_s, u"Pick a plan"_s},
+            {u"name"_s, u"plan"_s},
+            {u"esType"_s, u"T"_s},
+            {u"property"_s, u"plan"_s},
+            {u"value"_s, QVariantList{QVariantMap{{u"id"_s, u"gold"_s}, {u"data"_s, data}}}}};
+        if (partial)
+            properties.insert(u"isPartialResult"_s, true);
+        return QVariantMap{{u"definition"_s, u"marvane/carousel"_s}, {u"properties"_s, properties}};
+    };
+    constexpr int kRowRuns = 3;
+    for (int run = 0; run < kRowRuns; ++run) {
+        const QString base = u"/row/%1/"_s.arg(++m_serial);
+        const QString favicon = base + u"site/favicon.ico"_s;
+        const QString rich = base + u"rich.jpg"_s;
+        const QString card = base + u"card.jpg"_s;
+        for (const QString& path : {favicon, rich, card})
+            peer.on(path, BreakingHttpPeer::scripted(how, 200, jpeg, "image/jpeg"));
+
+        const QVariantList first{link({{u"title"_s, u"A si"_s},
+                                       {u"url"_s, u"http://127.0.0.1:9/si"_s},
+                                       {u"isPartialResult"_s, true}},
+                                      "marvane/webLink"),
+                                 link({{u"title"_s, u"A pa"_s},
+                                       {u"url"_s, u"http://127.0.0.1:9/pa"_s},
+                                       {u"isPartialResult"_s, true}},
+                                      "marvane/richLink"),
+                                 carousel(QString(), true)};
+        std::unique_ptr<QObject> object(component.create());
+        QVERIFY2(object, qPrintable(component.errorString()));
+        auto* root = qobject_cast<QQuickItem*>(object.get());
+        QVERIFY(root);
+        root->setParentItem(window.contentItem());
+        QQuickItem* row = findItem(root, u"chatRow"_s);
+        QVERIFY(row);
+        auto* preview = root->property("preview").value<QObject*>();
+        QVERIFY(preview);
+        preview->setProperty("components", first);
+        QVERIFY(QMetaObject::invokeMethod(preview, "rebuild"));
+
+        // The cut state: every view is there without a picture; the links
+        // show their placeholders (the card has no picture to wait for).
+        for (const RowPicture& picture : pictures)
+            QTRY_VERIFY2(findItem(row, QString::fromLatin1(picture.picture)), picture.name);
+        QTRY_VERIFY(findItem(row, u"webLinkGlobe"_s)->isVisible());
+        QVERIFY(findItem(row, u"richLinkPhoto"_s)->isVisible());
+        QCOMPARE(statusOf(findItem(row, u"carouselImage"_s)), Null);
+        QQuickItem* views[] = {findItem(row, u"webLinkView"_s), findItem(row, u"richLinkView"_s),
+                               findItem(row, u"carouselView"_s)};
+
+        const QVariantList last{
+            link({{u"title"_s, u"A site"_s}, {u"url"_s, peer.url(base + u"site/"_s).toString()}},
+                 "marvane/webLink"),
+            link({{u"title"_s, u"A page"_s},
+                  {u"url"_s, u"http://127.0.0.1:9/page"_s},
+                  {u"imageUrl"_s, peer.url(rich).toString()}},
+                 "marvane/richLink"),
+            carousel(peer.url(card).toString(), false)};
+        preview->setProperty("components", last);
+        preview->setProperty("state", u"finished"_s);
+        QVERIFY(QMetaObject::invokeMethod(preview, "rebuild"));
+
+        for (const RowPicture& picture : pictures) {
+            const QByteArray what = QByteArray(picture.name) + " (run " + QByteArray::number(run) + ")";
+            QQuickItem* image = findItem(row, QString::fromLatin1(picture.picture));
+            QVERIFY2(image, what.constData());
+            QTRY_VERIFY2_WITH_TIMEOUT(statusOf(image) == Ready || statusOf(image) == Error, what.constData(),
+                                      kWaitMs);
+            QQuickItem* placeholder = findItem(row, QString::fromLatin1(picture.placeholder));
+            QVERIFY2(placeholder, what.constData());
+            QCOMPARE(statusOf(image), whole ? Ready : Error);
+            QCOMPARE(image->isVisible(), whole);
+            QCOMPARE(placeholder->isVisible(), !whole);
+        }
+        // The views the first state made took the final one.
+        QCOMPARE(findItem(row, u"webLinkView"_s), views[0]);
+        QCOMPARE(findItem(row, u"richLinkView"_s), views[1]);
+        QCOMPARE(findItem(row, u"carouselView"_s), views[2]);
+        for (const QString& path : {favicon, rich, card})
+            QCOMPARE(peer.requests(path), 1);
+    }
+    QVERIFY2(network.asked().isEmpty(), qPrintable(network.summary()));
 }
 
 // A file, a resource and a data URL are handed to the image as they are and
