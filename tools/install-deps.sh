@@ -19,7 +19,8 @@ qml6-module-qt-labs-folderlistmodel
 qt6-speech-flite-plugin qt6-qpa-plugins
 fonts-inter libbenchmark-dev
 python3-fonttools fonts-material-design-icons-iconfont
-zlib1g-dev libcurl4-openssl-dev libpocketsphinx-dev pocketsphinx-en-us flite gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+zlib1g-dev libcurl4-openssl-dev libpocketsphinx-dev pocketsphinx-en-us flite gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
+qt6-image-formats-plugins
 pulseaudio
 xvfb xauth xdotool x11-apps
 "
