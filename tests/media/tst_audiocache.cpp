@@ -122,7 +122,8 @@ private Q_SLOTS:
             tile.setAudioData(clip);
         }
         tile.appear();
-        QTRY_VERIFY_WITH_TIMEOUT(!tile.loading() && tile.audioDuration() > 0, 60000);
+        // Real time (the event loop may be slow while the backend struggles).
+        QVERIFY(QTest::qWaitFor([&] { return !tile.loading() && tile.audioDuration() > 0; }, 60000));
         QVERIFY(!tile.hasDownloadFailed());
         QVERIFY2(tile.audioDuration() > 1.9 && tile.audioDuration() < 2.2,
                  qPrintable(QString::number(tile.audioDuration())));
