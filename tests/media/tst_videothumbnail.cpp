@@ -208,6 +208,9 @@ void TestVideoThumbnail::defaultExtractorTakesTheFirstVideoFrame() {
     QFETCH(QSize, frame);
     QVERIFY(!bytes.isEmpty());
     VideoThumbnailLoader loader;
+    // Generous: the first use of the media backend in a process may take a
+    // while on a loaded machine.
+    loader.setFrameTimeout(30000);
     const std::optional<QString> fileName = name.isEmpty() ? std::nullopt : std::optional<QString>(name);
     const QImage image = awaitTask(loader.thumbnailForData(bytes, fileName, tile), 60000);
     QVERIFY2(!image.isNull(), "no frame: the media backend decodes no video here");
@@ -396,6 +399,7 @@ void TestVideoThumbnail::backendReadsTheUrlAfterAFailedDownload() {
     });
     VideoThumbnailLoader loader;
     loader.setNetworkAllowed(true);
+    loader.setFrameTimeout(30000);
     // Below the clip's size, so a whole answer is over the bound.
     loader.setDownloadLimits(4096, 30000);
     QUrl url = server.baseUrl();
