@@ -2,6 +2,7 @@
 
 #include "MediaFiles.h"
 
+#include <QAudioOutput>
 #include <QMediaPlayer>
 #include <QTimer>
 #include <QtEndian>
@@ -53,6 +54,12 @@ void measure(const QByteArray& bytes, QObject* context, std::function<void(doubl
         return;
     }
     auto* player = new QMediaPlayer(context);
+    // Without an audio output the backend has nowhere to send the sound of a
+    // compressed clip: it reports it loaded with no length, then fails. A
+    // muted output lets it read the length; the clip never plays.
+    auto* output = new QAudioOutput(player);
+    output->setMuted(true);
+    player->setAudioOutput(output);
     auto finish = [player, path = *path, done](double value) {
         player->disconnect();
         player->deleteLater();

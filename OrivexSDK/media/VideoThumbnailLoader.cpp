@@ -43,14 +43,20 @@ QString safeSuffix(const std::optional<QString>& fileName) {
 } // namespace
 
 VideoThumbnailLoader::VideoThumbnailLoader(QObject* parent)
-    : QObject(parent)
-    , m_extractor(&VideoThumbnailLoader::defaultFrameExtractor) {}
+    : QObject(parent) {}
 
 VideoThumbnailLoader::~VideoThumbnailLoader() = default;
 
-QImage VideoThumbnailLoader::defaultFrameExtractor(const QUrl& location, QSize maxSize) {
-    if (!location.isLocalFile())
-        return {};
+QImage VideoThumbnailLoader::defaultFrameExtractor(const QUrl& location, QSize maxSize, int timeoutMs) {
+    if (!location.isLocalFile()) {
+        // The media backend reads the clip at the URL itself, as far as its
+        // first frame: a video over the download bound still gets one. No
+        // credentials go with it.
+        const QString scheme = location.scheme().toLower();
+        if ((scheme != u"http"_s && scheme != u"https"_s) || !location.userInfo().isEmpty())
+            return {};
+        return grabVideoFrame(location, maxSize, timeoutMs);
+    }
     QImageReader reader(location.toLocalFile());
     if (reader.canRead()) {
         // A still image is decoded here, its header checked first, and never
@@ -62,12 +68,17 @@ QImage VideoThumbnailLoader::defaultFrameExtractor(const QUrl& location, QSize m
     }
     // A video: the first frame the media backend decodes (blocks this pool
     // thread until it arrives or the grab gives up).
-    return grabVideoFrame(location, maxSize);
+    return grabVideoFrame(location, maxSize, timeoutMs);
 }
 
 QCoro::Task<QImage> VideoThumbnailLoader::extract(QUrl location, QSize maxSize) {
     ++m_extractions;
-    const FrameExtractor extractor = m_extractor;
+    FrameExtractor extractor = m_extractor;
+    if (!extractor) {
+        extractor = [timeoutMs = m_frameTimeoutMs](const QUrl& at, QSize fitInto) {
+            return defaultFrameExtractor(at, fitInto, timeoutMs);
+        };
+    }
     auto promise = std::make_shared<QPromise<QImage>>();
     QFuture<QImage> future = promise->future();
     QThreadPool::globalInstance()->start([promise, extractor, location, maxSize] {
@@ -127,9 +138,12 @@ QCoro::Task<QImage> VideoThumbnailLoader::thumbnailForUrl(std::optional<QUrl> ur
         // The platform session counts the body while it arrives and holds
         // the whole download to a deadline; a transfer that breaks off, or
         // ends short of its framing, throws, and its bytes are never used.
-        // After any failed download the extractor is given the URL itself
-        // (the kit's own reads local files only).
-        Kestrin::URLRequest request(*url);
+        // After any failed download the extractor is given the URL itself.
+        // User information in the URL is dropped: no credentials go with a
+        // video, neither to the session nor to the extractor.
+        QUrl remote = *url;
+        remote.setUserInfo(QString());
+        Kestrin::URLRequest request(remote);
         request.timeoutInterval = 60.0;
         request.resourceTimeoutInterval = m_downloadDeadlineMs / 1000.0;
         request.maximumBodyBytes = m_maximumDownloadBytes;
@@ -144,9 +158,10 @@ QCoro::Task<QImage> VideoThumbnailLoader::thumbnailForUrl(std::optional<QUrl> ur
             co_return QImage();
         const int status = result ? result->response.statusCode : 0;
         if (status >= 200 && status < 300)
-            image = co_await extractFromBytes(std::move(result->data), url->fileName(), twice(thumbnailSize));
+            image =
+                co_await extractFromBytes(std::move(result->data), remote.fileName(), twice(thumbnailSize));
         else
-            image = co_await extract(*url, twice(thumbnailSize));
+            image = co_await extract(remote, twice(thumbnailSize));
     }
     if (self && !image.isNull())
         self->m_cache.insert(key, image);

@@ -22,7 +22,8 @@ namespace Orivex {
 //  - one frame per source is kept (by a digest of the bytes, or by the URL);
 //  - bytes are written to a file of the loader's own, with a name it
 //    generates, created owner-only in the temporary directory, and removed
-//    after the extraction; the given file name only supplies the extension.
+//    after the extraction; the given file name only supplies the extension;
+//  - the kit's own extractor waits a bounded time for its frame.
 // UI thread only (the extraction itself runs elsewhere).
 class VideoThumbnailLoader : public QObject {
     Q_OBJECT
@@ -36,11 +37,15 @@ public:
     ~VideoThumbnailLoader() override;
 
     // Unless allowed, URL sources other than local files are not loaded at
-    // all. Downloads go through the platform session, with no credentials.
+    // all. Downloads go through the platform session, with no credentials
+    // (user information in a URL is dropped).
     void setNetworkAllowed(bool allowed) { m_networkAllowed = allowed; }
-    // The default reads local files: formats Qt's image readers know as they
-    // are, anything else through the media backend's first video frame.
+    // An empty extractor is the kit's own (defaultFrameExtractor).
     void setFrameExtractor(FrameExtractor extractor) { m_extractor = std::move(extractor); }
+    // How long the kit's own extractor waits for a first frame; past it, or
+    // on any error of the media backend, there is no frame.
+    static constexpr int kDefaultFrameTimeoutMs = 10'000;
+    void setFrameTimeout(int milliseconds) { m_frameTimeoutMs = milliseconds; }
     // Bounds on a downloaded video: its size, and the time the whole
     // download may take. A download past either yields no frame.
     void setDownloadLimits(qint64 maximumBytes, int deadlineMs) {
@@ -60,7 +65,13 @@ public:
     // load has finished).
     QStringList pendingFiles() const { return m_pendingFiles; }
 
-    static QImage defaultFrameExtractor(const QUrl& location, QSize maxSize);
+    // The kit's own extractor. A local file in a format Qt's image readers
+    // know is decoded as it is (its header checked first); any other local
+    // file, and an http or https URL, goes to the media backend, which opens
+    // it itself (a URL carrying user information is not opened) and gives
+    // its first video frame within `timeoutMs`. Other locations give none.
+    static QImage defaultFrameExtractor(const QUrl& location, QSize maxSize,
+                                        int timeoutMs = kDefaultFrameTimeoutMs);
 
 private:
     QCoro::Task<QImage> extract(QUrl location, QSize maxSize);
@@ -68,6 +79,7 @@ private:
 
     bool m_networkAllowed = false;
     FrameExtractor m_extractor;
+    int m_frameTimeoutMs = kDefaultFrameTimeoutMs;
     qint64 m_maximumDownloadBytes = 100LL * 1024 * 1024;
     int m_downloadDeadlineMs = 600'000;
     QHash<QString, QImage> m_cache;

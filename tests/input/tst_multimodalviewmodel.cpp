@@ -2,6 +2,7 @@
 #undef QT_NO_CAST_FROM_ASCII
 #include "InputTestKit.h"
 #include "input/OrivexMultiModalViewModel.h"
+#include "support/ImageBytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -437,6 +438,54 @@ private Q_SLOTS:
         model.reset();
         QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
         QCoreApplication::processEvents();
+    }
+
+    // A picked picture in any format Qt reads becomes a sendable JPEG photo,
+    // scaled to the photo bound: a WebP needs Qt's image format plugins,
+    // without which its rows fail.
+    void pickedPicturesBecomeJpegPhotos_data() {
+        QTest::addColumn<QByteArray>("format");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QSize>("sent");
+        QTest::newRow("PNG photo") << QByteArray("png") << "photo.png" << QSize(3000, 1500)
+                                   << QSize(1500, 750);
+        QTest::newRow("WebP photo") << QByteArray("webp") << "photo.webp" << QSize(3000, 1500)
+                                    << QSize(1500, 750);
+        QTest::newRow("small WebP") << QByteArray("webp") << "small.webp" << QSize(48, 24) << QSize(48, 24);
+    }
+    void pickedPicturesBecomeJpegPhotos() {
+        QFETCH(QByteArray, format);
+        QFETCH(QString, name);
+        QFETCH(QSize, size);
+        QFETCH(QSize, sent);
+        const QByteArray bytes = TestSupport::twoColourPicture(format, size);
+        QVERIFY2(!bytes.isEmpty(), "Qt has no writer of this format here (image format plugins missing)");
+        const QString path = m_userDir.filePath(name);
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(bytes), bytes.size());
+        }
+        auto logger = std::make_shared<Kestrin::MemoryLogger>();
+        auto model = makeModel(logger);
+        QSignalSpy finished(model.get(), &OrivexMultiModalViewModel::preparationFinished);
+        const QUrl url = QUrl::fromLocalFile(path);
+        // The picker sheet sends it down the photo road, not the video one.
+        QVERIFY(!model->isVideoFile(url));
+        model->pickImageFile(url);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 30000);
+        QVERIFY(!logger->contains("MM - Image could not be attached"));
+        QCOMPARE(model->previewImage().size(), size);
+        QVERIFY(model->image()->isReady());
+        const QByteArray jpeg = *model->image()->data();
+        QVERIFY(jpeg.startsWith("\xFF\xD8\xFF"));
+        const QImage decoded = QImage::fromData(jpeg, "JPEG");
+        QCOMPARE(decoded.size(), sent);
+        QVERIFY(TestSupport::isTwoColourPicture(decoded));
+        const QVariantMap input = model->submit("a picture");
+        QCOMPARE(input.value("image").toByteArray(), jpeg);
+        QVERIFY(QFile::exists(path));
     }
 
     // The viewer's photo follows the model: empty while it is compressed,

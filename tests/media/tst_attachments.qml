@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtMultimedia
 import QtTest
 import Orivex.Theme
 import Orivex.Media
@@ -189,6 +190,25 @@ TestCase {
         compare(findChild(preview, "orivex_audio_preview_name").text, "note.wav")
     }
 
+    // Voice notes in the compressed formats (committed 2 s clips) show their
+    // length on the input bar's preview and on the message's audio tile.
+    function test_compressedVoiceNotesShowTheirLength_data() {
+        return [
+            { tag: "MP3 preview", file: "fixtures/voice.mp3", preview: true },
+            { tag: "AAC preview", file: "fixtures/voice-aac.m4a", preview: true },
+            { tag: "MP3 tile", file: "fixtures/voice.mp3", preview: false },
+            { tag: "AAC tile", file: "fixtures/voice-aac.m4a", preview: false },
+        ]
+    }
+    function test_compressedVoiceNotesShowTheirLength(data) {
+        const bytes = OrivexTestFiles.readFile(Qt.resolvedUrl(data.file))
+        verify(bytes.byteLength > 1000)
+        const view = createTemporaryObject(data.preview ? previewComponent : audioComponent, testCase,
+                                           { fileName: "note", audioData: bytes })
+        const length = findChild(view, data.preview ? "orivex_audio_preview_duration" : "orivex_audio_status")
+        tryCompare(length, "text", "0:02", 60000)
+    }
+
     function test_imageViewerSwipe_data() {
         return [
             { tag: "short swipe stays", dy: 90, dismissed: 0 },
@@ -209,6 +229,59 @@ TestCase {
         compare(dismissed.count, data.dismissed)
         mouseClick(findChild(screen, "orivex_close_image_preview_button"))
         compare(dismissed.count, data.dismissed + 1)
+    }
+
+    // The committed clip: 2 s of 160 x 120 H.264 with AAC sound, every frame
+    // green (20, 180, 40) on its left half and blue (32, 64, 192) on its
+    // right half. Without the media backend's H.264 decoder these tests fail.
+    readonly property url h264ClipUrl: Qt.resolvedUrl("fixtures/clip-h264.mp4")
+
+    // The viewer plays the clip: it is loaded with its video and length, a
+    // tap on play starts it, its frames reach the view, and the failed state
+    // never shows.
+    function test_videoViewerPlaysAnH264Clip() {
+        const bytes = OrivexTestFiles.readFile(testCase.h264ClipUrl)
+        verify(bytes.byteLength > 1000)
+        const screen = createTemporaryObject(videoComponent, testCase, {
+            videoData: bytes, fileName: "clip.mp4", width: 400, height: 600
+        })
+        tryCompare(screen.model, "loadingState", VideoLoadingState.Ready)
+        const player = findChild(screen, "orivex_video_media_player")
+        verify(player)
+        tryVerify(() => player.mediaStatus === MediaPlayer.LoadedMedia || player.error !== MediaPlayer.NoError, 60000)
+        compare(player.error, MediaPlayer.NoError, player.errorString)
+        verify(player.hasVideo)
+        verify(player.hasAudio)
+        verify(Math.abs(player.duration - 2000) < 200, player.duration)
+        verify(findChild(screen, "orivex_video_player").visible)
+        mouseClick(findChild(screen, "orivex_video_play_pause"))
+        tryCompare(player, "playbackState", MediaPlayer.PlayingState, 20000)
+        const output = findChild(screen, "orivex_video_output")
+        tryVerify(() => output.sourceRect.width === 160 && output.sourceRect.height === 120, 60000)
+        tryVerify(() => player.position > 0 || player.mediaStatus === MediaPlayer.EndOfMedia, 60000)
+        compare(player.error, MediaPlayer.NoError, player.errorString)
+        verify(!findChild(screen, "orivex_video_error").visible)
+        verify(!findChild(screen, "orivex_video_loading").visible)
+    }
+
+    // The tile of the clip shows its first frame, dimmed, around the badge.
+    function test_videoThumbnailOfAnH264Clip() {
+        const bytes = OrivexTestFiles.readFile(testCase.h264ClipUrl)
+        verify(bytes.byteLength > 1000)
+        const tile = createTemporaryObject(videoThumbnailComponent, testCase, {
+            videoData: bytes, fileName: "clip.mp4", thumbnailSize: Qt.size(80, 60)
+        })
+        tryVerify(() => tile.hasFrame, 60000)
+        verify(findChild(tile, "orivex_video_thumbnail_frame").visible)
+        verify(!findChild(tile, "orivex_video_thumbnail_placeholder").visible)
+        waitForRendering(tile)
+        const image = grabImage(tile)
+        // Dimmed by 0.3 black: the green half at about 0.5 green, the blue
+        // half at about 0.5 blue.
+        const left = image.pixel(12, 30)
+        verify(left.g > 0.35 && left.r < 0.2 && left.b < 0.25, left)
+        const right = image.pixel(68, 30)
+        verify(right.b > 0.4 && right.g < 0.3 && right.r < 0.2, right)
     }
 
     function test_videoWithoutSource() {

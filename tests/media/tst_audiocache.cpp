@@ -93,6 +93,43 @@ private Q_SLOTS:
         QVERIFY(!AudioDuration::wavDuration(QByteArray()).has_value());
     }
 
+    // Voice notes in the common compressed formats (committed 2 s clips):
+    // the tile reports their length, from bytes and from a URL on
+    // 127.0.0.1. The media backend's decoders measure them, so without the
+    // MP3 or AAC decoder these fail.
+    void compressedClipsReportTheirLength_data() {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QByteArray>("mimeType");
+        QTest::addColumn<bool>("fromUrl");
+        QTest::newRow("MP3 bytes") << u"voice.mp3"_s << QByteArray("audio/mpeg") << false;
+        QTest::newRow("MP3 at a URL") << u"voice.mp3"_s << QByteArray("audio/mpeg") << true;
+        QTest::newRow("AAC (M4A) bytes") << u"voice-aac.m4a"_s << QByteArray("audio/mp4") << false;
+        QTest::newRow("AAC (M4A) at a URL") << u"voice-aac.m4a"_s << QByteArray("audio/mp4") << true;
+    }
+    void compressedClipsReportTheirLength() {
+        QFETCH(QString, fixture);
+        QFETCH(QByteArray, mimeType);
+        QFETCH(bool, fromUrl);
+        const QByteArray clip = readFixture(u"fixtures/"_s + fixture);
+        QVERIFY(!clip.isEmpty());
+        AudioAttachmentModel tile;
+        tile.setFileName(fixture);
+        if (fromUrl) {
+            const QString path = u"/notes/"_s + fixture;
+            server.on("GET", path, HttpTestServer::Reply{200, clip, mimeType});
+            tile.setAudioURL(url(path));
+        } else {
+            tile.setAudioData(clip);
+        }
+        tile.appear();
+        // Real time (the event loop may be slow while the backend struggles).
+        QVERIFY(QTest::qWaitFor([&] { return !tile.loading() && tile.audioDuration() > 0; }, 60000));
+        QVERIFY(!tile.hasDownloadFailed());
+        QVERIFY2(tile.audioDuration() > 1.9 && tile.audioDuration() < 2.2,
+                 qPrintable(QString::number(tile.audioDuration())));
+        QCOMPARE(tile.statusText(), u"0:02"_s);
+    }
+
     void downloadCachesAndSecondCallUsesTheCache() {
         const QByteArray clip = wavClip(0.5);
         server.on("GET", u"/clip.wav"_s, HttpTestServer::Reply{200, clip, "audio/wav"});

@@ -3,7 +3,10 @@
 // bytes go to a file of the loader's own that is removed afterwards. The
 // recording extractor wraps the default one and is fed images; what matters
 // there is what reaches it. The default extractor's video path is checked
-// with a real clip.
+// with real clips: a committed H.264 MP4 (with AAC sound), read from bytes
+// and, after a failed download, from its URL on 127.0.0.1 by the media
+// backend itself. These need the backend's H.264 decoder: without it they
+// fail.
 
 #include "media/VideoThumbnailLoader.h"
 #include "support/Await.h"
@@ -37,18 +40,52 @@ struct ExtractorLog {
     QList<QFileDevice::Permissions> permissions;
 };
 
-VideoThumbnailLoader::FrameExtractor recordingExtractor(std::shared_ptr<ExtractorLog> log,
-                                                        QThread* uiThread) {
-    return [log, uiThread](const QUrl& location, QSize maxSize) {
+enum class Urls { read, notRead };
+
+// Records what reaches the extractor and hands it to the kit's own; with
+// Urls::notRead a remote URL is only recorded (no frame), for tests about
+// what the loader itself hands on.
+VideoThumbnailLoader::FrameExtractor recordingExtractor(std::shared_ptr<ExtractorLog> log, QThread* uiThread,
+                                                        Urls urls = Urls::read) {
+    return [log, uiThread, urls](const QUrl& location, QSize maxSize) {
         // Runs on a pool thread; the log is read only after the load.
         log->locations.append(location);
         log->onUiThread.append(QThread::currentThread() == uiThread);
         if (location.isLocalFile()) {
             log->names.append(QFileInfo(location.toLocalFile()).fileName());
             log->permissions.append(QFile(location.toLocalFile()).permissions());
+        } else if (urls == Urls::notRead) {
+            return QImage();
         }
         return VideoThumbnailLoader::defaultFrameExtractor(location, maxSize);
     };
+}
+
+// The committed clip: 2 s of 160 x 120 H.264 at 10 frames a second with AAC
+// sound, every frame green (20, 180, 40) on its left half and blue (32, 64,
+// 192) on its right half.
+QByteArray h264Clip() {
+    return readFixture(u"fixtures/clip-h264.mp4"_s);
+}
+
+// Whether `frame` is the clip's picture: green on the left, blue on the right.
+bool isTheClipsFrame(const QImage& frame) {
+    if (frame.isNull())
+        return false;
+    const QColor left = frame.pixelColor(frame.width() / 4, frame.height() / 2);
+    const QColor right = frame.pixelColor(frame.width() * 3 / 4, frame.height() / 2);
+    return left.green() > 140 && left.red() < 70 && left.blue() < 90 && right.blue() > 150 &&
+           right.green() < 110 && right.red() < 80;
+}
+
+QString describe(const QImage& frame) {
+    if (frame.isNull())
+        return u"no frame"_s;
+    const QColor left = frame.pixelColor(frame.width() / 4, frame.height() / 2);
+    const QColor right = frame.pixelColor(frame.width() * 3 / 4, frame.height() / 2);
+    return u"%1 x %2, left %3, right %4"_s.arg(frame.width())
+        .arg(frame.height())
+        .arg(left.name(), right.name());
 }
 
 } // namespace
@@ -61,6 +98,7 @@ private Q_SLOTS:
     void downloadNeedsASuccessStatus_data();
     void downloadNeedsASuccessStatus();
     void noNetworkOrNoUrlLoadsNothing();
+    void defaultExtractorTakesTheFirstVideoFrame_data();
     void defaultExtractorTakesTheFirstVideoFrame();
     void stillImagesAreDecodedWithinBounds_data();
     void stillImagesAreDecodedWithinBounds();
@@ -69,6 +107,9 @@ private Q_SLOTS:
     void cutDownloadGivesNoFrame_data();
     void cutDownloadGivesNoFrame();
     void failedDownloadFallsBackToTheUrl();
+    void backendReadsTheUrlAfterAFailedDownload_data();
+    void backendReadsTheUrlAfterAFailedDownload();
+    void backendReadOfAUrlIsBoundInTime();
 };
 
 void TestVideoThumbnail::bytesGoThroughAFileOfOurOwnOffTheUiThread() {
@@ -146,16 +187,38 @@ void TestVideoThumbnail::noNetworkOrNoUrlLoadsNothing() {
     QCOMPARE(loader.extractions(), 0);
 }
 
+// The first frame of a real clip from its bytes, fitted into twice the
+// thumbnail size (aspect kept); the file written for it is gone afterwards.
+void TestVideoThumbnail::defaultExtractorTakesTheFirstVideoFrame_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QSize>("tile");
+    QTest::addColumn<QSize>("frame");
+    QTest::newRow("H.264 MP4 with AAC sound")
+        << h264Clip() << u"clip.mp4"_s << QSize(40, 40) << QSize(80, 60);
+    QTest::newRow("H.264 MP4, no file name") << h264Clip() << QString() << QSize(16, 16) << QSize(32, 24);
+    QTest::newRow("Motion-JPEG AVI") << mjpegAvi(QSize(64, 48), 5, QColor(20, 180, 40)) << u"clip.avi"_s
+                                     << QSize(16, 16) << QSize(32, 24);
+}
+
 void TestVideoThumbnail::defaultExtractorTakesTheFirstVideoFrame() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, name);
+    QFETCH(QSize, tile);
+    QFETCH(QSize, frame);
+    QVERIFY(!bytes.isEmpty());
     VideoThumbnailLoader loader;
-    const QImage frame = awaitTask(loader.thumbnailForData(mjpegAvi(QSize(64, 48), 5, QColor(20, 180, 40)),
-                                                           u"clip.avi"_s, QSize(16, 16)));
-    if (frame.isNull())
-        QSKIP("no media backend decodes Motion-JPEG here");
-    // Fitted into twice the thumbnail size, aspect kept.
-    QCOMPARE(frame.size(), QSize(32, 24));
-    const QColor centre = frame.pixelColor(16, 12);
-    QVERIFY(centre.green() > 140 && centre.red() < 70);
+    // Generous: the first use of the media backend in a process may take a
+    // while on a loaded machine.
+    loader.setFrameTimeout(30000);
+    const std::optional<QString> fileName = name.isEmpty() ? std::nullopt : std::optional<QString>(name);
+    const QImage image = awaitTask(loader.thumbnailForData(bytes, fileName, tile), 60000);
+    QVERIFY2(!image.isNull(), "no frame: the media backend decodes no video here");
+    QCOMPARE(image.size(), frame);
+    const QColor left = image.pixelColor(frame.width() / 4, frame.height() / 2);
+    QVERIFY2(left.green() > 140 && left.red() < 70, qPrintable(describe(image)));
+    if (bytes == h264Clip())
+        QVERIFY2(isTheClipsFrame(image), qPrintable(describe(image)));
     QVERIFY(loader.pendingFiles().isEmpty());
 }
 
@@ -195,7 +258,8 @@ void TestVideoThumbnail::stillImagesAreDecodedWithinBounds() {
 
 // A video download is counted while it arrives and has a deadline: a body
 // with no end, or one that trickles in, is never used; only the URL reaches
-// the extractor, and the kit's own gives no frame for it.
+// the extractor (here one that reads no URL, so the bytes counted are the
+// download's own).
 void TestVideoThumbnail::downloadsAreBounded_data() {
     QTest::addColumn<qint64>("bodyBytes"); // -1: never ends
     QTest::addColumn<int>("intervalMs");
@@ -215,15 +279,18 @@ void TestVideoThumbnail::downloadsAreBounded() {
     script.intervalMs = intervalMs;
     script.chunkBytes = chunkBytes;
     peer.on(u"/clip.mp4"_s, script);
+    auto log = std::make_shared<ExtractorLog>();
     VideoThumbnailLoader loader;
     loader.setNetworkAllowed(true);
     loader.setDownloadLimits(1024 * 1024, 800);
+    loader.setFrameExtractor(recordingExtractor(log, QThread::currentThread(), Urls::notRead));
     QElapsedTimer clock;
     clock.start();
     const QImage image = awaitTask(loader.thumbnailForUrl(peer.url(u"/clip.mp4"_s), QSize(10, 10)));
     QVERIFY(image.isNull());
     QCOMPARE(loader.downloads(), 1);
     QCOMPARE(loader.extractions(), 1);
+    QCOMPARE(log->locations, QList<QUrl>{peer.url(u"/clip.mp4"_s)});
     QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
     QVERIFY2(peer.bytesSent(u"/clip.mp4"_s) < 1024 * 1024 + StreamingHttpPeer::inFlightAllowance(),
              qPrintable(QString::number(peer.bytesSent(u"/clip.mp4"_s))));
@@ -231,9 +298,9 @@ void TestVideoThumbnail::downloadsAreBounded() {
 
 // A download that breaks off, or ends short of what its framing or its
 // compressed stream promised, is never used: the extractor is given the URL
-// itself, which the kit's own extractor does not read (no frame, nothing
-// kept). A JPEG cut short still decodes to a whole-sized picture, so only the
-// transfer can tell.
+// itself and never the cut bytes (here an extractor that reads no URL, so
+// there is no frame and nothing is kept). A JPEG cut short still decodes to a
+// whole-sized picture, so only the transfer can tell.
 void TestVideoThumbnail::cutDownloadGivesNoFrame_data() {
     BreakingHttpPeer::addTransferRows();
 }
@@ -249,7 +316,7 @@ void TestVideoThumbnail::cutDownloadGivesNoFrame() {
         auto log = std::make_shared<ExtractorLog>();
         VideoThumbnailLoader loader;
         loader.setNetworkAllowed(true);
-        loader.setFrameExtractor(recordingExtractor(log, QThread::currentThread()));
+        loader.setFrameExtractor(recordingExtractor(log, QThread::currentThread(), Urls::notRead));
         const QImage image = awaitTask(loader.thumbnailForUrl(peer.url(u"/clip.jpg"_s), QSize(32, 32)));
         QCOMPARE(loader.downloads(), 1);
         QVERIFY(loader.pendingFiles().isEmpty());
@@ -291,6 +358,95 @@ void TestVideoThumbnail::failedDownloadFallsBackToTheUrl() {
     }
     QCOMPARE(loader.downloads(), 2);
     QCOMPARE(loader.extractions(), 2);
+}
+
+// After a failed download the kit's own extractor has the media backend open
+// the URL itself: a clip whose download was refused once, or that is over the
+// download bound, still gets its first frame (fitted into twice the tile);
+// a URL the backend cannot read gives none. User information in the URL
+// never goes out as credentials, neither with the download nor with the
+// backend's read.
+void TestVideoThumbnail::backendReadsTheUrlAfterAFailedDownload_data() {
+    QTest::addColumn<int>("firstStatus"); // the download's answer
+    QTest::addColumn<int>("laterStatus"); // every later answer (the backend's)
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("userInfo");
+    QTest::addColumn<bool>("frame");
+    const QByteArray clip = h264Clip();
+    QByteArray garbage(64 * 1024, '\0');
+    for (qsizetype i = 0; i < garbage.size(); ++i)
+        garbage[i] = char((i * 131 + 7) % 251);
+    QTest::newRow("refused once (403)") << 403 << 200 << clip << false << true;
+    QTest::newRow("server error once (500)") << 500 << 200 << clip << false << true;
+    QTest::newRow("over the download bound") << 200 << 200 << clip << false << true;
+    QTest::newRow("not found everywhere") << 404 << 404 << clip << false << false;
+    QTest::newRow("bytes that are no video") << 200 << 200 << garbage << false << false;
+    QTest::newRow("user information") << 403 << 200 << clip << true << true;
+}
+
+void TestVideoThumbnail::backendReadsTheUrlAfterAFailedDownload() {
+    QFETCH(int, firstStatus);
+    QFETCH(int, laterStatus);
+    QFETCH(QByteArray, body);
+    QFETCH(bool, userInfo);
+    QFETCH(bool, frame);
+    QVERIFY(!body.isEmpty());
+    HttpTestServer server;
+    int answered = 0;
+    server.on("GET", u"/v/clip.mp4"_s, [&](const HttpTestServer::Request&) {
+        const int status = answered++ == 0 ? firstStatus : laterStatus;
+        return HttpTestServer::Reply{status, status == 200 ? body : QByteArray("refused"), "video/mp4", 0};
+    });
+    VideoThumbnailLoader loader;
+    loader.setNetworkAllowed(true);
+    loader.setFrameTimeout(30000);
+    // Below the clip's size, so a whole answer is over the bound.
+    loader.setDownloadLimits(4096, 30000);
+    QUrl url = server.baseUrl();
+    url.setPath(u"/v/clip.mp4"_s);
+    if (userInfo)
+        url.setUserInfo(u"user:secret"_s);
+
+    const QImage image = awaitTask(loader.thumbnailForUrl(url, QSize(40, 40)), 60000);
+    QCOMPARE(loader.downloads(), 1);
+    QCOMPARE(loader.extractions(), 1);
+    // The download, then the backend's own read (or reads: it may ask again
+    // for a part of the clip).
+    QVERIFY(server.requests().size() >= 2);
+    for (const HttpTestServer::Request& request : server.requests()) {
+        QCOMPARE(request.path, u"/v/clip.mp4"_s);
+        QVERIFY(!request.hasHeader("authorization"));
+    }
+    if (!frame) {
+        QVERIFY2(image.isNull(), qPrintable(describe(image)));
+        QCOMPARE(loader.cachedCount(), 0);
+        return;
+    }
+    QCOMPARE(image.size(), QSize(80, 60));
+    QVERIFY2(isTheClipsFrame(image), qPrintable(describe(image)));
+    // Kept: the same URL again downloads and extracts nothing.
+    QCOMPARE(awaitTask(loader.thumbnailForUrl(url, QSize(40, 40))), image);
+    QCOMPARE(loader.downloads(), 1);
+    QCOMPARE(loader.extractions(), 1);
+}
+
+// A URL whose server never answers holds the backend's read no longer than
+// the loader's frame time-out.
+void TestVideoThumbnail::backendReadOfAUrlIsBoundInTime() {
+    BreakingHttpPeer peer;
+    peer.on(u"/silent.mp4"_s, BreakingHttpPeer::scripted(BreakingHttpPeer::Break::stalledBeforeStatus, 200,
+                                                         h264Clip(), "video/mp4"));
+    VideoThumbnailLoader loader;
+    loader.setNetworkAllowed(true);
+    loader.setDownloadLimits(1024 * 1024, 500);
+    loader.setFrameTimeout(1500);
+    QElapsedTimer clock;
+    clock.start();
+    const QImage image = awaitTask(loader.thumbnailForUrl(peer.url(u"/silent.mp4"_s), QSize(40, 40)), 60000);
+    QVERIFY(image.isNull());
+    QCOMPARE(loader.extractions(), 1);
+    QTRY_VERIFY(peer.requests(u"/silent.mp4"_s) >= 2);
+    QVERIFY2(clock.elapsed() < 12000, qPrintable(QString::number(clock.elapsed())));
 }
 
 QTEST_MAIN(TestVideoThumbnail)

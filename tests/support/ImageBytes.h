@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QColor>
 #include <QImage>
+#include <QImageWriter>
 #include <QSize>
 #include <QtEndian>
 
@@ -32,6 +33,37 @@ inline QByteArray patternJpegBytes(QSize size = QSize(64, 64)) {
     buffer.open(QIODevice::WriteOnly);
     picture.save(&buffer, "JPG", 90);
     return bytes;
+}
+
+// A picture red (200, 40, 40) on its left half and blue (40, 60, 200) on its
+// right half, written by Qt's image writer of `format` ("png", "jpeg",
+// "webp", ...); empty when there is no writer of that format.
+inline QByteArray twoColourPicture(const QByteArray& format, QSize size = QSize(40, 20)) {
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(QColor(200, 40, 40));
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = size.width() / 2; x < size.width(); ++x)
+            picture.setPixel(x, y, qRgb(40, 60, 200));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.setQuality(90);
+    if (!writer.write(picture))
+        return {};
+    return bytes;
+}
+
+// Whether `image` shows that picture, within what a lossy encoding changes.
+inline bool isTwoColourPicture(const QImage& image) {
+    if (image.isNull())
+        return false;
+    const QColor left = image.pixelColor(image.width() / 4, image.height() / 2);
+    const QColor right = image.pixelColor(image.width() * 3 / 4, image.height() / 2);
+    const auto near = [](const QColor& c, int r, int g, int b) {
+        return qAbs(c.red() - r) < 40 && qAbs(c.green() - g) < 40 && qAbs(c.blue() - b) < 40;
+    };
+    return near(left, 200, 40, 40) && near(right, 40, 60, 200);
 }
 
 // The CRC-32 that PNG chunks carry.

@@ -36,6 +36,7 @@ public:
 struct Answer {
     QString error;
     QSize size;
+    QImage image;
 };
 
 // Asks the provider for `url` as an image element would and waits for the
@@ -46,11 +47,12 @@ Answer request(SessionImageProvider& provider, const QUrl& url, QSize requested 
         provider.requestImageResponse(source.path().mid(1), requested));
     QSignalSpy finished(response.get(), &QQuickImageResponse::finished);
     if (!finished.wait(20000))
-        return {u"no answer"_s, {}};
-    Answer answer{response->errorString(), {}};
+        return {u"no answer"_s, {}, {}};
+    Answer answer{response->errorString(), {}, {}};
     if (answer.error.isEmpty()) {
         std::unique_ptr<QQuickTextureFactory> texture(response->textureFactory());
-        answer.size = texture ? texture->image().size() : QSize();
+        answer.image = texture ? texture->image() : QImage();
+        answer.size = answer.image.size();
     }
     return answer;
 }
@@ -71,6 +73,8 @@ private Q_SLOTS:
     void refusedPictures();
     void requestedSizeScalesDown();
     void cancelledResponseStillFinishes();
+    void picturesInTheCommonFormats_data();
+    void picturesInTheCommonFormats();
 };
 
 void TestSessionImages::sourceOf_data() {
@@ -205,6 +209,36 @@ void TestSessionImages::cancelledResponseStillFinishes() {
     response->cancel();
     QVERIFY(finished.wait(20000));
     QCOMPARE(finished.size(), 1);
+}
+
+// Pictures in the formats that link previews, carousels and avatars come in
+// are served, whatever type the server names: WebP and TIFF need Qt's image
+// format plugins, without which these rows fail.
+void TestSessionImages::picturesInTheCommonFormats_data() {
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::newRow("PNG") << QByteArray("png") << QByteArray("image/png");
+    QTest::newRow("JPEG") << QByteArray("jpeg") << QByteArray("image/jpeg");
+    QTest::newRow("BMP") << QByteArray("bmp") << QByteArray("image/bmp");
+    QTest::newRow("WebP") << QByteArray("webp") << QByteArray("image/webp");
+    QTest::newRow("WebP named as JPEG") << QByteArray("webp") << QByteArray("image/jpeg");
+    QTest::newRow("TIFF") << QByteArray("tiff") << QByteArray("image/tiff");
+}
+
+void TestSessionImages::picturesInTheCommonFormats() {
+    QFETCH(QByteArray, format);
+    QFETCH(QByteArray, contentType);
+    const QByteArray bytes = TestSupport::twoColourPicture(format, QSize(48, 24));
+    QVERIFY2(!bytes.isEmpty(), "Qt has no writer of this format here (image format plugins missing)");
+    BreakingHttpPeer peer;
+    peer.on(u"/p"_s, BreakingHttpPeer::scripted(Break::none, 200, bytes, contentType));
+    SessionImageProvider provider;
+    const Answer answer = request(provider, peer.url(u"/p"_s));
+    QVERIFY2(answer.error.isEmpty(), qPrintable(answer.error));
+    QCOMPARE(answer.size, QSize(48, 24));
+    QVERIFY(TestSupport::isTwoColourPicture(answer.image));
+    // A requested size still scales it down.
+    QCOMPARE(request(provider, peer.url(u"/p"_s), QSize(24, 24)).size, QSize(24, 12));
 }
 
 QTEST_MAIN(TestSessionImages)

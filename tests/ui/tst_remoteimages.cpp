@@ -244,7 +244,8 @@ void TestRemoteImages::cutPictureIsNeverShown() {
 
 // What the kit refuses for any picture (an error status, bytes that are no
 // picture, a body over 10 MB, a header claiming over 32 megapixels) shows the
-// image view's failed state; a whole small picture shows.
+// image view's failed state; a whole small picture shows, a WebP one too
+// (through Qt's image format plugins).
 void TestRemoteImages::refusedPictureShowsTheFailedState_data() {
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("body");
@@ -253,6 +254,7 @@ void TestRemoteImages::refusedPictureShowsTheFailedState_data() {
     // A picture that decodes, followed by bytes past its end: over the limit.
     const QByteArray oversized = png + QByteArray(10 * 1024 * 1024, 'x');
     QTest::newRow("a small picture") << 200 << png << true;
+    QTest::newRow("a WebP picture") << 200 << TestSupport::twoColourPicture("webp") << true;
     QTest::newRow("status 404") << 404 << png << false;
     QTest::newRow("not a picture") << 200 << QByteArray("<html>no picture</html>") << false;
     QTest::newRow("over 10 MB") << 200 << oversized << false;
@@ -264,6 +266,7 @@ void TestRemoteImages::refusedPictureShowsTheFailedState() {
     QFETCH(int, status);
     QFETCH(QByteArray, body);
     QFETCH(bool, shown);
+    QVERIFY(!body.isEmpty());
     BreakingHttpPeer peer;
     const QString path = u"/refused/%1.png"_s.arg(++m_serial);
     peer.on(path, BreakingHttpPeer::scripted(Break::none, status, body, "image/png"));

@@ -60,12 +60,14 @@ Rectangle {
 
         MediaPlayer {
             id: player
+            objectName: "orivex_video_media_player"
             source: loader.playerSource
             videoOutput: output
             audioOutput: AudioOutput {}
         }
         VideoOutput {
             id: output
+            objectName: "orivex_video_output"
             anchors.fill: parent
             fillMode: VideoOutput.PreserveAspectFit
         }
