@@ -7,6 +7,7 @@
 #include "engine/IncrementalJSON.h"
 #include "typemapping/StreamedLists.h"
 #include "typemapping/TypeMapper.h"
+#include "typemapping/TypedValues.h"
 
 #include <QRandomGenerator>
 #include <QtTest>
@@ -108,6 +109,7 @@ private Q_SLOTS:
     void recordListsCutAtRandomShowRecordsAsTheyWillBe_data();
     void recordListsCutAtRandomShowRecordsAsTheyWillBe();
     void walkedListsShowOnlyClosedElements();
+    void localListInAnObjectShowsClosedElements();
 };
 
 void TestStreamedMapping::everyPrefixMapsLikeTheWholeValue_data() {
@@ -571,6 +573,36 @@ QList<Orivex::OrivexComponent> listElementsOf(const Orivex::OrivexMessage& messa
                                           : QList<Orivex::OrivexComponent>();
 }
 
+// Streams the typed value `text` of type `type` through a chunk store, cut at
+// `cuts` (ascending, the last one the text's size), and maps each state that
+// has a value: `onState(cut, value, message)`.
+template <typename OnState>
+void streamThroughStore(const std::shared_ptr<TypeMapper>& mapper, const QString& text,
+                        const QList<qsizetype>& cuts, const QString& type, OnState onState) {
+    const OrivexResponse base = baseResponse();
+    ChunkStore store;
+    qsizetype from = 0;
+    for (const qsizetype cut : cuts) {
+        store.append(typedPiece(text.mid(from, cut - from), from, type));
+        from = cut;
+        const OrivexResponse merged = store.merged(base);
+        if (const std::optional<JSEncodableValue> value = typedValueOf(merged))
+            onState(cut, *value, mapWith(mapper, merged));
+    }
+}
+
+QList<qsizetype> everyCharacter(qsizetype size) {
+    QList<qsizetype> cuts;
+    for (qsizetype cut = 1; cut <= size; ++cut)
+        cuts.append(cut);
+    return cuts;
+}
+
+// How many of the element ends `ends` lie within the first `cut` characters.
+qsizetype closedWithin(const QList<qsizetype>& ends, qsizetype cut) {
+    return std::upper_bound(ends.cbegin(), ends.cend(), cut) - ends.cbegin();
+}
+
 // A streamed record list checked, state by state, against what each of its
 // records shows once complete.
 class RecordListCheck {
@@ -586,30 +618,22 @@ public:
     // one the text's size), and maps each of its states.
     void stream(const QString& text, const QList<qsizetype>& cuts) {
         const QList<qsizetype> ends = elementEnds(text, 0);
-        const OrivexResponse base = baseResponse();
-        ChunkStore store;
-        qsizetype from = 0;
-        for (const qsizetype cut : cuts) {
-            store.append(typedPiece(text.mid(from, cut - from), from));
-            from = cut;
-            const OrivexResponse merged = store.merged(base);
-            const std::optional<JSEncodableValue> value = typedValueOf(merged);
-            if (!value)
-                continue;
+        const auto onState = [&](qsizetype cut, const JSEncodableValue& value,
+                                 const Orivex::OrivexMessage& message) {
             ++states;
-            const Orivex::OrivexMessage message = mapWith(m_mapper, merged);
-            const qsizetype closed = std::upper_bound(ends.cbegin(), ends.cend(), cut) - ends.cbegin();
-            const Fault fault = message.components.size() != 1
-                                    ? Fault{u"no list component"_s, true}
-                                    : check(listElementsOf(message), value->json().toArray(), closed);
+            const Fault fault =
+                message.components.size() != 1
+                    ? Fault{u"no list component"_s, true}
+                    : check(listElementsOf(message), value.json().toArray(), closedWithin(ends, cut));
             if (fault.text.isEmpty())
-                continue;
+                return;
             if (faults.isEmpty())
                 firstFault = u"after %1 characters (...%2): %3"_s.arg(cut).arg(
                     text.mid(std::max<qsizetype>(0, cut - 40), std::min<qsizetype>(cut, 40)), fault.text);
             faults.append(cut);
             wrong += fault.showsOtherwise ? 1 : 0;
-        }
+        };
+        streamThroughStore(m_mapper, text, cuts, u"ns__AccountList"_s, onState);
     }
 
     // The components each record maps to alone, complete.
@@ -705,13 +729,6 @@ struct RecordsMapper {
     RoutePeer peer;
     std::shared_ptr<Orivex::FullTypeMapper> mapper;
 };
-
-QList<qsizetype> everyCharacter(qsizetype size) {
-    QList<qsizetype> cuts;
-    for (qsizetype cut = 1; cut <= size; ++cut)
-        cuts.append(cut);
-    return cuts;
-}
 
 } // namespace
 
@@ -943,41 +960,73 @@ void TestStreamedMapping::walkedListsShowOnlyClosedElements() {
     QCOMPARE(contacts.size(), 4);
     const qsizetype opportunityRuns[] = {0, 2, 8};
 
-    const OrivexResponse base = baseResponse();
-    ChunkStore store;
     int states = 0;
     QList<qsizetype> differing;
     QString firstDifference;
-    for (qsizetype cut = 1; cut <= text.size(); ++cut) {
-        store.append(typedPiece(text.mid(cut - 1, 1), cut, u"ns__AccountSummary"_s));
-        const OrivexResponse merged = store.merged(base);
-        if (!typedValueOf(merged))
-            continue;
+    const auto onState = [&](qsizetype cut, const JSEncodableValue&, const Orivex::OrivexMessage& message) {
         ++states;
-        const Orivex::OrivexMessage message = mapWith(mapper, merged);
-        const auto closed = [cut](const QList<qsizetype>& ends) {
-            return std::upper_bound(ends.cbegin(), ends.cend(), cut) - ends.cbegin();
-        };
         const QList<Orivex::OrivexComponent> shownOpportunities = opportunitiesOf(message);
         const QList<Orivex::OrivexComponent> shownContacts =
             componentsNamed(message.components, u"marvane/contact"_s);
-        const bool same = sameComponents(shownOpportunities,
-                                         opportunities.mid(0, opportunityRuns[closed(opportunityEnds)])) &&
-                          sameComponents(shownContacts, contacts.mid(0, 2 * closed(contactEnds)));
-        if (same)
-            continue;
+        const qsizetype opportunitiesShown = opportunityRuns[closedWithin(opportunityEnds, cut)];
+        if (sameComponents(shownOpportunities, opportunities.mid(0, opportunitiesShown)) &&
+            sameComponents(shownContacts, contacts.mid(0, 2 * closedWithin(contactEnds, cut))))
+            return;
         if (differing.isEmpty())
             firstDifference =
                 u"after %1 characters: %2 opportunity components, %3 contact components"_s.arg(cut)
                     .arg(shownOpportunities.size())
                     .arg(shownContacts.size());
         differing.append(cut);
-    }
+    };
+    streamThroughStore(mapper, text, everyCharacter(text.size()), u"ns__AccountSummary"_s, onState);
     QVERIFY2(differing.isEmpty(),
              qPrintable(u"%1 of %2 states show other list elements than those closed; first %3"_s
                             .arg(differing.size())
                             .arg(states)
                             .arg(firstDifference)));
+}
+
+// The local route's list of plain maps inside an object answer, streamed
+// through the chunk store and cut after every character: the list shows
+// exactly the elements its text has closed, each as the rich-text item it
+// stays, also the last one once the list is complete and the answer streams
+// on.
+void TestStreamedMapping::localListInAnObjectShowsClosedElements() {
+    Orivex::StreamedLists::clear();
+    const RecordsMapper route(false);
+    const QString text = uR"({"records":[{"a":1},{"b":"two"},{"c":[1,2]}],"note":"Seattle"})"_s;
+    const QList<qsizetype> ends = elementEnds(text, text.indexOf(u'['));
+    const QJsonArray elements = QJsonDocument::fromJson(text.toUtf8()).object().value(u"records"_s).toArray();
+    QCOMPARE(ends.size(), 3);
+
+    QList<qsizetype> differing;
+    QString firstDifference;
+    const auto onState = [&](qsizetype cut, const JSEncodableValue&, const Orivex::OrivexMessage& message) {
+        const qsizetype closed = closedWithin(ends, cut);
+        std::optional<QList<Orivex::OrivexComponent>> items;
+        for (const Orivex::OrivexComponent& component : message.components) {
+            if (component.properties.value(u"label"_s) == u"records"_s)
+                items = component.subComponents;
+        }
+        bool same = items ? items->size() == closed : closed == 0;
+        for (qsizetype i = 0; same && items && i < items->size(); ++i)
+            same = items->at(i).definition == u"marvane/richText"_s &&
+                   items->at(i).properties.value(u"value"_s) ==
+                       Orivex::TypedValues::describe(JSEncodableValue(elements.at(i)).value());
+        if (same)
+            return;
+        if (differing.isEmpty())
+            firstDifference = u"after %1 characters: %2 items, %3 closed"_s.arg(cut)
+                                  .arg(items ? items->size() : -1)
+                                  .arg(closed);
+        differing.append(cut);
+    };
+    streamThroughStore(route.mapper, text, everyCharacter(text.size()), u"ns__Summary"_s, onState);
+    QVERIFY2(
+        differing.isEmpty(),
+        qPrintable(u"%1 states show other items than the closed elements; first %2"_s.arg(differing.size())
+                       .arg(firstDifference)));
 }
 
 QTEST_GUILESS_MAIN(TestStreamedMapping)
