@@ -20,6 +20,9 @@
 //    back to back are mostly only stored ("deliveries" counts them).
 //  - MappingStreamedLocal/<position>: MappingStreamed through the local
 //    route (no type definitions can be fetched).
+//  - MappingStreamedWalked/<position>: MappingStreamed for records without
+//    object info or any other object member, which the server route's schema
+//    walk maps member by member (a record still arriving is walked apart).
 //  Positions: 10 KB, 100 KB and 1 MB into the stream; one iteration is one
 //  chunk, 256 of them, so the window stays 4 KB behind the position.
 //
@@ -141,6 +144,25 @@ const QString& streamText() {
     return text;
 }
 
+// A list of flat account records (no object member), about `size`
+// characters of JSON.
+const QString& flatStreamText() {
+    static const QString text = [] {
+        QString text = QStringLiteral("[");
+        for (int i = 0; text.size() < 1024 * 1024 + 64 * 1024; ++i) {
+            if (i > 0)
+                text += u',';
+            text += QStringLiteral(R"({"id":"001xx%1AA","title":"Account %1","Industry":"Manufacturing",)"
+                                   R"("AnnualRevenue":%2,"Phone":"+1 415 555 %3"})")
+                        .arg(i, 8, 10, QLatin1Char('0'))
+                        .arg(1000000 + i * 250)
+                        .arg(i % 10000, 4, 10, QLatin1Char('0'));
+        }
+        return text + u']';
+    }();
+    return text;
+}
+
 OrivexResponse typedChunk(const QString& piece, qint64 offset) {
     return OrivexResponse{
         QStringLiteral("origin"), offset, QStringLiteral("trace"),
@@ -232,10 +254,9 @@ void Mapping(benchmark::State& state) {
 // The mapping of a stream's chunks in order: each iteration appends one chunk
 // and maps the merged response (only the mapping is timed). The message of
 // the chunk before is still held, as the message list holds it.
-void mapStreamed(benchmark::State& state, bool definitions) {
+void mapStreamed(benchmark::State& state, bool definitions, const QString& text = streamText()) {
     auto mapper = recordListMapper(definitions);
 
-    const QString& text = streamText();
     qsizetype at = state.range(0);
     ChunkStore store;
     store.append(typedChunk(text.left(at), 0));
@@ -304,6 +325,10 @@ void MappingStreamed(benchmark::State& state) {
 
 void MappingStreamedLocal(benchmark::State& state) {
     mapStreamed(state, false);
+}
+
+void MappingStreamedWalked(benchmark::State& state) {
+    mapStreamed(state, true, flatStreamText());
 }
 
 struct Setup {
@@ -787,6 +812,12 @@ BENCHMARK(MappingStreamed)
     ->Iterations(kWindow)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(MappingStreamedLocal)
+    ->Arg(10 * 1024)
+    ->Arg(100 * 1024)
+    ->Arg(1024 * 1024)
+    ->Iterations(kWindow)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(MappingStreamedWalked)
     ->Arg(10 * 1024)
     ->Arg(100 * 1024)
     ->Arg(1024 * 1024)

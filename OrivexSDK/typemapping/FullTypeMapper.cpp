@@ -91,19 +91,30 @@ QCoro::Task<QList<OrivexComponent>> FullTypeMapper::mapUsingSchema(SubComponentP
         // records before it.
         thread_local QHash<QString, WalkedRecords> walked;
         const QVariantList list = value.toList();
+        // While the answer streams, its last record may still be arriving:
+        // its members are not components of their own, and a member yet to
+        // come may make the walk fail (an object without a view definition)
+        // and the list map otherwise. It is left out until its text closes
+        // it, and walked only to learn whether the walk fails on it already,
+        // for good: then the list maps as it will once complete.
+        const qsizetype arrived = StreamedLists::arrivedElements(list, request.isPartial);
         const WalkStamp stamp{table, viewDefs, request.depth};
         const auto same = [&list](const QVariant& kept, qsizetype i) {
             return StreamedLists::Buffers::sameElement(kept, list.at(i));
         };
         const auto source = [&list](qsizetype i) { return list.at(i); };
         const auto make = [&](qsizetype i) {
-            return mapObject(list.at(i).toMap(), viewDefs, table, request.depth + 1);
+            return mapObject(list.at(i).toMap(), viewDefs, table, request.depth + 1, Arrival::Whole);
         };
-        co_return StreamedLists::Buffers::entryFor(walked, request.valueType)
-            .update(list.size(), stamp, same, source, make);
+        QList<OrivexComponent> components = StreamedLists::Buffers::entryFor(walked, request.valueType)
+                                                .update(arrived, stamp, same, source, make);
+        if (arrived < list.size())
+            mapObject(list.last().toMap(), viewDefs, table, request.depth + 1, Arrival::Arriving);
+        co_return components;
     }
     if (TypedValues::isMap(value))
-        co_return mapObject(value.toMap(), viewDefs, table, request.depth + 1);
+        co_return mapObject(value.toMap(), viewDefs, table, request.depth + 1,
+                            request.isPartial ? Arrival::Streaming : Arrival::Whole);
     if (TypedValues::isList(value))
         co_return co_await TypeMapper::objectComponents(std::move(request));
     co_return QList<OrivexComponent>{};
@@ -112,7 +123,7 @@ QCoro::Task<QList<OrivexComponent>> FullTypeMapper::mapUsingSchema(SubComponentP
 QList<OrivexComponent>
 FullTypeMapper::mapObject(const QVariantMap& object,
                           const std::optional<TypeMappingResponse::ViewDefContainer>& viewDefs,
-                          const BlockTable& componentDefs, int depth) const {
+                          const BlockTable& componentDefs, int depth, Arrival arrival) const {
     if (depth > TypedValues::kMaxDepth)
         throw FullTypeMapperError(FullTypeMapperErrors::NestingTooDeep);
 
@@ -129,6 +140,10 @@ FullTypeMapper::mapObject(const QVariantMap& object,
         const QVariant& value = it.value();
         const bool isObject = TypedValues::isMap(value);
         if (isObject || isListOfObjects(value)) {
+            // In an element still arriving, a list may yet take values that
+            // are not objects and become a leaf: it tells nothing yet.
+            if (arrival == Arrival::Arriving && !isObject)
+                continue;
             const QString viewDefName =
                 definition->attributes ? definition->attributes->value(QStringLiteral("viewDef")) : QString();
             const auto viewDef = findViewDef(viewDefName, viewDefs);
@@ -136,13 +151,18 @@ FullTypeMapper::mapObject(const QVariantMap& object,
                 throw FullTypeMapperError(FullTypeMapperErrors::NoViewDefForProperty);
             const BlockTable nestedTable = definitionTable(*viewDef);
             if (isObject) {
-                nested += mapObject(value.toMap(), viewDefs, nestedTable, depth + 1);
+                nested += mapObject(value.toMap(), viewDefs, nestedTable, depth + 1, arrival);
             } else {
+                // A record still arriving as in a streamed list of records
+                // (see mapUsingSchema()).
                 const QVariantList list = value.toList();
-                for (const QVariant& element : list)
-                    nested += mapObject(element.toMap(), viewDefs, nestedTable, depth + 1);
+                const qsizetype arrived = StreamedLists::arrivedElements(list, arrival == Arrival::Streaming);
+                for (qsizetype i = 0; i < arrived; ++i)
+                    nested += mapObject(list.at(i).toMap(), viewDefs, nestedTable, depth + 1, Arrival::Whole);
+                if (arrived < list.size())
+                    mapObject(list.last().toMap(), viewDefs, nestedTable, depth + 1, Arrival::Arriving);
             }
-        } else {
+        } else if (arrival != Arrival::Arriving) {
             leaves.append(OrivexComponent{QUuid::createUuid(),
                                           definition->definition,
                                           QVariantMap{{QStringLiteral("value"), value}},

@@ -47,11 +47,23 @@ private:
     QCoro::Task<std::optional<QList<OrivexComponent>>> componentsFromSchema(SubComponentProperties request);
     using BlockTable = QMap<QString, TypeMappingResponse::BlockType>;
 
+    // How much of a value the walk may take as what it will be.
+    enum class Arrival {
+        // Complete: its text closed it, or the answer is complete.
+        Whole,
+        // In an answer still streaming and maybe still growing: a list in it
+        // leaves out its last element while that is still arriving.
+        Streaming,
+        // A list's last element still arriving: walked only to learn whether
+        // the walk fails on it for good, makes no components.
+        Arriving,
+    };
+
     // Leaf components first, then those of nested objects; keys in ascending
     // order. Throws FullTypeMapperError.
     QList<OrivexComponent> mapObject(const QVariantMap& object,
                                      const std::optional<TypeMappingResponse::ViewDefContainer>& viewDefs,
-                                     const BlockTable& componentDefs, int depth) const;
+                                     const BlockTable& componentDefs, int depth, Arrival arrival) const;
     static std::optional<TypeMappingResponse::ViewConfigType>
     findViewDef(const QString& name, const std::optional<TypeMappingResponse::ViewDefContainer>& viewDefs);
 };

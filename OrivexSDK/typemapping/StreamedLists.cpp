@@ -43,7 +43,8 @@ public:
                 return convertArray(
                     array, slot,
                     Hint{at.origin->history, at.origin->answer, open->container, open->complete});
-            return convertArray(array, slot, std::nullopt);
+            return convertArray(array, slot, std::nullopt,
+                                at.closed ? std::optional(array.size()) : std::nullopt);
         }
         if (!json.isObject())
             return OrivexService::JSEncodableValue(json).value();
@@ -53,7 +54,7 @@ public:
         QVariantMap map;
         for (auto it = object.constBegin(); it != object.constEnd(); ++it)
             map.insert(it.key(), convert(it.value(), slot + QLatin1Char('/') + it.key(), depth + 1,
-                                         open ? at.member(it.key()) : StreamPosition()));
+                                         at.member(it.key())));
         return map;
     }
 
@@ -72,6 +73,19 @@ public:
         return nullptr;
     }
 
+    // How many leading elements of `list` the text has closed, when `list`
+    // is the latest conversion's answer under a slot and that conversion
+    // knew.
+    std::optional<qsizetype> arrivedOf(const QVariantList& list) const {
+        if (list.isEmpty())
+            return 0;
+        for (const Slot& slot : m_lists) {
+            if (slot.list.latest().isSharedWith(list))
+                return slot.arrived;
+        }
+        return std::nullopt;
+    }
+
 private:
     // What the reader of an open list says about it.
     struct Hint {
@@ -81,7 +95,10 @@ private:
         qsizetype complete = 0;
     };
 
-    QVariant convertArray(const QJsonArray& array, const QString& slot, const std::optional<Hint>& hint) {
+    // `arrived`: how many leading elements the text has closed, when known
+    // without a hint.
+    QVariant convertArray(const QJsonArray& array, const QString& slot, const std::optional<Hint>& hint,
+                          std::optional<qsizetype> arrived = std::nullopt) {
         const qsizetype count = array.size();
         if (count == 0)
             return QVariantList();
@@ -90,6 +107,7 @@ private:
         const auto make = [&](qsizetype i) { return OrivexService::JSEncodableValue(array.at(i)).value(); };
         const auto refresh = [](JsonSource&, QVariant&, qsizetype) {};
         Slot& entry = entryFor(m_lists, slot);
+        entry.arrived = hint ? std::optional(hint->complete) : arrived;
         if (hint) {
             // The very list of the very answer converted last (a value
             // converted twice in one mapping): unchanged.
@@ -130,6 +148,9 @@ private:
         // the latest conversion (0: it had none).
         quint64 lastAnswer = 0;
         quint64 lastContainer = 0;
+        // How many leading elements of the latest answer the text has
+        // closed, when its conversion knew.
+        std::optional<qsizetype> arrived;
     };
     QHash<QString, Slot> m_lists;
 };
@@ -252,17 +273,28 @@ StreamPosition StreamPosition::of(const QJsonValue& json) {
     Publications& all = publications();
     const std::lock_guard lock(all.mutex);
     for (const Published& published : std::as_const(all.answers)) {
-        if (published.origin && !published.origin->levels.isEmpty() &&
-            sameAnswer(published.answer, json, *published.origin, 0))
-            return StreamPosition{published.origin, 0};
+        if (!published.origin || !sameAnswer(published.answer, json, *published.origin, 0))
+            continue;
+        // Without open containers the text is complete.
+        if (published.origin->levels.isEmpty())
+            return StreamPosition{nullptr, 0, true};
+        return StreamPosition{published.origin, 0};
     }
     return StreamPosition();
 }
 
 StreamPosition StreamPosition::member(const QString& key) const {
+    if (closed)
+        return *this;
     const StreamedJsonOrigin::Level* open = container();
-    if (!open || !open->isObject || !open->openShown || open->openKey != key ||
-        level + 1 >= origin->levels.size())
+    if (!open || !open->isObject)
+        return StreamPosition();
+    // Every member but the open one is closed by the text.
+    if (!open->openShown || open->openKey != key)
+        return StreamPosition{nullptr, 0, true};
+    // The open member is the next level's container, unless it is the
+    // scalar being read.
+    if (level + 1 >= origin->levels.size())
         return StreamPosition();
     return StreamPosition{origin, level + 1};
 }
@@ -275,6 +307,14 @@ const StreamedJsonOrigin::Level* StreamPosition::container() const {
 
 QVariant plainValue(const QJsonValue& json, const QString& slot, StreamPosition at) {
     return caches().converter.convert(json, slot, 0, std::move(at));
+}
+
+qsizetype arrivedElements(const QVariantList& list, bool isPartial) {
+    if (!isPartial || list.isEmpty())
+        return list.size();
+    if (const std::optional<qsizetype> known = caches().converter.arrivedOf(list))
+        return std::min(*known, list.size());
+    return list.size() - 1;
 }
 
 QList<OrivexComponent> elementComponents(const QString& slot, const QString& definition,

@@ -78,6 +78,9 @@ private:
 struct StreamPosition {
     std::shared_ptr<const StreamedJsonOrigin> origin;
     qsizetype level = 0;
+    // A value of a published answer that its text has closed: complete, and
+    // so is everything in it (`origin` and `level` unused).
+    bool closed = false;
 
     // The whole of `json` when it is a published answer (or equal to one).
     static StreamPosition of(const QJsonValue& json);
@@ -108,6 +111,15 @@ QList<OrivexComponent> elementComponents(const QString& slot, const QString& def
 QList<OrivexComponent>
 itemComponents(const QString& slot, const QString& stamp, const QVariantList& items, qsizetype count,
                const std::function<OrivexComponent(qsizetype, const QVariant&)>& makeItem);
+
+// How many of a list's leading elements have arrived: all of them when the
+// answer is complete (`isPartial` false). While it streams, the list's last
+// element may still be arriving, closed by the partial-JSON repair and not
+// by its text. The reader of a published answer tells which elements its
+// text has closed, for a list that plainValue() converted last under its
+// slot from a known position; any other list counts its last element as
+// still arriving.
+qsizetype arrivedElements(const QVariantList& list, bool isPartial);
 
 // Whether every element of `list` is a map (true for an empty list). For the
 // latest conversion's answer only the elements it changed are looked at, when

@@ -39,13 +39,13 @@ OrivexComponent listBranch(const QString& label, const QVariantList& list, const
             return OrivexComponent{QUuid::createUuid(), *selection, properties, {}};
         }
     }
-    // While the answer streams, its open element is the list's last one: a
-    // map that has no component of its own yet (a record whose object info
-    // has not arrived, "{}" where an element has just begun) is not content
-    // yet, and would show as a rich-text item of its JSON. It is left out
-    // until it is identified or the answer is complete.
+    // While the answer streams, the list's last element may still be
+    // arriving: a map that has no component of its own yet (a record whose
+    // object info has not arrived, "{}" where an element has just begun) is
+    // not content yet, and would show as a rich-text item of its JSON. It is
+    // left out until it is identified or its text closes it.
     qsizetype arrived = list.size();
-    if (isPartial && !list.isEmpty() && TypedValues::isMap(list.last()) &&
+    if (StreamedLists::arrivedElements(list, isPartial) < list.size() && TypedValues::isMap(list.last()) &&
         !mapper.componentDefinition(identifier.identifyType(QString(), list.last()), messageType))
         --arrived;
     // A streamed list is mapped again at every chunk: only its changed items

@@ -222,11 +222,11 @@ QList<OrivexComponent> TypeMapper::elementComponents(const SubComponentPropertie
         if (!TypedValues::isList(it.value()))
             continue;
         const QVariantList list = it.value().toList();
-        // While the value streams, an empty map last is an element that has
-        // only begun ("{" read so far): it is left out until it has members
-        // or the value is complete.
-        const bool opening = request.isPartial && !list.isEmpty() && TypedValues::isMap(list.last()) &&
-                             list.last().toMap().isEmpty();
+        // While the value streams, an empty map last that is still arriving
+        // is an element that has only begun ("{" read so far): it is left
+        // out until it has members or its text closes it.
+        const bool opening = StreamedLists::arrivedElements(list, request.isPartial) < list.size() &&
+                             TypedValues::isMap(list.last()) && list.last().toMap().isEmpty();
         // A streamed list is mapped again at every chunk: only its changed
         // elements are built again. The first list's components are shared
         // with the cache, not copied.

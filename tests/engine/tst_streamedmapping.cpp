@@ -1,12 +1,15 @@
 #include "../typemapping/RoutePeer.h"
 
 #include "agentservice/EventCoding.h"
+#include "core/OrivexDebugSettingsModel.h"
 #include "core/SimulatedOrivexService.h"
 #include "engine/ChunkStore.h"
 #include "engine/IncrementalJSON.h"
 #include "typemapping/StreamedLists.h"
 #include "typemapping/TypeMapper.h"
+#include "typemapping/TypedValues.h"
 
+#include <QRandomGenerator>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -39,10 +42,10 @@ QString recordList(int records, bool wrapped, int seed = 0) {
     return json + (wrapped ? u"],\"done\":true}"_s : u"]"_s);
 }
 
-OrivexResponse typedPiece(const QString& text, qint64 offset) {
+OrivexResponse typedPiece(const QString& text, qint64 offset, const QString& type = u"ns__AccountList"_s) {
     FlarionChunkMessage chunk;
     chunk.id = u"msg"_s;
-    chunk.flarionType = u"ns__AccountList"_s;
+    chunk.flarionType = type;
     chunk.value = JSEncodableValue::string(text);
     chunk.offset = offset;
     return OrivexResponse{u"origin"_s, offset, u"trace"_s, AbstractResponseMessage(chunk), std::nullopt};
@@ -101,6 +104,12 @@ private Q_SLOTS:
     void publishedAnswerBindsOnlyItsOwnValue();
     void recordListRecordingShowsOnlyArrivedRecords_data();
     void recordListRecordingShowsOnlyArrivedRecords();
+    void recordFixtureStreamedShowsRecordsAsTheyWillBe_data();
+    void recordFixtureStreamedShowsRecordsAsTheyWillBe();
+    void recordListsCutAtRandomShowRecordsAsTheyWillBe_data();
+    void recordListsCutAtRandomShowRecordsAsTheyWillBe();
+    void walkedListsShowOnlyClosedElements();
+    void localListInAnObjectShowsClosedElements();
 };
 
 void TestStreamedMapping::everyPrefixMapsLikeTheWholeValue_data() {
@@ -445,6 +454,579 @@ void TestStreamedMapping::recordListRecordingShowsOnlyArrivedRecords() {
     }
     QCOMPARE(titles,
              (QStringList{u"Acme Corporation"_s, u"Blue Harbor Logistics"_s, u"Cedar Peak Outfitters"_s}));
+}
+
+namespace {
+
+// The state of a JSON text's string scanning, for the helpers below.
+struct JsonScan {
+    bool inString = false;
+    bool escaped = false;
+    // Whether `c` is outside any string (and not the quote that ends one).
+    bool outside(QChar c) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == u'\\')
+                escaped = true;
+            else if (c == u'"')
+                inString = false;
+            return false;
+        }
+        inString = c == u'"';
+        return !inString;
+    }
+};
+
+// `text` without the white space between its JSON tokens; its strings, and
+// so the order of its members, as they stand.
+QString compactJson(QStringView text) {
+    QString compact;
+    compact.reserve(text.size());
+    JsonScan scan;
+    for (const QChar c : text) {
+        if (!scan.outside(c) || !c.isSpace())
+            compact += c;
+    }
+    return compact;
+}
+
+// Where each element of the array that begins at `start` of `text` ends (the
+// length of the text up to and with its last character); for arrays of
+// objects and arrays.
+QList<qsizetype> elementEnds(const QString& text, qsizetype start) {
+    QList<qsizetype> ends;
+    JsonScan scan;
+    int depth = 0;
+    for (qsizetype i = start; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (!scan.outside(c))
+            continue;
+        if (c == u'{' || c == u'[') {
+            ++depth;
+        } else if (c == u'}' || c == u']') {
+            if (--depth == 0)
+                break;
+            if (depth == 1)
+                ends.append(i + 1);
+        }
+    }
+    return ends;
+}
+
+QString jsonText(const QJsonValue& value) {
+    const QString wrapped =
+        QString::fromUtf8(QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact));
+    return wrapped.mid(1, wrapped.size() - 2);
+}
+
+// The text of a record list whose records give their members in `order`.
+QString recordsText(const QJsonArray& records, const QStringList& order) {
+    QStringList texts;
+    for (const QJsonValue& value : records) {
+        const QJsonObject record = value.toObject();
+        QStringList members;
+        for (const QString& key : order) {
+            if (record.contains(key))
+                members.append(jsonText(key) + u':' + jsonText(record.value(key)));
+        }
+        texts.append(u'{' + members.join(u',') + u'}');
+    }
+    return u'[' + texts.join(u',') + u']';
+}
+
+// What a list's component shows of its element: on the server route its
+// properties but what the list adds to every element, on the local route
+// the item's value.
+QVariant essence(const Orivex::OrivexComponent& component, bool serverRoute) {
+    if (!serverRoute)
+        return component.properties.value(u"value"_s);
+    QVariantMap properties = component.properties;
+    properties.remove(u"listCount"_s);
+    properties.remove(u"firstInList"_s);
+    return properties;
+}
+
+bool hasObjectInfo(const QJsonValue& record) {
+    return record.toObject().value(u"kObjectInfo"_s).toObject().value(u"apiName"_s).isString();
+}
+
+Orivex::OrivexMessage mapRecords(const std::shared_ptr<TypeMapper>& mapper, const QJsonArray& records) {
+    InformMessage inform;
+    inform.id = u"msg-finished"_s;
+    inform.feedbackId = QString();
+    inform.result = QList<SourceTypeMessage>{
+        SourceTypeMessage(u"ns__AccountList"_s, std::nullopt, JSEncodableValue(QJsonValue(records)))};
+    return mapWith(mapper,
+                   OrivexResponse{u"origin"_s, 0, u"trace"_s, AbstractResponseMessage(inform), std::nullopt});
+}
+
+QStringList definitionsOf(const QList<Orivex::OrivexComponent>& components) {
+    QStringList definitions;
+    for (const Orivex::OrivexComponent& component : components)
+        definitions.append(component.definition);
+    return definitions;
+}
+
+QList<Orivex::OrivexComponent> listElementsOf(const Orivex::OrivexMessage& message) {
+    return message.components.size() == 1 ? message.components.first().subComponents
+                                          : QList<Orivex::OrivexComponent>();
+}
+
+// Streams the typed value `text` of type `type` through a chunk store, cut at
+// `cuts` (ascending, the last one the text's size), and maps each state that
+// has a value: `onState(cut, value, message)`.
+template <typename OnState>
+void streamThroughStore(const std::shared_ptr<TypeMapper>& mapper, const QString& text,
+                        const QList<qsizetype>& cuts, const QString& type, OnState onState) {
+    const OrivexResponse base = baseResponse();
+    ChunkStore store;
+    qsizetype from = 0;
+    for (const qsizetype cut : cuts) {
+        store.append(typedPiece(text.mid(from, cut - from), from, type));
+        from = cut;
+        const OrivexResponse merged = store.merged(base);
+        if (const std::optional<JSEncodableValue> value = typedValueOf(merged))
+            onState(cut, *value, mapWith(mapper, merged));
+    }
+}
+
+QList<qsizetype> everyCharacter(qsizetype size) {
+    QList<qsizetype> cuts;
+    for (qsizetype cut = 1; cut <= size; ++cut)
+        cuts.append(cut);
+    return cuts;
+}
+
+// How many of the element ends `ends` lie within the first `cut` characters.
+qsizetype closedWithin(const QList<qsizetype>& ends, qsizetype cut) {
+    return std::upper_bound(ends.cbegin(), ends.cend(), cut) - ends.cbegin();
+}
+
+// A streamed record list checked, state by state, against what each of its
+// records shows once complete.
+class RecordListCheck {
+public:
+    RecordListCheck(std::shared_ptr<TypeMapper> mapper, const QJsonArray& records, bool serverRoute)
+        : m_mapper(std::move(mapper))
+        , m_serverRoute(serverRoute) {
+        for (const QJsonValue& record : records)
+            m_runs.append(listElementsOf(mapRecords(m_mapper, QJsonArray{record})));
+    }
+
+    // Streams `text` through a chunk store, cut at `cuts` (ascending, the last
+    // one the text's size), and maps each of its states.
+    void stream(const QString& text, const QList<qsizetype>& cuts) {
+        const QList<qsizetype> ends = elementEnds(text, 0);
+        const auto onState = [&](qsizetype cut, const JSEncodableValue& value,
+                                 const Orivex::OrivexMessage& message) {
+            ++states;
+            const Fault fault =
+                message.components.size() != 1
+                    ? Fault{u"no list component"_s, true}
+                    : check(listElementsOf(message), value.json().toArray(), closedWithin(ends, cut));
+            if (fault.text.isEmpty())
+                return;
+            if (faults.isEmpty())
+                firstFault = u"after %1 characters (...%2): %3"_s.arg(cut).arg(
+                    text.mid(std::max<qsizetype>(0, cut - 40), std::min<qsizetype>(cut, 40)), fault.text);
+            faults.append(cut);
+            wrong += fault.showsOtherwise ? 1 : 0;
+        };
+        streamThroughStore(m_mapper, text, cuts, u"ns__AccountList"_s, onState);
+    }
+
+    // The components each record maps to alone, complete.
+    const QList<QList<Orivex::OrivexComponent>>& runs() const { return m_runs; }
+
+    int states = 0;
+    // The cuts whose state shows a record otherwise than it will be, or
+    // leaves out one that arrived (or one still arriving that has its
+    // object info); how many of them show one otherwise.
+    QList<qsizetype> faults;
+    int wrong = 0;
+    QString firstFault;
+
+private:
+    struct Fault {
+        QString text;
+        // A record shown otherwise than it will be (else one left out).
+        bool showsOtherwise = false;
+    };
+
+    // The first fault of a state that shows `shown` while the reader
+    // answers `records`, of which the text has closed the first `closed`.
+    Fault check(const QList<Orivex::OrivexComponent>& shown, const QJsonArray& records, qsizetype closed) {
+        if (records.size() < closed || records.size() > closed + 1)
+            return {u"%1 records answered, %2 closed"_s.arg(records.size()).arg(closed)};
+        qsizetype at = 0;
+        for (qsizetype i = 0; i < closed; ++i) {
+            for (const Orivex::OrivexComponent& expected : m_runs.at(i)) {
+                if (at >= shown.size())
+                    return {u"record %1 of %2 closed is not shown"_s.arg(i).arg(closed)};
+                const Orivex::OrivexComponent& component = shown.at(at);
+                if (m_checked.value(component.id, -1) != at) {
+                    if (component.definition != expected.definition ||
+                        essence(component, m_serverRoute) != essence(expected, m_serverRoute))
+                        return {u"record %1 shows as %2 %3"_s.arg(i).arg(component.definition,
+                                                                         describe(component)),
+                                true};
+                    m_checked.insert(component.id, at);
+                }
+                ++at;
+            }
+        }
+        if (at == shown.size()) {
+            if (records.size() > closed && hasObjectInfo(records.last()))
+                return {u"the record arriving has its object info and is not shown"_s};
+            return {};
+        }
+        if (records.size() == closed)
+            return {u"%1 components beyond the records"_s.arg(shown.size() - at), true};
+        // The record still arriving shows only as the one component it will
+        // be, with its members as they stand.
+        const QList<Orivex::OrivexComponent>& run = m_runs.at(closed);
+        const Orivex::OrivexComponent& component = shown.at(at);
+        if (shown.size() - at != 1 || run.size() != 1 || component.definition != run.first().definition ||
+            essence(component, m_serverRoute) != JSEncodableValue(records.last()).value())
+            return {u"the record arriving shows as %1 components, the first %2 %3"_s.arg(shown.size() - at)
+                        .arg(component.definition, describe(component)),
+                    true};
+        return {};
+    }
+
+    static QString describe(const Orivex::OrivexComponent& component) {
+        return QString::fromUtf8(
+            QJsonDocument(QJsonObject::fromVariantMap(component.properties)).toJson(QJsonDocument::Compact));
+    }
+
+    std::shared_ptr<TypeMapper> m_mapper;
+    bool m_serverRoute;
+    QList<QList<Orivex::OrivexComponent>> m_runs;
+    // Components found right, by where they stood.
+    QHash<QUuid, qsizetype> m_checked;
+};
+
+// A type mapper of record lists: the server route with the record-list type
+// definitions, or the local route, every type-definition request failing at
+// once (none is sent).
+struct RecordsMapper {
+    explicit RecordsMapper(bool serverRoute) {
+        if (serverRoute) {
+            peer.typeFixtures.insert(u"propertyType/ns__AccountList"_s,
+                                     u"../../typemapping/fixtures/typedefs_records.json"_s);
+            peer.typeFixtures.insert(u"propertyType/flarion__recordInfoType"_s,
+                                     u"../../typemapping/fixtures/typedefs_recordinfo_item.json"_s);
+        } else {
+            Orivex::OrivexDebugSettingsModel::current().setSimulateTypeMappingAPIFailure(true);
+        }
+        mapper = peer.mapper(false);
+    }
+    ~RecordsMapper() { Orivex::OrivexDebugSettingsModel::current().setSimulateTypeMappingAPIFailure(false); }
+    RecordsMapper(const RecordsMapper&) = delete;
+    RecordsMapper& operator=(const RecordsMapper&) = delete;
+
+    RoutePeer peer;
+    std::shared_ptr<Orivex::FullTypeMapper> mapper;
+};
+
+} // namespace
+
+void TestStreamedMapping::recordFixtureStreamedShowsRecordsAsTheyWillBe_data() {
+    QTest::addColumn<bool>("serverRoute");
+    QTest::addColumn<QStringList>("order");
+    for (const bool server : {true, false}) {
+        const char* route = server ? "server route" : "local route";
+        // The fixture's own order.
+        QTest::addRow("%s, id and title first, object info last", route) << server << QStringList{};
+        QTest::addRow("%s, object info first", route)
+            << server << QStringList{u"kObjectInfo"_s, u"id"_s, u"title"_s, u"data"_s};
+    }
+}
+
+// The records of the kit's record-list fixture streamed through the chunk
+// store, cut after every character, with their members in the fixture's
+// order or with the object info first: no state shows a record otherwise
+// than it shows once complete (a member of a record still arriving as a
+// component of its own, a record as a rich-text item of its JSON); a record
+// the text has closed always shows, and so does one still arriving once it
+// has its object info. The finished answer shows each record as it shows
+// alone.
+void TestStreamedMapping::recordFixtureStreamedShowsRecordsAsTheyWillBe() {
+    QFETCH(bool, serverRoute);
+    QFETCH(QStringList, order);
+    Orivex::StreamedLists::clear();
+    const RecordsMapper route(serverRoute);
+    const auto& mapper = route.mapper;
+
+    const QString fixture =
+        compactJson(QString::fromUtf8(readFixture(u"../typemapping/fixtures/answer_records.json"_s)));
+    const qsizetype start = fixture.indexOf(u"\"value\":["_s) + 8;
+    const QList<qsizetype> ends = elementEnds(fixture, start);
+    QCOMPARE(ends.size(), 50);
+    const QString fixtureText = fixture.mid(start, ends.last() - start) + u']';
+    const QJsonArray records = QJsonDocument::fromJson(fixtureText.toUtf8()).array();
+    QCOMPARE(records.size(), 50);
+    const QString text = order.isEmpty() ? fixtureText : recordsText(records, order);
+    QVERIFY(order.isEmpty() || text.startsWith(u"[{\"kObjectInfo\":"_s));
+
+    RecordListCheck check(mapper, records, serverRoute);
+    check.stream(text, everyCharacter(text.size()));
+    QVERIFY(check.states > text.size() / 2);
+    QVERIFY2(
+        check.faults.isEmpty(),
+        qPrintable(u"of %1 states %2 show a record otherwise than it will be, %3 leave out one; first %4"_s
+                       .arg(check.states)
+                       .arg(check.wrong)
+                       .arg(check.faults.size() - check.wrong)
+                       .arg(check.firstFault)));
+
+    const Orivex::OrivexMessage finished =
+        mapWith(mapper, responseFor(messageFixture(u"../../typemapping/fixtures/answer_records.json"_s)));
+    const QList<Orivex::OrivexComponent> elements = listElementsOf(finished);
+    QCOMPARE(elements.size(), 50);
+    for (qsizetype i = 0; i < elements.size(); ++i) {
+        QCOMPARE(elements.at(i).definition, u"marvane/recordInfo"_s);
+        QCOMPARE(check.runs().at(i).size(), 1);
+        QCOMPARE(essence(elements.at(i), serverRoute), essence(check.runs().at(i).first(), serverRoute));
+    }
+}
+
+namespace {
+
+// A record with some of the members of the fixture's records: `shape` 0 the
+// fixture's (id, title, object info, data), 1 the same with the object info
+// first, 2 the object info between id and title, 3 a flat record (no object
+// member, so the server route walks it member by member).
+QJsonObject randomRecord(QRandomGenerator& random, int shape) {
+    QString title;
+    const int length = 1 + random.bounded(24);
+    for (int i = 0; i < length; ++i)
+        title += u"abcdé \"\\xyz"_s.at(random.bounded(11));
+    QJsonObject record{{u"id"_s, u"001xx%1AA"_s.arg(random.bounded(1000000), 11, 10, QLatin1Char('0'))},
+                       {u"title"_s, title}};
+    if (shape == 3) {
+        record.insert(u"Phone"_s, u"+1 415 555 %1"_s.arg(random.bounded(10000)));
+        return record;
+    }
+    record.insert(u"kObjectInfo"_s, QJsonObject{{u"apiName"_s, u"Account"_s}, {u"label"_s, u"Account"_s}});
+    if (shape < 2)
+        record.insert(u"data"_s,
+                      QJsonObject{{u"Name"_s, title}, {u"AnnualRevenue"_s, random.bounded(100000)}});
+    return record;
+}
+
+QStringList recordOrder(int shape) {
+    switch (shape) {
+    case 1:
+        return {u"kObjectInfo"_s, u"id"_s, u"title"_s, u"data"_s};
+    case 2:
+        return {u"id"_s, u"kObjectInfo"_s, u"title"_s};
+    case 3:
+        return {u"id"_s, u"title"_s, u"Phone"_s};
+    default:
+        return {u"id"_s, u"title"_s, u"kObjectInfo"_s, u"data"_s};
+    }
+}
+
+} // namespace
+
+void TestStreamedMapping::recordListsCutAtRandomShowRecordsAsTheyWillBe_data() {
+    QTest::addColumn<bool>("serverRoute");
+    QTest::newRow("server route") << true;
+    QTest::newRow("local route") << false;
+}
+
+// Record lists of one to six records of one shape (see randomRecord()),
+// streamed through a chunk store in pieces of 1 to 24 characters, from a
+// fixed seed: no state shows a record otherwise than it will be, and none
+// leaves out a record that arrived.
+void TestStreamedMapping::recordListsCutAtRandomShowRecordsAsTheyWillBe() {
+    QFETCH(bool, serverRoute);
+    Orivex::StreamedLists::clear();
+    const RecordsMapper route(serverRoute);
+    const auto& mapper = route.mapper;
+    QRandomGenerator random(20261216);
+    constexpr int kRuns = 160;
+    int faultRuns = 0;
+    int wrongRuns = 0;
+    int states = 0;
+    int wrongStates = 0;
+    QString firstFault;
+    for (int run = 0; run < kRuns; ++run) {
+        const int shape = random.bounded(4);
+        QJsonArray records;
+        for (int i = random.bounded(1, 7); i > 0; --i)
+            records.append(randomRecord(random, shape));
+        const QString text = recordsText(records, recordOrder(shape));
+        QList<qsizetype> cuts;
+        for (qsizetype cut = 0; cut < text.size();)
+            cuts.append(cut = std::min(text.size(), cut + random.bounded(1, 25)));
+        RecordListCheck check(mapper, records, serverRoute);
+        check.stream(text, cuts);
+        states += check.states;
+        wrongStates += check.wrong;
+        if (check.faults.isEmpty())
+            continue;
+        wrongRuns += check.wrong > 0 ? 1 : 0;
+        if (faultRuns++ == 0)
+            firstFault = u"run %1, shape %2: %3"_s.arg(run).arg(shape).arg(check.firstFault);
+    }
+    QVERIFY2(
+        faultRuns == 0,
+        qPrintable(u"of %1 runs (%2 states) %3 show a record otherwise than it will be (in %4 states), %5 "
+                   u"only leave out one; first %6"_s.arg(kRuns)
+                       .arg(states)
+                       .arg(wrongRuns)
+                       .arg(wrongStates)
+                       .arg(faultRuns - wrongRuns)
+                       .arg(firstFault)));
+}
+
+namespace {
+
+// The walk's components of the object answer below whose definitions start
+// with `prefix`, in order.
+QList<Orivex::OrivexComponent> componentsNamed(const QList<Orivex::OrivexComponent>& components,
+                                               const QString& prefix) {
+    QList<Orivex::OrivexComponent> named;
+    for (const Orivex::OrivexComponent& component : components) {
+        if (component.definition.startsWith(prefix))
+            named.append(component);
+    }
+    return named;
+}
+
+QList<Orivex::OrivexComponent> opportunitiesOf(const Orivex::OrivexMessage& message) {
+    for (const Orivex::OrivexComponent& component : message.components) {
+        if (component.properties.value(u"label"_s) == u"Opportunities"_s)
+            return component.subComponents;
+    }
+    return {};
+}
+
+bool sameComponents(const QList<Orivex::OrivexComponent>& a, const QList<Orivex::OrivexComponent>& b) {
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (a.at(i).definition != b.at(i).definition || a.at(i).properties != b.at(i).properties)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// An object answer walked through its type's view definitions, streamed
+// through the chunk store and cut after every character: a list of objects
+// (its second element holding a list of its own) that is complete while the
+// answer streams on, and a list inside an object member that is followed by
+// another member. Each list shows exactly the elements its text has closed,
+// each with its components once complete: an element still arriving shows
+// none of its members, and a closed last element shows at once.
+void TestStreamedMapping::walkedListsShowOnlyClosedElements() {
+    Orivex::StreamedLists::clear();
+    RoutePeer peer;
+    peer.typeFixtures.insert(u"propertyType/ns__AccountSummary"_s,
+                             u"../../typemapping/fixtures/typedefs_nested_lists.json"_s);
+    const auto mapper = peer.mapper(false);
+    const QString text =
+        uR"({"Opportunities":[{"Name":"Renewal 2025","Amount":120000},{"Name":"Expansion","Amount":45000,)"
+        uR"("Lines":[{"Product":"Seats","Quantity":40},{"Product":"Support","Quantity":1}]}],)"
+        uR"("Account":{"Industry":"Manufacturing","BillingAddress":{"City":"Paris","Street":"1 Rue de Rivoli"},)"
+        uR"("Contacts":[{"Name":"Ada","Email":"ada@example.com"},{"Email":"bo@example.com","Name":"Bo"}],)"
+        uR"("Name":"Acme"}})"_s;
+    const QList<qsizetype> opportunityEnds = elementEnds(text, text.indexOf(u'['));
+    const QList<qsizetype> contactEnds = elementEnds(text, text.indexOf(u"\"Contacts\":["_s) + 11);
+    QCOMPARE(opportunityEnds.size(), 2);
+    QCOMPARE(contactEnds.size(), 2);
+
+    InformMessage inform;
+    inform.id = u"msg-summary"_s;
+    inform.feedbackId = QString();
+    inform.result = QList<SourceTypeMessage>{
+        SourceTypeMessage(u"ns__AccountSummary"_s, std::nullopt,
+                          JSEncodableValue(QJsonDocument::fromJson(text.toUtf8()).object()))};
+    const Orivex::OrivexMessage finished = mapWith(
+        mapper, OrivexResponse{u"origin"_s, 0, u"trace"_s, AbstractResponseMessage(inform), std::nullopt});
+    const QList<Orivex::OrivexComponent> opportunities = opportunitiesOf(finished);
+    const QList<Orivex::OrivexComponent> contacts =
+        componentsNamed(finished.components, u"marvane/contact"_s);
+    // Amount and Name; then Amount, Name and two lines of two members each.
+    QCOMPARE(definitionsOf(opportunities),
+             (QStringList{u"marvane/currency"_s, u"marvane/text"_s, u"marvane/currency"_s, u"marvane/text"_s,
+                          u"marvane/lineProduct"_s, u"marvane/lineQuantity"_s, u"marvane/lineProduct"_s,
+                          u"marvane/lineQuantity"_s}));
+    QCOMPARE(contacts.size(), 4);
+    const qsizetype opportunityRuns[] = {0, 2, 8};
+
+    int states = 0;
+    QList<qsizetype> differing;
+    QString firstDifference;
+    const auto onState = [&](qsizetype cut, const JSEncodableValue&, const Orivex::OrivexMessage& message) {
+        ++states;
+        const QList<Orivex::OrivexComponent> shownOpportunities = opportunitiesOf(message);
+        const QList<Orivex::OrivexComponent> shownContacts =
+            componentsNamed(message.components, u"marvane/contact"_s);
+        const qsizetype opportunitiesShown = opportunityRuns[closedWithin(opportunityEnds, cut)];
+        if (sameComponents(shownOpportunities, opportunities.mid(0, opportunitiesShown)) &&
+            sameComponents(shownContacts, contacts.mid(0, 2 * closedWithin(contactEnds, cut))))
+            return;
+        if (differing.isEmpty())
+            firstDifference =
+                u"after %1 characters: %2 opportunity components, %3 contact components"_s.arg(cut)
+                    .arg(shownOpportunities.size())
+                    .arg(shownContacts.size());
+        differing.append(cut);
+    };
+    streamThroughStore(mapper, text, everyCharacter(text.size()), u"ns__AccountSummary"_s, onState);
+    QVERIFY2(differing.isEmpty(),
+             qPrintable(u"%1 of %2 states show other list elements than those closed; first %3"_s
+                            .arg(differing.size())
+                            .arg(states)
+                            .arg(firstDifference)));
+}
+
+// The local route's list of plain maps inside an object answer, streamed
+// through the chunk store and cut after every character: the list shows
+// exactly the elements its text has closed, each as the rich-text item it
+// stays, also the last one once the list is complete and the answer streams
+// on.
+void TestStreamedMapping::localListInAnObjectShowsClosedElements() {
+    Orivex::StreamedLists::clear();
+    const RecordsMapper route(false);
+    const QString text = uR"({"records":[{"a":1},{"b":"two"},{"c":[1,2]}],"note":"Seattle"})"_s;
+    const QList<qsizetype> ends = elementEnds(text, text.indexOf(u'['));
+    const QJsonArray elements = QJsonDocument::fromJson(text.toUtf8()).object().value(u"records"_s).toArray();
+    QCOMPARE(ends.size(), 3);
+
+    QList<qsizetype> differing;
+    QString firstDifference;
+    const auto onState = [&](qsizetype cut, const JSEncodableValue&, const Orivex::OrivexMessage& message) {
+        const qsizetype closed = closedWithin(ends, cut);
+        std::optional<QList<Orivex::OrivexComponent>> items;
+        for (const Orivex::OrivexComponent& component : message.components) {
+            if (component.properties.value(u"label"_s) == u"records"_s)
+                items = component.subComponents;
+        }
+        bool same = items ? items->size() == closed : closed == 0;
+        for (qsizetype i = 0; same && items && i < items->size(); ++i)
+            same = items->at(i).definition == u"marvane/richText"_s &&
+                   items->at(i).properties.value(u"value"_s) ==
+                       Orivex::TypedValues::describe(JSEncodableValue(elements.at(i)).value());
+        if (same)
+            return;
+        if (differing.isEmpty())
+            firstDifference = u"after %1 characters: %2 items, %3 closed"_s.arg(cut)
+                                  .arg(items ? items->size() : -1)
+                                  .arg(closed);
+        differing.append(cut);
+    };
+    streamThroughStore(route.mapper, text, everyCharacter(text.size()), u"ns__Summary"_s, onState);
+    QVERIFY2(
+        differing.isEmpty(),
+        qPrintable(u"%1 states show other items than the closed elements; first %2"_s.arg(differing.size())
+                       .arg(firstDifference)));
 }
 
 QTEST_GUILESS_MAIN(TestStreamedMapping)

@@ -319,13 +319,52 @@ void TypeMapperRoutesTest::listWhileItsLastElementArrives_data() {
     QTest::newRow("server, {} before the last, streaming")
         << true << QJsonValue(QJsonArray{identifiedRecord(1), QJsonObject(), identifiedRecord(3)}) << true
         << QStringList{record, record, record};
+
+    // The server route's walk of records that hold no object: each member
+    // becomes a component of the list's definition. A last record still
+    // arriving shows none of its members while the answer streams, until the
+    // walk fails on it for good (an object member without a view definition)
+    // and the list maps to element components.
+    const QString field = s("marvane/list");
+    const QJsonObject idAndTitle{{s("id"), s("001xx01AA")}, {s("title"), s("Acme")}};
+    const QJsonObject objectInfo{{s("apiName"), s("Account")}};
+    QJsonObject objectInfoBegun = idAndTitle;
+    objectInfoBegun.insert(s("kObjectInfo"), QJsonObject());
+    QJsonObject listBegun = idAndTitle;
+    listBegun.insert(s("tags"), QJsonArray());
+    const QJsonArray flatThenArriving{idAndTitle,
+                                      QJsonObject{{s("id"), s("001xx02AA")}, {s("title"), s("B")}},
+                                      QJsonObject{{s("id"), s("001xx03AA")}}};
+    QTest::newRow("server, a record before its object info, streaming")
+        << true << QJsonValue(QJsonArray{idAndTitle}) << true << QStringList{};
+    QTest::newRow("server, a record before its object info, finished")
+        << true << QJsonValue(QJsonArray{idAndTitle}) << false << QStringList{field, field};
+    QTest::newRow("server, flat records then one arriving, streaming")
+        << true << QJsonValue(flatThenArriving) << true << QStringList{field, field, field, field};
+    QTest::newRow("server, flat records then one arriving, finished")
+        << true << QJsonValue(flatThenArriving) << false << QStringList{field, field, field, field, field};
+    QTest::newRow("server, a record whose object info has begun, streaming")
+        << true << QJsonValue(QJsonArray{objectInfoBegun}) << true << QStringList{record};
+    QTest::newRow("server, a record of only its object info, streaming")
+        << true << QJsonValue(QJsonArray{QJsonObject{{s("kObjectInfo"), objectInfo}}}) << true
+        << QStringList{record};
+    QTest::newRow("server, flat records then one with its object info, streaming")
+        << true << QJsonValue(QJsonArray{idAndTitle, QJsonObject{{s("kObjectInfo"), objectInfo}}}) << true
+        << QStringList{record, record};
+    // A list member may yet take values that are not objects.
+    QTest::newRow("server, a record whose list member has begun, streaming")
+        << true << QJsonValue(QJsonArray{listBegun}) << true << QStringList{};
+    QTest::newRow("server, a record whose list member has begun, finished")
+        << true << QJsonValue(QJsonArray{listBegun}) << false << QStringList{record};
 }
 
 // While an answer streams, a list leaves out its last element while that is
 // still a map without a component of its own (the local route: a plain map,
 // or a record whose object info has not arrived; the server route: an empty
-// map); it shows once identified, and a finished answer shows every element,
-// a plain map as one rich-text item of its text. The count follows the items.
+// map, and in the walk of records any record not known to fail it); it
+// shows once identified, and a finished answer shows every element, a plain
+// map as one rich-text item of its text. The count follows the items. These
+// values come from no reader, so a last element counts as still arriving.
 void TypeMapperRoutesTest::listWhileItsLastElementArrives() {
     QFETCH(bool, serverRoute);
     QFETCH(QJsonValue, value);
@@ -352,7 +391,11 @@ void TypeMapperRoutesTest::listWhileItsLastElementArrives() {
     for (qsizetype i = 0; i < list->subComponents.size(); ++i) {
         const OrivexComponent& item = list->subComponents.at(i);
         if (serverRoute) {
-            QCOMPARE(item.properties.value(s("listCount")).toLongLong(), qint64(items.size()));
+            // An element component, or a member's component of the walk.
+            if (item.definition == QLatin1String("marvane/recordInfo"))
+                QCOMPARE(item.properties.value(s("listCount")).toLongLong(), qint64(items.size()));
+            else
+                QCOMPARE(item.properties.keys(), QStringList{s("value")});
             continue;
         }
         QCOMPARE(item.properties.value(s("label")).toString(), s("item%1").arg(i));
@@ -672,6 +715,10 @@ void TypeMapperRoutesTest::streamedListMapsLikeWholeValue() {
                 const QJsonValue record = steps.at(i).value.at(j);
                 if (record != steps.at(i - 1).value.at(j) || !record.toObject().contains(s("title")))
                     continue;
+                // The last record of a streaming step may still be arriving:
+                // it showed nothing then.
+                if (steps.at(i - 1).partial && j + 1 == steps.at(i - 1).value.size())
+                    continue;
                 if (scenario == QLatin1String("complete record changes") && j == 1)
                     continue;
                 QCOMPARE(now.at(2 * j).definition, s("marvane/list"));
@@ -714,9 +761,9 @@ void TypeMapperRoutesTest::streamedListMapsLikeWholeValue() {
 
 // The same flat records (the very same value) walked under two type
 // definitions take each definition's component, not the one kept from the
-// other.
+// other. (The third record, still arriving, shows nothing.)
 void TypeMapperRoutesTest::walkedRecordsFollowTheirDefinitions() {
-    const StreamStep step{QJsonArray{streamedRecord(1, 2), streamedRecord(2, 2)}};
+    const StreamStep step{QJsonArray{streamedRecord(1, 2), streamedRecord(2, 2), streamedRecord(3, 0)}};
     QStringList definitions;
     for (const char* fixture :
          {"typedefs_records.json", "typedefs_records_text.json", "typedefs_records.json"}) {
