@@ -16,6 +16,7 @@
 #include "core/OrivexDebugSettingsModel.h"
 #include "messages/ConversationUIMessageViewModel.h"
 #include "messages/MessageListModel.h"
+#include "support/QuickItems.h"
 #include "ui/OrivexViewFactories.h"
 
 #include <QClipboard>
@@ -36,6 +37,7 @@
 using namespace Orivex;
 using namespace OrivexDemo;
 using namespace Qt::StringLiterals;
+using TestSupport::findItem;
 
 Q_DECLARE_METATYPE(std::shared_ptr<const Kestrin::Destination>)
 
@@ -69,20 +71,6 @@ QList<QQuickItem*> visibleItemsNamed(QQuickItem* root, const QString& name) {
     for (QQuickItem* child : children)
         found += visibleItemsNamed(child, name);
     return found;
-}
-
-// The first item below `root` with the object name, shown or not.
-QQuickItem* itemNamed(QQuickItem* root, const QString& name) {
-    if (!root)
-        return nullptr;
-    const QList<QQuickItem*> children = root->childItems();
-    for (QQuickItem* child : children) {
-        if (child->objectName() == name)
-            return child;
-        if (QQuickItem* found = itemNamed(child, name))
-            return found;
-    }
-    return nullptr;
 }
 
 // While it lives, every request of the process (the platform session's and
@@ -416,7 +404,7 @@ private Q_SLOTS:
         const auto settled = [&] {
             icons = visibleItemsNamed(demo.window.contentItem(), u"recordIconRemote"_s);
             for (QQuickItem* icon : std::as_const(icons)) {
-                QQuickItem* image = itemNamed(icon, u"orivexAsyncImage"_s);
+                QQuickItem* image = findItem(icon, u"orivexAsyncImage"_s);
                 if (!image || image->property("phase").toInt() == 0 || image->property("loading").toBool())
                     return false;
             }
@@ -430,7 +418,7 @@ private Q_SLOTS:
         const QRectF screen(QPointF(), demo.window.size());
         int onScreen = 0;
         for (QQuickItem* icon : std::as_const(icons)) {
-            QQuickItem* image = itemNamed(icon, u"orivexAsyncImage"_s);
+            QQuickItem* image = findItem(icon, u"orivexAsyncImage"_s);
             QVERIFY2(image->property("loaded").toBool(), qPrintable(image->property("url").toString()));
             const QRect area = icon->mapRectToScene(QRectF(0, 0, icon->width(), icon->height())).toRect();
             if (!screen.contains(area))
