@@ -52,13 +52,13 @@ QUrl LinkModel::fetchableImageUrl(const QUrl& url) {
 }
 
 QUrl LinkModel::faviconUrl() const {
+    // The path component is appended to the whole link: its query and
+    // fragment stay, and a page below the root gets the icon below its path.
     QUrl favicon = m_url;
-    QString path = favicon.path();
+    QString path = m_url.path(QUrl::FullyEncoded);
     if (!path.endsWith(QLatin1Char('/')))
         path += QLatin1Char('/');
-    favicon.setPath(path + QStringLiteral("favicon.ico"));
-    favicon.setQuery(QString());
-    favicon.setFragment(QString());
+    favicon.setPath(path + QStringLiteral("favicon.ico"), QUrl::TolerantMode);
     return fetchableImageUrl(favicon);
 }
 

@@ -34,8 +34,8 @@ public:
     QString title() const { return m_title; }
     QUrl url() const { return m_url; }
     QString hostText() const;
-    // The link URL with "favicon.ico" appended to its path; empty when it
-    // may not be fetched.
+    // The link URL with the path component "favicon.ico" appended (query and
+    // fragment kept); empty when it may not be fetched.
     QUrl faviconUrl() const;
     QUrl imageUrl() const;
 

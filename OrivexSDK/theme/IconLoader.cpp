@@ -1,5 +1,7 @@
 #include "theme/IconLoader.h"
 
+#include "client/BoundedImage.h"
+
 #include <QPainter>
 
 namespace Orivex {
@@ -101,6 +103,41 @@ void ImageView::setLoader(IconLoader* loader) {
                                      [this] { setImage(m_loader ? m_loader->image() : QImage()); });
     setImage(loader ? loader->image() : QImage());
     Q_EMIT loaderChanged();
+}
+
+namespace {
+
+// The picture of a data URL, a resource or a local file; null for any other
+// URL and for bytes that are no image.
+QImage localPicture(const QUrl& url) {
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("data")) {
+        // data:[<media type>][;base64],<data>
+        const QByteArray text = url.toEncoded(QUrl::FullyEncoded);
+        const qsizetype comma = text.indexOf(',');
+        if (comma < 0)
+            return {};
+        const QByteArray header = text.mid(5, comma - 5).toLower();
+        QByteArray bytes = QByteArray::fromPercentEncoding(text.mid(comma + 1));
+        if (header.endsWith(";base64"))
+            bytes = QByteArray::fromBase64(bytes);
+        return BoundedImage::decode(bytes);
+    }
+    if (scheme == QLatin1String("qrc"))
+        return BoundedImage::read(QLatin1Char(':') + url.path());
+    if (url.isLocalFile())
+        return BoundedImage::read(url.toLocalFile());
+    return {};
+}
+
+} // namespace
+
+void ImageView::setSource(const QUrl& source) {
+    if (source == m_source)
+        return;
+    m_source = source;
+    Q_EMIT sourceChanged();
+    setImage(localPicture(source));
 }
 
 void ImageView::setCrop(bool crop) {

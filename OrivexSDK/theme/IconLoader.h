@@ -99,11 +99,16 @@ QPainterPath roundedCornerPath(const QRectF& rect, qreal radius, int corners);
 // Draws a QImage scaled into the item (keeping its aspect ratio, or cropped
 // to fill), clipped to a rectangle whose `corners` are rounded by `radius`;
 // its implicit size is the image's size. QML hands it the `loader` whose
-// image it shows (following each load); C++ may set an image directly.
+// image it shows (following each load), or the `source` of a picture the kit
+// already holds; C++ may set an image directly.
 class ImageView : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(Orivex::IconLoader* loader READ loader WRITE setLoader NOTIFY loaderChanged)
+    // A picture decoded at once, never downloaded: a data URL of image bytes,
+    // a resource ("qrc:") or a local file. Any other URL, or bytes that are
+    // no image, show nothing.
+    Q_PROPERTY(QUrl source READ source WRITE setSource NOTIFY sourceChanged)
     Q_PROPERTY(bool crop READ crop WRITE setCrop NOTIFY cropChanged)
     Q_PROPERTY(qreal radius READ radius WRITE setRadius NOTIFY clipChanged)
     // Bits of ImageView.TopLeft, TopRight, BottomLeft, BottomRight.
@@ -118,6 +123,8 @@ public:
     void setImage(const QImage& image);
     IconLoader* loader() const { return m_loader; }
     void setLoader(IconLoader* loader);
+    QUrl source() const { return m_source; }
+    void setSource(const QUrl& source);
     bool crop() const { return m_crop; }
     void setCrop(bool crop);
     qreal radius() const { return m_radius; }
@@ -129,6 +136,7 @@ public:
 Q_SIGNALS:
     void imageChanged();
     void loaderChanged();
+    void sourceChanged();
     void cropChanged();
     void clipChanged();
 
@@ -136,6 +144,7 @@ private:
     QImage m_image;
     QPointer<IconLoader> m_loader;
     QMetaObject::Connection m_loaderConnection;
+    QUrl m_source;
     bool m_crop = false;
     qreal m_radius = 0;
     int m_corners = AllCorners;

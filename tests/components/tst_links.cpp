@@ -72,6 +72,25 @@ void LinksTest::imageUrls_data() {
                                      << s("https://a.test/docs/page/favicon.ico");
     QTest::newRow("user info removed") << s("https://user:secret@a.test/") << s("https://u:p@a.test/i.png")
                                        << s("https://a.test/favicon.ico");
+    // The path component is appended to the whole link: query and fragment
+    // stay where they were.
+    QTest::newRow("query kept") << s("https://a.test/search?q=acme&page=2") << s("https://a.test/i.png")
+                                << s("https://a.test/search/favicon.ico?q=acme&page=2");
+    QTest::newRow("fragment kept") << s("https://a.test/docs/page#intro") << s("https://a.test/i.png")
+                                   << s("https://a.test/docs/page/favicon.ico#intro");
+    QTest::newRow("query and fragment kept") << s("https://a.test/p?x=1#y") << s("https://a.test/i.png")
+                                             << s("https://a.test/p/favicon.ico?x=1#y");
+    QTest::newRow("root with query") << s("https://a.test/?ref=chat") << s("https://a.test/i.png")
+                                     << s("https://a.test/favicon.ico?ref=chat");
+    QTest::newRow("trailing slash") << s("https://a.test/docs/") << s("https://a.test/i.png")
+                                    << s("https://a.test/docs/favicon.ico");
+    QTest::newRow("plain host") << s("https://a.test") << s("https://a.test/i.png")
+                                << s("https://a.test/favicon.ico");
+    QTest::newRow("port") << s("http://a.test:8080/x") << s("https://a.test/i.png")
+                          << s("http://a.test:8080/x/favicon.ico");
+    QTest::newRow("encoded path stays encoded")
+        << s("https://a.test/a%20b/c%2Fd?q=%26") << s("https://a.test/i.png")
+        << s("https://a.test/a%20b/c%2Fd/favicon.ico?q=%26");
     QTest::newRow("other schemes not fetched")
         << s("file:///etc/passwd") << s("file:///etc/i.png") << QString();
     QTest::newRow("javascript not fetched")
@@ -85,7 +104,7 @@ void LinksTest::imageUrls() {
     std::unique_ptr<LinkModel> model(
         LinkModel::fromProperties({{s("title"), s("T")}, {s("url"), url}, {s("imageUrl"), imageUrl}}));
     QVERIFY(model);
-    QCOMPARE(model->faviconUrl().toString(), favicon);
+    QCOMPARE(QString::fromLatin1(model->faviconUrl().toEncoded()), favicon);
     const QUrl image = model->imageUrl();
     QVERIFY(image.userInfo().isEmpty());
     if (favicon.isEmpty())

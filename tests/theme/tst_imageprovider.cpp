@@ -10,6 +10,7 @@
 
 #include <QBuffer>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace Orivex;
@@ -71,6 +72,7 @@ class TestImageProvider : public QObject {
     Q_OBJECT
 
     HttpTestServer m_server;
+    QTemporaryDir m_folder;
     Kestrin::NetworkPtr m_network = std::make_shared<Kestrin::SessionNetwork>();
 
 private Q_SLOTS:
@@ -290,6 +292,57 @@ private Q_SLOTS:
         loader.setUrl(QUrl(u"https://example.com/a.png"_qs));
         QTRY_COMPARE(loader.image().size(), QSize(8, 6));
         QVERIFY(view.image().isNull());
+    }
+
+    // A picture the kit holds is decoded at once from its source, replacing
+    // the one shown; a remote URL is not the view's to fetch, and what is no
+    // image shows nothing.
+    void imageViewShowsALocalSource_data() {
+        QTest::addColumn<QUrl>("source");
+        QTest::addColumn<QSize>("size"); // invalid: nothing shown
+        const QByteArray png = pngBytes(Qt::green, QSize(7, 5));
+        QTest::newRow("base64 data URL")
+            << QUrl(u"data:image/png;base64,"_qs + QString::fromLatin1(png.toBase64())) << QSize(7, 5);
+        QTest::newRow("percent-encoded data URL")
+            << QUrl(u"data:image/png,"_qs + QString::fromLatin1(png.toPercentEncoding())) << QSize(7, 5);
+        QTest::newRow("resource") << QUrl(u"qrc:/orivex/images/avatar.png"_qs)
+                                  << QImage(u":/orivex/images/avatar.png"_qs).size();
+        QTest::newRow("local file") << QUrl::fromLocalFile(m_folder.filePath(u"local.png"_qs)) << QSize(7, 5);
+        QTest::newRow("missing file") << QUrl::fromLocalFile(m_folder.filePath(u"none.png"_qs)) << QSize();
+        QTest::newRow("remote") << QUrl(m_server.baseUrl().toString() + u"/img/remote.png"_qs) << QSize();
+        QTest::newRow("no image") << QUrl(u"data:text/plain;base64,"_qs +
+                                          QString::fromLatin1(QByteArray("<html>").toBase64()))
+                                  << QSize();
+        QTest::newRow("header claims 40 megapixels")
+            << QUrl(u"data:image/png;base64,"_qs +
+                    QString::fromLatin1(TestSupport::pngClaimingSize(QSize(8000, 5000)).toBase64()))
+            << QSize();
+        QTest::newRow("no comma") << QUrl(u"data:image/png;base64"_qs) << QSize();
+        QTest::newRow("empty") << QUrl() << QSize();
+    }
+    void imageViewShowsALocalSource() {
+        QFETCH(QUrl, source);
+        QFETCH(QSize, size);
+        QVERIFY(m_folder.isValid());
+        QFile file(m_folder.filePath(u"local.png"_qs));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(pngBytes(Qt::green, QSize(7, 5)));
+        file.close();
+
+        ImageView view;
+        view.setImage(QImage::fromData(pngBytes(Qt::red)));
+        QSignalSpy changed(&view, &ImageView::sourceChanged);
+        view.setSource(source);
+        QCOMPARE(changed.count(), source.isEmpty() ? 0 : 1);
+        QCOMPARE(view.source(), source);
+        if (source.isEmpty())
+            return;
+        QCOMPARE(view.image().isNull(), !size.isValid());
+        if (size.isValid())
+            QCOMPARE(view.image().size(), size);
+        if (size.isValid() && source.scheme() != u"qrc"_qs)
+            QCOMPARE(view.image().pixelColor(2, 2), QColor(Qt::green));
+        QCOMPARE(view.implicitWidth(), qreal(size.isValid() ? size.width() : 0));
     }
 
     // A slow answer for a URL that is no longer current does not overwrite

@@ -1,9 +1,13 @@
 // Remote pictures in the kit's views, against a peer on 127.0.0.1 that cuts
-// its answers: the attachment modal's image view, the web link's favicon, the
-// rich link's picture and a carousel card's picture. A picture whose transfer
-// is cut, however the body is framed or encoded, never reaches a shown state;
-// a whole one always does. The QML engine's own network is never asked.
+// its answers: the attachment modal's image view (through the platform
+// session) and, through the kit's default image provider on the session, the
+// web link's favicon, the rich link's picture and a carousel card's picture.
+// A picture whose transfer is cut, however the body is framed or encoded,
+// never reaches a shown state; a whole one always does. Without an image
+// provider the link and carousel views ask for no picture at all. The QML
+// engine's own network is never asked.
 
+#include "client/DefaultImageProvider.h"
 #include "client/OrivexImageProviding.h"
 #include "support/BreakingHttpPeer.h"
 #include "support/ImageBytes.h"
@@ -105,8 +109,38 @@ const ViewSpec kViews[] = {
 // QQuickImageBase::Status
 enum ImageStatus { Null = 0, Ready = 1, Loading = 2, Error = 3 };
 
-int statusOf(QQuickItem* image) {
-    return image ? image->property("status").toInt() : -1;
+// The state of a picture as an Image's status: an Image's own, or that of
+// an OrivexAsyncImage's phase (Loading while a load is in flight).
+int statusOf(QQuickItem* picture) {
+    if (!picture)
+        return -1;
+    const QVariant phase = picture->property("phase");
+    if (!phase.isValid())
+        return picture->property("status").toInt();
+    if (picture->property("loading").toBool())
+        return Loading;
+    switch (IconLoader::Phase(phase.toInt())) {
+    case IconLoader::Phase::Success:
+        return Ready;
+    case IconLoader::Phase::Failure:
+        return Error;
+    case IconLoader::Phase::Empty:
+        break;
+    }
+    return Null;
+}
+
+// The address a picture shows: an Image's source, an OrivexAsyncImage's url.
+QString sourceOf(QQuickItem* picture) {
+    const QVariant source = picture->property("source");
+    return (source.isValid() ? source : picture->property("url")).toString();
+}
+
+// The kit's default image provider on the platform session, as the views
+// of a chat of the client's built configurations have it.
+OrivexImageSource* sessionImages(QObject* parent) {
+    return new OrivexImageSource(
+        std::make_shared<DefaultImageProvider>(std::make_shared<Kestrin::SessionNetwork>()), parent);
 }
 
 struct Scene {
@@ -116,7 +150,9 @@ struct Scene {
     RecordingNetworkFactory network;
     QString error;
 
-    Scene() {
+    // The link and carousel views get `images` (by default the kit's
+    // default provider on the session); the image view needs none.
+    explicit Scene(std::shared_ptr<OrivexImageProviding> images = {}) {
         engine.setNetworkAccessManagerFactory(&network);
         engine.addImportPath(u"qrc:/"_s);
         QQmlComponent component(&engine, QUrl::fromLocalFile(qEnvironmentVariable("ORIVEX_TEST_DATA") +
@@ -126,6 +162,9 @@ struct Scene {
             error = component.errorString();
             return;
         }
+        auto* source =
+            images ? new OrivexImageSource(std::move(images), root.get()) : sessionImages(root.get());
+        root->setProperty("hostImages", QVariant::fromValue(source));
         root->setParentItem(window.contentItem());
         window.resize(900, 700);
         window.show();
@@ -134,6 +173,88 @@ struct Scene {
 
     QQuickItem* item(const ViewSpec& view, const char* name) const {
         return findItem(findItem(root.get(), QString::fromLatin1(view.host)), QString::fromLatin1(name));
+    }
+};
+
+// A link or carousel component of a streamed answer.
+QVariantMap linkComponent(const char* definition, const QVariantMap& properties) {
+    return QVariantMap{{u"definition"_s, QString::fromLatin1(definition)}, {u"properties"_s, properties}};
+}
+
+QVariantMap carouselComponent(const QString& imageUrl, bool partial) {
+    QVariantMap data{{u"title"_s, u"Gold"_s}};
+    if (!imageUrl.isEmpty())
+        data.insert(u"imageURL"_s, imageUrl);
+    QVariantMap properties{{u"title"_s, u"Pick a plan"_s},
+                           {u"name"_s, u"plan"_s},
+                           {u"esType"_s, u"T"_s},
+                           {u"property"_s, u"plan"_s},
+                           {u"value"_s, QVariantList{QVariantMap{{u"id"_s, u"gold"_s}, {u"data"_s, data}}}}};
+    if (partial)
+        properties.insert(u"isPartialResult"_s, true);
+    return QVariantMap{{u"definition"_s, u"marvane/carousel"_s}, {u"properties"_s, properties}};
+}
+
+struct RowPicture {
+    const char* name;
+    const char* picture;
+    const char* placeholder;
+    // The requests for it with an image provider: one per view that loads
+    // it (the carousel's confirmed card stands ready, hidden, beside the
+    // browsing card).
+    int loaders;
+};
+
+// The row's pictures in the order of RowAnswer::paths.
+const RowPicture kRowPictures[] = {{"web link favicon", "webLinkFavicon", "webLinkGlobe", 1},
+                                   {"rich link", "richLinkImage", "richLinkPhoto", 1},
+                                   {"carousel card", "carouselImage", "carouselPhotoPlaceholder", 2}};
+
+// A final answer with a web link, a rich link and a carousel whose pictures
+// are at `paths` of `peer` below `base`: the favicon, the rich link's picture
+// and the card's picture.
+struct RowAnswer {
+    QStringList paths;
+    QVariantList components;
+
+    RowAnswer(const BreakingHttpPeer& peer, const QString& base)
+        : paths{base + u"site/favicon.ico"_s, base + u"rich.jpg"_s, base + u"card.jpg"_s}
+        , components{linkComponent("marvane/webLink", {{u"title"_s, u"A site"_s},
+                                                       {u"url"_s, peer.url(base + u"site/"_s).toString()}}),
+                     linkComponent("marvane/richLink", {{u"title"_s, u"A page"_s},
+                                                        {u"url"_s, u"http://127.0.0.1:9/page"_s},
+                                                        {u"imageUrl"_s, peer.url(paths[1]).toString()}}),
+                     carouselComponent(peer.url(paths[2]).toString(), false)} {}
+};
+
+// Chat rows (the fixture RemoteImagesRow.qml) in one window.
+struct RowScene {
+    RecordingNetworkFactory network;
+    QQmlEngine engine;
+    QQuickWindow window;
+    QQmlComponent component{&engine};
+
+    RowScene() {
+        engine.setNetworkAccessManagerFactory(&network);
+        engine.addImportPath(u"qrc:/"_s);
+        window.resize(840, 1000);
+        window.show();
+        component.loadUrl(QUrl::fromLocalFile(qEnvironmentVariable("ORIVEX_TEST_DATA") +
+                                              u"/fixtures/RemoteImagesRow.qml"_s));
+    }
+
+    // A row at `x`, with the kit's default image provider or with none; its
+    // chat row item, null when it could not be made.
+    QQuickItem* makeRow(std::unique_ptr<QObject>& object, bool defaultImages, qreal x) {
+        object.reset(component.createWithInitialProperties({{u"defaultImages"_s, defaultImages}}));
+        auto* root = qobject_cast<QQuickItem*>(object.get());
+        if (!root) {
+            qWarning().noquote() << component.errorString();
+            return nullptr;
+        }
+        root->setParentItem(window.contentItem());
+        root->setX(x);
+        return findItem(root, u"chatRow"_s);
     }
 };
 
@@ -151,6 +272,7 @@ private Q_SLOTS:
     void refusedPictureShowsTheFailedState();
     void chatRowPicturesLoadThroughTheSession_data();
     void chatRowPicturesLoadThroughTheSession();
+    void chatRowWithoutImageProviderAsksForNoPicture();
     void localSourcesLoadAsBefore();
     void hostImageProviderStillServesItsPictures();
 
@@ -207,7 +329,7 @@ void TestRemoteImages::cutPictureIsNeverShown() {
             for (size_t v = 0; v < std::size(kViews); ++v) {
                 pictures[v] = scene.item(kViews[v], kViews[v].picture);
                 const int status = statusOf(pictures[v]);
-                if (!pictures[v] || pictures[v]->property("source").toString() == previous[v] ||
+                if (!pictures[v] || sourceOf(pictures[v]) == previous[v] ||
                     (status != Ready && status != Error))
                     return false;
             }
@@ -218,7 +340,7 @@ void TestRemoteImages::cutPictureIsNeverShown() {
         for (size_t v = 0; v < std::size(kViews); ++v) {
             const ViewSpec& view = kViews[v];
             QQuickItem* picture = pictures[v];
-            previous[v] = picture->property("source").toString();
+            previous[v] = sourceOf(picture);
             QQuickItem* placeholder = scene.item(view, view.placeholder);
             QVERIFY(placeholder);
             // The image view's picture item stays in place; the others hide
@@ -281,11 +403,12 @@ void TestRemoteImages::refusedPictureShowsTheFailedState() {
     QCOMPARE(peer.requests(path), 1);
 }
 
-// The same pictures in a chat row, whose streamed answer reaches the views
-// through the row's own provider: the first, cut state has no pictures yet
-// (a cut link address, no image URLs) and shows the placeholders; the same
-// views take the final state, whose pictures load through the session, and a
-// cut one is never shown.
+// The same pictures in a chat row with the kit's default image provider,
+// whose streamed answer reaches the views through the row's own view
+// provider: the first, cut state has no pictures yet (a cut link address, no
+// image URLs) and shows the link placeholders; the same views take the final
+// state, whose pictures load through the provider on the session, and a cut
+// one is never shown.
 void TestRemoteImages::chatRowPicturesLoadThroughTheSession_data() {
     BreakingHttpPeer::addFramingRows();
 }
@@ -293,102 +416,57 @@ void TestRemoteImages::chatRowPicturesLoadThroughTheSession_data() {
 void TestRemoteImages::chatRowPicturesLoadThroughTheSession() {
     QFETCH(Break, how);
     QFETCH(bool, whole);
-    struct RowPicture {
-        const char* name;
-        const char* picture;
-        const char* placeholder;
-    };
-    const RowPicture pictures[] = {{"web link favicon", "webLinkFavicon", "webLinkGlobe"},
-                                   {"rich link", "richLinkImage", "richLinkPhoto"},
-                                   {"carousel card", "carouselImage", "carouselPhotoPlaceholder"}};
     const QByteArray jpeg = TestSupport::patternJpegBytes();
     BreakingHttpPeer peer;
     QVERIFY(peer.isListening());
-    RecordingNetworkFactory network;
-    QQmlEngine engine;
-    engine.setNetworkAccessManagerFactory(&network);
-    engine.addImportPath(u"qrc:/"_s);
-    QQuickWindow window;
-    window.resize(420, 1000);
-    window.show();
-    QQmlComponent component(&engine, QUrl::fromLocalFile(qEnvironmentVariable("ORIVEX_TEST_DATA") +
-                                                         u"/fixtures/RemoteImagesRow.qml"_s));
+    RowScene scene;
+    QVERIFY2(scene.component.isReady(), qPrintable(scene.component.errorString()));
 
-    const auto link = [](const QVariantMap& properties, const char* definition) {
-        return QVariantMap{{u"definition"_s, QString::fromLatin1(definition)}, {u"properties"_s, properties}};
-    };
-    const auto carousel = [](const QString& imageUrl, bool partial) {
-        QVariantMap data{{u"title"_s, u"Gold"_s}};
-        if (!imageUrl.isEmpty())
-            data.insert(u"imageURL"_s, imageUrl);
-        QVariantMap properties{
-            {u"title"_s, u"Pick a plan"_s},
-            {u"name"_s, u"plan"_s},
-            {u"esType"_s, u"T"_s},
-            {u"property"_s, u"plan"_s},
-            {u"value"_s, QVariantList{QVariantMap{{u"id"_s, u"gold"_s}, {u"data"_s, data}}}}};
-        if (partial)
-            properties.insert(u"isPartialResult"_s, true);
-        return QVariantMap{{u"definition"_s, u"marvane/carousel"_s}, {u"properties"_s, properties}};
-    };
     constexpr int kRowRuns = 3;
     for (int run = 0; run < kRowRuns; ++run) {
         const QString base = u"/row/%1/"_s.arg(++m_serial);
-        const QString favicon = base + u"site/favicon.ico"_s;
-        const QString rich = base + u"rich.jpg"_s;
-        const QString card = base + u"card.jpg"_s;
-        for (const QString& path : {favicon, rich, card})
+        const RowAnswer answer(peer, base);
+        for (const QString& path : answer.paths)
             peer.on(path, BreakingHttpPeer::scripted(how, 200, jpeg, "image/jpeg"));
 
-        const QVariantList first{link({{u"title"_s, u"A si"_s},
-                                       {u"url"_s, u"http://127.0.0.1:9/si"_s},
-                                       {u"isPartialResult"_s, true}},
-                                      "marvane/webLink"),
-                                 link({{u"title"_s, u"A pa"_s},
-                                       {u"url"_s, u"http://127.0.0.1:9/pa"_s},
-                                       {u"isPartialResult"_s, true}},
-                                      "marvane/richLink"),
-                                 carousel(QString(), true)};
-        std::unique_ptr<QObject> object(component.create());
-        QVERIFY2(object, qPrintable(component.errorString()));
-        auto* root = qobject_cast<QQuickItem*>(object.get());
-        QVERIFY(root);
-        root->setParentItem(window.contentItem());
-        QQuickItem* row = findItem(root, u"chatRow"_s);
+        const QVariantList first{linkComponent("marvane/webLink", {{u"title"_s, u"A si"_s},
+                                                                   {u"url"_s, u"http://127.0.0.1:9/si"_s},
+                                                                   {u"isPartialResult"_s, true}}),
+                                 linkComponent("marvane/richLink", {{u"title"_s, u"A pa"_s},
+                                                                    {u"url"_s, u"http://127.0.0.1:9/pa"_s},
+                                                                    {u"isPartialResult"_s, true}}),
+                                 carouselComponent(QString(), true)};
+        std::unique_ptr<QObject> object;
+        QQuickItem* row = scene.makeRow(object, true, 0);
         QVERIFY(row);
-        auto* preview = root->property("preview").value<QObject*>();
+        auto* preview = object->property("preview").value<QObject*>();
         QVERIFY(preview);
         preview->setProperty("components", first);
         QVERIFY(QMetaObject::invokeMethod(preview, "rebuild"));
 
         // The cut state: every view is there without a picture; the links
-        // show their placeholders (the card has no picture to wait for).
-        for (const RowPicture& picture : pictures)
+        // show their placeholders, the card (no picture to wait for) none.
+        for (const RowPicture& picture : kRowPictures)
             QTRY_VERIFY2(findItem(row, QString::fromLatin1(picture.picture)), picture.name);
         QTRY_VERIFY(findItem(row, u"webLinkGlobe"_s)->isVisible());
         QVERIFY(findItem(row, u"richLinkPhoto"_s)->isVisible());
-        QCOMPARE(statusOf(findItem(row, u"carouselImage"_s)), Null);
+        QVERIFY(!findItem(row, u"carouselImage"_s)->isVisible());
+        QVERIFY(!findItem(row, u"carouselPhotoPlaceholder"_s)->isVisible());
         QQuickItem* views[] = {findItem(row, u"webLinkView"_s), findItem(row, u"richLinkView"_s),
                                findItem(row, u"carouselView"_s)};
 
-        const QVariantList last{
-            link({{u"title"_s, u"A site"_s}, {u"url"_s, peer.url(base + u"site/"_s).toString()}},
-                 "marvane/webLink"),
-            link({{u"title"_s, u"A page"_s},
-                  {u"url"_s, u"http://127.0.0.1:9/page"_s},
-                  {u"imageUrl"_s, peer.url(rich).toString()}},
-                 "marvane/richLink"),
-            carousel(peer.url(card).toString(), false)};
-        preview->setProperty("components", last);
+        preview->setProperty("components", answer.components);
         preview->setProperty("state", u"finished"_s);
         QVERIFY(QMetaObject::invokeMethod(preview, "rebuild"));
 
-        for (const RowPicture& picture : pictures) {
+        for (size_t p = 0; p < std::size(kRowPictures); ++p) {
+            const RowPicture& picture = kRowPictures[p];
             const QByteArray what = QByteArray(picture.name) + " (run " + QByteArray::number(run) + ")";
             QQuickItem* image = findItem(row, QString::fromLatin1(picture.picture));
             QVERIFY2(image, what.constData());
-            QTRY_VERIFY2_WITH_TIMEOUT(statusOf(image) == Ready || statusOf(image) == Error, what.constData(),
-                                      kWaitMs);
+            QTRY_VERIFY2_WITH_TIMEOUT(sourceOf(image) == peer.url(answer.paths[p]).toString() &&
+                                          (statusOf(image) == Ready || statusOf(image) == Error),
+                                      what.constData(), kWaitMs);
             QQuickItem* placeholder = findItem(row, QString::fromLatin1(picture.placeholder));
             QVERIFY2(placeholder, what.constData());
             QCOMPARE(statusOf(image), whole ? Ready : Error);
@@ -399,10 +477,77 @@ void TestRemoteImages::chatRowPicturesLoadThroughTheSession() {
         QCOMPARE(findItem(row, u"webLinkView"_s), views[0]);
         QCOMPARE(findItem(row, u"richLinkView"_s), views[1]);
         QCOMPARE(findItem(row, u"carouselView"_s), views[2]);
-        for (const QString& path : {favicon, rich, card})
-            QCOMPARE(peer.requests(path), 1);
+        for (size_t p = 0; p < std::size(kRowPictures); ++p)
+            QTRY_COMPARE_WITH_TIMEOUT(peer.requests(answer.paths[p]), kRowPictures[p].loaders, kWaitMs);
     }
-    QVERIFY2(network.asked().isEmpty(), qPrintable(network.summary()));
+    QVERIFY2(scene.network.asked().isEmpty(), qPrintable(scene.network.summary()));
+}
+
+// A chat row without an image provider asks for no picture: the web link
+// shows its globe at once, the rich link its no-image placeholder and the
+// carousel card its photo placeholder, and no request reaches the peer. The
+// same answer in a row beside it with the kit's default image provider
+// loads all three pictures through it.
+void TestRemoteImages::chatRowWithoutImageProviderAsksForNoPicture() {
+    const QByteArray jpeg = TestSupport::patternJpegBytes();
+    BreakingHttpPeer peer;
+    QVERIFY(peer.isListening());
+    RowScene scene;
+    QVERIFY2(scene.component.isReady(), qPrintable(scene.component.errorString()));
+    const RowAnswer bare(peer, u"/bare/%1/"_s.arg(++m_serial));
+    const RowAnswer provided(peer, u"/provided/%1/"_s.arg(++m_serial));
+    for (const RowAnswer* answer : {&bare, &provided}) {
+        for (const QString& path : answer->paths)
+            peer.on(path, BreakingHttpPeer::scripted(Break::none, 200, jpeg, "image/jpeg"));
+    }
+
+    std::unique_ptr<QObject> bareObject;
+    std::unique_ptr<QObject> providedObject;
+    QQuickItem* bareRow = scene.makeRow(bareObject, false, 0);
+    QQuickItem* providedRow = scene.makeRow(providedObject, true, 420);
+    QVERIFY(bareRow && providedRow);
+    for (const auto& [object, answer] :
+         {std::pair(bareObject.get(), &bare), std::pair(providedObject.get(), &provided)}) {
+        auto* preview = object->property("preview").value<QObject*>();
+        QVERIFY(preview);
+        preview->setProperty("components", answer->components);
+        preview->setProperty("state", u"finished"_s);
+        QVERIFY(QMetaObject::invokeMethod(preview, "rebuild"));
+    }
+
+    // Without a provider: once a card is up, its placeholder shows and its
+    // picture has settled as failed, with no load in flight.
+    for (const RowPicture& picture : kRowPictures) {
+        QQuickItem* placeholder = nullptr;
+        QTRY_VERIFY2((placeholder = findItem(bareRow, QString::fromLatin1(picture.placeholder))) &&
+                         placeholder->isVisible(),
+                     picture.name);
+        QQuickItem* image = findItem(bareRow, QString::fromLatin1(picture.picture));
+        QVERIFY2(image, picture.name);
+        QVERIFY2(!image->isVisible(), picture.name);
+        QVERIFY2(statusOf(image) == Error, picture.name);
+    }
+    // The rich link's placeholder is the no-image one: no picture address
+    // was handed on.
+    QVERIFY(sourceOf(findItem(bareRow, u"richLinkImage"_s)).isEmpty());
+
+    // With the default provider the pictures load through it.
+    for (size_t p = 0; p < std::size(kRowPictures); ++p) {
+        const RowPicture& picture = kRowPictures[p];
+        QQuickItem* image = nullptr;
+        QTRY_VERIFY2_WITH_TIMEOUT((image = findItem(providedRow, QString::fromLatin1(picture.picture))) &&
+                                      sourceOf(image) == peer.url(provided.paths[p]).toString() &&
+                                      statusOf(image) == Ready && image->isVisible(),
+                                  picture.name, kWaitMs);
+        QVERIFY2(!findItem(providedRow, QString::fromLatin1(picture.placeholder))->isVisible(), picture.name);
+        QTRY_COMPARE_WITH_TIMEOUT(peer.requests(provided.paths[p]), picture.loaders, kWaitMs);
+    }
+    // By now a request of the row without a provider would have arrived too.
+    for (const QString& path : bare.paths)
+        QVERIFY2(peer.requests(path) == 0, qPrintable(path));
+    for (const RowPicture& picture : kRowPictures)
+        QVERIFY2(findItem(bareRow, QString::fromLatin1(picture.placeholder))->isVisible(), picture.name);
+    QVERIFY2(scene.network.asked().isEmpty(), qPrintable(scene.network.summary()));
 }
 
 // A file, a resource and a data URL are handed to the image as they are and
@@ -437,10 +582,8 @@ void TestRemoteImages::localSourcesLoadAsBefore() {
 void TestRemoteImages::hostImageProviderStillServesItsPictures() {
     BreakingHttpPeer peer;
     auto host = std::make_shared<HostImages>();
-    Scene scene;
+    Scene scene(host);
     QVERIFY2(scene.root, qPrintable(scene.error));
-    auto* source = new OrivexImageSource(host, scene.root.get());
-    scene.root->setProperty("hostImages", QVariant::fromValue(source));
     const QUrl link = peer.url(u"/site/"_s);
     const QUrl rich = peer.url(u"/rich.jpg"_s);
     const QUrl card = peer.url(u"/card.jpg"_s);

@@ -8,8 +8,8 @@ import Orivex.Theme
 Item {
     id: root
     property var item: ({})
-    // The host's image provider; without one the image is loaded through the
-    // platform session without credentials.
+    // The image provider the card's picture loads through; without one no
+    // picture is asked for and the photo placeholder shows.
     property OrivexImageSource imageSource: null
     property real cardWidth: 201
     property real cardHeight: 253
@@ -80,30 +80,21 @@ Item {
                 Behavior on color { ColorAnimation { duration: 250; easing.type: Easing.InOutQuad } }
             }
             OrivexAsyncImage {
-                id: providedImage
+                id: image
+                objectName: "carouselImage"
                 anchors.fill: parent
-                visible: root.imageSource !== null && _private.imageUrl !== ""
-                url: root.imageSource !== null ? _private.imageUrl : ""
+                visible: _private.imageUrl !== "" && loaded
+                url: _private.imageUrl
                 imageSource: root.imageSource
                 crop: true
                 radius: _private.imageRadius
                 corners: ImageView.TopLeft | ImageView.TopRight
                 placeholder: Item {}
             }
-            Image {
-                id: plainImage
-                objectName: "carouselImage"
-                anchors.fill: parent
-                visible: root.imageSource === null && status === Image.Ready
-                source: SessionImages.source(root.imageSource === null ? _private.imageUrl : "")
-                fillMode: Image.PreserveAspectCrop
-                asynchronous: true
-            }
             Icon {
                 objectName: "carouselPhotoPlaceholder"
                 anchors.centerIn: parent
-                visible: _private.imageUrl !== ""
-                         && (root.imageSource !== null ? !providedImage.loaded : plainImage.status !== Image.Ready)
+                visible: _private.imageUrl !== "" && !image.loaded
                 name: "utility/photo"
                 size: 40
                 color: Theme.palette.accent1

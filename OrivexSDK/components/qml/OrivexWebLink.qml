@@ -4,9 +4,9 @@ import Orivex.Components
 
 // "marvane/webLink": a compact card, title and host with the site's favicon
 // (or a globe), at most seven tenths of the row's width; a tap opens it. The
-// favicon comes through the view provider's image source when there is one,
-// else through the platform session without credentials; the globe shows
-// until it has loaded and when it fails.
+// favicon comes through the view provider's image source; the globe shows
+// until it has loaded and when it fails. Without an image source no favicon
+// is asked for: the globe alone.
 BuiltComponentView {
     id: root
     objectName: "webLinkView"
@@ -16,7 +16,6 @@ BuiltComponentView {
     QtObject {
         id: _private
         readonly property string faviconUrl: root.link ? String(root.link.faviconUrl) : ""
-        readonly property bool loaded: root.imageSource !== null ? provided.loaded : favicon.status === Image.Ready
     }
 
     implicitWidth: 320
@@ -68,27 +67,21 @@ BuiltComponentView {
                 width: 29
                 height: 29
                 anchors.verticalCenter: parent.verticalCenter
+                // Without an image source it has nothing to load from and
+                // asks for nothing.
                 OrivexAsyncImage {
-                    id: provided
+                    id: favicon
+                    objectName: "webLinkFavicon"
                     anchors.fill: parent
-                    visible: root.imageSource !== null && loaded
+                    visible: loaded
                     url: root.imageSource !== null ? _private.faviconUrl : ""
                     imageSource: root.imageSource
                     placeholder: Item {}
                 }
-                Image {
-                    id: favicon
-                    objectName: "webLinkFavicon"
-                    anchors.fill: parent
-                    source: SessionImages.source(root.imageSource === null ? _private.faviconUrl : "")
-                    fillMode: Image.PreserveAspectFit
-                    asynchronous: true
-                    visible: root.imageSource === null && status === Image.Ready
-                }
                 Icon {
                     objectName: "webLinkGlobe"
                     anchors.centerIn: parent
-                    visible: !_private.loaded
+                    visible: !favicon.loaded
                     name: "utility/link"
                     size: 24
                     color: Theme.palette.onSurface3

@@ -4,8 +4,9 @@ import Orivex.Components
 
 // "marvane/richLink": a narrow card with the preview image (or a
 // placeholder) on top, the title and the host below; a tap opens it. The
-// image comes through the view provider's image source when there is one,
-// else through the platform session without credentials.
+// image comes through the view provider's image source; without an image URL
+// or without an image source nothing is asked for and the no-image
+// placeholder shows.
 BuiltComponentView {
     id: root
     objectName: "richLinkView"
@@ -19,8 +20,7 @@ BuiltComponentView {
         readonly property real radius: 20
         readonly property real textPadding: 8
         readonly property string imageUrl: root.link && root.link.imageUrl ? String(root.link.imageUrl) : ""
-        readonly property bool hasImage: _private.imageUrl !== ""
-        readonly property bool loaded: root.imageSource !== null ? provided.loaded : plain.status === Image.Ready
+        readonly property bool loadsImage: _private.imageUrl !== "" && root.imageSource !== null
     }
 
     implicitWidth: 320
@@ -60,32 +60,24 @@ BuiltComponentView {
                     anchors.fill: parent
                     radius: _private.radius
                     color: Theme.palette.surfaceContainer2
-                    visible: !_private.loaded
+                    visible: !image.loaded
                 }
                 OrivexAsyncImage {
-                    id: provided
+                    id: image
+                    objectName: "richLinkImage"
                     anchors.fill: parent
-                    visible: root.imageSource !== null && _private.hasImage && loaded
-                    url: root.imageSource !== null ? _private.imageUrl : ""
+                    visible: loaded
+                    url: _private.loadsImage ? _private.imageUrl : ""
                     imageSource: root.imageSource
                     crop: true
                     radius: _private.radius
                     corners: ImageView.TopLeft | ImageView.TopRight
                     placeholder: Item {}
                 }
-                Image {
-                    id: plain
-                    objectName: "richLinkImage"
-                    anchors.fill: parent
-                    source: SessionImages.source(root.imageSource === null ? _private.imageUrl : "")
-                    fillMode: Image.PreserveAspectCrop
-                    asynchronous: true
-                    visible: root.imageSource === null && status === Image.Ready
-                }
                 Icon {
                     objectName: "richLinkPhoto"
                     anchors.centerIn: parent
-                    visible: !_private.loaded
+                    visible: !image.loaded
                     name: "utility/photo"
                     size: 32
                     color: Theme.palette.onSurface3

@@ -38,18 +38,13 @@ Item {
         fillMode: RowSupport.agentAvatarIsHost ? Image.Pad : Image.PreserveAspectFit
         smooth: true
     }
-    Rectangle {
+    // Fitted into the square and clipped to its rounded corners.
+    ImageView {
+        objectName: "repAvatarImage"
         anchors.fill: parent
         visible: root.isHumanAgent && root.showsHostImage
+        source: root.isHumanAgent ? RowSupport.repAvatarSource : ""
         radius: 8
-        clip: true
-        color: "transparent"
-        Image {
-            objectName: "repAvatarImage"
-            anchors.fill: parent
-            source: SessionImages.source(root.isHumanAgent ? RowSupport.repAvatarSource : "")
-            fillMode: Image.PreserveAspectFit
-        }
     }
     QuorIcon {
         objectName: "repAvatarGlyph"

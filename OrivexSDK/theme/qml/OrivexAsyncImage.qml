@@ -19,6 +19,8 @@ Item {
     }
     readonly property int phase: iconLoader.phase
     readonly property bool loaded: iconLoader.phase === IconLoader.Success
+    // A load is in flight (the last outcome stays until it ends).
+    readonly property bool loading: iconLoader.loading
 
     objectName: "orivexAsyncImage"
     implicitWidth: Theme.sizing10

@@ -2,10 +2,15 @@
 
 #include "DemoServices.h"
 #include "core/OrivexDebugSettingsModel.h"
+#include "foundation/KestrinError.h"
 #include "messages/MessageRowServices.h"
+#include "theme/QuorIcons.h"
 
 #include <QDesktopServices>
+#include <QHash>
 #include <QLoggingCategory>
+#include <QPainter>
+#include <QRegularExpression>
 #include <QTextStream>
 
 namespace OrivexDemo {
@@ -100,11 +105,48 @@ DemoUIDelegate::modifyUtteranceBeforeSending(OrivexService::OrivexUtterance utte
     co_return utterance;
 }
 
+QImage DemoImageProvider::pictureFor(const QUrl& url) {
+    using Orivex::QuorIconUtilType;
+    static const QRegularExpression standardIcon(
+        QStringLiteral("^/img/icon/[^/]+/standard/([a-z_]+)_([0-9]{1,4})\\.png$"));
+    const QString scheme = url.scheme().toLower();
+    if (scheme != QLatin1String("https") && scheme != QLatin1String("http"))
+        return {};
+    const QRegularExpressionMatch match = standardIcon.match(url.path());
+    if (!match.hasMatch())
+        return {};
+    static const QHash<QString, QuorIconUtilType> glyphs{
+        {QStringLiteral("account"), QuorIconUtilType::utilityCompany},
+        {QStringLiteral("contact"), QuorIconUtilType::utilityUser},
+        {QStringLiteral("opportunity"), QuorIconUtilType::utilityMoneybag},
+    };
+    const QuorIconUtilType glyph = glyphs.value(match.captured(1), QuorIconUtilType::utilityStandardObjects);
+    const int side = qBound(16, match.captured(2).toInt(), 256);
+    // The glyph takes the middle of the square, as on the platform's icons.
+    const int glyphSide = side * 7 / 10;
+    QImage picture(side, side, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.drawImage(QPoint((side - glyphSide) / 2, (side - glyphSide) / 2),
+                      Orivex::QuorIconUtility::image(glyph, QColor(Qt::white), glyphSide));
+    return picture;
+}
+
+QCoro::Task<QImage> DemoImageProvider::fetchImageBy(QString iconUrl) {
+    QImage picture = pictureFor(QUrl(iconUrl, QUrl::StrictMode));
+    if (picture.isNull()) {
+        qCInfo(lcDemo).noquote() << "No picture for" << iconUrl << "(the demo loads none from the network)";
+        throw Kestrin::GenericError(QStringLiteral("The demo has no picture for this address"));
+    }
+    co_return picture;
+}
+
 void installHostHooks(Orivex::OrivexConfiguration& configuration, DemoNavigation::Opener opener,
                       DemoNavigation::Reporter reporter) {
     configuration.kestrinNavigation =
         std::make_shared<DemoNavigation>(std::move(opener), std::move(reporter));
     configuration.orivexCopier = std::make_shared<Orivex::DefaultOrivexCopier>();
+    configuration.imageProvider = std::make_shared<DemoImageProvider>();
 }
 
 } // namespace OrivexDemo

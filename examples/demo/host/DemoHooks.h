@@ -1,13 +1,16 @@
 #pragma once
 
-// The demo's host hooks: the navigation that opens links and the clipboard
-// the chat copies answers to. The kit opens no link and, in an agent-API
+// The demo's host hooks: the navigation that opens links, the clipboard the
+// chat copies answers to, and the image provider that keeps the chat's
+// pictures on this machine. The kit opens no link and, in an agent-API
 // conversation, copies nothing without them.
 
 #include "client/OrivexConfiguration.h"
+#include "client/OrivexImageProviding.h"
 #include "container/OrivexUIDelegate.h"
 #include "navigation/Navigation.h"
 
+#include <QImage>
 #include <QUrl>
 #include <functional>
 
@@ -51,8 +54,22 @@ private:
     const bool m_chooseRecording;
 };
 
-// Puts the demo's navigation (with `opener` and `reporter`) and the kit's
-// default copier into the configuration.
+// The pictures of the demo's chat, made here and never downloaded: the
+// record cards' object icons, which the kit's mock data gives at the
+// platform's standard icon addresses (".../img/icon/<set>/standard/<object>_<size>.png"),
+// are drawn from the kit's utility icon font, a white glyph on a clear
+// square as the platform serves them; every other picture is refused at
+// once. So the demo sends no request for a picture.
+class DemoImageProvider : public Orivex::OrivexImageProviding {
+public:
+    QCoro::Task<QImage> fetchImageBy(QString iconUrl) override;
+
+    // The demo's picture for `url`; null when it has none.
+    static QImage pictureFor(const QUrl& url);
+};
+
+// Puts the demo's navigation (with `opener` and `reporter`), the kit's
+// default copier and the demo's image provider into the configuration.
 void installHostHooks(Orivex::OrivexConfiguration& configuration, DemoNavigation::Opener opener = {},
                       DemoNavigation::Reporter reporter = {});
 

@@ -1,7 +1,8 @@
 // The demo as a host of the kit: its navigation opens web, mail and phone
 // links with the desktop (and nothing else), the chat's links and copy
-// button reach its hooks, and every agent of its switcher answers from the
-// recordings, also after switching back.
+// button reach its hooks, every agent of its switcher answers from the
+// recordings, also after switching back, and its chat sends no request to
+// another machine (the record cards' icons are its own pictures).
 
 #include "host/DemoHooks.h"
 #include "host/DemoServices.h"
@@ -15,15 +16,20 @@
 #include "core/OrivexDebugSettingsModel.h"
 #include "messages/ConversationUIMessageViewModel.h"
 #include "messages/MessageListModel.h"
+#include "support/QuickItems.h"
 #include "ui/OrivexViewFactories.h"
 
 #include <QClipboard>
 #include <QCoro/QCoroTask>
 #include <QGuiApplication>
+#include <QHostAddress>
+#include <QMutex>
+#include <QNetworkProxyFactory>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
+#include <QTcpServer>
 #include <QTest>
 
 #include <utility>
@@ -31,6 +37,7 @@
 using namespace Orivex;
 using namespace OrivexDemo;
 using namespace Qt::StringLiterals;
+using TestSupport::findItem;
 
 Q_DECLARE_METATYPE(std::shared_ptr<const Kestrin::Destination>)
 
@@ -64,6 +71,69 @@ QList<QQuickItem*> visibleItemsNamed(QQuickItem* root, const QString& name) {
     for (QQuickItem* child : children)
         found += visibleItemsNamed(child, name);
     return found;
+}
+
+// While it lives, every request of the process (the platform session's and
+// Qt's own) addressed to a host other than this machine is noted and handed
+// to a closed port of this machine as its proxy, so it never leaves;
+// requests to this machine go straight.
+class RemoteRequests {
+public:
+    RemoteRequests() {
+        QTcpServer probe;
+        quint16 closedPort = 9;
+        if (probe.listen(QHostAddress::LocalHost, 0))
+            closedPort = probe.serverPort();
+        probe.close();
+        QNetworkProxyFactory::setApplicationProxyFactory(new Watch(m_noted, closedPort));
+    }
+    ~RemoteRequests() { QNetworkProxyFactory::setApplicationProxyFactory(nullptr); }
+    RemoteRequests(const RemoteRequests&) = delete;
+    RemoteRequests& operator=(const RemoteRequests&) = delete;
+
+    QStringList urls() const {
+        const QMutexLocker lock(&m_noted->mutex);
+        return m_noted->urls;
+    }
+
+private:
+    struct Noted {
+        QMutex mutex;
+        QStringList urls;
+    };
+    // Asked from any thread; the application owns it once installed.
+    class Watch : public QNetworkProxyFactory {
+    public:
+        Watch(std::shared_ptr<Noted> noted, quint16 closedPort)
+            : m_noted(std::move(noted))
+            , m_closedPort(closedPort) {}
+        QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery& query) override {
+            const QUrl url = query.url();
+            const QString host = url.host().toLower();
+            if (host.isEmpty() || host == u"localhost"_s || QHostAddress(host).isLoopback())
+                return {QNetworkProxy::NoProxy};
+            {
+                const QMutexLocker lock(&m_noted->mutex);
+                m_noted->urls.append(url.toString());
+            }
+            return {QNetworkProxy(QNetworkProxy::HttpProxy, u"127.0.0.1"_s, m_closedPort)};
+        }
+
+    private:
+        std::shared_ptr<Noted> m_noted;
+        quint16 m_closedPort;
+    };
+    std::shared_ptr<Noted> m_noted = std::make_shared<Noted>();
+};
+
+// The picture `images` gives for `url`; none when it refuses it.
+QCoro::Task<std::optional<QImage>> fetchedOrRefused(std::shared_ptr<OrivexImageProviding> images,
+                                                    QString url) {
+    try {
+        co_return co_await images->fetchImageBy(std::move(url));
+    } catch (const Kestrin::Error&) {
+        co_return std::nullopt;
+    }
 }
 
 void clickItem(QQuickWindow& window, QQuickItem* item) {
@@ -274,6 +344,106 @@ private Q_SLOTS:
         QVERIFY2(demo.navigationLines.first().startsWith(u"navigation: quick action Edit on Account 001"_s),
                  qPrintable(demo.navigationLines.first()));
         QVERIFY(demo.desktop.isEmpty());
+    }
+
+    // The demo's pictures: the platform's standard object icons (white
+    // glyphs on a clear square of the size asked for), nothing else.
+    void demoPictures_data() {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<int>("side"); // 0: no picture
+        QTest::newRow("account") << u"https://acme.my.example.com/img/icon/t4v35/standard/account_120.png"_s
+                                 << 120;
+        QTest::newRow("contact") << u"https://acme.my.example.com/img/icon/t4v35/standard/contact_120.png"_s
+                                 << 120;
+        QTest::newRow("opportunity")
+            << u"https://acme.my.example.com/img/icon/t4v35/standard/opportunity_60.png"_s << 60;
+        QTest::newRow("another object")
+            << u"http://other.example.com/img/icon/t4v35/standard/case_120.png"_s << 120;
+        QTest::newRow("size bounded")
+            << u"https://a.example.com/img/icon/x/standard/account_9999.png"_s << 256;
+        QTest::newRow("custom icon") << u"https://a.example.com/img/icon/t4v35/custom/custom1_120.png"_s << 0;
+        QTest::newRow("any other picture") << u"https://images.example.com/basic.png"_s << 0;
+        QTest::newRow("a favicon") << u"https://example.com/favicon.ico"_s << 0;
+        QTest::newRow("file") << u"file:///img/icon/t4v35/standard/account_120.png"_s << 0;
+    }
+
+    void demoPictures() {
+        QFETCH(QString, url);
+        QFETCH(int, side);
+        const std::optional<QImage> fetched =
+            QCoro::waitFor(fetchedOrRefused(std::make_shared<DemoImageProvider>(), url));
+        QCOMPARE(!fetched.has_value(), side == 0);
+        if (side == 0)
+            return;
+        const QImage picture = *fetched;
+        QCOMPARE(picture.size(), QSize(side, side));
+        QCOMPARE(picture.pixelColor(0, 0).alpha(), 0);
+        int white = 0;
+        for (int y = 0; y < side; ++y) {
+            for (int x = 0; x < side; ++x) {
+                const QColor colour = picture.pixelColor(x, y);
+                white += colour.alpha() == 255 && colour == QColor(Qt::white) ? 1 : 0;
+            }
+        }
+        QVERIFY2(white > side * side / 20, qPrintable(QString::number(white)));
+    }
+
+    // The demo needs no network: while its chat answers with record cards,
+    // no request is addressed to another machine, and each card's object
+    // icon is the demo's own picture (a white glyph), shown over the
+    // object's colour.
+    void recordCardIconsAreTheDemosOwn() {
+        RemoteRequests remote;
+        DemoChat demo;
+        QVERIFY(demo.chat.item && demo.viewModel());
+        QTRY_VERIFY_WITH_TIMEOUT(demo.activeWith(u"orivex-agent"_s), 20000);
+        QVERIFY(demo.ask(u"Which accounts in Seattle do I own?"_s, u"Here are the accounts"_s));
+
+        // Every card's icon has loaded or failed, with no load in flight.
+        QList<QQuickItem*> icons;
+        const auto settled = [&] {
+            icons = visibleItemsNamed(demo.window.contentItem(), u"recordIconRemote"_s);
+            for (QQuickItem* icon : std::as_const(icons)) {
+                QQuickItem* image = findItem(icon, u"orivexAsyncImage"_s);
+                if (!image || image->property("phase").toInt() == 0 || image->property("loading").toBool())
+                    return false;
+            }
+            return !icons.isEmpty();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(settled(), 30000);
+        QVERIFY2(remote.urls().isEmpty(), qPrintable(remote.urls().join(u", "_s)));
+
+        QVERIFY(QTest::qWaitForWindowExposed(&demo.window));
+        const QImage shown = demo.window.grabWindow();
+        const QRectF screen(QPointF(), demo.window.size());
+        int onScreen = 0;
+        for (QQuickItem* icon : std::as_const(icons)) {
+            QQuickItem* image = findItem(icon, u"orivexAsyncImage"_s);
+            QVERIFY2(image->property("loaded").toBool(), qPrintable(image->property("url").toString()));
+            const QRect area = icon->mapRectToScene(QRectF(0, 0, icon->width(), icon->height())).toRect();
+            if (!screen.contains(area))
+                continue;
+            ++onScreen;
+            int glyph = 0;
+            int backdrop = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y) {
+                for (int x = area.left(); x <= area.right(); ++x) {
+                    const QColor colour = shown.pixelColor(x, y);
+                    if (colour.red() > 230 && colour.green() > 230 && colour.blue() > 230)
+                        ++glyph;
+                    else if (qAbs(colour.red() - 0x7F) < 8 && qAbs(colour.green() - 0x8D) < 8 &&
+                             qAbs(colour.blue() - 0xE1) < 8)
+                        ++backdrop;
+                }
+            }
+            QVERIFY2(glyph >= 20 && backdrop >= 20,
+                     qPrintable(u"icon at (%1, %2): %3 glyph and %4 backdrop pixels"_s.arg(area.x())
+                                    .arg(area.y())
+                                    .arg(glyph)
+                                    .arg(backdrop)));
+        }
+        QVERIFY(onScreen > 0);
+        QVERIFY2(remote.urls().isEmpty(), qPrintable(remote.urls().join(u", "_s)));
     }
 
     // The options menu follows each conversation's answer whenever the

@@ -1,7 +1,9 @@
 #include "preview/MessageRowPreview.h"
 
+#include "client/DefaultImageProvider.h"
 #include "components/ComponentVariant.h"
 #include "data/MockDataProvider.h"
+#include "data/OrivexNetworkImpl.h"
 #include "messages/ConversationButtonHandler.h"
 
 #include <QCoro/QCoroSignal>
@@ -177,6 +179,9 @@ void MessageRowPreview::componentComplete() {
     environment.buttonHandler = std::make_shared<PreviewButtons>(this);
     if (m_mockRecords)
         environment.dataProvider = std::make_shared<CountingMockData>(this);
+    if (m_defaultImages)
+        environment.imageProvider =
+            std::make_shared<DefaultImageProvider>(std::make_shared<OrivexNetworkImpl>());
     if (m_recordNavigation)
         environment.navigation = std::make_shared<PreviewNavigation>(this);
     else if (m_withNavigation)

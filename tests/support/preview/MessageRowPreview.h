@@ -66,6 +66,10 @@ class MessageRowPreview : public QObject, public QQmlParserStatus {
     // The rows get a navigation (it records where it was sent), so record
     // cards have their record options.
     Q_PROPERTY(bool withNavigation MEMBER m_withNavigation)
+    // The rows get the kit's default image provider on the kit's network (its
+    // requests go out on the platform session), as the client's built
+    // configurations give a chat. Without it the rows have no image provider.
+    Q_PROPERTY(bool defaultImages MEMBER m_defaultImages)
 
     Q_PROPERTY(Orivex::ConversationUIMessageViewModel* viewModel READ viewModel NOTIFY rowChanged)
     Q_PROPERTY(int kind READ kind NOTIFY rowChanged)
@@ -153,6 +157,7 @@ private:
     int m_feedbackSent = 0;
     bool m_mockRecords = false;
     bool m_withNavigation = false;
+    bool m_defaultImages = false;
     int m_recordRequests = 0;
     bool m_recordNavigation = false;
     QStringList m_openedLinks;
