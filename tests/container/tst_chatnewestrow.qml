@@ -182,6 +182,52 @@ Item {
             tryVerify(() => list() !== null && list().count === rows().count, 20000)
         }
 
+        function rowAtTop(index) {
+            const view = list()
+            const row = view.itemAtIndex(index)
+            return row !== null && Math.abs(view.contentY - row.y) <= 1
+        }
+
+        // Two record lists answered: the older one lies just above the
+        // newest.
+        function twoRecordLists() {
+            resize({ width: 420, height: 780 })
+            for (let i = 0; i < 2; ++i) {
+                askForRecords({ eventDelay: 0 })
+                preview.holdRecords = false
+                tryVerify(recordsComplete, 20000, "the records did not complete: " + where())
+            }
+        }
+
+        // Rows of `index` stay where they are and are not made again while
+        // the list settles.
+        function staysSettled(index, what) {
+            const view = list()
+            const row = view.itemAtIndex(index)
+            verify(row !== null, what + ": " + where())
+            for (let round = 0; round < 5; ++round) {
+                settleEvents()
+                verify(view.itemAtIndex(index) === row, what + ": the row was made again: " + where())
+                verify(rowAtTop(index), what + ": " + where())
+            }
+        }
+
+        // The chat shown anew (the host hides and shows it) opens on its
+        // newest row, a record list whose cards load anew as the list makes
+        // it: the row stays at the top while its cards fill in, made once
+        // (not lost below the view and made again and again).
+        function test_chatShownAnewSettlesOnItsNewestRow() {
+            twoRecordLists()
+            for (let round = 0; round < 3; ++round) {
+                loader.active = false
+                loader.active = true
+                tryVerify(() => list() !== null && list().count === rows().count, 20000)
+                tryVerify(() => rowAtTop(lastIndex()) && recordsComplete(), 20000, where())
+                staysSettled(lastIndex(), "round " + round)
+                verify(!chatColumn().readerAway)
+            }
+        }
+
         // A conversation shown again whose newest row is a record list: the
         // list opens with that row at the top and stays there once its cards
         // have filled in, the row kept (not made again and again, its cards

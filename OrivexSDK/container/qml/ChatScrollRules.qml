@@ -49,11 +49,14 @@ QtObject {
     // the list.
     readonly property real spacerHeight: _private.spacerHeight
     // The height of the room the list shows below the last row (its
-    // footer): the spacer, never negative; but the part of the room in view
-    // stays until the view leaves it. The content's end then never draws back
-    // under the view (a last row that grows, measured before the list has
-    // laid it out; a record list made again, loading its cards anew), which
-    // would pull the view away from where a move or the keyboard put it.
+    // footer): the spacer, never negative. A last row measures itself (and
+    // sets the spacer) before the list lays it out at its new height: until
+    // the list has, the part of the room in view stays, so that the content's
+    // end does not draw back under the view. (It would pull the view away
+    // from where a move or the keyboard put it: a record list at the newest
+    // row's place, loading its cards anew, was lost and made again without
+    // end.) Once the rows are laid out, the room is the spacer again, also
+    // where the spacer's own change (a drag's) pulls the view back.
     readonly property real roomBelow: _private.roomBelow
     // The last row of the conversation (the conversation-ended row does not
     // count); -1 without rows.
@@ -159,6 +162,7 @@ QtObject {
             property real spacerHeight: 0
             property real roomBelow: 0
             onSpacerHeightChanged: updateRoom()
+            onLastIndexChanged: updateRoom()
             // The room's own change moves the view or the footer: what that
             // asks of the room is taken up once it has settled.
             property bool updatingRoom: false
@@ -167,12 +171,34 @@ QtObject {
                     roomAgain.schedule()
                     return
                 }
+                updatingRoom = true
+                if (Math.abs(unlaidGrowth()) <= 0.5) {
+                    roomBelow = Math.max(0, spacerHeight)
+                } else {
+                    const list = root.list
+                    const inView = list.contentY + list.height - list.footerItem.y
+                    roomBelow = Math.max(0, spacerHeight, Math.min(roomBelow, inView))
+                }
+                updatingRoom = false
+            }
+            // How much further down the rows end than the list has laid them
+            // out so far (the footer's place): the last row has measured
+            // itself at a height the list has not taken up yet. 0 when the
+            // last rows are not made.
+            function unlaidGrowth() {
                 const list = root.list
                 const footer = list.footerItem
-                const inView = footer ? list.contentY + list.height - footer.y : 0
-                updatingRoom = true
-                roomBelow = Math.max(0, spacerHeight, Math.min(roomBelow, inView))
-                updatingRoom = false
+                const row = lastIndex >= 0 ? list.itemAtIndex(lastIndex) as ChatListDelegate : null
+                if (!footer || !row)
+                    return 0
+                let end = row.y + row.paddedHeight()
+                for (let i = lastIndex + 1; i < list.count; ++i) {
+                    const after = list.itemAtIndex(i)
+                    if (!after)
+                        return 0
+                    end += after.height
+                }
+                return end - footer.y
             }
             // The last row's rule set the spacer last: it follows the list's
             // height too (a bar that grows or shrinks below the list, a window
@@ -540,7 +566,7 @@ QtObject {
             onTriggered: _private.updateRoom()
         },
 
-        // The room below the last row follows the view and the rows above it.
+        // The room below the last row follows the rows' layout.
         Connections {
             target: root.list.footerItem
             function onYChanged() { _private.updateRoom() }
@@ -654,7 +680,10 @@ QtObject {
                 _private.updateRoom()
                 _private.followLater()
             }
-            function onContentHeightChanged() { _private.followLater() }
+            function onContentHeightChanged() {
+                _private.updateRoom()
+                _private.followLater()
+            }
             function onOriginYChanged() { _private.followLater() }
         },
 
