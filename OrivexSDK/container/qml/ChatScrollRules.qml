@@ -252,19 +252,20 @@ QtObject {
             }
 
             // Scrolls row `index` to `mode` (ListView.Beginning, End, Contain);
-            // animated: a 0.5 s ease standing in for a critically damped spring.
-            function scrollToRow(index, mode, animated) {
+            // animated from the content position `from` unless that is
+            // undefined: a 0.5 s ease standing in for a critically damped
+            // spring, over at most the view's height (rows farther away would
+            // all be made on the way, only to be passed).
+            function scrollToRow(index, mode, from) {
                 const list = root.list
                 if (index < 0 || index >= list.count)
                     return
                 scrollAnimation.stop()
-                if (!animated) {
-                    list.positionViewAtIndex(index, mode)
-                    return
-                }
-                const from = list.contentY
                 list.positionViewAtIndex(index, mode)
+                if (from === undefined)
+                    return
                 const to = list.contentY
+                from = Math.max(to - list.height, Math.min(to + list.height, from))
                 list.contentY = from
                 scrollTarget = index
                 scrollMode = mode
@@ -449,11 +450,12 @@ QtObject {
                 return -1
             }
 
-            function previousTop(animated) {
+            // Animated from `from`.
+            function previousTop(from) {
                 const index = lastIndex >= 1 ? lastIndex - 1 : lastIndex
                 const rows = _private.rows()
                 pinKind = pinNone
-                scrollToRow(index, ListView.Beginning, animated)
+                scrollToRow(index, ListView.Beginning, from)
                 pinTo(rows && index >= 0 ? rows.idAt(index) : "", pinTop)
             }
 
@@ -466,7 +468,7 @@ QtObject {
                     return
                 lastId = id
                 Qt.callLater(measureLastRow)
-                if (!appeared || id === "")
+                if (!appeared)
                     return
                 // Every new last row scrolls, also for a reader who moved away
                 // meanwhile.
@@ -475,10 +477,19 @@ QtObject {
                 Qt.callLater(previousTopAfterLayout)
             }
 
+            // The list has laid out its new rows: the row before the last
+            // comes to the top, then the suggestions a drag hid may show again.
             function previousTopAfterLayout() {
                 scrollPending = false
+                const list = root.list
+                const from = list.contentY
+                // The last row measures itself first, so that the room below it
+                // lets the row before it reach the top (another conversation's
+                // newest rows are not made yet).
+                if (lastIndex >= 0 && list.itemAtIndex(lastIndex) === null)
+                    list.positionViewAtIndex(lastIndex, ListView.Beginning)
                 measureLastRow()
-                previousTop(true)
+                previousTop(from)
                 recommendations.dismissed = false
             }
 
@@ -610,13 +621,13 @@ QtObject {
         },
         Connections {
             target: root.viewModel
+            // Another conversation's rows (an agent switched to or back): the
+            // list stays, its last row changes like any other's.
             function onDisplayMessagesChanged() {
-                // Another conversation's rows: shown like a list that appears
-                // (its rows are not new rows to scroll to).
                 _private.unpin()
-                _private.appeared = false
-                _private.lastId = ""
-                appearLater.restart()
+                _private.scrollTarget = -1
+                scrollAnimation.stop()
+                _private.rowsChanged()
             }
             function onShowConversationEndedMessageChanged() { _private.rowsChanged() }
             // A request to show the newest row (the input bar after a send,
@@ -637,12 +648,12 @@ QtObject {
                     return
                 const rows = _private.rows()
                 _private.unpin()
-                _private.scrollToRow(rows ? rows.rowOf(id) : -1, ListView.Beginning, false)
+                _private.scrollToRow(rows ? rows.rowOf(id) : -1, ListView.Beginning)
                 root.viewModel.scrollTo = ""
             }
             function onIsChatResettingChanged() {
                 _private.unpin()
-                _private.scrollToRow(_private.lastIndex, ListView.End, false)
+                _private.scrollToRow(_private.lastIndex, ListView.End)
             }
         },
         Connections {
