@@ -8,17 +8,18 @@ import Orivex.Messages
 //
 // The list opens with its newest row at the top; when a new row arrives,
 // the row before it is brought to the top so that a question sits at the
-// top with its answer growing below it; a row that changes in place (a
-// streamed answer) never scrolls the list. Each of these moves, and the
-// move back to the newest row (End), holds while the rows lay out after it
-// (a record list whose records stream in and whose cards fill their fields
-// later, pictures): the list is placed again whenever its content changes,
-// until the reader moves it or another move takes over. The spacer below
-// the last row (spacerHeight; the list's footer takes it) gives that row
-// room to reach the top. A reader who moved the list away from the newest
-// row (drag, wheel, scroll bar or keys) is away until the next new row
-// brings the list back (readerAway; the End key goes back through
-// jumpToNewest()).
+// top with its answer growing below it (another conversation shown, an
+// agent switched back to, is such a change of the last row too); a row
+// that changes in place (a streamed answer) never scrolls the list. Each of
+// these moves, the move back to the newest row (End) and the keys' moves
+// hold while the rows lay out after them (a record list whose records
+// stream in and whose cards fill their fields later, pictures): the list is
+// placed again whenever its content changes, until the reader moves it or
+// another move takes over. The spacer below the last row (spacerHeight;
+// the list's footer takes it) gives that row room to reach the top. A
+// reader who moved the list away from the newest row (drag, wheel, scroll
+// bar or keys) is away until the next new row brings the list back
+// (readerAway; the End key goes back through jumpToNewest()).
 //
 // Suggestions: pulling the list's content down hides them, pushing it up
 // shows them again, and so does the next new message; while they show, the
@@ -80,7 +81,8 @@ QtObject {
     }
 
     // Up, Down, Page Up, Page Down, Home and End scroll the list; returns
-    // whether `key` was one of them.
+    // whether `key` was one of them. The arrows move by keyScrollStep, the
+    // pages by the view's height less that, over the rows as laid out.
     function scrollByKey(key) {
         const step = _private.keyScrollStep
         const page = Math.max(step, root.list.height - step)
@@ -293,6 +295,10 @@ QtObject {
             readonly property int pinEnd: 2
             // The control that has the keyboard stays in view (pinItem).
             readonly property int pinFocus: 3
+            // The view's top stays pinDistance below the row's top (the
+            // reader's place after a key).
+            readonly property int pinPlace: 4
+            property real pinDistance: 0
             property int pinKind: pinNone
             property string pinId: ""
             property Item pinItem: null
@@ -332,9 +338,7 @@ QtObject {
                     y = box.y + box.height + margin - list.height
                 else
                     return
-                const top = list.originY
-                const bottom = Math.max(top, list.originY + list.contentHeight - list.height)
-                list.contentY = Math.max(top, Math.min(bottom, y))
+                list.contentY = withinContent(y)
                 readerAway = !newestInView()
             }
 
@@ -365,6 +369,10 @@ QtObject {
                     unpin()
                     return
                 }
+                if (pinKind === pinPlace) {
+                    followPlace(index)
+                    return
+                }
                 let item = list.itemAtIndex(index)
                 if (item === null && ++pinRemakes <= 3)
                     item = makeRow(index)
@@ -389,6 +397,79 @@ QtObject {
                 }
                 list.positionViewAtIndex(index, pinKind === pinTop ? ListView.Beginning
                                                 : tall ? ListView.End : ListView.Contain)
+            }
+
+            // The reader's place after a key, row `index` the pinned one: rows
+            // above it that grow push it down, far enough at times for the list
+            // to let it go; it is then reckoned from the rows in view.
+            function followPlace(index) {
+                const list = root.list
+                let top = rowTop(index)
+                if (isNaN(top) && ++pinRemakes <= 3) {
+                    const item = makeRow(index)
+                    top = item ? item.y : NaN
+                }
+                if (isNaN(top)) {
+                    unpin()
+                    readerAway = !newestInView()
+                    return
+                }
+                rememberHeights(index)
+                const y = withinContent(top + pinDistance)
+                if (Math.abs(list.contentY - y) <= 0.5) {
+                    pinRounds = 0
+                } else if (++pinRounds > 50) {
+                    unpin()
+                } else {
+                    list.contentY = y
+                    readerAway = !newestInView()
+                }
+            }
+
+            // The heights of the rows the list has made around row `index`, as
+            // laid out, by id (laidOutHeights): a row the list lets go keeps
+            // counting with the height it had.
+            property var laidOutHeights: ({})
+            function rememberHeights(index) {
+                const list = root.list
+                const rows = _private.rows()
+                if (!rows || list.itemAtIndex(index) === null)
+                    return
+                let first = index
+                while (first > 0 && list.itemAtIndex(first - 1) !== null)
+                    --first
+                for (let i = first; i < list.count; ++i) {
+                    const item = list.itemAtIndex(i)
+                    if (item === null)
+                        break
+                    laidOutHeights[rows.idAt(i)] = item.height
+                }
+            }
+
+            // The top of row `index` as laid out: its own, or, when the list has
+            // not made it, reckoned from the row at the view's top over the rows
+            // between (those it let go at the heights they had); NaN when one
+            // of them was never laid out.
+            function rowTop(index) {
+                const list = root.list
+                const item = list.itemAtIndex(index)
+                if (item !== null)
+                    return item.y
+                const rows = _private.rows()
+                const from = shownIndex(true)
+                if (!rows || from < 0)
+                    return NaN
+                const heightOf = (i) => {
+                    const made = list.itemAtIndex(i)
+                    const height = made !== null ? made.height : laidOutHeights[rows.idAt(i)]
+                    return height === undefined ? NaN : height
+                }
+                let top = list.itemAtIndex(from).y
+                for (let i = from; i < index; ++i)
+                    top += heightOf(i)
+                for (let i = index; i < from; ++i)
+                    top -= heightOf(i)
+                return top
             }
 
             // The row at `index`, made when the list has not made it: the
@@ -554,17 +635,43 @@ QtObject {
                     dragMoved(0, dragBase + contentTravel())
             }
 
-            // Moves the content to `y` (kept within its ends) for the reader.
-            function scrollTo(y) {
+            // `y` kept within the content's ends, as the list knows them now.
+            function withinContent(y) {
                 const list = root.list
-                scrollAnimation.stop()
                 const top = list.originY
                 const bottom = Math.max(top, list.originY + list.contentHeight - list.height)
-                list.contentY = Math.max(top, Math.min(bottom, y))
-                root.readerMoved()
+                return Math.max(top, Math.min(bottom, y))
             }
 
-            function scrollBy(delta) { scrollTo(root.list.contentY + delta) }
+            // The reader's move by `delta` (a key), over the rows as they are
+            // laid out. It is measured from the row at the edge the view moves
+            // away from, and that row holds the view's place while the rows
+            // lay out after the move: rows the list makes on the way fill in
+            // and grow later, and those above the view push it down (a
+            // record list made above the view pushed the rows between it and
+            // the view's old top out of a page, never shown).
+            function scrollBy(delta) {
+                const list = root.list
+                unpin()
+                scrollTarget = -1
+                scrollAnimation.stop()
+                const edge = delta < 0 ? list.contentY : list.contentY + list.height
+                let index = list.indexAt(list.width / 2, edge)
+                if (index < 0)
+                    index = shownIndex(delta < 0)
+                const item = index >= 0 ? list.itemAtIndex(index) : null
+                const rows = _private.rows()
+                if (item === null || !rows) {
+                    list.contentY = withinContent(list.contentY + delta)
+                    readerAway = !newestInView()
+                    return
+                }
+                laidOutHeights = {}
+                rememberHeights(index)
+                pinDistance = list.contentY + delta - item.y
+                pinTo(rows.idAt(index), pinPlace)
+                readerAway = !newestInView()
+            }
 
             function listResized() {
                 if (spacerFollowsRow)
