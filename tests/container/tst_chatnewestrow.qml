@@ -182,32 +182,77 @@ Item {
             tryVerify(() => list() !== null && list().count === rows().count, 20000)
         }
 
-        // A conversation shown again whose newest row is a record list: the
-        // list opens with that row at the top and stays there once its cards
-        // have filled in, the row kept (not made again and again, its cards
-        // loading anew each time).
-        function test_conversationShownAgainSettlesOnItsNewestRow() {
+        function rowAtTop(index) {
+            const view = list()
+            const row = view.itemAtIndex(index)
+            return row !== null && Math.abs(view.contentY - row.y) <= 1
+        }
+
+        // Two record lists answered: the older one lies just above the
+        // newest.
+        function twoRecordLists() {
             resize({ width: 420, height: 780 })
-            // Two record lists: the older one lies just above the newest.
             for (let i = 0; i < 2; ++i) {
                 askForRecords({ eventDelay: 0 })
                 preview.holdRecords = false
                 tryVerify(recordsComplete, 20000, "the records did not complete: " + where())
             }
-            switchTo("a2")
-            switchTo("a1")
+        }
+
+        // Rows of `index` stay where they are and are not made again while
+        // the list settles.
+        function staysSettled(index, what) {
             const view = list()
-            const newestAtTop = () => {
-                const row = view.itemAtIndex(lastIndex())
-                return row !== null && Math.abs(view.contentY - row.y) <= 1
-            }
-            tryVerify(() => newestAtTop() && recordsComplete(), 20000, where())
-            const row = view.itemAtIndex(lastIndex())
+            const row = view.itemAtIndex(index)
+            verify(row !== null, what + ": " + where())
             for (let round = 0; round < 5; ++round) {
                 settleEvents()
-                verify(view.itemAtIndex(lastIndex()) === row, "the newest row was made again: " + where())
-                verify(newestAtTop(), where())
+                verify(view.itemAtIndex(index) === row, what + ": the row was made again: " + where())
+                verify(rowAtTop(index), what + ": " + where())
             }
+        }
+
+        // The chat shown anew (the host hides and shows it) opens on its
+        // newest row, a record list whose cards load anew as the list makes
+        // it: the row stays at the top while its cards fill in, made once
+        // (not lost below the view and made again and again).
+        function test_chatShownAnewSettlesOnItsNewestRow() {
+            twoRecordLists()
+            for (let round = 0; round < 3; ++round) {
+                loader.active = false
+                loader.active = true
+                tryVerify(() => list() !== null && list().count === rows().count, 20000)
+                tryVerify(() => rowAtTop(lastIndex()) && recordsComplete(), 20000, where())
+                staysSettled(lastIndex(), "round " + round)
+                verify(!chatColumn().readerAway)
+            }
+        }
+
+        // A conversation shown again (an agent switched back to) is no list
+        // that appears: its last row changed, so the row before it (the
+        // question) comes to the top with the list's scroll, the record list
+        // below it, made once; and suggestions a drag hid may show again.
+        function test_conversationShownAgainBringsTheRowBeforeItsNewestToTheTop() {
+            twoRecordLists()
+            switchTo("a2")
+            const view = list()
+            // A pull down on the list hides the suggestions.
+            mouseDrag(view, view.width / 2, view.height / 4, 0, 80)
+            tryCompare(view, "moving", false)
+            verify(preview.viewModel.recommendations.dismissed)
+            let scrolled = false
+            const onScrolling = () => { if (chatColumn().scrolling) scrolled = true }
+            chatColumn().scrollingChanged.connect(onScrolling)
+            switchTo("a1")
+            tryVerify(() => !chatColumn().scrolling && rowAtTop(lastIndex() - 1) && recordsComplete(), 20000,
+                      where())
+            chatColumn().scrollingChanged.disconnect(onScrolling)
+            verify(scrolled, "the list did not scroll to the row")
+            verify(!preview.viewModel.recommendations.dismissed)
+            const newest = view.itemAtIndex(lastIndex())
+            fuzzyCompare(newest.y, view.itemAtIndex(lastIndex() - 1).y + view.itemAtIndex(lastIndex() - 1).height, 1)
+            staysSettled(lastIndex() - 1, "shown again")
+            verify(view.itemAtIndex(lastIndex()) === newest, "the newest row was made again: " + where())
             verify(!chatColumn().readerAway)
         }
     }

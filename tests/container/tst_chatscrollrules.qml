@@ -110,33 +110,47 @@ Item {
             compare(rules.spacerHeight, data.room(height))
         }
 
-        // The room the list shows below the last row follows the spacer, but
-        // the part of it in view stays until the view leaves it: a spacer
-        // that shrinks (the last row measured taller before the list has laid
-        // it out) never pulls the view back from where it is.
-        function test_roomInViewStaysUntilTheViewLeavesIt() {
+        // A last row that grows (a record list filling in its cards) sets
+        // the spacer as it measures itself, before the list has laid it out
+        // at its new height: the content's end never draws back under the
+        // view meanwhile, so the view stays where it is, the newest row at
+        // its top; once laid out, the room is the spacer. Grown past the
+        // list's height, it leaves no room.
+        function test_aGrowingLastRowKeepsTheViewInPlace_data() {
+            return [
+                { tag: "within the list", growth: h => 200 },
+                { tag: "past the list", growth: h => h + 300 }
+            ]
+        }
+        function test_aGrowingLastRowKeepsTheViewInPlace(data) {
             const view = holder.view
             const rules = holder.rules
-            view.positionViewAtBeginning()
-            rules.rowMeasured(lastIndex(), 100)
-            const room = view.height - 116
-            compare(rules.roomBelow, room)
-            view.positionViewAtEnd()
-            settleEvents()
+            const spacer = holder.view.footerItem
+            const row = view.itemAtIndex(lastIndex())
+            tryVerify(() => Math.abs(spacer.height - Math.max(0, rules.spacerHeight)) <= 0.5, 5000)
+            verify(spacer.height > 200, "no room in view below the newest row: " + spacer.height)
             const at = view.contentY
-            const kept = rules.roomBelow
-            verify(kept > 0)
-            // Measured far taller: no room wanted any more.
-            rules.rowMeasured(lastIndex(), view.height + 300)
-            verify(rules.spacerHeight < 0)
-            compare(rules.roomBelow, kept)
+            const moves = []
+            const onMove = () => moves.push(view.contentY)
+            view.contentYChanged.connect(onMove)
+            let body = null
+            for (let i = 0; i < row.children.length && body === null; ++i) {
+                if (row.children[i].item !== undefined)
+                    body = row.children[i].item
+            }
+            verify(body !== null)
+            const grown = row.rowHeight + data.growth(view.height)
+            body.implicitHeight = grown
+            compare(row.rowHeight, grown)
+            fuzzyCompare(rules.spacerHeight, view.height - grown - 16, 0.5)
+            // Laid out: the row at its new height, the room the spacer.
+            tryVerify(() => row.height === grown + 16 && spacer.y === row.y + row.height
+                      && Math.abs(spacer.height - Math.max(0, rules.spacerHeight)) <= 0.5, 5000,
+                      "room " + spacer.height + ", spacer " + rules.spacerHeight)
             settleEvents()
-            compare(view.contentY, at)
-            // Once the view has left it, the room goes.
-            view.positionViewAtBeginning()
-            tryCompare(rules, "roomBelow", 0)
-            rules.rowMeasured(lastIndex(), 100)
-            compare(rules.roomBelow, room)
+            view.contentYChanged.disconnect(onMove)
+            compare(JSON.stringify(moves), "[]", "the view moved from " + at)
+            verify(atTop(view, lastIndex()))
         }
 
         // Lets every reaction already queued (deferred calls, layout) run.

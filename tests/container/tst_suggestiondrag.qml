@@ -137,6 +137,59 @@ Item {
             column.modernSpacerRules = false
         }
 
+        // The room the list shows below the last row, once a drag with
+        // suggestions shown has settled, is the spacer the drag set: 8 on
+        // the stacked layout's rule, also where that room was in view (the
+        // list then draws back over it); on the layered layout's, at least
+        // 70 on a push up and 240 on a pull down, never lowered. A short
+        // answer leaves room in view below it, a long one none.
+        function test_1c_theRoomAfterADragIsTheSpacer_data() {
+            const shortAnswer = "Ben takes the notes."
+            const longAnswer = "1. The first step of the plan with its owner.\n".repeat(30).trim()
+            return [
+                { tag: "stacked, push up", modern: false, answer: shortAnswer, dy: -60, room: () => 8 },
+                { tag: "stacked, pull down", modern: false, answer: shortAnswer, dy: 60, room: () => 8 },
+                { tag: "layered, push up", modern: true, answer: longAnswer, dy: -60, room: () => 70 },
+                { tag: "layered, pull down", modern: true, answer: longAnswer, dy: 60, room: () => 240 },
+                // The layered rule never lowers the spacer.
+                { tag: "layered, push up below a short answer", modern: true, answer: shortAnswer, dy: -60,
+                  room: (before) => before }
+            ]
+        }
+        function test_1c_theRoomAfterADragIsTheSpacer(data) {
+            const column = chatColumn()
+            const view = messageList()
+            const spacer = findChild(view, "orivex_bottom_spacer")
+            const before = preview.viewModel.displayMessages.count
+            preview.queueAnswer(data.answer)
+            preview.viewModel.submitUtterance("Who takes the notes?")
+            tryVerify(() => preview.viewModel.displayMessages.count >= before + 2
+                      && preview.viewModel.response.latestResponseText === data.answer
+                      && !preview.viewModel.response.responseStreaming, 20000)
+            tryVerify(() => !column.scrolling && !view.moving, 20000)
+            preview.viewModel.recommendedUtterances = ["Show open cases", "Email the agenda"]
+            tryVerify(shown, 20000)
+            column.modernSpacerRules = data.modern
+            tryVerify(() => Math.abs(spacer.height - Math.max(0, column.spacerHeight)) <= 0.5, 5000)
+            const roomBefore = spacer.height
+            if (data.answer.length < 40)
+                verify(roomBefore > 100 && spacer.y < view.contentY + view.height,
+                       "no room in view below a short answer: " + roomBefore)
+            dragList(data.dy)
+            compare(column.spacerHeight, data.room(roomBefore))
+            settleEvents()
+            tryVerify(() => Math.abs(spacer.height - data.room(roomBefore)) <= 0.5, 5000,
+                      "room below the last row " + spacer.height + ", spacer " + column.spacerHeight)
+            preview.viewModel.recommendations.dismissed = false
+            column.modernSpacerRules = false
+        }
+
+        // Lets every reaction already queued (deferred calls, layout) run.
+        function settleEvents() {
+            for (let i = 0; i < 10; ++i)
+                wait(0)
+        }
+
         // A new last message clears the dismissal; the conversation-ended
         // row is no message and does not.
         function test_2_aNewMessageBringsTheChipsBack() {

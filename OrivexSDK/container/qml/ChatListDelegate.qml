@@ -28,6 +28,12 @@ Item {
                                    && root.viewModel.formData.isPreChatFormSubmitted
     readonly property real rowHeight: root.hidden || !loader.loaded ? 0 : loader.loaded.implicitHeight
 
+    // The row's height with its padding at its current rowHeight, which
+    // it takes before its own height follows.
+    function paddedHeight(): real {
+        return root.hidden ? 0 : root.rowHeight + 2 * Theme.spacing2
+    }
+
     // A toast the row asks for (copy confirmations ...).
     signal toastRequested(string message, int style)
     // A link of the row was opened.
@@ -37,7 +43,7 @@ Item {
 
     objectName: "orivex_row_" + root.rowId
     visible: !root.hidden
-    implicitHeight: root.hidden ? 0 : root.rowHeight + 2 * Theme.spacing2
+    implicitHeight: root.paddedHeight()
     height: implicitHeight
 
     Loader {

@@ -8,17 +8,18 @@ import Orivex.Messages
 //
 // The list opens with its newest row at the top; when a new row arrives,
 // the row before it is brought to the top so that a question sits at the
-// top with its answer growing below it; a row that changes in place (a
-// streamed answer) never scrolls the list. Each of these moves, and the
-// move back to the newest row (End), holds while the rows lay out after it
-// (a record list whose records stream in and whose cards fill their fields
-// later, pictures): the list is placed again whenever its content changes,
-// until the reader moves it or another move takes over. The spacer below
-// the last row (spacerHeight; the list's footer takes it) gives that row
-// room to reach the top. A reader who moved the list away from the newest
-// row (drag, wheel, scroll bar or keys) is away until the next new row
-// brings the list back (readerAway; the End key goes back through
-// jumpToNewest()).
+// top with its answer growing below it (another conversation shown, an
+// agent switched back to, is such a change of the last row too); a row
+// that changes in place (a streamed answer) never scrolls the list. Each of
+// these moves, the move back to the newest row (End) and the keys' moves
+// hold while the rows lay out after them (a record list whose records
+// stream in and whose cards fill their fields later, pictures): the list is
+// placed again whenever its content changes, until the reader moves it or
+// another move takes over. The spacer below the last row (spacerHeight;
+// the list's footer takes it) gives that row room to reach the top. A
+// reader who moved the list away from the newest row (drag, wheel, scroll
+// bar or keys) is away until the next new row brings the list back
+// (readerAway; the End key goes back through jumpToNewest()).
 //
 // Suggestions: pulling the list's content down hides them, pushing it up
 // shows them again, and so does the next new message; while they show, the
@@ -49,11 +50,14 @@ QtObject {
     // the list.
     readonly property real spacerHeight: _private.spacerHeight
     // The height of the room the list shows below the last row (its
-    // footer): the spacer, never negative; but the part of the room in view
-    // stays until the view leaves it. The content's end then never draws back
-    // under the view (a last row that grows, measured before the list has
-    // laid it out; a record list made again, loading its cards anew), which
-    // would pull the view away from where a move or the keyboard put it.
+    // footer): the spacer, never negative. A last row measures itself (and
+    // sets the spacer) before the list lays it out at its new height: until
+    // the list has, the part of the room in view stays, so that the content's
+    // end does not draw back under the view. (It would pull the view away
+    // from where a move or the keyboard put it: a record list at the newest
+    // row's place, loading its cards anew, was lost and made again without
+    // end.) Once the rows are laid out, the room is the spacer again, also
+    // where the spacer's own change (a drag's) pulls the view back.
     readonly property real roomBelow: _private.roomBelow
     // The last row of the conversation (the conversation-ended row does not
     // count); -1 without rows.
@@ -77,7 +81,8 @@ QtObject {
     }
 
     // Up, Down, Page Up, Page Down, Home and End scroll the list; returns
-    // whether `key` was one of them.
+    // whether `key` was one of them. The arrows move by keyScrollStep, the
+    // pages by the view's height less that, over the rows as laid out.
     function scrollByKey(key) {
         const step = _private.keyScrollStep
         const page = Math.max(step, root.list.height - step)
@@ -159,6 +164,7 @@ QtObject {
             property real spacerHeight: 0
             property real roomBelow: 0
             onSpacerHeightChanged: updateRoom()
+            onLastIndexChanged: updateRoom()
             // The room's own change moves the view or the footer: what that
             // asks of the room is taken up once it has settled.
             property bool updatingRoom: false
@@ -167,12 +173,34 @@ QtObject {
                     roomAgain.schedule()
                     return
                 }
+                updatingRoom = true
+                if (Math.abs(unlaidGrowth()) <= 0.5) {
+                    roomBelow = Math.max(0, spacerHeight)
+                } else {
+                    const list = root.list
+                    const inView = list.contentY + list.height - list.footerItem.y
+                    roomBelow = Math.max(0, spacerHeight, Math.min(roomBelow, inView))
+                }
+                updatingRoom = false
+            }
+            // How much further down the rows end than the list has laid them
+            // out so far (the footer's place): the last row has measured
+            // itself at a height the list has not taken up yet. 0 when the
+            // last rows are not made.
+            function unlaidGrowth() {
                 const list = root.list
                 const footer = list.footerItem
-                const inView = footer ? list.contentY + list.height - footer.y : 0
-                updatingRoom = true
-                roomBelow = Math.max(0, spacerHeight, Math.min(roomBelow, inView))
-                updatingRoom = false
+                const row = lastIndex >= 0 ? list.itemAtIndex(lastIndex) as ChatListDelegate : null
+                if (!footer || !row)
+                    return 0
+                let end = row.y + row.paddedHeight()
+                for (let i = lastIndex + 1; i < list.count; ++i) {
+                    const after = list.itemAtIndex(i)
+                    if (!after)
+                        return 0
+                    end += after.height
+                }
+                return end - footer.y
             }
             // The last row's rule set the spacer last: it follows the list's
             // height too (a bar that grows or shrinks below the list, a window
@@ -226,19 +254,20 @@ QtObject {
             }
 
             // Scrolls row `index` to `mode` (ListView.Beginning, End, Contain);
-            // animated: a 0.5 s ease standing in for a critically damped spring.
-            function scrollToRow(index, mode, animated) {
+            // animated from the content position `from` unless that is
+            // undefined: a 0.5 s ease standing in for a critically damped
+            // spring, over at most the view's height (rows farther away would
+            // all be made on the way, only to be passed).
+            function scrollToRow(index, mode, from) {
                 const list = root.list
                 if (index < 0 || index >= list.count)
                     return
                 scrollAnimation.stop()
-                if (!animated) {
-                    list.positionViewAtIndex(index, mode)
-                    return
-                }
-                const from = list.contentY
                 list.positionViewAtIndex(index, mode)
+                if (from === undefined)
+                    return
                 const to = list.contentY
+                from = Math.max(to - list.height, Math.min(to + list.height, from))
                 list.contentY = from
                 scrollTarget = index
                 scrollMode = mode
@@ -266,6 +295,10 @@ QtObject {
             readonly property int pinEnd: 2
             // The control that has the keyboard stays in view (pinItem).
             readonly property int pinFocus: 3
+            // The view's top stays pinDistance below the row's top (the
+            // reader's place after a key).
+            readonly property int pinPlace: 4
+            property real pinDistance: 0
             property int pinKind: pinNone
             property string pinId: ""
             property Item pinItem: null
@@ -305,9 +338,7 @@ QtObject {
                     y = box.y + box.height + margin - list.height
                 else
                     return
-                const top = list.originY
-                const bottom = Math.max(top, list.originY + list.contentHeight - list.height)
-                list.contentY = Math.max(top, Math.min(bottom, y))
+                list.contentY = withinContent(y)
                 readerAway = !newestInView()
             }
 
@@ -338,6 +369,10 @@ QtObject {
                     unpin()
                     return
                 }
+                if (pinKind === pinPlace) {
+                    followPlace(index)
+                    return
+                }
                 let item = list.itemAtIndex(index)
                 if (item === null && ++pinRemakes <= 3)
                     item = makeRow(index)
@@ -362,6 +397,79 @@ QtObject {
                 }
                 list.positionViewAtIndex(index, pinKind === pinTop ? ListView.Beginning
                                                 : tall ? ListView.End : ListView.Contain)
+            }
+
+            // The reader's place after a key, row `index` the pinned one: rows
+            // above it that grow push it down, far enough at times for the list
+            // to let it go; it is then reckoned from the rows in view.
+            function followPlace(index) {
+                const list = root.list
+                let top = rowTop(index)
+                if (isNaN(top) && ++pinRemakes <= 3) {
+                    const item = makeRow(index)
+                    top = item ? item.y : NaN
+                }
+                if (isNaN(top)) {
+                    unpin()
+                    readerAway = !newestInView()
+                    return
+                }
+                rememberHeights(index)
+                const y = withinContent(top + pinDistance)
+                if (Math.abs(list.contentY - y) <= 0.5) {
+                    pinRounds = 0
+                } else if (++pinRounds > 50) {
+                    unpin()
+                } else {
+                    list.contentY = y
+                    readerAway = !newestInView()
+                }
+            }
+
+            // The heights of the rows the list has made around row `index`, as
+            // laid out, by id (laidOutHeights): a row the list lets go keeps
+            // counting with the height it had.
+            property var laidOutHeights: ({})
+            function rememberHeights(index) {
+                const list = root.list
+                const rows = _private.rows()
+                if (!rows || list.itemAtIndex(index) === null)
+                    return
+                let first = index
+                while (first > 0 && list.itemAtIndex(first - 1) !== null)
+                    --first
+                for (let i = first; i < list.count; ++i) {
+                    const item = list.itemAtIndex(i)
+                    if (item === null)
+                        break
+                    laidOutHeights[rows.idAt(i)] = item.height
+                }
+            }
+
+            // The top of row `index` as laid out: its own, or, when the list has
+            // not made it, reckoned from the row at the view's top over the rows
+            // between (those it let go at the heights they had); NaN when one
+            // of them was never laid out.
+            function rowTop(index) {
+                const list = root.list
+                const item = list.itemAtIndex(index)
+                if (item !== null)
+                    return item.y
+                const rows = _private.rows()
+                const from = shownIndex(true)
+                if (!rows || from < 0)
+                    return NaN
+                const heightOf = (i) => {
+                    const made = list.itemAtIndex(i)
+                    const height = made !== null ? made.height : laidOutHeights[rows.idAt(i)]
+                    return height === undefined ? NaN : height
+                }
+                let top = list.itemAtIndex(from).y
+                for (let i = from; i < index; ++i)
+                    top += heightOf(i)
+                for (let i = index; i < from; ++i)
+                    top -= heightOf(i)
+                return top
             }
 
             // The row at `index`, made when the list has not made it: the
@@ -423,11 +531,12 @@ QtObject {
                 return -1
             }
 
-            function previousTop(animated) {
+            // Animated from `from`.
+            function previousTop(from) {
                 const index = lastIndex >= 1 ? lastIndex - 1 : lastIndex
                 const rows = _private.rows()
                 pinKind = pinNone
-                scrollToRow(index, ListView.Beginning, animated)
+                scrollToRow(index, ListView.Beginning, from)
                 pinTo(rows && index >= 0 ? rows.idAt(index) : "", pinTop)
             }
 
@@ -440,7 +549,7 @@ QtObject {
                     return
                 lastId = id
                 Qt.callLater(measureLastRow)
-                if (!appeared || id === "")
+                if (!appeared)
                     return
                 // Every new last row scrolls, also for a reader who moved away
                 // meanwhile.
@@ -449,10 +558,19 @@ QtObject {
                 Qt.callLater(previousTopAfterLayout)
             }
 
+            // The list has laid out its new rows: the row before the last
+            // comes to the top, then the suggestions a drag hid may show again.
             function previousTopAfterLayout() {
                 scrollPending = false
+                const list = root.list
+                const from = list.contentY
+                // The last row measures itself first, so that the room below it
+                // lets the row before it reach the top (another conversation's
+                // newest rows are not made yet).
+                if (lastIndex >= 0 && list.itemAtIndex(lastIndex) === null)
+                    list.positionViewAtIndex(lastIndex, ListView.Beginning)
                 measureLastRow()
-                previousTop(true)
+                previousTop(from)
                 recommendations.dismissed = false
             }
 
@@ -517,17 +635,43 @@ QtObject {
                     dragMoved(0, dragBase + contentTravel())
             }
 
-            // Moves the content to `y` (kept within its ends) for the reader.
-            function scrollTo(y) {
+            // `y` kept within the content's ends, as the list knows them now.
+            function withinContent(y) {
                 const list = root.list
-                scrollAnimation.stop()
                 const top = list.originY
                 const bottom = Math.max(top, list.originY + list.contentHeight - list.height)
-                list.contentY = Math.max(top, Math.min(bottom, y))
-                root.readerMoved()
+                return Math.max(top, Math.min(bottom, y))
             }
 
-            function scrollBy(delta) { scrollTo(root.list.contentY + delta) }
+            // The reader's move by `delta` (a key), over the rows as they are
+            // laid out. It is measured from the row at the edge the view moves
+            // away from, and that row holds the view's place while the rows
+            // lay out after the move: rows the list makes on the way fill in
+            // and grow later, and those above the view push it down (a
+            // record list made above the view pushed the rows between it and
+            // the view's old top out of a page, never shown).
+            function scrollBy(delta) {
+                const list = root.list
+                unpin()
+                scrollTarget = -1
+                scrollAnimation.stop()
+                const edge = delta < 0 ? list.contentY : list.contentY + list.height
+                let index = list.indexAt(list.width / 2, edge)
+                if (index < 0)
+                    index = shownIndex(delta < 0)
+                const item = index >= 0 ? list.itemAtIndex(index) : null
+                const rows = _private.rows()
+                if (item === null || !rows) {
+                    list.contentY = withinContent(list.contentY + delta)
+                    readerAway = !newestInView()
+                    return
+                }
+                laidOutHeights = {}
+                rememberHeights(index)
+                pinDistance = list.contentY + delta - item.y
+                pinTo(rows.idAt(index), pinPlace)
+                readerAway = !newestInView()
+            }
 
             function listResized() {
                 if (spacerFollowsRow)
@@ -540,7 +684,7 @@ QtObject {
             onTriggered: _private.updateRoom()
         },
 
-        // The room below the last row follows the view and the rows above it.
+        // The room below the last row follows the rows' layout.
         Connections {
             target: root.list.footerItem
             function onYChanged() { _private.updateRoom() }
@@ -584,13 +728,13 @@ QtObject {
         },
         Connections {
             target: root.viewModel
+            // Another conversation's rows (an agent switched to or back): the
+            // list stays, its last row changes like any other's.
             function onDisplayMessagesChanged() {
-                // Another conversation's rows: shown like a list that appears
-                // (its rows are not new rows to scroll to).
                 _private.unpin()
-                _private.appeared = false
-                _private.lastId = ""
-                appearLater.restart()
+                _private.scrollTarget = -1
+                scrollAnimation.stop()
+                _private.rowsChanged()
             }
             function onShowConversationEndedMessageChanged() { _private.rowsChanged() }
             // A request to show the newest row (the input bar after a send,
@@ -611,12 +755,12 @@ QtObject {
                     return
                 const rows = _private.rows()
                 _private.unpin()
-                _private.scrollToRow(rows ? rows.rowOf(id) : -1, ListView.Beginning, false)
+                _private.scrollToRow(rows ? rows.rowOf(id) : -1, ListView.Beginning)
                 root.viewModel.scrollTo = ""
             }
             function onIsChatResettingChanged() {
                 _private.unpin()
-                _private.scrollToRow(_private.lastIndex, ListView.End, false)
+                _private.scrollToRow(_private.lastIndex, ListView.End)
             }
         },
         Connections {
@@ -654,7 +798,10 @@ QtObject {
                 _private.updateRoom()
                 _private.followLater()
             }
-            function onContentHeightChanged() { _private.followLater() }
+            function onContentHeightChanged() {
+                _private.updateRoom()
+                _private.followLater()
+            }
             function onOriginYChanged() { _private.followLater() }
         },
 
