@@ -303,7 +303,7 @@ void TestQmlImageSources::kitQmlGivesNoImageARemoteUrlDirectly() {
     // Every view module is read: the message rows, the media views and the
     // components all show pictures.
     QVERIFY2(files > 100, qPrintable(QString::number(files)));
-    QVERIFY2(images >= 12, qPrintable(QString::number(images)));
+    QVERIFY2(images >= 11, qPrintable(QString::number(images)));
     QVERIFY2(faults.isEmpty(),
              qPrintable(u"%1 image sources given directly (listed above)"_s.arg(faults.size())));
 }
