@@ -23,6 +23,9 @@
 //  - MappingStreamedWalked/<position>: MappingStreamed for records without
 //    object info or any other object member, which the server route's schema
 //    walk maps member by member (a record still arriving is walked apart).
+//  - MappingStreamedWalkedTwoHeld/<position>: MappingStreamedWalked with the
+//    messages of the two chunks before still held, as the chat row holds
+//    the latest two.
 //  Positions: 10 KB, 100 KB and 1 MB into the stream; one iteration is one
 //  chunk, 256 of them, so the window stays 4 KB behind the position.
 //
@@ -252,9 +255,10 @@ void Mapping(benchmark::State& state) {
 }
 
 // The mapping of a stream's chunks in order: each iteration appends one chunk
-// and maps the merged response (only the mapping is timed). The message of
-// the chunk before is still held, as the message list holds it.
-void mapStreamed(benchmark::State& state, bool definitions, const QString& text = streamText()) {
+// and maps the merged response (only the mapping is timed). The messages of
+// the `held` chunks before are still held, as the message list holds them.
+void mapStreamed(benchmark::State& state, bool definitions, const QString& text = streamText(),
+                 int held = 1) {
     auto mapper = recordListMapper(definitions);
 
     qsizetype at = state.range(0);
@@ -286,6 +290,7 @@ void mapStreamed(benchmark::State& state, bool definitions, const QString& text 
         return elements;
     };
     qsizetype components = elementsOf(shown);
+    QList<std::optional<OrivexMessage>> older;
     int sinceJoin = 3;
     std::chrono::steady_clock::duration joinTime{};
     std::chrono::steady_clock::duration steadyTime{};
@@ -308,6 +313,11 @@ void mapStreamed(benchmark::State& state, bool definitions, const QString& text 
         } else {
             steadyTime += spent;
         }
+        if (held > 1) {
+            older.append(std::move(shown));
+            if (older.size() >= held)
+                older.removeFirst();
+        }
         shown.swap(message);
     }
     benchmark::DoNotOptimize(shown);
@@ -329,6 +339,10 @@ void MappingStreamedLocal(benchmark::State& state) {
 
 void MappingStreamedWalked(benchmark::State& state) {
     mapStreamed(state, true, flatStreamText());
+}
+
+void MappingStreamedWalkedTwoHeld(benchmark::State& state) {
+    mapStreamed(state, true, flatStreamText(), 2);
 }
 
 struct Setup {
@@ -818,6 +832,12 @@ BENCHMARK(MappingStreamedLocal)
     ->Iterations(kWindow)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(MappingStreamedWalked)
+    ->Arg(10 * 1024)
+    ->Arg(100 * 1024)
+    ->Arg(1024 * 1024)
+    ->Iterations(kWindow)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(MappingStreamedWalkedTwoHeld)
     ->Arg(10 * 1024)
     ->Arg(100 * 1024)
     ->Arg(1024 * 1024)

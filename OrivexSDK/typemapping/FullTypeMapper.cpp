@@ -85,10 +85,10 @@ QCoro::Task<QList<OrivexComponent>> FullTypeMapper::mapUsingSchema(SubComponentP
 
     const QVariant value = plainValue(request.properties.value(QStringLiteral("value")));
     if (isListOfObjects(value)) {
-        // A streamed list is walked again at every chunk: the components of
-        // the records walked before are kept (see StreamedLists), and a walk
-        // that failed at a record fails there again without walking the
-        // records before it.
+        // A streamed list is walked again at every chunk: the records walked
+        // before keep their components (see StreamedLists), those the
+        // conversion kept without being looked at, and a walk that failed at
+        // a record fails there again without walking the records before it.
         thread_local QHash<QString, WalkedRecords> walked;
         const QVariantList list = value.toList();
         // While the answer streams, its last record may still be arriving:
@@ -106,8 +106,9 @@ QCoro::Task<QList<OrivexComponent>> FullTypeMapper::mapUsingSchema(SubComponentP
         const auto make = [&](qsizetype i) {
             return mapObject(list.at(i).toMap(), viewDefs, table, request.depth + 1, Arrival::Whole);
         };
-        QList<OrivexComponent> components = StreamedLists::Buffers::entryFor(walked, request.valueType)
-                                                .update(arrived, stamp, same, source, make);
+        QList<OrivexComponent> components =
+            StreamedLists::Buffers::entryFor(walked, request.valueType)
+                .update(arrived, stamp, same, source, make, StreamedLists::Buffers::changesOf(list));
         if (arrived < list.size())
             mapObject(list.last().toMap(), viewDefs, table, request.depth + 1, Arrival::Arriving);
         co_return components;

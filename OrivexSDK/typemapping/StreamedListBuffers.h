@@ -16,6 +16,12 @@ namespace Orivex::StreamedLists::Buffers {
 // number is bounded by dropping them all when it is reached.
 inline constexpr qsizetype kMaxLists = 64;
 
+// Buffers per list, the same for the conversion and for everything made from
+// its answers, so that these stay in step with it and learn what changed from
+// it (see AlternatingList::update()). Three: the chat row holds the latest
+// two answers' results while the third changes in place.
+inline constexpr int kAnswerBuffers = 3;
+
 // What an update of an AlternatingList changed in the buffer it brought up
 // to date: the elements at `changed` (below the smaller of the two sizes) were
 // not kept, every other element below it was. `version` names the answer
@@ -35,6 +41,11 @@ struct Origin {
     quint64 container = 0;
     qsizetype stable = 0;
 };
+
+// What the latest conversion by plainValue() changed of `list`, when `list`
+// is that conversion's answer (shared with it, so not changed since); null
+// otherwise.
+const Changes* changesOf(const QVariantList& list);
 
 inline quint64 nextVersion() {
     thread_local quint64 counter = 0;
@@ -194,21 +205,34 @@ template <typename Value> Value& entryFor(QHash<QString, Value>& table, const QS
 }
 
 // A list's results concatenated, each element giving a run of them (none,
-// one or several), in two buffers used in turn. The
-// longest prefix of elements that are the same as the buffer's keeps its runs;
-// each element after it takes its run from the other buffer when the same
+// one or several), in `kBuffers` buffers used in turn. The leading elements
+// that are the same as the buffer's keep their runs: with `input`, the
+// changes of the conversion that made the elements (see
+// AlternatingList::update()), and a buffer made from the answer those
+// changes start from, the elements before the first changed one, without
+// being looked at; else the longest prefix found the same one by one. Each
+// element after them takes its run from the latest buffer when the same
 // there at its position, else makes it. A make that throws leaves the buffer
-// holding the elements before it, and the exception goes to the caller.
-// Results depend on the elements and on `stamp` only: a buffer made under
-// another stamp is not used.
-template <typename Source, typename Result, typename Stamp> class AlternatingRuns {
+// holding the elements before it, and the exception goes to the caller: an
+// element that fails again fails without the elements before it being
+// looked at. Results depend on the elements and on `stamp` only: a buffer
+// made under another stamp is not used.
+template <typename Source, typename Result, typename Stamp, int kBuffers = kAnswerBuffers>
+class AlternatingRuns {
+    static_assert(kBuffers >= 2);
+
 public:
     template <typename Same, typename MakeSource, typename Make>
-    const QList<Result>& update(qsizetype count, const Stamp& stamp, Same same, MakeSource source,
-                                Make make) {
+    const QList<Result>& update(qsizetype count, const Stamp& stamp, Same same, MakeSource source, Make make,
+                                const Changes* input = nullptr) {
+        const Buffer& other = m_buffers[(m_next + kBuffers - 1) % kBuffers];
+        // Made from this very answer under this stamp by the latest update
+        // (a value mapped twice): the same results.
+        if (input && input->version != 0 && other.valid && other.input == input->version &&
+            other.stamp == stamp && other.sources.size() == count)
+            return other.results;
         Buffer& current = m_buffers[m_next];
-        const Buffer& other = m_buffers[1 - m_next];
-        m_next = 1 - m_next;
+        m_next = (m_next + 1) % kBuffers;
         if (!current.valid || !(current.stamp == stamp)) {
             current = Buffer{};
             current.stamp = stamp;
@@ -217,13 +241,23 @@ public:
         const bool otherUsable = other.valid && other.stamp == stamp;
         const qsizetype limit = std::min(current.sources.size(), count);
         qsizetype kept = 0;
-        while (kept < limit && same(std::as_const(current.sources).at(kept), kept))
-            ++kept;
+        if (input && input->previous != 0 && current.input == input->previous &&
+            current.sources.size() <= input->sizeBefore) {
+            kept = limit;
+            for (const qsizetype i : input->changed)
+                kept = std::min(kept, i);
+        } else {
+            while (kept < limit && same(std::as_const(current.sources).at(kept), kept))
+                ++kept;
+        }
         if (kept < current.sources.size()) {
             current.sources.resize(kept);
             current.ends.resize(kept);
             current.results.resize(kept ? current.ends.at(kept - 1) : 0);
         }
+        // From here on the buffer holds leading elements of this answer, also
+        // when a make throws.
+        current.input = input ? input->version : 0;
         for (qsizetype i = kept; i < count; ++i) {
             if (otherUsable && i < other.sources.size() && same(other.sources.at(i), i)) {
                 for (qsizetype k = i ? other.ends.at(i - 1) : 0; k < other.ends.at(i); ++k)
@@ -247,8 +281,10 @@ private:
         QList<Result> results;
         Stamp stamp{};
         bool valid = false;
+        // The answer the elements came from (0: unknown).
+        quint64 input = 0;
     };
-    Buffer m_buffers[2];
+    Buffer m_buffers[kBuffers];
     int m_next = 0;
 };
 

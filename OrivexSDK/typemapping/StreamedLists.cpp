@@ -137,10 +137,7 @@ private:
     }
 
     struct Slot {
-        // As many buffers as the element components keep, so that these
-        // learn what changed from the conversion instead of looking at
-        // every element.
-        AlternatingList<JsonSource, QVariant, int, 3> list;
+        AlternatingList<JsonSource, QVariant, int, kAnswerBuffers> list;
         // Held until the next conversion under the slot only: holding an
         // answer longer would make the reader copy it.
         QJsonArray lastArray;
@@ -165,9 +162,8 @@ struct ElementSource {
 
 struct Caches {
     Converter converter;
-    // Three buffers: the chat row holds the latest two answers' components.
-    QHash<QString, AlternatingList<ElementSource, OrivexComponent, qint64, 3>> elements;
-    QHash<QString, AlternatingList<QVariant, OrivexComponent, QString, 3>> items;
+    QHash<QString, AlternatingList<ElementSource, OrivexComponent, qint64, kAnswerBuffers>> elements;
+    QHash<QString, AlternatingList<QVariant, OrivexComponent, QString, kAnswerBuffers>> items;
 };
 
 Caches& caches() {
@@ -308,6 +304,14 @@ const StreamedJsonOrigin::Level* StreamPosition::container() const {
 QVariant plainValue(const QJsonValue& json, const QString& slot, StreamPosition at) {
     return caches().converter.convert(json, slot, 0, std::move(at));
 }
+
+namespace Buffers {
+
+const Changes* changesOf(const QVariantList& list) {
+    return caches().converter.changesOf(list);
+}
+
+} // namespace Buffers
 
 qsizetype arrivedElements(const QVariantList& list, bool isPartial) {
     if (!isPartial || list.isEmpty())

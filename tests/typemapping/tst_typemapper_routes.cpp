@@ -587,6 +587,14 @@ QList<StreamStep> streamedRecordSteps(const QString& scenario, bool flat) {
         grow(4, 5);
         list.replace(1, streamedRecord(41, complete));
         steps.append(StreamStep{list});
+    } else if (scenario == QLatin1String("record changes beside a plain value")) {
+        // The walk of records skips the value with the plain value; the
+        // changed record stays once that is gone.
+        list.replace(1, streamedRecord(42, complete));
+        list.append(s("not a record"));
+        steps.append(StreamStep{list});
+        list.removeLast();
+        steps.append(StreamStep{list});
     } else if (scenario == QLatin1String("list remade equal")) {
         list = QJsonDocument::fromJson(QJsonDocument(list).toJson()).array();
         steps.append(StreamStep{list, true, true});
@@ -646,9 +654,9 @@ void TypeMapperRoutesTest::streamedListMapsLikeWholeValue_data() {
         const char* route = server ? "server route" : "local route";
         for (const bool flat : {false, true}) {
             const char* records = flat ? "flat records" : "records";
-            for (const char* scenario :
-                 {"records grow", "records begin empty", "complete record changes", "list shrinks",
-                  "list replaced", "plain value among records", "list remade equal"}) {
+            for (const char* scenario : {"records grow", "records begin empty", "complete record changes",
+                                         "list shrinks", "list replaced", "plain value among records",
+                                         "record changes beside a plain value", "list remade equal"}) {
                 QTest::addRow("%s, %s, %s, latest held", route, records, scenario)
                     << server << s(scenario) << 1 << flat;
             }
