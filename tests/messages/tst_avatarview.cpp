@@ -19,6 +19,7 @@ Q_IMPORT_QML_PLUGIN(Orivex_MediaPlugin)
 Q_IMPORT_QML_PLUGIN(Orivex_FormsPlugin)
 Q_IMPORT_QML_PLUGIN(Orivex_ComponentsPlugin)
 Q_IMPORT_QML_PLUGIN(Orivex_MessagesPlugin)
+Q_IMPORT_QML_PLUGIN(Orivex_PreviewPlugin)
 
 using namespace Orivex;
 using namespace Qt::StringLiterals;
@@ -50,6 +51,42 @@ Rectangle {
     OrivexVaelinAvatar { x: 16; y: 16; isHumanAgent: true }
 }
 )";
+
+// An answer written while a human representative had the conversation, as
+// the chat's list shows it.
+constexpr char kChatRow[] = R"(
+import QtQuick
+import Orivex.Messages
+import Orivex.Preview
+Rectangle {
+    width: 390
+    height: 240
+    color: "#0000ff"
+    MessageRowPreview {
+        id: preview
+        text: "Your order left the warehouse this morning."
+        humanAgentMode: true
+    }
+    ChatListRow {
+        width: 390
+        viewModel: preview.viewModel
+        kind: preview.kind
+        rowId: preview.rowId
+        buttonAlignment: preview.buttonAlignment
+        buttonStyle: preview.buttonStyle
+    }
+}
+)";
+
+std::unique_ptr<QQuickItem> createScene(QQmlEngine& engine, const char* scene) {
+    engine.addImportPath(u"qrc:/"_s);
+    QQmlComponent component(&engine);
+    component.setData(scene, QUrl(u"avatar.qml"_s));
+    std::unique_ptr<QQuickItem> root(qobject_cast<QQuickItem*>(component.create()));
+    if (!root)
+        qWarning().noquote() << component.errorString();
+    return root;
+}
 
 } // namespace
 
@@ -86,11 +123,8 @@ private Q_SLOTS:
             std::make_shared<HostTheme>(AvatarConfiguration{{AvatarType::repLightMode, host}}));
 
         QQmlEngine engine;
-        engine.addImportPath(u"qrc:/"_s);
-        QQmlComponent component(&engine);
-        component.setData(kScene, QUrl(u"avatar.qml"_s));
-        std::unique_ptr<QQuickItem> root(qobject_cast<QQuickItem*>(component.create()));
-        QVERIFY2(root, qPrintable(component.errorString()));
+        std::unique_ptr<QQuickItem> root = createScene(engine, kScene);
+        QVERIFY(root);
         QQuickWindow window;
         window.resize(64, 64);
         root->setParentItem(window.contentItem());
@@ -107,6 +141,41 @@ private Q_SLOTS:
             QVERIFY2(shown.pixelColor(point + QPoint(16, 16)) == kPicture,
                      qPrintable(u"(%1, %2) shows %3"_s.arg(point.x()).arg(point.y()).arg(
                          shown.pixelColor(point + QPoint(16, 16)).name())));
+    }
+
+    // The chat row of an answer from a human representative draws the host's
+    // picture rounded: its corners show what lies around the avatar.
+    void chatRowShowsTheRepresentativePictureRounded() {
+        QImage host(QSize(96, 96), QImage::Format_ARGB32);
+        host.fill(kPicture);
+        OrivexQmlTheme::instance()->setThemeManager(
+            std::make_shared<HostTheme>(AvatarConfiguration{{AvatarType::repLightMode, host}}));
+
+        QQmlEngine engine;
+        std::unique_ptr<QQuickItem> root = createScene(engine, kChatRow);
+        QVERIFY(root);
+        QQuickWindow window;
+        window.resize(390, 240);
+        root->setParentItem(window.contentItem());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        QQuickItem* picture = nullptr;
+        QTRY_VERIFY((picture = root->findChild<QQuickItem*>(u"repAvatarImage"_s)) && picture->isVisible() &&
+                    picture->width() == 32);
+        const QPoint at = picture->mapToItem(window.contentItem(), QPointF(0, 0)).toPoint();
+        QImage shown;
+        QTRY_VERIFY((shown = window.grabWindow()).pixelColor(at + QPoint(16, 16)) == kPicture);
+        // What lies just outside the avatar's top-left corner.
+        const QColor around = shown.pixelColor(at - QPoint(2, 2));
+        QVERIFY(around != kPicture);
+        for (const QPoint corner : {QPoint(0, 0), QPoint(31, 0), QPoint(0, 31), QPoint(31, 31)})
+            QVERIFY2(shown.pixelColor(at + corner) == around,
+                     qPrintable(u"corner (%1, %2) shows %3"_s.arg(corner.x())
+                                    .arg(corner.y())
+                                    .arg(shown.pixelColor(at + corner).name())));
+        for (const QPoint inside : {QPoint(16, 0), QPoint(0, 16), QPoint(31, 16), QPoint(16, 31)})
+            QCOMPARE(shown.pixelColor(at + inside), kPicture);
     }
 };
 

@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import QtMultimedia
 import Orivex.Theme
 import Orivex.Messages
 import Orivex.Preview
@@ -244,6 +245,31 @@ TestCase {
         mouseClick(video)
         tryVerify(() => (close = findChild(row, "orivex_close_video_viewer_button")) !== null && close.visible)
         mouseClick(close)
+        tryCompare(bubble, "attachmentViewerOpen", false)
+    }
+
+    // A sent H.264 clip, the common video: the row's tile shows its first
+    // frame, and the viewer the tile opens loads and plays it.
+    function test_sentH264ClipShowsItsFrameAndPlays() {
+        const clip = String(Qt.resolvedUrl("../media/fixtures/clip-h264.mp4")).replace(/^file:\/\//, "")
+        const row = makeRow({ text: "The clip", videoAttachment: clip })
+        const video = findChild(row, "orivex_video")
+        verify(video && video.visible)
+        tryVerify(() => findChild(video, "orivex_video_thumbnail_frame").visible, 60000)
+        verify(!findChild(video, "orivex_video_thumbnail_placeholder").visible)
+
+        const bubble = findChild(row, "userMessage")
+        mouseClick(video)
+        verify(bubble.attachmentViewerOpen)
+        let player = null
+        tryVerify(() => (player = findChild(row, "orivex_video_media_player")) !== null)
+        tryVerify(() => player.mediaStatus === MediaPlayer.LoadedMedia || player.error !== MediaPlayer.NoError, 60000)
+        compare(player.error, MediaPlayer.NoError, player.errorString)
+        verify(player.hasVideo)
+        mouseClick(findChild(row, "orivex_video_play_pause"))
+        tryCompare(player, "playbackState", MediaPlayer.PlayingState, 20000)
+        verify(!findChild(row, "orivex_video_error").visible)
+        findChild(row, "videoViewerCover").close()
         tryCompare(bubble, "attachmentViewerOpen", false)
     }
 
