@@ -211,5 +211,70 @@ Item {
                       "the oldest rows are made already")
             compareWalks("first agent, third time")
         }
+
+        // The control the keyboard holds lies within the list's view.
+        function inView(item) {
+            const box = item.mapToItem(list(), 0, 0, item.width, item.height)
+            return box.y + box.height > 0 && box.y < list().height
+        }
+
+        // Tab from the list while the list scrolls to the place of a
+        // conversation shown again (an agent switched back to): the keyboard
+        // reaches the first stop of the rows and keeps it once the list has
+        // settled, in view. Pressed as the scroll begins (the list still
+        // laying out the rows) and while it moves the list.
+        function test_tabFromTheListWhileItScrollsAfterASwitchBack_data() {
+            return [
+                { tag: "as the scroll begins", whileMoving: false },
+                { tag: "while the scroll moves the list", whileMoving: true }
+            ]
+        }
+        function test_tabFromTheListWhileItScrollsAfterASwitchBack(data) {
+            if (preview.viewModel.agentSelection.currentAgentId !== "a1")
+                switchTo("a1")
+            // Rows enough that the oldest are not made when the conversation
+            // shows again.
+            for (let i = 1; rows().count < 12; ++i)
+                ask("And part " + i + "?", "Part " + i + " is in the [plan](https://example.com/part" + i + ").")
+            switchTo("a2")
+            tryVerify(() => !list().parent.scrolling && !list().moving, 20000)
+
+            let movedWhileScrolling = false
+            let scrollStartY = NaN
+            const watch = () => {
+                if (!list().parent.scrolling)
+                    scrollStartY = NaN
+                else if (isNaN(scrollStartY))
+                    scrollStartY = list().contentY
+                else if (list().contentY !== scrollStartY)
+                    movedWhileScrolling = true
+            }
+            list().contentYChanged.connect(watch)
+            list().parent.scrollingChanged.connect(watch)
+            preview.viewModel.agentSelection.switchAgentTo("a1")
+            // A scroll that ended before it was seen moving leaves the
+            // press after it, which must hold as well.
+            if (data.whileMoving)
+                tryVerify(() => movedWhileScrolling || (list().count === rows().count && !list().parent.scrolling
+                                                        && preview.viewModel.agentSelection.currentAgentId === "a1"),
+                          20000)
+            else
+                tryVerify(() => list().parent.scrolling, 20000, "the list did not scroll after the switch back")
+            list().contentYChanged.disconnect(watch)
+            list().parent.scrollingChanged.disconnect(watch)
+
+            list().forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Tab)
+            const stop = window.Window.activeFocusItem
+            verify(stop !== null && rowOf(stop) !== null, "Tab from the list left the keyboard on " + stop)
+            tryVerify(() => !list().parent.scrolling && !list().moving, 20000)
+            tryCompare(preview.viewModel.agentSelection, "currentAgentId", "a1", 20000)
+            compare(window.Window.activeFocusItem, stop, "the keyboard left the stop Tab reached")
+            verify(inView(stop), "the stop Tab reached is out of view")
+            // It is the rows' first stop.
+            const firstRow = rowOf(stop).index
+            const expected = stopsPerRow()
+            compare(firstRow, Number(Object.keys(expected)[0]))
+        }
     }
 }

@@ -137,8 +137,12 @@ QtObject {
             p = p.parent
         if (!p)
             return
-        // The keyboard's place in the rows wins over a move still holding.
-        _private.unpin()
+        // The keyboard's place in the rows wins over a move still holding,
+        // under way or about to start (a new row's scroll waiting for the
+        // layout): that move would scroll the control away, its row would
+        // go and the keyboard fall back to the list, the key swallowed.
+        _private.endMoves()
+        _private.scrollPending = false
         _private.revealItem(item)
         _private.pinKind = _private.pinFocus
         _private.pinItem = item
@@ -324,6 +328,14 @@ QtObject {
                 pinKind = pinNone
                 pinId = ""
                 pinItem = null
+            }
+
+            // Ends the move that holds and the animated scroll under way,
+            // without placing its row.
+            function endMoves() {
+                unpin()
+                scrollTarget = -1
+                scrollAnimation.stop()
             }
 
             // The control `item` of a row, with a margin, in the list's view.
@@ -560,17 +572,21 @@ QtObject {
 
             // The list has laid out its new rows: the row before the last
             // comes to the top, then the suggestions a drag hid may show again.
+            // The scroll is left out when the keyboard went into the rows
+            // meanwhile (revealFocus).
             function previousTopAfterLayout() {
+                const wanted = scrollPending
                 scrollPending = false
                 const list = root.list
                 const from = list.contentY
                 // The last row measures itself first, so that the room below it
                 // lets the row before it reach the top (another conversation's
                 // newest rows are not made yet).
-                if (lastIndex >= 0 && list.itemAtIndex(lastIndex) === null)
+                if (wanted && lastIndex >= 0 && list.itemAtIndex(lastIndex) === null)
                     list.positionViewAtIndex(lastIndex, ListView.Beginning)
                 measureLastRow()
-                previousTop(from)
+                if (wanted)
+                    previousTop(from)
                 recommendations.dismissed = false
             }
 
@@ -652,9 +668,7 @@ QtObject {
             // the view's old top out of a page, never shown).
             function scrollBy(delta) {
                 const list = root.list
-                unpin()
-                scrollTarget = -1
-                scrollAnimation.stop()
+                endMoves()
                 const edge = delta < 0 ? list.contentY : list.contentY + list.height
                 let index = list.indexAt(list.width / 2, edge)
                 if (index < 0)
@@ -731,9 +745,7 @@ QtObject {
             // Another conversation's rows (an agent switched to or back): the
             // list stays, its last row changes like any other's.
             function onDisplayMessagesChanged() {
-                _private.unpin()
-                _private.scrollTarget = -1
-                scrollAnimation.stop()
+                _private.endMoves()
                 _private.rowsChanged()
             }
             function onShowConversationEndedMessageChanged() { _private.rowsChanged() }
@@ -776,11 +788,7 @@ QtObject {
         // row; the list then stays where they put it.
         Connections {
             target: root.list
-            function onMovementStarted() {
-                _private.scrollTarget = -1
-                scrollAnimation.stop()
-                _private.unpin()
-            }
+            function onMovementStarted() { _private.endMoves() }
             function onMovementEnded() { root.readerMoved() }
             function onDraggingChanged() {
                 if (root.list.dragging)
