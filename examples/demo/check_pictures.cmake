@@ -55,11 +55,31 @@ endif()
 foreach(expected
         "agent \\[[0-9a-f]+\\] finished  I can help with that\\. Your next meeting with Acme Corporation"
         "agent \\[[0-9a-f]+\\] finished  Here is a draft agenda"
-        "agent \\[[0-9a-f]+\\] streamingComponent\\([0-9]+\\)  Here are the accounts[^\n]*marvane/list, marvane/recordInfo  \\| actions"
         "agent \\[[0-9a-f]+\\] finished  Here are the accounts[^\n]*marvane/list, marvane/recordInfo, marvane/recordInfo, marvane/recordInfo"
         "agent \\[[0-9a-f]+\\] finished  ## Quarterly pipeline")
     if(NOT output MATCHES "${expected}")
         message(FATAL_ERROR "the demo's conversation lacks: ${expected}")
+    endif()
+endforeach()
+# The record list shows while it streams, each state as a list of the
+# records that have arrived (how many a state holds depends on how the
+# updates were coalesced; the newest chunk's update always shows): never
+# more than the three, never anything else; and it is reported finished
+# only whole.
+string(REGEX MATCHALL "agent \\[[0-9a-f]+\\] streamingComponent\\([0-9]+\\)  Here are the accounts[^\n]*"
+       streaming_states "${output}")
+if(NOT streaming_states)
+    message(FATAL_ERROR "the record list was not shown while it streamed")
+endif()
+foreach(state IN LISTS streaming_states)
+    if(NOT state MATCHES "components: marvane/list(, marvane/recordInfo)?(, marvane/recordInfo)?(, marvane/recordInfo)?  \\| actions")
+        message(FATAL_ERROR "a streaming state of the record list shows something else: ${state}")
+    endif()
+endforeach()
+string(REGEX MATCHALL "agent \\[[0-9a-f]+\\] finished  Here are the accounts[^\n]*" finished_states "${output}")
+foreach(state IN LISTS finished_states)
+    if(NOT state MATCHES "components: marvane/list, marvane/recordInfo, marvane/recordInfo, marvane/recordInfo  \\| actions")
+        message(FATAL_ERROR "the record list was reported finished with other records: ${state}")
     endif()
 endforeach()
 if(output MATCHES "chatResponseError")
