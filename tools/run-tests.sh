@@ -74,7 +74,8 @@ fi
 # and compiled bindings can fail where the interpreter lets the same QML pass.
 # This plain build compiles the QML as those builds do and runs on it every Qt
 # Quick Test suite (tests/<folder>/tst_*.qml, CTest <folder>_qml), the
-# gallery's pictures of every view and the demo offscreen; the gallery and the
+# gallery's pictures of every view and the demo offscreen (and the media
+# glyphs' suite in an X window, CTest media_qml_xcb); the gallery and the
 # demo fail on any QML warning or error. Only those programs and what they
 # link are built: on a 2-core machine the QML suites and the gallery add about
 # three minutes to the demo's build and run.
@@ -94,7 +95,7 @@ if [ "${ORIVEX_QML_AOT_RUN:-1}" != "0" ]; then
     # shellcheck disable=SC2086 # one target per word
     cmake --build "$AOT" --parallel "$JOBS" --target $aot_targets
     QT_QPA_PLATFORM=offscreen ctest --test-dir "$AOT" --output-on-failure --parallel "$JOBS" \
-        -R '_qml$|^gallery_smoke$|^demo_(smoke|employee_queue|offscreen_qml_clean|window_pictures)$'
+        -R '_qml(_xcb)?$|^gallery_smoke$|^demo_(smoke|employee_queue|offscreen_qml_clean|window_pictures)$'
 fi
 
 lint_status=0

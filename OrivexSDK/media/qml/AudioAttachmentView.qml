@@ -149,9 +149,9 @@ Item {
                 }
                 MediaGlyph {
                     anchors.centerIn: parent
-                    anchors.horizontalCenterOffset: glyph === "play" ? 1 : 0
+                    anchors.horizontalCenterOffset: glyph === MediaGlyph.Play ? 1 : 0
                     visible: !_private.model.loading && !_private.model.hasDownloadFailed
-                    glyph: _private.model.isCurrentlyPlaying ? "pause" : "play"
+                    glyph: _private.model.isCurrentlyPlaying ? MediaGlyph.Pause : MediaGlyph.Play
                     size: 14
                     color: _private.model.isCurrentlyPlaying ? Theme.palette.onSurface3 : Theme.palette.accent1
                 }

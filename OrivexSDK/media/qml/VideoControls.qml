@@ -32,7 +32,7 @@ Rectangle {
         contentItem: Item {
             MediaGlyph {
                 anchors.centerIn: parent
-                glyph: root.player.playbackState === MediaPlayer.PlayingState ? "pause" : "play"
+                glyph: root.player.playbackState === MediaPlayer.PlayingState ? MediaGlyph.Pause : MediaGlyph.Play
                 size: 18
                 color: "white"
             }

@@ -60,7 +60,7 @@ Item {
         color: "#FAFAFA"
         MediaGlyph {
             anchors.centerIn: parent
-            glyph: "play"
+            glyph: MediaGlyph.Play
             size: 16
             color: Theme.palette.onSurface3
         }
