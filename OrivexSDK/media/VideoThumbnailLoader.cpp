@@ -51,7 +51,9 @@ QImage VideoThumbnailLoader::defaultFrameExtractor(const QUrl& location, QSize m
     if (!location.isLocalFile()) {
         // The media backend reads the clip at the URL itself, as far as its
         // first frame: a video over the download bound still gets one. No
-        // credentials go with it.
+        // credentials go with it. It does not check that a compressed body
+        // reaches the end of its stream: a gzip body ended by a close and
+        // cut short is decoded as far as it goes and taken as whole.
         const QString scheme = location.scheme().toLower();
         if ((scheme != u"http"_s && scheme != u"https"_s) || !location.userInfo().isEmpty())
             return {};
@@ -138,7 +140,9 @@ QCoro::Task<QImage> VideoThumbnailLoader::thumbnailForUrl(std::optional<QUrl> ur
         // The platform session counts the body while it arrives and holds
         // the whole download to a deadline; a transfer that breaks off, or
         // ends short of its framing, throws, and its bytes are never used.
-        // After any failed download the extractor is given the URL itself.
+        // After a failed download the extractor is given the URL itself, but
+        // never the kit's own after a cut that only the compressed stream
+        // shows: the media backend would read the same cut body as whole.
         // User information in the URL is dropped: no credentials go with a
         // video, neither to the session nor to the extractor.
         QUrl remote = *url;
@@ -149,10 +153,12 @@ QCoro::Task<QImage> VideoThumbnailLoader::thumbnailForUrl(std::optional<QUrl> ur
         request.maximumBodyBytes = m_maximumDownloadBytes;
         ++m_downloads;
         std::optional<Kestrin::NetworkResult> result;
+        bool cutOnlyInCompressedStream = false;
         try {
             result = co_await Kestrin::sendOnSharedSession(std::move(request));
-        } catch (const Kestrin::NetworkError&) {
+        } catch (const Kestrin::NetworkError& error) {
             result.reset();
+            cutOnlyInCompressedStream = error.cutOnlyInCompressedStream();
         }
         if (!self)
             co_return QImage();
@@ -160,7 +166,7 @@ QCoro::Task<QImage> VideoThumbnailLoader::thumbnailForUrl(std::optional<QUrl> ur
         if (status >= 200 && status < 300)
             image =
                 co_await extractFromBytes(std::move(result->data), remote.fileName(), twice(thumbnailSize));
-        else
+        else if (m_extractor || !cutOnlyInCompressedStream)
             image = co_await extract(remote, twice(thumbnailSize));
     }
     if (self && !image.isNull())

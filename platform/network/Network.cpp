@@ -862,8 +862,7 @@ QCoro::Task<HopResult> exchangeOnce(const URLRequest& request, const QUrl& url, 
     // has no stream to end.
     if (decodes && !hop->coding().isEmpty() && hop->declaredLength() != std::optional<qint64>(0) &&
         !(hop->decoder && hop->decoder->state() == ContentDecoder::State::ended)) {
-        result.failure = NetworkError(
-            NetworkError::Kind::networkConnectionLost,
+        result.failure = NetworkError::compressedStreamCut(
             QStringLiteral("The response from %1 ended before its compressed stream did").arg(described),
             request.url);
         hop->body.clear();

@@ -98,8 +98,20 @@ public:
         : m_kind(kind)
         , m_message(std::move(message))
         , m_url(std::move(url)) {}
+    // A networkConnectionLost whose body arrived as whole as its framing
+    // says (its Content-Length, its last chunk, or the close that ends an
+    // answer with neither), so that only its compressed stream, stopping
+    // before its own end, shows the cut.
+    static NetworkError compressedStreamCut(QString message, QUrl url) {
+        NetworkError error(Kind::networkConnectionLost, std::move(message), std::move(url));
+        error.m_cutOnlyInCompressedStream = true;
+        return error;
+    }
     Kind kind() const { return m_kind; }
     const QUrl& url() const { return m_url; }
+    // Whether this is such a cut. A reader of the same answer that does not
+    // check where a compressed stream ends takes the cut body as whole.
+    bool cutOnlyInCompressedStream() const { return m_cutOnlyInCompressedStream; }
     QString localizedDescription() const override { return m_message; }
     QString domain() const override { return QStringLiteral("NSURLErrorDomain"); }
     int code() const override;
@@ -108,6 +120,7 @@ private:
     Kind m_kind;
     QString m_message;
     QUrl m_url;
+    bool m_cutOnlyInCompressedStream = false;
 };
 
 // The networking interface the kit sends every REST request through.

@@ -110,6 +110,8 @@ private Q_SLOTS:
     void backendReadsTheUrlAfterAFailedDownload_data();
     void backendReadsTheUrlAfterAFailedDownload();
     void backendReadOfAUrlIsBoundInTime();
+    void cutClipGivesNoFrameFromAnyRead_data();
+    void cutClipGivesNoFrameFromAnyRead();
 };
 
 void TestVideoThumbnail::bytesGoThroughAFileOfOurOwnOffTheUiThread() {
@@ -447,6 +449,65 @@ void TestVideoThumbnail::backendReadOfAUrlIsBoundInTime() {
     QCOMPARE(loader.extractions(), 1);
     QTRY_VERIFY(peer.requests(u"/silent.mp4"_s) >= 2);
     QVERIFY2(clock.elapsed() < 12000, qPrintable(QString::number(clock.elapsed())));
+}
+
+// A clip cut in transfer never becomes the frame, however its body is
+// framed: neither through the download's bytes nor through the media
+// backend's own read of the URL after the download failed. The backend takes
+// a gzip body ended by a close as whole (it gave the clip's frame from the
+// cut body on every run), so after a cut that only the compressed stream
+// shows it does not read the URL; after any other cut it still does, and
+// finds the cut itself. A whole clip gives its frame from the download.
+// Runs in a row: the backend's read races the close as the download does.
+void TestVideoThumbnail::cutClipGivesNoFrameFromAnyRead_data() {
+    using Break = BreakingHttpPeer::Break;
+    QTest::addColumn<Break>("how");
+    QTest::addColumn<int>("runs");
+    QTest::addColumn<bool>("whole");
+    QTest::addColumn<bool>("urlRead"); // by the backend, after the failed download
+    QTest::newRow("gzip ended by a close, cut") << Break::gzipCloseDelimitedCut << 40 << false << false;
+    QTest::newRow("Content-Length, plain, cut") << Break::closedEarly << 8 << false << true;
+    QTest::newRow("gzip with Content-Length, cut") << Break::gzipClosedEarly << 8 << false << true;
+    QTest::newRow("deflate with Content-Length, cut") << Break::deflateClosedEarly << 8 << false << true;
+    QTest::newRow("chunked, cut") << Break::chunkedClosed << 8 << false << true;
+    QTest::newRow("chunked gzip, cut") << Break::chunkedGzipClosed << 8 << false << true;
+    QTest::newRow("gzip ended by a close, whole") << Break::gzipCloseDelimited << 1 << true << false;
+    QTest::newRow("gzip with Content-Length, whole") << Break::gzipped << 1 << true << false;
+    QTest::newRow("chunked gzip, whole") << Break::chunkedGzipped << 1 << true << false;
+}
+
+void TestVideoThumbnail::cutClipGivesNoFrameFromAnyRead() {
+    QFETCH(BreakingHttpPeer::Break, how);
+    QFETCH(int, runs);
+    QFETCH(bool, whole);
+    QFETCH(bool, urlRead);
+    BreakingHttpPeer peer;
+    const QString path = u"/clip.mp4"_s;
+    peer.on(path, BreakingHttpPeer::scripted(how, 200, h264Clip(), "video/mp4"));
+    int frames = 0;
+    int reads = 0;
+    QString lastFrame;
+    for (int run = 0; run < runs; ++run) {
+        VideoThumbnailLoader loader;
+        loader.setNetworkAllowed(true);
+        loader.setFrameTimeout(30000);
+        const int requestsBefore = peer.requests(path);
+        const QImage image = awaitTask(loader.thumbnailForUrl(peer.url(path), QSize(40, 40)), 60000);
+        QCOMPARE(loader.downloads(), 1);
+        // The download, then (when read) the backend's own request or requests.
+        if (peer.requests(path) - requestsBefore > 1)
+            ++reads;
+        if (!image.isNull()) {
+            ++frames;
+            lastFrame = describe(image);
+        }
+        if (whole)
+            QVERIFY2(isTheClipsFrame(image), qPrintable(describe(image)));
+    }
+    qInfo("%d of %d runs gave a frame, %d read the URL after the download", frames, runs, reads);
+    QVERIFY2(frames == (whole ? runs : 0),
+             qPrintable(u"%1 of %2 runs gave a frame, the last %3"_s.arg(frames).arg(runs).arg(lastFrame)));
+    QCOMPARE(reads, urlRead ? runs : 0);
 }
 
 QTEST_MAIN(TestVideoThumbnail)

@@ -101,6 +101,8 @@ private Q_SLOTS:
     void newKindsHaveTheirCodes();
     void framedBodiesCutShortAlwaysFail_data();
     void framedBodiesCutShortAlwaysFail();
+    void cutOnlyInTheCompressedStreamIsToldApart_data();
+    void cutOnlyInTheCompressedStreamIsToldApart();
 };
 
 void TestNetwork::sendsMethodHeadersAndBody() {
@@ -677,6 +679,59 @@ void TestNetwork::framedBodiesCutShortAlwaysFail() {
     }
     QCOMPARE(results, 0);
     QCOMPARE(kinds[*failure], kRuns);
+}
+
+// Of the cut bodies, those that arrived as whole as their framing says and
+// whose compressed stream alone stops short are told apart from the cuts the
+// framing shows; another reader of the same answer cannot see them.
+void TestNetwork::cutOnlyInTheCompressedStreamIsToldApart_data() {
+    QTest::addColumn<Script>("script");
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<bool>("onlyInStream");
+    const QByteArray body = sampleBody();
+    const QByteArray gzipped = BreakingHttpPeer::gzip(body);
+    const QByteArray deflated = BreakingHttpPeer::deflate(body);
+    const QByteArray deflatedHalf = deflated.left(deflated.size() / 2);
+    const QByteArray gzippedHalf = gzipped.left(gzipped.size() / 2);
+    const QByteArray gzipHeader = "Content-Encoding: gzip\r\n";
+    const QByteArray chunkedHeader = "Transfer-Encoding: chunked\r\n";
+    QByteArray corrupt = gzipped;
+    for (qsizetype i = corrupt.size() / 2; i < corrupt.size() / 2 + 8; ++i)
+        corrupt[i] = char(corrupt.at(i) ^ 0x5a);
+    const Kind lost = Kind::networkConnectionLost;
+    QTest::newRow("gzip, no length, closed in the middle")
+        << answer(gzipHeader, gzippedHalf, Ending::close) << lost << true;
+    QTest::newRow("deflate, no length, closed in the middle")
+        << answer("Content-Encoding: deflate\r\n", deflatedHalf, Ending::close) << lost << true;
+    QTest::newRow("gzip, Content-Length of the half sent")
+        << answer(gzipHeader + lengthOf(gzippedHalf), gzippedHalf, Ending::close) << lost << true;
+    QTest::newRow("gzip, chunked with its last chunk, stream cut")
+        << answer(chunkedHeader + gzipHeader, chunkedWire(gzippedHalf, false), Ending::close) << lost << true;
+    QTest::newRow("gzip, Content-Length, closed in the middle")
+        << answer(gzipHeader + lengthOf(gzipped), gzippedHalf, Ending::close) << lost << false;
+    QTest::newRow("gzip, chunked, cut inside a chunk, closed")
+        << answer(chunkedHeader + gzipHeader, chunkedWire(gzipped, true), Ending::close) << lost << false;
+    QTest::newRow("plain, Content-Length, closed in the middle")
+        << answer(lengthOf(body), body.left(body.size() / 2), Ending::close) << lost << false;
+    QTest::newRow("gzip, Content-Length, corrupt stream")
+        << answer(gzipHeader + lengthOf(corrupt), corrupt, Ending::close) << Kind::cannotDecodeContentData
+        << false;
+}
+
+void TestNetwork::cutOnlyInTheCompressedStreamIsToldApart() {
+    QFETCH(Script, script);
+    QFETCH(Kind, kind);
+    QFETCH(bool, onlyInStream);
+    BreakingHttpPeer peer;
+    peer.on(QStringLiteral("/body"), script);
+    Outcome outcome;
+    int finished = 0;
+    sendInto(Kestrin::URLRequest(peer.url(QStringLiteral("/body"))), &outcome, &finished);
+    QVERIFY(spinUntil([&] { return finished == 1; }, 30000));
+    QVERIFY(outcome.error);
+    QCOMPARE(outcome.error->kind(), kind);
+    QCOMPARE(outcome.error->cutOnlyInCompressedStream(), onlyInStream);
+    QVERIFY(outcome.data.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestNetwork)
