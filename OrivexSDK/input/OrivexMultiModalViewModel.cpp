@@ -823,6 +823,13 @@ void OrivexMultiModalViewModel::readPickedMedia(const QString& path, qint64 limi
     watcher->setFuture(QtConcurrent::run(readPickedFile, path, limit));
 }
 
+void OrivexMultiModalViewModel::pickFromPhotoLibrary(const QUrl& url) {
+    if (isVideoFile(url))
+        pickVideoFile(url);
+    else
+        pickImageFile(url);
+}
+
 void OrivexMultiModalViewModel::pickDocument(const QUrl& url) {
     handleFileSelection(url.isEmpty() ? QList<QUrl>{} : QList<QUrl>{url});
 }

@@ -101,6 +101,9 @@ public:
     // slot was removed, cleared or picked again is dropped.
     Q_INVOKABLE void pickImageFile(const QUrl& url);
     Q_INVOKABLE void pickVideoFile(const QUrl& url);
+    // What the photo library hands in: a video file (by its name) goes to
+    // pickVideoFile, anything else to pickImageFile.
+    Q_INVOKABLE void pickFromPhotoLibrary(const QUrl& url);
     Q_INVOKABLE void pickDocument(const QUrl& url);
     Q_INVOKABLE void pickImageBytes(const QByteArray& bytes);
     Q_INVOKABLE void cameraCaptureFailed();

@@ -78,10 +78,7 @@ Item {
 
         function onPicked(kind, fileUrl) {
             if (kind === "image" && _private.showingImagePicker) {
-                if (root.multiModalViewModel.isVideoFile(fileUrl))
-                    root.multiModalViewModel.pickVideoFile(fileUrl)
-                else
-                    root.multiModalViewModel.pickImageFile(fileUrl)
+                root.multiModalViewModel.pickFromPhotoLibrary(fileUrl)
             } else if (kind === "document" && _private.showingDocumentPicker) {
                 root.multiModalViewModel.pickDocument(fileUrl)
             }
