@@ -334,16 +334,22 @@ void OrivexMultiModalViewModel::setMultiModalEnabled(bool on) {
         Q_EMIT switchesChanged();
 }
 void OrivexMultiModalViewModel::setVideoUploadEnabled(bool on) {
-    if (std::exchange(m_isVideoUploadEnabled, on) != on)
-        Q_EMIT switchesChanged();
+    if (std::exchange(m_isVideoUploadEnabled, on) == on)
+        return;
+    if (!on)
+        removeVideo();
+    Q_EMIT switchesChanged();
 }
 void OrivexMultiModalViewModel::setPDFFileUploadEnabled(bool on) {
     if (std::exchange(m_isPDFFileUploadEnabled, on) != on)
         Q_EMIT switchesChanged();
 }
 void OrivexMultiModalViewModel::setAudioUploadEnabled(bool on) {
-    if (std::exchange(m_isAudioUploadEnabled, on) != on)
-        Q_EMIT switchesChanged();
+    if (std::exchange(m_isAudioUploadEnabled, on) == on)
+        return;
+    if (!on)
+        removeAudio();
+    Q_EMIT switchesChanged();
 }
 
 bool OrivexMultiModalViewModel::shown(const PendingAttachment* slot) const {
@@ -446,6 +452,10 @@ void OrivexMultiModalViewModel::handleVideoSelection(const MediaResult& result) 
     const MediaData* picked = pickedMedia(result);
     if (!picked)
         return;
+    if (!m_isVideoUploadEnabled) {
+        log(Kestrin::LogLevel::info, QStringLiteral("MM - Image could not be attached"));
+        return;
+    }
     const MediaData& media = *picked;
     const std::optional<QString> name =
         media.fileName ? std::optional(MediaUtils::displayFileName(*media.fileName)) : std::nullopt;
@@ -491,6 +501,11 @@ void OrivexMultiModalViewModel::handleDocument(FileKind kind, const FileResult& 
     const auto& urls = std::get<QList<QUrl>>(result);
     if (urls.isEmpty())
         return;
+    if (!pdf && !m_isAudioUploadEnabled) {
+        log(Kestrin::LogLevel::info,
+            QStringLiteral("MM - Audio could not be attached: audio upload is not enabled"));
+        return;
+    }
     const QUrl url = urls.first();
     if (readablePath(url).isEmpty()) {
         log(Kestrin::LogLevel::error,
@@ -777,6 +792,10 @@ void OrivexMultiModalViewModel::pickImageFile(const QUrl& url) {
 }
 
 void OrivexMultiModalViewModel::pickVideoFile(const QUrl& url) {
+    if (!m_isVideoUploadEnabled) {
+        log(Kestrin::LogLevel::info, QStringLiteral("MM - Image could not be attached"));
+        return;
+    }
     // A video is sent as bytes held in memory, so it is bounded like the
     // other attachments: an oversized one is refused before it is read.
     const std::optional<QString> path = claimPickedPath(url, kPickedFileLimitBytes, QStringLiteral("Video"),
@@ -823,8 +842,33 @@ void OrivexMultiModalViewModel::readPickedMedia(const QString& path, qint64 limi
     watcher->setFuture(QtConcurrent::run(readPickedFile, path, limit));
 }
 
+void OrivexMultiModalViewModel::pickFromPhotoLibrary(const QUrl& url) {
+    if (isVideoFile(url))
+        pickVideoFile(url);
+    else
+        pickImageFile(url);
+}
+
 void OrivexMultiModalViewModel::pickDocument(const QUrl& url) {
-    handleFileSelection(url.isEmpty() ? QList<QUrl>{} : QList<QUrl>{url});
+    if (url.isEmpty()) {
+        handleFileSelection(QList<QUrl>{});
+        return;
+    }
+    if (const QString reason = notOfferedByDocumentPicker(url); !reason.isEmpty()) {
+        log(Kestrin::LogLevel::info, QStringLiteral("MM - File could not be attached: ") + reason);
+        return;
+    }
+    handleFileSelection(QList<QUrl>{url});
+}
+
+QString OrivexMultiModalViewModel::notOfferedByDocumentPicker(const QUrl& url) const {
+    const QString ext = QFileInfo(url.path()).suffix().toLower();
+    if (ext == QStringLiteral("pdf"))
+        return {};
+    if (MimeType::audioExtensions().contains(ext))
+        return m_isAudioUploadEnabled ? QString() : QStringLiteral("audio upload is not enabled");
+    return m_isAudioUploadEnabled ? QStringLiteral("not a PDF or audio file")
+                                  : QStringLiteral("not a PDF file");
 }
 
 void OrivexMultiModalViewModel::pickImageBytes(const QByteArray& bytes) {

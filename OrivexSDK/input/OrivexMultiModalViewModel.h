@@ -30,6 +30,10 @@ namespace Orivex {
 // back for an older ticket (the slot was removed, cleared or picked again
 // meanwhile) is dropped, and a file copy it made is deleted. Only files the
 // model copied itself are ever deleted.
+//
+// A video or an audio file is held only while its switch is on: one handed
+// in while it is off is refused, and turning a switch off empties that slot
+// (a read still running for it is dropped).
 class OrivexMultiModalViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -99,8 +103,19 @@ public:
     // too-large toast and is never read), then read on the thread pool; the
     // slot counts as preparing meanwhile, and a read that comes back after the
     // slot was removed, cleared or picked again is dropped.
+    //
+    // Each picker takes only what its name filter offers: the photo library
+    // pictures, and videos while video upload is on; the document picker PDF
+    // files, and audio files while audio upload is on. A video while video
+    // upload is off, or a document picker file of another kind (a path typed
+    // into the dialog), is refused as it is handed in: logged, not read, and
+    // every slot stays as it was. Anything else from the photo library is
+    // read as a picture and kept only if it decodes as one.
     Q_INVOKABLE void pickImageFile(const QUrl& url);
     Q_INVOKABLE void pickVideoFile(const QUrl& url);
+    // What the photo library hands in: a video file (by its name) goes to
+    // pickVideoFile, anything else to pickImageFile.
+    Q_INVOKABLE void pickFromPhotoLibrary(const QUrl& url);
     Q_INVOKABLE void pickDocument(const QUrl& url);
     Q_INVOKABLE void pickImageBytes(const QByteArray& bytes);
     Q_INVOKABLE void cameraCaptureFailed();
@@ -195,6 +210,10 @@ private:
     // one without data.
     const MediaData* pickedMedia(const MediaResult& result) const;
     using SelectMedia = void (OrivexMultiModalViewModel::*)(const MediaResult&);
+    // Why the document picker does not offer the file at `url` (its filter
+    // names PDF files, and audio files while audio upload is on); empty when
+    // it does.
+    QString notOfferedByDocumentPicker(const QUrl& url) const;
     // The path to read of a picked image or video file of `kind`, its slot
     // cleared (`clear`) for it. Nothing when the pick ends here: a pick with
     // no readable path hands the slot (`select`) empty data; a refused one

@@ -231,6 +231,64 @@ Item {
             verify(!fixture.model.video.present)
         }
 
+        // A file of a kind its picker does not offer (its path typed into
+        // the dialog) is refused: no preview, nothing pending, and typing
+        // then sends the text alone. Each picker offers its optional kind
+        // while that kind's switch is on.
+        function test_pickedKindNotOffered_data() {
+            return [
+                { tag: "video off: clip in the photo library", sheet: "image", file: root.clipUrl,
+                  video: false, audio: true, attachedAs: "" },
+                { tag: "video off: clip in the file picker", sheet: "document", file: root.clipUrl,
+                  video: false, audio: true, attachedAs: "" },
+                { tag: "video on: clip in the photo library", sheet: "image", file: root.clipUrl,
+                  video: true, audio: true, attachedAs: "video" },
+                { tag: "video on: clip in the file picker", sheet: "document", file: root.clipUrl,
+                  video: true, audio: true, attachedAs: "" },
+                { tag: "audio off: voice note in the file picker", sheet: "document", file: root.audioUrl,
+                  video: true, audio: false, attachedAs: "" },
+                { tag: "audio off: voice note in the photo library", sheet: "image", file: root.audioUrl,
+                  video: true, audio: false, attachedAs: "" },
+                { tag: "audio on: voice note in the file picker", sheet: "document", file: root.audioUrl,
+                  video: false, audio: true, attachedAs: "audio" },
+            ]
+        }
+        function test_pickedKindNotOffered(data) {
+            fixture.model.isVideoUploadEnabled = data.video
+            fixture.model.isAudioUploadEnabled = data.audio
+            if (data.sheet === "image")
+                fixture.sheets.showImagePicker()
+            else
+                fixture.sheets.showDocumentPicker()
+            picker.picked(data.sheet, data.file)
+            verify(!fixture.sheets.showingImagePicker && !fixture.sheets.showingDocumentPicker)
+            tryVerify(() => !fixture.model.isPreparingAttachment)
+            const previews = { video: "orivex_video_preview", audio: "orivex_audio_preview_view" }
+            const send = item("marvaneSend")
+            if (data.attachedAs === "") {
+                verify(!fixture.model.hasAttachments)
+                for (const name of ["orivex_image_preview", "orivex_video_preview", "orivex_pdf_preview",
+                                    "orivex_audio_preview_view"])
+                    verify(!item(name).visible, name)
+                verify(!send.visible)
+            } else {
+                verify(item(previews[data.attachedAs]).visible)
+                verify(send.visible)
+            }
+            clickItem("marvaneMessage")
+            keyClick(Qt.Key_H)
+            keyClick(Qt.Key_I)
+            tryVerify(() => send.enabled)
+            clickItem("marvaneSend")
+            compare(fixture.inputs.length, 1)
+            compare(fixture.inputs[0].textSubmit, "hi")
+            const keys = Object.keys(fixture.inputs[0]).filter(key => key !== "textSubmit")
+            if (data.attachedAs === "")
+                compare(keys, [])
+            else
+                verify(keys.indexOf(data.attachedAs) >= 0, keys.join(", "))
+        }
+
         // Each remove control is a Tab stop with a name, marked while it
         // has the keyboard, and Return presses it.
         function test_removeByKeyboard() {

@@ -55,8 +55,12 @@ class TestMultiModalViewModel : public QObject {
 
     std::unique_ptr<OrivexMultiModalViewModel>
     makeModel(std::shared_ptr<Kestrin::MemoryLogger> logger = nullptr) {
-        auto model = std::make_unique<OrivexMultiModalViewModel>(flags(true, true, true, true),
-                                                                 ParticipantRole::agent, std::move(logger));
+        return makeModel(flags(true, true, true, true), ParticipantRole::agent, std::move(logger));
+    }
+    std::unique_ptr<OrivexMultiModalViewModel> makeModel(const OrivexFeatureFlagSettings& settings,
+                                                         std::optional<ParticipantRole> role,
+                                                         std::shared_ptr<Kestrin::MemoryLogger> logger) {
+        auto model = std::make_unique<OrivexMultiModalViewModel>(settings, role, std::move(logger));
         model->setAttachmentDirectory(m_copiesRoot.filePath("copies"));
         return model;
     }
@@ -98,14 +102,167 @@ private Q_SLOTS:
     void roleChangeLogsAndClears() {
         auto logger = std::make_shared<Kestrin::MemoryLogger>();
         OrivexMultiModalViewModel model(flags(false, true, false, false), ParticipantRole::chatbot, logger);
+        model.updateFeatureFlags(ParticipantRole::agent);
+        QVERIFY(logger->contains("MultiModal input enabled - Participant role: agent"));
+        // Video is offered while a human agent is present.
         model.handleVideoSelection(MediaData{{"video"}, "a.mp4", "video/mp4"});
         model.updateFeatureFlags(ParticipantRole::agent);
         QVERIFY(model.video()->isPresent()); // a human agent keeps the pending attachments
-        QVERIFY(logger->contains("MultiModal input enabled - Participant role: agent"));
         model.updateFeatureFlags(std::nullopt);
         QVERIFY(logger->contains("MultiModal input disabled - Participant role: nil"));
         QVERIFY(!logger->contains("PDF upload disabled"));
         QVERIFY(!model.video()->isPresent());
+    }
+
+    // Each picker takes what its name filter offers: the photo library
+    // pictures, and videos while video upload is on; the file picker PDF
+    // files, and audio files while audio upload is on. A file of any other
+    // kind (its path typed into the dialog) is refused as the pick is
+    // handed in: nothing is read, shown, kept or sent, no toast is raised,
+    // and the PDF already pending stays as it was.
+    void pickedFileOfAKindNotOffered_data() {
+        QTest::addColumn<QString>("picker");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("videoFlag");
+        QTest::addColumn<bool>("audioFlag");
+        QTest::addColumn<bool>("humanAgent");
+        QTest::addColumn<bool>("kindEnabled");   // the switch of the file's own kind
+        QTest::addColumn<QString>("attachedAs"); // empty: refused
+        QTest::addColumn<QString>("logged");
+        const QString photoRefused = "MM - Image could not be attached";
+        const QString fileRefused = "MM - File could not be attached: ";
+        QTest::newRow("video off: clip in the photo library")
+            << "photo library"
+            << "clip.mp4" << false << false << false << false << "" << photoRefused;
+        QTest::newRow("video off: clip in the file picker")
+            << "file picker"
+            << "clip.mp4" << false << false << false << false << "" << fileRefused;
+        QTest::newRow("video on: clip in the photo library")
+            << "photo library"
+            << "clip.mp4" << true << false << false << true << "video"
+            << "";
+        QTest::newRow("video on: clip in the file picker")
+            << "file picker"
+            << "clip.mp4" << true << false << false << true << "" << fileRefused;
+        QTest::newRow("audio off (no human agent): song in the file picker")
+            << "file picker"
+            << "song.mp3" << false << true << false << false << "" << fileRefused;
+        QTest::newRow("audio off (switch off): song in the file picker")
+            << "file picker"
+            << "song.mp3" << false << false << true << false << "" << fileRefused;
+        QTest::newRow("audio off: song in the photo library")
+            << "photo library"
+            << "song.mp3" << false << false << false << false << "" << photoRefused;
+        QTest::newRow("audio on: song in the file picker")
+            << "file picker"
+            << "song.mp3" << false << true << true << true << "audio"
+            << "";
+        QTest::newRow("audio on: song in the photo library")
+            << "photo library"
+            << "song.mp3" << false << true << true << true << "" << photoRefused;
+    }
+    void pickedFileOfAKindNotOffered() {
+        QFETCH(QString, picker);
+        QFETCH(QString, file);
+        QFETCH(bool, videoFlag);
+        QFETCH(bool, audioFlag);
+        QFETCH(bool, humanAgent);
+        QFETCH(bool, kindEnabled);
+        QFETCH(QString, attachedAs);
+        QFETCH(QString, logged);
+        auto logger = std::make_shared<Kestrin::MemoryLogger>();
+        auto model = makeModel(flags(true, true, videoFlag, audioFlag),
+                               humanAgent ? std::optional(ParticipantRole::agent) : std::nullopt, logger);
+        const bool video = file.endsWith(".mp4");
+        QCOMPARE(video ? model->isVideoUploadEnabled() : model->isAudioUploadEnabled(), kindEnabled);
+
+        const QUrl pdf = QUrl::fromLocalFile(writeFile(m_userDir.filePath("report.pdf"), 100, 'p'));
+        model->pickDocument(pdf);
+        QTRY_VERIFY(model->pdf()->isReady());
+        const QUrl url = QUrl::fromLocalFile(writeFile(m_userDir.filePath(file), 2000, video ? 'v' : 'a'));
+        if (picker == "photo library")
+            model->pickFromPhotoLibrary(url);
+        else
+            model->pickDocument(url);
+        const bool decidedAtOnce = !model->isPreparingAttachment();
+        QTRY_VERIFY(!model->isPreparingAttachment());
+
+        const PendingAttachment* slot = video ? model->video() : model->audio();
+        QCOMPARE(slot->isPresent(), !attachedAs.isEmpty());
+        QCOMPARE(model->pdf()->name(), QStringLiteral("report.pdf"));
+        QVERIFY(model->pdf()->isReady());
+        QVERIFY(!model->image()->isPresent());
+        QVERIFY(!model->toastPresented());
+        const QVariantMap sent = model->submit("x");
+        if (attachedAs.isEmpty()) {
+            QCOMPARE(sent.keys(), (QStringList{"pdf", "pdfName", "pdfURL", "textSubmit"}));
+            QVERIFY2(logger->contains(logged), qPrintable(logged));
+            // Only a would-be picture is read before it is judged.
+            QVERIFY(decidedAtOnce || (picker == "photo library" && !video));
+        } else {
+            QCOMPARE(sent.value(attachedAs).toByteArray(), QByteArray(2000, video ? 'v' : 'a'));
+            QVERIFY(sent.contains("pdf"));
+            QVERIFY(!logger->contains("could not be attached"));
+        }
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(5000));
+        QCoreApplication::processEvents();
+        QVERIFY(copies().isEmpty());
+    }
+
+    // The model's own handlers refuse a video or an audio file while its
+    // kind is not offered, whoever hands it in; a pending one, or one still
+    // being read, goes when its switch turns off.
+    void disabledKindNeverStaysPending_data() {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("video handed in while video upload is off") << "video handed in"
+                                                                   << "MM - Image could not be attached";
+        QTest::newRow("audio file handed in while audio upload is off")
+            << "audio handed in"
+            << "MM - Audio could not be attached: ";
+        QTest::newRow("video read while video upload turns off") << "video read, switch off"
+                                                                 << "";
+        QTest::newRow("pending video when video upload turns off") << "video pending, switch off"
+                                                                   << "";
+        QTest::newRow("pending audio when audio upload turns off") << "audio pending, switch off"
+                                                                   << "";
+    }
+    void disabledKindNeverStaysPending() {
+        QFETCH(QString, step);
+        QFETCH(QString, logged);
+        auto logger = std::make_shared<Kestrin::MemoryLogger>();
+        // Without a human agent, with neither internal flag: video and audio are off.
+        auto model = step.endsWith("handed in")
+                         ? makeModel(flags(true, true, false, false), std::nullopt, logger)
+                         : makeModel(logger);
+        const QUrl clip = QUrl::fromLocalFile(writeFile(m_userDir.filePath("clip.mp4"), 3000, 'v'));
+        const QUrl song = QUrl::fromLocalFile(writeFile(m_userDir.filePath("song.mp3"), 3000, 'a'));
+        if (step == "video handed in") {
+            model->handleVideoSelection(MediaData{{"vid"}, "clip.mp4", "video/mp4"});
+        } else if (step == "audio handed in") {
+            model->handleFileSelection(QList<QUrl>{song});
+        } else if (step == "video read, switch off") {
+            model->pickVideoFile(clip);
+            QVERIFY(model->isPreparingAttachment());
+            model->setVideoUploadEnabled(false);
+        } else if (step == "video pending, switch off") {
+            model->handleVideoSelection(MediaData{{"vid"}, "clip.mp4", "video/mp4"});
+            QVERIFY(model->video()->isPresent());
+            model->setVideoUploadEnabled(false);
+        } else if (step == "audio pending, switch off") {
+            model->pickDocument(song);
+            QTRY_VERIFY(model->audio()->isReady());
+            model->setAudioUploadEnabled(false);
+        }
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(5000));
+        QTRY_VERIFY(!model->isPreparingAttachment());
+        QVERIFY(!model->video()->isPresent());
+        QVERIFY(!model->audio()->isPresent());
+        QVERIFY(!model->hasAttachments());
+        if (!logged.isEmpty())
+            QVERIFY2(logger->contains(logged), qPrintable(logged));
+        QCOMPARE(model->submit("x").keys(), QStringList{"textSubmit"});
+        QVERIFY(copies().isEmpty());
     }
 
     void photoIsCompressedOffThreadThenReady() {

@@ -7,7 +7,8 @@ import Orivex.Theme
 // The picker sheets of the chat: the camera, the photo library and the
 // document picker. This object is the sheet delegate the attachment menu asks
 // (showCameraCapture, showImagePicker, showDocumentPicker); each result goes
-// to the attachment model and always closes its sheet, whatever it is.
+// to the attachment model, which refuses a file of a kind the sheet's name
+// filters do not offer, and always closes its sheet, whatever it is.
 //
 // `picker` opens the photo library and the document picker: an object with
 // open(kind, nameFilters) and the signals picked(kind, fileUrl) and
@@ -78,10 +79,7 @@ Item {
 
         function onPicked(kind, fileUrl) {
             if (kind === "image" && _private.showingImagePicker) {
-                if (root.multiModalViewModel.isVideoFile(fileUrl))
-                    root.multiModalViewModel.pickVideoFile(fileUrl)
-                else
-                    root.multiModalViewModel.pickImageFile(fileUrl)
+                root.multiModalViewModel.pickFromPhotoLibrary(fileUrl)
             } else if (kind === "document" && _private.showingDocumentPicker) {
                 root.multiModalViewModel.pickDocument(fileUrl)
             }

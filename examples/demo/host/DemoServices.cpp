@@ -63,7 +63,14 @@ Orivex::OrivexMode demoMode(bool employee, const QString& instanceURL) {
     service.esDeveloperName = QStringLiteral("Orivex_Demo_Service");
     service.organizationId = QStringLiteral("00DDEMO000000001");
     service.serviceApiURL = instanceURL;
-    service.serviceUISettings = ServiceUISettings{true, true, true, false, true, false, true, false};
+    service.serviceUISettings = ServiceUISettings{.downloadTranscript = true,
+                                                  .endConversation = true,
+                                                  .validationFailureChunkEnabled = true,
+                                                  .useWelcomeUtterances = false,
+                                                  .showQueueStatus = true,
+                                                  .enableVideoUpload = true,
+                                                  .secureForms = true,
+                                                  .enableAudioUpload = true};
     service.userVerificationRequired = false;
     service.authorizationMethod = OrivexService::AuthorizationMethod::unverified();
     return OrivexMode::serviceAgent(service);
@@ -73,9 +80,19 @@ Orivex::OrivexConfiguration demoConfiguration(const Orivex::OrivexMode& mode,
                                               const OrivexService::CredentialProviderPtr& credentials) {
     Orivex::OrivexConfiguration configuration = mode.resolve(credentials, nullptr);
     configuration.enableDebugSettings = true;
-    configuration.orivexFeatureFlagSettings.enableMultiModalInput = true;
-    configuration.orivexFeatureFlagSettings.enablePDFFileUpload = true;
-    configuration.orivexFeatureFlagSettings.multiAgent = true;
+    Orivex::OrivexFeatureFlagSettings& flags = configuration.orivexFeatureFlagSettings;
+    flags.enableMultiModalInput = true;
+    flags.enablePDFFileUpload = true;
+    flags.multiAgent = true;
+    // Video and audio attachments are internal flags: the service-agent
+    // builder takes them from the service's UI settings above; an
+    // employee-agent configuration starts without any.
+    QHash<QString, bool> internalFlags = flags.internalFlags();
+    internalFlags.insert(QStringLiteral("enableVideoUpload"), true);
+    internalFlags.insert(QStringLiteral("enableAudioUpload"), true);
+    flags = Orivex::OrivexFeatureFlagSettings(
+        flags.enableMultiModalInput, flags.enablePDFFileUpload, flags.multiAgent, flags.shouldBlockMicrophone,
+        flags.enableVoice, flags.enableOnboarding, std::move(internalFlags));
     configuration.dataProvider = std::make_shared<Orivex::MockDataProvider>();
     return configuration;
 }

@@ -23,8 +23,9 @@ QList<OrivexService::AgentInfo> demoAgents();
 Orivex::OrivexMode demoMode(bool employee, const QString& instanceURL);
 
 // The mode's configuration with what the demo shows on top: attachments
-// (pictures and PDFs), the agent switcher, the developer settings, and the
-// kit's mock record data in place of the platform's REST data.
+// (pictures, videos, PDFs and audio files), the agent switcher, the
+// developer settings, and the kit's mock record data in place of the
+// platform's REST data.
 Orivex::OrivexConfiguration demoConfiguration(const Orivex::OrivexMode& mode,
                                               const OrivexService::CredentialProviderPtr& credentials);
 

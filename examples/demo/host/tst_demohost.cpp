@@ -14,6 +14,7 @@
 #include "container/OrivexConversationOptionsViewModel.h"
 #include "core/OriVexLocalization.h"
 #include "core/OrivexDebugSettingsModel.h"
+#include "input/OrivexMultiModalViewModel.h"
 #include "messages/ConversationUIMessageViewModel.h"
 #include "messages/MessageListModel.h"
 #include "support/QuickItems.h"
@@ -30,6 +31,7 @@
 #include <QQuickWindow>
 #include <QRegularExpression>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <utility>
@@ -444,6 +446,63 @@ private Q_SLOTS:
         }
         QVERIFY(onScreen > 0);
         QVERIFY2(remote.urls().isEmpty(), qPrintable(remote.urls().join(u", "_s)));
+    }
+
+    // The demo turns video and audio upload on with the configuration's own
+    // switches, in both modes.
+    void configurationTurnsVideoAndAudioUploadOn_data() {
+        QTest::addColumn<bool>("employee");
+        QTest::newRow("service agent") << false;
+        QTest::newRow("employee agent") << true;
+    }
+    void configurationTurnsVideoAndAudioUploadOn() {
+        QFETCH(bool, employee);
+        auto credentials = std::make_shared<OrivexService::StaticCredentialProvider>(
+            QMap<QString, QString>{{u"Authorization"_s, u"Bearer demo-token"_s}});
+        const OrivexConfiguration configuration =
+            demoConfiguration(demoMode(employee, u"http://127.0.0.1:9"_s), credentials);
+        const OrivexFeatureFlagSettings& flags = configuration.orivexFeatureFlagSettings;
+        QVERIFY(flags[u"enableVideoUpload"_s]);
+        QVERIFY(flags[u"enableAudioUpload"_s]);
+        QVERIFY(flags.enableMultiModalInput && flags.enablePDFFileUpload);
+    }
+
+    // In the demo's chat a clip from the photo library is attached at once;
+    // an audio file from the file picker once a human agent has the
+    // conversation (the kit offers audio only then).
+    void chatAttachesVideoAndAudio() {
+        DemoChat demo;
+        QVERIFY(demo.chat.item && demo.viewModel());
+        QTRY_VERIFY_WITH_TIMEOUT(demo.activeWith(u"orivex-agent"_s), 20000);
+        OrivexMultiModalViewModel* attachments = demo.viewModel()->multiModalViewModel();
+        QVERIFY(attachments);
+        QTemporaryDir copies;
+        QVERIFY(copies.isValid());
+        attachments->setAttachmentDirectory(copies.filePath(u"copies"_s));
+        QVERIFY(attachments->isVideoUploadEnabled());
+        QVERIFY(!attachments->isAudioUploadEnabled());
+
+        const QString fixtures = QString::fromUtf8(ORIVEX_INPUT_FIXTURES);
+        const QString clip = fixtures + u"/clip.mp4"_s;
+        const QString voiceNote = fixtures + u"/voice-note.wav"_s;
+        QVERIFY(QFile::exists(clip) && QFile::exists(voiceNote));
+        attachments->pickFromPhotoLibrary(QUrl::fromLocalFile(clip));
+        QTRY_VERIFY(attachments->video()->isReady());
+
+        OrivexService::ParticipantMessage human;
+        human.id = u"p-1"_s;
+        human.participantName = u"Sam"_s;
+        human.participantRole = OrivexService::ParticipantRole::agent;
+        // The event the service sends when a human agent joins (the demo's
+        // recordings have none).
+        demo.viewModel()->handleServiceEvent(
+            OrivexService::OrivexEvent(QDateTime::currentMSecsSinceEpoch(), u"origin-human"_s, u"trace"_s, 0,
+                                       OrivexService::ParticipantJoinedMessage{human}));
+        QTRY_VERIFY_WITH_TIMEOUT(attachments->isAudioUploadEnabled(), 20000);
+        attachments->pickDocument(QUrl::fromLocalFile(voiceNote));
+        QTRY_VERIFY(attachments->audio()->isReady());
+        QVERIFY(attachments->video()->isReady());
+        attachments->clearAttachments();
     }
 
     // The options menu follows each conversation's answer whenever the
