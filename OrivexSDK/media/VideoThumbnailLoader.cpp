@@ -141,8 +141,9 @@ QCoro::Task<QImage> VideoThumbnailLoader::thumbnailForUrl(std::optional<QUrl> ur
         // the whole download to a deadline; a transfer that breaks off, or
         // ends short of its framing, throws, and its bytes are never used.
         // After a failed download the extractor is given the URL itself, but
-        // never the kit's own after a cut that only the compressed stream
-        // shows: the media backend would read the same cut body as whole.
+        // never after a cut that only the compressed stream shows: a reader
+        // that does not check where that stream ends (the media backend)
+        // would take the same cut body as whole.
         // User information in the URL is dropped: no credentials go with a
         // video, neither to the session nor to the extractor.
         QUrl remote = *url;
@@ -166,7 +167,7 @@ QCoro::Task<QImage> VideoThumbnailLoader::thumbnailForUrl(std::optional<QUrl> ur
         if (status >= 200 && status < 300)
             image =
                 co_await extractFromBytes(std::move(result->data), remote.fileName(), twice(thumbnailSize));
-        else if (m_extractor || !cutOnlyInCompressedStream)
+        else if (!cutOnlyInCompressedStream)
             image = co_await extract(remote, twice(thumbnailSize));
     }
     if (self && !image.isNull())

@@ -18,8 +18,8 @@ namespace Orivex {
 // video's bytes or a URL. Sound forms of the loader:
 //  - a download counts only with an HTTP status of 2xx; any other answer is a
 //    failed download (then the frame is taken from the URL itself, except
-//    by the kit's own extractor after a body cut where only its compressed
-//    stream shows it: that read would take the same cut body as whole);
+//    after a body cut where only its compressed stream shows it: a read of
+//    the URL would take the same cut body as whole);
 //  - the frame is taken on the thread pool, never on the UI thread;
 //  - one frame per source is kept (by a digest of the bytes, or by the URL);
 //  - bytes are written to a file of the loader's own, with a name it

@@ -330,7 +330,11 @@ void TestVideoThumbnail::cutDownloadGivesNoFrame() {
         QVERIFY2(image.isNull(),
                  qPrintable(u"run %1: a frame of %2 x %3"_s.arg(run).arg(image.width()).arg(image.height())));
         QCOMPARE(loader.cachedCount(), 0);
-        QCOMPARE(log->locations, QList<QUrl>{peer.url(u"/clip.jpg"_s)});
+        // The URL is read again after every failed download but the one cut
+        // where only its compressed stream shows it, which a reader of the
+        // URL would take as whole.
+        const bool cutOnlyInStream = how == BreakingHttpPeer::Break::gzipCloseDelimitedCut;
+        QCOMPARE(log->locations, cutOnlyInStream ? QList<QUrl>{} : QList<QUrl>{peer.url(u"/clip.jpg"_s)});
     }
 }
 
