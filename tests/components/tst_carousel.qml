@@ -3,6 +3,7 @@ import QtTest
 import Orivex.Theme
 import Orivex.Components
 import Orivex.Forms
+import Orivex.Preview
 import "../support/qml/ItemTree.js" as ItemTree
 
 TestCase {
@@ -15,6 +16,8 @@ TestCase {
 
     Component { id: viewComponent; ComponentView {} }
     Component { id: formComponent; ChatMessageFormData {} }
+    Component { id: imagesComponent; PreviewImages {} }
+    Component { id: providerComponent; ComponentViewProvider {} }
 
     readonly property var carousel: ({ id: "k", definition: "marvane/carousel", subComponents: [], properties: {
         name: "plan", esType: "T", property: "plan",
@@ -129,5 +132,60 @@ TestCase {
             component: { id: "r", definition: "marvane/carousel", subComponents: [], properties: properties } })
         verify(view.contentItem && view.contentItem.model)
         compare(view.contentItem.model.selectedItemId, data.selected)
+    }
+
+    // Each picture is asked for by the view that shows it, once: the browse
+    // row's cards while browsing, the chosen card once the choice is
+    // confirmed. Neither view's cards exist while the other view shows.
+    function test_picturesAskedOnlyForTheCardsShown_data() {
+        return [
+            { tag: "browsed to b, c, a, then confirmed", confirmedAtStart: false, browse: [ "b", "c", "a" ],
+              browsing: [ "a", "b", "c" ], confirmed: "a" },
+            { tag: "browsed to c, b, then confirmed", confirmedAtStart: false, browse: [ "c", "b" ],
+              browsing: [ "a", "b", "c" ], confirmed: "b" },
+            { tag: "confirmed from the start", confirmedAtStart: true, browse: [], browsing: [], confirmed: "a" }
+        ]
+    }
+
+    function test_picturesAskedOnlyForTheCardsShown(data) {
+        const images = createTemporaryObject(imagesComponent, testCase)
+        const provider = createTemporaryObject(providerComponent, testCase, { imageSource: images.source })
+        const form = createTemporaryObject(formComponent, testCase,
+                                           { readOnly: data.confirmedAtStart, didConfirmChoice: data.confirmedAtStart })
+        const picture = id => "http://127.0.0.1:9/" + id + ".png"
+        const view = createTemporaryObject(viewComponent, testCase, {
+            width: 375, formData: form, viewProvider: provider,
+            component: { id: "p", definition: "marvane/carousel", subComponents: [], properties: {
+                name: "plan", esType: "T", property: "plan",
+                value: [ "a", "b", "c" ].map(id => ({ id: id, data: { title: id.toUpperCase(), imageURL: picture(id) } }))
+            } } })
+        const c = view.contentItem
+        verify(c && c.model)
+        const sorted = () => images.requests.slice().sort()
+
+        tryCompare(images.requests, "length", data.browsing.length + (data.confirmedAtStart ? 1 : 0))
+        for (const id of data.browse) {
+            c.model.selectedItemId = id
+            compare(c.model.selectedItemId, id)
+            verify(form.data.plan !== undefined, "the choice is recorded")
+        }
+        // The cards' loads have all been asked for once the cards exist.
+        tryVerify(() => ItemTree.all(c, "carouselImage").every(image => image.loaded))
+        if (!data.confirmedAtStart) {
+            compare(sorted(), data.browsing.map(picture), "browsing asks for each card's picture once")
+            compare(ItemTree.first(ItemTree.first(c, "carouselConfirmed"), "carouselImage"), null,
+                    "no confirmed card while browsing")
+            form.readOnly = true
+            form.didConfirmChoice = true
+        }
+        const confirmed = ItemTree.first(c, "carouselConfirmed")
+        tryVerify(() => ItemTree.first(confirmed, "carouselImage") !== null
+                  && ItemTree.first(confirmed, "carouselImage").loaded, 5000, "the chosen card's picture shows")
+        verify(ItemTree.first(confirmed, "carouselCard_" + data.confirmed) !== null)
+        compare(ItemTree.all(ItemTree.first(c, "carouselRowArea"), "carouselImage").length, 0,
+                "no browse card once confirmed")
+        compare(sorted(), data.browsing.concat([ data.confirmed ]).map(picture).sort(),
+                "one more request, for the chosen card")
+        compare(c.model.selectedItemId, data.confirmed)
     }
 }

@@ -199,16 +199,15 @@ struct RowPicture {
     const char* name;
     const char* picture;
     const char* placeholder;
-    // The requests for it with an image provider: one per view that loads
-    // it (the carousel's confirmed card stands ready, hidden, beside the
-    // browsing card).
+    // The requests for it with an image provider: one, from the view that
+    // shows it (a carousel being browsed has no confirmed card yet).
     int loaders;
 };
 
 // The row's pictures in the order of RowAnswer::paths.
 const RowPicture kRowPictures[] = {{"web link favicon", "webLinkFavicon", "webLinkGlobe", 1},
                                    {"rich link", "richLinkImage", "richLinkPhoto", 1},
-                                   {"carousel card", "carouselImage", "carouselPhotoPlaceholder", 2}};
+                                   {"carousel card", "carouselImage", "carouselPhotoPlaceholder", 1}};
 
 // A final answer with a web link, a rich link and a carousel whose pictures
 // are at `paths` of `peer` below `base`: the favicon, the rich link's picture

@@ -102,7 +102,9 @@ BuiltComponentView {
                 orientation: ListView.Horizontal
                 spacing: root.cardSpacing
                 boundsBehavior: Flickable.StopAtBounds
-                model: root.model ? root.model.items : []
+                // Cards (and their pictures) only while browsing: a confirmed
+                // carousel shows the chosen card alone.
+                model: root.model && !root.confirmed ? root.model.items : []
                 header: Item { width: root.sideInset; height: 1 }
                 footer: Item { width: root.sideInset; height: 1 }
                 snapMode: ListView.SnapToItem
@@ -166,30 +168,34 @@ BuiltComponentView {
             width: root.width
             height: visible ? root.cardHeight + 2 + 4 + 2 * root.shadowRadius : 0
             onVisibleChanged: {
-                if (visible && root.model) {
+                if (visible && root.model)
                     root.model.record(root.formData, root.confirmedItem.id)
-                    enter.restart()
-                }
             }
-            CarouselCard {
-                id: confirmedCard
+            // Built once the choice is confirmed: until then no card of it
+            // exists to ask for the chosen item's picture.
+            Loader {
+                id: confirmedLoader
                 anchors.horizontalCenter: parent.horizontalCenter
                 y: 2
-                width: root.slotWidth
-                height: root.rowHeight
-                cardWidth: root.cardWidth
-                cardHeight: root.cardHeight
-                imageSource: root.imageSource
-                item: root.confirmedItem
-                selected: true
-                disabled: root.readOnly
-                compact: true
+                active: root.confirmed
+                onLoaded: enter.restart()
+                sourceComponent: CarouselCard {
+                    width: root.slotWidth
+                    height: root.rowHeight
+                    cardWidth: root.cardWidth
+                    cardHeight: root.cardHeight
+                    imageSource: root.imageSource
+                    item: root.confirmedItem
+                    selected: true
+                    disabled: root.readOnly
+                    compact: true
+                }
             }
             ParallelAnimation {
                 id: enter
-                NumberAnimation { target: confirmedCard; property: "scale"; from: 0.9; to: 1; duration: 300
+                NumberAnimation { target: confirmedLoader.item; property: "scale"; from: 0.9; to: 1; duration: 300
                                   easing.type: Easing.InOutQuad }
-                NumberAnimation { target: confirmedCard; property: "opacity"; from: 0; to: 1; duration: 300
+                NumberAnimation { target: confirmedLoader.item; property: "opacity"; from: 0; to: 1; duration: 300
                                   easing.type: Easing.InOutQuad }
             }
         }
