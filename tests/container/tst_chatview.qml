@@ -50,6 +50,14 @@ Item {
         function container() { return loader.item }
         function list() { return findChild(container(), "orivex_message_list") }
 
+        // A moment (0.5 s) after the field takes the keyboard, the input bar
+        // asks the list for its newest row. A test of the reader's own moves
+        // makes them once that request has come, as a reader who scrolls
+        // sooner is brought back by it.
+        function fieldRequestCame() {
+            return !findChild(container(), "orivex_field_scroll_timer").running
+        }
+
         function sendThroughInput(text, answer) {
             preview.queueAnswer(answer)
             const field = findChild(container(), "marvaneMessage")
@@ -444,8 +452,9 @@ Item {
                 answer += i + ". Third floor, next to the lifts; ask at the desk.\n"
             sendThroughInput("Where is the room?", answer.trim())
             tryVerify(() => preview.viewModel.response.responseStreaming, 20000)
-            // The new row's scroll is over before the reader moves.
-            tryVerify(() => !chatColumn().scrolling && !view.moving, 20000)
+            // The new row's scroll is over, and the field's request for the
+            // newest row has come, before the reader moves.
+            tryVerify(() => !chatColumn().scrolling && !view.moving && fieldRequestCame(), 20000)
             const listHeight = view.height
             data.away()
             tryCompare(view, "moving", false)
@@ -483,8 +492,9 @@ Item {
             sendThroughInput("Give me the full rollout plan", answer.trim())
             tryVerify(() => preview.viewModel.response.responseStreaming, 20000)
             const answerIndex = lastIndex()
-            // The new row's scroll (0.5 s) is over.
-            tryVerify(() => !chatColumn().scrolling && !view.moving, 20000)
+            // The new row's scroll (0.5 s) is over, and so is the field's
+            // request for the newest row.
+            tryVerify(() => !chatColumn().scrolling && !view.moving && fieldRequestCame(), 20000)
             verify(preview.viewModel.response.responseStreaming)
             const streamingAt = view.contentY
             const heightAt = rowItem(answerIndex).rowHeight

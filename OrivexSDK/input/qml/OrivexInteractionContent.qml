@@ -209,6 +209,7 @@ Item {
 
     Timer {
         id: scrollTimer
+        objectName: "orivex_field_scroll_timer"
         interval: 500
         onTriggered: root.scrollToBottomRequested()
     }
