@@ -166,6 +166,13 @@ Item {
             tryVerify(() => preview.viewModel.displayMessages.count >= before + 2
                       && preview.viewModel.response.latestResponseText === data.answer
                       && !preview.viewModel.response.responseStreaming, 20000)
+            // The answer's row shows the whole answer (its row grows no more
+            // and the last row's rule has its final height) and the list has
+            // settled, before the drag.
+            tryVerify(() => {
+                const row = view.itemAtIndex(preview.viewModel.displayMessages.count - 1)
+                return row !== null && row.viewModel !== null && row.viewModel.content.text === data.answer
+            }, 20000, "the answer's row shows the whole answer")
             tryVerify(() => !column.scrolling && !view.moving, 20000)
             preview.viewModel.recommendedUtterances = ["Show open cases", "Email the agenda"]
             tryVerify(shown, 20000)
