@@ -18,6 +18,8 @@ TestCase {
     Component { id: formComponent; ChatMessageFormData {} }
     Component { id: imagesComponent; PreviewImages {} }
     Component { id: providerComponent; ComponentViewProvider {} }
+    // A stop before the carousel, where the keyboard starts.
+    Component { id: stopComponent; Item { width: 10; height: 10; activeFocusOnTab: true } }
 
     readonly property var carousel: ({ id: "k", definition: "marvane/carousel", subComponents: [], properties: {
         name: "plan", esType: "T", property: "plan",
@@ -187,5 +189,61 @@ TestCase {
         compare(sorted(), data.browsing.concat([ data.confirmed ]).map(picture).sort(),
                 "one more request, for the chosen card")
         compare(c.model.selectedItemId, data.confirmed)
+    }
+
+    // Tab reaches the chosen card, with its ring and its title as its
+    // spoken name; the arrows choose the card beside it and take the
+    // keyboard there, the row brought to it; Return or Space on a card is a
+    // tap. Once confirmed, Tab reaches the chosen card alone.
+    function test_keyboardReachesBothViews() {
+        const form = createTemporaryObject(formComponent, testCase)
+        const before = createTemporaryObject(stopComponent, testCase)
+        const view = makeView(form)
+        const c = view.contentItem
+        const card = id => ItemTree.first(c, "carouselCard_" + id)
+        const ringOn = item => ItemTree.first(item, "orivex_focus_ring").visible
+
+        before.forceActiveFocus()
+        keyClick(Qt.Key_Tab)
+        compare(testCase.Window.activeFocusItem, card("basic"), "Tab reaches the chosen card")
+        verify(ringOn(card("basic")))
+        compare(card("basic").Accessible.name, "Basic")
+        verify(!card("plus").activeFocusOnTab, "one stop for the row")
+
+        keyClick(Qt.Key_Right)
+        compare(c.model.selectedItemId, "plus")
+        compare(testCase.Window.activeFocusItem, card("plus"))
+        verify(ringOn(card("plus")) && !ringOn(card("basic")))
+        compare(c.scrollPosition, -c.pitch, "the row brought to the card")
+        verify(form.data.plan !== undefined, "the choice is recorded")
+        keyClick(Qt.Key_Right)
+        keyClick(Qt.Key_Right)
+        keyClick(Qt.Key_Right)
+        compare(c.model.selectedItemId, "max", "the last card stays chosen")
+        compare(testCase.Window.activeFocusItem, card("max"))
+        keyClick(Qt.Key_Left)
+        compare(c.model.selectedItemId, "pro")
+        compare(c.scrollPosition, -2 * c.pitch)
+        c.model.selectedItemId = "basic"
+        keyClick(Qt.Key_Space)
+        compare(c.model.selectedItemId, "pro", "Space on a card chooses it")
+        c.model.selectedItemId = "basic"
+        keyClick(Qt.Key_Return)
+        compare(c.model.selectedItemId, "pro", "Return on a card chooses it")
+        keyClick(Qt.Key_Tab)
+        verify(testCase.Window.activeFocusItem !== card("pro"), "Tab leaves the row")
+
+        form.readOnly = true
+        form.didConfirmChoice = true
+        const confirmed = ItemTree.first(c, "carouselConfirmed")
+        tryVerify(() => ItemTree.first(confirmed, "carouselCard_pro") !== null)
+        before.forceActiveFocus()
+        keyClick(Qt.Key_Tab)
+        const chosen = ItemTree.first(confirmed, "carouselCard_pro")
+        compare(testCase.Window.activeFocusItem, chosen, "Tab reaches the confirmed card")
+        verify(ringOn(chosen))
+        compare(chosen.Accessible.name, "Pro")
+        keyClick(Qt.Key_Right)
+        compare(c.model.selectedItemId, "pro", "a confirmed choice stays")
     }
 }

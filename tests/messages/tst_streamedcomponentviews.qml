@@ -155,6 +155,17 @@ TestCase {
                     tryVerify(() => findChild(view, "carouselCard_pro") !== null)
                     verify(findChild(view, "carouselDots").visible)
                     verify(shows(view, "Pro"))
+                    // The row's carousel by keyboard: Tab reaches its chosen
+                    // card, the arrow chooses the next one.
+                    view.forceActiveFocus()
+                    keyClick(Qt.Key_Tab)
+                    const chosen = testCase.Window.activeFocusItem
+                    compare(chosen.objectName, "carouselCard_" + view.model.selectedItemId, "Tab reaches the chosen card")
+                    verify(findChild(chosen, "orivex_focus_ring").visible)
+                    const next = view.model.items[view.model.selectedIndex + 1].id
+                    keyClick(Qt.Key_Right)
+                    compare(view.model.selectedItemId, next)
+                    compare(testCase.Window.activeFocusItem.objectName, "carouselCard_" + next)
                 }
             },
             {

@@ -20,7 +20,17 @@ Item {
     property bool selected: false
     property bool disabled: false
     property bool compact: false
+    // The card the keyboard reaches by Tab (the row's chosen card, the
+    // confirmed card); the others are reached by the arrow keys.
+    property bool tabStop: false
     signal tapped()
+    // Left (-1) or right (+1) was pressed on the card.
+    signal stepRequested(int step)
+
+    // Gives the keyboard to the card.
+    function takeFocus(reason) {
+        card.forceActiveFocus(reason === undefined ? Qt.OtherFocusReason : reason)
+    }
 
     QtObject {
         id: _private
@@ -66,6 +76,17 @@ Item {
         Accessible.role: Accessible.Button
         Accessible.name: root.item ? root.item.title : ""
         Accessible.onPressAction: root.tapped()
+        // A card that has the keyboard stays a stop until it lets it go.
+        activeFocusOnTab: root.tabStop || activeFocus
+        Keys.onReturnPressed: (event) => { event.accepted = true; root.tapped() }
+        Keys.onEnterPressed: (event) => { event.accepted = true; root.tapped() }
+        Keys.onSpacePressed: (event) => { event.accepted = true; root.tapped() }
+        Keys.onLeftPressed: (event) => { event.accepted = true; root.stepRequested(-1) }
+        Keys.onRightPressed: (event) => { event.accepted = true; root.stepRequested(1) }
+
+        FocusRing {
+            controlRadius: root.cornerRadius
+        }
 
         Item {
             id: imageArea

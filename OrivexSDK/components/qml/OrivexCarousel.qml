@@ -45,6 +45,22 @@ BuiltComponentView {
                 row.positionAt(root.model.selectedIndex)
         }
 
+        // The keyboard's arrow on a card: the card beside it is chosen, the
+        // row brought to it and the keyboard moved onto it.
+        function step(from, by) {
+            if (!root.model || root.confirmed)
+                return
+            const index = Math.max(0, Math.min(root.model.items.length - 1, from + by))
+            if (index === from)
+                return
+            row.positionAt(index)
+            row.forceLayout()
+            const beside = row.itemAtIndex(index) as CarouselCard
+            if (beside)
+                beside.takeFocus(Qt.TabFocusReason)
+            root.model.selectedItemId = root.model.items[index].id
+        }
+
         function selectAt(position) {
             if (!root.model || root.confirmed)
                 return
@@ -118,6 +134,7 @@ BuiltComponentView {
                 }
                 delegate: CarouselCard {
                     required property var modelData
+                    required property int index
                     width: root.slotWidth
                     height: root.rowHeight
                     item: modelData
@@ -128,7 +145,9 @@ BuiltComponentView {
                     shadowOffsetY: root.shadowOffsetY
                     selected: root.model.selectedItemId === modelData.id
                     disabled: root.readOnly
+                    tabStop: selected || (index === 0 && root.model.selectedIndex < 0)
                     onTapped: root.model.selectedItemId = modelData.id
+                    onStepRequested: (by) => _private.step(index, by)
                 }
             }
 
@@ -189,6 +208,7 @@ BuiltComponentView {
                     selected: true
                     disabled: root.readOnly
                     compact: true
+                    tabStop: true
                 }
             }
             ParallelAnimation {
