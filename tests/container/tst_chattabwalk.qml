@@ -132,6 +132,16 @@ Item {
             preview.queueAnswer(answer)
             preview.viewModel.submitUtterance(question)
             tryVerify(() => rows().count >= before + 2 && !preview.viewModel.response.isLoading, 20000)
+            // The answer has streamed to its end and its row shows all of it
+            // (its links among its stops).
+            tryVerify(() => {
+                if (preview.viewModel.response.responseStreaming)
+                    return false
+                const last = rows().count - 1
+                list().positionViewAtIndex(last, ListView.Contain)
+                const row = list().itemAtIndex(last)
+                return row !== null && row.viewModel !== null && row.viewModel.content.text === answer
+            }, 20000, "the answer's row does not show the whole answer")
         }
 
         function askForRecords(question) {
