@@ -452,10 +452,6 @@ void OrivexMultiModalViewModel::handleVideoSelection(const MediaResult& result) 
     const MediaData* picked = pickedMedia(result);
     if (!picked)
         return;
-    if (!m_isVideoUploadEnabled) {
-        log(Kestrin::LogLevel::info, QStringLiteral("MM - Image could not be attached"));
-        return;
-    }
     const MediaData& media = *picked;
     const std::optional<QString> name =
         media.fileName ? std::optional(MediaUtils::displayFileName(*media.fileName)) : std::nullopt;
@@ -501,11 +497,6 @@ void OrivexMultiModalViewModel::handleDocument(FileKind kind, const FileResult& 
     const auto& urls = std::get<QList<QUrl>>(result);
     if (urls.isEmpty())
         return;
-    if (!pdf && !m_isAudioUploadEnabled) {
-        log(Kestrin::LogLevel::info,
-            QStringLiteral("MM - Audio could not be attached: audio upload is not enabled"));
-        return;
-    }
     const QUrl url = urls.first();
     if (readablePath(url).isEmpty()) {
         log(Kestrin::LogLevel::error,

@@ -31,9 +31,11 @@ namespace Orivex {
 // meanwhile) is dropped, and a file copy it made is deleted. Only files the
 // model copied itself are ever deleted.
 //
-// A video or an audio file is held only while its switch is on: one handed
-// in while it is off is refused, and turning a switch off empties that slot
-// (a read still running for it is dropped).
+// The switches say what the pickers offer: the pickers' answers (pick*)
+// refuse a kind switched off, while the operations that take a picker's
+// outcome (handleVideoSelection, handleFileSelection and the rest) hold what
+// they are given whatever the switches. Turning the video or audio switch
+// off empties that slot (a read still running for it is dropped).
 class OrivexMultiModalViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT

@@ -209,17 +209,11 @@ private Q_SLOTS:
         QVERIFY(copies().isEmpty());
     }
 
-    // The model's own handlers refuse a video or an audio file while its
-    // kind is not offered, whoever hands it in; a pending one, or one still
-    // being read, goes when its switch turns off.
+    // A pending video or audio file, or one still being read, goes when its
+    // switch turns off.
     void disabledKindNeverStaysPending_data() {
         QTest::addColumn<QString>("step");
         QTest::addColumn<QString>("logged");
-        QTest::newRow("video handed in while video upload is off") << "video handed in"
-                                                                   << "MM - Image could not be attached";
-        QTest::newRow("audio file handed in while audio upload is off")
-            << "audio handed in"
-            << "MM - Audio could not be attached: ";
         QTest::newRow("video read while video upload turns off") << "video read, switch off"
                                                                  << "";
         QTest::newRow("pending video when video upload turns off") << "video pending, switch off"
@@ -231,17 +225,10 @@ private Q_SLOTS:
         QFETCH(QString, step);
         QFETCH(QString, logged);
         auto logger = std::make_shared<Kestrin::MemoryLogger>();
-        // Without a human agent, with neither internal flag: video and audio are off.
-        auto model = step.endsWith("handed in")
-                         ? makeModel(flags(true, true, false, false), std::nullopt, logger)
-                         : makeModel(logger);
+        auto model = makeModel(logger);
         const QUrl clip = QUrl::fromLocalFile(writeFile(m_userDir.filePath("clip.mp4"), 3000, 'v'));
         const QUrl song = QUrl::fromLocalFile(writeFile(m_userDir.filePath("song.mp3"), 3000, 'a'));
-        if (step == "video handed in") {
-            model->handleVideoSelection(MediaData{{"vid"}, "clip.mp4", "video/mp4"});
-        } else if (step == "audio handed in") {
-            model->handleFileSelection(QList<QUrl>{song});
-        } else if (step == "video read, switch off") {
+        if (step == "video read, switch off") {
             model->pickVideoFile(clip);
             QVERIFY(model->isPreparingAttachment());
             model->setVideoUploadEnabled(false);
@@ -262,6 +249,85 @@ private Q_SLOTS:
         if (!logged.isEmpty())
             QVERIFY2(logger->contains(logged), qPrintable(logged));
         QCOMPARE(model->submit("x").keys(), QStringList{"textSubmit"});
+        QVERIFY(copies().isEmpty());
+    }
+
+    // The operations that take a picker's outcome hold what they are given
+    // whatever the switches (only the pickers' own answers are filtered): a
+    // video handed to handleVideoSelection, an audio file handed to
+    // handleFileSelection, and the too-large check of an audio file.
+    void operationsHoldWhatTheyAreGivenWhateverTheSwitches_data() {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<bool>("videoFlag");
+        QTest::addColumn<bool>("audioFlag");
+        QTest::addColumn<std::optional<ParticipantRole>>("role");
+        const std::optional<ParticipantRole> none;
+        const auto chatbot = std::optional(ParticipantRole::chatbot);
+        for (const char* operation :
+             {"bare video", "video, then a human agent", "audio", "audio too large"}) {
+            const QString op = QString::fromLatin1(operation);
+            QTest::addRow("%s: both flags off, no role", operation) << op << false << false << none;
+            QTest::addRow("%s: both flags on, no role (audio off)", operation) << op << true << true << none;
+            QTest::addRow("%s: both flags on, a chatbot", operation) << op << true << true << chatbot;
+        }
+    }
+    void operationsHoldWhatTheyAreGivenWhateverTheSwitches() {
+        QFETCH(QString, operation);
+        QFETCH(bool, videoFlag);
+        QFETCH(bool, audioFlag);
+        QFETCH(std::optional<ParticipantRole>, role);
+        auto logger = std::make_shared<Kestrin::MemoryLogger>();
+        auto model = makeModel(flags(true, true, videoFlag, audioFlag), role, logger);
+        QVERIFY(!model->isAudioUploadEnabled());
+        QCOMPARE(model->isVideoUploadEnabled(), videoFlag && !role);
+
+        if (operation == "bare video") {
+            model->handleVideoSelection(MediaData{{"clip bytes"}, std::nullopt, std::nullopt});
+            QVERIFY(model->video()->isPresent());
+            const QVariantMap sent = model->submit("see");
+            QCOMPARE(sent.keys(), (QStringList{"textSubmit", "video"}));
+            QCOMPARE(sent.value("video").toByteArray(), QByteArray("clip bytes"));
+        } else if (operation == "video, then a human agent") {
+            model->handleVideoSelection(MediaData{{"clip bytes"}, "clip.mp4", "video/mp4"});
+            QVERIFY(model->video()->isPresent());
+            model->updateFeatureFlags(ParticipantRole::agent);
+            QVERIFY(model->isVideoUploadEnabled());
+            QVERIFY(model->video()->isPresent());
+            const QVariantMap sent = model->submit("see");
+            QCOMPARE(sent.value("video").toByteArray(), QByteArray("clip bytes"));
+            QCOMPARE(sent.value("fileName").toString(), QStringLiteral("clip.mp4"));
+            QCOMPARE(sent.value("mimeType").toString(), QStringLiteral("video/mp4"));
+        } else if (operation == "audio") {
+            const QString picked = writeFile(m_userDir.filePath("Memo.M4A"), 4000, 'm');
+            model->handleFileSelection(QList<QUrl>{QUrl::fromLocalFile(picked)});
+            QVERIFY(model->audio()->isPresent());
+            QCOMPARE(model->audio()->name(), QStringLiteral("Memo.M4A"));
+            QCOMPARE(model->audio()->mimeType(), QStringLiteral("audio/mp4"));
+            QTRY_VERIFY(model->audio()->isReady());
+            QCOMPARE(copies().size(), 1);
+            QVERIFY(copies().first().endsWith(".M4A"));
+            QCOMPARE(model->audio()->fileUrl()->toLocalFile(),
+                     QDir(m_copiesRoot.filePath("copies")).filePath(copies().first()));
+            const QVariantMap sent = model->submit("listen");
+            QCOMPARE(sent.value("audio").toByteArray(), QByteArray(4000, 'm'));
+            QCOMPARE(sent.value("audioName").toString(), QStringLiteral("Memo.M4A"));
+            QCOMPARE(sent.value("audioMimeType").toString(), QStringLiteral("audio/mp4"));
+            QVERIFY(copies().isEmpty());
+            QVERIFY(QFile::exists(picked));
+        } else if (operation == "audio too large") {
+            const QString picked = writeFile(m_userDir.filePath("Long.mp3"), 5 * 1024 * 1024 + 1, 'l');
+            model->handleFileSelection(QList<QUrl>{QUrl::fromLocalFile(picked)});
+            QVERIFY(model->toastPresented());
+            QCOMPARE(model->toastStyle(), ToastStyle::Style::Error);
+            QCOMPARE(model->toastMessage(), QStringLiteral("The file is too large to upload."));
+            QVERIFY(!model->audio()->isPresent());
+            QVERIFY(QFile::exists(picked));
+            QCOMPARE(QFileInfo(picked).size(), 5 * 1024 * 1024 + 1);
+            QCOMPARE(model->submit("x").keys(), QStringList{"textSubmit"});
+        }
+        QVERIFY(!logger->contains("could not be attached"));
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(5000));
+        QCoreApplication::processEvents();
         QVERIFY(copies().isEmpty());
     }
 
