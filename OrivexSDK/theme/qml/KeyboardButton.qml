@@ -2,8 +2,9 @@ import QtQuick
 import QtQuick.Controls
 
 // A button the keyboard reaches: Tab stops at it; Space (the button's own),
-// Return and Enter press it; a focus ring marks it while it has the focus.
-// Give it a spoken name with Accessible.name.
+// Return and Enter press it (a checkable one toggles, as a tap does); a
+// focus ring marks it while it has the focus. Give it a spoken name with
+// Accessible.name.
 AbstractButton {
     id: root
 
@@ -12,8 +13,17 @@ AbstractButton {
 
     focusPolicy: Qt.StrongFocus
     Accessible.role: Accessible.Button
-    Keys.onReturnPressed: (event) => { event.accepted = true; root.clicked() }
-    Keys.onEnterPressed: (event) => { event.accepted = true; root.clicked() }
+    Keys.onReturnPressed: (event) => { event.accepted = true; _private.press() }
+    Keys.onEnterPressed: (event) => { event.accepted = true; _private.press() }
+
+    QtObject {
+        id: _private
+        function press() {
+            if (root.checkable)
+                root.toggle()
+            root.clicked()
+        }
+    }
 
     FocusRing { controlRadius: root.focusRadius }
 }

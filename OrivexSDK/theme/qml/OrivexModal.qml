@@ -110,24 +110,21 @@ Item {
             color: Theme.palette.onSurface2
         }
 
-        Item {
+        KeyboardButton {
             objectName: "modalClose"
             anchors.right: parent.right
             anchors.rightMargin: 4
             anchors.verticalCenter: parent.verticalCenter
             width: 44
             height: 44
-            Accessible.role: Accessible.Button
+            focusRadius: 22
             Accessible.name: Theme.localized("QX_CLOSE")
+            onClicked: root.dismissRequested()
             Icon {
                 anchors.centerIn: parent
                 name: "utility/close"
                 size: Theme.iconXSmall
                 color: Theme.palette.onSurface3
-            }
-            MouseArea {
-                anchors.fill: parent
-                onClicked: root.dismissRequested()
             }
         }
     }

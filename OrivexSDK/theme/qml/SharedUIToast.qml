@@ -2,7 +2,8 @@ import QtQuick
 import Orivex.Theme
 
 // The kit's toast: a tinted, rounded banner with a status icon, the message
-// (optionally followed by a tappable action text) and a close glyph. It has
+// (optionally followed by an action text that a tap or the keyboard
+// presses) and a close glyph, a keyboard stop too. It has
 // no timer of its own: the presenter owns `isPresented`; the close glyph
 // clears it and then emits `closed`.
 Item {
@@ -101,22 +102,29 @@ Item {
             text: root.actionMessage === "" ? root.message
                                             : _private.escaped(root.message) + "<b>" + _private.escaped(root.actionMessage) + "</b>"
 
-            MouseArea {
+            KeyboardButton {
                 objectName: "toastAction"
                 anchors.fill: parent
                 enabled: root.actionMessage !== ""
+                visible: enabled
+                focusRadius: 2
+                Accessible.name: root.actionMessage
                 onClicked: root.actionTriggered()
             }
         }
 
-        Item {
+        KeyboardButton {
             id: closeGlyph
             objectName: "toastClose"
             width: Theme.sizing7
             height: Theme.sizing7
             anchors.verticalCenter: parent.verticalCenter
-            Accessible.role: Accessible.Button
+            focusRadius: 2
             Accessible.name: Theme.localized("QX_CLOSE")
+            onClicked: {
+                root.isPresented = false
+                root.closed()
+            }
 
             Icon {
                 anchors.right: parent.right
@@ -124,13 +132,6 @@ Item {
                 name: "utility/close"
                 size: Theme.iconXSmall
                 color: _private.look.fg
-            }
-            MouseArea {
-                anchors.fill: parent
-                onClicked: {
-                    root.isPresented = false
-                    root.closed()
-                }
             }
         }
     }

@@ -1,0 +1,264 @@
+.pragma library
+
+// The keyboard's reach over a view, for the view tests: what a tap reaches,
+// the keyboard reaches. `survey` puts a view between two stops, walks Tab
+// through it and lists every fault it finds, as text:
+//
+// - an enabled tap target (a button, a mouse area with a click handler, a
+//   tap handler, a text whose links open on a tap) that no stop covers: a
+//   stop covers a target when it is the target, lies around it, or lies in
+//   it and takes at least half of its room;
+// - a stop with no spoken name (Accessible.name);
+// - a stop whose window shows no mark while it has the keyboard (pictures of
+//   the window with the keyboard on the stop and parked outside the view
+//   are compared around the stop);
+// - a stop that a tap acts on where Return or Space does not do what the tap
+//   does (the fixture's outcome after a tap and after the key, each from a
+//   fresh fixture, compared); a text field is left out, a tap only focuses it;
+// - Shift+Tab not walking the same stops back, and stops out of reading
+//   order (top to bottom, left to right on a line);
+// - the keyboard going nowhere, or never leaving the view.
+//
+// `t` is the TestCase, `probe` the runner's OrivexTestProbe. `make()` builds
+// a fresh fixture each time it is called and returns
+//   { root, view, from, to, park, outcome, focused, spoken, editable,
+//     ready?, exempt? } (ReachFrame.fixture() gives one):
+// root is hidden and destroyed after each trial; view the item whose tap
+// targets count; from and to the stops before and after it; park an item
+// outside the tab chain that takes the keyboard while the window is pictured
+// without a mark; outcome() the text of what has happened so far (a log the
+// fixture keeps, the state its view model shows); focused() the window's
+// item with the keyboard, spoken(item) an item's spoken name, editable(item)
+// whether it is a text field (attached properties are read in QML, not in a
+// library); ready(), when given, says
+// when the view can be walked; exempt, when given, lists objectNames of tap
+// targets the keyboard reaches another way (a scrim that Escape closes).
+// Options: { limit: the most stops (60), order: check the reading order
+// (true) }.
+
+// The fixture whose items are described; set by survey.
+let current = null
+
+function describe(item) {
+    if (!item)
+        return "nothing"
+    let name = item.objectName
+    if (name === "") {
+        let named = item.parent
+        while (named && named.objectName === "")
+            named = named.parent
+        name = String(item) + (named ? " in " + named.objectName : "")
+    }
+    const spoken = current ? current.spoken(item) : ""
+    return spoken ? name + " (\"" + spoken + "\")" : name
+}
+
+function stopLabel(stop) {
+    return stop.label !== undefined ? stop.label : describe(stop.item) + (stop.link ? " at " + stop.link : "")
+}
+
+function makeStop(item) {
+    const stop = { item: item, link: linkOf(item), name: item.objectName }
+    stop.label = stopLabel(stop)
+    return stop
+}
+
+function isAncestor(ancestor, item) {
+    for (let p = item ? item.parent : null; p; p = p.parent) {
+        if (p === ancestor)
+            return true
+    }
+    return false
+}
+
+function sceneRect(item) {
+    const p = item.mapToItem(null, 0, 0)
+    return Qt.rect(p.x, p.y, item.width, item.height)
+}
+
+function covers(stop, target) {
+    if (stop === target || isAncestor(stop, target))
+        return true
+    if (!isAncestor(target, stop))
+        return false
+    return stop.width * stop.height >= 0.5 * target.width * target.height
+}
+
+function activeItem(f) {
+    return f.focused()
+}
+
+function settle(t, f) {
+    if (f.ready)
+        t.tryVerify(() => f.ready(), 20000, "the fixture did not get ready")
+}
+
+function dispose(f) {
+    f.root.visible = false
+    f.root.destroy()
+}
+
+function linkOf(item) {
+    return item.focusedLink !== undefined ? item.focusedLink : ""
+}
+
+// The stops met from `from` to `to` with Tab (or back with Shift+Tab):
+// { stops: [{ item, link }], error }.
+function walk(t, f, forward, limit) {
+    const start = forward ? f.from : f.to
+    const end = forward ? f.to : f.from
+    start.forceActiveFocus(Qt.TabFocusReason)
+    const stops = []
+    for (let i = 0; i <= limit; ++i) {
+        if (forward)
+            t.keyClick(Qt.Key_Tab)
+        else
+            t.keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
+        const item = activeItem(f)
+        if (!item)
+            return { stops: stops, error: "the keyboard went nowhere after " + stops.map(stopLabel).join(", ") }
+        if (item === end)
+            return { stops: stops, error: "" }
+        if (item === start)
+            return { stops: stops, error: (forward ? "Tab" : "Shift+Tab") + " came back to where it began after "
+                                          + stops.map(stopLabel).join(", ") }
+        stops.push(makeStop(item))
+    }
+    return { stops: stops, error: "the keyboard did not leave the view after " + limit + " stops" }
+}
+
+// A fresh fixture with the keyboard on the walk's stop `index`.
+function reach(t, make, index, expected) {
+    const f = make()
+    settle(t, f)
+    f.from.forceActiveFocus(Qt.TabFocusReason)
+    for (let i = 0; i <= index; ++i)
+        t.keyClick(Qt.Key_Tab)
+    const item = activeItem(f)
+    const found = item && item.objectName === expected.name && linkOf(item) === expected.link
+    return { fixture: f, item: found ? item : null, met: item }
+}
+
+function readingOrder(stops) {
+    const faults = []
+    for (let i = 1; i < stops.length; ++i) {
+        const a = stops[i - 1].item
+        const b = stops[i].item
+        if (a === b)
+            continue
+        const ra = sceneRect(a)
+        const rb = sceneRect(b)
+        const sameLine = rb.y < ra.y + ra.height && ra.y < rb.y + rb.height
+        const inOrder = sameLine ? rb.x >= ra.x || isAncestor(a, b) || isAncestor(b, a)
+                                 : rb.y >= ra.y
+        if (!inOrder)
+            faults.push(stopLabel(stops[i]) + " comes after " + stopLabel(stops[i - 1]) + " but stands before it")
+    }
+    return faults
+}
+
+function tapPoint(item) {
+    const ring = item.children ? Array.from(item.children).find(
+                                     c => c.objectName === "orivex_link_focus_ring" && c.visible) : null
+    return ring ? Qt.point(ring.x + ring.width / 2, ring.y + ring.height / 2)
+                : Qt.point(item.width / 2, item.height / 2)
+}
+
+// The outcome of acting on stop `index` by `act` ("tap", "return",
+// "space") in a fresh fixture: { before, after } or { error }.
+function trial(t, make, index, stop, act) {
+    const r = reach(t, make, index, stop)
+    const f = r.fixture
+    try {
+        if (!r.item)
+            return { error: "a fresh view put " + describe(r.met) + " where " + stopLabel(stop) + " was" }
+        const before = f.outcome()
+        if (act === "tap") {
+            const p = tapPoint(r.item)
+            t.mouseClick(r.item, p.x, p.y)
+        } else {
+            t.keyClick(act === "return" ? Qt.Key_Return : Qt.Key_Space)
+        }
+        return { before: before, after: f.outcome() }
+    } finally {
+        dispose(f)
+    }
+}
+
+function survey(t, probe, make, options) {
+    const limit = options && options.limit ? options.limit : 60
+    const order = !(options && options.order === false)
+    const faults = []
+    const f = make()
+    current = f
+    settle(t, f)
+    const exempt = f.exempt || []
+    const targets = probe.tapTargets(f.view).filter(target => exempt.indexOf(target.item.objectName) < 0)
+    const forward = walk(t, f, true, limit)
+    if (forward.error)
+        faults.push(forward.error)
+    const stops = forward.stops
+    const backward = walk(t, f, false, limit)
+    if (backward.error)
+        faults.push(backward.error)
+    const there = stops.map(stopLabel).join(", ")
+    const back = backward.stops.slice().reverse().map(stopLabel).join(", ")
+    if (!forward.error && !backward.error && there !== back)
+        faults.push("Shift+Tab walks " + back + " where Tab walks " + there)
+    if (order)
+        faults.push(...readingOrder(stops))
+    for (const target of targets) {
+        if (!stops.some(stop => covers(stop.item, target.item)))
+            faults.push("no stop reaches the " + target.kind + " " + describe(target.item))
+    }
+    for (const stop of stops) {
+        if (String(f.spoken(stop.item)).trim() === "")
+            faults.push(stopLabel(stop) + " has no spoken name")
+    }
+    const acting = stops.map(stop => !f.editable(stop.item)
+                                     && targets.some(target => covers(stop.item, target.item)
+                                                               || covers(target.item, stop.item)))
+    dispose(f)
+    if (forward.error)
+        return faults
+
+    for (let i = 0; i < stops.length; ++i) {
+        const stop = stops[i]
+        const r = reach(t, make, i, stop)
+        current = r.fixture
+        if (!r.item) {
+            faults.push("a fresh view put " + describe(r.met) + " where " + stopLabel(stop) + " was")
+            dispose(r.fixture)
+            continue
+        }
+        const marked = probe.snapshot(r.item)
+        r.fixture.park.forceActiveFocus()
+        const unmarked = probe.snapshot(r.item)
+        const box = sceneRect(r.item)
+        if (!probe.regionDiffers(marked, unmarked, Qt.rect(box.x - 4, box.y - 4, box.width + 8, box.height + 8)))
+            faults.push(stopLabel(stop) + " shows no mark while it has the keyboard")
+        probe.forgetSnapshots()
+        dispose(r.fixture)
+
+        if (!acting[i])
+            continue
+        const tap = trial(t, make, i, stop, "tap")
+        if (tap.error) {
+            faults.push(tap.error)
+            continue
+        }
+        if (tap.after === tap.before) {
+            faults.push("a tap on " + stopLabel(stop) + " shows no outcome the fixture sees")
+            continue
+        }
+        for (const key of ["return", "space"]) {
+            const pressed = trial(t, make, i, stop, key)
+            if (pressed.error)
+                faults.push(pressed.error)
+            else if (pressed.after !== tap.after)
+                faults.push((key === "return" ? "Return" : "Space") + " on " + stopLabel(stop) + " gives \""
+                            + pressed.after + "\" where a tap gives \"" + tap.after + "\"")
+        }
+    }
+    return faults
+}
