@@ -41,6 +41,54 @@ TestCase {
         }
     }
 
+    Component {
+        id: sharedButton
+        SharedUIButton {
+            property ReachFrame frame
+            label: "Send"
+            icon: "utility/add"
+            onClicked: frame.record("clicked")
+        }
+    }
+
+    Component {
+        id: moreButton
+        Item {
+            property ReachFrame frame
+            height: 44
+            OrivexMoreButton {
+                onToggled: showing => frame.record("showing " + showing)
+            }
+        }
+    }
+
+    Component {
+        id: actionButton
+        OrivexButton {
+            property ReachFrame frame
+            title: "Approve"
+            selectedTitle: "Approved"
+            viewModel: buttonState.createObject(this)
+            action: () => frame.record("approved")
+        }
+    }
+
+    Component {
+        id: buttonState
+        OrivexActionButtonState {}
+    }
+
+    Component {
+        id: keyboardButton
+        KeyboardButton {
+            property ReachFrame frame
+            height: 30
+            checkable: true
+            Accessible.name: "Pin"
+            onClicked: frame.record("clicked, checked " + checked)
+        }
+    }
+
     // Views with the faults the survey is there to find.
     Component {
         id: plainTapArea
@@ -126,8 +174,20 @@ TestCase {
         return [
             { tag: "toast", view: toast, properties: {} },
             { tag: "toast with an action", view: toast, properties: { actionMessage: "Retry" } },
-            { tag: "view-all modal", view: modal, properties: {} }
+            { tag: "view-all modal", view: modal, properties: {} },
+            { tag: "shared button", view: sharedButton, properties: {} },
+            { tag: "more button", view: moreButton, properties: {} },
+            { tag: "action button", view: actionButton, properties: {} },
+            { tag: "checkable keyboard button", view: keyboardButton, properties: {} }
         ]
+    }
+
+    // The views of this folder whose source holds a tap target, each with
+    // the rows above that survey it.
+    function test_everyViewWithATapTargetIsSurveyed() {
+        const surveyed = ["KeyboardButton", "OrivexButton", "OrivexModal", "OrivexMoreButton", "SharedUIButton",
+                          "SharedUIToast"]
+        compare(OrivexTestProbe.viewsWithTapTargets("theme"), surveyed)
     }
 
     function test_reach(data) {

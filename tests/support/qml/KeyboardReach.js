@@ -94,6 +94,10 @@ function settle(t, f) {
 }
 
 function dispose(f) {
+    // The keyboard leaves first: a hidden stop may not drop out of the tab
+    // chain while it has the keyboard.
+    if (f.root.parent)
+        f.root.parent.forceActiveFocus()
     f.root.visible = false
     f.root.destroy()
 }
