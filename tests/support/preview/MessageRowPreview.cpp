@@ -159,6 +159,24 @@ private:
     QPointer<MessageRowPreview> m_preview;
 };
 
+// Keeps the title of every form it is asked to show; the sheet itself is
+// the chat screen's.
+class PreviewFormPresenter : public FormSheetPresenter {
+public:
+    explicit PreviewFormPresenter(MessageRowPreview* preview)
+        : m_preview(preview) {}
+    void presentForm(ChatMessageFormData*, const QVariantMap&, const QString& title, bool, bool) override {
+        if (m_preview)
+            m_preview->recordForm(title);
+    }
+    void setActiveFormSubmissionFlags(bool, bool) override {}
+    void setOnCloseActiveForm(std::function<void()>) override {}
+    void clearActiveForm() override {}
+
+private:
+    QPointer<MessageRowPreview> m_preview;
+};
+
 QCoro::Task<bool> acceptFeedback(QPointer<MessageRowPreview> preview) {
     if (preview)
         preview->recordFeedback();
@@ -190,6 +208,10 @@ void MessageRowPreview::componentComplete() {
         return acceptFeedback(self);
     };
     m_transformer = std::make_unique<MessageTransformer>(environment);
+    if (m_recordForms) {
+        m_formPresenter = std::make_shared<PreviewFormPresenter>(this);
+        m_transformer->setFormSheetPresenter(m_formPresenter);
+    }
     if (m_humanAgentMode) {
         m_transformer->setViewModelFactory([](ConversationMessage content, MessageRowEnvironment env,
                                               ConversationUIMessageViewModel::Flags flags) {
@@ -354,6 +376,11 @@ void MessageRowPreview::recordLink(const QString& url) {
 
 void MessageRowPreview::recordNavigation(const QString& destination) {
     m_navigations.append(destination);
+    Q_EMIT recorded();
+}
+
+void MessageRowPreview::recordForm(const QString& title) {
+    m_presentedForms.append(title);
     Q_EMIT recorded();
 }
 

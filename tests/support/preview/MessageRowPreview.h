@@ -63,6 +63,11 @@ class MessageRowPreview : public QObject, public QQmlParserStatus {
     // Every other destination it is sent to: "record <type> <id>",
     // "quickAction <name> <objectApiName> <recordId>", "page <type> <actionName> <recordId>".
     Q_PROPERTY(QStringList navigations READ navigations NOTIFY recorded)
+    // The row gets a form-sheet presenter that keeps the title of every form
+    // it is asked to show in `presentedForms` (without one, a form link's
+    // tap shows nothing).
+    Q_PROPERTY(bool recordForms MEMBER m_recordForms)
+    Q_PROPERTY(QStringList presentedForms READ presentedForms NOTIFY recorded)
     // The rows get a navigation (it records where it was sent), so record
     // cards have their record options.
     Q_PROPERTY(bool withNavigation MEMBER m_withNavigation)
@@ -103,6 +108,7 @@ public:
     int recordRequests() const { return m_recordRequests; }
     const QStringList& openedLinks() const { return m_openedLinks; }
     const QStringList& navigations() const { return m_navigations; }
+    const QStringList& presentedForms() const { return m_presentedForms; }
 
     // Builds the row again from the current description (a streamed update
     // of the same message keeps its view model).
@@ -118,6 +124,7 @@ public:
     void recordReply(const QStringList& values);
     void recordLink(const QString& url);
     void recordNavigation(const QString& destination);
+    void recordForm(const QString& title);
 
 Q_SIGNALS:
     void rowChanged();
@@ -162,6 +169,9 @@ private:
     bool m_recordNavigation = false;
     QStringList m_openedLinks;
     QStringList m_navigations;
+    bool m_recordForms = false;
+    QStringList m_presentedForms;
+    std::shared_ptr<FormSheetPresenter> m_formPresenter;
 };
 
 } // namespace Orivex
