@@ -1,5 +1,6 @@
 #include "preview/MessageRowPreview.h"
 
+#include "agentservice/EventCoding.h"
 #include "client/DefaultImageProvider.h"
 #include "components/ComponentVariant.h"
 #include "data/MockDataProvider.h"
@@ -8,6 +9,7 @@
 
 #include <QCoro/QCoroSignal>
 #include <QFile>
+#include <QJsonObject>
 #include <QPointer>
 #include <QQmlEngine>
 
@@ -248,6 +250,17 @@ OrivexMessage MessageRowPreview::makeMessage() const {
         const QUuid id = i < m_componentIds.size() ? m_componentIds.at(i) : QUuid::createUuid();
         OrivexComponent component = componentFromVariant(map);
         component.id = id;
+        // A form described as a map travels as the messaging channel hands
+        // it on: decoded (a form that does not decode stays a map).
+        const QVariant form = component.properties.value(u"form"_s);
+        if (form.typeId() == QMetaType::QVariantMap) {
+            try {
+                component.properties.insert(
+                    u"form"_s, QVariant::fromValue(OrivexService::fromJson<OrivexService::ZorbForm>(
+                                   QJsonObject::fromVariantMap(form.toMap()))));
+            } catch (const Kestrin::Error&) {
+            }
+        }
         message.components.append(std::move(component));
     }
     for (const auto& value : m_actions) {
@@ -335,6 +348,24 @@ void MessageRowPreview::rebuild() {
 
 ConversationUIMessageViewModel* MessageRowPreview::viewModel() const {
     return m_row.viewModel.get();
+}
+
+QStringList MessageRowPreview::formEntries() const {
+    QStringList entries;
+    const ChatMessageFormData* formData = m_row.viewModel ? m_row.viewModel->formData() : nullptr;
+    if (!formData)
+        return entries;
+    const QVariantMap data = formData->data();
+    for (auto it = data.cbegin(); it != data.cend(); ++it) {
+        if (it->metaType() == QMetaType::fromType<OrivexService::SourceTypeMessage>()) {
+            const auto entry = it->value<OrivexService::SourceTypeMessage>();
+            entries.append(it.key() + u": "_s + entry.property.value_or(QString()) + u'=' +
+                           entry.value.value().toString());
+        } else {
+            entries.append(it.key() + u": "_s + it->toString());
+        }
+    }
+    return entries;
 }
 
 int MessageRowPreview::kind() const {

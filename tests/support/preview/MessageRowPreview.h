@@ -113,6 +113,9 @@ public:
     // Builds the row again from the current description (a streamed update
     // of the same message keeps its view model).
     Q_INVOKABLE void rebuild();
+    // The answers the row's form data holds, one "key: property=value" text
+    // per entry in key order (a plain text entry as "key: text").
+    Q_INVOKABLE QStringList formEntries() const;
     // Lets every held action finish.
     Q_INVOKABLE void releaseActions() { Q_EMIT actionsReleased(); }
     bool holdsActions() const { return m_holdActions; }
