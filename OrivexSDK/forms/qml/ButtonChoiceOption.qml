@@ -1,8 +1,9 @@
 import QtQuick
 import Orivex.Theme
 
-// One pill of a button choice.
-Item {
+// One pill of a button choice. A tap, Return or Space chooses it, unless it
+// is disabled (then it is no keyboard stop either).
+KeyboardButton {
     id: root
 
     required property var item
@@ -20,7 +21,8 @@ Item {
 
     implicitWidth: root.uniformWidth
     implicitHeight: 37
-    Accessible.role: Accessible.Button
+    enabled: !root.isDisabled
+    focusRadius: height / 2
     Accessible.name: root.item.title
 
     Timer {
@@ -65,12 +67,9 @@ Item {
         }
     }
 
-    TapHandler {
-        enabled: !root.isDisabled
-        onTapped: {
-            _private.tapAnimating = true
-            release.restart()
-            root.tapped()
-        }
+    onClicked: {
+        _private.tapAnimating = true
+        release.restart()
+        root.tapped()
     }
 }

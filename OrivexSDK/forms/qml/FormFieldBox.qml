@@ -2,11 +2,11 @@ import QtQuick
 import Orivex.Theme
 
 // The frame shared by the form's option menu and date input: the text field's
-// box with a leading text and a trailing icon.
-Rectangle {
+// box with a leading text (`text`) and a trailing icon. A tap, Return or Space
+// emits `tapped`; read-only, it is neither a tap target nor a keyboard stop.
+KeyboardButton {
     id: root
 
-    property string text: ""
     property color textColor: Theme.palette.onSurface1
     property string iconName: ""
     property color iconColor: Theme.palette.onSurface3
@@ -17,10 +17,16 @@ Rectangle {
 
     implicitWidth: 240
     implicitHeight: 36
-    radius: Theme.radiusBorder1
-    color: root.isReadOnly ? Theme.palette.onDisabled2 : Theme.palette.surface1
-    border.width: 1
-    border.color: root.hasError ? Theme.palette.error1 : Theme.palette.onSurface3
+    enabled: !root.isReadOnly
+    focusRadius: Theme.radiusBorder1
+    onClicked: root.tapped()
+
+    background: Rectangle {
+        radius: Theme.radiusBorder1
+        color: root.isReadOnly ? Theme.palette.onDisabled2 : Theme.palette.surface1
+        border.width: 1
+        border.color: root.hasError ? Theme.palette.error1 : Theme.palette.onSurface3
+    }
 
     Text {
         anchors.left: parent.left
@@ -44,9 +50,5 @@ Rectangle {
         size: 16
         color: root.iconColor
         visible: root.iconName !== ""
-    }
-    TapHandler {
-        enabled: !root.isReadOnly
-        onTapped: root.tapped()
     }
 }

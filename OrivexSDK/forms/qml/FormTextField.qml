@@ -4,7 +4,8 @@ import Orivex.Theme
 
 // The text input of a messaging-channel form field: a bordered, rounded box
 // whose border shows the error state and whose fill the read-only state. The
-// option menu and the date input repeat this frame (FormFieldBox).
+// option menu and the date input repeat this frame (FormFieldBox). The
+// focus ring marks it while it has the keyboard.
 TextField {
     id: root
 
@@ -29,4 +30,6 @@ TextField {
         border.width: 1
         border.color: root.hasError ? Theme.palette.error1 : Theme.palette.onSurface3
     }
+
+    FocusRing { controlRadius: Theme.radiusBorder1 }
 }

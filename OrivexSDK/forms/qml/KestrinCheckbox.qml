@@ -4,7 +4,8 @@ import Orivex.Forms
 
 // The shared checkbox widget: an optional heading (with "*" when required),
 // then a box and its text, in a bordered container when `showBorder`. A tap
-// on the box or the text flips the model's state; read-only ignores taps.
+// on the box or the text (or Return or Space on it) flips the model's state;
+// read-only ignores taps and is no keyboard stop.
 Item {
     id: root
 
@@ -50,22 +51,28 @@ Item {
             }
         }
 
-        Rectangle {
+        KeyboardButton {
             id: boxRow
             objectName: "kestrin_checkbox_row"
             x: Theme.spacing3
             width: parent.width - 2 * Theme.spacing3
-            height: Math.max(32, text.implicitHeight) + 2 * Theme.spacing3
-            radius: 12
-            color: root.viewModel.showBorder ? (root.isReadOnly ? Theme.palette.disabledContainer1
-                                                                : Theme.palette.surface1)
-                                             : "transparent"
-            border.width: root.viewModel.showBorder ? 1 : 0
-            border.color: root.isReadOnly ? Theme.palette.disabledContainer1 : Theme.palette.onSurface3
+            height: Math.max(32, valueText.implicitHeight) + 2 * Theme.spacing3
+            enabled: _private.enabled
+            focusRadius: 12
             Accessible.role: Accessible.CheckBox
             Accessible.name: root.viewModel.value
             Accessible.checked: _private.on
             Accessible.checkable: true
+            onClicked: root.viewModel.isChecked = !root.viewModel.isChecked
+
+            background: Rectangle {
+                radius: 12
+                color: root.viewModel.showBorder ? (root.isReadOnly ? Theme.palette.disabledContainer1
+                                                                    : Theme.palette.surface1)
+                                                 : "transparent"
+                border.width: root.viewModel.showBorder ? 1 : 0
+                border.color: root.isReadOnly ? Theme.palette.disabledContainer1 : Theme.palette.onSurface3
+            }
 
             Rectangle {
                 id: box
@@ -87,7 +94,7 @@ Item {
                 }
             }
             Text {
-                id: text
+                id: valueText
                 anchors.left: box.right
                 anchors.leftMargin: Theme.spacing3
                 anchors.right: parent.right
@@ -101,10 +108,6 @@ Item {
                 color: root.isReadOnly ? Theme.palette.onDisabled1 : Theme.palette.onSurface1
                 font.family: Theme.fontFamily
                 font.pixelSize: 16
-            }
-            TapHandler {
-                enabled: _private.enabled
-                onTapped: root.viewModel.isChecked = !root.viewModel.isChecked
             }
         }
     }

@@ -4,7 +4,9 @@ import Orivex.Forms
 
 // A single-line input of a reply: an optional label above a rounded field
 // with a clear button. A number input refuses text that is not numeric; every
-// change writes the input's entry into the message's form data.
+// change writes the input's entry into the message's form data. Tab reaches
+// the input (the field's accent border marks it) and then the clear button;
+// clearing from the keyboard leaves the keyboard in the emptied input.
 Item {
     id: root
 
@@ -60,6 +62,8 @@ Item {
             border.width: _private.borderWidth
             border.color: _private.borderColor
 
+            // As high as the field, so that its box holds the field's border
+            // (the mark of the keyboard); the text stays in the middle.
             TextInput {
                 id: input
                 objectName: "edit_text_input"
@@ -67,9 +71,12 @@ Item {
                 anchors.leftMargin: Theme.spacing3
                 anchors.right: clear.visible ? clear.left : parent.right
                 anchors.rightMargin: Theme.spacing3
-                anchors.verticalCenter: parent.verticalCenter
+                anchors.top: parent.top
+                anchors.bottom: parent.bottom
+                verticalAlignment: TextInput.AlignVCenter
                 text: root.viewModel.value
                 enabled: !root.readOnly
+                activeFocusOnTab: true
                 color: _private.textColor
                 selectionColor: Theme.palette.accent1
                 selectedTextColor: Theme.palette.onAccent1
@@ -82,7 +89,8 @@ Item {
                 onTextEdited: _private.edited(root.viewModel.value, text)
             }
 
-            Item {
+            // A tap leaves the keyboard where it is.
+            KeyboardButton {
                 id: clear
                 objectName: "edit_text_clear"
                 visible: _private.showsClearButton
@@ -91,19 +99,21 @@ Item {
                 anchors.right: parent.right
                 anchors.rightMargin: Theme.spacing3
                 anchors.verticalCenter: parent.verticalCenter
-                Accessible.role: Accessible.Button
+                focusPolicy: Qt.TabFocus
+                focusRadius: width / 2
                 Accessible.name: Theme.localized("QX_ACCESSIBILITY_CLEAR_TEXT")
+                onClicked: {
+                    const fromKeyboard = clear.activeFocus
+                    input.text = ""
+                    _private.edited(root.viewModel.value, "")
+                    if (fromKeyboard)
+                        input.forceActiveFocus(Qt.TabFocusReason)
+                }
                 Icon {
                     anchors.centerIn: parent
                     name: "utility/clear"
                     size: 16
                     color: Theme.palette.onSurface3
-                }
-                TapHandler {
-                    onTapped: {
-                        input.text = ""
-                        _private.edited(root.viewModel.value, "")
-                    }
                 }
             }
 

@@ -27,8 +27,20 @@ Rectangle {
     implicitWidth: 380
     implicitHeight: column.implicitHeight
 
+    QtObject {
+        id: _private
+        // The text field gives up the keyboard (a tag or the form was
+        // tapped); a keyboard stop elsewhere keeps it.
+        function endTyping() {
+            if (feedbackField.activeFocus)
+                root.forceActiveFocus()
+        }
+    }
+
+    // A tap on the form's background ends the typing; the keyboard leaves the
+    // field with Tab.
     TapHandler {
-        onTapped: root.forceActiveFocus()
+        onTapped: _private.endTyping()
     }
 
     Column {
@@ -96,7 +108,7 @@ Rectangle {
                                             if (root.viewModel.isTagSelected(tagRow.index) === checked)
                                                 return
                                             root.viewModel.setTagAt(tagRow.index, checked)
-                                            root.forceActiveFocus()
+                                            _private.endTyping()
                                         }
                                     }
                                 }
@@ -148,21 +160,24 @@ Rectangle {
                         border.width: 1
                         border.color: Theme.palette.onSurface3
                     }
-                    Item {
+                    FocusRing { controlRadius: 12 }
+                    KeyboardButton {
                         objectName: "feedback_clear_text"
                         anchors.right: parent.right
                         anchors.verticalCenter: parent.verticalCenter
                         width: 44
                         height: 44
-                        Accessible.role: Accessible.Button
+                        // A tap leaves the keyboard in the field.
+                        focusPolicy: Qt.TabFocus
+                        focusRadius: 22
                         Accessible.name: Theme.localized("QX_ACCESSIBILITY_CLEAR_INPUT")
+                        onClicked: root.viewModel.feedbackText = ""
                         Icon {
                             anchors.centerIn: parent
                             name: "utility/clear"
                             size: 16
                             color: Theme.palette.onSurface3
                         }
-                        TapHandler { onTapped: root.viewModel.feedbackText = "" }
                     }
                 }
             }

@@ -213,7 +213,7 @@ Item {
                     model: root.viewModel.sortedFields
                     delegate: OrivexFormField {
                         required property var modelData
-                        width: parent.width
+                        width: fields.parent.width
                         field: modelData
                         viewModel: root.viewModel
                         readOnly: _private.readOnly
@@ -251,22 +251,25 @@ Item {
                 width: parent.width
                 height: submitButton.height + (_private.hasServerErrors ? 16 : 24) + 32
 
-                Rectangle {
+                KeyboardButton {
                     id: submitButton
                     objectName: "submitButton"
                     anchors.horizontalCenter: parent.horizontalCenter
                     y: _private.hasServerErrors ? 16 : 24
                     width: Math.min(submitLabel.implicitWidth + 2 * Theme.spacing4, parent.width - 2 * _private.sidePadding)
                     height: submitLabel.implicitHeight + 26
-                    radius: height / 2
-                    color: _private.readOnly ? Theme.palette.onDisabled2 : Theme.palette.accent1
-                    border.width: 1
-                    border.color: _private.readOnly ? Theme.palette.onDisabled1 : "transparent"
                     enabled: !_private.readOnly
-                    opacity: tap.pressed || _private.busy ? 0.6 : 1.0
-                    Accessible.role: Accessible.Button
+                    opacity: submitButton.pressed || _private.busy ? 0.6 : 1.0
+                    focusRadius: height / 2
                     Accessible.name: submitLabel.text
-                    Accessible.onPressAction: _private.submit()
+                    onClicked: _private.submit()
+
+                    background: Rectangle {
+                        radius: height / 2
+                        color: _private.readOnly ? Theme.palette.onDisabled2 : Theme.palette.accent1
+                        border.width: 1
+                        border.color: _private.readOnly ? Theme.palette.onDisabled1 : "transparent"
+                    }
 
                     Spinner {
                         objectName: "submitButton_busy"
@@ -286,10 +289,6 @@ Item {
                         font.family: Theme.fontFamily
                         font.pixelSize: 14
                         font.weight: Font.DemiBold
-                    }
-                    TapHandler {
-                        id: tap
-                        onTapped: _private.submit()
                     }
                 }
             }

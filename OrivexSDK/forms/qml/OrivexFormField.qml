@@ -34,6 +34,20 @@ Item {
         readonly property color inlineStarColor: root.readOnly ? Theme.palette.onDisabled1
                                                                : (root.hasError ? Theme.palette.error1
                                                                                 : Theme.palette.onSurface2)
+        // The item that had the keyboard when the option menu opened.
+        property Item keyboardOwner: null
+
+        // The menu closed: the keyboard it had goes back to `opener`.
+        function giveKeyboardBack(opener) {
+            const owner = keyboardOwner
+            keyboardOwner = null
+            const focused = opener.Window.activeFocusItem
+            let parked = !focused
+            for (let item = opener.parent; item && !parked; item = item.parent)
+                parked = item === focused
+            if (owner === opener && parked && opener.visible && opener.enabled)
+                opener.forceActiveFocus(Qt.PopupFocusReason)
+        }
         function checked() {
             if (control === "yesNo")
                 return root.value === root.field.yesValue
@@ -138,14 +152,24 @@ Item {
         Row {
             spacing: Theme.spacing3
             bottomPadding: 3
-            FormCheckboxSquare {
+            // Only the box takes the tap (and the keyboard); the label does not.
+            KeyboardButton {
+                id: checkboxButton
+                readonly property bool isChecked: _private.checked()
                 objectName: "form_field_checkbox_" + root.field.name
-                checked: _private.checked()
-                isReadOnly: root.readOnly
+                implicitWidth: 22
+                implicitHeight: 22
+                enabled: !root.readOnly
+                focusRadius: Theme.radiusBorder1
                 Accessible.role: Accessible.CheckBox
                 Accessible.name: root.field.label
-                Accessible.checked: checked
-                TapHandler { onTapped: _private.toggle() }
+                Accessible.checked: checkboxButton.isChecked
+                Accessible.checkable: true
+                onClicked: _private.toggle()
+                background: FormCheckboxSquare {
+                    checked: checkboxButton.isChecked
+                    isReadOnly: root.readOnly
+                }
             }
             Row {
                 anchors.verticalCenter: parent.verticalCenter
@@ -176,32 +200,37 @@ Item {
             bottomPadding: 6
             Repeater {
                 model: root.field.options
-                delegate: Row {
+                delegate: KeyboardButton {
                     id: optionRow
                     required property var modelData
                     readonly property bool selected: root.viewModel.selectedValues(root.value).indexOf(modelData.value) >= 0
                     objectName: "form_field_option_" + root.field.name + "_" + modelData.value
-                    spacing: Theme.spacing3
+                    implicitWidth: optionContent.implicitWidth
+                    implicitHeight: optionContent.implicitHeight
+                    enabled: !root.readOnly
+                    focusRadius: Theme.radiusBorder1
                     Accessible.role: Accessible.CheckBox
                     Accessible.name: modelData.label
                     Accessible.checked: selected
+                    Accessible.checkable: true
                     Accessible.description: Theme.localized(selected ? "QX_FORM_MULTISELECT_SELECTED"
                                                                      : "QX_FORM_MULTISELECT_UNSELECTED")
-                    FormCheckboxSquare {
-                        checked: optionRow.selected
-                        isReadOnly: root.readOnly
-                    }
-                    Text {
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: optionRow.modelData.label
-                        textFormat: Text.PlainText
-                        color: root.readOnly ? Theme.palette.onDisabled1 : Theme.palette.onSurface2
-                        font.family: Theme.fontFamily
-                        font.pixelSize: 13
-                    }
-                    TapHandler {
-                        enabled: !root.readOnly
-                        onTapped: root.valueEdited(root.viewModel.toggledSelection(root.value, optionRow.modelData.value))
+                    onClicked: root.valueEdited(root.viewModel.toggledSelection(root.value, optionRow.modelData.value))
+                    Row {
+                        id: optionContent
+                        spacing: Theme.spacing3
+                        FormCheckboxSquare {
+                            checked: optionRow.selected
+                            isReadOnly: root.readOnly
+                        }
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: optionRow.modelData.label
+                            textFormat: Text.PlainText
+                            color: root.readOnly ? Theme.palette.onDisabled1 : Theme.palette.onSurface2
+                            font.family: Theme.fontFamily
+                            font.pixelSize: 13
+                        }
                     }
                 }
             }
@@ -234,10 +263,15 @@ Item {
                 Accessible.name: root.field.label
                 onTapped: menu.open()
             }
+            // Arrows move through the options, Return, Enter or Space choose
+            // one; Escape closes the menu. The keyboard goes back to the box.
             Menu {
                 id: menu
+                objectName: "form_field_menu_popup_" + root.field.name
                 y: box.y + box.height
                 width: box.width
+                onAboutToShow: _private.keyboardOwner = box.Window.activeFocusItem
+                onClosed: _private.giveKeyboardBack(box)
                 Repeater {
                     model: root.field.options
                     delegate: MenuItem {
@@ -282,8 +316,11 @@ Item {
                     popover.open()
                 }
             }
-            Popup {
+            // The calendar takes the keyboard when it opens; Escape closes it
+            // and gives the keyboard back to the box.
+            OrivexPopup {
                 id: popover
+                objectName: "form_field_date_popup_" + root.field.name
                 y: dateBox.y + dateBox.height + Theme.spacing1
                 width: Math.min(380, Math.max(340, root.width))
                 padding: 12
@@ -303,6 +340,7 @@ Item {
                         popover.close()
                     }
                 }
+                onOpened: calendar.takeFocus()
             }
         }
     }

@@ -1,11 +1,14 @@
 import QtQuick
+import QtQuick.Controls
 import Orivex.Theme
 import Orivex.Forms
 
 // The compact button of a "marvane/formLink" component: names the form and
 // asks the message's form data to open it. A submitted pre-chat form's link
-// is disabled and half transparent.
-Item {
+// is disabled and half transparent. The whole width the link is given takes
+// the tap; Tab stops on it, the ring marks the label, Return, Enter and Space
+// act as the tap.
+AbstractButton {
     id: root
 
     required property string title
@@ -18,9 +21,12 @@ Item {
     implicitHeight: label.implicitHeight
     enabled: !root.locked
     opacity: root.locked ? 0.5 : 1.0
+    focusPolicy: Qt.StrongFocus
     Accessible.role: Accessible.Button
     Accessible.name: root.title
-    Accessible.onPressAction: tap.tapped(null, Qt.LeftButton)
+    Keys.onReturnPressed: root.clicked()
+    Keys.onEnterPressed: root.clicked()
+    onClicked: if (root.formData) root.formData.openModal()
 
     Rectangle {
         id: label
@@ -28,6 +34,13 @@ Item {
         implicitHeight: row.implicitHeight + 2 * 14
         radius: Theme.radiusBorder2
         color: Theme.palette.surface2
+
+        // Drawn on the label's edge: the row clips what lies outside it.
+        FocusRing {
+            anchors.margins: 0
+            controlRadius: label.radius - 3
+            visible: root.activeFocus
+        }
 
         Row {
             id: row
@@ -57,10 +70,5 @@ Item {
                 color: Theme.palette.onSurface3
             }
         }
-    }
-
-    TapHandler {
-        id: tap
-        onTapped: if (root.formData) root.formData.openModal()
     }
 }

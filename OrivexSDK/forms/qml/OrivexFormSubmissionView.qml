@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Orivex.Theme
 
 // A secure form in flight (`loading`) or accepted (`success`, with the
@@ -84,7 +83,7 @@ Rectangle {
             font.pixelSize: 20
             font.weight: Font.Bold
         }
-        AbstractButton {
+        KeyboardButton {
             id: doneButton
             objectName: "form_submission_done"
             anchors.horizontalCenter: parent.horizontalCenter
@@ -92,6 +91,7 @@ Rectangle {
             padding: 0
             topPadding: Theme.spacing3
             bottomPadding: Theme.spacing3
+            focusRadius: height / 2
             text: Theme.localized("QX_FORM_DONE")
             Accessible.name: text
             contentItem: Text {

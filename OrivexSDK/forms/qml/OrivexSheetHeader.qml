@@ -2,8 +2,9 @@ import QtQuick
 import Orivex.Theme
 
 // The title bar of the kit's half-height sheets: the title on the leading
-// side, a close button on the trailing side. The presenter owns the sheet and
-// closes it on `closeRequested`.
+// side, a close button on the trailing side (a keyboard stop; Return and
+// Space close too). The presenter owns the sheet and closes it on
+// `closeRequested`.
 Item {
     id: root
 
@@ -46,7 +47,7 @@ Item {
         font.weight: Font.Medium
     }
 
-    Item {
+    KeyboardButton {
         id: closeButton
         objectName: "marvane_close_half_sheet"
         width: 44
@@ -54,9 +55,9 @@ Item {
         anchors.right: parent.right
         anchors.rightMargin: Theme.spacing4 - 12
         anchors.verticalCenter: titleText.verticalCenter
-        Accessible.role: Accessible.Button
+        focusRadius: width / 2
         Accessible.name: Theme.localized("QX_ACCESSIBILITY_CLOSE")
-        Accessible.onPressAction: root.closeRequested()
+        onClicked: root.closeRequested()
 
         Icon {
             anchors.centerIn: parent
@@ -64,9 +65,6 @@ Item {
             size: 20
             color: Theme.palette.onSurface3
             Accessible.ignored: true
-        }
-        TapHandler {
-            onTapped: root.closeRequested()
         }
     }
 }

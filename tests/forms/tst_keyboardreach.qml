@@ -1,0 +1,514 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Templates as T
+import QtTest
+import Orivex.Core
+import Orivex.Theme
+import Orivex.Forms
+import Orivex.Messages
+import Orivex.Preview
+import "../support/qml"
+import "../support/qml/ItemTree.js" as ItemTree
+import "../support/qml/KeyboardReach.js" as KeyboardReach
+
+// Every control of the forms that a tap reaches, the keyboard reaches: a
+// stop with a mark and a spoken name, Return and Space doing what the tap
+// does. The replies live in a chat row and are surveyed in one; the sheets
+// (feedback, record actions, the messaging form, the picker) on their own.
+TestCase {
+    id: testCase
+    name: "FormsKeyboardReach"
+    width: 420
+    height: 900
+    visible: true
+    when: windowShown
+
+    Component {
+        id: frameComponent
+        ReachFrame {}
+    }
+
+    // --- a reply in a chat row -------------------------------------------
+
+    Component {
+        id: previewComponent
+        MessageRowPreview {}
+    }
+    Component {
+        id: rowComponent
+        ChatListRow {}
+    }
+
+    // One agent row made through the real transformer from `components`;
+    // what its taps do shows in the preview's records and the row's form
+    // data, and in the popups open over the window.
+    Component {
+        id: chatRow
+        Item {
+            id: holder
+            property ReachFrame frame
+            property var components: []
+            // The message was answered: read-only, its choice confirmed.
+            property bool locked: false
+            property MessageRowPreview preview: null
+            property Item row: null
+
+            function outcome() {
+                // What the row hands on to the event loop (a form to show) is done first.
+                testCase.wait(0)
+                return JSON.stringify({ actions: holder.preview.tappedActions, replies: holder.preview.sentReplies,
+                                        forms: holder.preview.presentedForms, entries: holder.preview.formEntries(),
+                                        popups: testCase.openPopups(holder) })
+            }
+
+            height: row ? row.height : 0
+            Component.onCompleted: {
+                preview = previewComponent.createObject(holder, { components: holder.components, hasText: false,
+                                                                  recordForms: true })
+                if (holder.locked) {
+                    preview.viewModel.formData.readOnly = true
+                    preview.viewModel.formData.didConfirmChoice = true
+                }
+                row = rowComponent.createObject(holder, {
+                    width: holder.width, viewModel: preview.viewModel, kind: preview.kind, rowId: preview.rowId,
+                    buttonAlignment: preview.buttonAlignment, buttonStyle: preview.buttonStyle
+                })
+            }
+        }
+    }
+
+    // The popups that the items from `root` down hold and that are open,
+    // by their names.
+    function popupsOf(root) {
+        const found = []
+        ItemTree.walk(root, null, item => {
+            const data = item.data
+            for (let i = 0; data && i < data.length; ++i) {
+                if (data[i] instanceof T.Popup)
+                    found.push(data[i])
+            }
+            return false
+        })
+        return found
+    }
+    function openPopups(root) {
+        return popupsOf(root).filter(popup => popup.visible).map(popup => popup.objectName || "popup")
+    }
+
+    function options(titles) {
+        return titles.map((title, i) => ({ "id": "o" + i, "data": { "title": title } }))
+    }
+
+    readonly property var secureForm: ({ "type": "secure", "title": "Card details",
+                                         "secureFormMetadata": { "formTitle": { "title": "Payment details" } },
+                                         "fields": [] })
+
+    // --- the sheets and the messaging form -------------------------------
+
+    Component {
+        id: feedback
+        OrivexFeedback {
+            id: feedbackForm
+            property ReachFrame frame
+            property bool withOther: false
+            onSubmitted: properties => frame.record("submitted " + JSON.stringify(properties))
+            onCloseRequested: frame.record("close")
+            function state() {
+                return JSON.stringify({ tags: feedbackForm.viewModel.selectedTagTexts,
+                                        text: feedbackForm.viewModel.feedbackText })
+            }
+            Component.onCompleted: {
+                if (withOther) {
+                    viewModel.setTagAt(viewModel.tagCount - 1, true)
+                    viewModel.feedbackText = "Too long"
+                }
+            }
+        }
+    }
+
+    Component {
+        id: sheetHeader
+        OrivexSheetHeader {
+            property ReachFrame frame
+            title: "Citations"
+            onCloseRequested: frame.record("close")
+        }
+    }
+
+    Component {
+        id: actionList
+        OrivexActionList {
+            id: sheet
+            property ReachFrame frame
+            title: "Acme"
+            onCloseRequested: frame.record("close")
+            actionInfos: ({
+                0: [ OrivexFormsFactory.actionInfo({ title: "Edit" }, () => sheet.frame.record("Edit")),
+                     OrivexFormsFactory.actionInfo({ title: "Call", subtitle: "555 0100" },
+                                                   () => sheet.frame.record("Call")) ],
+                1: [ OrivexFormsFactory.actionInfo({ title: "Delete" }, () => sheet.frame.record("Delete")) ]
+            })
+        }
+    }
+
+    Component {
+        id: submissionView
+        OrivexFormSubmissionView {
+            property ReachFrame frame
+            height: 480
+            state: OrivexFormSubmissionView.Success
+            onDone: frame.record("done")
+        }
+    }
+
+    Component {
+        id: picker
+        KestrinDateTimePicker {
+            id: pickerView
+            property ReachFrame frame
+            headerLabel: "Start"
+            selectedDateTime: new Date(2026, 2, 4, 14, 30)
+            onConfirmed: picked => frame.record("confirmed " + picked.toISOString())
+            onClosed: frame.record("closed")
+            function state() {
+                const days = ItemTree.first(pickerView, "calendar_days")
+                return days.year + "-" + days.month + " " + pickerView.selectedDateTime.toISOString()
+            }
+        }
+    }
+
+    readonly property var formFields: [
+        { "identifier": "name", "name": "Name", "label": "Full name", "type": "text", "order": 1,
+          "isRequired": true, "isHidden": false, "maxLength": 0 },
+        { "identifier": "terms", "name": "Terms", "label": "I accept the terms", "type": "checkbox",
+          "order": 2, "isRequired": true, "isHidden": false, "maxLength": 0 },
+        { "identifier": "news", "name": "News", "label": "Send me news", "type": "choiceList", "order": 3,
+          "isRequired": false, "isHidden": false, "maxLength": 0,
+          "options": [ { "label": "Yes", "value": "Y" }, { "label": "No", "value": "N" } ] },
+        { "identifier": "room", "name": "Room", "label": "Room type", "type": "choiceList", "order": 4,
+          "isRequired": false, "isHidden": false, "maxLength": 0,
+          "options": [ { "label": "Single", "value": "S" }, { "label": "Double", "value": "D" } ] },
+        { "identifier": "extras", "name": "Extras", "label": "Extras", "type": "multiSelect", "order": 5,
+          "isRequired": false, "isHidden": false, "maxLength": 0,
+          "options": [ { "label": "Breakfast", "value": "breakfast" }, { "label": "Parking", "value": "parking" } ] },
+        { "identifier": "arrival", "name": "Arrival", "label": "Arrival", "type": "datePicker", "order": 6,
+          "isRequired": false, "isHidden": false, "maxLength": 0, "startDate": "2026-03-04T14:00:00Z" }
+    ]
+
+    Component {
+        id: messagingForm
+        OrivexForm {
+            id: form
+            property ReachFrame frame
+            property string type: "preChat"
+            property bool locked: false
+            formData: ChatMessageFormData { isSecureForm: form.type === "secure"; readOnly: form.locked }
+            viewModel: OrivexFormsFactory.formViewModel({ "formId": "f1",
+                                                          "form": { "type": form.type, "fields": testCase.formFields } },
+                                                        null)
+            function state() {
+                return JSON.stringify({ data: form.formData.data, errors: form.viewModel.fieldErrors,
+                                        submitted: form.formData.isPreChatFormSubmitted,
+                                        popups: testCase.openPopups(form) })
+            }
+        }
+    }
+
+    // --- the fixtures ------------------------------------------------------
+
+    // A frame whose popups close when it is put away: a sheet left open
+    // over the window would take the next fixture's taps.
+    function makeFrame(properties) {
+        const frame = frameComponent.createObject(testCase, Object.assign({ width: 400 }, properties))
+        frame.visibleChanged.connect(() => {
+            if (!frame.visible)
+                popupsOf(frame).forEach(popup => popup.close())
+        })
+        return frame
+    }
+
+    function make(view, properties, extra) {
+        return () => {
+            const frame = makeFrame({ view: view, properties: properties || {} })
+            const item = frame.item
+            const fixture = { }
+            if (item.state !== undefined && typeof item.state === "function")
+                fixture.outcome = () => frame.outcome() + " | " + item.state()
+            return frame.fixture(Object.assign(fixture, extra || {}))
+        }
+    }
+
+    // A chat row with `components`, ready once `shown` is there.
+    function makeRow(components, shown, locked) {
+        return () => {
+            const frame = makeFrame({ view: chatRow,
+                                      properties: { components: components, locked: locked === true } })
+            return frame.fixture({
+                outcome: () => frame.item.outcome(),
+                ready: () => {
+                    const item = ItemTree.first(frame.item, shown)
+                    return item !== null && item.visible && item.width > 0
+                }
+            })
+        }
+    }
+
+    function test_reach_data() {
+        return [
+            { tag: "button choice in a chat row",
+              make: makeRow([{ definition: "marvane/button", properties: {
+                                   "value": options(["Yes", "No"]), "name": "choice", "esType": "Case",
+                                   "property": "Answer" } }], "button_choice_1") },
+            { tag: "button choice, confirmed",
+              make: makeRow([{ definition: "marvane/button", properties: {
+                                   "value": options(["Yes", "No"]), "name": "choice", "esType": "Case",
+                                   "property": "Answer", "replied": [ { "type": "Case", "property": "Answer",
+                                                                        "value": "o1" } ] } }],
+                            "button_choice_confirmed", true) },
+            { tag: "check box in a chat row",
+              make: makeRow([{ definition: "marvane/checkBox", properties: {
+                                   "label": "Urgent", "name": "urgent", "esType": "Case", "property": "Urgent" } }],
+                            "kestrin_checkbox_row") },
+            { tag: "edit text in a chat row",
+              make: makeRow([{ definition: "marvane/editText", properties: {
+                                   "label": "Subject", "name": "subject", "esType": "Case",
+                                   "property": "Subject" } }], "edit_text_input") },
+            { tag: "edit text in an answered row",
+              make: makeRow([{ definition: "marvane/editText", properties: {
+                                   "label": "Subject", "value": "Printer", "name": "subject", "esType": "Case",
+                                   "property": "Subject" } }], "edit_text_input", true) },
+            { tag: "edit text with a value in a chat row",
+              make: makeRow([{ definition: "marvane/editText", properties: {
+                                   "label": "Subject", "value": "Printer", "name": "subject", "esType": "Case",
+                                   "property": "Subject" } }], "edit_text_clear") },
+            { tag: "number with a value in a chat row",
+              make: makeRow([{ definition: "marvane/inputNumber", properties: {
+                                   "label": "Quantity", "value": "12", "name": "qty", "esType": "Order",
+                                   "property": "Qty" } }], "edit_text_clear") },
+            { tag: "radio group in a chat row",
+              make: makeRow([{ definition: "marvane/radioGroup", properties: {
+                                   "label": "Pick one", "value": options(["Alpha", "Beta"]), "name": "pick",
+                                   "esType": "Case", "property": "Pick" } }], "radio_option_1") },
+            { tag: "date in a chat row",
+              make: makeRow([{ definition: "marvane/datePicker", properties: {
+                                   "label": "Start", "value": "2026-03-04", "name": "start", "esType": "Event",
+                                   "property": "StartDate" } }], "marvane_date_picker_input") },
+            { tag: "date and time in a chat row",
+              make: makeRow([{ definition: "marvane/dateTimePicker", properties: {
+                                   "label": "When", "name": "when", "esType": "Event", "property": "Start" } }],
+                            "marvane_time_picker_input") },
+            { tag: "form link in a chat row",
+              make: makeRow([{ definition: "marvane/formLink", properties: { "formId": "f1", "form": secureForm } }],
+                            "marvane_formlink_content") },
+            { tag: "feedback sheet", make: make(feedback, {}, { exempt: ["feedback_container"] }) },
+            { tag: "feedback sheet with its text", make: make(feedback, { withOther: true },
+                                                               { exempt: ["feedback_container"] }) },
+            { tag: "sheet header", make: make(sheetHeader) },
+            { tag: "record actions sheet", make: make(actionList) },
+            { tag: "submission view, success", make: make(submissionView) },
+            { tag: "submission view, loading", make: make(submissionView,
+                                                          { state: OrivexFormSubmissionView.Loading }) },
+            { tag: "date picker sheet", make: make(picker, { dateMode: true }) },
+            { tag: "time picker sheet", make: make(picker, { dateMode: false }) },
+            { tag: "pre-chat form", make: make(messagingForm) },
+            { tag: "secure form", make: make(messagingForm, { type: "secure" }) },
+            { tag: "read-only form", make: make(messagingForm, { locked: true }) }
+        ]
+    }
+
+    function test_reach(data) {
+        compare(KeyboardReach.survey(testCase, OrivexTestProbe, data.make), [])
+    }
+
+    // The views of this folder whose source holds a tap target, each with
+    // the rows above that survey it: CalendarView inside the picker sheets,
+    // FormFieldBox (option menu, date box) and OrivexFormField inside the
+    // forms, KestrinCheckbox in the check box row and the feedback sheet,
+    // KestrinDateTimeModalInput in the date rows, KestrinEditText in the edit
+    // text and number rows, OrivexActionRow in the record actions sheet,
+    // OrivexRadioButtonRow in the radio group row, OrivexSheetHeader on its
+    // own and in the feedback and record actions sheets.
+    function test_everyViewWithATapTargetIsSurveyed() {
+        const surveyed = ["ButtonChoiceOption", "CalendarView", "FormFieldBox", "KestrinCheckbox",
+                          "KestrinDateTimeModalInput", "KestrinDateTimePicker", "KestrinEditText", "OrivexActionRow",
+                          "OrivexFeedback", "OrivexForm", "OrivexFormField", "OrivexFormLink",
+                          "OrivexFormSubmissionView", "OrivexRadioButtonRow", "OrivexSheetHeader"]
+        compare(OrivexTestProbe.viewsWithTapTargets("forms"), surveyed)
+    }
+
+    // --- what the survey does not see ---------------------------------------
+
+    function focused() {
+        return testCase.Window.activeFocusItem
+    }
+
+    // Tab from the frame's first stop until `match` (an objectName or a
+    // function of the item) has the keyboard.
+    function tabTo(fixture, match) {
+        fixture.from.forceActiveFocus(Qt.TabFocusReason)
+        for (let i = 0; i < 40; ++i) {
+            keyClick(Qt.Key_Tab)
+            const item = focused()
+            if (item === fixture.to)
+                break
+            if (item && (typeof match === "function" ? match(item) : item.objectName === match))
+                return item
+        }
+        fail("Tab did not reach " + (typeof match === "function" ? "the stop looked for" : match))
+        return null
+    }
+
+    function typeText(text) {
+        for (const key of text)
+            keyClick(key)
+    }
+
+    function using(make) {
+        const fixture = make()
+        KeyboardReach.settle(testCase, fixture)
+        return fixture
+    }
+
+    function test_replyFieldIsTypedIntoAndClearedByKeyboard_data() {
+        return [
+            { tag: "edit text", definition: "marvane/editText", typed: "Ink!", kept: "Ink!" },
+            { tag: "number", definition: "marvane/inputNumber", typed: "12a.5", kept: "12.5" }
+        ]
+    }
+    function test_replyFieldIsTypedIntoAndClearedByKeyboard(data) {
+        const fixture = using(makeRow([{ definition: data.definition, properties: {
+                                             "label": "Answer", "name": "answer", "esType": "Case",
+                                             "property": "Answer" } }], "edit_text_input"))
+        try {
+            const input = tabTo(fixture, "edit_text_input")
+            typeText(data.typed)
+            compare(input.text, data.kept)
+            verify(fixture.outcome().indexOf("Answer=" + data.kept) >= 0, fixture.outcome())
+            // The clear button comes next; clearing leaves the keyboard in
+            // the emptied field.
+            keyClick(Qt.Key_Tab)
+            compare(focused().objectName, "edit_text_clear")
+            keyClick(Qt.Key_Return)
+            compare(input.text, "")
+            verify(input.activeFocus)
+            typeText("7")
+            compare(input.text, "7")
+        } finally {
+            KeyboardReach.dispose(fixture)
+        }
+    }
+
+    function test_optionMenuByKeyboard() {
+        const fixture = using(make(messagingForm))
+        try {
+            const form = fixture.view
+            const box = tabTo(fixture, "form_field_menu_Room")
+            const menu = popupsOf(form).find(popup => popup.objectName === "form_field_menu_popup_Room")
+            keyClick(Qt.Key_Space)
+            tryVerify(() => menu.opened)
+            // Down to the second option, Return chooses it and closes.
+            keyClick(Qt.Key_Down)
+            keyClick(Qt.Key_Down)
+            compare(focused().objectName, "form_field_menu_item_D")
+            keyClick(Qt.Key_Return)
+            compare(form.formData.stringValue("Room"), "D")
+            tryVerify(() => !menu.visible)
+            tryVerify(() => box.activeFocus)
+            // Escape closes it without a choice; the keyboard is back on the box.
+            keyClick(Qt.Key_Return)
+            tryVerify(() => menu.opened)
+            keyClick(Qt.Key_Up)
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => !menu.visible)
+            tryVerify(() => box.activeFocus)
+            compare(form.formData.stringValue("Room"), "D")
+        } finally {
+            KeyboardReach.dispose(fixture)
+        }
+    }
+
+    function test_dateBoxByKeyboard() {
+        const fixture = using(make(messagingForm))
+        try {
+            const form = fixture.view
+            tryCompare(form.formData, "data", form.formData.data)
+            compare(form.formData.stringValue("Arrival"), "2026-03-04T14:00:00Z")
+            const box = tabTo(fixture, "form_field_date_Arrival")
+            const popover = popupsOf(form).find(popup => popup.objectName === "form_field_date_popup_Arrival")
+            // The calendar takes the keyboard; Escape closes it unchanged.
+            keyClick(Qt.Key_Return)
+            tryVerify(() => popover.opened)
+            tryVerify(() => focused() && focused().objectName === "calendar_days")
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => !popover.visible)
+            tryVerify(() => box.activeFocus)
+            compare(form.formData.stringValue("Arrival"), "2026-03-04T14:00:00Z")
+            // An arrow picks the next day, which closes the calendar.
+            keyClick(Qt.Key_Space)
+            tryVerify(() => popover.opened)
+            tryVerify(() => focused() && focused().objectName === "calendar_days")
+            keyClick(Qt.Key_Right)
+            compare(form.formData.stringValue("Arrival"), "2026-03-05T14:00:00Z")
+            tryVerify(() => !popover.visible)
+            tryVerify(() => box.activeFocus)
+        } finally {
+            KeyboardReach.dispose(fixture)
+        }
+    }
+
+    function test_formIsFilledAndSubmittedByKeyboardAlone() {
+        const fixture = using(make(messagingForm))
+        try {
+            const form = fixture.view
+            tabTo(fixture, "form_field_input_Name")
+            typeText("Ada")
+            keyClick(Qt.Key_Tab)
+            compare(focused().objectName, "form_field_checkbox_Terms")
+            keyClick(Qt.Key_Space)
+            compare(form.formData.stringValue("Terms"), "true")
+            keyClick(Qt.Key_Tab)
+            compare(focused().objectName, "form_field_checkbox_News")
+            keyClick(Qt.Key_Return)
+            compare(form.formData.stringValue("News"), "Y")
+            const extra = tabTo(fixture, "form_field_option_Extras_parking")
+            keyClick(Qt.Key_Space)
+            compare(form.formData.stringValue("Extras"), "parking")
+            verify(extra.activeFocus)
+            tabTo(fixture, "submitButton")
+            keyClick(Qt.Key_Return)
+            tryVerify(() => form.formData.isPreChatFormSubmitted)
+            compare(form.formData.stringValue("Name"), "Ada")
+        } finally {
+            KeyboardReach.dispose(fixture)
+        }
+    }
+
+    function test_feedbackByKeyboard() {
+        const fixture = using(make(feedback))
+        try {
+            const sheet = fixture.view
+            const other = tabTo(fixture, item => item.objectName === "kestrin_checkbox_row"
+                                                 && item.Accessible.name === Theme.localized("QX_FEEDBACK_OTHER"))
+            // A tag ticked by the keyboard keeps it; the text field shows.
+            keyClick(Qt.Key_Space)
+            compare(sheet.viewModel.selectedTagTexts, ["other"])
+            verify(other.activeFocus)
+            tryVerify(() => ItemTree.first(sheet, "feedback_more").visible)
+            keyClick(Qt.Key_Tab)
+            compare(focused().objectName, "feedback_text")
+            typeText("Slow")
+            compare(sheet.viewModel.feedbackText, "Slow")
+            keyClick(Qt.Key_Tab)
+            compare(focused().objectName, "feedback_clear_text")
+            keyClick(Qt.Key_Return)
+            compare(sheet.viewModel.feedbackText, "")
+            keyClick(Qt.Key_Tab)
+            compare(focused().objectName, "feedback_submit")
+            keyClick(Qt.Key_Return)
+            verify(fixture.outcome().indexOf("submitted {\"feedbackText\":\"\",\"selectedTags\":[\"other\"]}") === 0,
+                   fixture.outcome())
+        } finally {
+            KeyboardReach.dispose(fixture)
+        }
+    }
+}
