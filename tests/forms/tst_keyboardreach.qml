@@ -1,8 +1,6 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Templates as T
 import QtTest
-import Orivex.Core
 import Orivex.Theme
 import Orivex.Forms
 import Orivex.Messages
@@ -40,8 +38,8 @@ TestCase {
     }
 
     // One agent row made through the real transformer from `components`;
-    // what its taps do shows in the preview's records and the row's form
-    // data, and in the popups open over the window.
+    // what its taps do shows in the preview's records, the answers of the
+    // row's form data and the popups the row holds open.
     Component {
         id: chatRow
         Item {
