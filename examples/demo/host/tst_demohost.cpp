@@ -149,47 +149,34 @@ void clickItem(QQuickWindow& window, QQuickItem* item) {
 struct DemoChat {
     QList<QUrl> desktop;
     QStringList navigationLines;
-    std::unique_ptr<OrivexClient> client;
-    QSharedPointer<AgentConversation> started;
+    DemoSession session;
     QQmlEngine engine;
     QQuickWindow window;
     OrivexChatView chat;
 
-    DemoChat() {
-        auto provider = std::make_shared<DemoServiceProvider>();
-        provider->setServiceConfigurator([](OrivexService::InProcessOrivexService& service) {
-            OrivexService::OlvoRemoteConfiguration remote;
-            remote.transcriptConfiguration.allowTranscriptDownload = true;
-            service.setRemoteConfiguration(remote);
-        });
-        provider->setAgents(demoAgents());
-        auto credentials = std::make_shared<OrivexService::StaticCredentialProvider>(
-            QMap<QString, QString>{{u"Authorization"_s, u"Bearer demo-token"_s}});
-        OrivexConfiguration configuration =
-            demoConfiguration(demoMode(false, u"http://127.0.0.1:9"_s), credentials);
-        installHostHooks(
-            configuration,
-            [this](const QUrl& url) {
-                desktop.append(url);
-                return true;
-            },
-            [this](const QString& line) { navigationLines.append(line); });
-        OrivexClient::Options options;
-        options.serviceProvider = provider;
-        client = std::make_unique<OrivexClient>(credentials, OrivexMode::fullConfig(configuration), nullptr,
-                                                nullptr, options);
-        // A resumed session, as the demo's: its manager follows the
-        // simulated-service switch.
-        started = client->startOrivexConversationForESDeveloperName(u"Orivex_Demo_Service"_s,
-                                                                    u"demo-test-session"_s);
+    DemoChat()
+        : session(false, u"http://127.0.0.1:9"_s, [this](OrivexConfiguration& configuration) {
+            installHostHooks(
+                configuration,
+                [this](const QUrl& url) {
+                    desktop.append(url);
+                    return true;
+                },
+                [this](const QString& line) { navigationLines.append(line); });
+        }) {
         engine.addImportPath(u"qrc:/"_s);
         registerOrivexViews();
         window.resize(420, 780);
-        chat = client->createOrivexChatView(*started, engine, std::make_shared<DemoUIDelegate>(true), true);
+        chat = session.client().createOrivexChatView(*session.started(), engine,
+                                                     std::make_shared<DemoUIDelegate>(true), true);
         if (chat.item) {
             chat.item->setParentItem(window.contentItem());
             chat.item->setSize(window.size());
         }
+        session.onSessionActive = [this] {
+            if (chat.viewModel)
+                chat.viewModel->optionsViewModel()->refreshTranscriptDownloadAllowed();
+        };
         window.show();
     }
     ~DemoChat() {
@@ -517,11 +504,9 @@ private Q_SLOTS:
             return OriVexLocalization::localized(QString::fromLatin1(key));
         };
         OrivexConversationOptionsViewModel* options = demo.viewModel()->optionsViewModel();
-        options->refreshTranscriptDownloadAllowed();
         QTRY_VERIFY_WITH_TIMEOUT(options->transcriptOptionAvailable(), 20000);
         QCOMPARE(demo.shownMenuEntries(), (QStringList{title("QX_DOWNLOAD_TRANSCRIPT"),
                                                        title("QX_CLEAR_CHAT"), title("QX_END_CHAT")}));
-        OrivexDebugSettingsModel::current().setMockChunkedResponse(true);
         QVERIFY(demo.ask(u"When is my next meeting with Acme Corporation?"_s, u"I can help with that"_s));
         const OrivexConversationPtr first = demo.viewModel()->currentSession();
 
