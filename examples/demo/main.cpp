@@ -1,9 +1,10 @@
 // A console host of the kit. It creates an OrivexClient in service-agent mode
-// (employee mode with --employee), lets the in-process agent service stand in
-// for the platform's, switches the simulated service on, starts a
-// conversation, sends scripted or typed utterances and prints the
-// conversation's state changes and every message update as they stream.
-// Needs no network and no display.
+// (employee mode with --employee) on the demo's own agent services (the
+// in-process service standing in for the platform's, wrapped so that every
+// utterance is answered from the kit's recordings), starts a conversation,
+// sends scripted or typed utterances and prints the conversation's state
+// changes and every message update as they stream. Needs no network and no
+// display.
 //
 // The kit reaches its REST peers (type definitions, recommended utterances)
 // through the configuration's network. The demo's platform instance is a
@@ -33,8 +34,6 @@
 #include <QTimer>
 
 #ifdef ORIVEX_DEMO_WINDOW
-#include "container/ConversationUIContainerViewModel.h"
-#include "container/OrivexConversationOptionsViewModel.h"
 #include "container/OrivexUIDelegate.h"
 #include "host/DemoHooks.h"
 #include "ui/OrivexViewFactories.h"
@@ -416,12 +415,6 @@ private:
 
     void stateChanged(OrivexConversationState state) {
         printLine(QStringLiteral("state: ") + debugString(state));
-        if (state == OrivexConversationState::Active && !m_simulatedServiceOn) {
-            // The demo's session turns the simulated service on at this state.
-            m_simulatedServiceOn = true;
-            printLine(QStringLiteral("simulated service: on (replaying \"%1\")")
-                          .arg(m_options.mockName.value_or(QStringLiteral("the recording that fits"))));
-        }
         if (state == OrivexConversationState::Error) {
             finish(1, QStringLiteral("The conversation's session could not be started."));
             return;
@@ -635,7 +628,6 @@ private:
     qsizetype m_submitted = 0;
     int m_answers = 0;
     bool m_inputClosed = false;
-    bool m_simulatedServiceOn = false;
     bool m_sawErrorAnswer = false;
     bool m_finished = false;
 };
@@ -657,6 +649,7 @@ public:
         m_chat = client.createOrivexChatView(conversation, m_engine,
                                              std::make_shared<DemoUIDelegate>(chooseRecording), true,
                                              [] { QCoreApplication::quit(); });
+        askTranscriptOptionOnceActive(m_chat.viewModel, client.registeredConversation(conversation));
         m_window.setTitle(QStringLiteral("Orivex demo"));
         m_window.resize(420, 780);
         m_chat.item->setParentItem(m_window.contentItem());
@@ -673,13 +666,6 @@ public:
     ~DemoWindow() { delete m_chat.item.data(); }
 
     bool savesPictures() const { return !m_pictureDir.isEmpty(); }
-
-    // Asks the agent service again whether the transcript may be downloaded
-    // (the options read it once, before the session had started).
-    void refreshTranscriptOption() {
-        if (m_chat.viewModel && m_chat.viewModel->optionsViewModel())
-            m_chat.viewModel->optionsViewModel()->refreshTranscriptDownloadAllowed();
-    }
 
     // Saves a picture a little later, once the view has taken the change in.
     void savePictureSoon(const QString& name, std::function<void()> then = {}) {
@@ -772,15 +758,10 @@ int main(int argc, char** argv) {
     if (!options.console)
         adjust = [](OrivexConfiguration& configuration) { installHostHooks(configuration); };
 #endif
+    printLine(options.employee
+                  ? QStringLiteral("Orivex demo: employee-agent mode, the default agent")
+                  : QStringLiteral("Orivex demo: service-agent mode, deployment Orivex_Demo_Service"));
     DemoSession session(options.employee, instanceURL, adjust);
-    if (options.employee) {
-        printLine(QStringLiteral("Orivex demo: employee-agent mode, the default agent, session %1")
-                      .arg(session.sessionId()));
-    } else {
-        printLine(
-            QStringLiteral("Orivex demo: service-agent mode, deployment Orivex_Demo_Service, session %1")
-                .arg(session.sessionId()));
-    }
     const QSharedPointer<AgentConversation>& started = session.started();
     const QSharedPointer<OrivexConversation>& conversation = session.conversation();
     if (!conversation) {
@@ -803,7 +784,6 @@ int main(int argc, char** argv) {
                 return 1;
             }
             DemoWindow* shown = window.get();
-            session.onSessionActive = [shown] { shown->refreshTranscriptOption(); };
             host.onAnswer = [shown](int number) {
                 shown->savePictureSoon(QStringLiteral("answer-%1.png").arg(number, 2, 10, QLatin1Char('0')));
             };

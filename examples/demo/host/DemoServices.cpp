@@ -1,10 +1,7 @@
 #include "DemoServices.h"
 
 #include "agentservice/OrivexAuthCredentials.h"
-#include "core/OrivexDebugSettingsModel.h"
 #include "data/MockDataProvider.h"
-
-#include <QUuid>
 
 namespace OrivexDemo {
 
@@ -133,9 +130,9 @@ DemoSession::DemoSession(bool employee, const QString& instanceURL,
                          const std::function<void(Orivex::OrivexConfiguration&)>& adjust, int eventDelayMs) {
     using namespace Orivex;
     // The in-process service opens sessions and would answer with an echo;
-    // the simulated service wrapped around it answers the utterances, for
-    // every agent, also one switched to in the window. It also allows the
-    // transcript download and offers several agents.
+    // the demo's agent service wrapped around it answers the utterances from
+    // the recordings, for every agent, also one switched to in the window.
+    // It allows the transcript download and offers several agents.
     auto provider = std::make_shared<DemoServiceProvider>();
     provider->setServiceConfigurator([eventDelayMs](OrivexService::InProcessOrivexService& service) {
         service.setEventDelay(eventDelayMs);
@@ -155,41 +152,16 @@ DemoSession::DemoSession(bool employee, const QString& instanceURL,
     m_client = std::make_unique<OrivexClient>(credentials, OrivexMode::fullConfig(std::move(configuration)),
                                               nullptr, nullptr, clientOptions);
 
-    // A resumed session keeps its manager listening to the simulated-service
-    // switch; a freshly started one stops listening at its start.
-    m_sessionId = QStringLiteral("demo-") + QUuid::createUuid().toString(QUuid::Id128).left(12);
-    m_started = employee ? m_client->startOrivexConversation(std::nullopt, m_sessionId, std::nullopt)
+    m_started = employee ? m_client->startOrivexConversation()
                          : m_client->startOrivexConversationForESDeveloperName(
-                               QStringLiteral("Orivex_Demo_Service"), m_sessionId);
+                               QStringLiteral("Orivex_Demo_Service"), std::nullopt);
     m_conversation = m_client->registeredConversation(*m_started);
-    if (!m_conversation)
-        return;
-    QObject::connect(m_conversation.get(), &AgentConversation::conversationStateChanged, m_context.get(),
-                     [this](OrivexConversationState state) {
-                         if (state == OrivexConversationState::Active)
-                             sessionActive();
-                     });
-    if (m_conversation->conversationState() == OrivexConversationState::Active)
-        QMetaObject::invokeMethod(
-            m_context.get(), [this] { sessionActive(); }, Qt::QueuedConnection);
 }
 
 DemoSession::~DemoSession() {
-    m_context.reset();
     m_started.reset();
     m_conversation.reset();
     m_client.reset();
-}
-
-void DemoSession::sessionActive() {
-    if (m_simulatedServiceOn)
-        return;
-    m_simulatedServiceOn = true;
-    if (onSessionActive)
-        onSessionActive();
-    // The managers follow changes of this switch made after they were built;
-    // the session was resumed, so this one still listens.
-    Orivex::OrivexDebugSettingsModel::current().setMockChunkedResponse(true);
 }
 
 } // namespace OrivexDemo

@@ -10,7 +10,6 @@
 #include "client/OrivexConversation.h"
 #include "core/SimulatedOrivexService.h"
 
-#include <QObject>
 #include <QSharedPointer>
 #include <QString>
 #include <functional>
@@ -57,8 +56,12 @@ public:
 };
 
 // The demo's client on the demo's services, and the first conversation it
-// starts: made the same way for the demo and for its test. Lives on the
-// thread of the event loop.
+// starts: made the same way for the demo and for its test. Every service
+// call of a conversation goes to the agent service the provider made for it
+// (a DemoAgentService): it replays the recordings and answers the remote
+// configuration, which allows the transcript download. The kit's own
+// simulated service (the debug switch mockChunkedResponse) answers no remote
+// configuration, so the demo leaves that switch off.
 class DemoSession {
 public:
     // `adjust` changes the configuration before the client takes it (the
@@ -75,22 +78,11 @@ public:
     // The client's own conversation behind started(); null when the client
     // did not register it.
     const QSharedPointer<Orivex::OrivexConversation>& conversation() const { return m_conversation; }
-    const QString& sessionId() const { return m_sessionId; }
-
-    // Runs once the session is active, before the simulated service takes
-    // over (which has no remote configuration of its own).
-    std::function<void()> onSessionActive;
 
 private:
-    void sessionActive();
-
-    // Context of the watch on the conversation's state.
-    std::unique_ptr<QObject> m_context = std::make_unique<QObject>();
-    QString m_sessionId;
     std::unique_ptr<Orivex::OrivexClient> m_client;
     QSharedPointer<Orivex::AgentConversation> m_started;
     QSharedPointer<Orivex::OrivexConversation> m_conversation;
-    bool m_simulatedServiceOn = false;
 };
 
 } // namespace OrivexDemo
