@@ -1,9 +1,10 @@
 // A console host of the kit. It creates an OrivexClient in service-agent mode
-// (employee mode with --employee), lets the in-process agent service stand in
-// for the platform's, switches the simulated service on, starts a
-// conversation, sends scripted or typed utterances and prints the
-// conversation's state changes and every message update as they stream.
-// Needs no network and no display.
+// (employee mode with --employee) on the demo's own agent services (the
+// in-process service standing in for the platform's, wrapped so that every
+// utterance is answered from the kit's recordings), starts a conversation,
+// sends scripted or typed utterances and prints the conversation's state
+// changes and every message update as they stream. Needs no network and no
+// display.
 //
 // The kit reaches its REST peers (type definitions, recommended utterances)
 // through the configuration's network. The demo's platform instance is a
@@ -11,15 +12,12 @@
 // on this machine and the kit falls back to its built-in mapping; nothing
 // leaves the machine.
 
-#include "agentservice/OrivexAuthCredentials.h"
-#include "agentservice/inprocess/InProcessOrivexService.h"
 #include "client/OrivexClient.h"
 #include "client/OrivexConfiguration.h"
 #include "client/OrivexConversation.h"
 #include "core/OrivexDebugSettingsModel.h"
 #include "core/OrivexMessage.h"
 #include "core/SimulatedOrivexService.h"
-#include "data/MockDataProvider.h"
 #include "host/DemoServices.h"
 
 #include <QCommandLineParser>
@@ -34,11 +32,8 @@
 #include <QTcpServer>
 #include <QTextStream>
 #include <QTimer>
-#include <QUuid>
 
 #ifdef ORIVEX_DEMO_WINDOW
-#include "container/ConversationUIContainerViewModel.h"
-#include "container/OrivexConversationOptionsViewModel.h"
 #include "container/OrivexUIDelegate.h"
 #include "host/DemoHooks.h"
 #include "ui/OrivexViewFactories.h"
@@ -327,9 +322,6 @@ public:
     std::function<void(int)> onAnswer;
     // Called instead of leaving the event loop when the run ends.
     std::function<void(int)> onExit;
-    // Called once the session is active, before the simulated service takes
-    // over (which has no remote configuration of its own).
-    std::function<void()> onSessionActive;
 
     DemoHost(DemoOptions options, QSharedPointer<OrivexConversation> conversation)
         : m_options(std::move(options))
@@ -423,16 +415,6 @@ private:
 
     void stateChanged(OrivexConversationState state) {
         printLine(QStringLiteral("state: ") + debugString(state));
-        if (state == OrivexConversationState::Active && !m_simulatedServiceOn) {
-            if (onSessionActive)
-                onSessionActive();
-            // The managers follow changes of this switch made after they were
-            // built; the session was resumed, so this one still listens.
-            m_simulatedServiceOn = true;
-            OrivexDebugSettingsModel::current().setMockChunkedResponse(true);
-            printLine(QStringLiteral("simulated service: on (replaying \"%1\")")
-                          .arg(m_options.mockName.value_or(QStringLiteral("the recording that fits"))));
-        }
         if (state == OrivexConversationState::Error) {
             finish(1, QStringLiteral("The conversation's session could not be started."));
             return;
@@ -646,7 +628,6 @@ private:
     qsizetype m_submitted = 0;
     int m_answers = 0;
     bool m_inputClosed = false;
-    bool m_simulatedServiceOn = false;
     bool m_sawErrorAnswer = false;
     bool m_finished = false;
 };
@@ -668,6 +649,7 @@ public:
         m_chat = client.createOrivexChatView(conversation, m_engine,
                                              std::make_shared<DemoUIDelegate>(chooseRecording), true,
                                              [] { QCoreApplication::quit(); });
+        askTranscriptOptionOnceActive(m_chat.viewModel, client.registeredConversation(conversation));
         m_window.setTitle(QStringLiteral("Orivex demo"));
         m_window.resize(420, 780);
         m_chat.item->setParentItem(m_window.contentItem());
@@ -684,13 +666,6 @@ public:
     ~DemoWindow() { delete m_chat.item.data(); }
 
     bool savesPictures() const { return !m_pictureDir.isEmpty(); }
-
-    // Asks the agent service again whether the transcript may be downloaded
-    // (the options read it once, before the session had started).
-    void refreshTranscriptOption() {
-        if (m_chat.viewModel && m_chat.viewModel->optionsViewModel())
-            m_chat.viewModel->optionsViewModel()->refreshTranscriptDownloadAllowed();
-    }
 
     // Saves a picture a little later, once the view has taken the change in.
     void savePictureSoon(const QString& name, std::function<void()> then = {}) {
@@ -775,51 +750,20 @@ int main(int argc, char** argv) {
         debugSettings.setMockQuickTimeout(true);
     SimulatedOrivexService::setDefaultPauseScale(options.pace);
 
-    // The in-process service opens sessions and would answer with an echo; the
-    // simulated service wrapped around it answers the utterances, for every
-    // agent, also one switched to in the window.
-    // It also allows the transcript download and offers several agents.
-    auto provider = std::make_shared<DemoServiceProvider>();
-    provider->setServiceConfigurator([](OrivexService::InProcessOrivexService& service) {
-        service.setEventDelay(40);
-        OrivexService::OlvoRemoteConfiguration remote;
-        remote.transcriptConfiguration.allowTranscriptDownload = true;
-        service.setRemoteConfiguration(remote);
-    });
-    provider->setAgents(demoAgents());
-
     const QString instanceURL = closedLoopbackURL();
-    auto credentials = std::make_shared<OrivexService::StaticCredentialProvider>(
-        QMap<QString, QString>{{QStringLiteral("Authorization"), QStringLiteral("Bearer demo-token")}});
-    OrivexClient::Options clientOptions;
-    clientOptions.serviceProvider = provider;
-    OrivexConfiguration configuration =
-        demoConfiguration(demoMode(options.employee, instanceURL), credentials);
+    std::function<void(OrivexConfiguration&)> adjust;
 #ifdef ORIVEX_DEMO_WINDOW
     // A host of the chat window: links open with the desktop, answers are
     // copied to the clipboard.
     if (!options.console)
-        installHostHooks(configuration);
+        adjust = [](OrivexConfiguration& configuration) { installHostHooks(configuration); };
 #endif
-    auto client = std::make_unique<OrivexClient>(
-        credentials, OrivexMode::fullConfig(std::move(configuration)), nullptr, nullptr, clientOptions);
-
-    // A resumed session keeps its manager listening to the simulated-service
-    // switch; a freshly started one stops listening at its start.
-    const QString sessionId = QStringLiteral("demo-") + QUuid::createUuid().toString(QUuid::Id128).left(12);
-    QSharedPointer<AgentConversation> started;
-    if (options.employee) {
-        printLine(
-            QStringLiteral("Orivex demo: employee-agent mode, the default agent, session %1").arg(sessionId));
-        started = client->startOrivexConversation(std::nullopt, sessionId, std::nullopt);
-    } else {
-        printLine(
-            QStringLiteral("Orivex demo: service-agent mode, deployment Orivex_Demo_Service, session %1")
-                .arg(sessionId));
-        started = client->startOrivexConversationForESDeveloperName(QStringLiteral("Orivex_Demo_Service"),
-                                                                    sessionId);
-    }
-    QSharedPointer<OrivexConversation> conversation = client->registeredConversation(*started);
+    printLine(options.employee
+                  ? QStringLiteral("Orivex demo: employee-agent mode, the default agent")
+                  : QStringLiteral("Orivex demo: service-agent mode, deployment Orivex_Demo_Service"));
+    DemoSession session(options.employee, instanceURL, adjust);
+    const QSharedPointer<AgentConversation>& started = session.started();
+    const QSharedPointer<OrivexConversation>& conversation = session.conversation();
     if (!conversation) {
         printError(QStringLiteral("The client did not register the conversation it started."));
         return 1;
@@ -832,7 +776,7 @@ int main(int argc, char** argv) {
         std::unique_ptr<DemoWindow> window;
         if (!options.console) {
             try {
-                window = std::make_unique<DemoWindow>(*client, *started, options.screenshotDir,
+                window = std::make_unique<DemoWindow>(session.client(), *started, options.screenshotDir,
                                                       !options.mockName.has_value());
             } catch (...) {
                 printError(QStringLiteral("The chat window could not be made: ") +
@@ -840,7 +784,6 @@ int main(int argc, char** argv) {
                 return 1;
             }
             DemoWindow* shown = window.get();
-            host.onSessionActive = [shown] { shown->refreshTranscriptOption(); };
             host.onAnswer = [shown](int number) {
                 shown->savePictureSoon(QStringLiteral("answer-%1.png").arg(number, 2, 10, QLatin1Char('0')));
             };
@@ -866,8 +809,5 @@ int main(int argc, char** argv) {
             result = 1;
     }
 #endif
-    started.reset();
-    conversation.reset();
-    client.reset();
     return result;
 }

@@ -1,6 +1,7 @@
 #include "DemoHooks.h"
 
 #include "DemoServices.h"
+#include "container/OrivexConversationOptionsViewModel.h"
 #include "core/OrivexDebugSettingsModel.h"
 #include "foundation/KestrinError.h"
 #include "messages/MessageRowServices.h"
@@ -147,6 +148,25 @@ void installHostHooks(Orivex::OrivexConfiguration& configuration, DemoNavigation
         std::make_shared<DemoNavigation>(std::move(opener), std::move(reporter));
     configuration.orivexCopier = std::make_shared<Orivex::DefaultOrivexCopier>();
     configuration.imageProvider = std::make_shared<DemoImageProvider>();
+}
+
+void askTranscriptOptionOnceActive(Orivex::ConversationUIContainerViewModel* chat,
+                                   const QSharedPointer<Orivex::OrivexConversation>& conversation) {
+    using Orivex::OrivexConversationState;
+    if (!chat || !conversation)
+        return;
+    if (conversation->conversationState() == OrivexConversationState::Active) {
+        chat->optionsViewModel()->refreshTranscriptDownloadAllowed();
+        return;
+    }
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(conversation.get(), &Orivex::AgentConversation::conversationStateChanged,
+                                   chat, [chat, connection](OrivexConversationState state) {
+                                       if (state != OrivexConversationState::Active)
+                                           return;
+                                       QObject::disconnect(*connection);
+                                       chat->optionsViewModel()->refreshTranscriptDownloadAllowed();
+                                   });
 }
 
 } // namespace OrivexDemo

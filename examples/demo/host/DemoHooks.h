@@ -6,7 +6,9 @@
 // conversation, copies nothing without them.
 
 #include "client/OrivexConfiguration.h"
+#include "client/OrivexConversation.h"
 #include "client/OrivexImageProviding.h"
+#include "container/ConversationUIContainerViewModel.h"
 #include "container/OrivexUIDelegate.h"
 #include "navigation/Navigation.h"
 
@@ -72,5 +74,12 @@ public:
 // default copier and the demo's image provider into the configuration.
 void installHostHooks(Orivex::OrivexConfiguration& configuration, DemoNavigation::Opener opener = {},
                       DemoNavigation::Reporter reporter = {});
+
+// The chat's options ask their conversation whether the transcript may be
+// downloaded when they are made. The demo makes its chat while the session is
+// still starting, when the conversation has no agent service to ask and
+// answers no; this asks once more as soon as `conversation` is active.
+void askTranscriptOptionOnceActive(Orivex::ConversationUIContainerViewModel* chat,
+                                   const QSharedPointer<Orivex::OrivexConversation>& conversation);
 
 } // namespace OrivexDemo

@@ -1,5 +1,6 @@
 #include "DemoServices.h"
 
+#include "agentservice/OrivexAuthCredentials.h"
 #include "data/MockDataProvider.h"
 
 namespace OrivexDemo {
@@ -123,6 +124,44 @@ std::shared_ptr<OrivexService::OrivexServicing> DemoServiceProvider::orivexServi
 std::shared_ptr<OrivexService::OrivexServicing>
 DemoServiceProvider::serviceAgentFor(OrivexService::ServiceAgentConfig config) {
     return std::make_shared<DemoAgentService>(InProcessServiceProvider::serviceAgentFor(std::move(config)));
+}
+
+DemoSession::DemoSession(bool employee, const QString& instanceURL,
+                         const std::function<void(Orivex::OrivexConfiguration&)>& adjust, int eventDelayMs) {
+    using namespace Orivex;
+    // The in-process service opens sessions and would answer with an echo;
+    // the demo's agent service wrapped around it answers the utterances from
+    // the recordings, for every agent, also one switched to in the window.
+    // It allows the transcript download and offers several agents.
+    auto provider = std::make_shared<DemoServiceProvider>();
+    provider->setServiceConfigurator([eventDelayMs](OrivexService::InProcessOrivexService& service) {
+        service.setEventDelay(eventDelayMs);
+        OrivexService::OlvoRemoteConfiguration remote;
+        remote.transcriptConfiguration.allowTranscriptDownload = true;
+        service.setRemoteConfiguration(remote);
+    });
+    provider->setAgents(demoAgents());
+
+    auto credentials = std::make_shared<OrivexService::StaticCredentialProvider>(
+        QMap<QString, QString>{{QStringLiteral("Authorization"), QStringLiteral("Bearer demo-token")}});
+    OrivexClient::Options clientOptions;
+    clientOptions.serviceProvider = provider;
+    OrivexConfiguration configuration = demoConfiguration(demoMode(employee, instanceURL), credentials);
+    if (adjust)
+        adjust(configuration);
+    m_client = std::make_unique<OrivexClient>(credentials, OrivexMode::fullConfig(std::move(configuration)),
+                                              nullptr, nullptr, clientOptions);
+
+    m_started = employee ? m_client->startOrivexConversation()
+                         : m_client->startOrivexConversationForESDeveloperName(
+                               QStringLiteral("Orivex_Demo_Service"), std::nullopt);
+    m_conversation = m_client->registeredConversation(*m_started);
+}
+
+DemoSession::~DemoSession() {
+    m_started.reset();
+    m_conversation.reset();
+    m_client.reset();
 }
 
 } // namespace OrivexDemo

@@ -5,10 +5,14 @@
 // choice of the recording by the words of the question.
 
 #include "agentservice/inprocess/InProcessOrivexService.h"
+#include "client/OrivexClient.h"
 #include "client/OrivexConfiguration.h"
+#include "client/OrivexConversation.h"
 #include "core/SimulatedOrivexService.h"
 
+#include <QSharedPointer>
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace OrivexDemo {
@@ -49,6 +53,36 @@ public:
     std::shared_ptr<OrivexService::OrivexServicing> orivexServiceFor(QString agentId) override;
     std::shared_ptr<OrivexService::OrivexServicing>
     serviceAgentFor(OrivexService::ServiceAgentConfig config) override;
+};
+
+// The demo's client on the demo's services, and the first conversation it
+// starts: made the same way for the demo and for its test. Every service
+// call of a conversation goes to the agent service the provider made for it
+// (a DemoAgentService): it replays the recordings and answers the remote
+// configuration, which allows the transcript download. The kit's own
+// simulated service (the debug switch mockChunkedResponse) answers no remote
+// configuration, so the demo leaves that switch off.
+class DemoSession {
+public:
+    // `adjust` changes the configuration before the client takes it (the
+    // window's host hooks); `eventDelayMs` spaces the in-process service's
+    // own events.
+    DemoSession(bool employee, const QString& instanceURL,
+                const std::function<void(Orivex::OrivexConfiguration&)>& adjust = {}, int eventDelayMs = 40);
+    ~DemoSession();
+    DemoSession(const DemoSession&) = delete;
+    DemoSession& operator=(const DemoSession&) = delete;
+
+    Orivex::OrivexClient& client() const { return *m_client; }
+    const QSharedPointer<Orivex::AgentConversation>& started() const { return m_started; }
+    // The client's own conversation behind started(); null when the client
+    // did not register it.
+    const QSharedPointer<Orivex::OrivexConversation>& conversation() const { return m_conversation; }
+
+private:
+    std::unique_ptr<Orivex::OrivexClient> m_client;
+    QSharedPointer<Orivex::AgentConversation> m_started;
+    QSharedPointer<Orivex::OrivexConversation> m_conversation;
 };
 
 } // namespace OrivexDemo

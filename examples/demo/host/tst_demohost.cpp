@@ -1,8 +1,10 @@
 // The demo as a host of the kit: its navigation opens web, mail and phone
 // links with the desktop (and nothing else), the chat's links and copy
 // button reach its hooks, every agent of its switcher answers from the
-// recordings, also after switching back, and its chat sends no request to
-// another machine (the record cards' icons are its own pictures).
+// recordings, also after switching back, each agent's conversation keeps its
+// options menu after switching back and the transcript downloads from it,
+// and its chat sends no request to another machine (the record cards' icons
+// are its own pictures).
 
 #include "host/DemoHooks.h"
 #include "host/DemoServices.h"
@@ -13,7 +15,6 @@
 #include "container/ConversationUIContainerViewModel.h"
 #include "container/OrivexConversationOptionsViewModel.h"
 #include "core/OriVexLocalization.h"
-#include "core/OrivexDebugSettingsModel.h"
 #include "input/OrivexMultiModalViewModel.h"
 #include "messages/ConversationUIMessageViewModel.h"
 #include "messages/MessageListModel.h"
@@ -149,53 +150,34 @@ void clickItem(QQuickWindow& window, QQuickItem* item) {
 struct DemoChat {
     QList<QUrl> desktop;
     QStringList navigationLines;
-    std::unique_ptr<OrivexClient> client;
-    QSharedPointer<AgentConversation> started;
+    DemoSession session;
     QQmlEngine engine;
     QQuickWindow window;
     OrivexChatView chat;
 
-    DemoChat() {
-        auto provider = std::make_shared<DemoServiceProvider>();
-        provider->setServiceConfigurator([](OrivexService::InProcessOrivexService& service) {
-            OrivexService::OlvoRemoteConfiguration remote;
-            remote.transcriptConfiguration.allowTranscriptDownload = true;
-            service.setRemoteConfiguration(remote);
-        });
-        provider->setAgents(demoAgents());
-        auto credentials = std::make_shared<OrivexService::StaticCredentialProvider>(
-            QMap<QString, QString>{{u"Authorization"_s, u"Bearer demo-token"_s}});
-        OrivexConfiguration configuration =
-            demoConfiguration(demoMode(false, u"http://127.0.0.1:9"_s), credentials);
-        installHostHooks(
-            configuration,
-            [this](const QUrl& url) {
-                desktop.append(url);
-                return true;
-            },
-            [this](const QString& line) { navigationLines.append(line); });
-        OrivexClient::Options options;
-        options.serviceProvider = provider;
-        client = std::make_unique<OrivexClient>(credentials, OrivexMode::fullConfig(configuration), nullptr,
-                                                nullptr, options);
-        // A resumed session, as the demo's: its manager follows the
-        // simulated-service switch.
-        started = client->startOrivexConversationForESDeveloperName(u"Orivex_Demo_Service"_s,
-                                                                    u"demo-test-session"_s);
+    DemoChat()
+        : session(false, u"http://127.0.0.1:9"_s, [this](OrivexConfiguration& configuration) {
+            installHostHooks(
+                configuration,
+                [this](const QUrl& url) {
+                    desktop.append(url);
+                    return true;
+                },
+                [this](const QString& line) { navigationLines.append(line); });
+        }) {
         engine.addImportPath(u"qrc:/"_s);
         registerOrivexViews();
         window.resize(420, 780);
-        chat = client->createOrivexChatView(*started, engine, std::make_shared<DemoUIDelegate>(true), true);
+        chat = session.client().createOrivexChatView(*session.started(), engine,
+                                                     std::make_shared<DemoUIDelegate>(true), true);
         if (chat.item) {
             chat.item->setParentItem(window.contentItem());
             chat.item->setSize(window.size());
         }
+        askTranscriptOptionOnceActive(chat.viewModel, session.conversation());
         window.show();
     }
-    ~DemoChat() {
-        delete chat.item.data();
-        OrivexDebugSettingsModel::current().setMockChunkedResponse(false);
-    }
+    ~DemoChat() { delete chat.item.data(); }
 
     ConversationUIContainerViewModel* viewModel() const { return chat.viewModel; }
     bool activeWith(const QString& agentId) const {
@@ -208,6 +190,70 @@ struct DemoChat {
         return QTest::qWaitFor([&] { return answerStartingWith(viewModel(), answerStart) != nullptr; },
                                30000);
     }
+    // The conversation options the open menu shows.
+    QList<QQuickItem*> menuEntries() {
+        return visibleItemsNamed(window.contentItem(), u"conversation_options_action_item"_s);
+    }
+    QQuickItem* menuEntry(const QString& label) {
+        const QList<QQuickItem*> entries = menuEntries();
+        for (QQuickItem* entry : entries) {
+            if (entry->property("label").toString() == label)
+                return entry;
+        }
+        return nullptr;
+    }
+    // Opens the menu with a click on its button and clicks the entry, once
+    // the menu stands still.
+    bool chooseMenuEntryByPointer(const QString& label) {
+        QQuickItem* button =
+            visibleItemsNamed(window.contentItem(), u"conversation_options_button"_s).value(0);
+        if (!button)
+            return false;
+        clickItem(window, button);
+        QQuickItem* entry = nullptr;
+        if (!QTest::qWaitFor([&] { return (entry = menuEntry(label)) != nullptr && entry->height() > 0; },
+                             10000))
+            return false;
+        QPointF at = entry->mapToScene(QPointF());
+        if (!QTest::qWaitFor(
+                [&] {
+                    return std::exchange(at, entry->mapToScene(QPointF())) == entry->mapToScene(QPointF());
+                },
+                10000))
+            return false;
+        clickItem(window, entry);
+        return QTest::qWaitFor([&] { return menuEntries().isEmpty(); }, 10000);
+    }
+    // Tabs to the menu's button, opens the menu with Space, walks down to
+    // the entry and chooses it with Return.
+    bool chooseMenuEntryByKeyboard(const QString& label) {
+        QQuickItem* button =
+            visibleItemsNamed(window.contentItem(), u"conversation_options_button"_s).value(0);
+        if (!button)
+            return false;
+        window.requestActivate();
+        for (int i = 0; i < 60 && !button->hasActiveFocus(); ++i)
+            QTest::keyClick(&window, Qt::Key_Tab);
+        if (!button->hasActiveFocus())
+            return false;
+        QTest::keyClick(&window, Qt::Key_Space);
+        const auto focused = [&]() -> QQuickItem* {
+            const QList<QQuickItem*> entries = menuEntries();
+            for (QQuickItem* entry : entries) {
+                if (entry->hasActiveFocus())
+                    return entry;
+            }
+            return nullptr;
+        };
+        if (!QTest::qWaitFor([&] { return focused() != nullptr; }, 10000))
+            return false;
+        for (int i = 0; i < 10 && focused() && focused()->property("label").toString() != label; ++i)
+            QTest::keyClick(&window, Qt::Key_Down);
+        if (!focused() || focused()->property("label").toString() != label)
+            return false;
+        QTest::keyClick(&window, Qt::Key_Return);
+        return QTest::qWaitFor([&] { return menuEntries().isEmpty(); }, 10000);
+    }
     // The options menu opened, and the titles of the conversation options
     // it shows, in their order.
     QStringList shownMenuEntries() {
@@ -218,8 +264,7 @@ struct DemoChat {
         clickItem(window, button);
         const auto entries = [&] {
             QStringList titles;
-            const QList<QQuickItem*> shown =
-                visibleItemsNamed(window.contentItem(), u"conversation_options_action_item"_s);
+            const QList<QQuickItem*> shown = menuEntries();
             for (QQuickItem* entry : shown)
                 titles.append(entry->property("label").toString());
             return titles;
@@ -505,40 +550,93 @@ private Q_SLOTS:
         attachments->clearAttachments();
     }
 
-    // The options menu follows each conversation's answer whenever the
-    // conversation is shown: after switching to another agent and back with
-    // the simulated service answering (it has no remote configuration, so
-    // the transcript is not allowed), the download entry is gone.
-    void optionsFollowTheTranscriptAnswerAfterSwitchingBack() {
+    // Every agent's conversation shows the same options after switching away
+    // and back as before, and the first agent's "Download Transcript" then
+    // downloads the conversation's transcript, chosen by pointer or by
+    // keyboard.
+    void optionsKeptAfterSwitchingBackAndTranscriptDownloads_data() {
+        QTest::addColumn<bool>("byKeyboard");
+        QTest::newRow("pointer") << false;
+        QTest::newRow("keyboard") << true;
+    }
+
+    void optionsKeptAfterSwitchingBackAndTranscriptDownloads() {
+        QFETCH(bool, byKeyboard);
         DemoChat demo;
         QVERIFY(demo.chat.item && demo.viewModel());
         QTRY_VERIFY_WITH_TIMEOUT(demo.activeWith(u"orivex-agent"_s), 20000);
         const auto title = [](const char* key) {
             return OriVexLocalization::localized(QString::fromLatin1(key));
         };
+        // The service agent's conversation allows the transcript; the other
+        // agents' conversations are employee-agent ones, which offer only the
+        // reset.
+        struct Expected {
+            QString agent;
+            bool transcript;
+            QStringList entries;
+        };
+        const QList<Expected> agents{
+            {u"orivex-agent"_s,
+             true,
+             {title("QX_DOWNLOAD_TRANSCRIPT"), title("QX_CLEAR_CHAT"), title("QX_END_CHAT")}},
+            {u"sales-coach"_s, false, {title("QX_CLEAR_CHAT")}},
+            {u"service-desk"_s, false, {title("QX_CLEAR_CHAT")}},
+        };
         OrivexConversationOptionsViewModel* options = demo.viewModel()->optionsViewModel();
-        options->refreshTranscriptDownloadAllowed();
-        QTRY_VERIFY_WITH_TIMEOUT(options->transcriptOptionAvailable(), 20000);
-        QCOMPARE(demo.shownMenuEntries(), (QStringList{title("QX_DOWNLOAD_TRANSCRIPT"),
-                                                       title("QX_CLEAR_CHAT"), title("QX_END_CHAT")}));
-        OrivexDebugSettingsModel::current().setMockChunkedResponse(true);
-        QVERIFY(demo.ask(u"When is my next meeting with Acme Corporation?"_s, u"I can help with that"_s));
-        const OrivexConversationPtr first = demo.viewModel()->currentSession();
+        QHash<QString, OrivexConversationPtr> conversations;
+        for (int round = 0; round < 2; ++round) {
+            for (const Expected& expected : agents) {
+                if (!demo.activeWith(expected.agent)) {
+                    demo.viewModel()->sessionBinding()->switchAgentTo(expected.agent);
+                    QTRY_VERIFY_WITH_TIMEOUT(demo.activeWith(expected.agent), 20000);
+                }
+                if (round == 0) {
+                    conversations.insert(expected.agent, demo.viewModel()->currentSession());
+                    QVERIFY(demo.ask(u"When is my next meeting with Acme Corporation?"_s,
+                                     u"I can help with that"_s));
+                } else {
+                    QCOMPARE(demo.viewModel()->currentSession(), conversations.value(expected.agent));
+                }
+                QTRY_COMPARE_WITH_TIMEOUT(options->transcriptOptionAvailable(), expected.transcript, 20000);
+                const QStringList shown = demo.shownMenuEntries();
+                QVERIFY2(
+                    shown == expected.entries,
+                    qPrintable(
+                        u"%1, round %2: %3"_s.arg(expected.agent).arg(round + 1).arg(shown.join(u", "_s))));
+                // The conversation's own answer, which the menu follows.
+                QVERIFY(QCoro::waitFor(demo.viewModel()->currentSession()->isTranscriptDownloadAllowed()) ==
+                        expected.transcript);
+            }
+        }
 
-        demo.viewModel()->sessionBinding()->switchAgentTo(u"sales-coach"_s);
-        QTRY_VERIFY_WITH_TIMEOUT(demo.activeWith(u"sales-coach"_s), 20000);
         demo.viewModel()->sessionBinding()->switchAgentTo(u"orivex-agent"_s);
         QTRY_VERIFY_WITH_TIMEOUT(demo.activeWith(u"orivex-agent"_s), 20000);
-        QCOMPARE(demo.viewModel()->currentSession(), first);
-        // The conversation's own answer now, as the menu asks it.
-        QVERIFY(!QCoro::waitFor(first->isTranscriptDownloadAllowed()));
-        QCOMPARE(demo.shownMenuEntries(), (QStringList{title("QX_CLEAR_CHAT"), title("QX_END_CHAT")}));
-        QVERIFY(!options->transcriptOptionAvailable());
-
-        // The service answering again: the entry is back.
-        OrivexDebugSettingsModel::current().setMockChunkedResponse(false);
-        options->refreshTranscriptDownloadAllowed();
         QTRY_VERIFY_WITH_TIMEOUT(options->transcriptOptionAvailable(), 20000);
+        QVERIFY(!options->hasTranscript());
+        if (byKeyboard)
+            QVERIFY(demo.chooseMenuEntryByKeyboard(title("QX_DOWNLOAD_TRANSCRIPT")));
+        else
+            QVERIFY(demo.chooseMenuEntryByPointer(title("QX_DOWNLOAD_TRANSCRIPT")));
+
+        QTRY_VERIFY_WITH_TIMEOUT(options->hasTranscript() || options->hasTranscriptError(), 20000);
+        QVERIFY(!options->hasTranscriptError());
+        QVERIFY(options->showTranscriptSheet());
+        const TranscriptResponse& transcript = *options->transcript();
+        QVERIFY2(transcript.data.startsWith("%PDF-"), transcript.data.left(40).constData());
+        QCOMPARE(transcript.mimeType, u"application/pdf"_s);
+        const QString sessionId = conversations.value(u"orivex-agent"_s)->sessionIdText();
+        QVERIFY(!sessionId.isEmpty());
+        QVERIFY2(transcript.filename.startsWith(u"conversation_transcript_"_s + sessionId + u"_"_s),
+                 qPrintable(transcript.filename));
+        // The sheet shows the document, not the notice that it is missing.
+        QQuickItem* viewer = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (viewer = visibleItemsNamed(demo.window.contentItem(), u"orivex_transcript_viewer"_s).value(0)) !=
+                nullptr,
+            20000);
+        QTRY_VERIFY_WITH_TIMEOUT(viewer->property("item").value<QQuickItem*>() != nullptr, 20000);
+        QVERIFY(visibleItemsNamed(demo.window.contentItem(), u"orivex_transcript_unavailable"_s).isEmpty());
     }
 
     // The demo's chat window as the demo builds it: a link in an answer goes
