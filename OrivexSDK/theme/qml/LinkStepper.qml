@@ -92,8 +92,9 @@ Rectangle {
         }
 
         // The links found where the text answers linkAt: runs along sampled
-        // lines, joined down the lines they share; a link that wraps onto
-        // the next line is one stop, ringed on its first line.
+        // rows, joined down a line while they keep their ends (a run whose
+        // ends move is on the next line); a link that wraps onto the next
+        // line is one stop, ringed on its first line.
         function scanSamples() {
             const text = root.target
             const segments = []
@@ -112,7 +113,8 @@ Rectangle {
                 }
                 const growing = []
                 for (const r of runs) {
-                    let segment = open.find(s => s.link === r.link && r.left <= s.right && s.left <= r.right)
+                    let segment = open.find(s => s.link === r.link && Math.abs(s.left - r.left) <= 2 * stepX
+                                                 && Math.abs(s.right - r.right) <= 2 * stepX)
                     if (segment) {
                         segment.left = Math.min(segment.left, r.left)
                         segment.right = Math.max(segment.right, r.right)
@@ -129,22 +131,24 @@ Rectangle {
             for (const s of segments) {
                 const box = edges(s)
                 const last = found.length > 0 ? found[found.length - 1] : null
-                if (last && last.link === s.link && box.y >= last.box.y + last.box.height - 1)
+                if (last && last.link === s.link && box.y >= last.box.y + last.box.height - 2)
                     continue
                 found.push({ link: s.link, box: box })
             }
             return found
         }
 
-        // A segment's box, its top and bottom found to the point.
+        // A segment's box, its top and bottom found to the point: where
+        // both its ends still lie in the link (the line above or below,
+        // which the link may reach too, has other ends).
         function edges(s) {
-            const x = (s.left + s.right) / 2
             const text = root.target
+            const inLink = y => text.linkAt(s.left, y) === s.link && text.linkAt(s.right, y) === s.link
             let outside = s.top - stepY
             let inside = s.top
             while (inside - outside > 1) {
                 const mid = (inside + outside) / 2
-                if (text.linkAt(x, mid) === s.link)
+                if (inLink(mid))
                     inside = mid
                 else
                     outside = mid
@@ -154,7 +158,7 @@ Rectangle {
             inside = s.bottom
             while (outside - inside > 1) {
                 const mid = (inside + outside) / 2
-                if (text.linkAt(x, mid) === s.link)
+                if (inLink(mid))
                     inside = mid
                 else
                     outside = mid
