@@ -184,8 +184,9 @@ TestCase {
         tryVerify(() => ItemTree.first(confirmed, "carouselImage") !== null
                   && ItemTree.first(confirmed, "carouselImage").loaded, 5000, "the chosen card's picture shows")
         verify(ItemTree.first(confirmed, "carouselCard_" + data.confirmed) !== null)
-        compare(ItemTree.all(ItemTree.first(c, "carouselRowArea"), "carouselImage").length, 0,
-                "no browse card once confirmed")
+        // The browse cards go as the row lets its delegates go.
+        tryVerify(() => ItemTree.all(ItemTree.first(c, "carouselRowArea"), "carouselImage").length === 0, 5000,
+                  "no browse card once confirmed")
         compare(sorted(), data.browsing.concat([ data.confirmed ]).map(picture).sort(),
                 "one more request, for the chosen card")
         compare(c.model.selectedItemId, data.confirmed)
