@@ -232,9 +232,10 @@ Rectangle {
     }
 
     // Tab is the text's own while another link follows, before a shortcut
-    // of the view around it takes the key.
+    // of the view around it takes the key. The keys of a text without links
+    // are left alone.
     Connections {
-        target: root.target ? root.target.Keys : null
+        target: root.hasLinks ? root.target.Keys : null
         function onShortcutOverride(event) {
             if (event.key === Qt.Key_Tab && !(event.modifiers & Qt.ShiftModifier))
                 event.accepted = _links.hasNext(1)
