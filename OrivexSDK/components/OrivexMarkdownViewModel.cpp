@@ -10,6 +10,8 @@
 #include <QTextDocument>
 #include <QTextFragment>
 
+#include <algorithm>
+
 namespace Orivex {
 
 namespace {
@@ -17,7 +19,7 @@ const QString sparkleName = QStringLiteral("sparkle_streaming");
 }
 
 QString markdownToSafeHtml(const QString& markdown, const QString& sparkleColor, const QString& fontFamily,
-                           int pixelSize, const QString& linkColor) {
+                           int pixelSize, const QString& linkColor, QString* plainText) {
     QTextDocument document;
     QFont font(fontFamily);
     font.setPixelSize(pixelSize);
@@ -88,6 +90,16 @@ QString markdownToSafeHtml(const QString& markdown, const QString& sparkleColor,
             cursor.insertText(QString(QChar(0x2726)), sparkleFormat);
     }
     cursor.endEditBlock();
+    if (plainText) {
+        // The sparkle ends a partial text: the last glyph of its kind.
+        *plainText = document.toPlainText();
+        const bool sparkle = plainSparkle || std::any_of(images.cbegin(), images.cend(),
+                                                         [](const Found& f) { return f.sparkle; });
+        const qsizetype at = sparkle ? plainText->lastIndexOf(QChar(0x2726)) : -1;
+        if (at >= 0)
+            plainText->remove(at, 1);
+        *plainText = plainText->trimmed();
+    }
     QString html = document.toHtml();
     // The importer colours links with the application palette; the view's
     // own link colour applies instead.
@@ -146,8 +158,10 @@ QString OrivexMarkdownViewModel::text() const {
 }
 
 void OrivexMarkdownViewModel::update() {
-    m_html =
-        m_hasValue ? markdownToSafeHtml(text(), m_sparkleColor, m_fontFamily, 16, m_sparkleColor) : QString();
+    m_plainText.clear();
+    m_html = m_hasValue
+                 ? markdownToSafeHtml(text(), m_sparkleColor, m_fontFamily, 16, m_sparkleColor, &m_plainText)
+                 : QString();
     Q_EMIT changed();
 }
 

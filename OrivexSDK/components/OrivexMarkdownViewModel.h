@@ -12,10 +12,12 @@ namespace Orivex {
 // Markdown through Qt's own importer with raw HTML switched off; images that
 // are not the kit's own (the streaming sparkle) are removed before anything
 // could fetch them. The result is Qt's HTML of that document, which the view
-// shows as rich text.
+// shows as rich text. `plainText`, when given, receives the characters of
+// that document without the sparkle (what a screen reader speaks).
 QString markdownToSafeHtml(const QString& markdown, const QString& sparkleColor,
                            const QString& fontFamily = QString(), int pixelSize = 16,
-                           const QString& linkColor = QStringLiteral("#0176d3"));
+                           const QString& linkColor = QStringLiteral("#0176d3"),
+                           QString* plainText = nullptr);
 
 class OrivexMarkdownViewModel : public QObject {
     Q_OBJECT
@@ -30,6 +32,8 @@ class OrivexMarkdownViewModel : public QObject {
     // The Markdown that is rendered: the value, plus the sparkle while partial.
     Q_PROPERTY(QString text READ text NOTIFY changed)
     Q_PROPERTY(QString html READ html NOTIFY changed)
+    // The characters the HTML shows, without the sparkle.
+    Q_PROPERTY(QString plainText READ plainText NOTIFY changed)
 public:
     using QObject::QObject;
 
@@ -51,6 +55,7 @@ public:
     void setViewProvider(ComponentViewProvider* provider);
     QString text() const;
     QString html() const { return m_html; }
+    QString plainText() const { return m_plainText; }
 
     Q_INVOKABLE bool openLink(const QString& url) const;
 
@@ -67,6 +72,7 @@ private:
     QString m_fontFamily;
     QPointer<ComponentViewProvider> m_viewProvider;
     QString m_html;
+    QString m_plainText;
 };
 
 } // namespace Orivex

@@ -110,6 +110,19 @@ QString attributedHtml(const RichTextAttributedString& string, bool& skipLeading
     return html;
 }
 
+// The characters a flow row shows, for its spoken name: its text and list
+// item sections (an image shows no words).
+QString flowPlainText(const RichTextChunk& chunk) {
+    QString plain;
+    for (const RichTextSection& section : chunk.sections) {
+        if (const auto* text = section.text())
+            plain += text->text.string();
+        else if (const auto* item = section.listItem())
+            plain += item->content.string();
+    }
+    return plain.trimmed();
+}
+
 QString prefixOf(const RichTextChunk& chunk) {
     if (chunk.sections.isEmpty() || !chunk.sections.first().listItem())
         return {};
@@ -228,10 +241,12 @@ QVariantList OrivexRichTextViewModel::rowsOf(const QList<RichTextChunk>& chunks,
             row.insert(QStringLiteral("rows"), tableRows);
             row.insert(QStringLiteral("hasBorder"), table->table->hasBorder());
             row.insert(QStringLiteral("html"), QString());
+            row.insert(QStringLiteral("plain"), QString());
             row.insert(QStringLiteral("prefix"), QString());
         } else {
             row.insert(QStringLiteral("kind"), QStringLiteral("flow"));
             row.insert(QStringLiteral("html"), richTextFlowHtml(chunk, sparkleColor));
+            row.insert(QStringLiteral("plain"), flowPlainText(chunk));
             row.insert(QStringLiteral("prefix"), prefixOf(chunk));
             row.insert(QStringLiteral("rows"), QVariantList());
             row.insert(QStringLiteral("hasBorder"), false);
@@ -314,6 +329,8 @@ QVariant OrivexRichTextViewModel::data(const QModelIndex& index, int role) const
         return row.value(QStringLiteral("kind"));
     case HtmlRole:
         return row.value(QStringLiteral("html"));
+    case PlainRole:
+        return row.value(QStringLiteral("plain"));
     case PrefixRole:
         return row.value(QStringLiteral("prefix"));
     case RowsRole:
@@ -325,11 +342,8 @@ QVariant OrivexRichTextViewModel::data(const QModelIndex& index, int role) const
 }
 
 QHash<int, QByteArray> OrivexRichTextViewModel::roleNames() const {
-    return {{KindRole, "kind"},
-            {HtmlRole, "html"},
-            {PrefixRole, "prefix"},
-            {RowsRole, "rows"},
-            {HasBorderRole, "hasBorder"}};
+    return {{KindRole, "kind"},     {HtmlRole, "html"}, {PlainRole, "plain"},
+            {PrefixRole, "prefix"}, {RowsRole, "rows"}, {HasBorderRole, "hasBorder"}};
 }
 
 bool OrivexRichTextViewModel::openLink(const QString& url) const {

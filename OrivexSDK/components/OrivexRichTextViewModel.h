@@ -45,7 +45,7 @@ class OrivexRichTextViewModel : public QAbstractListModel {
     Q_PROPERTY(QString plainText READ plainText NOTIFY valueChanged)
     Q_PROPERTY(int count READ count NOTIFY valueChanged)
 public:
-    enum Role { KindRole = Qt::UserRole + 1, HtmlRole, PrefixRole, RowsRole, HasBorderRole };
+    enum Role { KindRole = Qt::UserRole + 1, HtmlRole, PrefixRole, RowsRole, HasBorderRole, PlainRole };
 
     // The cost of a reading (characters read and written out) up to which
     // every update is read at once, and the cost allowed per character added

@@ -1,5 +1,6 @@
 #include "client/OrivexViewProvider.h"
 #include "components/ComponentViewProvider.h"
+#include "components/OrivexMarkdownViewModel.h"
 #include "components/OrivexRichTextViewModel.h"
 #include "typemapping/ComponentDefinition.h"
 #include "typemapping/HTMLEntities.h"
@@ -117,6 +118,9 @@ private Q_SLOTS:
     void openBlockIsReadAgainBoundedly();
     void deepListsKeepABoundedIndent();
     void linkWrittenOnce();
+    void rowsSpeakTheirText();
+    void markdownSpeaksItsText_data();
+    void markdownSpeaksItsText();
     void viewModelLogsToHostLogger();
     void unreadableEntityTable();
     void copyText_data();
@@ -697,6 +701,56 @@ void RichTextTest::deepListsKeepABoundedIndent() {
     // Closing the lists opened past the bound comes back to the levels below.
     model.setValue(document + s("</ul>").repeated(90) + s("<li>y</li>"));
     QCOMPARE(indentOf(model.rowCount() - 1), 4 * 10);
+}
+
+// Each row carries the words it shows, for its spoken name: no markup, no
+// list marker, nothing for a table (its cells' rows carry theirs).
+void RichTextTest::rowsSpeakTheirText() {
+    OrivexRichTextViewModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.setValue(
+        s("<p>See <a href='https://e.invalid/a'>the <b>plan</b></a> &amp; more.</p>"
+          "<ul><li><a href='https://e.invalid/c'>Contacts</a></li></ul>"
+          "<table border='1'><tr><td>Cell</td><td><a href='https://e.invalid/d'>Deal</a></td></tr></table>"));
+    QCOMPARE(model.rowCount(), 3);
+    const auto plain = [&model](int row) {
+        return model.data(model.index(row), OrivexRichTextViewModel::PlainRole).toString();
+    };
+    QCOMPARE(plain(0), s("See the plan & more."));
+    QCOMPARE(plain(1), s("Contacts"));
+    QCOMPARE(plain(2), QString());
+    const QVariantList cells =
+        model.data(model.index(2), OrivexRichTextViewModel::RowsRole).toList().first().toList();
+    QCOMPARE(cells.size(), 2);
+    QCOMPARE(cells.at(0).toList().first().toMap().value(s("plain")).toString(), s("Cell"));
+    QCOMPARE(cells.at(1).toList().first().toMap().value(s("plain")).toString(), s("Deal"));
+    QVERIFY(model.roleNames().values().contains("plain"));
+}
+
+void RichTextTest::markdownSpeaksItsText_data() {
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("partial");
+    QTest::addColumn<QString>("spoken");
+    QTest::newRow("links and emphasis") << s("Read the [pricing](https://e.invalid/p) page, **now**.")
+                                        << false << s("Read the pricing page, now.");
+    QTest::newRow("partial, without its sparkle") << s("Read the") << true << s("Read the");
+    QTest::newRow("the agent's own glyph stays") << s("A \u2726 B") << false << s("A \u2726 B");
+    QTest::newRow("partial, the agent's glyph stays") << s("A \u2726 B") << true << s("A \u2726 B");
+    QTest::newRow("an image shows no words")
+        << s("Logo ![image](https://e.invalid/a.png) here") << false << s("Logo  here");
+}
+
+void RichTextTest::markdownSpeaksItsText() {
+    QFETCH(QString, value);
+    QFETCH(bool, partial);
+    QFETCH(QString, spoken);
+    OrivexMarkdownViewModel model;
+    model.setValue(value);
+    model.setIsPartialResult(partial);
+    QVERIFY(model.html().contains(QChar(0x2726)) == (partial || value.contains(QChar(0x2726))));
+    QCOMPARE(model.plainText(), spoken);
+    model.setHasValue(false);
+    QCOMPARE(model.plainText(), QString());
 }
 
 // A link around many runs shares one URL among its runs and writes it once.

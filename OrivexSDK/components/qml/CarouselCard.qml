@@ -151,6 +151,7 @@ Item {
             }
         }
         MouseArea {
+            objectName: "carouselCardTap"
             anchors.fill: parent
             onClicked: root.tapped()
         }

@@ -8,7 +8,8 @@ import Orivex.Forms
 // and a scrolling list with one entry per citation: placeholder rows while
 // the cited records are looked up, then tappable items (header with the
 // record's icon and object type or the external-link header, body text, and
-// the citation's number in front when the reply shows inline numbers).
+// the citation's number in front when the reply shows inline numbers). Each
+// item is a keyboard stop: Return and Space open it as a tap does.
 Item {
     id: root
 
@@ -31,6 +32,16 @@ Item {
         readonly property int linkGlyph: 65
         readonly property real listHeight: Math.max(0, Math.min(list.implicitHeight,
                                                                 root.maximumHeight - header.implicitHeight - 1))
+
+        // Scrolls the list so that the entry the keyboard is on shows whole.
+        function reveal(entry) {
+            const top = entry.mapToItem(list, 0, 0).y
+            if (top < flick.contentY)
+                flick.contentY = top
+            else if (top + entry.height > flick.contentY + flick.height)
+                flick.contentY = Math.min(top + entry.height - flick.height,
+                                          Math.max(0, flick.contentHeight - flick.height))
+        }
     }
 
     objectName: "marvane_citations_sheet"
@@ -149,6 +160,14 @@ Item {
                                 Accessible.role: Accessible.Button
                                 Accessible.name: body.text
                                 Accessible.onPressAction: root.sheetModel.open(entry.index)
+                                activeFocusOnTab: true
+                                Keys.onReturnPressed: (event) => { event.accepted = true; root.sheetModel.open(entry.index) }
+                                Keys.onEnterPressed: (event) => { event.accepted = true; root.sheetModel.open(entry.index) }
+                                Keys.onSpacePressed: (event) => { event.accepted = true; root.sheetModel.open(entry.index) }
+                                onActiveFocusChanged: if (activeFocus) _private.reveal(item)
+
+                                // Inside the entry: the list clips at its edges.
+                                FocusRing { anchors.margins: 2 }
 
                                 Column {
                                     id: content

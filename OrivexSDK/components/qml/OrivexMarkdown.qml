@@ -3,7 +3,8 @@ import Orivex.Theme
 import Orivex.Components
 
 // "marvane/markdown": Markdown through Qt's importer without raw HTML or
-// remote images; the streaming sparkle ends a partial answer.
+// remote images; the streaming sparkle ends a partial answer. Tab steps
+// through the text's links as through an answer's.
 ComponentViewBase {
     id: root
     objectName: "markdownView"
@@ -39,7 +40,12 @@ ComponentViewBase {
             color: Theme.palette.onSurface1
             linkColor: Theme.palette.accent1
             font: Theme.bodyScaleBaseRegular
+            Accessible.role: Accessible.StaticText
+            Accessible.name: model.plainText
             onLinkActivated: link => model.openLink(link)
+            // The link the keyboard is on, or "".
+            readonly property alias focusedLink: links.focusedLink
+            LinkStepper { id: links }
         }
         Column {
             objectName: "toxicityNotice"

@@ -188,12 +188,13 @@ ComponentViewBase {
 
                 // The field section: a tap opens the record, a long press
                 // (or the more button) the record's actions.
-                FocusScope {
+                Item {
                     id: fieldSection
                     objectName: "recordFieldSection"
                     width: parent.width
                     height: fields.implicitHeight
                     activeFocusOnTab: true
+                    Accessible.name: name.text
                     Keys.onReturnPressed: _private.open()
                     Keys.onEnterPressed: _private.open()
                     Keys.onSpacePressed: _private.toggleActions()

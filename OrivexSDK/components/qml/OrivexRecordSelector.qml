@@ -67,9 +67,6 @@ BuiltComponentView {
                     objectName: "marvane_record_selector_item"
                     width: parent.width
                     height: rowContent.implicitHeight
-                    Accessible.role: Accessible.RadioButton
-                    Accessible.name: rowItem.modelData.name
-                    Accessible.checked: rowItem.selected
 
                     Row {
                         id: rowContent
@@ -106,6 +103,7 @@ BuiltComponentView {
                                 }
                             }
                             Text {
+                                id: title
                                 objectName: "marvane_record_selector_item_title"
                                 width: parent.width
                                 text: rowItem.modelData.name !== "" ? ComponentRouting.decodeEntities(rowItem.modelData.name) : rowItem.modelData.id
@@ -118,10 +116,15 @@ BuiltComponentView {
                             }
                         }
                     }
-                    MouseArea {
+                    // The row's radio: a stop of its own, Return and Space
+                    // choose it as a tap does.
+                    KeyboardButton {
                         objectName: "recordSelectorRow_" + rowItem.modelData.id
                         anchors.fill: parent
                         enabled: !root.readOnly
+                        Accessible.role: Accessible.RadioButton
+                        Accessible.name: title.text
+                        Accessible.checked: rowItem.selected
                         onClicked: root.model.select(rowItem.modelData.id)
                     }
                 }

@@ -6,7 +6,8 @@ import Orivex.Components
 // (or a globe), at most seven tenths of the row's width; a tap opens it. The
 // favicon comes through the view provider's image source; the globe shows
 // until it has loaded and when it fails. Without an image source no favicon
-// is asked for: the globe alone.
+// is asked for: the globe alone. The card is one keyboard stop: Return and
+// Space open it as a tap does.
 BuiltComponentView {
     id: root
     objectName: "webLinkView"
@@ -31,6 +32,18 @@ BuiltComponentView {
         color: Theme.palette.surfaceContainer2
         Accessible.role: Accessible.Link
         Accessible.name: root.link ? root.link.title : ""
+        Accessible.onPressAction: root.link.open(root.viewProvider)
+        activeFocusOnTab: visible
+        Keys.onReturnPressed: (event) => { event.accepted = true; root.link.open(root.viewProvider) }
+        Keys.onEnterPressed: (event) => { event.accepted = true; root.link.open(root.viewProvider) }
+        Keys.onSpacePressed: (event) => { event.accepted = true; root.link.open(root.viewProvider) }
+
+        // Inside the card: the answer's card around its components clips
+        // what lies outside.
+        FocusRing {
+            anchors.margins: 1
+            controlRadius: card.radius - 4
+        }
 
         Row {
             id: row

@@ -6,7 +6,8 @@ import Orivex.Components
 // placeholder) on top, the title and the host below; a tap opens it. The
 // image comes through the view provider's image source; without an image URL
 // or without an image source nothing is asked for and the no-image
-// placeholder shows.
+// placeholder shows. The card is one keyboard stop: Return and Space open
+// it as a tap does.
 BuiltComponentView {
     id: root
     objectName: "richLinkView"
@@ -47,6 +48,18 @@ BuiltComponentView {
         color: Theme.palette.surfaceContainer2
         Accessible.role: Accessible.Link
         Accessible.name: root.link ? root.link.title : ""
+        Accessible.onPressAction: root.link.open(root.viewProvider)
+        activeFocusOnTab: visible
+        Keys.onReturnPressed: (event) => { event.accepted = true; root.link.open(root.viewProvider) }
+        Keys.onEnterPressed: (event) => { event.accepted = true; root.link.open(root.viewProvider) }
+        Keys.onSpacePressed: (event) => { event.accepted = true; root.link.open(root.viewProvider) }
+
+        // Inside the card: the answer's card around its components clips
+        // what lies outside.
+        FocusRing {
+            anchors.margins: 1
+            controlRadius: card.radius - 4
+        }
 
         Column {
             id: column

@@ -3,6 +3,7 @@ import Orivex.Theme
 
 // Lays out parsed rich-text rows (OrivexRichTextViewModel rows or a table cell's
 // rows): one row per chunk, a list prefix before list items, tables as grids.
+// Tab steps through the links of each row as through an answer's.
 Column {
     id: root
     property var model: []
@@ -49,7 +50,12 @@ Column {
                     linkColor: Theme.palette.accent1
                     font.family: Theme.fontFamily
                     font.pixelSize: root.baseFontSize
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: rowItem.row.plain !== undefined ? rowItem.row.plain : ""
                     onLinkActivated: link => root.linkActivated(link)
+                    // The link the keyboard is on, or "".
+                    readonly property alias focusedLink: links.focusedLink
+                    LinkStepper { id: links }
                 }
             }
             Loader {

@@ -22,7 +22,7 @@
 // `t` is the TestCase, `probe` the runner's OrivexTestProbe. `make()` builds
 // a fresh fixture each time it is called and returns
 //   { root, view, from, to, park, outcome, focused, spoken, editable,
-//     ready?, exempt? } (ReachFrame.fixture() gives one):
+//     ready?, exempt?, held? } (ReachFrame.fixture() gives one):
 // root is hidden and destroyed after each trial; view the item whose tap
 // targets count; from and to the stops before and after it; park an item
 // outside the tab chain that takes the keyboard while the window is pictured
@@ -32,7 +32,10 @@
 // whether it is a text field (attached properties are read in QML, not in a
 // library); ready(), when given, says
 // when the view can be walked; exempt, when given, lists objectNames of tap
-// targets the keyboard reaches another way (a scrim that Escape closes).
+// targets the keyboard reaches another way (a scrim that Escape closes);
+// held, when given, lists objectNames of stops whose tap target also takes a
+// long press (a card's menu): there Space does what the long press does,
+// and Return what the tap does.
 // Options: { limit: the most stops (60), order: check the reading order
 // (true) }.
 
@@ -93,13 +96,18 @@ function settle(t, f) {
         t.tryVerify(() => f.ready(), 20000, "the fixture did not get ready")
 }
 
-function dispose(f) {
+// `t`, when given, lets the deletion happen before it returns.
+function dispose(f, t) {
     // The keyboard leaves first: a hidden stop may not drop out of the tab
     // chain while it has the keyboard.
     if (f.root.parent)
         f.root.parent.forceActiveFocus()
     f.root.visible = false
     f.root.destroy()
+    // Gone before the next fixture is made: a popup the fixture opened (a
+    // modal sheet) would otherwise take that fixture's taps.
+    if (t)
+        t.wait(0)
 }
 
 function linkOf(item) {
@@ -168,8 +176,9 @@ function tapPoint(item) {
                 : Qt.point(item.width / 2, item.height / 2)
 }
 
-// The outcome of acting on stop `index` by `act` ("tap", "return",
-// "space") in a fresh fixture: { before, after } or { error }.
+// The outcome of acting on stop `index` by `act` ("tap", "hold" (a press
+// held until something happens), "return", "space") in a fresh fixture:
+// { before, after } or { error }.
 function trial(t, make, index, stop, act) {
     const r = reach(t, make, index, stop)
     const f = r.fixture
@@ -180,12 +189,20 @@ function trial(t, make, index, stop, act) {
         if (act === "tap") {
             const p = tapPoint(r.item)
             t.mouseClick(r.item, p.x, p.y)
+        } else if (act === "hold") {
+            const p = tapPoint(r.item)
+            t.mousePress(r.item, p.x, p.y)
+            t.tryVerify(() => f.outcome() !== before, 5000, "a long press on " + stopLabel(stop) + " shows no outcome")
+            t.mouseRelease(r.item, p.x, p.y)
         } else {
             t.keyClick(act === "return" ? Qt.Key_Return : Qt.Key_Space)
         }
+        // What the act queued (a call deferred to the event loop) runs
+        // before the outcome is read.
+        t.wait(0)
         return { before: before, after: f.outcome() }
     } finally {
-        dispose(f)
+        dispose(f, t)
     }
 }
 
@@ -222,7 +239,7 @@ function survey(t, probe, make, options) {
     const acting = stops.map(stop => !f.editable(stop.item)
                                      && targets.some(target => covers(stop.item, target.item)
                                                                || covers(target.item, stop.item)))
-    dispose(f)
+    dispose(f, t)
     if (forward.error)
         return faults
 
@@ -232,7 +249,7 @@ function survey(t, probe, make, options) {
         current = r.fixture
         if (!r.item) {
             faults.push("a fresh view put " + describe(r.met) + " where " + stopLabel(stop) + " was")
-            dispose(r.fixture)
+            dispose(r.fixture, t)
             continue
         }
         const marked = probe.snapshot(r.item)
@@ -242,7 +259,7 @@ function survey(t, probe, make, options) {
         if (!probe.regionDiffers(marked, unmarked, Qt.rect(box.x - 4, box.y - 4, box.width + 8, box.height + 8)))
             faults.push(stopLabel(stop) + " shows no mark while it has the keyboard")
         probe.forgetSnapshots()
-        dispose(r.fixture)
+        dispose(r.fixture, t)
 
         if (!acting[i])
             continue
@@ -255,13 +272,22 @@ function survey(t, probe, make, options) {
             faults.push("a tap on " + stopLabel(stop) + " shows no outcome the fixture sees")
             continue
         }
+        const held = (f.held || []).indexOf(stop.name) >= 0
+        const hold = held ? trial(t, make, i, stop, "hold") : null
+        if (hold && hold.error)
+            faults.push(hold.error)
         for (const key of ["return", "space"]) {
+            const byHold = key === "space" && hold !== null
+            if (byHold && hold.error)
+                continue
             const pressed = trial(t, make, i, stop, key)
+            const expected = byHold ? hold.after : tap.after
             if (pressed.error)
                 faults.push(pressed.error)
-            else if (pressed.after !== tap.after)
+            else if (pressed.after !== expected)
                 faults.push((key === "return" ? "Return" : "Space") + " on " + stopLabel(stop) + " gives \""
-                            + pressed.after + "\" where a tap gives \"" + tap.after + "\"")
+                            + pressed.after + "\" where a " + (byHold ? "long press" : "tap") + " gives \""
+                            + expected + "\"")
         }
     }
     return faults
