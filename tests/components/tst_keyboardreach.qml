@@ -114,30 +114,6 @@ TestCase {
         }
     }
 
-    // A card whose Space gives its tap where it should give its long press.
-    Component {
-        id: heldWrongly
-        Item {
-            property ReachFrame frame
-            height: 40
-            Rectangle {
-                objectName: "held_card"
-                width: 120
-                height: 30
-                activeFocusOnTab: true
-                Accessible.name: "Card"
-                Keys.onReturnPressed: frame.record("opened")
-                Keys.onSpacePressed: frame.record("opened")
-                FocusRing {}
-                MouseArea {
-                    anchors.fill: parent
-                    onClicked: frame.record("opened")
-                    onPressAndHold: frame.record("menu")
-                }
-            }
-        }
-    }
-
     // The chat list's own Tab: a shortcut of the view around the rows, which
     // gets Tab whenever the control with the keyboard leaves it alone.
     Component {
@@ -167,7 +143,7 @@ TestCase {
     // the row shows of a tap beyond what the preview records; ready(row),
     // when the row can be walked (its component view loaded by default);
     // listen(row, frame), called once the row is ready, connects what a tap
-    // does to the frame's log; exempt and held as KeyboardReach takes them.
+    // does to the frame's log; exempt as KeyboardReach takes it.
     function makeRow(description, options) {
         const o = options || {}
         return () => {
@@ -185,7 +161,7 @@ TestCase {
                     }
                     return ready
                 },
-                exempt: o.exempt || [], held: o.held || []
+                exempt: o.exempt || []
             })
         }
     }
@@ -233,14 +209,12 @@ TestCase {
                       const model = componentView(row).contentItem.model
                       model.selectedRecordChanged.connect(() => frame.record("chose " + model.selectedId))
                   } }) },
-            // Space is the card's long press (its actions), Return its tap.
             { tag: "record card", make: makeRow({ mockRecords: true, components: [{ definition: "marvane/recordInfo",
                   properties: { kObjectInfo: { apiName: "Account" }, id: "001xx000003DGb2AAG",
                                 data: { Name: "Smith &amp; Sons", Phone: "(415) 555-1212" } } }] }, {
                   state: row => "actions " + findChild(row, "recordActionsSheetLoader").active,
                   ready: row => loaded(row) && componentView(row).contentItem.model !== null
-                                && componentView(row).contentItem.model.hasRecord,
-                  held: ["recordFieldSection"] }) },
+                                && componentView(row).contentItem.model.hasRecord }) },
             { tag: "citations row", make: makeRow({ hasText: true, text: "Acme renews in March.",
                   citations: [{ value: "https://example.test/plan", label: "Account plan", inline: [] }] }, {
                   state: row => "sheet " + findChild(row, "citationsView").sheetOpen,
@@ -430,13 +404,5 @@ TestCase {
         f.from.forceActiveFocus(Qt.TabFocusReason)
         keyClick(Qt.Key_Tab)
         compare(f.focused(), f.to)
-    }
-
-    // The survey holds Space to the long press where a stop has one.
-    function test_surveyHoldsSpaceToTheLongPress() {
-        const make = () => createTemporaryObject(frameComponent, testCase, { view: heldWrongly, width: 400 })
-                               .fixture({ held: ["held_card"] })
-        const faults = KeyboardReach.survey(testCase, OrivexTestProbe, make)
-        compare(faults, ["Space on held_card (\"Card\") gives \"opened\" where a long press gives \"menu\""])
     }
 }

@@ -244,7 +244,7 @@ TestCase {
         tryCompare(sheetLoader, "active", false)
 
         findChild(card, "recordFieldSection").forceActiveFocus()
-        keyClick(Qt.Key_Space)
+        keyClick(Qt.Key_Menu)
         tryCompare(sheetLoader, "active", true)
     }
 

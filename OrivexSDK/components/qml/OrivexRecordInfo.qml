@@ -186,8 +186,9 @@ ComponentViewBase {
                     color: Theme.palette.border1
                 }
 
-                // The field section: a tap opens the record, a long press
-                // (or the more button) the record's actions.
+                // The field section: a tap (or Return or Space) opens the
+                // record, a long press (or the more button, or the menu key)
+                // the record's actions.
                 Item {
                     id: fieldSection
                     objectName: "recordFieldSection"
@@ -197,7 +198,7 @@ ComponentViewBase {
                     Accessible.name: name.text
                     Keys.onReturnPressed: _private.open()
                     Keys.onEnterPressed: _private.open()
-                    Keys.onSpacePressed: _private.toggleActions()
+                    Keys.onSpacePressed: _private.open()
                     Keys.onMenuPressed: _private.toggleActions()
 
                     Rectangle {

@@ -22,7 +22,7 @@
 // `t` is the TestCase, `probe` the runner's OrivexTestProbe. `make()` builds
 // a fresh fixture each time it is called and returns
 //   { root, view, from, to, park, outcome, focused, spoken, editable,
-//     ready?, exempt?, held? } (ReachFrame.fixture() gives one):
+//     ready?, exempt? } (ReachFrame.fixture() gives one):
 // root is hidden and destroyed after each trial; view the item whose tap
 // targets count; from and to the stops before and after it; park an item
 // outside the tab chain that takes the keyboard while the window is pictured
@@ -32,10 +32,7 @@
 // whether it is a text field (attached properties are read in QML, not in a
 // library); ready(), when given, says
 // when the view can be walked; exempt, when given, lists objectNames of tap
-// targets the keyboard reaches another way (a scrim that Escape closes);
-// held, when given, lists objectNames of stops whose tap target also takes a
-// long press (a card's menu): there Space does what the long press does,
-// and Return what the tap does.
+// targets the keyboard reaches another way (a scrim that Escape closes).
 // Options: { limit: the most stops (60), order: check the reading order
 // (true) }.
 
@@ -176,8 +173,8 @@ function tapPoint(item) {
                 : Qt.point(item.width / 2, item.height / 2)
 }
 
-// The outcome of acting on stop `index` by `act` ("tap", "hold" (a press
-// held until something happens), "return", "space") in a fresh fixture:
+// The outcome of acting on stop `index` by `act` ("tap", "return",
+// "space") in a fresh fixture:
 // { before, after } or { error }.
 function trial(t, make, index, stop, act) {
     const r = reach(t, make, index, stop)
@@ -189,11 +186,6 @@ function trial(t, make, index, stop, act) {
         if (act === "tap") {
             const p = tapPoint(r.item)
             t.mouseClick(r.item, p.x, p.y)
-        } else if (act === "hold") {
-            const p = tapPoint(r.item)
-            t.mousePress(r.item, p.x, p.y)
-            t.tryVerify(() => f.outcome() !== before, 5000, "a long press on " + stopLabel(stop) + " shows no outcome")
-            t.mouseRelease(r.item, p.x, p.y)
         } else {
             t.keyClick(act === "return" ? Qt.Key_Return : Qt.Key_Space)
         }
@@ -272,22 +264,13 @@ function survey(t, probe, make, options) {
             faults.push("a tap on " + stopLabel(stop) + " shows no outcome the fixture sees")
             continue
         }
-        const held = (f.held || []).indexOf(stop.name) >= 0
-        const hold = held ? trial(t, make, i, stop, "hold") : null
-        if (hold && hold.error)
-            faults.push(hold.error)
         for (const key of ["return", "space"]) {
-            const byHold = key === "space" && hold !== null
-            if (byHold && hold.error)
-                continue
             const pressed = trial(t, make, i, stop, key)
-            const expected = byHold ? hold.after : tap.after
             if (pressed.error)
                 faults.push(pressed.error)
-            else if (pressed.after !== expected)
+            else if (pressed.after !== tap.after)
                 faults.push((key === "return" ? "Return" : "Space") + " on " + stopLabel(stop) + " gives \""
-                            + pressed.after + "\" where a " + (byHold ? "long press" : "tap") + " gives \""
-                            + expected + "\"")
+                            + pressed.after + "\" where a tap gives \"" + tap.after + "\"")
         }
     }
     return faults
