@@ -122,21 +122,23 @@ Column {
                     name: root.viewModel ? root.viewModel.attachment.pdfName : ""
                     onTapped: _private.openPdf()
                 }
-                Item {
+                // Tab reaches it; a tap leaves the keyboard where it is.
+                KeyboardButton {
                     id: thumbnail
                     visible: root.viewModel !== null && root.viewModel.attachment.attachmentImageSource !== ""
                     width: 100
                     height: visible ? 100 : 0
+                    focusPolicy: Qt.TabFocus
+                    focusRadius: 10
                     objectName: "orivex_image"
                     Accessible.name: Theme.localized("QX_IMAGE")
-                    Accessible.role: Accessible.Button
+                    onClicked: _private.openImage()
                     Image {
                         anchors.fill: parent
                         source: SessionImages.source(thumbnail.visible
                                                      ? RowSupport.attachmentThumbnail(root.viewModel, 100, 10) : "")
                         fillMode: Image.PreserveAspectFit
                     }
-                    TapHandler { onTapped: _private.openImage() }
                 }
                 ResponseText {
                     width: parent.width

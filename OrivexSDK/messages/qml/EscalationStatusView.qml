@@ -387,19 +387,18 @@ Item {
     }
 
     // A bordered (tinted fill) or prominent (solid fill) capsule button.
-    component CardButton: Rectangle {
+    component CardButton: KeyboardButton {
         id: button
-        property string text
         property color tint
         property bool prominent: false
-        signal clicked()
         implicitWidth: buttonLabel.implicitWidth + 24
         implicitHeight: 32
-        radius: 8
-        color: button.prominent ? button.tint : Qt.rgba(button.tint.r, button.tint.g, button.tint.b, 0.15)
-        Accessible.role: Accessible.Button
+        focusRadius: 8
         Accessible.name: button.text
-        Accessible.onPressAction: button.clicked()
+        background: Rectangle {
+            radius: 8
+            color: button.prominent ? button.tint : Qt.rgba(button.tint.r, button.tint.g, button.tint.b, 0.15)
+        }
         Text {
             id: buttonLabel
             anchors.centerIn: parent
@@ -410,7 +409,6 @@ Item {
             font.weight: Font.Medium
             color: button.prominent ? "white" : button.tint
         }
-        TapHandler { onTapped: button.clicked() }
     }
 
     component DetailItem: Row {

@@ -5,8 +5,9 @@ import Orivex.Messages
 // The launcher's new-message alert: the avatar and the response text on one
 // line. Live (fade false) it taps the haptic hook and uncovers the text from
 // left to right over 1 s; settled (fade true) it shows the text at once on a
-// lighter background. A tap anywhere opens the chat without the keyboard.
-Rectangle {
+// lighter background. A tap anywhere, or Return, Enter or Space while it has
+// the keyboard, opens the chat without the keyboard.
+KeyboardButton {
     id: root
 
     required property string message
@@ -26,9 +27,17 @@ Rectangle {
     objectName: "marvane_launcher"
     implicitWidth: 360
     implicitHeight: 52
-    color: root.fade ? Theme.hex("#EEF4FF") : Theme.hex("#cfe9fe")
-    Accessible.role: Accessible.Button
+    focus: true
     Accessible.name: Theme.localized("QX_ACCESSIBILITY_OPEN")
+    onClicked: {
+        const open = root.openWithKeyboardClosed
+        if (typeof open === "function")
+            open(null)
+    }
+
+    background: Rectangle {
+        color: root.fade ? Theme.hex("#EEF4FF") : Theme.hex("#cfe9fe")
+    }
 
     Component.onCompleted: {
         if (root.fade)
@@ -74,14 +83,6 @@ Rectangle {
                     Component.onCompleted: root.maskWidth = root.fade ? 0 : width
                 }
             }
-        }
-    }
-
-    TapHandler {
-        onTapped: {
-            const open = root.openWithKeyboardClosed
-            if (typeof open === "function")
-                open(null)
         }
     }
 }

@@ -81,7 +81,7 @@ Item {
         height: 1
         color: Theme.palette.border1
     }
-    Rectangle {
+    KeyboardButton {
         id: refreshBar
         objectName: "marvaneRefresh"
         anchors.horizontalCenter: parent.horizontalCenter
@@ -89,13 +89,15 @@ Item {
         anchors.bottomMargin: 8
         width: refreshRow.implicitWidth + 32
         height: 44
-        radius: height / 2
-        color: Theme.palette.surface1
-        border.width: 1
-        border.color: Theme.palette.border1
-        Accessible.role: Accessible.Button
+        focusRadius: height / 2
         Accessible.name: Theme.localized("QX_REFRESH")
-        Accessible.onPressAction: root.refreshRequested()
+        onClicked: root.refreshRequested()
+        background: Rectangle {
+            radius: height / 2
+            color: Theme.palette.surface1
+            border.width: 1
+            border.color: Theme.palette.border1
+        }
         Row {
             id: refreshRow
             anchors.centerIn: parent
@@ -117,6 +119,5 @@ Item {
                 color: Theme.palette.accent1
             }
         }
-        TapHandler { onTapped: root.refreshRequested() }
     }
 }

@@ -90,6 +90,8 @@ Item {
     implicitWidth: 360
     implicitHeight: 52
 
+    // A focus scope: each face's first control holds its focus, so a new
+    // face takes the keyboard over when the old face had it.
     Loader {
         id: faceLoader
         width: root.width
@@ -108,15 +110,14 @@ Item {
         id: askBar
         Item {
             objectName: "marvane_launcher"
-            Item {
+            KeyboardButton {
                 id: openButton
                 objectName: "marvane_launcher_open_focused"
                 width: parent.width - (micButton.visible ? micButton.width : 0)
                 height: parent.height
-                Accessible.role: Accessible.Button
+                focus: true
                 Accessible.name: Theme.localized("QX_ACCESSIBILITY_OPEN")
-                Accessible.onPressAction: openButton.activate()
-                function activate() {
+                onClicked: {
                     if (_private.unread)
                         _private.run(root.openWithKeyboardClosed, null)
                     else
@@ -158,24 +159,22 @@ Item {
                     font.pixelSize: 16
                     color: Theme.hex("#747474")
                 }
-                TapHandler { onTapped: openButton.activate() }
             }
-            Item {
+            KeyboardButton {
                 id: micButton
                 objectName: "marvane_launcher_open_transcribing"
                 visible: !root.shouldBlockMicrophone
                 anchors.right: parent.right
                 width: 20 + 32
                 height: parent.height
-                Accessible.role: Accessible.Button
                 Accessible.name: Theme.localized("QX_ACCESSIBILITY_OPEN_TRANSCRIBING")
+                onClicked: _private.run(root.openTranscribing)
                 Icon {
                     anchors.centerIn: parent
                     name: "utility/unmuted"
                     size: 20
                     color: Theme.hex("#747474")
                 }
-                TapHandler { onTapped: _private.run(root.openTranscribing) }
             }
         }
     }
@@ -184,11 +183,12 @@ Item {
         id: loadingBar
         Item {
             objectName: "marvane_launcher"
-            Item {
+            KeyboardButton {
                 objectName: "marvane_launcher_open"
                 anchors.fill: parent
-                Accessible.role: Accessible.Button
+                focus: true
                 Accessible.name: Theme.localized("QX_ACCESSIBILITY_OPEN")
+                onClicked: _private.run(root.openWithKeyboardClosed, null)
                 Row {
                     x: 12
                     width: parent.width - 24
@@ -205,7 +205,6 @@ Item {
                                          ? streamingText : stageList
                     }
                 }
-                TapHandler { onTapped: _private.run(root.openWithKeyboardClosed, null) }
             }
         }
     }

@@ -88,7 +88,7 @@ Item {
         height: 1
         color: Theme.palette.border1
     }
-    Rectangle {
+    KeyboardButton {
         id: confirm
         objectName: "marvaneOnboardingConfirm"
         anchors.bottom: parent.bottom
@@ -96,11 +96,13 @@ Item {
         x: Theme.spacing4
         width: parent.width - 2 * Theme.spacing4
         height: confirmText.implicitHeight + 8 + 14
-        radius: 20
-        color: Theme.palette.accent1
-        Accessible.role: Accessible.Button
+        focusRadius: 20
         Accessible.name: confirmText.text
-        Accessible.onPressAction: _private.accept()
+        onClicked: _private.accept()
+        background: Rectangle {
+            radius: 20
+            color: Theme.palette.accent1
+        }
         Text {
             id: confirmText
             anchors.centerIn: parent
@@ -111,6 +113,5 @@ Item {
             font.bold: true
             color: Theme.palette.onAccent1
         }
-        TapHandler { onTapped: _private.accept() }
     }
 }

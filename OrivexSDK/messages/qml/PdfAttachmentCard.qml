@@ -2,7 +2,9 @@ import QtQuick
 import Orivex.Theme
 
 // A PDF attachment: the document glyph, its name and the "PDF" label on a
-// rounded card.
+// rounded card. A tap, or Return, Enter or Space while the card has the
+// keyboard, reports `tapped`. Tab reaches the card; a tap leaves the keyboard
+// where it is (the chat's input keeps it).
 Rectangle {
     id: root
 
@@ -62,5 +64,20 @@ Rectangle {
             }
         }
     }
+    activeFocusOnTab: true
+    Keys.onReturnPressed: (event) => _private.press(event)
+    Keys.onEnterPressed: (event) => _private.press(event)
+    Keys.onSpacePressed: (event) => _private.press(event)
+
+    QtObject {
+        id: _private
+        function press(event) {
+            event.accepted = true
+            if (!event.isAutoRepeat)
+                root.tapped()
+        }
+    }
+
     TapHandler { onTapped: root.tapped() }
+    FocusRing { controlRadius: root.radius }
 }

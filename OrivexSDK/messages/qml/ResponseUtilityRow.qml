@@ -66,6 +66,7 @@ Row {
         activeFocusOnTab: button.visible
         Keys.onSpacePressed: (event) => { event.accepted = true; button.clicked() }
         Keys.onReturnPressed: (event) => { event.accepted = true; button.clicked() }
+        Keys.onEnterPressed: (event) => { event.accepted = true; button.clicked() }
         FocusRing { controlRadius: 8 }
     }
 

@@ -46,6 +46,17 @@ Item {
         readonly property color textColor: root.style === SystemMessageStyle.Badge ? severityColor
                                            : root.style === SystemMessageStyle.Prominent ? StatusRows.systemColor("primary", Theme.dark)
                                            : StatusRows.systemColor("secondary", Theme.dark)
+
+        // A dismissal from the keyboard moves it on to the next stop first:
+        // the dismissed row may go away with its button.
+        function dismissFromButton() {
+            if (dismissButton.activeFocus) {
+                const next = dismissButton.nextItemInFocusChain(true)
+                if (next && next !== dismissButton)
+                    next.forceActiveFocus(Qt.TabFocusReason)
+            }
+            root.dismiss()
+        }
     }
 
     objectName: "systemMessageView"
@@ -103,22 +114,23 @@ Item {
                     color: _private.gray
                 }
             }
-            Item {
+            // Tab reaches it; a tap leaves the keyboard where it is.
+            KeyboardButton {
                 id: dismissButton
                 objectName: "systemMessageDismiss"
                 visible: root.isDismissible
                 width: 16
                 height: 16
-                Accessible.role: Accessible.Button
+                focusPolicy: Qt.TabFocus
+                focusRadius: 8
                 Accessible.name: Theme.localized("QX_ACCESSIBILITY_DISMISS_MESSAGE")
-                Accessible.onPressAction: root.dismiss()
+                onClicked: _private.dismissFromButton()
                 Icon {
                     anchors.centerIn: parent
                     name: "utility/clear"
                     size: 14
                     color: _private.gray
                 }
-                TapHandler { onTapped: root.dismiss() }
             }
         }
     }

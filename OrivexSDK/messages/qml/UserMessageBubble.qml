@@ -7,7 +7,10 @@ import Orivex.Messages
 // The user's side of a row, against the trailing edge: the preview of the
 // sent attachment (audio tile, PDF card, image or video thumbnail), the text
 // bubble and the delivery line. A tapped image, video or PDF opens full
-// screen over the window.
+// screen over the window; Tab reaches each of them, and Return, Enter or
+// Space opens it as a tap does. A tap leaves the keyboard where it is (the
+// chat's input keeps it); a viewer opened from the keyboard gives it back to
+// its tile when it closes.
 Column {
     id: root
 
@@ -43,6 +46,12 @@ Column {
         }
         function openAttachment() {
             showAttachmentFullScreen = !showAttachmentFullScreen
+        }
+        // A key that acts as a tap on an attachment tile.
+        function press(event, action) {
+            event.accepted = true
+            if (!event.isAutoRepeat)
+                action()
         }
     }
 
@@ -99,7 +108,12 @@ Column {
             objectName: "orivex_image"
             Accessible.name: Theme.localized("QX_IMAGE")
             Accessible.role: Accessible.Button
+            activeFocusOnTab: true
+            Keys.onReturnPressed: (event) => _private.press(event, _private.openAttachment)
+            Keys.onEnterPressed: (event) => _private.press(event, _private.openAttachment)
+            Keys.onSpacePressed: (event) => _private.press(event, _private.openAttachment)
             TapHandler { onTapped: _private.openAttachment() }
+            FocusRing { controlRadius: 10 }
         }
     }
 
@@ -114,7 +128,12 @@ Column {
             videoData: RowSupport.attachmentBytes(root.viewModel)
             fileName: root.viewModel.attachment.pdfName
             thumbnailSize: Qt.size(265, 180)
+            activeFocusOnTab: true
+            Keys.onReturnPressed: (event) => _private.press(event, _private.openAttachment)
+            Keys.onEnterPressed: (event) => _private.press(event, _private.openAttachment)
+            Keys.onSpacePressed: (event) => _private.press(event, _private.openAttachment)
             TapHandler { onTapped: _private.openAttachment() }
+            FocusRing { controlRadius: 8 }
         }
     }
 

@@ -136,5 +136,6 @@ Item {
     activeFocusOnTab: (!root.disabled && root.visible) || root.activeFocus
     Keys.onSpacePressed: (event) => { event.accepted = true; if (!root.disabled) _private.tap() }
     Keys.onReturnPressed: (event) => { event.accepted = true; if (!root.disabled) _private.tap() }
+    Keys.onEnterPressed: (event) => { event.accepted = true; if (!root.disabled) _private.tap() }
     FocusRing { controlRadius: Math.min(Theme.radiusBorderCircle, root.height / 2) }
 }
