@@ -257,8 +257,9 @@ TestCase {
     function audioView(view) {
         return ItemTree.first(view, item => item.model instanceof AudioAttachmentModel)
     }
-    // Each audio tile plays a clip of its own: the shared player may still
-    // hold the clip of a tile gone a moment ago.
+    // Each audio tile plays a clip of its own (a clip is known by its bytes
+    // and its name): the shared player may still hold the clip of a tile
+    // gone a moment ago.
     property int clips: 0
     function clipName() {
         return "memo-" + (++clips) + ".wav"
@@ -323,8 +324,8 @@ TestCase {
               ready: view => ItemTree.first(view, "orivex_video_error") !== null
                              && ItemTree.first(view, "orivex_video_error").text !== "" },
             { tag: "sheet of an audio clip", view: modal,
-              properties: () => ({ values: { url: "https://x.test/" + testCase.clipName(), mimeType: "audio/wav",
-                                             enableAudio: true, data: testCase.wav(2, 1000) } }),
+              properties: () => ({ values: { url: "https://x.test/a.wav", fileName: testCase.clipName(),
+                                             mimeType: "audio/wav", enableAudio: true, data: testCase.wav(2, 1000) } }),
               ready: view => ItemTree.first(view, "orivex_audio_status").text === "0:02", eventual: true,
               outcome: (frame, view) => [frame.outcome(), testCase.audioState(testCase.audioView(view))]
                                         .filter(s => s !== "").join(", ") },
