@@ -91,6 +91,7 @@ Rectangle {
         id: imageBody
         ImageWebViewWrapper {
             url: root.viewModel.url
+            Accessible.name: root.title
         }
     }
     Component {
@@ -101,6 +102,7 @@ Rectangle {
                 anchors.fill: parent
                 pdfData: root.viewModel.hasData ? root.viewModel.data : undefined
                 url: root.viewModel.hasData ? "" : root.viewModel.url
+                Accessible.name: root.title
             }
         }
     }

@@ -32,6 +32,26 @@ Item {
             else if (String(root.audioURL) !== "")
                 model.audioURL = root.audioURL
         }
+
+        // The play button had the keyboard when a download disabled it: it
+        // gets it back once it is enabled again and the alert is away,
+        // unless the keyboard has gone to another control meanwhile.
+        property bool keysHeld: false
+        function keyboardIsNowhere() {
+            const item = root.Window.activeFocusItem
+            for (let p = root; p; p = p.parent) {
+                if (p === item)
+                    return true
+            }
+            return !item
+        }
+        function giveKeysBack() {
+            if (!keysHeld || !playButton.enabled || alert.visible)
+                return
+            keysHeld = false
+            if (keyboardIsNowhere())
+                playButton.forceActiveFocus(Qt.OtherFocusReason)
+        }
     }
 
     Component.onCompleted: {
@@ -113,16 +133,18 @@ Item {
             }
         }
 
-        AbstractButton {
+        KeyboardButton {
             id: playButton
             objectName: "orivex_audio_play_button"
             anchors.verticalCenter: parent.verticalCenter
             width: 36
             height: 36
+            focusRadius: 18
             enabled: !_private.model.loading
-            Accessible.role: Accessible.Button
             Accessible.name: _private.model.buttonAccessibilityLabel
             onClicked: _private.model.handlePlayPause()
+            onActiveFocusChanged: if (!activeFocus && !enabled) _private.keysHeld = true
+            onEnabledChanged: _private.giveKeysBack()
 
             background: Rectangle {
                 radius: 18
@@ -166,7 +188,10 @@ Item {
         anchors.centerIn: parent
         modal: true
         visible: _private.model.showErrorAlert
-        onClosed: _private.model.showErrorAlert = false
+        onClosed: {
+            _private.model.showErrorAlert = false
+            _private.giveKeysBack()
+        }
         padding: 20
         width: 280
         background: Rectangle {
@@ -194,11 +219,14 @@ Item {
                 color: Theme.palette.onSurface2
                 horizontalAlignment: Text.AlignHCenter
             }
-            AbstractButton {
+            // The keyboard is on it while the alert is up; Escape closes the
+            // alert too.
+            KeyboardButton {
                 objectName: "orivex_audio_alert_okay"
                 width: parent.width
                 height: 36
-                Accessible.role: Accessible.Button
+                focus: true
+                focusRadius: 8
                 Accessible.name: Theme.localized("QX_OKAY")
                 onClicked: alert.close()
                 contentItem: Text {

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtMultimedia
 import Orivex.Theme
 import Orivex.Media
@@ -49,12 +48,12 @@ Rectangle {
             textColor: "white"
             onClicked: handler.cancel()
         }
-        AbstractButton {
+        KeyboardButton {
             objectName: "orivex_camera_shutter"
             width: 68
             height: 68
+            focusRadius: 34
             enabled: handler.captureSession !== null
-            Accessible.role: Accessible.Button
             Accessible.name: Theme.localized("QX_ACCESSIBILITY_TAKE_PHOTO")
             onClicked: handler.capture()
             background: Rectangle {

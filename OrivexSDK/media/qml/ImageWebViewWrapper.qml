@@ -3,7 +3,10 @@ import Orivex.Theme
 import Orivex.Media
 
 // One image from its URL, fitted and zoomable between 0.5 and 4 times; a
-// double tap toggles between 1 and 2 times. A failed load shows
+// double tap toggles between 1 and 2 times. On the desktop, Ctrl with the
+// wheel zooms too, and so do Ctrl+plus and Ctrl+minus while the view has the
+// keyboard (Ctrl+0 fits it again); it takes the keyboard when it shows and
+// when it is clicked, and Tab stops at it. A failed load shows
 // "Unable to load image". Only http(s), file, qrc and data URLs without
 // user information are loaded; an http(s) image comes through the platform
 // session, so one whose transfer is cut fails instead of showing.
@@ -14,13 +17,51 @@ Item {
     readonly property int status: image.status
     readonly property real zoom: _private.zoom
 
+    activeFocusOnTab: true
+    // Owners name it after the picture they show.
+    Accessible.name: Theme.localized("QX_IMAGE_VIEWER_TITLE")
+
     QtObject {
         id: _private
         property real zoom: 1.0
         readonly property bool loadable: MediaUtils.isLoadableImageUrl(root.url)
+        // One step of Ctrl+plus / Ctrl+minus.
+        readonly property real keyZoomStep: 1.25
         function setZoom(value) {
-            zoom = Math.max(0.5, Math.min(4.0, value))
+            // Steps that multiply back and forth land on the fit exactly.
+            const next = Math.max(0.5, Math.min(4.0, value))
+            zoom = Math.abs(next - 1) < 1e-9 ? 1 : next
         }
+    }
+
+    Component.onCompleted: takeKeys.schedule()
+    onVisibleChanged: if (visible) takeKeys.schedule()
+    DeferredCall {
+        id: takeKeys
+        onTriggered: {
+            if (root.visible && root.Window.window)
+                root.forceActiveFocus(Qt.PopupFocusReason)
+        }
+    }
+    Keys.onPressed: (event) => {
+        if (!(event.modifiers & Qt.ControlModifier))
+            return
+        switch (event.key) {
+        case Qt.Key_Plus:
+        case Qt.Key_Equal:
+            _private.setZoom(_private.zoom * _private.keyZoomStep)
+            break
+        case Qt.Key_Minus:
+        case Qt.Key_Underscore:
+            _private.setZoom(_private.zoom / _private.keyZoomStep)
+            break
+        case Qt.Key_0:
+            _private.setZoom(1)
+            break
+        default:
+            return
+        }
+        event.accepted = true
     }
 
     Flickable {
@@ -50,6 +91,7 @@ Item {
             objectName: "orivex_image_double_tap"
             width: flick.contentWidth
             height: flick.contentHeight
+            onPressed: root.forceActiveFocus(Qt.MouseFocusReason)
             onDoubleClicked: _private.setZoom(_private.zoom <= 1.1 ? 2.0 : 1.0)
         }
         WheelHandler {
@@ -68,6 +110,10 @@ Item {
         property real startZoom: 1
         onActiveChanged: if (active) startZoom = _private.zoom
         onActiveScaleChanged: if (active) _private.setZoom(startZoom * activeScale)
+    }
+
+    FocusRing {
+        anchors.margins: 2
     }
 
     Text {

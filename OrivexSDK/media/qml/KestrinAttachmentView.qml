@@ -5,7 +5,10 @@ import Orivex.Media
 
 // The tile of one attachment in a message: image preview, video tile, PDF
 // first page with its name, the audio tile, or a generic file tile. A tap
-// (all kinds but audio) opens the attachment modal in a sheet.
+// (all kinds but audio) opens the attachment modal in a sheet; so do Return,
+// Enter and Space while the tile has the keyboard (Tab stops at every tile
+// but the audio one, whose own play button is the stop). Escape closes the
+// sheet and gives the keyboard back to the tile.
 Item {
     id: root
 
@@ -24,10 +27,20 @@ Item {
     // implicit size would follow the size it gives the tile and loop back.
     implicitWidth: content.tile ? content.tile.implicitWidth : 200
     implicitHeight: content.tile ? content.tile.implicitHeight : 0
+    activeFocusOnTab: _private.opens
+    Keys.onPressed: (event) => {
+        if (!_private.opens || event.isAutoRepeat)
+            return
+        if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space) {
+            event.accepted = true
+            root.isModalPresented = true
+        }
+    }
 
     QtObject {
         id: _private
         readonly property color tileColor: Theme.hex("#e5e5e5")
+        readonly property bool opens: root.kind !== AttachmentKind.Audio
     }
 
     Loader {
@@ -47,8 +60,15 @@ Item {
     }
 
     TapHandler {
-        enabled: root.kind !== AttachmentKind.Audio
+        enabled: _private.opens
         onTapped: root.isModalPresented = true
+    }
+
+    // Inside the tile's edge: the answer clips what lies outside the tile.
+    FocusRing {
+        anchors.margins: 0
+        controlRadius: 9
+        visible: root.activeFocus && _private.opens
     }
 
     OrivexPopup {

@@ -39,5 +39,6 @@ Rectangle {
         anchors.bottom: parent.bottom
         pdfData: root.pdfData
         url: root.pdfURL
+        Accessible.name: root.pdfName
     }
 }

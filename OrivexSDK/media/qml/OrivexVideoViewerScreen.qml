@@ -42,6 +42,21 @@ Rectangle {
         loader.disappear()
     }
 
+    // First in the tree: the keyboard meets it before the controls below,
+    // in reading order; drawn over them.
+    MediaIconButton {
+        objectName: "orivex_close_video_viewer_button"
+        visible: root.showsClose
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.margins: 8
+        z: 1
+        iconName: "utility/close"
+        iconColor: Theme.palette.onSurface1
+        Accessible.name: Theme.localized("QX_ACCESSIBILITY_CLOSE")
+        onClicked: root.dismissRequested()
+    }
+
     Column {
         anchors.centerIn: parent
         spacing: 16
@@ -101,18 +116,5 @@ Rectangle {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
         }
-    }
-
-    MediaIconButton {
-        objectName: "orivex_close_video_viewer_button"
-        visible: root.showsClose
-        anchors.top: parent.top
-        anchors.left: parent.left
-        anchors.margins: 8
-        z: 1
-        iconName: "utility/close"
-        iconColor: Theme.palette.onSurface1
-        Accessible.name: Theme.localized("QX_ACCESSIBILITY_CLOSE")
-        onClicked: root.dismissRequested()
     }
 }

@@ -64,6 +64,7 @@ Item {
     // which would otherwise take them first; watching takes nothing from the
     // list (a wheel without Ctrl still scrolls it).
     Item {
+        objectName: "orivex_pdf_gestures"
         anchors.fill: parent
         z: 1
         // The desktop's forms of the pinch: Ctrl with the wheel, Ctrl with plus
@@ -135,6 +136,8 @@ Item {
     }
 
     activeFocusOnTab: true
+    // Owners name it after the document they show.
+    Accessible.name: Theme.localized("QX_PDF_VIEWER_TITLE")
     // The viewer takes the keyboard when it shows (in its sheet or full
     // screen), so the zoom keys work at once, without a click first.
     Component.onCompleted: takeKeys.schedule()

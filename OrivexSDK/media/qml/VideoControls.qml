@@ -18,7 +18,7 @@ Rectangle {
         player: root.player
     }
 
-    AbstractButton {
+    KeyboardButton {
         id: toggle
         objectName: "orivex_video_play_pause"
         anchors.left: parent.left
@@ -26,7 +26,7 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         width: 44
         height: 44
-        Accessible.role: Accessible.Button
+        focusRadius: Theme.radiusBorder2
         Accessible.name: root.player.playbackState === MediaPlayer.PlayingState ? Theme.localized("QX_ACCESSIBILITY_PAUSE_VIDEO") : Theme.localized("QX_ACCESSIBILITY_PLAY_VIDEO")
         onClicked: root.player.playbackState === MediaPlayer.PlayingState ? root.player.pause() : root.player.play()
         contentItem: Item {

@@ -1,17 +1,16 @@
 import QtQuick
-import QtQuick.Controls
 import Orivex.Theme
 
 // A 64 px round control of the voice screen: filled surfaceContainer1,
 // surfaceContainer3 while held down, outlined in onSurface3.
-AbstractButton {
+KeyboardButton {
     id: root
 
     property string iconName
 
     implicitWidth: 64
     implicitHeight: 64
-    Accessible.role: Accessible.Button
+    focusRadius: width / 2
 
     background: Rectangle {
         radius: width / 2

@@ -1,12 +1,11 @@
 import QtQuick
-import QtQuick.Controls
 import Orivex.Theme
 
 // The round sound-bars button that leads into the live voice mode. Up to
 // three bars; bounces once when it appears and when a touch begins, and
 // optionally moves the bars at random while shown. Its touch area is at
 // least 44 x 44.
-AbstractButton {
+KeyboardButton {
     id: root
 
     // [{ height: 6.72, color: ... }, ...]; only the first three are drawn.
@@ -31,7 +30,7 @@ AbstractButton {
     objectName: "orivexVoiceButton"
     implicitWidth: Math.max(44, root.buttonSize)
     implicitHeight: Math.max(44, root.buttonSize)
-    Accessible.role: Accessible.Button
+    focusRadius: width / 2
     Accessible.name: Theme.localized("QX_VOICE_ASSISTANT_BUTTON")
     Accessible.description: Theme.localized("QX_VOICE_ASSISTANT_HINT")
 

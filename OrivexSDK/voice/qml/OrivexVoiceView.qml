@@ -6,7 +6,9 @@ import Orivex.Voice
 // The live voice screen: the aura around the agent's icon, a tap-to-retry
 // hint after a failure, the connection state, and the microphone and close
 // buttons; the permission alert when the microphone is refused. The host's
-// close callback runs at most once per presentation.
+// close callback runs at most once per presentation. After a failure the
+// aura is a keyboard stop too (Return, Enter or Space retry, as a tap does);
+// the alert takes the keyboard while it is up and Escape cancels it.
 Rectangle {
     id: root
 
@@ -31,6 +33,10 @@ Rectangle {
         readonly property string retryText: Theme.localized("QX_VOICE_CONNECTION_TAP_TO_RETRY")
 
         function stateChanged() {
+            // Out of the error state the aura is no stop: the keyboard
+            // moves on to the microphone button.
+            if (root.viewModel.connectionState !== VoiceConnectionState.Error && auraArea.activeFocus)
+                micButton.forceActiveFocus(Qt.TabFocusReason)
             if (!appeared)
                 return
             showConnectionStatus = true
@@ -81,6 +87,20 @@ Rectangle {
         anchors.right: parent.right
         anchors.bottom: controls.top
         anchors.margins: 16
+        // Qt refuses to take the stop away while it has the keyboard: it
+        // goes once the keyboard has moved on.
+        activeFocusOnTab: _private.isError || activeFocus
+        Accessible.role: Accessible.Button
+        Accessible.name: _private.retryText
+        Accessible.ignored: !_private.isError
+        Keys.onPressed: (event) => {
+            if (!_private.isError || event.isAutoRepeat)
+                return
+            if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space) {
+                event.accepted = true
+                root.viewModel.retryTapped()
+            }
+        }
 
         PulsingAuraView {
             objectName: _private.isError ? "orivex_voice_error_state_pulsing_view" : "orivex_voice_pulsing_aura_view"
@@ -118,6 +138,11 @@ Rectangle {
             anchors.centerIn: parent
             width: Math.min(auraArea.width, auraArea.height) * root.circleSizeRatio
             height: width
+            // The retry's mark, round about the circle that a tap retries.
+            FocusRing {
+                controlRadius: width / 2
+                visible: auraArea.activeFocus
+            }
         }
 
         Text {
@@ -135,7 +160,9 @@ Rectangle {
             Behavior on opacity { NumberAnimation { duration: 500; easing.type: Easing.OutQuad } }
         }
 
+        // A tap outside the error state does nothing at all.
         TapHandler {
+            enabled: _private.isError
             onTapped: root.viewModel.retryTapped()
         }
     }
@@ -148,6 +175,7 @@ Rectangle {
         spacing: 48
 
         CircularControlButton {
+            id: micButton
             objectName: "orivex_voice_toggle_mic_button"
             iconName: root.viewModel.isMuted ? "utility/muted" : "utility/unmuted"
             Accessible.name: root.viewModel.isMuted ? Theme.localized("QX_ACCESSIBILITY_UNMUTE") : Theme.localized("QX_ACCESSIBILITY_MUTE")
@@ -161,7 +189,7 @@ Rectangle {
         }
     }
 
-    Popup {
+    OrivexPopup {
         id: alert
         objectName: "orivex_voice_permission_alert"
         parent: root
@@ -199,11 +227,13 @@ Rectangle {
                 font.pixelSize: 14
                 color: Theme.palette.onSurface2
             }
-            AbstractButton {
+            // The keyboard is on it while the alert is up.
+            KeyboardButton {
                 objectName: "orivex_voice_alert_settings"
                 width: parent.width
                 height: 40
-                Accessible.role: Accessible.Button
+                focus: true
+                focusRadius: 8
                 Accessible.name: Theme.localized("QX_GO_TO_SETTINGS")
                 onClicked: {
                     root.viewModel.openAppSettings()
@@ -218,11 +248,11 @@ Rectangle {
                     verticalAlignment: Text.AlignVCenter
                 }
             }
-            AbstractButton {
+            KeyboardButton {
                 objectName: "orivex_voice_alert_cancel"
                 width: parent.width
                 height: 40
-                Accessible.role: Accessible.Button
+                focusRadius: 8
                 Accessible.name: Theme.localized("QX_CANCEL")
                 onClicked: root.viewModel.isAlertPresenting = false
                 contentItem: Text {

@@ -202,6 +202,12 @@ void MessageRowPreview::componentComplete() {
     if (m_defaultImages)
         environment.imageProvider =
             std::make_shared<DefaultImageProvider>(std::make_shared<OrivexNetworkImpl>());
+    if (!m_internalFlags.isEmpty()) {
+        QHash<QString, bool> flags;
+        for (const QString& flag : std::as_const(m_internalFlags))
+            flags.insert(flag, true);
+        environment.flagProvider = OrivexFeatureFlagSettings(false, false, false, false, false, false, flags);
+    }
     if (m_recordNavigation)
         environment.navigation = std::make_shared<PreviewNavigation>(this);
     else if (m_withNavigation)

@@ -75,6 +75,10 @@ class MessageRowPreview : public QObject, public QQmlParserStatus {
     // requests go out on the platform session), as the client's built
     // configurations give a chat. Without it the rows have no image provider.
     Q_PROPERTY(bool defaultImages MEMBER m_defaultImages)
+    // Internal feature flags switched on for the row's components (for
+    // example "enableVideoUpload", "enableAudioUpload"); all others keep
+    // their defaults.
+    Q_PROPERTY(QStringList internalFlags MEMBER m_internalFlags)
 
     Q_PROPERTY(Orivex::ConversationUIMessageViewModel* viewModel READ viewModel NOTIFY rowChanged)
     Q_PROPERTY(int kind READ kind NOTIFY rowChanged)
@@ -168,6 +172,7 @@ private:
     bool m_mockRecords = false;
     bool m_withNavigation = false;
     bool m_defaultImages = false;
+    QStringList m_internalFlags;
     int m_recordRequests = 0;
     bool m_recordNavigation = false;
     QStringList m_openedLinks;

@@ -32,7 +32,10 @@
 // whether it is a text field (attached properties are read in QML, not in a
 // library); ready(), when given, says
 // when the view can be walked; exempt, when given, lists objectNames of tap
-// targets the keyboard reaches another way (a scrim that Escape closes).
+// targets the keyboard reaches another way (a scrim that Escape closes);
+// eventual, when true, says that the outcome of an act comes a moment later
+// (a clip starts playing once its player has loaded it): the survey waits,
+// up to 10 s, for the outcome to move before it reads it.
 // Options: { limit: the most stops (60), order: check the reading order
 // (true) }.
 
@@ -166,6 +169,14 @@ function readingOrder(stops) {
     return faults
 }
 
+function awaitOutcome(t, f, before) {
+    if (!f.eventual)
+        return
+    const deadline = Date.now() + 10000
+    while (f.outcome() === before && Date.now() < deadline)
+        t.wait(20)
+}
+
 function tapPoint(item) {
     const ring = item.children ? Array.from(item.children).find(
                                      c => c.objectName === "orivex_link_focus_ring" && c.visible) : null
@@ -192,6 +203,7 @@ function trial(t, make, index, stop, act) {
         // What the act queued (a call deferred to the event loop) runs
         // before the outcome is read.
         t.wait(0)
+        awaitOutcome(t, f, before)
         return { before: before, after: f.outcome() }
     } finally {
         dispose(f, t)
