@@ -5,6 +5,7 @@ import Orivex.Theme
 import Orivex.Messages
 import Orivex.Preview
 import "../support/qml"
+import "../support/qml/ItemTree.js" as ItemTree
 import "../support/qml/KeyboardReach.js" as KeyboardReach
 
 // Every control of the chat rows, status rows, screens and launcher that a
@@ -42,15 +43,21 @@ TestCase {
         const user = findChild(row, "userMessage")
         const agent = findChild(row, "agentResponse")
         const feedback = preview.viewModel.feedback
+        // A sent audio clip's tile: what its play button says and does.
+        const audio = ItemTree.first(row, item => item.model && item.model.isCurrentlyPlaying !== undefined)
         return JSON.stringify({
             copied: preview.copiedTexts, tapped: preview.tappedActions, replies: preview.sentReplies,
             links: preview.openedLinks, ratings: preview.feedbackSent, dislikeSheet: feedback.feedbackPresented,
             pdf: user ? user.pdfViewerOpen : agent ? agent.pdfViewerOpen : false,
-            picture: user ? user.attachmentViewerOpen : agent ? agent.imageViewerOpen : false
+            picture: user ? user.attachmentViewerOpen : agent ? agent.imageViewerOpen : false,
+            audio: audio ? [audio.model.buttonAccessibilityLabel, audio.model.isCurrentlyPlaying,
+                            audio.model.showErrorAlert] : []
         })
     }
 
-    function makeRow(description) {
+    // `eventual`: the row's outcome comes a moment after the act (a clip
+    // that starts to play).
+    function makeRow(description, eventual) {
         return () => {
             const preview = createTemporaryObject(previewComponent, testCase, description)
             const frame = frameComponent.createObject(testCase, {
@@ -63,12 +70,16 @@ TestCase {
             return frame.fixture({
                 outcome: () => rowOutcome(preview, frame.item),
                 ready: () => frame.item.height > 0 && !frame.item.isAnimating
-                             && !Array.from(testCase.Overlay.overlay.children).some(item => item.visible)
+                             && !Array.from(testCase.Overlay.overlay.children).some(item => item.visible),
+                eventual: eventual === true
             })
         }
     }
 
     readonly property string picture: ":/orivex/images/avatar.png"
+    // A short recording, as a local path.
+    readonly property string voiceNote: decodeURIComponent(Qt.resolvedUrl("../input/fixtures/voice-note.wav")
+                                                           .toString().replace(/^file:\/\//, ""))
 
     // ---- status rows and screens ------------------------------------------------
 
@@ -122,8 +133,6 @@ TestCase {
                                    .fixture()
     }
 
-    // A sent audio clip shows the media folder's audio tile, whose play
-    // button that folder's survey covers.
     function test_reach_data() {
         return [
             { tag: "user row, picture",
@@ -131,6 +140,7 @@ TestCase {
             { tag: "user row, clip",
               make: makeRow({ isUser: true, text: "The clip", videoAttachment: ":/simulated/Message.json" }) },
             { tag: "user row, PDF", make: makeRow({ isUser: true, text: "Signed copy", pdfName: "contract.pdf" }) },
+            { tag: "user row, audio", make: makeRow({ isUser: true, text: "Listen", audioName: "voice-note.wav", imageAttachment: voiceNote }, true) },
             { tag: "answer, PDF", make: makeRow({ text: "Here is the quote.", pdfName: "Quote-1042.pdf" }) },
             { tag: "answer, picture", make: makeRow({ text: "Here is the chart.", imageAttachment: picture }) },
             { tag: "answer, link, rating, copy and action",
