@@ -22,7 +22,7 @@
 // `t` is the TestCase, `probe` the runner's OrivexTestProbe. `make()` builds
 // a fresh fixture each time it is called and returns
 //   { root, view, from, to, park, outcome, focused, spoken, editable,
-//     ready?, exempt? } (ReachFrame.fixture() gives one):
+//     ready?, exempt?, ring? } (ReachFrame.fixture() gives one):
 // root is hidden and destroyed after each trial; view the item whose tap
 // targets count; from and to the stops before and after it; park an item
 // outside the tab chain that takes the keyboard while the window is pictured
@@ -33,6 +33,10 @@
 // library); ready(), when given, says
 // when the view can be walked; exempt, when given, lists objectNames of tap
 // targets the keyboard reaches another way (a scrim that Escape closes).
+// ring, when true, says that Tab goes round inside the view (an open popup
+// keeps the keyboard in it): from and to are then one item in the view that
+// takes the keyboard but is no stop (the popup's content), and a walk ends
+// when it comes round to the first stop it met.
 // Options: { limit: the most stops (60), order: check the reading order
 // (true) }.
 
@@ -55,6 +59,16 @@ function describe(item) {
 
 function stopLabel(stop) {
     return stop.label !== undefined ? stop.label : describe(stop.item) + (stop.link ? " at " + stop.link : "")
+}
+
+function sameStop(stop, item) {
+    return stop.item === item && stop.link === linkOf(item)
+}
+
+// A ring's walk back, reversed, from the stop the walk forward began with.
+function fromFirst(stops, first) {
+    const at = first ? stops.findIndex(stop => stop.item === first.item && stop.link === first.link) : -1
+    return at > 0 ? stops.slice(at).concat(stops.slice(0, at)) : stops
 }
 
 function makeStop(item) {
@@ -93,13 +107,16 @@ function settle(t, f) {
         t.tryVerify(() => f.ready(), 20000, "the fixture did not get ready")
 }
 
-function dispose(f) {
+function dispose(t, f) {
     // The keyboard leaves first: a hidden stop may not drop out of the tab
     // chain while it has the keyboard.
     if (f.root.parent)
         f.root.parent.forceActiveFocus()
     f.root.visible = false
     f.root.destroy()
+    // Gone before the next fixture is made: a popup it left open does not
+    // hide with it and would lie over the next one.
+    t.wait(0)
 }
 
 function linkOf(item) {
@@ -121,7 +138,7 @@ function walk(t, f, forward, limit) {
         const item = activeItem(f)
         if (!item)
             return { stops: stops, error: "the keyboard went nowhere after " + stops.map(stopLabel).join(", ") }
-        if (item === end)
+        if (f.ring ? stops.length > 0 && sameStop(stops[0], item) : item === end)
             return { stops: stops, error: "" }
         if (item === start)
             return { stops: stops, error: (forward ? "Tab" : "Shift+Tab") + " came back to where it began after "
@@ -185,7 +202,7 @@ function trial(t, make, index, stop, act) {
         }
         return { before: before, after: f.outcome() }
     } finally {
-        dispose(f)
+        dispose(t, f)
     }
 }
 
@@ -206,7 +223,8 @@ function survey(t, probe, make, options) {
     if (backward.error)
         faults.push(backward.error)
     const there = stops.map(stopLabel).join(", ")
-    const back = backward.stops.slice().reverse().map(stopLabel).join(", ")
+    const reversed = backward.stops.slice().reverse()
+    const back = (f.ring ? fromFirst(reversed, stops[0]) : reversed).map(stopLabel).join(", ")
     if (!forward.error && !backward.error && there !== back)
         faults.push("Shift+Tab walks " + back + " where Tab walks " + there)
     if (order)
@@ -222,7 +240,7 @@ function survey(t, probe, make, options) {
     const acting = stops.map(stop => !f.editable(stop.item)
                                      && targets.some(target => covers(stop.item, target.item)
                                                                || covers(target.item, stop.item)))
-    dispose(f)
+    dispose(t, f)
     if (forward.error)
         return faults
 
@@ -232,7 +250,7 @@ function survey(t, probe, make, options) {
         current = r.fixture
         if (!r.item) {
             faults.push("a fresh view put " + describe(r.met) + " where " + stopLabel(stop) + " was")
-            dispose(r.fixture)
+            dispose(t, r.fixture)
             continue
         }
         const marked = probe.snapshot(r.item)
@@ -242,7 +260,7 @@ function survey(t, probe, make, options) {
         if (!probe.regionDiffers(marked, unmarked, Qt.rect(box.x - 4, box.y - 4, box.width + 8, box.height + 8)))
             faults.push(stopLabel(stop) + " shows no mark while it has the keyboard")
         probe.forgetSnapshots()
-        dispose(r.fixture)
+        dispose(t, r.fixture)
 
         if (!acting[i])
             continue
