@@ -35,8 +35,9 @@
 // targets the keyboard reaches another way (a scrim that Escape closes).
 // ring, when true, says that Tab goes round inside the view (an open popup
 // keeps the keyboard in it): from and to are then one item in the view that
-// takes the keyboard but is no stop (the popup's content), and a walk ends
-// when it comes round to the first stop it met.
+// takes the keyboard but is no stop (the popup's content), a walk ends when
+// it comes round to the first stop it met, and the reading order is checked
+// from the stop that reads first.
 // Options: { limit: the most stops (60), order: check the reading order
 // (true) }.
 
@@ -160,6 +161,19 @@ function reach(t, make, index, expected) {
     return { fixture: f, item: found ? item : null, met: item }
 }
 
+// A ring's stops from the one that reads first (the topmost, the leftmost
+// of those): Tab may enter a ring anywhere.
+function fromReadingFirst(stops) {
+    let first = 0
+    for (let i = 1; i < stops.length; ++i) {
+        const a = sceneRect(stops[first].item)
+        const b = sceneRect(stops[i].item)
+        if (b.y < a.y || (b.y === a.y && b.x < a.x))
+            first = i
+    }
+    return stops.slice(first).concat(stops.slice(0, first))
+}
+
 function readingOrder(stops) {
     const faults = []
     for (let i = 1; i < stops.length; ++i) {
@@ -228,7 +242,7 @@ function survey(t, probe, make, options) {
     if (!forward.error && !backward.error && there !== back)
         faults.push("Shift+Tab walks " + back + " where Tab walks " + there)
     if (order)
-        faults.push(...readingOrder(stops))
+        faults.push(...readingOrder(f.ring ? fromReadingFirst(stops) : stops))
     for (const target of targets) {
         if (!stops.some(stop => covers(stop.item, target.item)))
             faults.push("no stop reaches the " + target.kind + " " + describe(target.item))
