@@ -32,7 +32,9 @@
 // whether it is a text field (attached properties are read in QML, not in a
 // library); ready(), when given, says
 // when the view can be walked; exempt, when given, lists objectNames of tap
-// targets the keyboard reaches another way (a scrim that Escape closes).
+// targets the keyboard reaches another way (a scrim that Escape closes), or
+// is a function(target item) that says whether it is one (the rows of a list
+// the arrows move through, all but the one Tab stops at).
 // ring, when true, says that Tab goes round inside the view (an open popup
 // keeps the keyboard in it): from and to are then one item in the view that
 // takes the keyboard but is no stop (the popup's content), a walk ends when
@@ -227,8 +229,9 @@ function survey(t, probe, make, options) {
     const f = make()
     current = f
     settle(t, f)
-    const exempt = f.exempt || []
-    const targets = probe.tapTargets(f.view).filter(target => exempt.indexOf(target.item.objectName) < 0)
+    const exempt = typeof f.exempt === "function" ? f.exempt
+                                                  : item => (f.exempt || []).indexOf(item.objectName) >= 0
+    const targets = probe.tapTargets(f.view).filter(target => !exempt(target.item))
     const forward = walk(t, f, true, limit)
     if (forward.error)
         faults.push(forward.error)
