@@ -5,6 +5,7 @@ import Orivex.Container
 import Orivex.Preview
 import "../support/qml"
 import "../support/qml/KeyboardReach.js" as KeyboardReach
+import "../support/qml/ItemTree.js" as ItemTree
 
 // Every control of the chat screen's own views that a tap reaches, the
 // keyboard reaches: a stop with a mark and a spoken name, Return and Space
@@ -168,7 +169,7 @@ TestCase {
             function state() {
                 const now = values()
                 const changed = keys.filter(key => now[key] !== found[key]).map(key => key + " " + now[key])
-                return changed.concat([settings.visible ? "" : "closed",
+                return changed.concat([settings.opened ? "" : "closed",
                                        testCase.onboardingDue() ? "onboarding due" : "",
                                        clipboard.read() !== "" ? "copied" : ""])
                         .filter(part => part !== "").join(", ")
@@ -269,9 +270,17 @@ TestCase {
             property ReachFrame frame
             readonly property alias popup: sheet
             height: 40
-            function ready() { return sheet.opened }
+            // Open, its rows laid out one below the other.
+            function ready() {
+                const rows = ItemTree.all(sheet.contentItem, it => it.objectName === "agent_row" && it.visible)
+                return sheet.opened && rows.length === 2 && Math.abs(rows[1].y - rows[0].y) >= rows[0].height
+            }
+            // Tab stops at the current agent's row; the arrows reach the others.
+            function exempt(target) {
+                return target.parent !== null && target.parent.objectName === "agent_row" && !target.parent.current
+            }
             function state() {
-                return [sheet.visible ? "" : "closed", agentsChat.viewModel.agentSelection.currentAgentId]
+                return [sheet.opened ? "" : "closed", agentsChat.viewModel.agentSelection.currentAgentId]
                         .filter(part => part !== "").join(", ")
             }
             AgentSelectorSheet {
@@ -341,6 +350,8 @@ TestCase {
             }
             if (item.ready)
                 extra.ready = () => item.ready()
+            if (item.exempt)
+                extra.exempt = target => item.exempt(target)
             // A popup keeps Tab inside it, going round.
             if (item.popup !== undefined) {
                 const content = item.popup.contentItem

@@ -316,8 +316,6 @@ Item {
             for (let p = _private.lastInList; p && p !== messageList; p = p.parent)
                 p.focus = false
             _private.lastInList = null
-            if (currentItem)
-                currentItem.focus = true
         }
         // The keys scroll; typed text goes on into the input.
         Keys.onPressed: (event) => {
