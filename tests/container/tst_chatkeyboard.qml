@@ -75,14 +75,14 @@ Item {
                         && r.y + r.height >= box.y + box.height - 1)
                     return true
             }
+            if (item === list() || item === list().currentItem)
+                return findChild(container(), "orivex_message_list_focus").visible
             // An answer's text marks the link it is on.
             const linkRing = findChild(item, "orivex_link_focus_ring")
             if (linkRing !== null)
                 return linkRing.visible
             if (item.cursorVisible !== undefined)
                 return item.cursorVisible
-            if (item === list() || item === list().currentItem)
-                return findChild(container(), "orivex_message_list_focus").visible
             return false
         }
 
@@ -354,6 +354,33 @@ Item {
             keyClick(Qt.Key_Escape)
             tryCompare(citations, "isSheetPresenting", false)
             tryVerify(() => window.Window.activeFocusItem !== null)
+        }
+
+        // The list itself holds the keyboard when Tab stops at it, with its
+        // spoken name and its mark, not a row that stands for it (it may lie
+        // out of view); also once a control of a row had the keyboard and
+        // the keyboard went elsewhere, Tab from above stops at the list, not
+        // back on that control.
+        function test_8_tabStopsAtTheListItself() {
+            const options = findChild(container(), "conversation_options_button")
+            options.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Tab)
+            compare(window.Window.activeFocusItem, list())
+            verify(list().Accessible.name.length > 0)
+            verify(findChild(container(), "orivex_message_list_focus").visible)
+            keyClick(Qt.Key_Tab)
+            const control = window.Window.activeFocusItem
+            verify(control !== list() && list().contentItem.mapFromItem(control, 0, 0) !== null
+                   && ItemTree.first(list().contentItem, it => it === control) !== null,
+                   "Tab from the list did not reach a row's control: " + control)
+            mouseClick(field())
+            verify(field().activeFocus)
+            options.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Tab)
+            compare(window.Window.activeFocusItem, list())
+            verify(!control.activeFocus)
+            keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
+            compare(window.Window.activeFocusItem, options)
         }
 
         Component { id: signalSpy; SignalSpy {} }

@@ -332,11 +332,17 @@ Item {
         // list, nothing of a user's bubble (its tail included) is painted
         // outside the list: not over the top bar, not over the input below.
         function test_4e_scrolledBubblesStayInsideTheList() {
-            toTheNewest()
             const view = list()
-            const bubble = findChild(view, "orivex_end_user_message")
+            // A user's bubble, for its fill: the rows in view may all be
+            // answers, and the list keeps no row it does not show.
+            let bubble = findChild(view, "orivex_end_user_message")
+            for (let i = 0; bubble === null && i < view.count; ++i) {
+                view.positionViewAtIndex(i, ListView.Contain)
+                bubble = findChild(view, "orivex_end_user_message")
+            }
             verify(bubble)
-            const fill = bubble.fill
+            const fill = Qt.rgba(bubble.fill.r, bubble.fill.g, bubble.fill.b, bubble.fill.a)
+            toTheNewest()
             const inside = view.mapToItem(window, 0, 0, view.width, view.height)
             const strayPixels = () => {
                 const image = grabImage(window)

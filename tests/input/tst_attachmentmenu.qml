@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Orivex.Input
+import Orivex.Theme
 import "../support/qml/ItemTree.js" as ItemTree
 
 // The attachment menu: which choices it shows, what each asks of the sheet
@@ -26,6 +27,15 @@ Item {
             x: 20
             y: 340
         }
+    }
+
+    // Stops around the menu's button, for the keyboard's walks.
+    Rectangle {
+        id: stopBefore
+        objectName: "stop_before"
+        width: 10
+        height: 10
+        activeFocusOnTab: true
     }
 
     TestCase {
@@ -86,6 +96,120 @@ Item {
             mouseClick(row(menu, data.option))
             compare(delegate.calls, [data.call])
             tryCompare(menu, "menuOpen", false)
+        }
+
+        function plus(menu) { return findChild(menu, "orivex_attachment_button") }
+        function focused() { return root.Window.activeFocusItem }
+        function focusedTitle() { return focused() ? focused().Accessible.name : "" }
+
+        // Tab reaches the plus button; Return, Enter or Space opens the menu
+        // with its first choice holding the keyboard, marked.
+        function openByKeyboard(menu, key) {
+            stopBefore.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Tab)
+            compare(focused(), plus(menu))
+            keyClick(key)
+            tryCompare(menu, "menuOpen", true)
+            tryVerify(() => rowItems(menu).indexOf(focused()) === 0, 5000, "the first choice has no keyboard")
+            verify(findChild(focused(), "orivex_focus_ring").visible)
+        }
+
+        // The arrows, Tab and Shift+Tab go from choice to choice, round at
+        // the ends; Home and End go to the first and the last.
+        function test_keysMoveBetweenTheChoices() {
+            const menu = makeMenu({ isPDFEnabled: true })
+            openByKeyboard(menu, Qt.Key_Space)
+            const upload = Theme.localized("QX_UPLOAD_FILE")
+            const photo = Theme.localized("QX_ACTION_TAKE_PHOTO")
+            const library = Theme.localized("QX_ACTION_PHOTO_LIBRARY")
+            compare(focusedTitle(), upload)
+            const steps = [
+                [Qt.Key_Down, 0, photo], [Qt.Key_Down, 0, library], [Qt.Key_Down, 0, upload],
+                [Qt.Key_Up, 0, library], [Qt.Key_Tab, 0, upload], [Qt.Key_Backtab, Qt.ShiftModifier, library],
+                [Qt.Key_Home, 0, upload], [Qt.Key_End, 0, library]
+            ]
+            for (const [key, modifiers, title] of steps) {
+                keyClick(key, modifiers)
+                compare(focusedTitle(), title)
+                verify(findChild(focused(), "orivex_focus_ring").visible, title)
+            }
+            verify(menu.menuOpen)
+        }
+
+        // Return, Enter or Space chooses the choice with the keyboard: the
+        // menu closes, the sheet is asked for, and the keyboard is back on
+        // the plus button.
+        function test_keysChooseAndGiveTheKeyboardBack_data() {
+            return [
+                { tag: "Return", key: Qt.Key_Return },
+                { tag: "Enter", key: Qt.Key_Enter },
+                { tag: "Space", key: Qt.Key_Space }
+            ]
+        }
+        function test_keysChooseAndGiveTheKeyboardBack(data) {
+            const delegate = createTemporaryObject(delegateComponent, root)
+            const menu = makeMenu({ isPDFEnabled: true, delegate: delegate })
+            openByKeyboard(menu, data.key)
+            keyClick(Qt.Key_Down)
+            keyClick(Qt.Key_Down)
+            keyClick(data.key)
+            compare(delegate.calls, ["image"])
+            tryCompare(menu, "menuOpen", false)
+            compare(focused(), plus(menu))
+        }
+
+        // Escape closes the menu and gives the keyboard back to the plus
+        // button, which opens it again.
+        function test_escapeGivesTheKeyboardBack() {
+            const delegate = createTemporaryObject(delegateComponent, root)
+            const menu = makeMenu({ delegate: delegate })
+            openByKeyboard(menu, Qt.Key_Return)
+            keyClick(Qt.Key_Escape)
+            tryCompare(menu, "menuOpen", false)
+            compare(focused(), plus(menu))
+            verify(findChild(plus(menu), "orivex_focus_ring").visible)
+            keyClick(Qt.Key_Return)
+            tryCompare(menu, "menuOpen", true)
+            tryVerify(() => rowItems(menu).indexOf(focused()) === 0)
+            compare(delegate.calls, [])
+        }
+
+        // Opened by a tap, the menu leaves the keyboard where it was.
+        function test_tapLeavesTheKeyboard() {
+            const menu = makeMenu({ isPDFEnabled: true })
+            stopBefore.forceActiveFocus(Qt.TabFocusReason)
+            openMenu(menu)
+            compare(focused(), stopBefore)
+        }
+
+        // The camera alert, asked for from the keyboard, holds the keyboard
+        // while it shows; Escape cancels it and the keyboard is on the plus
+        // button again.
+        function test_cameraAlertTakesTheKeyboard() {
+            const delegate = createTemporaryObject(delegateComponent, root)
+            const menu = makeMenu({ delegate: delegate, cameraAuthorization: "denied" })
+            openByKeyboard(menu, Qt.Key_Return)
+            keyClick(Qt.Key_Down)
+            compare(focusedTitle(), Theme.localized("QX_ACTION_PHOTO_LIBRARY"))
+            keyClick(Qt.Key_Up)
+            compare(focusedTitle(), Theme.localized("QX_ACTION_TAKE_PHOTO"))
+            keyClick(Qt.Key_Return)
+            tryCompare(menu, "showPermissionAlert", true)
+            tryVerify(() => focused() !== null && isInside(focused(), menu.alertContent.parent))
+            keyClick(Qt.Key_Tab)
+            compare(focused().objectName, "orivex_camera_alert_cancel")
+            keyClick(Qt.Key_Escape)
+            tryCompare(menu, "showPermissionAlert", false)
+            compare(focused(), plus(menu))
+            compare(delegate.calls, [])
+        }
+
+        function isInside(item, ancestor) {
+            for (let p = item; p; p = p.parent) {
+                if (p === ancestor)
+                    return true
+            }
+            return false
         }
 
         function test_noDelegateDoesNothing() {

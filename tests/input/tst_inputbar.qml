@@ -413,6 +413,56 @@ Item {
             compare(fixture.viewers, ["image", "pdf"])
         }
 
+        // A pending preview by keyboard: Tab meets it (before its remove
+        // button, both before the attachment button and the field), Return,
+        // Enter or Space opens its viewer, Escape closes the viewer and the
+        // keyboard is on the preview again.
+        function test_previewOpensItsViewerByKeyboard_data() {
+            return [
+                { tag: "picture, Return", kind: "image", key: Qt.Key_Return, viewer: "pendingImageViewer" },
+                { tag: "PDF, Space", kind: "pdf", key: Qt.Key_Space, viewer: "pendingPdfViewer" },
+                { tag: "clip, Enter", kind: "video", key: Qt.Key_Enter, viewer: "pendingVideoViewer" }
+            ]
+        }
+        function test_previewOpensItsViewerByKeyboard(data) {
+            fixture.model.isVideoUploadEnabled = true
+            if (data.kind === "image")
+                fixture.model.pickImageFile(root.photoUrl)
+            else if (data.kind === "pdf")
+                fixture.model.pickDocument(root.pdfUrl)
+            else
+                fixture.model.pickVideoFile(root.clipUrl)
+            tryCompare(fixture.model[data.kind], "ready", true)
+            tryCompare(fixture.model, "isPreparingAttachment", false)
+            const preview = item("orivex_" + data.kind + "_preview")
+            const remove = findChild(preview, data.kind === "video" ? "video_preview_remove_button"
+                                                                    : "orivex_" + data.kind + "_preview_remove")
+            verify(remove, "no remove button")
+            // A PDF hides the attachment button.
+            const expected = data.kind === "pdf" ? [remove, preview]
+                                                 : [item("orivex_attachment_button"), remove, preview]
+            clickItem("marvaneMessage")
+            const walkedBack = []
+            for (let i = 0; i < expected.length; ++i) {
+                keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
+                walkedBack.push(root.Window.activeFocusItem)
+            }
+            compare(walkedBack, expected)
+            verify(findChild(preview, "orivex_focus_ring").visible)
+            verify(preview.Accessible.name.length > 0)
+
+            const loader = findChild(fixture.bar, "attachmentViewerLoader")
+            verify(!loader.active)
+            keyClick(data.key)
+            tryVerify(() => loader.item !== null && loader.item.contentItem.item !== null)
+            compare(loader.item.contentItem.item.objectName, data.viewer)
+            compare(fixture.viewers, [data.kind])
+            tryVerify(() => loader.item.opened)
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => !loader.active)
+            compare(root.Window.activeFocusItem, preview)
+        }
+
         function test_cancelledPickersCloseTheirSheets() {
             fixture.sheets.showImagePicker()
             picker.cancelled("image")

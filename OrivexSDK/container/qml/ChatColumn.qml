@@ -52,6 +52,8 @@ Item {
     QtObject {
         id: _private
         property int developerTaps: 0
+        // The control of a row that had the keyboard last.
+        property Item lastInList: null
 
         // Rows and the input bar ask for toasts in the theme's ToastStyle.
         function showToast(message, style) {
@@ -250,6 +252,9 @@ Item {
     Connections {
         target: root.Window.window
         function onActiveFocusItemChanged() {
+            const item = root.Window.activeFocusItem
+            if (item && item !== messageList && _private.isInside(item, messageList))
+                _private.lastInList = item
             scroll.revealFocus(root.Window.activeFocusItem)
             // A row made for the keyboard just now may still grow as its
             // content lays out; the control is revealed again after that.
@@ -294,14 +299,24 @@ Item {
         // reported (verticalOvershoot) for the suggestions' drag rule.
         boundsBehavior: Flickable.DragOverBounds
         boundsMovement: Flickable.StopAtBounds
-        // Rows are not selectable: the keys scroll the list instead.
+        // Rows are not selectable: the keys scroll the list instead, and no
+        // row is current, so the list itself (not a row standing for it,
+        // which may lie out of view) holds the keyboard when Tab stops at it.
         keyNavigationEnabled: false
+        currentIndex: -1
         activeFocusOnTab: true
+        Accessible.name: Theme.localized("QX_ACCESSIBILITY_CONVERSATION")
         // The list's focus scope would remember the row control that had the
         // keyboard last and hand the keyboard straight back to it; once the
-        // keyboard leaves the list, the current row (standing for the list)
-        // takes that place again, so Tab from above stops at the list.
-        onActiveFocusChanged: if (!activeFocus && currentItem) currentItem.focus = true
+        // keyboard leaves the list, that control lets go of it (and the rows
+        // holding it too), so Tab from above stops at the list.
+        onActiveFocusChanged: {
+            if (activeFocus)
+                return
+            for (let p = _private.lastInList; p && p !== messageList; p = p.parent)
+                p.focus = false
+            _private.lastInList = null
+        }
         // The keys scroll; typed text goes on into the input.
         Keys.onPressed: (event) => {
             if (scroll.scrollByKey(event.key)) {

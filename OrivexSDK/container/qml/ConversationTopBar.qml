@@ -81,59 +81,68 @@ Rectangle {
         FocusRing { controlRadius: closeButton.width / 2 }
     }
 
-    Row {
-        id: titleRow
-        objectName: "orivex_agent_selector"
-        Accessible.name: _private.name
-        Accessible.role: _private.showSelector ? Accessible.Button : Accessible.StaticText
-        anchors.centerIn: parent
-        spacing: 4
-        visible: _private.showsItems
-        // A stop of the keyboard only where a tap opens the selector.
-        activeFocusOnTab: visible && _private.showSelector && _private.agents.canOpenSelector
-        Keys.onReturnPressed: (event) => { event.accepted = true; activate(true) }
-        Keys.onEnterPressed: (event) => { event.accepted = true; activate(true) }
-        Keys.onSpacePressed: (event) => { event.accepted = true; activate(true) }
-        Accessible.onPressAction: activate(true)
-        function activate(byKeyboard) {
-            if (_private.showSelector && _private.agents.canOpenSelector)
-                agentSelector.openFor(byKeyboard)
-        }
-
-        Text {
-            objectName: "orivex_agent_title"
-            anchors.verticalCenter: parent.verticalCenter
-            text: _private.name
-            font.family: Theme.fontFamily
-            font.pixelSize: 20
-            color: Theme.palette.onSurface1
-            textFormat: Text.PlainText
-            elide: Text.ElideRight
-            width: Math.min(implicitWidth, root.width - 2 * (Theme.sizing9 + Theme.spacing4) - 20)
-        }
-        Icon {
-            objectName: "agent_selector_arrow"
-            anchors.verticalCenter: parent.verticalCenter
-            visible: _private.showSelector && _private.agents.offersSwitch
-            name: "utility/down"
-            size: 16
-            color: Theme.palette.onSurface3
-        }
-    }
-    // The switcher's focus mark (a Row cannot hold an anchored ring).
-    Item {
-        anchors.fill: titleRow
-        visible: titleRow.activeFocus
-        FocusRing {
-            visible: true
-            controlRadius: Theme.radiusBorder1
-        }
-    }
-
+    // The title takes every tap on it, whatever it shows; the tap area
+    // inside acts only while the title is the agent selector, and holds the
+    // title, so that its stop covers it.
     MouseArea {
-        anchors.fill: titleRow
+        anchors.centerIn: parent
+        width: titleRow.width
+        height: titleRow.height
         enabled: _private.showsItems
-        onClicked: titleRow.activate(false)
+
+        MouseArea {
+            anchors.fill: parent
+            enabled: _private.showSelector
+            onClicked: titleRow.activate(false)
+
+            Row {
+                id: titleRow
+                objectName: "orivex_agent_selector"
+                Accessible.name: _private.name
+                Accessible.role: _private.showSelector ? Accessible.Button : Accessible.StaticText
+                spacing: 4
+                visible: _private.showsItems
+                // A stop of the keyboard only where a tap opens the selector.
+                activeFocusOnTab: visible && _private.showSelector && _private.agents.canOpenSelector
+                Keys.onReturnPressed: (event) => { event.accepted = true; activate(true) }
+                Keys.onEnterPressed: (event) => { event.accepted = true; activate(true) }
+                Keys.onSpacePressed: (event) => { event.accepted = true; activate(true) }
+                Accessible.onPressAction: activate(true)
+                function activate(byKeyboard) {
+                    if (_private.showSelector && _private.agents.canOpenSelector)
+                        agentSelector.openFor(byKeyboard)
+                }
+
+                Text {
+                    objectName: "orivex_agent_title"
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: _private.name
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 20
+                    color: Theme.palette.onSurface1
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    width: Math.min(implicitWidth, root.width - 2 * (Theme.sizing9 + Theme.spacing4) - 20)
+                }
+                Icon {
+                    objectName: "agent_selector_arrow"
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: _private.showSelector && _private.agents.offersSwitch
+                    name: "utility/down"
+                    size: 16
+                    color: Theme.palette.onSurface3
+                }
+            }
+            // The switcher's focus mark (a Row cannot hold an anchored ring).
+            Item {
+                anchors.fill: titleRow
+                visible: titleRow.activeFocus
+                FocusRing {
+                    visible: true
+                    controlRadius: Theme.radiusBorder1
+                }
+            }
+        }
     }
 
     Item {

@@ -26,12 +26,13 @@ OrivexPopup {
         border.color: Theme.palette.border1
     }
 
-    component AlertButton: AbstractButton {
+    // Tab stops with a ring; Return, Enter or Space presses them.
+    component AlertButton: KeyboardButton {
         id: button
         property bool emphasised: false
         width: parent.width
         height: 40
-        Accessible.role: Accessible.Button
+        focusRadius: Theme.radiusBorder2
         Accessible.name: button.text
         contentItem: Text {
             text: button.text

@@ -147,20 +147,34 @@ Item {
                 }
             }
 
+            // The toggle: a keyboard stop as wide as its tap area, marked
+            // around its text; Return, Enter or Space toggles as a tap does.
             Item {
+                id: toggleArea
+                objectName: "orivex_card_toggle_area"
+                Accessible.name: toggleText.text
+                Accessible.role: Accessible.Button
+                Accessible.onPressAction: _private.toggle()
                 width: parent.width
                 height: toggleText.implicitHeight + Theme.spacing2 + Theme.spacing4
+                activeFocusOnTab: visible
+                Keys.onReturnPressed: (event) => { event.accepted = true; _private.toggle() }
+                Keys.onEnterPressed: (event) => { event.accepted = true; _private.toggle() }
+                Keys.onSpacePressed: (event) => { event.accepted = true; _private.toggle() }
                 Text {
                     id: toggleText
                     objectName: "orivex_card_toggle"
-                    Accessible.name: text
-                    Accessible.role: Accessible.Button
+                    Accessible.ignored: true
                     anchors.horizontalCenter: parent.horizontalCenter
                     y: Theme.spacing2
                     text: Theme.localized(_private.isExpanded ? "QX_SHOW_LESS" : "QX_SHOW_MORE")
                     font: Theme.bodyScaleBaseSemibold
                     color: _private.colors.accent1
                     textFormat: Text.PlainText
+                    FocusRing {
+                        visible: toggleArea.activeFocus
+                        controlRadius: Theme.radiusBorder1
+                    }
                 }
                 MouseArea {
                     anchors.fill: parent

@@ -314,12 +314,12 @@ Item {
                 font.weight: Font.DemiBold
                 color: Theme.palette.onSurface1
             }
-            AbstractButton {
+            KeyboardButton {
                 objectName: "orivex_pre_chat_form_done"
                 anchors.right: parent.right
                 anchors.rightMargin: Theme.spacing4
                 anchors.verticalCenter: parent.verticalCenter
-                Accessible.role: Accessible.Button
+                focusRadius: Theme.radiusBorder1
                 Accessible.name: Theme.localized("QX_DONE")
                 onClicked: preChatSheet.close()
                 contentItem: Text {
@@ -457,9 +457,10 @@ Item {
                     textFormat: Text.PlainText
                 }
                 Item { width: 1; height: Theme.spacing4 }
-                AbstractButton {
+                KeyboardButton {
                     objectName: "orivex_transcript_got_it"
                     anchors.horizontalCenter: parent.horizontalCenter
+                    focusRadius: height / 2
                     Accessible.name: Theme.localized("QX_GOT_IT")
                     leftPadding: 16
                     rightPadding: 16

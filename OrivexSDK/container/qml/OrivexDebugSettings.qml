@@ -30,6 +30,14 @@ OrivexPopup {
             "RecordTypeProperty", "OvraClass", "Flights", "Bikes"]
     }
 
+    // A flat button that Return and Enter press too (Space is its own).
+    component ActionButton: Button {
+        id: action
+        flat: true
+        Accessible.name: text
+        Keys.onReturnPressed: (event) => { event.accepted = true; action.clicked() }
+        Keys.onEnterPressed: (event) => { event.accepted = true; action.clicked() }
+    }
     component Header: Text {
         Layout.topMargin: Theme.spacing4
         font: Theme.bodyScaleNeg1Semibold
@@ -44,6 +52,9 @@ OrivexPopup {
         Accessible.name: text
         checked: root.settings[key]
         onToggled: root.settings[key] = checked
+        // Space toggles it (the switch's own); Return and Enter too.
+        Keys.onReturnPressed: (event) => { event.accepted = true; toggle.toggle(); toggle.toggled() }
+        Keys.onEnterPressed: (event) => { event.accepted = true; toggle.toggle(); toggle.toggled() }
         contentItem: Text {
             leftPadding: toggle.indicator.width + toggle.spacing
             text: toggle.text
@@ -112,10 +123,16 @@ OrivexPopup {
                 font: Theme.bodyScale1Semibold
                 color: Theme.palette.accent1
                 textFormat: Text.PlainText
+                activeFocusOnTab: true
+                Keys.onReturnPressed: (event) => { event.accepted = true; root.close() }
+                Keys.onEnterPressed: (event) => { event.accepted = true; root.close() }
+                Keys.onSpacePressed: (event) => { event.accepted = true; root.close() }
+                Accessible.onPressAction: root.close()
                 MouseArea {
                     anchors.fill: parent
                     onClicked: root.close()
                 }
+                FocusRing { controlRadius: Theme.radiusBorder1 }
             }
         }
         Flickable {
@@ -154,19 +171,17 @@ OrivexPopup {
 
                 Header { text: Theme.localized("QX_DEV_MISC") }
                 Toggle { key: "showErrors"; text: Theme.localized("QX_DEV_SHOW_ERRORS") }
-                Button {
+                ActionButton {
                     objectName: "debug_reset_onboarding"
                     text: Theme.localized("QX_DEV_RESET_ONBOARDING_CONTENT")
-                    flat: true
                     onClicked: root.viewModel.resetOnboardingContent()
                 }
 
                 Header { text: Theme.localized("QX_DEV_RESPONSE_SERIALIZATION") }
                 Toggle { key: "enableResponseSerialization"; text: Theme.localized("QX_DEV_ENABLE_RESPONSE_SERIALIZATION") }
-                Button {
+                ActionButton {
                     objectName: "debug_copy_documents"
                     text: Theme.localized("QX_DEV_COPY_DOCUMENTS_FOLDER")
-                    flat: true
                     onClicked: root.viewModel.copyToClipboard(root.settings.documentsDirectoryPath)
                 }
             }

@@ -200,16 +200,25 @@ Item {
                 }
             }
 
+            // The toggle: a keyboard stop as wide as its tap area, marked
+            // around its text; Return, Enter or Space toggles as a tap does.
             Item {
                 id: toggle
+                objectName: "orivex_response_card_toggle_area"
+                Accessible.name: toggleText.text
+                Accessible.role: Accessible.Button
+                Accessible.onPressAction: _private.toggle()
                 visible: _private.showsToggle
                 width: parent.width
                 height: toggleText.implicitHeight + Theme.spacing2 + Theme.spacing4
+                activeFocusOnTab: visible
+                Keys.onReturnPressed: (event) => { event.accepted = true; _private.toggle() }
+                Keys.onEnterPressed: (event) => { event.accepted = true; _private.toggle() }
+                Keys.onSpacePressed: (event) => { event.accepted = true; _private.toggle() }
                 Text {
                     id: toggleText
                     objectName: "orivex_response_card_toggle"
-                    Accessible.name: text
-                    Accessible.role: Accessible.Button
+                    Accessible.ignored: true
                     width: parent.width
                     y: Theme.spacing2
                     horizontalAlignment: Text.AlignHCenter
@@ -217,6 +226,16 @@ Item {
                     font: Theme.bodyScaleBaseSemibold
                     color: _private.colors.accent1
                     textFormat: Text.PlainText
+                }
+                // Around the text, not the whole width.
+                Item {
+                    anchors.centerIn: toggleText
+                    width: toggleText.contentWidth
+                    height: toggleText.contentHeight
+                    FocusRing {
+                        visible: toggle.activeFocus
+                        controlRadius: Theme.radiusBorder1
+                    }
                 }
                 MouseArea {
                     anchors.fill: parent

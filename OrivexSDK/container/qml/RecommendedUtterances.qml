@@ -3,7 +3,8 @@ import Orivex.Theme
 
 // The agent's suggested utterances above the input: a title, then one
 // full-width chip per suggestion. A chip already tapped is dimmed; while an
-// answer loads the chips lose their fill but still take taps.
+// answer loads the chips lose their fill but still take taps. Each chip is a
+// keyboard stop; Return, Enter or Space chooses it as a tap does.
 Rectangle {
     id: root
 
@@ -84,6 +85,17 @@ Rectangle {
                 MouseArea {
                     anchors.fill: parent
                     onClicked: root.chosen(chip.modelData)
+                }
+                activeFocusOnTab: true
+                Keys.onReturnPressed: (event) => { event.accepted = true; root.chosen(chip.modelData) }
+                Keys.onEnterPressed: (event) => { event.accepted = true; root.chosen(chip.modelData) }
+                Keys.onSpacePressed: (event) => { event.accepted = true; root.chosen(chip.modelData) }
+                Accessible.onPressAction: root.chosen(chip.modelData)
+                // Inside the chip, which clips what lies outside it; its
+                // corners follow the chip's.
+                FocusRing {
+                    anchors.margins: 2
+                    controlRadius: chip.radius - 5
                 }
             }
         }

@@ -98,6 +98,7 @@ Rectangle {
                 activeFocusOnTab: true
                 Keys.onSpacePressed: (event) => { event.accepted = true; root.contractRequested() }
                 Keys.onReturnPressed: (event) => { event.accepted = true; root.contractRequested() }
+                Keys.onEnterPressed: (event) => { event.accepted = true; root.contractRequested() }
                 FocusRing { controlRadius: 22 }
             }
             Item {

@@ -2,8 +2,9 @@ import QtQuick
 import Orivex.Theme
 import Orivex.Input
 
-// The strip shown while dictation runs: one pulsing stop button. A tap emits
-// `stopRequested` first, then reports "Stop Recording".
+// The strip shown while dictation runs: one pulsing stop button. A tap, or
+// Return, Enter or Space while it has the keyboard, emits `stopRequested`
+// first, then reports "Stop Recording".
 Rectangle {
     id: root
 
@@ -18,6 +19,12 @@ Rectangle {
     QtObject {
         id: _private
         property real opaqueValue: 1.0
+
+        function stop() {
+            root.stopRequested()
+            if (root.controller)
+                root.controller.reportButton("voice", "Stop Recording")
+        }
     }
 
     SequentialAnimation {
@@ -63,12 +70,17 @@ Rectangle {
                 color: Theme.palette.accent1
             }
         }
-        TapHandler {
-            onTapped: {
-                root.stopRequested()
-                if (root.controller)
-                    root.controller.reportButton("voice", "Stop Recording")
-            }
+        TapHandler { onTapped: _private.stop() }
+        activeFocusOnTab: visible
+        Keys.onReturnPressed: (event) => { event.accepted = true; _private.stop() }
+        Keys.onEnterPressed: (event) => { event.accepted = true; _private.stop() }
+        Keys.onSpacePressed: (event) => { event.accepted = true; _private.stop() }
+        Accessible.onPressAction: _private.stop()
+        // Inside the strip, which spans the window's width; steady while
+        // the button's content pulses.
+        FocusRing {
+            anchors.margins: Theme.spacing1
+            controlRadius: Theme.radiusBorder2
         }
     }
 }

@@ -10,6 +10,13 @@ import Orivex.Theme
 // alert that leads to the settings; so does a refusal of the first request
 // (on "notDetermined" the menu emits `cameraAccessRequested` and waits for
 // answerCameraAccess(granted)).
+//
+// By keyboard: Return, Enter or Space on the plus button opens the menu with
+// its first choice holding the keyboard; the arrows, Tab and Shift+Tab move
+// between the choices (round at the ends), Home and End go to the first and
+// the last, Return, Enter or Space chooses, Escape closes. Closed, the menu
+// gives the keyboard back to the plus button. Opened by a tap, the keyboard
+// stays where it was.
 Item {
     id: root
 
@@ -47,7 +54,11 @@ Item {
         }
     }
 
-    function open() { menu.open() }
+    // Opens the menu; `byKeyboard` gives its first choice the keyboard.
+    function open(byKeyboard) {
+        _private.byKeyboard = byKeyboard === true
+        menu.open()
+    }
 
     // The user's answer to cameraAccessRequested; ignored when nothing was
     // asked. A refusal is final: from then on the camera is denied, and only
@@ -67,6 +78,40 @@ Item {
     QtObject {
         id: _private
         property bool cameraAccessPending: false
+        property bool byKeyboard: false
+
+        function toggle(byKeyboard) {
+            if (menu.visible)
+                menu.close()
+            else
+                root.open(byKeyboard)
+        }
+
+        // The choices the keyboard can reach, top to bottom.
+        function entries() {
+            const column = menu.contentItem
+            const found = []
+            for (let i = 0; column && i < column.children.length; ++i) {
+                const child = column.children[i]
+                if (child.visible && child.enabled && child.activeFocusOnTab)
+                    found.push(child)
+            }
+            return found
+        }
+        // The choice at `index` (negative: from the end) takes the keyboard.
+        function focusEntry(index) {
+            const list = entries()
+            if (list.length > 0)
+                list[index < 0 ? list.length + index : Math.min(index, list.length - 1)].forceActiveFocus(Qt.TabFocusReason)
+        }
+        function moveFocus(step) {
+            const list = entries()
+            if (list.length === 0)
+                return
+            const at = list.findIndex(entry => entry.activeFocus)
+            const next = at < 0 ? (step > 0 ? 0 : list.length - 1) : (at + step + list.length) % list.length
+            list[next].forceActiveFocus(Qt.TabFocusReason)
+        }
 
         function verifyCameraPermission() {
             const status = root.cameraAuthorization
@@ -103,30 +148,34 @@ Item {
             size: Theme.iconXxSmall
             color: Theme.hex("#747474")
         }
-        TapHandler { onTapped: menu.visible ? menu.close() : menu.open() }
+        TapHandler { onTapped: _private.toggle(false) }
         activeFocusOnTab: visible
-        Keys.onSpacePressed: (event) => { event.accepted = true; menu.visible ? menu.close() : menu.open() }
-        Keys.onReturnPressed: (event) => { event.accepted = true; menu.visible ? menu.close() : menu.open() }
+        Keys.onSpacePressed: (event) => { event.accepted = true; _private.toggle(true) }
+        Keys.onReturnPressed: (event) => { event.accepted = true; _private.toggle(true) }
+        Keys.onEnterPressed: (event) => { event.accepted = true; _private.toggle(true) }
+        Accessible.onPressAction: _private.toggle(true)
         FocusRing { controlRadius: parent.radius }
     }
 
     // One choice of the attachment menu: modelData is an entry of options().
-    component MenuRow: Rectangle {
+    component MenuRow: KeyboardButton {
         id: row
         required property var modelData
         readonly property string option: modelData.option
         objectName: "marvane_action_item"
-        Accessible.role: Accessible.Button
         Accessible.name: modelData.title
         width: menu.width - 2 * menu.padding
-        implicitWidth: rowContent.implicitWidth + 2 * Theme.spacing3
+        implicitWidth: implicitContentWidth + leftPadding + rightPadding
         height: 44
-        radius: Theme.radiusBorder2
-        color: hover.hovered ? Theme.palette.surface2 : "transparent"
-        Row {
-            id: rowContent
-            x: Theme.spacing3
-            anchors.verticalCenter: parent.verticalCenter
+        padding: 0
+        leftPadding: Theme.spacing3
+        rightPadding: Theme.spacing3
+        focusRadius: Theme.radiusBorder2
+        background: Rectangle {
+            radius: Theme.radiusBorder2
+            color: hover.hovered ? Theme.palette.surface2 : "transparent"
+        }
+        contentItem: Row {
             spacing: Theme.spacing3
             Icon {
                 anchors.verticalCenter: parent.verticalCenter
@@ -143,18 +192,20 @@ Item {
             }
         }
         HoverHandler { id: hover }
-        TapHandler {
-            onTapped: {
-                const option = row.modelData.option
-                menu.close()
-                root.choose(option)
-            }
+        onClicked: {
+            const option = row.option
+            menu.close()
+            root.choose(option)
         }
     }
 
-    Popup {
+    // Takes the keyboard only when the keyboard opened it, and gives it back
+    // to the plus button as it closes.
+    OrivexPopup {
         id: menu
         objectName: "orivex_attachment_menu"
+        focus: _private.byKeyboard
+        onOpened: if (_private.byKeyboard) _private.focusEntry(0)
         y: -height - Theme.spacing2
         padding: Theme.spacing1
         width: Math.max(220, menu.implicitContentWidth + 2 * padding)
@@ -165,6 +216,17 @@ Item {
             border.color: Theme.palette.border1
         }
         contentItem: Column {
+            Keys.onUpPressed: (event) => { event.accepted = true; _private.moveFocus(-1) }
+            Keys.onDownPressed: (event) => { event.accepted = true; _private.moveFocus(1) }
+            Keys.onTabPressed: (event) => { event.accepted = true; _private.moveFocus(1) }
+            Keys.onBacktabPressed: (event) => { event.accepted = true; _private.moveFocus(-1) }
+            Keys.onPressed: (event) => {
+                if (event.key === Qt.Key_Home || event.key === Qt.Key_End) {
+                    event.accepted = true
+                    _private.focusEntry(event.key === Qt.Key_Home ? 0 : -1)
+                }
+            }
+            Keys.onEscapePressed: (event) => { event.accepted = true; menu.close() }
             Repeater {
                 model: root.options()
                 delegate: MenuRow {}
@@ -172,7 +234,9 @@ Item {
         }
     }
 
-    Popup {
+    // Takes the keyboard while it shows (Escape cancels it) and gives it back
+    // as it closes.
+    OrivexPopup {
         id: alert
         objectName: "orivex_camera_alert"
         modal: true

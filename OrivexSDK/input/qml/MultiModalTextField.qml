@@ -7,7 +7,9 @@ import Orivex.Media
 // The input bar's text field while attachments can be added: one preview per
 // pending attachment (photo, video, PDF, audio, in that order), each followed
 // by a separator, above the text field given as the default content. Removals
-// go straight to the model; a tapped preview names the viewer to open.
+// go straight to the model; a tapped preview names the viewer to open. Each
+// preview that opens a viewer is a keyboard stop before its remove button:
+// Return, Enter or Space opens it as a tap does.
 Rectangle {
     id: root
 
@@ -99,6 +101,12 @@ Rectangle {
                 radius: Theme.spacing3
                 frame: root.viewModel.image.frame
                 TapHandler { onTapped: root.openViewer("image") }
+                activeFocusOnTab: visible
+                Keys.onReturnPressed: (event) => { event.accepted = true; root.openViewer("image") }
+                Keys.onEnterPressed: (event) => { event.accepted = true; root.openViewer("image") }
+                Keys.onSpacePressed: (event) => { event.accepted = true; root.openViewer("image") }
+                Accessible.onPressAction: root.openViewer("image")
+                FocusRing { controlRadius: Theme.spacing3 }
                 Preparing {
                     visible: !root.viewModel.image.ready
                     radius: Theme.spacing3
@@ -130,6 +138,12 @@ Rectangle {
                 removable: true
                 onRemoveRequested: _private.remove(() => root.viewModel.removeVideo())
                 TapHandler { onTapped: root.openViewer("video") }
+                activeFocusOnTab: visible
+                Keys.onReturnPressed: (event) => { event.accepted = true; root.openViewer("video") }
+                Keys.onEnterPressed: (event) => { event.accepted = true; root.openViewer("video") }
+                Keys.onSpacePressed: (event) => { event.accepted = true; root.openViewer("video") }
+                Accessible.onPressAction: root.openViewer("video")
+                FocusRing { controlRadius: 8 }
             }
         }
         Separator { visible: root.viewModel.video.present }
@@ -194,6 +208,12 @@ Rectangle {
                     }
                 }
                 TapHandler { onTapped: root.openViewer("pdf") }
+                activeFocusOnTab: visible
+                Keys.onReturnPressed: (event) => { event.accepted = true; root.openViewer("pdf") }
+                Keys.onEnterPressed: (event) => { event.accepted = true; root.openViewer("pdf") }
+                Keys.onSpacePressed: (event) => { event.accepted = true; root.openViewer("pdf") }
+                Accessible.onPressAction: root.openViewer("pdf")
+                FocusRing { controlRadius: Theme.spacing3 }
                 Preparing {
                     visible: !root.viewModel.pdf.ready
                     radius: Theme.spacing3

@@ -272,19 +272,12 @@ Item {
                 width: inputRow.width - 2 * Theme.spacing3
                 spacing: Theme.spacing3
 
-                MultiModalInput {
-                    id: menu
+                // The attachment button's place in the row; the button lies
+                // in the field's slot (below), drawn here.
+                Item {
                     visible: _private.showMenu
-                    anchors.bottom: parent.bottom
-                    anchors.bottomMargin: (44 - height) / 2
-                    isPDFEnabled: root.multiModalViewModel !== null
-                                  && (root.multiModalViewModel.isPDFFileUploadEnabled
-                                      || root.multiModalViewModel.isAudioUploadEnabled)
-                    delegate: root.multiModalSheetDelegate
-                    isGlassEnabled: root.isGlassEnabled
-                    cameraAuthorization: root.cameraAuthorization
-                    onCameraAccessRequested: root.cameraAccessRequested()
-                    onSettingsRequested: root.settingsRequested()
+                    width: menu.width
+                    height: menu.height
                 }
 
                 Item {
@@ -317,7 +310,31 @@ Item {
                             viewModel: root.multiModalViewModel ? root.multiModalViewModel : placeholderModel
                             isGlassEnabled: root.isGlassEnabled
                             onViewerRequested: (kind) => root.viewerRequested(kind)
-                            Item { id: multiModalSlot; width: parent.width; height: flick.height }
+                            Item {
+                                id: multiModalSlot
+                                width: parent.width
+                                height: flick.height
+
+                                // Left of the field, at the foot of the row,
+                                // where the row keeps its place; held here so
+                                // that Tab meets the previews above the text
+                                // line before it, then the field after it.
+                                MultiModalInput {
+                                    id: menu
+                                    visible: _private.showMenu
+                                    x: -(width + rowContent.spacing)
+                                    anchors.bottom: parent.bottom
+                                    anchors.bottomMargin: (44 - height) / 2
+                                    isPDFEnabled: root.multiModalViewModel !== null
+                                                  && (root.multiModalViewModel.isPDFFileUploadEnabled
+                                                      || root.multiModalViewModel.isAudioUploadEnabled)
+                                    delegate: root.multiModalSheetDelegate
+                                    isGlassEnabled: root.isGlassEnabled
+                                    cameraAuthorization: root.cameraAuthorization
+                                    onCameraAccessRequested: root.cameraAccessRequested()
+                                    onSettingsRequested: root.settingsRequested()
+                                }
+                            }
                         }
 
                         ScrollView {
@@ -408,20 +425,13 @@ Item {
                             activeFocusOnTab: visible && enabled
                             Keys.onSpacePressed: (event) => { event.accepted = true; root.toggleDictation() }
                             Keys.onReturnPressed: (event) => { event.accepted = true; root.toggleDictation() }
+                            Keys.onEnterPressed: (event) => { event.accepted = true; root.toggleDictation() }
                             FocusRing { controlRadius: Theme.radiusBorder4 }
                         }
                     }
 
-                    InputSendButton {
-                        id: sendButton
-                        visible: _private.showSend
-                        anchors.right: parent.right
-                        anchors.bottom: parent.bottom
-                        anchors.bottomMargin: 7
-                        awaitingResponse: !_private.canSend
-                        onClicked: root.submitInput()
-                    }
-
+                    // Before the send button: Tab reaches it at the field's
+                    // top line, the send button at its foot.
                     Item {
                         id: expandButton
                         objectName: "marvane_expand"
@@ -450,7 +460,21 @@ Item {
                             event.accepted = true
                             _private.isExpandedSheetPresenting = !_private.isExpandedSheetPresenting
                         }
+                        Keys.onEnterPressed: (event) => {
+                            event.accepted = true
+                            _private.isExpandedSheetPresenting = !_private.isExpandedSheetPresenting
+                        }
                         FocusRing { controlRadius: 22 }
+                    }
+
+                    InputSendButton {
+                        id: sendButton
+                        visible: _private.showSend
+                        anchors.right: parent.right
+                        anchors.bottom: parent.bottom
+                        anchors.bottomMargin: 7
+                        awaitingResponse: !_private.canSend
+                        onClicked: root.submitInput()
                     }
                 }
 

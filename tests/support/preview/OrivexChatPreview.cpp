@@ -11,6 +11,7 @@
 #include "forms/ChatMessageFormData.h"
 #include "messages/ConversationUIMessageViewModel.h"
 #include "messages/MessageTransformer.h"
+#include "voice/SpeechRecognizer.h"
 
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTimer>
@@ -97,7 +98,8 @@ private:
     std::shared_ptr<RecordGate> m_gate;
 };
 
-// The preview's dictation: refuses the microphone, or hears a fixed text.
+// The preview's dictation: refuses the microphone, finds none to use, or
+// hears a fixed text.
 class PreviewTranscriber : public OrivexSpeechTranscriber {
 public:
     explicit PreviewTranscriber(QString heard)
@@ -106,6 +108,11 @@ public:
         if (m_heard == u"refused"_s) {
             completion(std::make_exception_ptr(OrivexDeviceHardwareAuthorizationError(
                 OrivexDeviceHardwareAuthorizationError::Case::deniedMicrophoneAccess)));
+            return;
+        }
+        if (m_heard == u"unavailable"_s) {
+            completion(
+                std::make_exception_ptr(SpeechRecognizerError(SpeechRecognizerError::Case::micUnavailable)));
             return;
         }
         if (auto* d = delegate()) {

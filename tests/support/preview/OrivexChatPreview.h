@@ -36,7 +36,8 @@ class OrivexChatPreview : public QObject {
     Q_PROPERTY(QStringList suggestions READ suggestions WRITE setSuggestions NOTIFY suggestionsChanged)
     Q_PROPERTY(bool ended READ ended WRITE setEnded NOTIFY endedChanged)
     // The preview's dictation: empty for none, "refused" for a microphone
-    // the user refused, any other text for a dictation that hears it.
+    // the user refused, "unavailable" for a microphone that cannot be used,
+    // any other text for a dictation that hears it.
     Q_PROPERTY(QString dictation READ dictation WRITE setDictation NOTIFY dictationChanged)
     // The service session the conversation resumes (set before start());
     // empty: a new session without an id.

@@ -22,7 +22,7 @@
 // `t` is the TestCase, `probe` the runner's OrivexTestProbe. `make()` builds
 // a fresh fixture each time it is called and returns
 //   { root, view, from, to, park, outcome, focused, spoken, editable,
-//     ready?, exempt? } (ReachFrame.fixture() gives one):
+//     ready?, exempt?, ring? } (ReachFrame.fixture() gives one):
 // root is hidden and destroyed after each trial; view the item whose tap
 // targets count; from and to the stops before and after it; park an item
 // outside the tab chain that takes the keyboard while the window is pictured
@@ -32,10 +32,17 @@
 // whether it is a text field (attached properties are read in QML, not in a
 // library); ready(), when given, says
 // when the view can be walked; exempt, when given, lists objectNames of tap
-// targets the keyboard reaches another way (a scrim that Escape closes);
+// targets the keyboard reaches another way (a scrim that Escape closes), or
+// is a function(target item) that says whether it is one (the rows of a list
+// the arrows move through, all but the one Tab stops at);
 // eventual, when true, says that the outcome of an act comes a moment later
 // (a clip starts playing once its player has loaded it): the survey waits,
-// up to 10 s, for the outcome to move before it reads it.
+// up to 10 s, for the outcome to move before it reads it;
+// ring, when true, says that Tab goes round inside the view (an open popup
+// keeps the keyboard in it): from and to are then one item in the view that
+// takes the keyboard but is no stop (the popup's content), a walk ends when
+// it comes round to the first stop it met, and the reading order is checked
+// from the stop that reads first.
 // Options: { limit: the most stops (60), order: check the reading order
 // (true) }.
 
@@ -58,6 +65,16 @@ function describe(item) {
 
 function stopLabel(stop) {
     return stop.label !== undefined ? stop.label : describe(stop.item) + (stop.link ? " at " + stop.link : "")
+}
+
+function sameStop(stop, item) {
+    return stop.item === item && stop.link === linkOf(item)
+}
+
+// A ring's walk back, reversed, from the stop the walk forward began with.
+function fromFirst(stops, first) {
+    const at = first ? stops.findIndex(stop => stop.item === first.item && stop.link === first.link) : -1
+    return at > 0 ? stops.slice(at).concat(stops.slice(0, at)) : stops
 }
 
 function makeStop(item) {
@@ -129,7 +146,7 @@ function walk(t, f, forward, limit) {
         const item = activeItem(f)
         if (!item)
             return { stops: stops, error: "the keyboard went nowhere after " + stops.map(stopLabel).join(", ") }
-        if (item === end)
+        if (f.ring ? stops.length > 0 && sameStop(stops[0], item) : item === end)
             return { stops: stops, error: "" }
         if (item === start)
             return { stops: stops, error: (forward ? "Tab" : "Shift+Tab") + " came back to where it began after "
@@ -149,6 +166,19 @@ function reach(t, make, index, expected) {
     const item = activeItem(f)
     const found = item && item.objectName === expected.name && linkOf(item) === expected.link
     return { fixture: f, item: found ? item : null, met: item }
+}
+
+// A ring's stops from the one that reads first (the topmost, the leftmost
+// of those): Tab may enter a ring anywhere.
+function fromReadingFirst(stops) {
+    let first = 0
+    for (let i = 1; i < stops.length; ++i) {
+        const a = sceneRect(stops[first].item)
+        const b = sceneRect(stops[i].item)
+        if (b.y < a.y || (b.y === a.y && b.x < a.x))
+            first = i
+    }
+    return stops.slice(first).concat(stops.slice(0, first))
 }
 
 function readingOrder(stops) {
@@ -217,8 +247,9 @@ function survey(t, probe, make, options) {
     const f = make()
     current = f
     settle(t, f)
-    const exempt = f.exempt || []
-    const targets = probe.tapTargets(f.view).filter(target => exempt.indexOf(target.item.objectName) < 0)
+    const exempt = typeof f.exempt === "function" ? f.exempt
+                                                  : item => (f.exempt || []).indexOf(item.objectName) >= 0
+    const targets = probe.tapTargets(f.view).filter(target => !exempt(target.item))
     const forward = walk(t, f, true, limit)
     if (forward.error)
         faults.push(forward.error)
@@ -227,11 +258,12 @@ function survey(t, probe, make, options) {
     if (backward.error)
         faults.push(backward.error)
     const there = stops.map(stopLabel).join(", ")
-    const back = backward.stops.slice().reverse().map(stopLabel).join(", ")
+    const reversed = backward.stops.slice().reverse()
+    const back = (f.ring ? fromFirst(reversed, stops[0]) : reversed).map(stopLabel).join(", ")
     if (!forward.error && !backward.error && there !== back)
         faults.push("Shift+Tab walks " + back + " where Tab walks " + there)
     if (order)
-        faults.push(...readingOrder(stops))
+        faults.push(...readingOrder(f.ring ? fromReadingFirst(stops) : stops))
     for (const target of targets) {
         if (!stops.some(stop => covers(stop.item, target.item)))
             faults.push("no stop reaches the " + target.kind + " " + describe(target.item))
