@@ -190,8 +190,8 @@ Item {
             const b = bar()
             const field = findChild(b, "marvaneMessage")
             const send = findChild(b, "marvaneSend")
-            preview.setEventDelay(400)
-            preview.queueAnswer("First answer.")
+            // The first answer comes only when the test sends it.
+            preview.queueSilence()
             preview.queueAnswer("Second answer.")
             field.forceActiveFocus()
             keyClick(Qt.Key_O)
@@ -214,6 +214,7 @@ Item {
             // A click on the disabled button does the same: nothing goes.
             mouseClick(send)
             compare(b.inputText, "two")
+            preview.answerNow("First answer.")
             tryVerify(() => !b.isAwaitingResponse, 20000)
             verify(send.enabled)
             keyClick(Qt.Key_Return, Qt.ControlModifier)
@@ -221,7 +222,6 @@ Item {
             tryVerify(() => preview.sentUtterances.indexOf("two") >= 0, 20000)
             verify(preview.sentUtterances.indexOf("one") >= 0)
             verify(preview.sentUtterances.every(u => u.indexOf("onetwo") < 0 && u.indexOf("twoone") < 0))
-            preview.setEventDelay(0)
         }
     }
 }
