@@ -487,7 +487,7 @@ void TestVideoThumbnail::cutClipGivesNoFrameFromAnyRead_data() {
     QTest::addColumn<bool>("whole");
     QTest::addColumn<bool>("urlRead"); // by the backend, after the failed download
     const int loads = framingLoads(4);
-    const int wholeLoads = framingLoads(2);
+    const int fewLoads = framingLoads(2);
     QTest::newRow("gzip ended by a close, cut")
         << Break::gzipCloseDelimitedCut << 0 << 200 << 40 << false << false;
     QTest::newRow("Content-Length, plain, cut") << Break::closedEarly << 0 << 200 << loads << false << true;
@@ -498,9 +498,9 @@ void TestVideoThumbnail::cutClipGivesNoFrameFromAnyRead_data() {
     QTest::newRow("chunked, cut") << Break::chunkedClosed << 0 << 200 << loads << false << true;
     QTest::newRow("chunked gzip, cut") << Break::chunkedGzipClosed << 0 << 200 << loads << false << true;
     QTest::newRow("chunked, cut, held open before the close")
-        << Break::chunkedClosed << 2000 << 200 << 2 << false << true;
+        << Break::chunkedClosed << 2000 << 200 << fewLoads << false << true;
     QTest::newRow("chunked gzip, cut, held open before the close")
-        << Break::chunkedGzipClosed << 2000 << 200 << 2 << false << true;
+        << Break::chunkedGzipClosed << 2000 << 200 << fewLoads << false << true;
     const std::pair<const char*, Break> wholeFramings[] = {
         {"Content-Length, plain", Break::none},
         {"gzip with Content-Length", Break::gzipped},
@@ -510,8 +510,8 @@ void TestVideoThumbnail::cutClipGivesNoFrameFromAnyRead_data() {
         {"chunked gzip", Break::chunkedGzipped},
     };
     for (const auto& [name, how] : wholeFramings) {
-        QTest::addRow("%s, whole", name) << how << 0 << 200 << wholeLoads << true << false;
-        QTest::addRow("%s, whole, download refused", name) << how << 0 << 403 << wholeLoads << true << true;
+        QTest::addRow("%s, whole", name) << how << 0 << 200 << fewLoads << true << false;
+        QTest::addRow("%s, whole, download refused", name) << how << 0 << 403 << fewLoads << true << true;
     }
 }
 
