@@ -8,11 +8,16 @@ namespace Orivex {
 
 // The first video frame of the clip at `location` (a local file or a URL the
 // media backend opens), scaled to fit `maxSize` when that is valid; a null
-// image when there is no decodable video or nothing arrives within
-// `timeoutMs`. Blocks its caller with a local event loop, so it suits a pool
-// thread (VideoThumbnailLoader::setFrameExtractor takes it
-// as it is); muted, never audible. At a URL, a gzip body ended by a close is
-// taken as whole even when it was cut short.
+// image when there is no decodable video, the backend reports an error, or
+// nothing counts within `timeoutMs`. Blocks its caller with a local event
+// loop, so it suits a pool thread (VideoThumbnailLoader::setFrameExtractor
+// takes it as it is); muted, never audible. At a URL a frame counts only once
+// the backend's read has settled with no error reported: it holds the rest of
+// the stream or a full buffer of it, or has played the clip to its end. A
+// read that ends short of its framing (its Content-Length not reached, a
+// chunked body without its last chunk) reports an error and gives no frame,
+// also when the backend decoded one from the cut bytes before. A gzip body
+// ended by a close is taken as whole even when it was cut short.
 QImage grabVideoFrame(const QUrl& location, QSize maxSize, int timeoutMs = 5000);
 
 } // namespace Orivex

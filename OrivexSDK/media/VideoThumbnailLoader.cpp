@@ -50,10 +50,12 @@ VideoThumbnailLoader::~VideoThumbnailLoader() = default;
 QImage VideoThumbnailLoader::defaultFrameExtractor(const QUrl& location, QSize maxSize, int timeoutMs) {
     if (!location.isLocalFile()) {
         // The media backend reads the clip at the URL itself, as far as its
-        // first frame: a video over the download bound still gets one. No
-        // credentials go with it. It does not check that a compressed body
-        // reaches the end of its stream: a gzip body ended by a close and
-        // cut short is decoded as far as it goes and taken as whole.
+        // first frame and until that read settles (the stream's end or a full
+        // buffer, without an error): a video over the download bound still
+        // gets one, a read cut short of its framing gets none. No credentials
+        // go with it. It does not check that a compressed body reaches the
+        // end of its stream: a gzip body ended by a close and cut short is
+        // decoded as far as it goes and taken as whole.
         const QString scheme = location.scheme().toLower();
         if ((scheme != u"http"_s && scheme != u"https"_s) || !location.userInfo().isEmpty())
             return {};

@@ -44,8 +44,9 @@ public:
     void setNetworkAllowed(bool allowed) { m_networkAllowed = allowed; }
     // An empty extractor is the kit's own (defaultFrameExtractor).
     void setFrameExtractor(FrameExtractor extractor) { m_extractor = std::move(extractor); }
-    // How long the kit's own extractor waits for a first frame; past it, or
-    // on any error of the media backend, there is no frame.
+    // How long the kit's own extractor waits for a first frame (at a URL, for
+    // the backend's read to settle as well); past it, or on any error of the
+    // media backend, there is no frame.
     static constexpr int kDefaultFrameTimeoutMs = 10'000;
     void setFrameTimeout(int milliseconds) { m_frameTimeoutMs = milliseconds; }
     // Bounds on a downloaded video: its size, and the time the whole
@@ -71,7 +72,9 @@ public:
     // know is decoded as it is (its header checked first); any other local
     // file, and an http or https URL, goes to the media backend, which opens
     // it itself (a URL carrying user information is not opened) and gives
-    // its first video frame within `timeoutMs`. Other locations give none.
+    // its first video frame within `timeoutMs`; at a URL, only from a read
+    // that settles with no error (see grabVideoFrame). Other locations give
+    // none.
     static QImage defaultFrameExtractor(const QUrl& location, QSize maxSize,
                                         int timeoutMs = kDefaultFrameTimeoutMs);
 

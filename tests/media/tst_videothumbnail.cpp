@@ -78,6 +78,15 @@ bool isTheClipsFrame(const QImage& frame) {
            right.green() < 110 && right.red() < 80;
 }
 
+// Loads a row of the framing table makes: `quick` in the default run (each
+// load the media backend reads takes a second or more);
+// ORIVEX_THUMBNAIL_LOADS=40 makes the rounds that show a rare race on a busy
+// machine.
+int framingLoads(int quick) {
+    const int asked = qEnvironmentVariableIntValue("ORIVEX_THUMBNAIL_LOADS");
+    return asked > 0 ? asked : quick;
+}
+
 QString describe(const QImage& frame) {
     if (frame.isNull())
         return u"no frame"_s;
@@ -460,38 +469,73 @@ void TestVideoThumbnail::backendReadOfAUrlIsBoundInTime() {
 // backend's own read of the URL after the download failed. The backend takes
 // a gzip body ended by a close as whole (it gave the clip's frame from the
 // cut body on every run), so after a cut that only the compressed stream
-// shows it does not read the URL; after any other cut it still does, and
-// finds the cut itself. A whole clip gives its frame from the download.
-// Runs in a row: the backend's read races the close as the download does.
+// shows it does not read the URL; after any other cut it still does, finds
+// the cut itself and reports an error for that read. A frame the backend
+// yields before that error is not kept: a peer that holds a cut chunked
+// answer open for a while before it closes makes the backend yield the
+// clip's first picture every time before it sees the cut. A whole clip gives
+// its frame every time: from the download, or, after the download was
+// refused, from the backend's read of the whole answer in each framing.
+// Loads in a row: the backend's read races the close as the download does,
+// and its frame races its error, most of all on a busy machine.
 void TestVideoThumbnail::cutClipGivesNoFrameFromAnyRead_data() {
     using Break = BreakingHttpPeer::Break;
     QTest::addColumn<Break>("how");
-    QTest::addColumn<int>("runs");
+    QTest::addColumn<int>("holdMs");      // the peer's pause between its last byte and the close
+    QTest::addColumn<int>("firstStatus"); // the download's answer; 200: the same as every later one
+    QTest::addColumn<int>("loads");
     QTest::addColumn<bool>("whole");
     QTest::addColumn<bool>("urlRead"); // by the backend, after the failed download
-    QTest::newRow("gzip ended by a close, cut") << Break::gzipCloseDelimitedCut << 40 << false << false;
-    QTest::newRow("Content-Length, plain, cut") << Break::closedEarly << 8 << false << true;
-    QTest::newRow("gzip with Content-Length, cut") << Break::gzipClosedEarly << 8 << false << true;
-    QTest::newRow("deflate with Content-Length, cut") << Break::deflateClosedEarly << 8 << false << true;
-    QTest::newRow("chunked, cut") << Break::chunkedClosed << 8 << false << true;
-    QTest::newRow("chunked gzip, cut") << Break::chunkedGzipClosed << 8 << false << true;
-    QTest::newRow("gzip ended by a close, whole") << Break::gzipCloseDelimited << 1 << true << false;
-    QTest::newRow("gzip with Content-Length, whole") << Break::gzipped << 1 << true << false;
-    QTest::newRow("chunked gzip, whole") << Break::chunkedGzipped << 1 << true << false;
+    const int loads = framingLoads(4);
+    const int fewLoads = framingLoads(2);
+    QTest::newRow("gzip ended by a close, cut")
+        << Break::gzipCloseDelimitedCut << 0 << 200 << 40 << false << false;
+    QTest::newRow("Content-Length, plain, cut") << Break::closedEarly << 0 << 200 << loads << false << true;
+    QTest::newRow("gzip with Content-Length, cut")
+        << Break::gzipClosedEarly << 0 << 200 << loads << false << true;
+    QTest::newRow("deflate with Content-Length, cut")
+        << Break::deflateClosedEarly << 0 << 200 << loads << false << true;
+    QTest::newRow("chunked, cut") << Break::chunkedClosed << 0 << 200 << loads << false << true;
+    QTest::newRow("chunked gzip, cut") << Break::chunkedGzipClosed << 0 << 200 << loads << false << true;
+    QTest::newRow("chunked, cut, held open before the close")
+        << Break::chunkedClosed << 2000 << 200 << fewLoads << false << true;
+    QTest::newRow("chunked gzip, cut, held open before the close")
+        << Break::chunkedGzipClosed << 2000 << 200 << fewLoads << false << true;
+    const std::pair<const char*, Break> wholeFramings[] = {
+        {"Content-Length, plain", Break::none},
+        {"gzip with Content-Length", Break::gzipped},
+        {"gzip ended by a close", Break::gzipCloseDelimited},
+        {"deflate with Content-Length", Break::deflated},
+        {"chunked", Break::chunked},
+        {"chunked gzip", Break::chunkedGzipped},
+    };
+    for (const auto& [name, how] : wholeFramings) {
+        QTest::addRow("%s, whole", name) << how << 0 << 200 << fewLoads << true << false;
+        QTest::addRow("%s, whole, download refused", name) << how << 0 << 403 << fewLoads << true << true;
+    }
 }
 
 void TestVideoThumbnail::cutClipGivesNoFrameFromAnyRead() {
     QFETCH(BreakingHttpPeer::Break, how);
-    QFETCH(int, runs);
+    QFETCH(int, holdMs);
+    QFETCH(int, firstStatus);
+    QFETCH(int, loads);
     QFETCH(bool, whole);
     QFETCH(bool, urlRead);
     BreakingHttpPeer peer;
     const QString path = u"/clip.mp4"_s;
-    peer.on(path, BreakingHttpPeer::scripted(how, 200, h264Clip(), "video/mp4"));
+    BreakingHttpPeer::Script script = BreakingHttpPeer::scripted(how, 200, h264Clip(), "video/mp4");
+    script.endAfterMs = holdMs;
+    peer.on(path, script);
     int frames = 0;
+    int clipsFrames = 0;
     int reads = 0;
-    QString lastFrame;
-    for (int run = 0; run < runs; ++run) {
+    QString wrong; // the last load's outcome that the row does not allow
+    for (int load = 0; load < loads; ++load) {
+        if (firstStatus != 200) {
+            peer.once(path, BreakingHttpPeer::scripted(BreakingHttpPeer::Break::none, firstStatus, "refused",
+                                                       "text/plain"));
+        }
         VideoThumbnailLoader loader;
         loader.setNetworkAllowed(true);
         loader.setFrameTimeout(30000);
@@ -501,17 +545,18 @@ void TestVideoThumbnail::cutClipGivesNoFrameFromAnyRead() {
         // The download, then (when read) the backend's own request or requests.
         if (peer.requests(path) - requestsBefore > 1)
             ++reads;
-        if (!image.isNull()) {
-            ++frames;
-            lastFrame = describe(image);
-        }
-        if (whole)
-            QVERIFY2(isTheClipsFrame(image), qPrintable(describe(image)));
+        frames += image.isNull() ? 0 : 1;
+        clipsFrames += isTheClipsFrame(image) ? 1 : 0;
+        if (whole ? !isTheClipsFrame(image) : !image.isNull())
+            wrong = u"load %1: %2"_s.arg(load).arg(describe(image));
     }
-    qInfo("%d of %d runs gave a frame, %d read the URL after the download", frames, runs, reads);
-    QVERIFY2(frames == (whole ? runs : 0),
-             qPrintable(u"%1 of %2 runs gave a frame, the last %3"_s.arg(frames).arg(runs).arg(lastFrame)));
-    QCOMPARE(reads, urlRead ? runs : 0);
+    qInfo("%d of %d loads gave a frame, %d read the URL after the download", frames, loads, reads);
+    QVERIFY2(whole ? clipsFrames == loads : frames == 0,
+             qPrintable(u"%1 of %2 loads gave a frame (%3 the clip's), the last wrong one %4"_s.arg(frames)
+                            .arg(loads)
+                            .arg(clipsFrames)
+                            .arg(wrong)));
+    QCOMPARE(reads, urlRead ? loads : 0);
 }
 
 QTEST_MAIN(TestVideoThumbnail)

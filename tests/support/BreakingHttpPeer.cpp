@@ -206,6 +206,10 @@ void BreakingHttpPeer::on(const QString& path, Script script) {
     m_scripts.insert(path, std::move(script));
 }
 
+void BreakingHttpPeer::once(const QString& path, Script script) {
+    m_onceScripts[path].append(std::move(script));
+}
+
 QUrl BreakingHttpPeer::url(const QString& path) const {
     QUrl url(QStringLiteral("http://127.0.0.1"));
     url.setPort(serverPort());
@@ -233,14 +237,15 @@ void BreakingHttpPeer::accept(QTcpSocket* socket) {
 }
 
 void BreakingHttpPeer::answer(QTcpSocket* socket, const QString& path) {
+    QList<Script>& queued = m_onceScripts[path];
     const auto it = m_scripts.constFind(path);
-    if (it == m_scripts.constEnd()) {
+    if (queued.isEmpty() && it == m_scripts.constEnd()) {
         socket->write("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
         socket->disconnectFromHost();
         return;
     }
     ++m_requests[path];
-    const Script script = *it;
+    const Script script = queued.isEmpty() ? *it : queued.takeFirst();
     if (!script.head.isEmpty())
         socket->write(script.head + "\r\n" + script.wire);
     if (script.ending == Ending::stall)

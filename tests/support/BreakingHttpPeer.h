@@ -86,6 +86,9 @@ public:
     ~BreakingHttpPeer() override;
 
     void on(const QString& path, Script script);
+    // Answers the next request for `path` with `script`, once, before the
+    // script set with on() (scripts queued this way go out in their order).
+    void once(const QString& path, Script script);
     QUrl url(const QString& path) const;
     // Requests read in full for `path`.
     int requests(const QString& path) const { return m_requests.value(path); }
@@ -96,5 +99,6 @@ private:
     static void reset(QTcpSocket* socket);
 
     QHash<QString, Script> m_scripts;
+    QHash<QString, QList<Script>> m_onceScripts;
     QHash<QString, int> m_requests;
 };
