@@ -34,6 +34,7 @@
 #include <QTimer>
 
 #ifdef ORIVEX_DEMO_WINDOW
+#include "container/OrivexOnboardingViewModel.h"
 #include "container/OrivexUIDelegate.h"
 #include "host/DemoHooks.h"
 #include "ui/OrivexViewFactories.h"
@@ -142,6 +143,8 @@ struct DemoOptions {
     QString screenshotDir;
     // The window stays open for the user to type; no scripted utterances.
     bool keepOpen = false;
+    // The chat opens with the onboarding screen, as on first use.
+    bool onboarding = false;
 };
 
 bool windowBuilt() {
@@ -229,6 +232,9 @@ std::variant<DemoOptions, int> parseOptions(const QCoreApplication& app) {
                        "2 s instead of two hours."));
     const QCommandLineOption verbose(QStringLiteral("verbose"),
                                      QStringLiteral("Show the kit's log lines (on standard error)."));
+    const QCommandLineOption onboarding(
+        QStringLiteral("onboarding"),
+        QStringLiteral("Open the chat window with the onboarding screen, as on first use."));
     const QCommandLineOption console(QStringLiteral("console"),
                                      QStringLiteral("Print the conversation only; open no chat window."));
     const QCommandLineOption screenshot(
@@ -237,7 +243,7 @@ std::variant<DemoOptions, int> parseOptions(const QCoreApplication& app) {
                        "this folder (the default without a display, into a new temporary folder)."),
         QStringLiteral("folder"));
     parser.addOptions(
-        {employee, mock, say, interactive, pace, timeout, quickTimeout, verbose, console, screenshot});
+        {employee, mock, say, interactive, pace, timeout, quickTimeout, verbose, onboarding, console, screenshot});
 
     if (!parser.parse(app.arguments())) {
         printError(parser.errorText());
@@ -287,6 +293,11 @@ std::variant<DemoOptions, int> parseOptions(const QCoreApplication& app) {
     }
     options.console = parser.isSet(console) || !windowBuilt();
     options.screenshotDir = parser.value(screenshot);
+    options.onboarding = parser.isSet(onboarding);
+    if (options.onboarding && options.console) {
+        printError(QStringLiteral("--onboarding needs the chat window; it cannot go with --console."));
+        return 2;
+    }
     if (parser.isSet(screenshot) && options.console) {
         printError(QStringLiteral("--screenshot needs the chat window; it cannot go with --console."));
         return 2;
@@ -755,8 +766,16 @@ int main(int argc, char** argv) {
 #ifdef ORIVEX_DEMO_WINDOW
     // A host of the chat window: links open with the desktop, answers are
     // copied to the clipboard.
-    if (!options.console)
-        adjust = [](OrivexConfiguration& configuration) { installHostHooks(configuration); };
+    if (!options.console) {
+        const bool onboarding = options.onboarding;
+        adjust = [onboarding](OrivexConfiguration& configuration) {
+            installHostHooks(configuration);
+            configuration.orivexFeatureFlagSettings.enableOnboarding = onboarding;
+        };
+        // Shown as on first use: no acceptance kept from an earlier run.
+        if (onboarding)
+            OrivexOnboardingViewModel::resetOnboardingContent();
+    }
 #endif
     printLine(options.employee
                   ? QStringLiteral("Orivex demo: employee-agent mode, the default agent")
