@@ -207,6 +207,28 @@ function awaitOutcome(t, f, before) {
         t.wait(20)
 }
 
+// Waits until `item` stands still: no list or sheet around it moving (a
+// press would stop the move and be taken by it), and the same place in the
+// window at two looks in a row (a layout still settling on a busy machine
+// would move it between the press and the release).
+function settleGeometry(t, item) {
+    const moving = () => {
+        for (let p = item; p; p = p.parent) {
+            if (p.moving === true || p.flicking === true)
+                return true
+        }
+        return false
+    }
+    let last = ""
+    t.tryVerify(() => {
+        const r = sceneRect(item)
+        const now = [r.x, r.y, r.width, r.height].join(",")
+        const still = now === last && !moving()
+        last = now
+        return still
+    }, 5000, "the stop did not stand still")
+}
+
 function tapPoint(item) {
     const ring = item.children ? Array.from(item.children).find(
                                      c => c.objectName === "orivex_link_focus_ring" && c.visible) : null
@@ -225,6 +247,7 @@ function trial(t, make, index, stop, act) {
             return { error: "a fresh view put " + describe(r.met) + " where " + stopLabel(stop) + " was" }
         const before = f.outcome()
         if (act === "tap") {
+            settleGeometry(t, r.item)
             const p = tapPoint(r.item)
             t.mouseClick(r.item, p.x, p.y)
         } else {
