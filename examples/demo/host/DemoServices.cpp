@@ -1,7 +1,16 @@
 #include "DemoServices.h"
 
 #include "agentservice/OrivexAuthCredentials.h"
+#include "core/OrivexDebugSettingsModel.h"
 #include "data/MockDataProvider.h"
+
+#include <QCoro/QCoroTimer>
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QUuid>
+#include <algorithm>
+#include <cmath>
 
 namespace OrivexDemo {
 
@@ -10,7 +19,12 @@ namespace {
 struct RecordingChoice {
     const char* keyword;
     const char* recording;
+    // Only the whole word or its plural counts: "form" picks nothing in
+    // "information" or "platform".
+    bool wholeWord = false;
 };
+
+constexpr char kSecureFormAnswer[] = "SecureForm";
 
 // Words of an utterance that pick the recorded answer the simulated service
 // replays for it; the first match wins.
@@ -23,17 +37,88 @@ constexpr RecordingChoice kRecordingChoices[] = {
     {"phone", "ValidationFailure"},
     {"mobile", "ValidationFailure"},
     {"personal", "ValidationFailure"},
+    {"form", kSecureFormAnswer, true},
 };
+
+bool mentions(const QString& lowered, const RecordingChoice& choice) {
+    const QLatin1String keyword(choice.keyword);
+    if (!choice.wholeWord)
+        return lowered.contains(keyword);
+    const QRegularExpression word(QStringLiteral("\\b%1s?\\b").arg(QRegularExpression::escape(keyword)),
+                                  QRegularExpression::UseUnicodePropertiesOption);
+    return word.match(lowered).hasMatch();
+}
+
+QString newId() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+OrivexService::ZorbFormField formField(const QString& name, const QString& label,
+                                       OrivexService::ZorbFormFieldType type, int order, bool required) {
+    OrivexService::ZorbFormField field;
+    field.identifier = name;
+    field.name = name;
+    field.label = label;
+    field.type = type;
+    field.order = order;
+    field.isRequired = required;
+    return field;
+}
+
+QCoro::Task<> pauseFor(std::chrono::milliseconds duration) {
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.start(duration);
+    co_await timer;
+}
 
 } // namespace
 
 QString recordingFor(const QString& utterance) {
     const QString lowered = utterance.toLower();
     for (const RecordingChoice& choice : kRecordingChoices) {
-        if (lowered.contains(QLatin1String(choice.keyword)))
+        if (mentions(lowered, choice))
             return QLatin1String(choice.recording);
     }
     return QStringLiteral("Message");
+}
+
+QString secureFormAnswer() {
+    return QLatin1String(kSecureFormAnswer);
+}
+
+OrivexService::ZorbForm demoSecureForm() {
+    using OrivexService::ZorbFormFieldOption;
+    using Type = OrivexService::ZorbFormFieldType;
+    OrivexService::ZorbForm form;
+    form.type = OrivexService::ZorbFormType::secure;
+    form.secureFormMetadata = OrivexService::SecureFormMetadata{
+        OrivexService::SecureFormTitle{QStringLiteral("Contact details")},
+        OrivexService::SecureFormTitle{QStringLiteral("How can our team reach you about your case?")}};
+
+    OrivexService::ZorbFormField name =
+        formField(QStringLiteral("FullName"), QStringLiteral("Full name"), Type::text, 1, true);
+    name.maxLength = 80;
+    OrivexService::ZorbFormField email =
+        formField(QStringLiteral("Email"), QStringLiteral("Email"), Type::email, 2, true);
+    email.maxLength = 80;
+    OrivexService::ZorbFormField updates =
+        formField(QStringLiteral("CaseUpdates"), QStringLiteral("Send me updates about my case"),
+                  Type::checkbox, 3, false);
+    updates.options = QList<ZorbFormFieldOption>{{QStringLiteral("True"), QStringLiteral("true")},
+                                                 {QStringLiteral("False"), QStringLiteral("false")}};
+    OrivexService::ZorbFormField topic =
+        formField(QStringLiteral("Topic"), QStringLiteral("Topic"), Type::choiceList, 4, true);
+    topic.options = QList<ZorbFormFieldOption>{{QStringLiteral("Billing"), QStringLiteral("Billing")},
+                                               {QStringLiteral("Delivery"), QStringLiteral("Delivery")},
+                                               {QStringLiteral("Returns"), QStringLiteral("Returns")}};
+    OrivexService::ZorbFormField callback =
+        formField(QStringLiteral("CallbackDate"), QStringLiteral("Preferred callback date"), Type::datePicker,
+                  5, false);
+    callback.isDateAndTime = false;
+    form.fields = {name, email, updates, topic, callback};
+    return form;
 }
 
 QList<OrivexService::AgentInfo> demoAgents() {
@@ -115,6 +200,55 @@ std::optional<QString> DemoAgentService::getCurrentSessionId() const {
 
 std::optional<OrivexService::OrivexSessionInfo> DemoAgentService::getCurrentSessionInfo() const {
     return orivexService() ? orivexService()->getCurrentSessionInfo() : std::nullopt;
+}
+
+QCoro::Task<> DemoAgentService::sendMessage(OrivexService::OrivexUtterance utterance) {
+    if (returnFailure() ||
+        Orivex::OrivexDebugSettingsModel::current().streamedMockName() != secureFormAnswer()) {
+        co_await SimulatedOrivexService::sendMessage(std::move(utterance));
+        co_return;
+    }
+    OrivexService::FormMessage form{newId(), demoSecureForm()};
+    m_sentForms.insert(form.id);
+    QList<OrivexService::AbstractResponseMessage> answer{
+        form, OrivexService::EndOfTurnMessage{newId(), std::nullopt}};
+    co_await publish(std::move(answer));
+}
+
+QCoro::Task<> DemoAgentService::sendReply(QList<OrivexService::SourceTypeMessage> reply, QString replyToId) {
+    const bool answersSentForm =
+        m_sentForms.contains(replyToId) &&
+        std::any_of(reply.cbegin(), reply.cend(), [](const OrivexService::SourceTypeMessage& value) {
+            return value.type == OrivexService::SourceTypeMessage::secureFormType();
+        });
+    if (!answersSentForm) {
+        co_await SimulatedOrivexService::sendReply(std::move(reply), std::move(replyToId));
+        co_return;
+    }
+    OrivexService::FormResultMessage result;
+    result.id = newId();
+    result.formId = replyToId;
+    result.inReplyToEntryId = replyToId;
+    result.success = true;
+    QList<OrivexService::AbstractResponseMessage> answer{
+        OrivexService::FormResponseMessage{newId(), replyToId}, result,
+        OrivexService::EndOfTurnMessage{newId(), std::nullopt}};
+    co_await publish(std::move(answer));
+}
+
+QCoro::Task<> DemoAgentService::publish(QList<OrivexService::AbstractResponseMessage> messages) {
+    const QString origin = newId();
+    const QString trace = newId();
+    const std::weak_ptr<int> alive = m_alive;
+    qint64 offset = 0;
+    for (const OrivexService::AbstractResponseMessage& message : std::as_const(messages)) {
+        eventPublisher()->send(OrivexService::OrivexEvent(QDateTime::currentMSecsSinceEpoch(), origin, trace,
+                                                          offset++, message));
+        const double scaled = static_cast<double>(pauseAfter(message).count()) * pauseScale();
+        co_await pauseFor(std::chrono::milliseconds(std::llround(scaled)));
+        if (alive.expired())
+            co_return;
+    }
 }
 
 std::shared_ptr<OrivexService::OrivexServicing> DemoServiceProvider::orivexServiceFor(QString agentId) {

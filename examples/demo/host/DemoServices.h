@@ -10,6 +10,7 @@
 #include "client/OrivexConversation.h"
 #include "core/SimulatedOrivexService.h"
 
+#include <QSet>
 #include <QSharedPointer>
 #include <QString>
 #include <functional>
@@ -17,8 +18,18 @@
 
 namespace OrivexDemo {
 
-// The recorded answer that fits an utterance ("Message" when no word fits).
+// The recorded answer that fits an utterance ("Message" when no word fits),
+// or secureFormAnswer() for an utterance that asks for a form.
 QString recordingFor(const QString& utterance);
+
+// The answer name under which the demo's agent service sends its secure form
+// instead of replaying a recording; the kit ships no recording of that name.
+QString secureFormAnswer();
+
+// The secure form of the messaging channel the demo's agent service sends: a
+// required name and e-mail address, a checkbox, a required choice list and a
+// date.
+OrivexService::ZorbForm demoSecureForm();
 
 // The three agents the demo's switcher offers; the first is the default.
 QList<OrivexService::AgentInfo> demoAgents();
@@ -37,6 +48,13 @@ Orivex::OrivexConfiguration demoConfiguration(const Orivex::OrivexMode& mode,
 // recording named by the debug settings' streamed mock name for every send,
 // and asks the wrapped service for everything it does not simulate (the
 // remote configuration, the session it runs).
+//
+// While that name is secureFormAnswer(), an utterance is answered with the
+// demo's secure form instead, as the messaging channel sends one: a form event
+// and the end of the turn. A reply that answers a form this service sent with
+// secure-form values is acknowledged (a form response), then accepted (a
+// successful form result for that form), then the turn ends; every other
+// reply goes on as before. Events are paced as replays are.
 class DemoAgentService : public Orivex::SimulatedOrivexService {
 public:
     explicit DemoAgentService(OrivexService::OrivexServicingPtr service);
@@ -44,6 +62,18 @@ public:
     QCoro::Task<std::optional<OrivexService::OlvoRemoteConfiguration>> getRemoteConfiguration() override;
     std::optional<QString> getCurrentSessionId() const override;
     std::optional<OrivexService::OrivexSessionInfo> getCurrentSessionInfo() const override;
+
+    QCoro::Task<> sendMessage(OrivexService::OrivexUtterance utterance) override;
+    using Orivex::SimulatedOrivexService::sendReply;
+    QCoro::Task<> sendReply(QList<OrivexService::SourceTypeMessage> reply, QString replyToId) override;
+
+private:
+    // Sends `messages` as one answer (one origin event id), pausing after each.
+    QCoro::Task<> publish(QList<OrivexService::AbstractResponseMessage> messages);
+
+    QSet<QString> m_sentForms;
+    // Answers in flight hold it weakly and stop once the service is gone.
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };
 
 // An in-process provider whose every agent service, for any agent and for

@@ -3,8 +3,9 @@
 // button reach its hooks, every agent of its switcher answers from the
 // recordings, also after switching back, each agent's conversation keeps its
 // options menu after switching back and the transcript downloads from it,
-// and its chat sends no request to another machine (the record cards' icons
-// are its own pictures).
+// its chat sends no request to another machine (the record cards' icons
+// are its own pictures), and an utterance that asks for a form gets the
+// demo's secure form, which the keyboard alone fills in, submits and closes.
 
 #include "host/DemoHooks.h"
 #include "host/DemoServices.h"
@@ -13,8 +14,10 @@
 #include "client/OrivexClient.h"
 #include "client/OrivexConversation.h"
 #include "container/ConversationUIContainerViewModel.h"
+#include "container/OrivexActiveFormPresenter.h"
 #include "container/OrivexConversationOptionsViewModel.h"
 #include "core/OriVexLocalization.h"
+#include "forms/ChatMessageFormData.h"
 #include "input/OrivexMultiModalViewModel.h"
 #include "messages/ConversationUIMessageViewModel.h"
 #include "messages/MessageListModel.h"
@@ -199,6 +202,30 @@ struct DemoChat {
         for (QQuickItem* entry : entries) {
             if (entry->property("label").toString() == label)
                 return entry;
+        }
+        return nullptr;
+    }
+    // Presses Tab until `target` has the keyboard; false when it never gets it.
+    bool tabTo(QQuickItem* target, int limit = 80) {
+        window.requestActivate();
+        for (int i = 0; target && i < limit && !target->hasActiveFocus(); ++i)
+            QTest::keyClick(&window, Qt::Key_Tab);
+        return target && target->hasActiveFocus();
+    }
+    QString focusedName() const {
+        return window.activeFocusItem() ? window.activeFocusItem()->objectName() : u"nothing"_s;
+    }
+    void type(const QString& text) {
+        for (const QChar c : text)
+            QTest::keyClick(&window, c.toLatin1());
+    }
+    // The row's form data of the secure form the chat shows; null while none.
+    ChatMessageFormData* secureFormData() const {
+        MessageListModel* rows = viewModel()->displayMessages();
+        for (int i = rows->count() - 1; i >= 0; --i) {
+            ConversationUIMessageViewModel* row = rows->viewModelAt(i);
+            if (row && row->formData()->isSecureForm())
+                return row->formData();
         }
         return nullptr;
     }
@@ -391,6 +418,133 @@ private Q_SLOTS:
         QVERIFY2(demo.navigationLines.first().startsWith(u"navigation: quick action Edit on Account 001"_s),
                  qPrintable(demo.navigationLines.first()));
         QVERIFY(demo.desktop.isEmpty());
+    }
+
+    // The words of a question pick its answer, the first that fits winning;
+    // "form" counts only as a word of its own.
+    void recordingForPicksTheAnswerByWords_data() {
+        QTest::addColumn<QString>("utterance");
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("plain question")
+            << u"When is my next meeting with Acme Corporation?"_s << u"Message"_s;
+        QTest::newRow("agenda") << u"Yes, please draft an agenda for it."_s << u"Agenda"_s;
+        QTest::newRow("accounts") << u"Which accounts in Seattle do I own?"_s << u"RecordList"_s;
+        QTest::newRow("pipeline") << u"Summarize my pipeline for this quarter."_s << u"Markdown"_s;
+        QTest::newRow("personal number")
+            << u"What is Jordan Ellis's personal mobile number?"_s << u"ValidationFailure"_s;
+        QTest::newRow("form") << u"Please send me the contact form"_s << secureFormAnswer();
+        QTest::newRow("forms, capitals") << u"Which FORMS do I need?"_s << secureFormAnswer();
+        QTest::newRow("form at the end") << u"form."_s << secureFormAnswer();
+        QTest::newRow("information") << u"I need information about the platform"_s << u"Message"_s;
+        QTest::newRow("formal") << u"Write a formal reply"_s << u"Message"_s;
+        QTest::newRow("earlier word wins") << u"A form for my account"_s << u"RecordList"_s;
+    }
+
+    void recordingForPicksTheAnswerByWords() {
+        QFETCH(QString, utterance);
+        QFETCH(QString, answer);
+        QCOMPARE(recordingFor(utterance), answer);
+    }
+
+    // A question typed into the demo's chat that asks for a form gets the
+    // demo's secure form; the keyboard alone opens it from its link, fills
+    // in every field (text, e-mail, checkbox, option menu, date), submits
+    // it, and closes the success view the service's answer brings.
+    void secureFormIsFilledInAndSubmittedByKeyboard() {
+        DemoChat demo;
+        QVERIFY(demo.chat.item && demo.viewModel());
+        QTRY_VERIFY_WITH_TIMEOUT(demo.activeWith(u"orivex-agent"_s), 20000);
+        QQuickItem* root = demo.window.contentItem();
+        QQuickItem* message = visibleItemsNamed(root, u"marvaneMessage"_s).value(0);
+        QVERIFY(message);
+        QVERIFY2(demo.tabTo(message), qPrintable(demo.focusedName()));
+        demo.type(u"Please send me the contact form"_s);
+        QTest::keyClick(&demo.window, Qt::Key_Return, Qt::ControlModifier);
+
+        QQuickItem* link = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (link = visibleItemsNamed(root, u"marvane_formlink_content"_s).value(0)) != nullptr, 30000);
+        ChatMessageFormData* form = demo.secureFormData();
+        QVERIFY(form);
+        // The answer's turn is over before the form is opened.
+        QTRY_VERIFY_WITH_TIMEOUT(!demo.viewModel()->currentSession()->isProcessingQueue(), 20000);
+        QVERIFY2(demo.tabTo(link), qPrintable(demo.focusedName()));
+        QTest::keyClick(&demo.window, Qt::Key_Return);
+        QQuickItem* sheet = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (sheet = visibleItemsNamed(root, u"orivex_active_form_sheet"_s).value(0)) != nullptr, 10000);
+        QCOMPARE(demo.viewModel()->activeForm()->activeFormData(), form);
+
+        // The first text field has the keyboard as the form shows.
+        QTRY_COMPARE_WITH_TIMEOUT(demo.focusedName(), u"form_field_input_FullName"_s, 10000);
+        demo.type(u"Ada Lovelace"_s);
+        QTest::keyClick(&demo.window, Qt::Key_Tab);
+        QCOMPARE(demo.focusedName(), u"form_field_input_Email"_s);
+        demo.type(u"ada@example.com"_s);
+        QTest::keyClick(&demo.window, Qt::Key_Tab);
+        QCOMPARE(demo.focusedName(), u"form_field_checkbox_CaseUpdates"_s);
+        QCOMPARE(form->stringValue(u"CaseUpdates"_s), u"false"_s);
+        QTest::keyClick(&demo.window, Qt::Key_Space);
+        QCOMPARE(form->stringValue(u"CaseUpdates"_s), u"true"_s);
+
+        QTest::keyClick(&demo.window, Qt::Key_Tab);
+        QCOMPARE(demo.focusedName(), u"form_field_menu_Topic"_s);
+        QQuickItem* topicBox = demo.window.activeFocusItem();
+        QTest::keyClick(&demo.window, Qt::Key_Space);
+        // The open menu takes the keyboard; the arrows walk its options.
+        QTRY_VERIFY_WITH_TIMEOUT(!topicBox->hasActiveFocus(), 10000);
+        for (int i = 0; i < 5 && demo.focusedName() != u"form_field_menu_item_Delivery"_s; ++i)
+            QTest::keyClick(&demo.window, Qt::Key_Down);
+        QCOMPARE(demo.focusedName(), u"form_field_menu_item_Delivery"_s);
+        QTest::keyClick(&demo.window, Qt::Key_Return);
+        QCOMPARE(form->stringValue(u"Topic"_s), u"Delivery"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(topicBox->hasActiveFocus(), 10000);
+
+        QTest::keyClick(&demo.window, Qt::Key_Tab);
+        QCOMPARE(demo.focusedName(), u"form_field_date_CallbackDate"_s);
+        QQuickItem* dateBox = demo.window.activeFocusItem();
+        const QDateTime shown = QDateTime::fromString(form->stringValue(u"CallbackDate"_s), Qt::ISODate);
+        QVERIFY2(shown.isValid(), qPrintable(form->stringValue(u"CallbackDate"_s)));
+        QTest::keyClick(&demo.window, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(demo.focusedName(), u"calendar_days"_s, 10000);
+        QTest::keyClick(&demo.window, Qt::Key_Right);
+        QTRY_VERIFY_WITH_TIMEOUT(dateBox->hasActiveFocus(), 10000);
+        const QDateTime picked = QDateTime::fromString(form->stringValue(u"CallbackDate"_s), Qt::ISODate);
+        QCOMPARE(picked.toLocalTime().date(), shown.toLocalTime().date().addDays(1));
+
+        QTest::keyClick(&demo.window, Qt::Key_Tab);
+        QCOMPARE(demo.focusedName(), u"submitButton"_s);
+        QTest::keyClick(&demo.window, Qt::Key_Return);
+
+        // The service acknowledged and accepted the answer to its form.
+        QQuickItem* done = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (done = visibleItemsNamed(root, u"form_submission_done"_s).value(0)) != nullptr, 20000);
+        QCOMPARE(form->submissionKind(), SubmissionKind::Success);
+        QVERIFY(form->readOnly());
+        QQuickItem* shownMessage = visibleItemsNamed(root, u"form_submission_message"_s).value(0);
+        QVERIFY(shownMessage);
+        QCOMPARE(shownMessage->property("text").toString(),
+                 OriVexLocalization::localized(u"QX_FORM_SUBMITTED"_s));
+        QHash<QString, QString> sent;
+        const QList<OrivexService::SourceTypeMessage> values = form->sourceTypeMessages();
+        for (const OrivexService::SourceTypeMessage& value : values) {
+            QCOMPARE(value.type, OrivexService::SourceTypeMessage::secureFormType());
+            sent.insert(value.property.value_or(QString()), value.value.stringValue().value_or(QString()));
+        }
+        QCOMPARE(sent.value(u"FullName"_s), u"Ada Lovelace"_s);
+        QCOMPARE(sent.value(u"Email"_s), u"ada@example.com"_s);
+        QCOMPARE(sent.value(u"CaseUpdates"_s), u"true"_s);
+        QCOMPARE(sent.value(u"Topic"_s), u"Delivery"_s);
+        QCOMPARE(sent.value(u"CallbackDate"_s), picked.toString(Qt::ISODate));
+
+        // Done, reached by Tab, closes the form; the chat is back.
+        QVERIFY2(demo.tabTo(done), qPrintable(demo.focusedName()));
+        QTest::keyClick(&demo.window, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(!sheet->isVisible(), 10000);
+        QVERIFY(!demo.viewModel()->activeForm()->activeFormOpen());
+        QTRY_COMPARE_WITH_TIMEOUT(form->submissionKind(), SubmissionKind::NotSubmitted, 10000);
+        QVERIFY(form->readOnly());
     }
 
     // The demo's pictures: the platform's standard object icons (white
