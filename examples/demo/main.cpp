@@ -242,8 +242,8 @@ std::variant<DemoOptions, int> parseOptions(const QCoreApplication& app) {
         QStringLiteral("Run the chat window offscreen and save a picture of it after each answer into "
                        "this folder (the default without a display, into a new temporary folder)."),
         QStringLiteral("folder"));
-    parser.addOptions(
-        {employee, mock, say, interactive, pace, timeout, quickTimeout, verbose, onboarding, console, screenshot});
+    parser.addOptions({employee, mock, say, interactive, pace, timeout, quickTimeout, verbose, onboarding,
+                       console, screenshot});
 
     if (!parser.parse(app.arguments())) {
         printError(parser.errorText());
