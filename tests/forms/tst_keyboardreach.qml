@@ -449,6 +449,18 @@ TestCase {
             compare(form.formData.stringValue("Arrival"), "2026-03-05T14:00:00Z")
             tryVerify(() => !popover.visible)
             tryVerify(() => box.activeFocus)
+
+            // Near the window's bottom edge the calendar stays inside the
+            // window, its last row of days in view.
+            const window = box.Window.window
+            fixture.root.y += window.height - box.mapToItem(null, 0, box.height).y - 8
+            keyClick(Qt.Key_Return)
+            tryVerify(() => popover.opened)
+            const calendar = popover.contentItem.children[0]
+            const bottom = calendar.mapToItem(null, 0, calendar.height).y
+            verify(bottom <= window.height, "the calendar ends at " + bottom + " in a window " + window.height + " high")
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => !popover.visible)
         } finally {
             KeyboardReach.dispose(fixture)
         }

@@ -49,6 +49,10 @@ Item {
     // The list shows its newest row at the end of its content.
     readonly property bool showsNewest: messageList.atYEnd
 
+    // Gives the keyboard to the input area's text field; returns it, or null
+    // when the input area has none.
+    function focusInput() { return _private.focusInput() }
+
     QtObject {
         id: _private
         property int developerTaps: 0

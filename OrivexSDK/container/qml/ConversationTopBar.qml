@@ -57,7 +57,9 @@ Rectangle {
         width: Theme.sizing9
         height: Theme.sizing9
         visible: _private.showsItems && !_private.form.secureFormOpen
-        activeFocusOnTab: visible
+        // A hidden stop is passed over by Tab; it stays one, so that hiding
+        // it while it has the keyboard is allowed.
+        activeFocusOnTab: true
         Keys.onReturnPressed: (event) => { event.accepted = true; activate() }
         Keys.onEnterPressed: (event) => { event.accepted = true; activate() }
         Keys.onSpacePressed: (event) => { event.accepted = true; activate() }
@@ -193,7 +195,7 @@ Rectangle {
         font.pixelSize: 17
         color: Theme.palette.accent1
         textFormat: Text.PlainText
-        activeFocusOnTab: visible
+        activeFocusOnTab: true
         Keys.onReturnPressed: (event) => { event.accepted = true; _private.form.closeActiveForm() }
         Keys.onEnterPressed: (event) => { event.accepted = true; _private.form.closeActiveForm() }
         Keys.onSpacePressed: (event) => { event.accepted = true; _private.form.closeActiveForm() }

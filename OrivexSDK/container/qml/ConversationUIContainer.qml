@@ -41,6 +41,26 @@ Rectangle {
 
     objectName: "marvaneContainer"
     Accessible.name: Theme.localized("QX_ACCESSIBILITY_CONVERSATION")
+    Keys.onEscapePressed: (event) => { event.accepted = _private.closeFormByKey() }
+
+    Connections {
+        target: root.Window.window
+        function onActiveFocusItemChanged() {
+            const item = root.Window.activeFocusItem
+            if (!formSheet.visible && item && item.activeFocusOnTab && _private.isInside(item, content))
+                _private.keysBeforeForm = item
+            else if (formSheet.visible && (item === null || item === formSheetContent || item === root
+                                           || item === root.Window.contentItem))
+                formKeys.restart()
+        }
+    }
+    // Moves the keyboard into the form's sheet or back out of it once the
+    // change that called for it has settled.
+    Timer {
+        id: formKeys
+        interval: 0
+        onTriggered: formSheet.visible ? _private.keysIntoForm() : _private.keysBackFromForm()
+    }
     color: Theme.palette.surface1
     implicitWidth: 390
     implicitHeight: 720
@@ -51,6 +71,64 @@ Rectangle {
         readonly property ChatColumn chatColumn: content.item as ChatColumn
         // What this item last told the view model.
         property bool open: false
+        // The last stop outside the form's sheet that had the keyboard while
+        // no sheet showed (the form link that opened it): it gets the keyboard
+        // back when the sheet goes.
+        property Item keysBeforeForm: null
+
+        function isInside(item, ancestor) {
+            for (let p = item; p; p = p.parent) {
+                if (p === ancestor)
+                    return true
+            }
+            return false
+        }
+        // The sheet went: the keyboard, left in it, on a top-bar control the
+        // sheet's end hid, or nowhere, goes back to where it was before the
+        // sheet, else to the input field.
+        function keysBackFromForm() {
+            if (formSheet.visible)
+                return
+            const now = root.Window.activeFocusItem
+            const lost = now === null || !now.visible || !now.enabled || now === root || now === content
+                         || isInside(now, formSheet)
+            if (!lost)
+                return
+            const before = keysBeforeForm
+            if (before && before.visible && before.enabled && before.Window.window === root.Window.window)
+                before.forceActiveFocus(Qt.TabFocusReason)
+            else if (chatColumn)
+                chatColumn.focusInput()
+        }
+        // While the sheet shows, a keyboard that is neither in it nor on the
+        // top bar (the chat under it let go of it, or the form's content was
+        // replaced under it: the success view) goes to the sheet's first stop,
+        // else to the top bar's (a read-only form has none of its own), else
+        // to the sheet itself, where Escape still reaches this item.
+        function keysIntoForm() {
+            if (!formSheet.visible)
+                return
+            const now = root.Window.activeFocusItem
+            if (now && now !== formSheetContent && now !== formSheet
+                    && (isInside(now, formSheet) || isInside(now, topBar)))
+                return
+            const first = formSheetContent.nextItemInFocusChain(true)
+            if (first && (isInside(first, formSheet) || isInside(first, topBar)))
+                first.forceActiveFocus(Qt.TabFocusReason)
+            else if (now !== formSheet)
+                formSheet.forceActiveFocus(Qt.OtherFocusReason)
+        }
+        // Escape closes the open form as its top-bar control does (Cancel or
+        // Done of a secure form, the close button of another form); a form
+        // with no such control shown stays.
+        function closeFormByKey() {
+            const form = root.viewModel.activeForm
+            if (!formSheet.visible || !root.viewModel.showTopBar)
+                return false
+            if (form.secureFormOpen && !form.showsDone && !form.showsCancel)
+                return false
+            return form.closeActiveForm()
+        }
 
         function updateOpen() {
             if (open === root.onScreen)
@@ -109,6 +187,7 @@ Rectangle {
 
         ConversationTopBar {
             id: topBar
+            objectName: "orivex_top_bar"
             Layout.fillWidth: true
             viewModel: root.viewModel
             title: root.viewModel.activeForm.activeFormTitle !== "" ? root.viewModel.activeForm.activeFormTitle
@@ -120,6 +199,9 @@ Rectangle {
             id: content
             Layout.fillWidth: true
             Layout.fillHeight: true
+            // Covered by a form's sheet, the chat takes no keys: Tab goes
+            // round the top bar and the form, and typing goes to the form.
+            enabled: !formSheet.visible
             sourceComponent: _private.state === ContainerState.Stopped ? loadingScreen
                            : _private.state === ContainerState.Error ? errorScreen : chat
         }
@@ -140,6 +222,7 @@ Rectangle {
         z: 5
         visible: !root.showsOnboarding && root.viewModel.activeForm.coversChat
         color: Theme.palette.accent3
+        onVisibleChanged: formKeys.restart()
 
         // The form view fills the sheet and scrolls by itself.
         Loader {

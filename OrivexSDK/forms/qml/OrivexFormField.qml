@@ -322,6 +322,9 @@ Item {
                 id: popover
                 objectName: "form_field_date_popup_" + root.field.name
                 y: dateBox.y + dateBox.height + Theme.spacing1
+                // Kept inside the window: moved up where it would pass the
+                // bottom edge.
+                margins: Theme.spacing2
                 width: Math.min(380, Math.max(340, root.width))
                 padding: 12
                 modal: false

@@ -79,6 +79,15 @@ QList<QQuickItem*> visibleItemsNamed(QQuickItem* root, const QString& name) {
     return found;
 }
 
+// Whether `item` is `ancestor` or lies below it.
+bool isInside(const QQuickItem* item, const QQuickItem* ancestor) {
+    for (const QQuickItem* p = item; p; p = p->parentItem()) {
+        if (p == ancestor)
+            return true;
+    }
+    return false;
+}
+
 // While it lives, every request of the process (the platform session's and
 // Qt's own) addressed to a host other than this machine is noted and handed
 // to a closed port of this machine as its proxy, so it never leaves;
@@ -514,6 +523,24 @@ private Q_SLOTS:
 
         QTest::keyClick(&demo.window, Qt::Key_Tab);
         QCOMPARE(demo.focusedName(), u"submitButton"_s);
+        QQuickItem* submit = demo.window.activeFocusItem();
+        // While the sheet covers the chat, Tab goes round the sheet and the
+        // top bar only, never into the chat under the sheet.
+        QQuickItem* topBar = visibleItemsNamed(root, u"orivex_top_bar"_s).value(0);
+        QVERIFY(topBar);
+        QStringList round;
+        for (int i = 0; i < 20; ++i) {
+            QTest::keyClick(&demo.window, Qt::Key_Tab);
+            QQuickItem* at = demo.window.activeFocusItem();
+            QVERIFY2(at && at->isVisible() && (isInside(at, sheet) || isInside(at, topBar)),
+                     qPrintable(demo.focusedName() + u" after "_s + round.join(u", "_s)));
+            if (at == submit)
+                break;
+            round.append(demo.focusedName());
+        }
+        QCOMPARE(demo.window.activeFocusItem(), submit);
+        QVERIFY2(round.contains(u"secure_form_cancel"_s), qPrintable(round.join(u", "_s)));
+        QVERIFY2(round.contains(u"form_field_input_FullName"_s), qPrintable(round.join(u", "_s)));
         QTest::keyClick(&demo.window, Qt::Key_Return);
 
         // The service acknowledged and accepted the answer to its form.
@@ -538,13 +565,29 @@ private Q_SLOTS:
         QCOMPARE(sent.value(u"Topic"_s), u"Delivery"_s);
         QCOMPARE(sent.value(u"CallbackDate"_s), picked.toString(Qt::ISODate));
 
-        // Done, reached by Tab, closes the form; the chat is back.
-        QVERIFY2(demo.tabTo(done), qPrintable(demo.focusedName()));
+        // The success view took the fields' place: the keyboard is in it,
+        // and Done is its stop; Done closes the form and the keyboard goes
+        // back to the link that opened it.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            demo.window.activeFocusItem() && isInside(demo.window.activeFocusItem(), sheet), 10000);
+        QVERIFY2(demo.tabTo(done, 2), qPrintable(demo.focusedName()));
         QTest::keyClick(&demo.window, Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(!sheet->isVisible(), 10000);
         QVERIFY(!demo.viewModel()->activeForm()->activeFormOpen());
         QTRY_COMPARE_WITH_TIMEOUT(form->submissionKind(), SubmissionKind::NotSubmitted, 10000);
         QVERIFY(form->readOnly());
+        QTRY_COMPARE_WITH_TIMEOUT(demo.window.activeFocusItem(), link, 10000);
+
+        // Shown again, read-only: Escape closes it as the top bar's Done
+        // does, and the keyboard is back on the link.
+        QTest::keyClick(&demo.window, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(sheet->isVisible(), 10000);
+        QVERIFY(demo.viewModel()->activeForm()->showsDone());
+        // It has no stop of its own: the keyboard is on the top bar's Done.
+        QTRY_COMPARE_WITH_TIMEOUT(demo.focusedName(), u"form_done"_s, 10000);
+        QTest::keyClick(&demo.window, Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(!sheet->isVisible(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(demo.window.activeFocusItem(), link, 10000);
     }
 
     // The demo's pictures: the platform's standard object icons (white
