@@ -441,14 +441,23 @@ TestCase {
             tryVerify(() => !popover.visible)
             tryVerify(() => box.activeFocus)
             compare(form.formData.stringValue("Arrival"), "2026-03-04T14:00:00Z")
-            // An arrow picks the next day, which closes the calendar.
-            keyClick(Qt.Key_Space)
-            tryVerify(() => popover.opened)
-            tryVerify(() => focused() && focused().objectName === "calendar_days")
-            keyClick(Qt.Key_Right)
-            compare(form.formData.stringValue("Arrival"), "2026-03-05T14:00:00Z")
-            tryVerify(() => !popover.visible)
-            tryVerify(() => box.activeFocus)
+            // The arrows move over the days and keep the calendar open;
+            // Return or Space picks the day they show, which closes it.
+            for (const pick of [Qt.Key_Return, Qt.Key_Space]) {
+                const before = form.formData.stringValue("Arrival")
+                keyClick(Qt.Key_Space)
+                tryVerify(() => popover.opened)
+                tryVerify(() => focused() && focused().objectName === "calendar_days")
+                keyClick(Qt.Key_Right)
+                keyClick(Qt.Key_Right)
+                keyClick(Qt.Key_Down)
+                verify(popover.visible)
+                compare(form.formData.stringValue("Arrival"), before)
+                keyClick(pick)
+                tryVerify(() => !popover.visible)
+                tryVerify(() => box.activeFocus)
+            }
+            compare(form.formData.stringValue("Arrival"), "2026-03-22T14:00:00Z")
 
             // Near the window's bottom edge the calendar stays inside the
             // window, its last row of days in view.

@@ -54,6 +54,16 @@ Rectangle {
                 formKeys.restart()
         }
     }
+    // The form's content changes under the keyboard (in flight, then the
+    // success view with its Done): a keyboard left on the sheet itself goes
+    // to the first stop that shows.
+    Connections {
+        target: root.viewModel.activeForm
+        function onActiveFormChanged() {
+            if (formSheet.visible)
+                formKeys.restart()
+        }
+    }
     // Moves the keyboard into the form's sheet or back out of it once the
     // change that called for it has settled.
     Timer {

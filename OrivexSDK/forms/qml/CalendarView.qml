@@ -12,6 +12,10 @@ ColumnLayout {
     property date pending: new Date()
     property bool showsTime: false
     property bool showsDate: true
+    // Whether a move of the keyboard over the days picks the day it lands on
+    // (true), or only shows it, for Return or Space to pick (false: where a
+    // pick closes the calendar).
+    property bool movesPick: true
 
     signal picked(date picked)
 
@@ -33,6 +37,14 @@ ColumnLayout {
             const d = new Date(root.pending)
             d.setHours(hour, minute, 0, 0)
             return d
+        }
+        // Without `movesPick`, Return or Space picks what the keyboard shows.
+        function pickByKey(event) {
+            if (root.movesPick || (event.key !== Qt.Key_Return && event.key !== Qt.Key_Enter
+                                   && event.key !== Qt.Key_Space))
+                return
+            event.accepted = true
+            root.picked(root.pending)
         }
         function step(months) {
             let m = month + months
@@ -108,7 +120,8 @@ ColumnLayout {
         month: _private.month
         year: _private.year
         // The days take one Tab stop: the arrows move the pending day (a week
-        // up or down), Page Up / Page Down a month; each move picks the day.
+        // up or down), Page Up / Page Down a month; each move picks the day,
+        // or, without `movesPick`, Return or Space picks it as a tap does.
         activeFocusOnTab: true
         Accessible.role: Accessible.Table
         Accessible.name: root.pending.toLocaleDateString(Qt.locale(), Locale.LongFormat)
@@ -116,15 +129,18 @@ ColumnLayout {
             const moves = { [Qt.Key_Left]: [0, -1], [Qt.Key_Right]: [0, 1], [Qt.Key_Up]: [0, -7],
                             [Qt.Key_Down]: [0, 7], [Qt.Key_PageUp]: [-1, 0], [Qt.Key_PageDown]: [1, 0] }
             const move = moves[event.key]
-            if (move === undefined)
+            if (move === undefined) {
+                _private.pickByKey(event)
                 return
+            }
             event.accepted = true
             const d = new Date(root.pending)
             if (move[0] !== 0)
                 d.setMonth(d.getMonth() + move[0])
             d.setDate(d.getDate() + move[1])
             root.pending = d
-            root.picked(root.pending)
+            if (root.movesPick)
+                root.picked(root.pending)
         }
         delegate: Item {
             id: dayCell
@@ -191,15 +207,17 @@ ColumnLayout {
             Accessible.name: Theme.localized("QX_ACCESSIBILITY_HOURS")
             model: 24
             currentIndex: root.pending.getHours()
-            function settle() {
+            function settle(picks) {
                 if (!moving && currentIndex !== root.pending.getHours()) {
                     root.pending = _private.withTime(currentIndex, root.pending.getMinutes())
-                    root.picked(root.pending)
+                    if (picks)
+                        root.picked(root.pending)
                 }
             }
-            onMovingChanged: settle()
+            onMovingChanged: settle(true)
             // A turn by the keys may not count as moving.
-            onCurrentIndexChanged: if (activeFocus) settle()
+            onCurrentIndexChanged: if (activeFocus) settle(root.movesPick)
+            Keys.onPressed: (event) => _private.pickByKey(event)
         }
         Text {
             text: ":"
@@ -212,15 +230,17 @@ ColumnLayout {
             Accessible.name: Theme.localized("QX_ACCESSIBILITY_MINUTES")
             model: 60
             currentIndex: root.pending.getMinutes()
-            function settle() {
+            function settle(picks) {
                 if (!moving && currentIndex !== root.pending.getMinutes()) {
                     root.pending = _private.withTime(root.pending.getHours(), currentIndex)
-                    root.picked(root.pending)
+                    if (picks)
+                        root.picked(root.pending)
                 }
             }
-            onMovingChanged: settle()
+            onMovingChanged: settle(true)
             // A turn by the keys may not count as moving.
-            onCurrentIndexChanged: if (activeFocus) settle()
+            onCurrentIndexChanged: if (activeFocus) settle(root.movesPick)
+            Keys.onPressed: (event) => _private.pickByKey(event)
         }
     }
 }

@@ -317,7 +317,7 @@ Item {
                 }
             }
             // The calendar takes the keyboard when it opens; Escape closes it
-            // and gives the keyboard back to the box.
+            // unchanged and gives the keyboard back to the box.
             OrivexPopup {
                 id: popover
                 objectName: "form_field_date_popup_" + root.field.name
@@ -338,6 +338,9 @@ Item {
                     id: calendar
                     anchors.fill: parent
                     showsTime: root.field.isDateAndTime
+                    // A pick closes the calendar: the keyboard moves over the
+                    // days first and picks with Return or Space.
+                    movesPick: false
                     onPicked: function (picked) {
                         root.valueEdited(root.viewModel.isoDateText(picked))
                         popover.close()

@@ -512,14 +512,19 @@ private Q_SLOTS:
         QTest::keyClick(&demo.window, Qt::Key_Tab);
         QCOMPARE(demo.focusedName(), u"form_field_date_CallbackDate"_s);
         QQuickItem* dateBox = demo.window.activeFocusItem();
-        const QDateTime shown = QDateTime::fromString(form->stringValue(u"CallbackDate"_s), Qt::ISODate);
-        QVERIFY2(shown.isValid(), qPrintable(form->stringValue(u"CallbackDate"_s)));
+        const QString shownText = form->stringValue(u"CallbackDate"_s);
+        const QDateTime shown = QDateTime::fromString(shownText, Qt::ISODate);
+        QVERIFY2(shown.isValid(), qPrintable(shownText));
         QTest::keyClick(&demo.window, Qt::Key_Return);
         QTRY_COMPARE_WITH_TIMEOUT(demo.focusedName(), u"calendar_days"_s, 10000);
         QTest::keyClick(&demo.window, Qt::Key_Right);
+        QTest::keyClick(&demo.window, Qt::Key_Right);
+        QCOMPARE(demo.focusedName(), u"calendar_days"_s);
+        QCOMPARE(form->stringValue(u"CallbackDate"_s), shownText);
+        QTest::keyClick(&demo.window, Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(dateBox->hasActiveFocus(), 10000);
         const QDateTime picked = QDateTime::fromString(form->stringValue(u"CallbackDate"_s), Qt::ISODate);
-        QCOMPARE(picked.toLocalTime().date(), shown.toLocalTime().date().addDays(1));
+        QCOMPARE(picked.toLocalTime().date(), shown.toLocalTime().date().addDays(2));
 
         QTest::keyClick(&demo.window, Qt::Key_Tab);
         QCOMPARE(demo.focusedName(), u"submitButton"_s);
@@ -565,12 +570,10 @@ private Q_SLOTS:
         QCOMPARE(sent.value(u"Topic"_s), u"Delivery"_s);
         QCOMPARE(sent.value(u"CallbackDate"_s), picked.toString(Qt::ISODate));
 
-        // The success view took the fields' place: the keyboard is in it,
-        // and Done is its stop; Done closes the form and the keyboard goes
-        // back to the link that opened it.
-        QTRY_VERIFY_WITH_TIMEOUT(
-            demo.window.activeFocusItem() && isInside(demo.window.activeFocusItem(), sheet), 10000);
-        QVERIFY2(demo.tabTo(done, 2), qPrintable(demo.focusedName()));
+        // The success view took the fields' place: the keyboard is on its
+        // Done, which closes the form, and the keyboard goes back to the
+        // link that opened it.
+        QTRY_COMPARE_WITH_TIMEOUT(demo.window.activeFocusItem(), done, 10000);
         QTest::keyClick(&demo.window, Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(!sheet->isVisible(), 10000);
         QVERIFY(!demo.viewModel()->activeForm()->activeFormOpen());
