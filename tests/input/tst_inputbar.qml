@@ -611,8 +611,12 @@ Item {
             const send = item("marvaneSend")
             const mic = item("marvane_mic")
             const attach = item("orivex_attachment_button")
+            // A tap on the field shows its caret; the box's ring marks the
+            // keyboard's arrival by Tab.
+            const fieldRing = item("orivex_input_focus_ring")
             clickItem("marvaneMessage")
             verify(field.activeFocus)
+            verify(!fieldRing.visible)
 
             // Empty field: Tab reaches the microphone, Space starts dictation.
             let starts = 0
@@ -629,6 +633,7 @@ Item {
             keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
             verify(field.activeFocus)
             verify(!findChild(mic, "orivex_focus_ring").visible)
+            verify(fieldRing.visible)
             // Before the field: the attachment button, opened with Return.
             keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
             verify(attach.activeFocus)

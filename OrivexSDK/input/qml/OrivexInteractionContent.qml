@@ -303,6 +303,21 @@ Item {
                             border.color: Theme.palette.surfaceContainer3
                         }
 
+                        // The keyboard's mark on the message box while its
+                        // field has the keys from Tab; a tap shows the caret.
+                        Rectangle {
+                            objectName: "orivex_input_focus_ring"
+                            anchors.fill: parent
+                            anchors.margins: -3
+                            z: 2
+                            radius: Theme.radiusBorder4 + 3
+                            color: "transparent"
+                            border.width: 2
+                            border.color: Theme.palette.accent1
+                            visible: field.activeFocus && (field.focusReason === Qt.TabFocusReason
+                                                           || field.focusReason === Qt.BacktabFocusReason)
+                        }
+
                         MultiModalTextField {
                             id: multiModal
                             visible: root.multiModalOn
