@@ -208,13 +208,15 @@ function awaitOutcome(t, f, before) {
 }
 
 // Waits until `item` stands still: no list or sheet around it moving (a
-// press would stop the move and be taken by it), and the same place in the
-// window at two looks in a row (a layout still settling on a busy machine
+// press would stop the move and be taken by it), no positioner or layout
+// around it still to place its children (on a busy machine no frame may have
+// come since they were made, and a press lands where they will not be), and
+// the same place in the window at two looks in a row (a layout still settling
 // would move it between the press and the release).
 function settleGeometry(t, item) {
     const moving = () => {
         for (let p = item; p; p = p.parent) {
-            if (p.moving === true || p.flicking === true)
+            if (p.moving === true || p.flicking === true || t.isPolishScheduled(p))
                 return true
         }
         return false
