@@ -634,6 +634,10 @@ Item {
             verify(field.activeFocus)
             verify(!findChild(mic, "orivex_focus_ring").visible)
             verify(fieldRing.visible)
+            // The keyboard back from another window keeps the ring.
+            mic.forceActiveFocus(Qt.ActiveWindowFocusReason)
+            field.forceActiveFocus(Qt.ActiveWindowFocusReason)
+            verify(fieldRing.visible)
             // Before the field: the attachment button, opened with Return.
             keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
             verify(attach.activeFocus)

@@ -314,8 +314,7 @@ Item {
                             color: "transparent"
                             border.width: 2
                             border.color: Theme.palette.accent1
-                            visible: field.activeFocus && (field.focusReason === Qt.TabFocusReason
-                                                           || field.focusReason === Qt.BacktabFocusReason)
+                            visible: field.activeFocus && field.reachedByKeys
                         }
 
                         MultiModalTextField {
@@ -382,6 +381,15 @@ Item {
                                 topPadding: root.isScrolling ? 0 : 10
                                 bottomPadding: root.isScrolling ? 0 : 10
                                 background: null
+                                // Whether the keyboard came by Tab or Shift+Tab
+                                // (the box shows its ring), kept while another
+                                // window or a popup has it for a while.
+                                property bool reachedByKeys: false
+                                onFocusReasonChanged: {
+                                    if (focusReason !== Qt.ActiveWindowFocusReason && focusReason !== Qt.PopupFocusReason)
+                                        reachedByKeys = focusReason === Qt.TabFocusReason
+                                                        || focusReason === Qt.BacktabFocusReason
+                                }
                                 // Return adds a line; Ctrl+Return sends. Tab
                                 // moves the focus on instead of typing a tab.
                                 Keys.onPressed: (event) => {
