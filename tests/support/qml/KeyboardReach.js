@@ -111,6 +111,21 @@ function activeItem(f) {
 function settle(t, f) {
     if (f.ready)
         t.tryVerify(() => f.ready(), 20000, "the fixture did not get ready")
+    // Placed before it is walked: on a busy machine no frame may have come
+    // since the view was made, and a positioner or layout that has not yet
+    // placed its children leaves them all at its top.
+    t.tryVerify(() => !placementPending(t, f.root), 20000, "the fixture's layout did not settle")
+}
+
+function placementPending(t, item) {
+    if (t.isPolishScheduled(item))
+        return true
+    const children = item.children
+    for (let i = 0; i < children.length; ++i) {
+        if (placementPending(t, children[i]))
+            return true
+    }
+    return false
 }
 
 // `t`, when given, lets the deletion happen before it returns.

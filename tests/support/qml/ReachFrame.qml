@@ -27,7 +27,10 @@ Item {
         return Object.assign({ root: frame, view: frame.item, from: before, to: after, park: parking,
                                outcome: () => frame.outcome(), focused: () => frame.Window.activeFocusItem,
                                spoken: item => item.Accessible.name,
-                               editable: item => item.Accessible.role === Accessible.EditableText },
+                               // A text field or area one types into, whatever
+                               // role it reports while no reader listens.
+                               editable: item => item.Accessible.role === Accessible.EditableText
+                                                 || (item.cursorPosition !== undefined && item.readOnly === false) },
                              extra || {})
     }
 
