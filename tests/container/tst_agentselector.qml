@@ -314,6 +314,49 @@ Item {
             compare(vm.agentSelection.currentAgentId, "m10")
         }
 
+        // Home and End go to the first and the last agent, scrolled into
+        // view and marked, whether the sheet was opened by a key (the keyboard
+        // on the current agent's row) or by a tap (on the sheet itself);
+        // Return then chooses the agent they went to.
+        function test_9_homeAndEndGoToTheFirstAndLastAgent_data() {
+            return [
+                { tag: "by key, End", byTap: false, keys: [Qt.Key_End], at: "Agent 12", chosen: "m12" },
+                { tag: "by key, Down, Home", byTap: false, keys: [Qt.Key_Down, Qt.Key_Down, Qt.Key_Home],
+                  at: "Agent 1", chosen: "m1" },
+                { tag: "by key, End, Home, Down", byTap: false, keys: [Qt.Key_End, Qt.Key_Home, Qt.Key_Down],
+                  at: "Agent 2", chosen: "m2" },
+                { tag: "by tap, End", byTap: true, keys: [Qt.Key_End], at: "Agent 12", chosen: "m12" },
+                { tag: "by tap, End, Up", byTap: true, keys: [Qt.Key_End, Qt.Key_Up], at: "Agent 11", chosen: "m11" },
+                { tag: "by tap, Home", byTap: true, keys: [Qt.Key_Home], at: "Agent 1", chosen: "m1" },
+                { tag: "by key, Tab to close, End", byTap: false, keys: [Qt.Key_Tab, Qt.Key_End], at: "Agent 12",
+                  chosen: "m12" }
+            ]
+        }
+        function test_9_homeAndEndGoToTheFirstAndLastAgent(data) {
+            const chat = makeChat({ agents: many(12) })
+            const vm = chat.preview.viewModel
+            tryCompare(vm.agentSelection.agents, "length", 12)
+            const selector = findChild(chat.container, "orivex_agent_selector")
+            const sheet = findChild(chat.container, "orivex_switch_agent_sheet")
+            const focused = () => window.Window.activeFocusItem
+            if (data.byTap) {
+                mouseClick(selector)
+            } else {
+                selector.forceActiveFocus(Qt.TabFocusReason)
+                keyClick(Qt.Key_Return)
+            }
+            tryCompare(sheet, "opened", true)
+            tryVerify(() => rowOf(sheet, "Agent 1") !== null)
+            for (const key of data.keys)
+                keyClick(key)
+            compare(focused().Accessible.name, data.at)
+            verify(ringShown(focused()))
+            tryVerify(() => inView(sheet, focused()), 3000, data.at + " is out of view")
+            keyClick(Qt.Key_Return)
+            tryCompare(sheet, "visible", false)
+            tryCompare(vm.agentSelection, "currentAgentId", data.chosen)
+        }
+
         // Opened by a tap, no row is marked; an arrow goes to the rows.
         function test_8_openedByATapTheArrowsReachTheRows() {
             const chat = makeChat({ agents: many(3) })

@@ -5,7 +5,8 @@ import Orivex.Preview
 
 // An attachment picked in the chat: its preview appears in the input bar,
 // the list above gives it room, and no layout of the screen loops over it
-// (the QML engine's binding-loop warning fails the test).
+// (the QML engine's binding-loop warning fails the test); a picked PDF's
+// viewer is read and zoomed by keys.
 Item {
     id: window
     width: 400
@@ -36,6 +37,20 @@ Item {
         function init() {
             failOnWarning(/Binding loop/)
             failOnWarning(/depends on non-NOTIFYable/)
+        }
+        // A test that failed midway leaves no viewer open and nothing
+        // attached for the next one.
+        function cleanup() {
+            const cover = findChild(loader.item, "attachmentViewerCover")
+            if (cover)
+                cover.close()
+            tryVerify(() => findChild(window, "pendingPdfViewer") === null, 5000)
+            if (field())
+                field().forceActiveFocus()
+            const attachments = preview.viewModel.multiModalViewModel
+            attachments.clearAttachments()
+            tryVerify(() => !attachments.pdf.present && !attachments.image.present, 5000)
+            waitForRendering(loader.item)
         }
 
         function test_previewsAppearWithoutLoops() {
@@ -125,6 +140,123 @@ Item {
             tryVerify(() => findChild(window, "pendingPdfViewer") === null, 5000)
             attachments.clearAttachments()
             tryCompare(list, "height", listHeight, 10000)
+        }
+
+        // A picked PDF of six pages opened from its preview by keyboard.
+        function openSixPages() {
+            const attachments = preview.viewModel.multiModalViewModel
+            attachments.isMultiModalEnabled = true
+            attachments.isPDFFileUploadEnabled = true
+            attachments.pickDocument(Qt.resolvedUrl("../media/fixtures/six-pages.pdf"))
+            tryVerify(() => attachments.pdf.present && attachments.pdf.ready, 10000)
+            const tile = findChild(loader.item, "orivex_pdf_preview")
+            tile.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Return)
+            let viewer = null
+            tryVerify(() => (viewer = findChild(window, "pendingPdfViewer")) !== null && viewer.visible, 10000)
+            const view = findChild(viewer, "orivex_pdf_view")
+            tryCompare(view, "count", 6, 10000)
+            tryVerify(() => focused() !== null && view.parent === focused(), 5000,
+                      "the viewer has not the keyboard: " + focused())
+            return { viewer: viewer, view: view }
+        }
+        function closeViewer() {
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => findChild(window, "pendingPdfViewer") === null, 5000)
+            compare(focused(), findChild(loader.item, "orivex_pdf_preview"))
+            field().forceActiveFocus()
+            preview.viewModel.multiModalViewModel.clearAttachments()
+        }
+        // Where page `index` lies in the view: { top, bottom }, or null while
+        // the list has not made it.
+        function pageIn(opened, index) {
+            const page = findChild(opened.view, "orivex_pdf_page_" + index)
+            if (!page)
+                return null
+            const top = page.mapToItem(opened.view, 0, 0).y
+            return { top: top, bottom: top + page.height }
+        }
+        function lastPageEndShows(opened) {
+            const page = pageIn(opened, 5)
+            return page !== null && page.bottom <= opened.view.height + 0.5 && page.bottom > 0
+        }
+
+        // The pages are read to the last one by keys alone, each press
+        // moving on, and back to the first with the opposite key.
+        function test_pdfViewerScrollsByKeys_data() {
+            return [
+                { tag: "Page Down, Page Up", forward: Qt.Key_PageDown, back: Qt.Key_PageUp, paged: true },
+                { tag: "Space, Shift+Space", forward: Qt.Key_Space, back: Qt.Key_Space, backModifiers: Qt.ShiftModifier,
+                  paged: true },
+                { tag: "Down, Up", forward: Qt.Key_Down, back: Qt.Key_Up, paged: true },
+                { tag: "End, Home", forward: Qt.Key_End, back: Qt.Key_Home },
+                { tag: "Ctrl+End, Ctrl+Home", forward: Qt.Key_End, back: Qt.Key_Home, modifiers: Qt.ControlModifier,
+                  backModifiers: Qt.ControlModifier }
+            ]
+        }
+        function test_pdfViewerScrollsByKeys(data) {
+            const opened = openSixPages()
+            const view = opened.view
+            const top = view.contentY
+            verify(!lastPageEndShows(opened))
+            let presses = 0
+            while (!lastPageEndShows(opened)) {
+                const before = view.contentY
+                keyClick(data.forward, data.modifiers || Qt.NoModifier)
+                ++presses
+                verify(view.contentY > before, "press " + presses + " moved nothing from " + before)
+                // Less than the view's height: nothing is passed unseen.
+                if (data.paged)
+                    verify(view.contentY - before < view.height, "press " + presses + " skipped a part")
+                verify(presses < 200, "the last page never came into view")
+            }
+            // At the end the forward key moves no further.
+            const end = view.contentY
+            keyClick(data.forward, data.modifiers || Qt.NoModifier)
+            compare(view.contentY, end)
+            while (view.contentY > top) {
+                const before = view.contentY
+                keyClick(data.back, data.backModifiers || Qt.NoModifier)
+                verify(view.contentY < before, "the way back stopped at " + before)
+            }
+            compare(view.contentY, top)
+            const first = pageIn(opened, 0)
+            verify(first !== null && first.top >= 0)
+            closeViewer()
+        }
+
+        // A page zoomed wider than the view is panned by Left and Right to
+        // its cut-off edges; at the fitted width they move nothing.
+        function test_pdfViewerPansAZoomedPageByKeys() {
+            const opened = openSixPages()
+            const view = opened.view
+            keyClick(Qt.Key_Right)
+            keyClick(Qt.Key_Left)
+            compare(view.contentX, view.originX)
+            for (let i = 0; i < 4; ++i)
+                keyClick(Qt.Key_Plus, Qt.ControlModifier)
+            verify(view.contentWidth > view.width * 2)
+            const rightEdge = view.originX + view.contentWidth - view.width
+            let presses = 0
+            while (view.contentX < rightEdge) {
+                const before = view.contentX
+                keyClick(Qt.Key_Right)
+                verify(view.contentX > before, "Right moved nothing from " + before)
+                verify(++presses < 200)
+            }
+            compare(view.contentX, rightEdge)
+            const page = findChild(view, "orivex_pdf_page_0")
+            compare(page.mapToItem(view, page.width, 0).x, view.width)
+            while (view.contentX > view.originX) {
+                const before = view.contentX
+                keyClick(Qt.Key_Left)
+                verify(view.contentX < before, "Left moved nothing from " + before)
+            }
+            // The zoomed page scrolls down as well.
+            const y = view.contentY
+            keyClick(Qt.Key_PageDown)
+            verify(view.contentY > y)
+            closeViewer()
         }
     }
 }

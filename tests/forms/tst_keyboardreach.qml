@@ -56,7 +56,13 @@ TestCase {
                 testCase.wait(0)
                 return JSON.stringify({ actions: holder.preview.tappedActions, replies: holder.preview.sentReplies,
                                         forms: holder.preview.presentedForms, entries: holder.preview.formEntries(),
-                                        popups: testCase.openPopups(holder) })
+                                        popups: testCase.openPopups(holder), dates: holder.dates() })
+            }
+            // What the date and time fields show (a cleared one keeps its
+            // entry in the form data).
+            function dates() {
+                return ItemTree.all(holder, item => item instanceof KestrinDateTimeModalInput)
+                    .map(input => input.viewModel.formattedValue)
             }
 
             height: row ? row.height : 0
@@ -251,6 +257,49 @@ TestCase {
         }
     }
 
+    // The messaging form with one of its popups opened by keyboard
+    // (`open(fixture, form)` opens it and returns it), surveyed open: Tab
+    // goes round inside it. The outcome adds the month the calendar shows
+    // and its days' spoken name.
+    function makeOpened(open) {
+        return () => {
+            const frame = makeFrame({ view: messagingForm, properties: {} })
+            const form = frame.item
+            const closed = frame.fixture({})
+            KeyboardReach.settle(testCase, closed)
+            const popup = open(closed, form)
+            const content = popup.contentItem
+            return frame.fixture({
+                view: content, from: content, to: content, ring: true,
+                ready: () => popup.opened,
+                outcome: () => {
+                    const days = ItemTree.first(content, "calendar_days")
+                    return frame.outcome() + " | " + form.state()
+                           + (days ? " | " + days.year + "-" + days.month + " " + days.Accessible.name : "")
+                }
+            })
+        }
+    }
+    function openRoomMenu(fixture, form) {
+        tabTo(fixture, "form_field_menu_Room")
+        keyClick(Qt.Key_Space)
+        return popupsOf(form).find(popup => popup.objectName === "form_field_menu_popup_Room")
+    }
+    function openCalendar(fixture, form) {
+        tabTo(fixture, "form_field_date_Arrival")
+        keyClick(Qt.Key_Return)
+        const popover = popupsOf(form).find(popup => popup.objectName === "form_field_date_popup_Arrival")
+        tryVerify(() => popover.opened && focused() && focused().objectName === "calendar_days")
+        return popover
+    }
+    // The calendar with the next month shown, the keyboard on the arrow.
+    function openCalendarOnTheNextMonth(fixture, form) {
+        const popover = openCalendar(fixture, form)
+        keyClick(Qt.Key_Tab, Qt.ShiftModifier)
+        keyClick(Qt.Key_Return)
+        return popover
+    }
+
     function test_reach_data() {
         return [
             { tag: "button choice in a chat row",
@@ -310,7 +359,10 @@ TestCase {
             { tag: "time picker sheet", make: make(picker, { dateMode: false }) },
             { tag: "pre-chat form", make: make(messagingForm) },
             { tag: "secure form", make: make(messagingForm, { type: "secure" }) },
-            { tag: "read-only form", make: make(messagingForm, { locked: true }) }
+            { tag: "read-only form", make: make(messagingForm, { locked: true }) },
+            { tag: "form's option menu, open", make: makeOpened(openRoomMenu) },
+            { tag: "form's calendar, open", make: makeOpened(openCalendar) },
+            { tag: "form's calendar after a month move", make: makeOpened(openCalendarOnTheNextMonth) }
         ]
     }
 
@@ -470,6 +522,196 @@ TestCase {
             verify(bottom <= window.height, "the calendar ends at " + bottom + " in a window " + window.height + " high")
             keyClick(Qt.Key_Escape)
             tryVerify(() => !popover.visible)
+        } finally {
+            KeyboardReach.dispose(fixture)
+        }
+    }
+
+    function overlayItem(name) {
+        return ItemTree.first(testCase.Overlay.overlay, name)
+    }
+    // The days' spoken name for a day.
+    function dayName(year, month, day) {
+        return new Date(year, month, day).toLocaleDateString(Qt.locale(), Locale.LongFormat)
+    }
+
+    // After "next month" by key the keyboard's day is a day of the month
+    // shown: Return or Space picks it, an arrow or Page Down moves from it,
+    // and the days are named after it; a tap on a day of that month picks
+    // it alike.
+    function test_dateBoxAfterAMonthMove_data() {
+        return [
+            { tag: "Return", keys: [Qt.Key_Return], picked: "2026-04-04T14:00:00Z" },
+            { tag: "Space", keys: [Qt.Key_Space], picked: "2026-04-04T14:00:00Z" },
+            { tag: "Right, Return", keys: [Qt.Key_Right, Qt.Key_Return], picked: "2026-04-05T14:00:00Z",
+              named: [2026, 3, 5] },
+            { tag: "Up, Return", keys: [Qt.Key_Up, Qt.Key_Return], picked: "2026-03-28T14:00:00Z",
+              named: [2026, 2, 28] },
+            { tag: "Page Down, Return", keys: [Qt.Key_PageDown, Qt.Key_Return], picked: "2026-05-04T14:00:00Z",
+              named: [2026, 4, 4] },
+            { tag: "tap on 18 April", tap: "calendar_day_2026_4_18", picked: "2026-04-18T14:00:00Z" }
+        ]
+    }
+    function test_dateBoxAfterAMonthMove(data) {
+        const fixture = using(make(messagingForm))
+        try {
+            const form = fixture.view
+            const box = tabTo(fixture, "form_field_date_Arrival")
+            const popover = popupsOf(form).find(popup => popup.objectName === "form_field_date_popup_Arrival")
+            keyClick(Qt.Key_Return)
+            tryVerify(() => popover.opened)
+            tryVerify(() => focused() && focused().objectName === "calendar_days")
+            const days = focused()
+            compare(days.Accessible.name, dayName(2026, 2, 4))
+            keyClick(Qt.Key_Tab, Qt.ShiftModifier)
+            compare(focused().objectName, "calendar_next_month")
+            keyClick(Qt.Key_Return)
+            compare(days.month, 3)
+            keyClick(Qt.Key_Tab)
+            verify(days.activeFocus)
+            compare(days.Accessible.name, dayName(2026, 3, 4))
+            if (data.tap) {
+                const day = ItemTree.first(days, data.tap)
+                verify(day && day.visible)
+                mouseClick(day)
+            } else {
+                for (let i = 0; i < data.keys.length; ++i) {
+                    if (i === data.keys.length - 1 && data.named)
+                        compare(days.Accessible.name, dayName(...data.named))
+                    keyClick(data.keys[i])
+                }
+            }
+            tryVerify(() => !popover.visible)
+            compare(form.formData.stringValue("Arrival"), data.picked)
+        } finally {
+            KeyboardReach.dispose(fixture)
+        }
+    }
+
+    // The reply's picker sheet, from its field in a chat row: after "next
+    // month" by key, Return or Space on the days picks the day of the month
+    // shown, Right moves on from it, and Done stores what was picked, as
+    // after a tap on a day of that month.
+    function test_pickerSheetAfterAMonthMove_data() {
+        return [
+            { tag: "Return", keys: [Qt.Key_Return], picked: "2026-04-04" },
+            { tag: "Space", keys: [Qt.Key_Space], picked: "2026-04-04" },
+            { tag: "Right", keys: [Qt.Key_Right], picked: "2026-04-05", named: [2026, 3, 5] },
+            { tag: "Right, Return", keys: [Qt.Key_Right, Qt.Key_Return], picked: "2026-04-05", named: [2026, 3, 5] },
+            { tag: "tap on 18 April", tap: "calendar_day_2026_4_18", picked: "2026-04-18" }
+        ]
+    }
+    function test_pickerSheetAfterAMonthMove(data) {
+        const fixture = using(makeRow([{ definition: "marvane/datePicker", properties: {
+                                             "label": "Start", "value": "2026-03-04", "name": "start",
+                                             "esType": "Event", "property": "StartDate" } }],
+                                      "marvane_date_picker_input"))
+        try {
+            const field = tabTo(fixture, "marvane_date_picker_input")
+            keyClick(Qt.Key_Return)
+            tryVerify(() => focused() && focused().objectName === "calendar_days")
+            const days = focused()
+            compare(days.Accessible.name, dayName(2026, 2, 4))
+            keyClick(Qt.Key_Tab, Qt.ShiftModifier)
+            compare(focused().objectName, "calendar_next_month")
+            keyClick(Qt.Key_Return)
+            compare(days.month, 3)
+            keyClick(Qt.Key_Tab)
+            verify(days.activeFocus)
+            compare(days.Accessible.name, dayName(2026, 3, 4))
+            if (data.tap) {
+                mouseClick(ItemTree.first(days, data.tap))
+            } else {
+                for (const key of data.keys)
+                    keyClick(key)
+            }
+            compare(days.month, 3)
+            if (data.named)
+                compare(days.Accessible.name, dayName(...data.named))
+            keyClick(Qt.Key_Tab)
+            compare(focused().objectName, "marvane_date_picker_done_button")
+            keyClick(Qt.Key_Return)
+            tryVerify(() => field.activeFocus)
+            verify(fixture.outcome().indexOf("StartDate=" + data.picked) >= 0, fixture.outcome())
+        } finally {
+            KeyboardReach.dispose(fixture)
+        }
+    }
+
+    // Each opening of the picker sheet starts from the field's value, in
+    // its month, whatever month the sheet showed when it closed.
+    function test_pickerSheetOpensOnItsValueAgain() {
+        const fixture = using(makeRow([{ definition: "marvane/datePicker", properties: {
+                                             "label": "Start", "value": "2026-03-04", "name": "start",
+                                             "esType": "Event", "property": "StartDate" } }],
+                                      "marvane_date_picker_input"))
+        try {
+            const field = tabTo(fixture, "marvane_date_picker_input")
+            keyClick(Qt.Key_Return)
+            tryVerify(() => focused() && focused().objectName === "calendar_days")
+            const days = focused()
+            keyClick(Qt.Key_Tab, Qt.ShiftModifier)
+            keyClick(Qt.Key_Return)
+            compare(days.month, 3)
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => field.activeFocus)
+            keyClick(Qt.Key_Return)
+            tryVerify(() => days.activeFocus)
+            compare(days.month, 2)
+            compare(days.Accessible.name, dayName(2026, 2, 4))
+            // Picked and closed unconfirmed, the next opening shows the value again.
+            keyClick(Qt.Key_Down)
+            compare(days.Accessible.name, dayName(2026, 2, 11))
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => field.activeFocus)
+            keyClick(Qt.Key_Return)
+            tryVerify(() => days.activeFocus)
+            compare(days.Accessible.name, dayName(2026, 2, 4))
+            keyClick(Qt.Key_Tab)
+            keyClick(Qt.Key_Return)
+            tryVerify(() => field.activeFocus)
+            verify(fixture.outcome().indexOf("StartDate=2026-03-04") >= 0, fixture.outcome())
+        } finally {
+            KeyboardReach.dispose(fixture)
+        }
+    }
+
+    // The date reply's clear glyph is a stop of its own after the field,
+    // ringed and named; Return or Space clears the value as a tap does,
+    // opens no sheet, and the keyboard goes back to the field.
+    function test_dateClearGlyphByKeyboard_data() {
+        return [
+            { tag: "Return", key: Qt.Key_Return },
+            { tag: "Space", key: Qt.Key_Space },
+            { tag: "tap", tap: true }
+        ]
+    }
+    function test_dateClearGlyphByKeyboard(data) {
+        const fixture = using(makeRow([{ definition: "marvane/datePicker", properties: {
+                                             "label": "Start", "value": "2026-03-04", "name": "start",
+                                             "esType": "Event", "property": "StartDate" } }],
+                                      "marvane_date_picker_input"))
+        try {
+            const field = tabTo(fixture, "marvane_date_picker_input")
+            const input = ItemTree.first(fixture.view, item => item instanceof KestrinDateTimeModalInput)
+            verify(input.viewModel.hasValue)
+            keyClick(Qt.Key_Tab)
+            const clear = focused()
+            compare(clear.objectName, "kestrin-modal-input-clear")
+            compare(clear.Accessible.name, Theme.localized("QX_ACCESSIBILITY_CLEAR_TEXT"))
+            verify(ItemTree.first(clear, item => item.objectName === "orivex_focus_ring" && item.visible))
+            if (data.tap) {
+                field.forceActiveFocus(Qt.TabFocusReason)
+                mouseClick(clear)
+            } else {
+                keyClick(data.key)
+            }
+            verify(!input.viewModel.hasValue)
+            verify(!input.isModalPresented)
+            verify(field.activeFocus, "the keyboard went to " + focused())
+            // The calendar glyph that shows now is no stop.
+            keyClick(Qt.Key_Tab)
+            verify(focused() === fixture.to, "Tab went to " + focused())
         } finally {
             KeyboardReach.dispose(fixture)
         }

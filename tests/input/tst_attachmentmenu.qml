@@ -174,11 +174,37 @@ Item {
             compare(delegate.calls, [])
         }
 
-        // Opened by a tap, the menu leaves the keyboard where it was.
-        function test_tapLeavesTheKeyboard() {
+        // Opened by a tap, the menu takes the keys with no choice marked;
+        // the keys that move between the choices go on to them (Down and Tab
+        // to the first, Up and Shift+Tab to the last, Home and End), and
+        // Escape closes it, the keyboard back where it was.
+        function test_openedByATapTheKeysReachTheChoices_data() {
+            return [
+                { tag: "Down", key: Qt.Key_Down, at: 0 },
+                { tag: "Tab", key: Qt.Key_Tab, at: 0 },
+                { tag: "Up", key: Qt.Key_Up, at: 2 },
+                { tag: "Shift+Tab", key: Qt.Key_Backtab, modifiers: Qt.ShiftModifier, at: 2 },
+                { tag: "Home", key: Qt.Key_Home, at: 0 },
+                { tag: "End", key: Qt.Key_End, at: 2 },
+                { tag: "Escape", key: Qt.Key_Escape, closes: true }
+            ]
+        }
+        function test_openedByATapTheKeysReachTheChoices(data) {
             const menu = makeMenu({ isPDFEnabled: true })
             stopBefore.forceActiveFocus(Qt.TabFocusReason)
             openMenu(menu)
+            tryVerify(() => focused() === menu.menuContent, 5000, "the menu has not the keys: " + focused())
+            verify(rowItems(menu).every(row => !findChild(row, "orivex_focus_ring").visible))
+            keyClick(data.key, data.modifiers || Qt.NoModifier)
+            if (data.closes) {
+                tryCompare(menu, "menuOpen", false)
+                compare(focused(), stopBefore)
+                return
+            }
+            compare(rowItems(menu).indexOf(focused()), data.at)
+            verify(findChild(focused(), "orivex_focus_ring").visible)
+            keyClick(Qt.Key_Escape)
+            tryCompare(menu, "menuOpen", false)
             compare(focused(), stopBefore)
         }
 

@@ -683,6 +683,43 @@ Item {
             verify(field.activeFocus)
         }
 
+        // The attachment menu opened by a tap while the message field has the
+        // keyboard: the arrows reach its choices and Return chooses one, Tab
+        // and Escape as well; closed, the keyboard is back in the field and
+        // what is typed next lands there.
+        function test_menuOpenedByATapTakesTheKeys_data() {
+            return [
+                { tag: "Escape", keys: [Qt.Key_Escape], chosen: [] },
+                { tag: "Tab, Tab, Escape", keys: [Qt.Key_Tab, Qt.Key_Tab, Qt.Key_Escape], chosen: [] },
+                { tag: "Down, Return", keys: [Qt.Key_Down, Qt.Key_Return], chosen: ["document"] },
+                { tag: "Down, Down, Space", keys: [Qt.Key_Down, Qt.Key_Down, Qt.Key_Space], chosen: ["camera"] },
+                { tag: "Up, Return", keys: [Qt.Key_Up, Qt.Key_Return], chosen: ["image"] }
+            ]
+        }
+        function test_menuOpenedByATapTakesTheKeys(data) {
+            // The sheets asked for, by name.
+            const asked = []
+            fixture.bar.multiModalSheetDelegate = {
+                showDocumentPicker: () => asked.push("document"),
+                showImagePicker: () => asked.push("image"),
+                showCameraCapture: () => asked.push("camera")
+            }
+            const field = item("marvaneMessage")
+            clickItem("marvaneMessage")
+            keyClick(Qt.Key_A)
+            verify(field.activeFocus)
+            const menu = item("orivex_attachment_menu")
+            clickItem("orivex_attachment_button")
+            tryCompare(menu, "opened", true)
+            for (const key of data.keys)
+                keyClick(key)
+            tryCompare(menu, "visible", false)
+            compare(asked, data.chosen)
+            verify(field.activeFocus, "the keyboard went to " + root.Window.activeFocusItem)
+            keyClick(Qt.Key_B)
+            compare(fixture.bar.inputText, "ab")
+        }
+
         // With voice on, the voice-mode button replaces the attachment menu
         // and a loading answer never blocks sending; the button asks for the
         // voice mode and stops a running dictation first.

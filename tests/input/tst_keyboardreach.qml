@@ -144,8 +144,10 @@ TestCase {
             property ReachFrame frame
             property bool openMenu: false
             property bool openAlert: false
+            // "tap" or "key": the test opens the menu so once the button shows.
+            property string openBy: ""
             function ready() {
-                return (!menu.openMenu || (menu.menuOpen && menu.menuContent.visible))
+                return (!menu.openMenu && menu.openBy === "" || (menu.menuOpen && menu.menuContent.visible))
                         && (!menu.openAlert || (menu.showPermissionAlert && menu.alertContent.visible))
             }
             function state() {
@@ -206,8 +208,19 @@ TestCase {
             }
             if (item.ready)
                 extra.ready = () => item.ready()
+            if (properties.openBy) {
+                KeyboardReach.settle(testCase, frame.fixture({}))
+                const plus = findChild(item, "orivex_attachment_button")
+                if (properties.openBy === "tap") {
+                    mouseClick(plus)
+                } else {
+                    plus.forceActiveFocus(Qt.TabFocusReason)
+                    keyClick(Qt.Key_Return)
+                }
+            }
             // An open menu or alert keeps Tab inside it.
-            const popup = properties.openMenu ? item.menuContent : properties.openAlert ? item.alertContent : null
+            const popup = properties.openMenu || properties.openBy ? item.menuContent
+                                                                   : properties.openAlert ? item.alertContent : null
             if (popup)
                 Object.assign(extra, { view: popup, from: popup, to: popup, ring: true })
             return frame.fixture(extra)
@@ -230,6 +243,8 @@ TestCase {
               properties: { attachments: ["image", "pdf", "audio"] } },
             { tag: "attachment button", view: attachmentMenu, properties: {} },
             { tag: "attachment menu, open", view: attachmentMenu, properties: { openMenu: true } },
+            { tag: "attachment menu, opened by a tap", view: attachmentMenu, properties: { openBy: "tap" } },
+            { tag: "attachment menu, opened by a key", view: attachmentMenu, properties: { openBy: "key" } },
             { tag: "camera alert", view: attachmentMenu, properties: { openAlert: true } },
             { tag: "send button", view: sendButton, properties: {} },
             { tag: "dictation strip", view: transcribingStrip, properties: {} },

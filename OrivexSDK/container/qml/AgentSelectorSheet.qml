@@ -15,8 +15,8 @@ OrivexPopup {
     // Opened from the keyboard, the current agent's row takes the keyboard
     // (with its ring); opened by a tap, the sheet takes the keys unmarked
     // and an arrow goes on to the rows. Up and Down move between the rows,
-    // Return, Enter or Space chooses one, Tab reaches the close button,
-    // Escape closes.
+    // Home and End go to the first and the last, Return, Enter or Space
+    // chooses one, Tab reaches the close button, Escape closes.
     function openFor(byKeyboard) {
         _private.byKeyboard = byKeyboard === true
         root.open()
@@ -44,13 +44,17 @@ OrivexPopup {
             }
             return 0
         }
-        // The list starts on the current agent's row.
-        function focusRows() {
+        // The row at `index` (negative: from the end) takes the keyboard.
+        function focusRow(index) {
             if (!list || agents.length === 0)
                 return
-            list.currentIndex = currentIndex()
+            list.currentIndex = index < 0 ? agents.length + index : Math.min(index, agents.length - 1)
             list.positionViewAtIndex(list.currentIndex, ListView.Contain)
             list.forceActiveFocus(Qt.TabFocusReason)
+        }
+        // The list starts on the current agent's row.
+        function focusRows() {
+            focusRow(currentIndex())
         }
         // An arrow on the sheet itself goes to the rows; at the ends of the
         // list it goes nowhere.
@@ -109,6 +113,14 @@ OrivexPopup {
         Keys.onUpPressed: (event) => { event.accepted = true; _private.enterRows() }
         Keys.onDownPressed: (event) => { event.accepted = true; _private.enterRows() }
         Keys.onEscapePressed: (event) => { event.accepted = true; root.close() }
+        // From the rows or the sheet itself: Home and End go to the first
+        // and the last agent.
+        Keys.onPressed: (event) => {
+            if (event.key === Qt.Key_Home || event.key === Qt.Key_End) {
+                event.accepted = true
+                _private.focusRow(event.key === Qt.Key_Home ? 0 : -1)
+            }
+        }
 
         Rectangle {
             id: header

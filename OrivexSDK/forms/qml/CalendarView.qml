@@ -6,6 +6,12 @@ import Orivex.Theme
 // A month calendar (and, with `showsTime`, hour and minute wheels) over a
 // pending date. Picking a day or turning a wheel updates `pending` and emits
 // `picked` with it.
+//
+// The keyboard's day is always a day of the month shown: the month arrows
+// (and Page Up / Page Down) carry it to the same day of the month they show,
+// the arrow keys move it over the days, the month shown following it, and
+// Return or Space picks it, as a tap on it does. The days' spoken name is
+// that day.
 ColumnLayout {
     id: root
 
@@ -24,10 +30,23 @@ ColumnLayout {
         (root.showsDate ? grid : hours).forceActiveFocus(Qt.TabFocusReason)
     }
 
+    // Shows `date` as the pending date, in its month, with the keyboard's
+    // day on it, even when it is the pending date already (the month shown
+    // and the keyboard's day may have moved away from it).
+    function show(date) {
+        root.pending = date
+        _private.pendingDay = root.pending.toDateString()
+        _private.moveCursor(root.pending)
+    }
+
     QtObject {
         id: _private
         property int month: root.pending.getMonth()
         property int year: root.pending.getFullYear()
+        // The keyboard's day (its date only), in the month shown.
+        property date cursor: root.pending
+        // The day of the pending date the month shown last followed.
+        property string pendingDay: ""
         function withDay(day) {
             const d = new Date(root.pending)
             d.setFullYear(day.getFullYear(), day.getMonth(), day.getDate())
@@ -38,27 +57,47 @@ ColumnLayout {
             d.setHours(hour, minute, 0, 0)
             return d
         }
-        // Without `movesPick`, Return or Space picks what the keyboard shows.
-        function pickByKey(event) {
-            if (root.movesPick || (event.key !== Qt.Key_Return && event.key !== Qt.Key_Enter
-                                   && event.key !== Qt.Key_Space))
-                return
-            event.accepted = true
+        function pick(day) {
+            root.pending = withDay(day)
             root.picked(root.pending)
         }
+        // The keyboard's day goes to `day`; the month shown follows it.
+        function moveCursor(day) {
+            cursor = day
+            month = day.getMonth()
+            year = day.getFullYear()
+        }
+        // Return, Enter or Space picks the keyboard's day (or, on a wheel,
+        // the pending date), unless every move picks already.
+        function pickByKey(event, day) {
+            if (event.key !== Qt.Key_Return && event.key !== Qt.Key_Enter && event.key !== Qt.Key_Space)
+                return
+            if (day === undefined && root.movesPick)
+                return
+            event.accepted = true
+            if (day === undefined)
+                root.picked(root.pending)
+            else
+                pick(day)
+        }
+        // The month shown moves by `months`; the keyboard's day keeps its
+        // day of the month, or the month's last day where the month is
+        // shorter.
         function step(months) {
-            let m = month + months
-            let y = year
-            while (m < 0) { m += 12; --y }
-            while (m > 11) { m -= 12; ++y }
-            month = m
-            year = y
+            const first = new Date(year, month + months, 1)
+            const length = new Date(first.getFullYear(), first.getMonth() + 1, 0).getDate()
+            moveCursor(new Date(first.getFullYear(), first.getMonth(), Math.min(cursor.getDate(), length)))
         }
     }
 
+    // A new pending day brings its month and the keyboard's day to it; a
+    // turn of a wheel (the same day) leaves the month shown alone.
     onPendingChanged: {
-        _private.month = root.pending.getMonth()
-        _private.year = root.pending.getFullYear()
+        const day = root.pending.toDateString()
+        if (day !== _private.pendingDay) {
+            _private.pendingDay = day
+            _private.moveCursor(root.pending)
+        }
     }
 
     spacing: Theme.spacing2
@@ -119,28 +158,29 @@ ColumnLayout {
         Layout.fillWidth: true
         month: _private.month
         year: _private.year
-        // The days take one Tab stop: the arrows move the pending day (a week
-        // up or down), Page Up / Page Down a month; each move picks the day,
-        // or, without `movesPick`, Return or Space picks it as a tap does.
+        // The days take one Tab stop: the arrows move the keyboard's day (a
+        // week up or down), Page Up / Page Down a month; each move picks the
+        // day, or, without `movesPick`, Return or Space picks it as a tap
+        // does.
         activeFocusOnTab: true
         Accessible.role: Accessible.Table
-        Accessible.name: root.pending.toLocaleDateString(Qt.locale(), Locale.LongFormat)
+        Accessible.name: _private.cursor.toLocaleDateString(Qt.locale(), Locale.LongFormat)
         Keys.onPressed: (event) => {
-            const moves = { [Qt.Key_Left]: [0, -1], [Qt.Key_Right]: [0, 1], [Qt.Key_Up]: [0, -7],
-                            [Qt.Key_Down]: [0, 7], [Qt.Key_PageUp]: [-1, 0], [Qt.Key_PageDown]: [1, 0] }
-            const move = moves[event.key]
-            if (move === undefined) {
-                _private.pickByKey(event)
+            const days = { [Qt.Key_Left]: -1, [Qt.Key_Right]: 1, [Qt.Key_Up]: -7, [Qt.Key_Down]: 7 }
+            const months = { [Qt.Key_PageUp]: -1, [Qt.Key_PageDown]: 1 }
+            if (days[event.key] !== undefined) {
+                const d = new Date(_private.cursor)
+                d.setDate(d.getDate() + days[event.key])
+                _private.moveCursor(d)
+            } else if (months[event.key] !== undefined) {
+                _private.step(months[event.key])
+            } else {
+                _private.pickByKey(event, _private.cursor)
                 return
             }
             event.accepted = true
-            const d = new Date(root.pending)
-            if (move[0] !== 0)
-                d.setMonth(d.getMonth() + move[0])
-            d.setDate(d.getDate() + move[1])
-            root.pending = d
             if (root.movesPick)
-                root.picked(root.pending)
+                _private.pick(_private.cursor)
         }
         delegate: Item {
             id: dayCell
@@ -148,6 +188,9 @@ ColumnLayout {
             readonly property bool isPending: model.year === root.pending.getFullYear()
                                               && model.month === root.pending.getMonth()
                                               && model.day === root.pending.getDate()
+            readonly property bool isCursor: model.year === _private.cursor.getFullYear()
+                                             && model.month === _private.cursor.getMonth()
+                                             && model.day === _private.cursor.getDate()
             objectName: "calendar_day_" + model.year + "_" + (model.month + 1) + "_" + model.day
             implicitWidth: 36
             implicitHeight: 36
@@ -167,12 +210,26 @@ ColumnLayout {
                 color: dayCell.isPending ? Theme.palette.onAccent1 : Theme.palette.onSurface1
                 font: Theme.bodyScale1Regular
             }
+            // The keyboard's day, marked while the days show their ring.
+            Rectangle {
+                objectName: "calendar_keyboard_day"
+                anchors.centerIn: parent
+                width: 36
+                height: 36
+                radius: 18
+                color: "transparent"
+                border.width: 2
+                border.color: Theme.palette.accent1
+                visible: dayCell.isCursor && daysRing.visible
+            }
         }
         onClicked: function (day) {
-            root.pending = _private.withDay(day)
-            root.picked(root.pending)
+            _private.pick(day)
         }
-        FocusRing { controlRadius: 4 }
+        FocusRing {
+            id: daysRing
+            controlRadius: 4
+        }
     }
 
     // One wheel of the time: two-digit numbers, three rows shown, the

@@ -6,7 +6,8 @@ import Orivex.Forms
 // The field of one date or one time: a caption, the value in words and a
 // trailing icon. A tap (or Return on the focused field) opens the picker in a
 // bottom sheet; Done stores the picked date in the model. While a value is
-// set, the clear icon (or Delete) removes it.
+// set, the clear icon (a Tab stop of its own, or Delete on the field)
+// removes it.
 // Read-only: greyed, no icon, taps do nothing.
 Item {
     id: root
@@ -105,26 +106,43 @@ Item {
 
             Item {
                 id: icon
-                objectName: _private.showsClearButton ? "kestrin-modal-input-clear" : ""
                 visible: !root.isReadOnly
                 width: 24
                 height: 24
                 anchors.right: parent.right
                 anchors.rightMargin: Theme.spacing3
                 anchors.verticalCenter: parent.verticalCenter
-                Accessible.role: _private.showsClearButton ? Accessible.Button : Accessible.NoRole
-                Accessible.name: _private.showsClearButton ? Theme.localized("QX_ACCESSIBILITY_CLEAR_TEXT") : ""
-                Accessible.ignored: !_private.showsClearButton
                 Icon {
                     anchors.centerIn: parent
-                    name: _private.showsClearButton ? "utility/clear"
-                                                    : (_private.isDate ? "utility/event" : "utility/clock")
+                    visible: !_private.showsClearButton
+                    name: _private.isDate ? "utility/event" : "utility/clock"
                     size: 16
                     color: Theme.palette.onSurface3
+                    Accessible.ignored: true
                 }
-                TapHandler {
-                    enabled: _private.showsClearButton
-                    onTapped: root.viewModel.clearValue()
+                // A stop of its own after the field; Return or Space clears
+                // as a tap does, and the keyboard goes back to the field. A
+                // tap leaves the keyboard where it is and opens no sheet.
+                KeyboardButton {
+                    id: clear
+                    objectName: "kestrin-modal-input-clear"
+                    anchors.fill: parent
+                    visible: _private.showsClearButton
+                    focusPolicy: Qt.TabFocus
+                    focusRadius: width / 2
+                    Accessible.name: Theme.localized("QX_ACCESSIBILITY_CLEAR_TEXT")
+                    onClicked: {
+                        // Off the glyph before it hides with the value.
+                        if (clear.activeFocus)
+                            field.forceActiveFocus(Qt.TabFocusReason)
+                        root.viewModel.clearValue()
+                    }
+                    Icon {
+                        anchors.centerIn: parent
+                        name: "utility/clear"
+                        size: 16
+                        color: Theme.palette.onSurface3
+                    }
                 }
             }
 
@@ -168,7 +186,7 @@ Item {
                 onClosed: sheet.close()
             }
         }
-        onAboutToShow: picker.selectedDateTime = root.viewModel.pendingStart()
+        onAboutToShow: picker.start(root.viewModel.pendingStart())
         onOpened: picker.takeFocus()
     }
 }

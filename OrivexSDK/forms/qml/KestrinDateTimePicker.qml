@@ -22,6 +22,13 @@ Rectangle {
         calendar.takeFocus()
     }
 
+    // Starts an edit from `date`: it becomes the pending date, shown in its
+    // month, whatever the calendar showed before.
+    function start(date) {
+        root.selectedDateTime = date
+        calendar.show(root.selectedDateTime)
+    }
+
     readonly property string idPrefix: root.dateMode ? "marvane_date_picker" : "marvane_time_picker"
 
     objectName: root.idPrefix + "_modal"

@@ -278,6 +278,7 @@ Item {
                         required property var modelData
                         objectName: "form_field_menu_item_" + modelData.value
                         text: modelData.label
+                        Accessible.name: modelData.label
                         checkable: true
                         checked: modelData.value === root.value
                         onTriggered: root.valueEdited(modelData.value)
@@ -312,7 +313,7 @@ Item {
                 Accessible.name: Theme.localizedWithFormat("QX_ACCESSIBILITY_DATE_PICKER_NAMED", [root.field.label])
                 Accessible.description: root.field.isRequired ? Theme.localized("QX_FORM_REQUIRED_FIELD") : ""
                 onTapped: {
-                    calendar.pending = dateItem.shown
+                    calendar.show(dateItem.shown)
                     popover.open()
                 }
             }

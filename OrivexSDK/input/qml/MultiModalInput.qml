@@ -14,9 +14,10 @@ import Orivex.Theme
 // By keyboard: Return, Enter or Space on the plus button opens the menu with
 // its first choice holding the keyboard; the arrows, Tab and Shift+Tab move
 // between the choices (round at the ends), Home and End go to the first and
-// the last, Return, Enter or Space chooses, Escape closes. Closed, the menu
-// gives the keyboard back to the plus button. Opened by a tap, the keyboard
-// stays where it was.
+// the last, Return, Enter or Space chooses, Escape closes. Opened by a tap,
+// the menu takes the keys with no choice marked, and the same keys go on to
+// the choices. Closed, the menu gives the keyboard back to where it was when
+// it opened (the plus button, or the message field after a tap).
 Item {
     id: root
 
@@ -199,13 +200,20 @@ Item {
         }
     }
 
-    // Takes the keyboard only when the keyboard opened it, and gives it back
-    // to the plus button as it closes.
+    // Takes the keyboard while it shows, on its first choice when the
+    // keyboard opened it, else on the menu itself, unmarked; gives it back
+    // as it closes.
     OrivexPopup {
         id: menu
         objectName: "orivex_attachment_menu"
-        focus: _private.byKeyboard
-        onOpened: if (_private.byKeyboard) _private.focusEntry(0)
+        // No choice keeps the keyboard from an earlier opening.
+        onAboutToShow: menu.contentItem.focus = true
+        onOpened: {
+            if (_private.byKeyboard)
+                _private.focusEntry(0)
+            else
+                menu.contentItem.forceActiveFocus(Qt.PopupFocusReason)
+        }
         y: -height - Theme.spacing2
         padding: Theme.spacing1
         width: Math.max(220, menu.implicitContentWidth + 2 * padding)

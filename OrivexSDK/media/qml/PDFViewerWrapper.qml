@@ -149,25 +149,16 @@ Item {
                 root.forceActiveFocus(Qt.PopupFocusReason)
         }
     }
+    // The desktop's keys: Ctrl+plus, Ctrl+minus and Ctrl+0 zoom; the arrows,
+    // Page Up / Page Down, Space / Shift+Space and Home / End (with or without
+    // Ctrl) scroll through the pages, Left and Right pan a page wider than
+    // the view, as the wheel and a drag do.
     Keys.onPressed: (event) => {
-        if (!(event.modifiers & Qt.ControlModifier))
+        if (event.modifiers & (Qt.AltModifier | Qt.MetaModifier))
             return
-        switch (event.key) {
-        case Qt.Key_Plus:
-        case Qt.Key_Equal:
-            view.zoomBy(view.keyZoomStep)
-            break
-        case Qt.Key_Minus:
-        case Qt.Key_Underscore:
-            view.zoomBy(1 / view.keyZoomStep)
-            break
-        case Qt.Key_0:
-            view.scaleToWidth()
-            break
-        default:
-            return
-        }
-        event.accepted = true
+        const zoomKeys = (event.modifiers & Qt.ControlModifier)
+                && [Qt.Key_Plus, Qt.Key_Equal, Qt.Key_Minus, Qt.Key_Underscore, Qt.Key_0].indexOf(event.key) >= 0
+        event.accepted = zoomKeys ? view.zoomByKey(event.key) : view.scrollByKey(event.key, event.modifiers)
     }
 
     ListView {
@@ -192,6 +183,72 @@ Item {
         function zoomBy(factor) { zoomTo(renderScale * factor) }
         function toggleFit() {
             view.renderScale = view.renderScale <= 1.1 ? 2 : 1
+        }
+        function zoomByKey(key) {
+            switch (key) {
+            case Qt.Key_Plus:
+            case Qt.Key_Equal:
+                view.zoomBy(view.keyZoomStep)
+                return true
+            case Qt.Key_Minus:
+            case Qt.Key_Underscore:
+                view.zoomBy(1 / view.keyZoomStep)
+                return true
+            case Qt.Key_0:
+                view.scaleToWidth()
+                return true
+            }
+            return false
+        }
+
+        // One step of an arrow key; a page is the view's height less one
+        // step, so that a line of the page before stays in sight.
+        readonly property real keyScrollStep: 40
+        function scrollToY(y) {
+            view.cancelFlick()
+            const last = view.originY + Math.max(0, view.contentHeight - view.height)
+            view.contentY = Math.max(view.originY, Math.min(last, y))
+        }
+        function scrollToX(x) {
+            view.cancelFlick()
+            const last = view.originX + Math.max(0, view.contentWidth - view.width)
+            view.contentX = Math.max(view.originX, Math.min(last, x))
+        }
+        function scrollByKey(key, modifiers) {
+            const page = Math.max(view.keyScrollStep, view.height - view.keyScrollStep)
+            const shift = (modifiers & Qt.ShiftModifier) !== 0
+            switch (key) {
+            case Qt.Key_Up:
+                view.scrollToY(view.contentY - view.keyScrollStep)
+                return true
+            case Qt.Key_Down:
+                view.scrollToY(view.contentY + view.keyScrollStep)
+                return true
+            case Qt.Key_PageUp:
+                view.scrollToY(view.contentY - page)
+                return true
+            case Qt.Key_PageDown:
+                view.scrollToY(view.contentY + page)
+                return true
+            case Qt.Key_Space:
+                view.scrollToY(view.contentY + (shift ? -page : page))
+                return true
+            case Qt.Key_Home:
+                view.cancelFlick()
+                view.positionViewAtBeginning()
+                return true
+            case Qt.Key_End:
+                view.cancelFlick()
+                view.positionViewAtEnd()
+                return true
+            case Qt.Key_Left:
+                view.scrollToX(view.contentX - view.keyScrollStep)
+                return true
+            case Qt.Key_Right:
+                view.scrollToX(view.contentX + view.keyScrollStep)
+                return true
+            }
+            return false
         }
 
         anchors.fill: parent
