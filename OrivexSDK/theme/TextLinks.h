@@ -39,13 +39,14 @@ QRectF firstLineBox(const QTextDocument& document, int start, int end);
 
 // The document `text` (a Text or a TextEdit that shows rich text) has laid
 // its text out in, or null when it keeps none that can be reached: a text
-// edit's own document, or the one a Text owns for its rich text.
+// edit's own document; for a Text, the document it keeps among its children
+// for its rich text. Read only, never changed: the text draws from it.
 QTextDocument* laidOutDocument(QQuickItem* text);
 
 // A document laid out as the Text `text` lays out its rich text: its text,
 // font, wrapping and alignment at its width less its padding. The way to the
-// links of a Text that keeps no reachable document; as dear as laying the
-// text out again.
+// links of a Text that keeps no document among its children (a Qt that
+// keeps it elsewhere); as dear as laying the text out again.
 std::unique_ptr<QTextDocument> layOutLike(const QQuickItem* text);
 
 // Where a Text or a TextEdit that shows rich text draws its links, for the
