@@ -192,7 +192,8 @@ void enter(benchmark::State& state, Shown shown, Stepper stepper, bool forward) 
             return;
         }
     }
-    state.counters["characters"] = double(markdown.size());
+    state.counters["markdown_chars"] = double(markdown.size());
+    state.counters["html_chars"] = double(scene.text->property("text").toString().size());
 }
 
 void stream(benchmark::State& state, Shown shown, Stepper stepper) {

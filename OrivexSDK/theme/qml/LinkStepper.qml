@@ -13,7 +13,8 @@ Rectangle {
     // The text whose links it walks: its parent (a Text or a TextEdit).
     readonly property var target: parent
     // The rich text the view gave the target, as the view holds it: a text
-    // edit writes its text out again from its document at every read.
+    // edit writes its text out anew from its document at the first read
+    // after each change, which a streamed answer would pay on every update.
     required property string html
     readonly property bool hasLinks: root.target !== null && root.html.indexOf("href=") >= 0
     // The link the keyboard is on, or "".
