@@ -247,6 +247,20 @@ TestCase {
 
     // ---- beyond the survey -------------------------------------------------
 
+    // Paragraphs of about 170 characters, a link in the first and in the
+    // last.
+    function longAnswer(count) {
+        const filler = "Acme renews its contract in March; the quote was sent on Monday and the owner will "
+                       + "call back once the legal team has read the new terms of supply."
+        let text = ""
+        for (let i = 0; i < count; ++i) {
+            const lead = i === 0 ? "See [the first source](https://example.test/first). "
+                       : i === count - 1 ? "See [the last source](https://example.test/last). " : ""
+            text += lead + filler + "\n\n"
+        }
+        return text
+    }
+
     readonly property var linkRows: [
         { tag: "Markdown", component: { definition: "marvane/markdown", properties: {
               value: "Read the [pricing](https://example.test/pricing) page, then the "
@@ -264,6 +278,13 @@ TestCase {
                      + "<td><a href=\"https://example.test/d\">Deal</a></td></tr></table>" } },
           links: ["https://example.test/a", "https://example.test/b", "https://example.test/c",
                   "https://example.test/d"] },
+        { tag: "Markdown, one target in two paragraphs, one under the other", component: {
+              definition: "marvane/markdown", properties: {
+                  value: "[Pricing](https://example.test/pricing)\n\n[Pricing](https://example.test/pricing)" } },
+          links: ["https://example.test/pricing", "https://example.test/pricing"] },
+        { tag: "Markdown, links at both ends of a long answer", component: { definition: "marvane/markdown",
+              properties: { value: longAnswer(80) } },
+          links: ["https://example.test/first", "https://example.test/last"] },
         { tag: "e-mail draft", component: { definition: "marvane/email", properties: { subject: "Renewal",
               body: "<p>Dear team, see <a href=\"https://example.test/renewal\">the renewal</a> and "
                     + "<a href=\"https://example.test/quote\">the quote</a>.</p>" } },

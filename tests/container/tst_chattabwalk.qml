@@ -149,8 +149,11 @@ Item {
             verify(preview.queueRecording("RecordList"))
             preview.viewModel.submitUtterance(question)
             tryVerify(() => rows().count >= before + 2 && !preview.viewModel.response.isLoading, 20000)
-            // The three cards show their records.
+            // The answer has streamed to its end (its rating shows) and the
+            // three cards show their records.
             tryVerify(() => {
+                if (preview.viewModel.response.responseStreaming)
+                    return false
                 list().positionViewAtIndex(rows().count - 1, ListView.Contain)
                 const row = list().itemAtIndex(rows().count - 1)
                 return row !== null && ItemTree.visibleNamed(row, "recordMoreButton").length === 3

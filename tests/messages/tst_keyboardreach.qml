@@ -249,6 +249,42 @@ TestCase {
         verify(findChild(tile, "orivex_focus_ring").visible)
     }
 
+    // A long answer with a link in its first and in its last paragraph: Tab
+    // from the stop before marks the first link, Tab the last, Tab leaves;
+    // Shift+Tab from below comes back to the last link. Each link is ringed
+    // where the text has it, and Return opens the marked one.
+    function test_longAnswerIsEnteredAtEitherEnd() {
+        const filler = "Acme renews its contract in March; the quote was sent on Monday and the owner will "
+                       + "call back once the legal team has read the new terms of supply."
+        let text = ""
+        for (let i = 0; i < 80; ++i) {
+            const lead = i === 0 ? "See [the first source](https://example.test/first). "
+                       : i === 79 ? "See [the last source](https://example.test/last). " : ""
+            text += lead + filler + "\n\n"
+        }
+        const made = walkableRow({ text: text })
+        const answer = findChild(made.row, "orivex_message")
+        const ringed = link => {
+            compare(testCase.Window.activeFocusItem, answer)
+            compare(answer.focusedLink, link)
+            const ring = findChild(answer, "orivex_link_focus_ring")
+            verify(ring.visible && ring.height > 8 && ring.height < 40)
+            compare(answer.linkAt(ring.x + ring.width / 2, ring.y + ring.height / 2), link)
+        }
+        keyClick(Qt.Key_Tab)
+        ringed("https://example.test/first")
+        keyClick(Qt.Key_Tab)
+        ringed("https://example.test/last")
+        keyClick(Qt.Key_Tab)
+        verify(!answer.activeFocus)
+        keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
+        ringed("https://example.test/last")
+        keyClick(Qt.Key_Return)
+        compare(made.preview.openedLinks, ["https://example.test/last"])
+        compare(answer.focusedLink, "https://example.test/last")
+        testCase.forceActiveFocus()
+    }
+
     // Enter acts as Return on every control of an answer.
     function test_enterActsAsReturn_data() {
         return [{ tag: "link", stop: "orivex_message" }, { tag: "like", stop: "response_like_button" },

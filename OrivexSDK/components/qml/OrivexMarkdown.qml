@@ -45,7 +45,10 @@ ComponentViewBase {
             onLinkActivated: link => model.openLink(link)
             // The link the keyboard is on, or "".
             readonly property alias focusedLink: links.focusedLink
-            LinkStepper { id: links }
+            LinkStepper {
+                id: links
+                html: model.html
+            }
         }
         Column {
             objectName: "toxicityNotice"

@@ -55,7 +55,10 @@ Column {
                     onLinkActivated: link => root.linkActivated(link)
                     // The link the keyboard is on, or "".
                     readonly property alias focusedLink: links.focusedLink
-                    LinkStepper { id: links }
+                    LinkStepper {
+                        id: links
+                        html: rowItem.row.html
+                    }
                 }
             }
             Loader {

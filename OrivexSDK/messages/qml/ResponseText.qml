@@ -59,6 +59,7 @@ TextEdit {
 
     LinkStepper {
         id: links
+        html: root.html
         onKeyboardLeaving: (request) => root.keyboardLeaving(request)
     }
 

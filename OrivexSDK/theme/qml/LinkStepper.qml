@@ -12,7 +12,11 @@ Rectangle {
 
     // The text whose links it walks: its parent (a Text or a TextEdit).
     readonly property var target: parent
-    readonly property bool hasLinks: root.target !== null && String(root.target.text).indexOf("href=") >= 0
+    // The rich text the view gave the target, as the view holds it: a text
+    // edit writes its text out anew from its document at the first read
+    // after each change, which a streamed answer would pay on every update.
+    required property string html
+    readonly property bool hasLinks: root.target !== null && root.html.indexOf("href=") >= 0
     // The link the keyboard is on, or "".
     readonly property string focusedLink: root.target !== null && root.target.activeFocus && _links.at >= 0
                                           && _links.at < _links.ranges.length ? _links.ranges[_links.at].link : ""
@@ -45,132 +49,25 @@ Rectangle {
 
     QtObject {
         id: _links
-        // The links of the text in reading order: {link, box}, the box of
-        // its first line in the text's coordinates.
+        // The links of the text in reading order: {link, start, end}, the
+        // characters of each in the text's document.
         property var ranges: []
         // The marked link, or -1.
         property int at: -1
         // The item that had the keyboard before the text: above it means
         // the text was reached by Tab, below by Shift+Tab.
         property Item previous: null
-        readonly property rect box: at >= 0 && at < ranges.length ? ranges[at].box : Qt.rect(0, 0, 0, 0)
-        // Sampling steps over a text that cannot tell where its characters
-        // lie (a Text): every line is met at least twice, every character
-        // once.
-        readonly property real stepY: 4
-        readonly property real stepX: 2
-
-        // A text edit lays out characters that can be asked for one by one.
-        function scan() {
-            return typeof root.target.positionToRectangle === "function" ? scanCharacters() : scanSamples()
-        }
-
-        function scanCharacters() {
-            const text = root.target
-            const found = []
-            let current = null
-            for (let p = 0; p < text.length; ++p) {
-                const here = text.positionToRectangle(p)
-                const next = text.positionToRectangle(p + 1)
-                const x = next.y === here.y && next.x > here.x ? (here.x + next.x) / 2 : here.x + 1
-                const link = text.linkAt(x, here.y + here.height / 2)
-                if (link === "") {
-                    current = null
-                } else if (current && current.link === link && current.end === p) {
-                    current.end = p + 1
-                } else {
-                    current = { link: link, start: p, end: p + 1 }
-                    found.push(current)
-                }
-            }
-            return found.map(range => {
-                const first = text.positionToRectangle(range.start)
-                const last = text.positionToRectangle(range.end)
-                const right = last.y === first.y ? last.x : text.width
-                return { link: range.link, box: Qt.rect(first.x, first.y, Math.max(right - first.x, 4), first.height) }
-            })
-        }
-
-        // The links found where the text answers linkAt: runs along sampled
-        // rows, joined down a line while they keep their ends (a run whose
-        // ends move is on the next line); a link that wraps onto the next
-        // line is one stop, ringed on its first line.
-        function scanSamples() {
-            const text = root.target
-            const segments = []
-            let open = []
-            for (let y = stepY / 2; y < text.height; y += stepY) {
-                const runs = []
-                let run = null
-                for (let x = stepX / 2; x < text.width; x += stepX) {
-                    const link = text.linkAt(x, y)
-                    if (link === "")
-                        run = null
-                    else if (run && run.link === link)
-                        run.right = x
-                    else
-                        runs.push(run = { link: link, left: x, right: x })
-                }
-                const growing = []
-                for (const r of runs) {
-                    let segment = open.find(s => s.link === r.link && Math.abs(s.left - r.left) <= 2 * stepX
-                                                 && Math.abs(s.right - r.right) <= 2 * stepX)
-                    if (segment) {
-                        segment.left = Math.min(segment.left, r.left)
-                        segment.right = Math.max(segment.right, r.right)
-                        segment.bottom = y
-                    } else {
-                        segment = { link: r.link, left: r.left, right: r.right, top: y, bottom: y }
-                        segments.push(segment)
-                    }
-                    growing.push(segment)
-                }
-                open = growing
-            }
-            const found = []
-            for (const s of segments) {
-                const box = edges(s)
-                const last = found.length > 0 ? found[found.length - 1] : null
-                if (last && last.link === s.link && box.y >= last.box.y + last.box.height - 2)
-                    continue
-                found.push({ link: s.link, box: box })
-            }
-            return found
-        }
-
-        // A segment's box, its top and bottom found to the point: where
-        // both its ends still lie in the link (the line above or below,
-        // which the link may reach too, has other ends).
-        function edges(s) {
-            const text = root.target
-            const inLink = y => text.linkAt(s.left, y) === s.link && text.linkAt(s.right, y) === s.link
-            let outside = s.top - stepY
-            let inside = s.top
-            while (inside - outside > 1) {
-                const mid = (inside + outside) / 2
-                if (inLink(mid))
-                    inside = mid
-                else
-                    outside = mid
-            }
-            const top = Math.max(0, inside)
-            outside = s.bottom + stepY
-            inside = s.bottom
-            while (outside - inside > 1) {
-                const mid = (inside + outside) / 2
-                if (inLink(mid))
-                    inside = mid
-                else
-                    outside = mid
-            }
-            const left = Math.max(0, s.left - stepX / 2)
-            return Qt.rect(left, top, Math.max(s.right + stepX / 2 - left, 4), Math.max(inside - top, 4))
-        }
+        // The marked link's box: its first line (a link that wraps onto the
+        // next line is one stop, ringed on its first line), in the text's
+        // coordinates. Only the marked link is placed.
+        readonly property rect box: at >= 0 && at < ranges.length
+                                    ? TextLinks.box(root.target, ranges[at].start, ranges[at].end)
+                                    : Qt.rect(0, 0, 0, 0)
 
         // Marked by the ring only: a selection would keep a click on the
         // link from opening it.
         function enter() {
-            ranges = scan()
+            ranges = TextLinks.of(root.target)
             if (ranges.length === 0)
                 return
             let backwards = false

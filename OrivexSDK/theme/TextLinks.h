@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QFont>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QQuickItem>
+#include <QRectF>
+#include <QString>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+#include <memory>
+
+class QTextDocument;
+
+namespace Orivex {
+
+// A link of a text document: a run of characters of one paragraph that share
+// one anchor target, [start, end) in document positions.
+struct TextLink {
+    QString link;
+    int start = 0;
+    int end = 0;
+
+    friend bool operator==(const TextLink&, const TextLink&) = default;
+};
+
+// The links of `document` in the order of its characters (its reading
+// order). One pass over its fragments; nothing is laid out. An anchor
+// without a target (a named place) is no link.
+QList<TextLink> textLinks(const QTextDocument& document);
+
+// The box of the first line that the characters [start, end) reach, in
+// document coordinates: from the first character to the last one on that
+// line (to the end of the line's text when they go on to the next line),
+// the line's height. Lays the document out only as far as that paragraph.
+// Null when the range is not laid out (an empty or hidden paragraph).
+QRectF firstLineBox(const QTextDocument& document, int start, int end);
+
+// The document `text` (a Text or a TextEdit that shows rich text) has laid
+// its text out in, or null when it keeps none that can be reached: a text
+// edit's own document; for a Text, the document it keeps among its children
+// for its rich text. Read only, never changed: the text draws from it.
+QTextDocument* laidOutDocument(QQuickItem* text);
+
+// A document laid out as the Text `text` lays out its rich text: its text,
+// font, wrapping and alignment at its width less its padding. The way to the
+// links of a Text that keeps no document among its children (a Qt that
+// keeps it elsewhere); as dear as laying the text out again.
+std::unique_ptr<QTextDocument> layOutLike(const QQuickItem* text);
+
+// Where a Text or a TextEdit that shows rich text draws its links, for the
+// keyboard's way through them (LinkStepper). Nothing is read before a call,
+// so a text that the keyboard never reaches costs nothing here. In QML:
+// `TextLinks.of(text)` gives [{ link, start, end }] in reading order,
+// `TextLinks.box(text, start, end)` the box of a link's first line in the
+// text's coordinates.
+class TextLinks : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+public:
+    explicit TextLinks(QObject* parent = nullptr);
+    ~TextLinks() override;
+
+    Q_INVOKABLE QVariantList of(QQuickItem* text);
+    Q_INVOKABLE QRectF box(QQuickItem* text, int start, int end);
+
+private:
+    const QTextDocument* documentOf(QQuickItem* text);
+
+    // The last document made for a Text that keeps none, with what it was
+    // made from.
+    struct Replica {
+        QPointer<QQuickItem> item;
+        QString text;
+        qreal width = -1;
+        QFont font;
+        std::unique_ptr<QTextDocument> document;
+    };
+    Replica m_replica;
+};
+
+} // namespace Orivex
