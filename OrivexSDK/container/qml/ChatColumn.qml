@@ -58,6 +58,27 @@ Item {
         property int developerTaps: 0
         // The control of a row that had the keyboard last.
         property Item lastInList: null
+        // The item that had the keyboard before it moved, and the control of
+        // a row that opened the popup the keyboard is in (a sheet of the row
+        // over the chat), or null.
+        property Item focusBefore: null
+        property Item popupOpener: null
+
+        // The keyboard moved to `item`. While it is in a popup opened from a
+        // control of a row, the list holds that row in place (the popup
+        // belongs to it, and goes with it).
+        function keyboardMoved(item) {
+            // Another window has the keyboard: it comes back where it was.
+            if (item === null)
+                return
+            const overlay = root.Overlay.overlay
+            if (overlay === null || !isInside(item, overlay))
+                popupOpener = null
+            else if (popupOpener === null && focusBefore !== null && isInside(focusBefore, messageList.contentItem))
+                popupOpener = focusBefore
+            focusBefore = item
+            scroll.holdFor(popupOpener)
+        }
 
         // Rows and the input bar ask for toasts in the theme's ToastStyle.
         function showToast(message, style) {
@@ -259,6 +280,7 @@ Item {
             const item = root.Window.activeFocusItem
             if (item && item !== messageList && _private.isInside(item, messageList))
                 _private.lastInList = item
+            _private.keyboardMoved(item)
             scroll.revealFocus(root.Window.activeFocusItem)
             // A row made for the keyboard just now may still grow as its
             // content lays out; the control is revealed again after that.
@@ -366,9 +388,14 @@ Item {
             onIndexChanged: _private.keepTabOrder(this)
             onToastRequested: (message, style) => _private.showToast(message, style)
             onRowHeightChanged: scroll.rowMeasured(index, rowHeight)
-            // A link opened from a row leaves the keyboard with the input:
-            // typed text reaches it and Tab goes on from there.
-            onLinkOpened: _private.focusInput()
+            // A link opened from a row leaves the keyboard where it was (on
+            // the link, when a key opened it); only a keyboard that was
+            // nowhere goes to the input, so that typed text is not lost.
+            onLinkOpened: {
+                const item = root.Window.activeFocusItem
+                if (item === null || item === root.Window.contentItem)
+                    _private.focusInput()
+            }
             // Tab past the links of an answer's text: the text takes every
             // key before the list's shortcuts, so it hands the move here.
             onKeyboardLeaving: (request) => {

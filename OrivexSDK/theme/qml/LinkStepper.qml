@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import Orivex.Theme
 
 // The keyboard's way through the links of a text that shows rich text (a
@@ -6,7 +7,9 @@ import Orivex.Theme
 // text holds a link and is shown, the text is a Tab stop: Tab comes to its
 // first link (Shift+Tab to its last), goes from link to link and then on;
 // Return, Enter or Space opens the marked link as a tap does (the text's
-// linkActivated). This item is the ring around the marked link.
+// linkActivated), and the keyboard stays on it; when what the link opened
+// (a sheet) took the keyboard and gives it back, it is on that link again.
+// This item is the ring around the marked link.
 Rectangle {
     id: root
 
@@ -24,6 +27,21 @@ Rectangle {
     // A text edit takes every key before the shortcuts of the views around it
     // see it, so those views learn of the move only through this.
     signal keyboardLeaving(var request)
+
+    // Gives the text the keyboard on `link` (the one at `point` in the
+    // text's coordinates where the text shows it more than once): a tap on a
+    // link that opens what takes the keyboard leaves it there to come back.
+    function focusLink(link, point) {
+        if (root.focusedLink === link) {
+            _links.remember()
+            return
+        }
+        _links.resume = { link: link, point: point }
+        if (root.target.activeFocus)
+            _links.enter()
+        else
+            root.target.forceActiveFocus(Qt.MouseFocusReason)
+    }
 
     objectName: "orivex_link_focus_ring"
     visible: root.focusedLink !== ""
@@ -53,6 +71,10 @@ Rectangle {
         // The item that had the keyboard before the text: above it means
         // the text was reached by Tab, below by Shift+Tab.
         property Item previous: null
+        // The link to mark when the keyboard next comes to the text, { link,
+        // point }: the one opened last, while what it opened (a popup, a page
+        // in another window) has the keyboard. Null otherwise.
+        property var resume: null
         readonly property rect box: at >= 0 && at < ranges.length ? ranges[at].box : Qt.rect(0, 0, 0, 0)
         // Sampling steps over a text that cannot tell where its characters
         // lie (a Text): every line is met at least twice, every character
@@ -171,8 +193,21 @@ Rectangle {
         // link from opening it.
         function enter() {
             ranges = scan()
+            const back = resume
+            resume = null
             if (ranges.length === 0)
                 return
+            if (back !== null) {
+                const inside = (r) => back.point.x >= r.box.x && back.point.x <= r.box.x + r.box.width
+                                      && back.point.y >= r.box.y && back.point.y <= r.box.y + r.box.height
+                let found = ranges.findIndex(r => r.link === back.link && inside(r))
+                if (found < 0)
+                    found = ranges.findIndex(r => r.link === back.link)
+                if (found >= 0) {
+                    at = found
+                    return
+                }
+            }
             let backwards = false
             if (previous && previous.Window.window === root.Window.window) {
                 const mine = root.target.mapToItem(null, 0, 0)
@@ -188,6 +223,7 @@ Rectangle {
         // The next (or previous) link; past the last (first), the keyboard
         // goes on to the next stop outside.
         function step(direction) {
+            resume = null
             if (hasNext(direction)) {
                 at += direction
                 return true
@@ -206,16 +242,29 @@ Rectangle {
         function open() {
             if (at < 0 || at >= ranges.length)
                 return false
-            root.target.linkActivated(ranges[at].link)
+            const link = ranges[at].link
+            remember()
+            root.target.linkActivated(link)
             return true
+        }
+        // The marked link is marked again when the keyboard comes back.
+        function remember() {
+            if (at < 0 || at >= ranges.length)
+                return
+            const box = ranges[at].box
+            resume = { link: ranges[at].link, point: Qt.point(box.x + box.width / 2, box.y + box.height / 2) }
         }
     }
 
     Connections {
         target: root.target
         function onActiveFocusChanged() {
-            if (!root.target.activeFocus)
-                _links.at = -1
+            if (root.target.activeFocus)
+                return
+            // Another window took the keyboard (the page a link opened).
+            if (root.Window.activeFocusItem === null && _links.resume === null)
+                _links.remember()
+            _links.at = -1
         }
     }
 
@@ -224,10 +273,18 @@ Rectangle {
         enabled: root.hasLinks
         function onActiveFocusItemChanged() {
             const item = root.Window.activeFocusItem
-            if (item === root.target)
+            if (item === root.target) {
                 _links.enter()
-            else
-                _links.previous = item
+                return
+            }
+            _links.previous = item
+            // The keyboard went on elsewhere in the window, not into what a
+            // link opened.
+            let p = item
+            while (p && p !== root.Overlay.overlay)
+                p = p.parent
+            if (item !== null && !p)
+                _links.resume = null
         }
     }
 
