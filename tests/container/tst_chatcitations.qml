@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import QtQuick.Controls
+import QtQuick.Window
 import Orivex.Container
 import Orivex.Preview
 
@@ -284,8 +285,9 @@ Item {
         }
 
         // Return on a web link of an answer: the host's navigation opens it
-        // and the keyboard stays on that link; Tab goes on from there. A tap
-        // on a link leaves the keyboard in the field.
+        // and the keyboard stays on that link, also when the page took the
+        // keyboard to another window and the chat gets it back; Shift+Tab goes
+        // on from there. A tap on a link leaves the keyboard in the field.
         function test_4_aLinkOpenedByReturnKeepsTheKeyboard() {
             let index = -1
             for (let i = 0; i < list().count && index < 0; ++i) {
@@ -308,6 +310,16 @@ Item {
             verify(text.activeFocus, "the keyboard left the link for " + focused())
             compare(text.focusedLink, "https://example.com/plan")
             verify(findChild(text, "orivex_link_focus_ring").visible)
+            // The page opened in another window, which takes the keyboard;
+            // back in the chat, the keyboard is on the link again.
+            const page = pageComponent.createObject(testCase)
+            page.requestActivate()
+            tryVerify(() => page.active && window.Window.activeFocusItem === null, 5000)
+            verify(!text.activeFocus)
+            page.destroy()
+            window.Window.window.requestActivate()
+            tryVerify(() => text.activeFocus, 5000)
+            compare(text.focusedLink, "https://example.com/plan")
             keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
             compare(text.focusedLink, "https://example.com/notes")
 
@@ -324,6 +336,9 @@ Item {
             verify(!text.activeFocus)
         }
 
-        Component { id: signalSpy; SignalSpy {} }
+        Component {
+            id: pageComponent
+            Window { width: 200; height: 100; visible: true }
+        }
     }
 }

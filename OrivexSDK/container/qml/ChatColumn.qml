@@ -336,8 +336,10 @@ Item {
         // keyboard last and hand the keyboard straight back to it; once the
         // keyboard leaves the list, that control lets go of it (and the rows
         // holding it too), so Tab from above stops at the list.
+        // Another window taking the keyboard (a page a link opened) is no
+        // such leave: the keyboard comes back to that control.
         onActiveFocusChanged: {
-            if (activeFocus)
+            if (activeFocus || root.Window.activeFocusItem === null)
                 return
             for (let p = _private.lastInList; p && p !== messageList; p = p.parent)
                 p.focus = false

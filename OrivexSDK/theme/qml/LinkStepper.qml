@@ -259,12 +259,8 @@ Rectangle {
     Connections {
         target: root.target
         function onActiveFocusChanged() {
-            if (root.target.activeFocus)
-                return
-            // Another window took the keyboard (the page a link opened).
-            if (root.Window.activeFocusItem === null && _links.resume === null)
-                _links.remember()
-            _links.at = -1
+            if (!root.target.activeFocus)
+                _links.at = -1
         }
     }
 
