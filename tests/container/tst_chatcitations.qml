@@ -205,17 +205,27 @@ Item {
             const row = showRow(index)
             const text = findChild(row, "inline_citations")
             const popup = sheetOf(row)
+            // The first citation of the text, the one Tab reaches first.
             let link = ""
-            // The first citation of the text: Tab and a tap reach it.
             if (data.tag === "Return") {
                 link = tabToLink(text, "citation:")
                 keyClick(Qt.Key_Return)
             } else {
                 const links = linksOf(text, "citation:")
                 compare(links.length, 2, "citation links drawn: " + JSON.stringify(links))
-                // The first of them, the one Tab reaches last from below.
                 link = links[0].link
+                // The list's Down key takes the answer's top out of view, the
+                // citation still in it: the list stays where it is all the
+                // same.
+                const inList = (x, y) => text.mapToItem(list(), x, y)
+                list().forceActiveFocus(Qt.TabFocusReason)
+                for (let i = 0; i < 20 && inList(0, 0).y >= 0; ++i)
+                    keyClick(Qt.Key_Down)
+                const at = inList(links[0].at.x, links[0].at.y)
+                verify(inList(0, 0).y < 0 && at.y > 0 && at.y < list().height, "the citation out of view")
+                const before = list().contentY
                 mouseClick(text, links[0].at.x, links[0].at.y)
+                compare(list().contentY, before, "the list moved on the tap")
             }
             const contentY = checkSheetStays(row, index, popup)
             closeByEscape(row, popup, contentY)
@@ -267,8 +277,7 @@ Item {
             list().positionViewAtEnd()
             list().contentY += 1
             list().positionViewAtEnd()
-            if (list().itemAtIndex(index) !== null)
-                skip("the list keeps the cited answer made at its end")
+            tryVerify(() => list().itemAtIndex(index) === null, 5000, "the answer is still made")
             compare(citations.isSheetPresenting, false)
             row = rowIndexWith("inline_citations") >= 0 ? list().itemAtIndex(index) : null
             verify(row !== null)

@@ -63,21 +63,32 @@ Item {
         // over the chat), or null.
         property Item focusBefore: null
         property Item popupOpener: null
+        // A pointer is down on the list, or was lifted in the event being
+        // handled (whose release a tapped control acts on).
+        property bool pointerDown: false
 
         // The keyboard moved to `item`. While it is in a popup opened from a
         // control of a row, the list holds that row in place (the popup
-        // belongs to it, and goes with it).
+        // belongs to it, and goes with it). Returns whether `item` is to be
+        // brought into view: not when it is that control again, the popup
+        // closed, where the list held it.
         function keyboardMoved(item) {
-            // Another window has the keyboard: it comes back where it was.
-            if (item === null)
-                return
+            // Another window has the keyboard, or a popup closing passes it
+            // through the window's root: it comes back where it was.
+            if (item === null || item === root.Window.contentItem)
+                return false
             const overlay = root.Overlay.overlay
-            if (overlay === null || !isInside(item, overlay))
+            let back = false
+            if (overlay === null || !isInside(item, overlay)) {
+                back = popupOpener !== null && item === popupOpener
                 popupOpener = null
-            else if (popupOpener === null && focusBefore !== null && isInside(focusBefore, messageList.contentItem))
+            } else if (popupOpener === null && focusBefore !== null
+                       && isInside(focusBefore, messageList.contentItem)) {
                 popupOpener = focusBefore
+            }
             focusBefore = item
             scroll.holdFor(popupOpener)
+            return !back
         }
 
         // Rows and the input bar ask for toasts in the theme's ToastStyle.
@@ -280,7 +291,14 @@ Item {
             const item = root.Window.activeFocusItem
             if (item && item !== messageList && _private.isInside(item, messageList))
                 _private.lastInList = item
-            _private.keyboardMoved(item)
+            if (!_private.keyboardMoved(item))
+                return
+            // A control that took the keyboard by a tap (one that opens a
+            // sheet) is where the reader tapped: the list stays there.
+            if (_private.pointerDown) {
+                scroll.stay()
+                return
+            }
             scroll.revealFocus(root.Window.activeFocusItem)
             // A row made for the keyboard just now may still grow as its
             // content lays out; the control is revealed again after that.
@@ -433,6 +451,26 @@ Item {
         PointHandler {
             id: dragWatch
         }
+    }
+
+    // The presses on the list, seen before its rows take them: a watch
+    // above them that takes no press itself.
+    Item {
+        anchors.fill: messageList
+        z: 2
+        PointHandler {
+            id: pressWatch
+            onActiveChanged: {
+                if (active)
+                    _private.pointerDown = true
+                else
+                    pointerLift.schedule()
+            }
+        }
+    }
+    DeferredCall {
+        id: pointerLift
+        onTriggered: _private.pointerDown = pressWatch.active
     }
 
     // The list's own keyboard focus mark, inside its edges. The list hands

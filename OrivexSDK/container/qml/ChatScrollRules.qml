@@ -118,22 +118,26 @@ QtObject {
         _private.pinTo(rows && _private.lastIndex >= 0 ? rows.idAt(_private.lastIndex) : "", _private.pinEnd)
     }
 
+    // The reader acts where the list shows (a tap gave a control of a row
+    // the keyboard): the list stays there; a move still holding, under way
+    // or about to start ends.
+    function stay() {
+        _private.endMoves()
+        _private.scrollPending = false
+    }
+
     // `item`, a control of a row, opened the popup that has the keyboard (a
     // sheet of the row over the chat); null once the keyboard is out of it.
-    // Meanwhile the list holds still with `item` in view: a new row does not
-    // scroll it, nor does a request for the newest row; the row, and so its
-    // popup, stays. The keyboard comes back to `item` with the list where
-    // the reader left it.
+    // Meanwhile the list holds still: a new row does not scroll it, nor does
+    // a request for the newest row, and a move under way ends; the row, and
+    // so its popup, stays. The keyboard comes back to `item` with the list
+    // where the reader left it.
     function holdFor(item) {
         if (item === _private.heldFor)
             return
         _private.heldFor = item
-        if (item === null)
-            return
-        _private.endMoves()
-        _private.scrollPending = false
-        _private.pinKind = _private.pinFocus
-        _private.pinItem = item
+        if (item !== null)
+            root.stay()
     }
 
     // The row (its delegate) at `index`; a row the list has not made is made,
@@ -389,7 +393,7 @@ QtObject {
                     return
                 if (pinKind === pinFocus) {
                     const focused = pinItem
-                    if (focused === null || !(focused.activeFocus || focused === heldFor) || !focused.visible)
+                    if (focused === null || !focused.activeFocus || !focused.visible)
                         unpin()
                     else
                         revealItem(focused)
