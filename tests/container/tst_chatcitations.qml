@@ -196,8 +196,11 @@ Item {
             compare(list().contentY, contentY, "the list moved as the sheet closed")
         }
 
+        // Each of the two citations, the second too (Tab and Escape come to
+        // the first by themselves).
         function test_1_inlineCitationOpensItsSheet_data() {
-            return [{ tag: "Return" }, { tag: "tap" }]
+            return [{ tag: "Return on [1]", at: 0 }, { tag: "Return on [2]", at: 1 },
+                    { tag: "tap on [1]", at: 0, tap: true }, { tag: "tap on [2]", at: 1, tap: true }]
         }
         function test_1_inlineCitationOpensItsSheet(data) {
             const index = rowIndexWith("inline_citations")
@@ -205,15 +208,13 @@ Item {
             const row = showRow(index)
             const text = findChild(row, "inline_citations")
             const popup = sheetOf(row)
-            // The first citation of the text, the one Tab reaches first.
-            let link = ""
-            if (data.tag === "Return") {
-                link = tabToLink(text, "citation:")
+            const links = linksOf(text, "citation:")
+            compare(links.length, 2, "citation links drawn: " + JSON.stringify(links))
+            const link = links[data.at].link
+            if (!data.tap) {
+                tabUntil(() => text.activeFocus && text.focusedLink === link, link)
                 keyClick(Qt.Key_Return)
             } else {
-                const links = linksOf(text, "citation:")
-                compare(links.length, 2, "citation links drawn: " + JSON.stringify(links))
-                link = links[0].link
                 // The list's Down key takes the answer's top out of view, the
                 // citation still in it: the list stays where it is all the
                 // same.
@@ -221,10 +222,10 @@ Item {
                 list().forceActiveFocus(Qt.TabFocusReason)
                 for (let i = 0; i < 20 && inList(0, 0).y >= 0; ++i)
                     keyClick(Qt.Key_Down)
-                const at = inList(links[0].at.x, links[0].at.y)
+                const at = inList(links[data.at].at.x, links[data.at].at.y)
                 verify(inList(0, 0).y < 0 && at.y > 0 && at.y < list().height, "the citation out of view")
                 const before = list().contentY
-                mouseClick(text, links[0].at.x, links[0].at.y)
+                mouseClick(text, links[data.at].at.x, links[data.at].at.y)
                 compare(list().contentY, before, "the list moved on the tap")
             }
             const contentY = checkSheetStays(row, index, popup)
@@ -232,10 +233,14 @@ Item {
             tryVerify(() => text.activeFocus, 5000, "the keyboard is not back on the text: " + focused())
             compare(text.focusedLink, link)
             verify(findChild(text, "orivex_link_focus_ring").visible)
-            // The keyboard goes on from that citation to the next.
-            keyClick(Qt.Key_Tab)
+            // The keyboard goes on from that citation: Shift+Tab from the
+            // second comes to the first, Tab from the first to the second.
+            if (data.at === 1)
+                keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
+            else
+                keyClick(Qt.Key_Tab)
             verify(text.activeFocus)
-            compare(text.focusedLink, linksOf(text, "citation:")[1].link)
+            compare(text.focusedLink, links[1 - data.at].link)
         }
 
         // "Sources" opens the same sheet by Return, Space and a tap, every

@@ -32,15 +32,14 @@ Rectangle {
     // text's coordinates where the text shows it more than once): a tap on a
     // link that opens what takes the keyboard leaves it there to come back.
     function focusLink(link, point) {
-        if (root.focusedLink === link) {
-            _links.remember()
-            return
+        if (root.focusedLink !== link) {
+            _links.resume = { link: link, point: point }
+            if (root.target.activeFocus)
+                _links.enter()
+            else
+                root.target.forceActiveFocus(Qt.MouseFocusReason)
         }
-        _links.resume = { link: link, point: point }
-        if (root.target.activeFocus)
-            _links.enter()
-        else
-            root.target.forceActiveFocus(Qt.MouseFocusReason)
+        _links.remember()
     }
 
     objectName: "orivex_link_focus_ring"
@@ -275,11 +274,12 @@ Rectangle {
             }
             _links.previous = item
             // The keyboard went on elsewhere in the window, not into what a
-            // link opened.
+            // link opened (a popup closing hands it through the window's
+            // root on its way back).
             let p = item
             while (p && p !== root.Overlay.overlay)
                 p = p.parent
-            if (item !== null && !p)
+            if (item !== null && item !== root.Window.contentItem && !p)
                 _links.resume = null
         }
     }
