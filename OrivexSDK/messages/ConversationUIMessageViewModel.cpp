@@ -444,6 +444,11 @@ bool ConversationUIMessageViewModel::openLink(const QString& link) {
     return true;
 }
 
+bool ConversationUIMessageViewModel::opensCitationsSheet(const QString& link) const {
+    return MessageText::isCitationLink(QUrl(link)) && m_content->citationsViewModel() &&
+           m_content->showsCitations();
+}
+
 // ---- sheets and toasts ---------------------------------------------------
 
 void ConversationUIMessageViewModel::showToast(const QString& message, ToastStyle::Style style) {

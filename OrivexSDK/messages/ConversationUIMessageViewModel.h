@@ -163,6 +163,9 @@ public:
     // navigation; every other scheme is logged and ignored. Answers whether
     // the link was handled.
     Q_INVOKABLE bool openLink(const QString& link);
+    // Whether opening `link` presents the citations sheet (which takes the
+    // keyboard): a citation link of a message whose citations card shows.
+    Q_INVOKABLE bool opensCitationsSheet(const QString& link) const;
 
     // ---- sheets and toasts ------------------------------------------------
     // The one way the row asks for a toast (see the presentation part).

@@ -30,6 +30,14 @@ TestCase {
         }
     }
     Component {
+        id: citedAnswerWithoutCard
+        MessageRowPreview {
+            text: "Acme renews in March, see the plan."
+            citations: [{ value: "https://example.test/plan", label: "Account plan", inline: [20] }]
+            internalFlagsOff: ["citations"]
+        }
+    }
+    Component {
         id: pdfAnswer
         MessageRowPreview { text: "Here is the quote."; pdfName: "Quote-1042.pdf" }
     }
@@ -98,6 +106,28 @@ TestCase {
         verify(text.linkAt(link.x + 1, link.y + link.height / 2).indexOf("citation://") === 0)
         mouseClick(text, link.x + 1, link.y + link.height / 2)
         tryCompare(preview.viewModel.content.citationsViewModel, "isSheetPresenting", true)
+    }
+
+    // Without the citations card (the "citations" flag off) the citation
+    // links still show; a tap on one loads the records but presents no
+    // sheet, and the keyboard stays where it was.
+    function test_citationWithoutTheCardPresentsNoSheet() {
+        const preview = createTemporaryObject(citedAnswerWithoutCard, testCase)
+        const column = makeColumn(preview)
+        const text = visibleChild(column, "inline_citations")
+        verify(text)
+        verify(visibleChild(column, "card_citations") === null)
+        const plain = text.getText(0, text.length)
+        const link = text.positionToRectangle(plain.indexOf("[1]") + 1)
+        const citations = preview.viewModel.content.citationsViewModel
+        const view = findChild(column, "citationsView")
+        const popup = view.sheet.popup
+        testCase.forceActiveFocus()
+        mouseClick(text, link.x + 1, link.y + link.height / 2)
+        tryCompare(citations, "isSheetPresenting", true)
+        tryCompare(view.sheetModel, "loading", false)
+        verify(!popup.visible, "a sheet shows without its card")
+        verify(!text.activeFocus)
     }
 
     Component {

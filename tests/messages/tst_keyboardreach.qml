@@ -76,6 +76,39 @@ TestCase {
         }
     }
 
+    // The citations sheet of an answer, opened as a reader opens it from an
+    // inline citation (Return on the citation link), surveyed open: Tab goes
+    // round inside it. Its outcome: what the row's navigation opened and
+    // whether the sheet still shows.
+    function makeInlineCitationSheet() {
+        return () => {
+            const preview = createTemporaryObject(previewComponent, testCase, {
+                text: "Acme renews in March, see the plan and the notes.",
+                citations: [{ value: "https://example.test/plan", label: "Account plan", inline: [34] },
+                            { value: "https://example.test/notes", label: "Meeting notes", inline: [48] }]
+            })
+            const frame = frameComponent.createObject(testCase, {
+                view: chatRow, width: 400,
+                properties: { viewModel: preview.viewModel, kind: preview.kind, rowId: preview.rowId }
+            })
+            const row = frame.item
+            const citations = findChild(row, "citationsView")
+            const popup = citations.sheet.popup
+            tryVerify(() => row.height > 0 && !row.isAnimating)
+            const text = findChild(row, "inline_citations")
+            text.forceActiveFocus(Qt.TabFocusReason)
+            tryVerify(() => text.focusedLink.indexOf("citation:") === 0)
+            keyClick(Qt.Key_Return)
+            tryVerify(() => popup.opened)
+            const content = popup.contentItem
+            return frame.fixture({
+                view: content, from: content, to: content, ring: true,
+                outcome: () => rowOutcome(preview, row) + (citations.sheetOpen ? "" : ", closed"),
+                ready: () => popup.opened && !citations.sheetModel.loading
+            })
+        }
+    }
+
     readonly property string picture: ":/orivex/images/avatar.png"
     // A short recording, as a local path.
     readonly property string voiceNote: decodeURIComponent(Qt.resolvedUrl("../input/fixtures/voice-note.wav")
@@ -148,6 +181,7 @@ TestCase {
                               properties: { feedbackId: "fb-1" },
                               actions: [{ type: "copy", label: "Copy" },
                                         { type: "confirm", label: "Send follow-up" }] }) },
+            { tag: "citations sheet from an inline citation", make: makeInlineCitationSheet() },
             { tag: "onboarding", make: make(onboarding, {}) },
             { tag: "initial error", make: make(initialError, {}) },
             { tag: "escalation, queued, detailed",

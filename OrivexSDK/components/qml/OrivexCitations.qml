@@ -5,7 +5,10 @@ import Orivex.Components
 // The collapsed citations row under a reply: the count of sources and the
 // "more" mark. A tap reports "user_expand_citations", starts the look-up of
 // the cited records and presents the citations sheet (70 points per
-// citation plus 58 estimated) over the view model's `isSheetPresenting`.
+// citation plus 58 estimated) over the view model's `isSheetPresenting`,
+// while this view is shown. The sheet takes the keyboard and gives it back
+// to what opened it (the row, also after a tap, as after a key); it goes with
+// this view, and the view model's flag with it.
 Item {
     id: root
     // The message's OrivexCitationsViewModel (or an object with its face).
@@ -75,7 +78,10 @@ Item {
         MouseArea {
             objectName: "citationsTap"
             anchors.fill: parent
-            onClicked: sheetModel.expand()
+            onClicked: {
+                rowItem.forceActiveFocus(Qt.MouseFocusReason)
+                sheetModel.expand()
+            }
         }
     }
 
@@ -83,8 +89,9 @@ Item {
         id: sheet
         estimatedHeight: sheetModel.estimatedHeight
         backgroundColor: Theme.palette.surface1
+        // Closed by the reader; hidden with this view, it shows again with it.
         onIsPresentedChanged: {
-            if (!isPresented && root.sheetOpen)
+            if (!isPresented && root.sheetOpen && root.visible)
                 sheetModel.sheetPresenting = false
         }
 
@@ -98,6 +105,10 @@ Item {
     Binding {
         target: sheet
         property: "isPresented"
-        value: root.sheetOpen
+        value: root.sheetOpen && root.visible
+    }
+    Component.onDestruction: {
+        if (root.sheetOpen)
+            sheetModel.sheetPresenting = false
     }
 }

@@ -58,6 +58,38 @@ Item {
         property int developerTaps: 0
         // The control of a row that had the keyboard last.
         property Item lastInList: null
+        // The item that had the keyboard before it moved, and the control of
+        // a row that opened the popup the keyboard is in (a sheet of the row
+        // over the chat), or null.
+        property Item focusBefore: null
+        property Item popupOpener: null
+        // A pointer is down on the list, or was lifted in the event being
+        // handled (whose release a tapped control acts on).
+        property bool pointerDown: false
+
+        // The keyboard moved to `item`. While it is in a popup opened from a
+        // control of a row, the list holds that row in place (the popup
+        // belongs to it, and goes with it). Returns whether `item` is to be
+        // brought into view: not when it is that control again, the popup
+        // closed, where the list held it.
+        function keyboardMoved(item) {
+            // Another window has the keyboard, or a popup closing passes it
+            // through the window's root: it comes back where it was.
+            if (item === null || item === root.Window.contentItem)
+                return false
+            const overlay = root.Overlay.overlay
+            let back = false
+            if (overlay === null || !isInside(item, overlay)) {
+                back = popupOpener !== null && item === popupOpener
+                popupOpener = null
+            } else if (popupOpener === null && focusBefore !== null
+                       && isInside(focusBefore, messageList.contentItem)) {
+                popupOpener = focusBefore
+            }
+            focusBefore = item
+            scroll.holdFor(popupOpener)
+            return !back
+        }
 
         // Rows and the input bar ask for toasts in the theme's ToastStyle.
         function showToast(message, style) {
@@ -259,6 +291,14 @@ Item {
             const item = root.Window.activeFocusItem
             if (item && item !== messageList && _private.isInside(item, messageList))
                 _private.lastInList = item
+            if (!_private.keyboardMoved(item))
+                return
+            // A control that took the keyboard by a tap (one that opens a
+            // sheet) is where the reader tapped: the list stays there.
+            if (_private.pointerDown) {
+                scroll.stay()
+                return
+            }
             scroll.revealFocus(root.Window.activeFocusItem)
             // A row made for the keyboard just now may still grow as its
             // content lays out; the control is revealed again after that.
@@ -314,8 +354,10 @@ Item {
         // keyboard last and hand the keyboard straight back to it; once the
         // keyboard leaves the list, that control lets go of it (and the rows
         // holding it too), so Tab from above stops at the list.
+        // Another window taking the keyboard (a page a link opened) is no
+        // such leave: the keyboard comes back to that control.
         onActiveFocusChanged: {
-            if (activeFocus)
+            if (activeFocus || root.Window.activeFocusItem === null)
                 return
             for (let p = _private.lastInList; p && p !== messageList; p = p.parent)
                 p.focus = false
@@ -366,9 +408,14 @@ Item {
             onIndexChanged: _private.keepTabOrder(this)
             onToastRequested: (message, style) => _private.showToast(message, style)
             onRowHeightChanged: scroll.rowMeasured(index, rowHeight)
-            // A link opened from a row leaves the keyboard with the input:
-            // typed text reaches it and Tab goes on from there.
-            onLinkOpened: _private.focusInput()
+            // A link opened from a row leaves the keyboard where it was (on
+            // the link, when a key opened it); only a keyboard that was
+            // nowhere goes to the input, so that typed text is not lost.
+            onLinkOpened: {
+                const item = root.Window.activeFocusItem
+                if (item === null || item === root.Window.contentItem)
+                    _private.focusInput()
+            }
             // Tab past the links of an answer's text: the text takes every
             // key before the list's shortcuts, so it hands the move here.
             onKeyboardLeaving: (request) => {
@@ -404,6 +451,26 @@ Item {
         PointHandler {
             id: dragWatch
         }
+    }
+
+    // The presses on the list, seen before its rows take them: a watch
+    // above them that takes no press itself.
+    Item {
+        anchors.fill: messageList
+        z: 2
+        PointHandler {
+            id: pressWatch
+            onActiveChanged: {
+                if (active)
+                    _private.pointerDown = true
+                else
+                    pointerLift.schedule()
+            }
+        }
+    }
+    DeferredCall {
+        id: pointerLift
+        onTriggered: _private.pointerDown = pressWatch.active
     }
 
     // The list's own keyboard focus mark, inside its edges. The list hands

@@ -41,7 +41,14 @@ TextEdit {
     Accessible.name: Theme.localized("QX_BOT_NAME") + ", " + (root.viewModel ? root.viewModel.content.text : "")
     Accessible.role: Accessible.StaticText
 
-    onLinkActivated: link => root.viewModel.openLink(link)
+    onLinkActivated: link => {
+        // A tap on a citation opens the citations sheet, which takes the
+        // keyboard as a key would: the citation has it when the sheet gives
+        // it back. A tap on any other link leaves the keyboard where it is.
+        if (root.viewModel.opensCitationsSheet(link))
+            links.focusLink(link, _private.pressedAt)
+        root.viewModel.openLink(link)
+    }
     onSelectedTextChanged: _private.settle()
     onActiveFocusChanged: {
         if (!root.activeFocus)
@@ -67,6 +74,8 @@ TextEdit {
         id: _private
         // A press and hold started a selection that is still there.
         property bool selecting: false
+        // Where the last press was, in the text's coordinates.
+        property point pressedAt: Qt.point(-1, -1)
 
         // A press clears the selection before a drag makes a new one; only
         // an empty selection once the pointer is up ends selecting.
@@ -78,7 +87,11 @@ TextEdit {
 
     PointHandler {
         id: pointer
-        onActiveChanged: _private.settle()
+        onActiveChanged: {
+            if (active)
+                _private.pressedAt = point.position
+            _private.settle()
+        }
     }
 
     TapHandler {

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import Orivex.Theme
 
 // The keyboard's way through the links of a text that shows rich text (a
@@ -6,7 +7,9 @@ import Orivex.Theme
 // text holds a link and is shown, the text is a Tab stop: Tab comes to its
 // first link (Shift+Tab to its last), goes from link to link and then on;
 // Return, Enter or Space opens the marked link as a tap does (the text's
-// linkActivated). This item is the ring around the marked link.
+// linkActivated), and the keyboard stays on it; when what the link opened
+// (a sheet) took the keyboard and gives it back, it is on that link again.
+// This item is the ring around the marked link.
 Rectangle {
     id: root
 
@@ -28,6 +31,20 @@ Rectangle {
     // A text edit takes every key before the shortcuts of the views around it
     // see it, so those views learn of the move only through this.
     signal keyboardLeaving(var request)
+
+    // Gives the text the keyboard on `link` (the one at `point` in the
+    // text's coordinates where the text shows it more than once): a tap on a
+    // link that opens what takes the keyboard leaves it there to come back.
+    function focusLink(link, point) {
+        if (root.focusedLink !== link) {
+            _links.resume = { link: link, point: point }
+            if (root.target.activeFocus)
+                _links.enter()
+            else
+                root.target.forceActiveFocus(Qt.MouseFocusReason)
+        }
+        _links.remember()
+    }
 
     objectName: "orivex_link_focus_ring"
     visible: root.focusedLink !== ""
@@ -57,6 +74,10 @@ Rectangle {
         // The item that had the keyboard before the text: above it means
         // the text was reached by Tab, below by Shift+Tab.
         property Item previous: null
+        // The link to mark when the keyboard next comes to the text, { link,
+        // point }: the one opened last, while what it opened (a popup, a page
+        // in another window) has the keyboard. Null otherwise.
+        property var resume: null
         // The marked link's box: its first line (a link that wraps onto the
         // next line is one stop, ringed on its first line), in the text's
         // coordinates. Only the marked link is placed.
@@ -68,8 +89,25 @@ Rectangle {
         // link from opening it.
         function enter() {
             ranges = TextLinks.of(root.target)
+            const back = resume
+            resume = null
             if (ranges.length === 0)
                 return
+            if (back !== null) {
+                // Only the links of that address are placed.
+                const inside = (r) => {
+                    const b = TextLinks.box(root.target, r.start, r.end)
+                    return back.point.x >= b.x && back.point.x <= b.x + b.width
+                           && back.point.y >= b.y && back.point.y <= b.y + b.height
+                }
+                let found = ranges.findIndex(r => r.link === back.link && inside(r))
+                if (found < 0)
+                    found = ranges.findIndex(r => r.link === back.link)
+                if (found >= 0) {
+                    at = found
+                    return
+                }
+            }
             let backwards = false
             if (previous && previous.Window.window === root.Window.window) {
                 const mine = root.target.mapToItem(null, 0, 0)
@@ -85,6 +123,7 @@ Rectangle {
         // The next (or previous) link; past the last (first), the keyboard
         // goes on to the next stop outside.
         function step(direction) {
+            resume = null
             if (hasNext(direction)) {
                 at += direction
                 return true
@@ -103,8 +142,17 @@ Rectangle {
         function open() {
             if (at < 0 || at >= ranges.length)
                 return false
-            root.target.linkActivated(ranges[at].link)
+            const link = ranges[at].link
+            remember()
+            root.target.linkActivated(link)
             return true
+        }
+        // The marked link is marked again when the keyboard comes back.
+        function remember() {
+            if (at < 0 || at >= ranges.length)
+                return
+            const b = box
+            resume = { link: ranges[at].link, point: Qt.point(b.x + b.width / 2, b.y + b.height / 2) }
         }
     }
 
@@ -121,10 +169,19 @@ Rectangle {
         enabled: root.hasLinks
         function onActiveFocusItemChanged() {
             const item = root.Window.activeFocusItem
-            if (item === root.target)
+            if (item === root.target) {
                 _links.enter()
-            else
-                _links.previous = item
+                return
+            }
+            _links.previous = item
+            // The keyboard went on elsewhere in the window, not into what a
+            // link opened (a popup closing hands it through the window's
+            // root on its way back).
+            let p = item
+            while (p && p !== root.Overlay.overlay)
+                p = p.parent
+            if (item !== null && item !== root.Window.contentItem && !p)
+                _links.resume = null
         }
     }
 

@@ -202,10 +202,12 @@ void MessageRowPreview::componentComplete() {
     if (m_defaultImages)
         environment.imageProvider =
             std::make_shared<DefaultImageProvider>(std::make_shared<OrivexNetworkImpl>());
-    if (!m_internalFlags.isEmpty()) {
+    if (!m_internalFlags.isEmpty() || !m_internalFlagsOff.isEmpty()) {
         QHash<QString, bool> flags;
         for (const QString& flag : std::as_const(m_internalFlags))
             flags.insert(flag, true);
+        for (const QString& flag : std::as_const(m_internalFlagsOff))
+            flags.insert(flag, false);
         environment.flagProvider = OrivexFeatureFlagSettings(false, false, false, false, false, false, flags);
     }
     if (m_recordNavigation)

@@ -79,6 +79,8 @@ class MessageRowPreview : public QObject, public QQmlParserStatus {
     // example "enableVideoUpload", "enableAudioUpload"); all others keep
     // their defaults.
     Q_PROPERTY(QStringList internalFlags MEMBER m_internalFlags)
+    // Internal feature flags switched off (for example "citations").
+    Q_PROPERTY(QStringList internalFlagsOff MEMBER m_internalFlagsOff)
 
     Q_PROPERTY(Orivex::ConversationUIMessageViewModel* viewModel READ viewModel NOTIFY rowChanged)
     Q_PROPERTY(int kind READ kind NOTIFY rowChanged)
@@ -173,6 +175,7 @@ private:
     bool m_withNavigation = false;
     bool m_defaultImages = false;
     QStringList m_internalFlags;
+    QStringList m_internalFlagsOff;
     int m_recordRequests = 0;
     bool m_recordNavigation = false;
     QStringList m_openedLinks;

@@ -6,6 +6,7 @@
 #include "client/OrivexClient.h"
 #include "core/SimulatedOrivexService.h"
 #include "data/MockDataProvider.h"
+#include "navigation/Navigation.h"
 #include "typemapping/TypeMapping.h"
 
 #include "forms/ChatMessageFormData.h"
@@ -55,6 +56,21 @@ public:
 
 private:
     std::shared_ptr<TypeMapping> m_kitMapper;
+};
+
+// The host's navigation: keeps the address of every link it is sent to.
+class PreviewLinkNavigation : public Kestrin::Navigation {
+public:
+    explicit PreviewLinkNavigation(OrivexChatPreview* preview)
+        : m_preview(preview) {}
+    void go(Kestrin::DestinationPtr to) override {
+        const auto link = std::dynamic_pointer_cast<const Kestrin::Link>(to);
+        if (m_preview && link)
+            m_preview->recordLink(link->url.toString());
+    }
+
+private:
+    QPointer<OrivexChatPreview> m_preview;
 };
 
 // Holds back the preview's record data while `held`: every request waits for
@@ -429,8 +445,10 @@ void OrivexChatPreview::start() {
     OrivexFeatureFlagSettings flags(
         false, false, agents.size() > 1, m_blockMicrophone, false, false,
         {{u"recommendedUtterancesAPI"_s, false}, {u"useWelcomeUtterances"_s, true}});
+    const Kestrin::NavigationPtr navigation =
+        m_recordNavigation ? std::make_shared<PreviewLinkNavigation>(this) : nullptr;
     OrivexConfiguration configuration(user, std::nullopt, nullptr, false, kPreviewInstance, d->dataProvider,
-                                      nullptr, nullptr, flags, std::nullopt, nullptr, nullptr, nullptr,
+                                      nullptr, nullptr, flags, std::nullopt, nullptr, navigation, nullptr,
                                       nullptr, nullptr, nullptr, std::nullopt, false, std::nullopt);
     OrivexClient::Options options;
     options.serviceProvider = d->provider;
@@ -457,6 +475,7 @@ void OrivexChatPreview::start() {
     creation.user = user;
     creation.conversationService = d->client->conversationService();
     creation.dataProvider = d->dataProvider;
+    creation.navigation = navigation;
     creation.activate = m_scenario != u"loading"_s;
     creation.viewEngine = qmlEngine(this);
     if (!m_dictation.isEmpty())
@@ -522,6 +541,11 @@ void OrivexChatPreview::playNext() {
     if (finished >= d->expectedAnswers &&
         d->conversation->conversationState() == OrivexConversationState::Active)
         QTimer::singleShot(0, this, [this] { setReady(); });
+}
+
+void OrivexChatPreview::recordLink(const QString& url) {
+    m_openedLinks.append(url);
+    Q_EMIT openedLinksChanged();
 }
 
 void OrivexChatPreview::setReady() {

@@ -53,6 +53,11 @@ class OrivexChatPreview : public QObject {
     // While true the preview's record data (the kit's mock records) are held
     // back: record cards wait for their fields until it is false again.
     Q_PROPERTY(bool holdRecords READ holdRecords WRITE setHoldRecords NOTIFY holdRecordsChanged)
+    // The host gives the chat a navigation (set before start()) that keeps
+    // the address of every link it is sent to in `openedLinks`; without one,
+    // links of answers are discarded.
+    Q_PROPERTY(bool recordNavigation MEMBER m_recordNavigation NOTIFY recordNavigationChanged)
+    Q_PROPERTY(QStringList openedLinks READ openedLinks NOTIFY openedLinksChanged)
 
 public:
     explicit OrivexChatPreview(QObject* parent = nullptr);
@@ -78,6 +83,8 @@ public:
     OrivexResponseCardManager* cardManager() const { return m_cardManager; }
     bool holdRecords() const;
     void setHoldRecords(bool hold);
+    QStringList openedLinks() const { return m_openedLinks; }
+    void recordLink(const QString& url);
 
     // Queues the answer the service gives to the next utterance.
     Q_INVOKABLE void queueAnswer(const QString& text);
@@ -125,6 +132,8 @@ Q_SIGNALS:
     void cardScriptChanged();
     void cardManagerChanged();
     void holdRecordsChanged();
+    void recordNavigationChanged();
+    void openedLinksChanged();
 
 private:
     struct Private;
@@ -147,6 +156,8 @@ private:
     QString m_dictation;
     QString m_sessionId;
     bool m_blockMicrophone = false;
+    bool m_recordNavigation = false;
+    QStringList m_openedLinks;
     bool m_ready = false;
     bool m_started = false;
     int m_nextLine = 0;
