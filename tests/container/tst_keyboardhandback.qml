@@ -178,5 +178,21 @@ Item {
                 closeForm(shown.form)
             }
         }
+
+        // A suggestion chosen by Return goes with the others: the keyboard is
+        // in the field once they have gone, with its ring, and what is typed
+        // next lands there.
+        function test_4_chosenSuggestionLeavesTheKeyboardWithTheField() {
+            preview.viewModel.recommendedUtterances = ["Who is attending?", "Draft an agenda"]
+            let chip = null
+            tryVerify(() => (chip = findChild(container(), "orivex_recommended_utterance_1")) !== null
+                            && chip.visible, 20000)
+            chip.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Return)
+            tryVerify(() => field().activeFocus, 5000, "the keyboard is on " + named(focused()))
+            verify(findChild(container(), "orivex_input_focus_ring").visible)
+            type("x")
+            compare(field().text, "x")
+        }
     }
 }
