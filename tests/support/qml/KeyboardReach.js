@@ -579,10 +579,19 @@ function scrollKeys(t, probe, make, index, stop, ref) {
                 settleGeometry(t, view)
                 const from = position()
                 t.keyClick(key.key, key.modifiers)
+                // Moved, or still for a second (an animated scroll starts at
+                // the next frame), within 5 s.
                 const moves = () => forward ? position() > from + 0.5 : position() < from - 0.5
-                const deadline = Date.now() + 2000
-                while (!moves() && Date.now() < deadline)
+                const deadline = Date.now() + 5000
+                let still = Date.now()
+                let last = position()
+                while (!moves() && Date.now() < deadline && Date.now() - still < 1000) {
                     t.wait(20)
+                    if (position() !== last) {
+                        last = position()
+                        still = Date.now()
+                    }
+                }
                 if (!moves())
                     faults.push(key.name + " on " + stopLabel(stop) + " does not scroll " + describe(view)
                                 + (forward ? " on" : " back") + " as its wheel does")
