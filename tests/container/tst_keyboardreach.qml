@@ -119,6 +119,8 @@ TestCase {
         }
     }
 
+    // The collapsed card's text, which the wheel scrolls, the keyboard
+    // shows whole by Show more.
     Component {
         id: card
         OrivexCard {
@@ -127,6 +129,7 @@ TestCase {
             onLaunchChatView: frame.record("chat asked for")
             function ready() { return footerHeight > 0 && showsLatestMessage }
             function state() { return isExpanded ? "expanded" : "" }
+            function exempt(target) { return target.objectName === "orivex_card_scroller" }
         }
     }
 
@@ -139,6 +142,8 @@ TestCase {
             Component.onCompleted: card.isExpanded = false
             function ready() { return content === OrivexResponseCardView.Response && card.contentHeight > card.fixedHeight }
             function state() { return card.isExpanded ? "expanded" : "" }
+            // As the card's: Show more shows the text whole.
+            function exempt(target) { return target.objectName === "orivex_response_card_scroller" }
         }
     }
 
@@ -305,9 +310,10 @@ TestCase {
         }
     }
 
-    // The whole chat of a short conversation with suggestions and dictation
-    // (its own, as a chip sends): the top bar, the list, the suggestions and
-    // the input bar.
+    // The whole chat of a conversation with suggestions and dictation (its
+    // own, as a chip sends): the top bar, the list, the suggestions and the
+    // input bar. Its answer runs past the list's foot, so that the keys have
+    // somewhere to scroll the list to.
     Component {
         id: wholeChat
         Item {
@@ -325,7 +331,7 @@ TestCase {
             }
             OrivexChatPreview {
                 id: preview
-                script: ["When is my next meeting?", "Thursday at 10:00 in the Harbor View room."]
+                script: ["When is my next meeting?", testCase.longAnswer]
                 suggestions: ["Who is attending?", "Draft an agenda"]
                 dictation: "Book a room"
             }

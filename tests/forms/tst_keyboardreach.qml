@@ -311,7 +311,7 @@ TestCase {
                                    "value": options(["Yes", "No"]), "name": "choice", "esType": "Case",
                                    "property": "Answer", "replied": [ { "type": "Case", "property": "Answer",
                                                                         "value": "o1" } ] } }],
-                            "button_choice_confirmed", true) },
+                            "button_choice_confirmed", true), untappable: true },
             { tag: "check box in a chat row",
               make: makeRow([{ definition: "marvane/checkBox", properties: {
                                    "label": "Urgent", "name": "urgent", "esType": "Case", "property": "Urgent" } }],
@@ -323,7 +323,7 @@ TestCase {
             { tag: "edit text in an answered row",
               make: makeRow([{ definition: "marvane/editText", properties: {
                                    "label": "Subject", "value": "Printer", "name": "subject", "esType": "Case",
-                                   "property": "Subject" } }], "edit_text_input", true) },
+                                   "property": "Subject" } }], "edit_text_input", true), untappable: true },
             { tag: "edit text with a value in a chat row",
               make: makeRow([{ definition: "marvane/editText", properties: {
                                    "label": "Subject", "value": "Printer", "name": "subject", "esType": "Case",
@@ -354,20 +354,23 @@ TestCase {
             { tag: "record actions sheet", make: make(actionList) },
             { tag: "submission view, success", make: make(submissionView) },
             { tag: "submission view, loading", make: make(submissionView,
-                                                          { state: OrivexFormSubmissionView.Loading }) },
+                                                          { state: OrivexFormSubmissionView.Loading }),
+              untappable: true },
             { tag: "date picker sheet", make: make(picker, { dateMode: true }) },
             { tag: "time picker sheet", make: make(picker, { dateMode: false }) },
             { tag: "pre-chat form", make: make(messagingForm) },
             { tag: "secure form", make: make(messagingForm, { type: "secure" }) },
-            { tag: "read-only form", make: make(messagingForm, { locked: true }) },
+            { tag: "read-only form", make: make(messagingForm, { locked: true }), untappable: true },
             { tag: "form's option menu, open", make: makeOpened(openRoomMenu) },
             { tag: "form's calendar, open", make: makeOpened(openCalendar) },
             { tag: "form's calendar after a month move", make: makeOpened(openCalendarOnTheNextMonth) }
         ]
     }
 
+    // A row marked untappable shows nothing to tap.
     function test_reach(data) {
-        compare(KeyboardReach.survey(testCase, OrivexTestProbe, data.make), [])
+        compare(KeyboardReach.survey(testCase, OrivexTestProbe, data.make, { untappable: data.untappable === true }),
+                [])
     }
 
     // The views of this folder whose source holds a tap target, each with

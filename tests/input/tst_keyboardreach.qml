@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import Orivex.Theme
 import Orivex.Input
 import "../support/qml"
 import "../support/qml/KeyboardReach.js" as KeyboardReach
@@ -113,7 +114,8 @@ TestCase {
         }
     }
 
-    // The previews of the field alone, each tapped one naming its viewer.
+    // The previews of the field alone, each tapped one naming its viewer,
+    // above a text field, which a removed preview's keyboard goes to.
     Component {
         id: previews
         MultiModalTextField {
@@ -134,6 +136,15 @@ TestCase {
             }
             onViewerRequested: (kind) => frame.record("viewer " + kind)
             Component.onCompleted: testCase.attach(viewModel, field.attachments)
+            TextInput {
+                objectName: "previews_text"
+                width: 200
+                height: 30
+                activeFocusOnTab: true
+                Accessible.role: Accessible.EditableText
+                Accessible.name: "Message"
+                FocusRing {}
+            }
         }
     }
 

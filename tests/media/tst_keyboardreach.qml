@@ -190,12 +190,13 @@ TestCase {
         }
     }
 
+    // A photo, not a pixel of one colour: its zoom shows.
     Component {
         id: imageWrapper
         ImageWebViewWrapper {
             property ReachFrame frame
             height: 300
-            url: testCase.pixel
+            url: testCase.photoUrl
         }
     }
 

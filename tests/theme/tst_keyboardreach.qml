@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtTest
 import Orivex.Theme
 import "../support/qml"
@@ -165,6 +166,268 @@ TestCase {
         }
     }
 
+    Component {
+        id: backtabSkips
+        Row {
+            property ReachFrame frame
+            height: 40
+            spacing: 8
+            KeyboardButton {
+                id: first
+                objectName: "first"
+                width: 60
+                height: 30
+                Accessible.name: "First"
+                onClicked: frame.record("first")
+            }
+            KeyboardButton {
+                objectName: "second"
+                width: 60
+                height: 30
+                Accessible.name: "Second"
+                onClicked: frame.record("second")
+            }
+            KeyboardButton {
+                objectName: "third"
+                width: 60
+                height: 30
+                Accessible.name: "Third"
+                Keys.onBacktabPressed: (event) => {
+                    event.accepted = true
+                    first.forceActiveFocus(Qt.BacktabFocusReason)
+                }
+                onClicked: frame.record("third")
+            }
+        }
+    }
+    Component {
+        id: tabLeavesTheWindow
+        Item {
+            property ReachFrame frame
+            height: 40
+            KeyboardButton {
+                objectName: "dropper"
+                width: 80
+                height: 30
+                Accessible.name: "Drop"
+                onClicked: frame.record("clicked")
+                // The window's content lets go of the keyboard.
+                Keys.onTabPressed: Window.contentItem.focus = false
+            }
+        }
+    }
+    Component {
+        id: tapTakesTheKeyboard
+        Item {
+            property ReachFrame frame
+            height: 40
+            KeyboardButton {
+                objectName: "grabber"
+                width: 80
+                height: 30
+                focusPolicy: Qt.StrongFocus
+                Accessible.name: "Grab"
+                onClicked: frame.record("clicked")
+            }
+        }
+    }
+    Component {
+        id: tapMovesTheKeyboard
+        Row {
+            property ReachFrame frame
+            height: 40
+            spacing: 8
+            KeyboardButton {
+                objectName: "mover"
+                width: 80
+                height: 30
+                Accessible.name: "Move"
+                onClicked: { frame.record("clicked"); other.forceActiveFocus() }
+            }
+            KeyboardButton {
+                id: other
+                objectName: "other"
+                width: 80
+                height: 30
+                Accessible.name: "Other"
+                onClicked: frame.record("other")
+            }
+        }
+    }
+    Component {
+        id: fieldRingedByTap
+        Item {
+            property ReachFrame frame
+            height: 40
+            TextInput {
+                id: input
+                objectName: "ringed_field"
+                anchors.fill: parent
+                anchors.margins: 3
+                activeFocusOnTab: true
+                Accessible.name: "Name"
+                Accessible.role: Accessible.EditableText
+                text: "Ada"
+            }
+            // A ring shown for any focus: a tap shows it too.
+            Rectangle {
+                objectName: "field_focus_ring"
+                anchors.fill: parent
+                color: "transparent"
+                border.color: "blue"
+                border.width: 2
+                visible: input.activeFocus
+            }
+        }
+    }
+    Component {
+        id: hidesWithTheKeyboard
+        Item {
+            property ReachFrame frame
+            height: 40
+            KeyboardButton {
+                objectName: "hider"
+                width: 80
+                height: 30
+                Accessible.name: "Hide"
+                onClicked: { frame.record("hidden"); visible = false }
+            }
+        }
+    }
+    Component {
+        id: largerStopAround
+        Rectangle {
+            property ReachFrame frame
+            objectName: "card"
+            height: 80
+            activeFocusOnTab: true
+            Accessible.name: "Card"
+            Keys.onReturnPressed: frame.record("corner")
+            Keys.onSpacePressed: frame.record("corner")
+            FocusRing {}
+            MouseArea {
+                objectName: "corner_area"
+                width: 40
+                height: 20
+                onClicked: frame.record("corner")
+            }
+        }
+    }
+    Component {
+        id: nothingToTap
+        Text {
+            property ReachFrame frame
+            text: "Just words"
+        }
+    }
+    Component {
+        id: doubleTapWithoutKeys
+        Rectangle {
+            property ReachFrame frame
+            objectName: "double_area"
+            height: 60
+            activeFocusOnTab: true
+            Accessible.name: "Zoom"
+            FocusRing {}
+            MouseArea {
+                objectName: "zoom_area"
+                anchors.fill: parent
+                onDoubleClicked: frame.record("zoomed")
+            }
+        }
+    }
+    Component {
+        id: wheelWithoutKeys
+        Rectangle {
+            property ReachFrame frame
+            objectName: "wheel_area"
+            height: 60
+            activeFocusOnTab: true
+            Accessible.name: "Turn"
+            FocusRing {}
+            MouseArea {
+                anchors.fill: parent
+                onWheel: frame.record("turned")
+            }
+        }
+    }
+    Component {
+        id: scrollWithoutKeys
+        Rectangle {
+            property ReachFrame frame
+            objectName: "scroll_box"
+            height: 100
+            activeFocusOnTab: true
+            Accessible.name: "Pages"
+            FocusRing {}
+            Flickable {
+                objectName: "pages"
+                anchors.fill: parent
+                clip: true
+                contentHeight: 400
+                Rectangle { width: 40; height: 400; color: "lightblue" }
+            }
+        }
+    }
+    Component {
+        id: sliderWithoutKeys
+        Item {
+            property ReachFrame frame
+            height: 40
+            Slider {
+                objectName: "volume"
+                width: 200
+                focusPolicy: Qt.TabFocus
+                Accessible.name: "Volume"
+                value: 0.5
+                onMoved: frame.record("moved")
+                Keys.onPressed: (event) => { event.accepted = event.key !== Qt.Key_Tab && event.key !== Qt.Key_Backtab }
+                FocusRing {}
+            }
+        }
+    }
+    Component {
+        id: daysWithoutKeys
+        Item {
+            property ReachFrame frame
+            height: 240
+            MonthGrid {
+                objectName: "days"
+                width: 280
+                height: 240
+                month: 2
+                year: 2026
+                activeFocusOnTab: true
+                Accessible.name: "March 2026"
+                onClicked: (date) => frame.record("picked " + date.getDate())
+                FocusRing {}
+            }
+        }
+    }
+
+    // April shown, the keys pick a day of March (a month moved by its
+    // arrows, the keyboard's day left behind).
+    Component {
+        id: daysKeysInAnotherMonth
+        Item {
+            property ReachFrame frame
+            height: 240
+            MonthGrid {
+                objectName: "april"
+                width: 280
+                height: 240
+                month: 3
+                year: 2026
+                activeFocusOnTab: true
+                Accessible.name: "April 2026"
+                onClicked: (date) => frame.record("picked " + (date.getMonth() + 1) + "/" + date.getDate())
+                Keys.onReturnPressed: frame.record("picked 3/5")
+                Keys.onSpacePressed: frame.record("picked 3/5")
+                FocusRing {}
+            }
+        }
+    }
+
     function make(view, properties) {
         return () => frameComponent.createObject(testCase, { view: view, properties: properties, width: 400 })
                                    .fixture()
@@ -206,12 +469,45 @@ TestCase {
             { tag: "out of reading order", view: outOfOrder,
               fault: "upper (\"Upper\") comes after lower (\"Lower\") but stands before it" },
             { tag: "tap does more than the keys", view: tapsTwice,
-              fault: "Space on counter (\"Count\") gives \"clicked\" where a tap gives \"tapped, clicked\"" }
+              fault: "Space on counter (\"Count\") gives \"clicked\" where a tap gives \"tapped, clicked\"" },
+            { tag: "Shift+Tab walks other stops", view: backtabSkips,
+              fault: "Shift+Tab walks first (\"First\"), third (\"Third\") where Tab walks first (\"First\"), "
+                     + "second (\"Second\"), third (\"Third\")" },
+            { tag: "the keyboard goes nowhere", view: tabLeavesTheWindow,
+              fault: "the keyboard went nowhere after dropper (\"Drop\")" },
+            { tag: "a tap takes the keyboard", view: tapTakesTheKeyboard,
+              fault: "a tap on grabber (\"Grab\") takes the keyboard" },
+            { tag: "a tap moves the keyboard", view: tapMovesTheKeyboard,
+              fault: "a tap on mover (\"Move\") moves the keyboard to other (\"Other\")" },
+            { tag: "a tap on a field shows the mark", view: fieldRingedByTap,
+              fault: "a tap on ringed_field (\"Name\") shows the keyboard's mark (field_focus_ring)" },
+            { tag: "the keyboard rests on a hidden stop", view: hidesWithTheKeyboard,
+              fault: "after Return on hider (\"Hide\") the keyboard rests on hider (\"Hide\"), which is hidden" },
+            { tag: "a larger stop around a target", view: largerStopAround,
+              fault: "no stop reaches the mouse corner_area" },
+            { tag: "nothing to tap, unsaid", view: nothingToTap, fault: "the view shows nothing to tap" },
+            { tag: "nothing to tap, said wrongly", view: hidesWithTheKeyboard, untappable: true,
+              fault: "the view says it has nothing to tap, but shows the button hider" },
+            { tag: "a double tap without keys", view: doubleTapWithoutKeys,
+              fault: "no key on double_area (\"Zoom\") does what a double tap on the double zoom_area does "
+                     + "(\"zoomed\")" },
+            { tag: "a wheel without keys", view: wheelWithoutKeys,
+              fault: "no key on wheel_area (\"Turn\") does what a wheel on the wheel" },
+            { tag: "a scrolling view without keys", view: scrollWithoutKeys,
+              fault: "Page Down on scroll_box (\"Pages\") does not scroll pages on as its wheel does" },
+            { tag: "a slider without keys", view: sliderWithoutKeys,
+              fault: "Right on volume (\"Volume\") does not move the slider volume" },
+            { tag: "a calendar's days without keys", view: daysWithoutKeys,
+              fault: "Right and Return on days (\"March 2026\") pick no day where a tap on one does" },
+            { tag: "a calendar's keys in a month not shown", view: daysKeysInAnotherMonth,
+              fault: "Return on april (\"April 2026\") gives \"picked 3/5\", which no tap on a day of the month shown "
+                     + "gives" }
         ]
     }
 
     function test_surveyFindsFaults(data) {
-        const faults = KeyboardReach.survey(testCase, OrivexTestProbe, make(data.view, {}))
+        const faults = KeyboardReach.survey(testCase, OrivexTestProbe, make(data.view, {}),
+                                            { untappable: data.untappable === true })
         verify(faults.some(fault => fault.indexOf(data.fault) >= 0), JSON.stringify(faults))
     }
 }

@@ -204,7 +204,7 @@ ComponentViewBase {
                     Rectangle {
                         anchors.fill: parent
                         color: Theme.palette.surfaceContainer1
-                        border.width: fieldSection.activeFocus ? 2 : 0
+                        border.width: fieldSection.KeyboardFocus.visual ? 2 : 0
                         border.color: Theme.palette.accent1
                     }
                     MouseArea {

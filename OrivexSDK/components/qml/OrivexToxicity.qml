@@ -27,7 +27,7 @@ Rectangle {
     Keys.onReturnPressed: _private.isSheetPresenting = true
     Keys.onEnterPressed: _private.isSheetPresenting = true
     Keys.onSpacePressed: _private.isSheetPresenting = true
-    border.width: root.activeFocus ? 2 : 0
+    border.width: root.KeyboardFocus.visual ? 2 : 0
     border.color: Theme.palette.accent1
 
     Row {

@@ -49,9 +49,10 @@ Item {
     // The list shows its newest row at the end of its content.
     readonly property bool showsNewest: messageList.atYEnd
 
-    // Gives the keyboard to the input area's text field; returns it, or null
-    // when the input area has none.
-    function focusInput() { return _private.focusInput() }
+    // Gives the keyboard to the input area's text field, for `reason` (a
+    // call's when not given); returns it, or null when the input area has
+    // none.
+    function focusInput(reason) { return _private.focusInput(reason) }
 
     QtObject {
         id: _private
@@ -99,7 +100,7 @@ Item {
 
         // Gives the keyboard to the input area's text field (the kit's
         // input bar or a host's own input); returns it, or null.
-        function focusInput() {
+        function focusInput(reason) {
             const within = (item) => {
                 for (let p = item; p; p = p.parent) {
                     if (p === inputLoader)
@@ -111,7 +112,7 @@ Item {
             for (let i = 0; item && i < 64; ++i) {
                 if (within(item) && item.cursorPosition !== undefined && item.insert !== undefined
                         && !item.readOnly && item.visible && item.enabled) {
-                    item.forceActiveFocus(Qt.OtherFocusReason)
+                    item.forceActiveFocus(reason === undefined ? Qt.OtherFocusReason : reason)
                     return item
                 }
                 item = item.nextItemInFocusChain(true)
@@ -363,13 +364,16 @@ Item {
                 p.focus = false
             _private.lastInList = null
         }
-        // The keys scroll; typed text goes on into the input.
+        // The keys scroll (Space and Shift+Space by a page, as Page Down and
+        // Page Up); typed text goes on into the input.
         Keys.onPressed: (event) => {
-            if (scroll.scrollByKey(event.key)) {
+            const plain = !(event.modifiers & (Qt.ControlModifier | Qt.AltModifier | Qt.MetaModifier))
+            const key = event.key !== Qt.Key_Space || !plain ? event.key
+                      : event.modifiers & Qt.ShiftModifier ? Qt.Key_PageUp : Qt.Key_PageDown
+            if (scroll.scrollByKey(key)) {
                 event.accepted = true
                 return
             }
-            const plain = !(event.modifiers & (Qt.ControlModifier | Qt.AltModifier | Qt.MetaModifier))
             if (plain && event.text.length > 0 && event.text.charCodeAt(0) >= 0x20) {
                 const input = _private.focusInput()
                 if (input) {

@@ -138,9 +138,8 @@ Rectangle {
             // The switcher's focus mark (a Row cannot hold an anchored ring).
             Item {
                 anchors.fill: titleRow
-                visible: titleRow.activeFocus
                 FocusRing {
-                    visible: true
+                    target: titleRow
                     controlRadius: Theme.radiusBorder1
                 }
             }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import QtQuick.Templates as T
 import Orivex.Theme
 import Orivex.Forms
 import Orivex.Container
@@ -47,6 +48,7 @@ Rectangle {
         target: root.Window.window
         function onActiveFocusItemChanged() {
             const item = root.Window.activeFocusItem
+            _keys.follow(item)
             if (!formSheet.visible && item && item.activeFocusOnTab && _private.isInside(item, content))
                 _private.keysBeforeForm = item
             else if (formSheet.visible && (item === null || item === formSheetContent || item === root
@@ -74,6 +76,158 @@ Rectangle {
     color: Theme.palette.surface1
     implicitWidth: 390
     implicitHeight: 720
+
+    // The keyboard never rests on an item that hid, was disabled or went
+    // away while it held it (the toast's close, a sheet, a popup and its
+    // choices, a row's control, a top-bar button, the attachment button): it
+    // moves at once to the stop that opened what went (a popup gives it back
+    // to its opener itself; a form's sheet to its link), else to the message
+    // field; while a form's sheet covers the chat, into the sheet. A hidden
+    // holder is seen as it hides; a holder that Qt took the keyboard from (a
+    // disabled or destroyed one: the keyboard falls to the item around it)
+    // once the change has settled, so that a closing popup gives it to its
+    // opener first.
+    QtObject {
+        id: _keys
+        // The item with the keyboard while it is the chat's: inside this
+        // item, or in a popup that the keyboard entered from it.
+        property Item holder: null
+        // The holder got the keyboard by key: where it goes, the ring shows.
+        property bool byKey: false
+        // The holder lay in the form's sheet or the top bar.
+        property bool inForm: false
+        // The keyboard fell from `fellFrom` to `fellTo` (an item around it,
+        // a hidden one, or none); looked at once the change has settled.
+        property Item fellFrom: null
+        property Item fellTo: null
+        property bool fell: false
+        // It fell to an item around the one that had it (a focus scope).
+        property bool fellAround: false
+        // The holder whose enabled is followed (a Connections has an enabled
+        // of its own, so its change is connected here).
+        property Item watched: null
+
+        function watch(item) {
+            if (watched === item)
+                return
+            if (watched)
+                watched.enabledChanged.disconnect(_keys.disabled)
+            watched = item
+            if (item)
+                item.enabledChanged.connect(_keys.disabled)
+        }
+        function disabled() {
+            const item = watched
+            if (item && item === holder && !item.enabled && _private.isInside(item, root)
+                    && (item.activeFocus || root.Window.activeFocusItem === fellTo)) {
+                fell = false
+                handBack()
+            }
+        }
+
+        function follow(now) {
+            // The window lost the keyboard to another: it comes back where
+            // it was.
+            if (now === null && !root.KeyboardFocus.windowHasKeyboard())
+                return
+            const before = holder
+            if (before !== null && before !== now
+                    && (now === null || _private.isInside(before, now) || !now.visible || !now.enabled)) {
+                fell = true
+                fellFrom = before
+                fellTo = now
+                fellAround = now !== null && _private.isInside(before, now)
+                keysFell.schedule()
+                // A disabled holder stays followed: it hands the keyboard
+                // back as Qt has done with it (its enabledChanged).
+                if (!before.enabled && _private.isInside(before, root))
+                    return
+            }
+            hold(now, before !== null)
+        }
+
+        // Follows `now` when it is the chat's: inside this item, or in a
+        // popup that the keyboard entered from the chat (`fromChat`).
+        function hold(now, fromChat) {
+            const ours = now !== null && (_private.isInside(now, root)
+                                          || (fromChat && popupLayer.overlay !== null
+                                              && _private.isInside(now, popupLayer.overlay)))
+            holder = ours ? now : null
+            watch(holder)
+            if (ours) {
+                byKey = now.KeyboardFocus.cameByKey()
+                inForm = _private.isInside(now, formSheet) || _private.isInside(now, topBar)
+            }
+        }
+
+        function settleFall() {
+            if (!fell)
+                return
+            fell = false
+            const now = root.Window.activeFocusItem
+            if (now !== fellTo || (now === null && !root.KeyboardFocus.windowHasKeyboard()))
+                return
+            // Left where it is: on an item that shows and can be used, not
+            // the item around one that went (moved there on purpose: a row's
+            // control to the list that holds it, with both still there; an
+            // item that was still to show, which shows now).
+            const from = fellFrom
+            const fromThere = from !== null && from.visible && from.enabled && from.Window.window === root.Window.window
+            if (now !== null && now.visible && now.enabled && (!fellAround || fromThere)) {
+                hold(now, true)
+                return
+            }
+            handBack()
+        }
+
+        function handBack() {
+            const reason = byKey ? Qt.TabFocusReason : Qt.OtherFocusReason
+            const fromForm = inForm
+            holder = null
+            watch(null)
+            // The host hid the whole chat: where the keyboard goes is its own.
+            if (!root.visible || !root.Window.window)
+                return
+            if (root.viewModel.activeForm.coversChat) {
+                _private.keysIntoForm(reason)
+                return
+            }
+            // A form's end: its link takes the keyboard back once the sheet
+            // has gone and the chat under it can be used again.
+            if (fromForm) {
+                formKeys.restart()
+                return
+            }
+            const chatColumn = _private.chatColumn
+            if (chatColumn && chatColumn.focusInput(reason))
+                return
+            if (chatColumn && chatColumn.list.visible)
+                chatColumn.list.forceActiveFocus(reason)
+            else
+                root.forceActiveFocus(reason)
+        }
+    }
+    // A holder of the chat's own hands the keyboard back as it hides or is
+    // disabled; one in a popup once the popup has closed (the popup gives
+    // it to its opener first).
+    Connections {
+        target: _keys.holder
+        function onVisibleChanged() {
+            const holder = _keys.holder
+            if (holder && !holder.visible && holder.activeFocus && _private.isInside(holder, root))
+                _keys.handBack()
+        }
+    }
+    DeferredCall {
+        id: keysFell
+        onTriggered: _keys.settleFall()
+    }
+    // The window's layer of popups.
+    Item {
+        id: popupLayer
+        readonly property Item overlay: T.Overlay.overlay
+        visible: false
+    }
 
     QtObject {
         id: _private
@@ -115,18 +269,33 @@ Rectangle {
         // replaced under it: the success view) goes to the sheet's first stop,
         // else to the top bar's (a read-only form has none of its own), else
         // to the sheet itself, where Escape still reaches this item.
-        function keysIntoForm() {
+        function keysIntoForm(reason) {
             if (!formSheet.visible)
                 return
             const now = root.Window.activeFocusItem
-            if (now && now !== formSheetContent && now !== formSheet
+            if (now && now !== formSheetContent && now !== formSheet && now.visible && now.enabled
                     && (isInside(now, formSheet) || isInside(now, topBar)))
                 return
-            const first = formSheetContent.nextItemInFocusChain(true)
-            if (first && (isInside(first, formSheet) || isInside(first, topBar)))
-                first.forceActiveFocus(Qt.TabFocusReason)
+            const first = firstStopOfForm()
+            if (first)
+                first.forceActiveFocus(reason === undefined ? Qt.TabFocusReason : reason)
             else if (now !== formSheet)
                 formSheet.forceActiveFocus(Qt.OtherFocusReason)
+        }
+        // The first stop Tab meets in the form's sheet or the top bar that
+        // shows and can be used; null when there is none.
+        function firstStopOfForm() {
+            let item = formSheetContent.nextItemInFocusChain(true)
+            for (let i = 0; item && item !== formSheetContent && i < 256; ++i) {
+                if (item.activeFocusOnTab && item.visible && item.enabled
+                        && (isInside(item, formSheet) || isInside(item, topBar)))
+                    return item
+                const next = item.nextItemInFocusChain(true)
+                if (next === item)
+                    break
+                item = next
+            }
+            return null
         }
         // Escape closes the open form as its top-bar control does (Cancel or
         // Done of a secure form, the close button of another form); a form
@@ -225,6 +394,10 @@ Rectangle {
         id: formSheet
         objectName: "orivex_active_form_sheet"
         readonly property ChatMessageFormData form: root.viewModel.activeForm.activeFormData
+        // The sheet holds the keyboard itself while it shows no stop (a
+        // secure form in flight): named as the form.
+        Accessible.role: Accessible.Dialog
+        Accessible.name: root.viewModel.activeForm.activeFormTitle
         x: 0
         y: content.y
         width: root.width

@@ -89,6 +89,7 @@ Item {
 
             Flickable {
                 id: scroller
+                objectName: "orivex_card_scroller"
                 anchors.fill: parent
                 contentWidth: width
                 contentHeight: messageRow.implicitHeight
@@ -172,7 +173,7 @@ Item {
                     color: _private.colors.accent1
                     textFormat: Text.PlainText
                     FocusRing {
-                        visible: toggleArea.activeFocus
+                        target: toggleArea
                         controlRadius: Theme.radiusBorder1
                     }
                 }

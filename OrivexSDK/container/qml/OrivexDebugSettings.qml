@@ -30,10 +30,12 @@ OrivexPopup {
             "RecordTypeProperty", "OvraClass", "Flights", "Bikes"]
     }
 
-    // A flat button that Return and Enter press too (Space is its own).
+    // A flat button that Return and Enter press too (Space is its own). Its
+    // tap, as the toggles' and the pickers', leaves the keyboard where it was.
     component ActionButton: Button {
         id: action
         flat: true
+        focusPolicy: Qt.TabFocus
         Accessible.name: text
         Keys.onReturnPressed: (event) => { event.accepted = true; action.clicked() }
         Keys.onEnterPressed: (event) => { event.accepted = true; action.clicked() }
@@ -49,6 +51,7 @@ OrivexPopup {
         property string key
         Layout.fillWidth: true
         objectName: "debug_" + key
+        focusPolicy: Qt.TabFocus
         Accessible.name: text
         checked: root.settings[key]
         onToggled: root.settings[key] = checked
@@ -84,6 +87,7 @@ OrivexPopup {
             readonly property var choices: picker.options.indexOf(value) >= 0 || value === ""
                                            ? picker.options : [value, ...picker.options]
             objectName: "debug_" + picker.key
+            focusPolicy: Qt.TabFocus
             Accessible.name: picker.label
             model: choices
             currentIndex: Math.max(0, choices.indexOf(value))

@@ -117,6 +117,7 @@ Item {
 
                 Flickable {
                     id: scroller
+                    objectName: "orivex_response_card_scroller"
                     anchors.fill: parent
                     contentWidth: width
                     contentHeight: contentColumn.implicitHeight
@@ -233,7 +234,7 @@ Item {
                     width: toggleText.contentWidth
                     height: toggleText.contentHeight
                     FocusRing {
-                        visible: toggle.activeFocus
+                        target: toggle
                         controlRadius: Theme.radiusBorder1
                     }
                 }

@@ -68,7 +68,7 @@ Item {
         width: root.width
         height: Math.max(root.hasSubtitle ? 76 : 56, content.implicitHeight)
         color: Theme.palette.surface1
-        border.width: root.activeFocus ? 2 : 0
+        border.width: root.KeyboardFocus.visual ? 2 : 0
         border.color: Theme.palette.accent1
 
         Row {
@@ -172,12 +172,10 @@ Item {
             }
         }
 
+        // A tap runs the action and leaves the keyboard where it was.
         MouseArea {
             anchors.fill: parent
-            onClicked: {
-                root.forceActiveFocus()
-                _private.run()
-            }
+            onClicked: _private.run()
         }
     }
 

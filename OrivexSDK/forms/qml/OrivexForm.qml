@@ -62,7 +62,8 @@ Item {
                 submitScrollTimer.restart()
                 return
             }
-            if (!readOnly) {
+            // Not once the fields have gone (a send came before this turn).
+            if (!readOnly && !root.showsSubmissionView) {
                 const id = root.viewModel.initialFocusIdentifier()
                 if (id !== "")
                     root.focusField(id)

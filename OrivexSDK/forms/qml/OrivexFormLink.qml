@@ -6,8 +6,8 @@ import Orivex.Forms
 // The compact button of a "marvane/formLink" component: names the form and
 // asks the message's form data to open it. A submitted pre-chat form's link
 // is disabled and half transparent. The whole width the link is given takes
-// the tap; Tab stops on it, the ring marks the label, Return, Enter and Space
-// act as the tap.
+// the tap (which leaves the keyboard where it was); Tab stops on it, the ring
+// marks the label, Return, Enter and Space act as the tap.
 AbstractButton {
     id: root
 
@@ -21,7 +21,7 @@ AbstractButton {
     implicitHeight: label.implicitHeight
     enabled: !root.locked
     opacity: root.locked ? 0.5 : 1.0
-    focusPolicy: Qt.StrongFocus
+    focusPolicy: Qt.TabFocus
     Accessible.role: Accessible.Button
     Accessible.name: root.title
     Keys.onReturnPressed: root.clicked()
@@ -39,7 +39,7 @@ AbstractButton {
         FocusRing {
             anchors.margins: 0
             controlRadius: label.radius - 3
-            visible: root.activeFocus
+            target: root
         }
 
         Row {

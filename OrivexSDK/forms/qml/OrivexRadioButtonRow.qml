@@ -38,7 +38,7 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        visible: root.activeFocus
+        visible: root.KeyboardFocus.visual
         color: "transparent"
         border.width: 2
         border.color: Theme.palette.accent1

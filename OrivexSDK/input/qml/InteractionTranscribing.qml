@@ -12,6 +12,11 @@ Rectangle {
 
     signal stopRequested()
 
+    // Gives the stop button the keyboard (for `reason`), also before the
+    // strip shows: the microphone that starts dictation from the keyboard
+    // hides as the strip comes.
+    function focusStop(reason) { stopButton.forceActiveFocus(reason) }
+
     objectName: "marvane_transcribing"
     implicitHeight: Math.max(64, stopRow.implicitHeight) + 1
     color: Theme.palette.accent3

@@ -107,8 +107,11 @@ Item {
                 sendButton.refuse()
             return
         }
-        // The field keeps (or takes back) the keyboard for the next message.
-        field.forceActiveFocus()
+        // The field keeps the keyboard for the next message, and takes it
+        // from the send button, which goes as the field empties; a tap on
+        // the button leaves the keyboard where it was.
+        if (sendButton.activeFocus)
+            field.forceActiveFocus(sendButton.KeyboardFocus.visual ? Qt.TabFocusReason : Qt.OtherFocusReason)
         root.controller.reportSubmit(_private.isUsingMic, _private.sentText())
         root.submitStarted(root.isTranscribing)
         _private.stopDictationIfNeeded()
@@ -431,8 +434,19 @@ Item {
                                              : Theme.localized("QX_ACCESSIBILITY_VOICE_INPUT")
                             Accessible.description: Theme.localized("QX_ACCESSIBILITY_VOICE_INSTRUCTIONS")
                             visible: _private.showMic
-                            enabled: !root.isAwaitingResponse && !_private.isVoiceInputInProgress
-                            opacity: enabled ? 1 : 0.5
+                            // While a start is under way it is dimmed and
+                            // takes no tap or key (toggleDictation), and keeps
+                            // the keyboard it has: a refused start leaves it
+                            // there, and the alert it raises gives it back.
+                            enabled: !root.isAwaitingResponse
+                            opacity: enabled && !_private.isVoiceInputInProgress ? 1 : 0.5
+                            // Dictation took its place: the keyboard goes on
+                            // to the strip's stop button.
+                            onVisibleChanged: {
+                                if (!visible && activeFocus && root.isTranscribing)
+                                    transcribing.focusStop(KeyboardFocus.visual ? Qt.TabFocusReason
+                                                                                : Qt.OtherFocusReason)
+                            }
                             anchors.right: parent.right
                             anchors.rightMargin: -4
                             anchors.bottom: parent.bottom
@@ -522,6 +536,7 @@ Item {
         }
 
         InteractionTranscribing {
+            id: transcribing
             visible: root.isTranscribing
             width: column.width
             height: visible ? implicitHeight : 0

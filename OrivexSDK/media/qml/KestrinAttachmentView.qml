@@ -68,7 +68,7 @@ Item {
     FocusRing {
         anchors.margins: 0
         controlRadius: 9
-        visible: root.activeFocus && _private.opens
+        visible: root.KeyboardFocus.visual && _private.opens
     }
 
     OrivexPopup {

@@ -48,6 +48,9 @@ Rectangle {
         to: Math.max(1, progress.duration)
         value: progress.position
         enabled: root.player.seekable
+        // A drag seeks and leaves the keyboard where it was; Tab reaches it
+        // and the arrows seek.
+        focusPolicy: Qt.TabFocus
         onMoved: progress.seek(value)
         Accessible.name: Theme.localized("QX_ACCESSIBILITY_VIDEO_POSITION")
     }

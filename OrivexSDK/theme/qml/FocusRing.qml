@@ -2,13 +2,17 @@ import QtQuick
 import Orivex.Theme
 
 // The visible mark of keyboard focus: a 2-point accent outline just outside
-// its parent, shown while the parent has the active focus. Put it inside the
-// control it marks; it takes no input.
+// its parent, shown while `target` (its parent unless given) has the active
+// focus that came by key (KeyboardFocus.visual: Tab, Shift+Tab or a
+// shortcut; a tap or a call shows none). Put it inside the control it marks;
+// it takes no input.
 Rectangle {
     id: root
 
     // The corner radius of the control it surrounds.
     property real controlRadius: 0
+    // The item whose keyboard focus it marks.
+    property Item target: parent
 
     objectName: "orivex_focus_ring"
     anchors.fill: parent
@@ -17,6 +21,6 @@ Rectangle {
     color: "transparent"
     border.width: 2
     border.color: Theme.palette.accent1
-    visible: parent && parent.activeFocus
+    visible: root.target !== null && root.target.KeyboardFocus.visual
     z: 1000
 }

@@ -7,7 +7,9 @@ import Orivex.Theme
 // that scrolls. The modal is as high as its content (at least 56, at most
 // 0.9 of the screen height, 256 before the first measurement); the title
 // appears in the header once the body is scrolled. The close button emits
-// `dismissRequested` for the presentation that holds the modal.
+// `dismissRequested` for the presentation that holds the modal. A body
+// taller than the modal is a keyboard stop that the desktop's keys scroll
+// (the arrows, Page Up and Page Down, Space and Shift+Space, Home and End).
 Item {
     id: root
 
@@ -60,6 +62,16 @@ Item {
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
         onContentYChanged: _private.offsetChanged(-contentY)
+        activeFocusOnTab: contentHeight > height
+        Accessible.role: Accessible.Pane
+        Accessible.name: root.title
+        Keys.onPressed: (event) => bodyKeys.press(event)
+        // A page is the room below the header less a line.
+        ScrollKeys {
+            id: bodyKeys
+            target: flickable
+            page: Math.max(line, flickable.height - 56 - line)
+        }
 
         Column {
             id: column
@@ -83,6 +95,13 @@ Item {
             }
         }
         Component.onCompleted: contentY = 0
+    }
+
+    // The body's mark, inside the modal's edges.
+    FocusRing {
+        target: flickable
+        anchors.fill: flickable
+        anchors.margins: 2
     }
 
     Rectangle {

@@ -141,7 +141,7 @@ Rectangle {
             // The retry's mark, round about the circle that a tap retries.
             FocusRing {
                 controlRadius: width / 2
-                visible: auraArea.activeFocus
+                target: auraArea
             }
         }
 

@@ -1,20 +1,46 @@
 .pragma library
 
 // The keyboard's reach over a view, for the view tests: what a tap reaches,
-// the keyboard reaches. `survey` puts a view between two stops, walks Tab
-// through it and lists every fault it finds, as text:
+// the keyboard reaches, and a tap stays a tap. `survey` puts a view between
+// two stops, walks Tab through it and lists every fault it finds, as text:
 //
-// - an enabled tap target (a button, a mouse area with a click handler, a
-//   tap handler, a text whose links open on a tap) that no stop covers: a
-//   stop covers a target when it is the target, lies around it, or lies in
-//   it and takes at least half of its room;
+// - a pointer target (see OrivexTestProbe.tapTargets: a button, a mouse area
+//   with a click handler, a tap handler, a text whose links open on a tap, a
+//   double tap, a wheel, a slider, a calendar's days, a view that scrolls)
+//   that no stop of its own reaches: a stop is the target's own when it is
+//   the target, lies around it and the target takes at least half of its
+//   room (the button that holds it), or lies in it and takes at least half
+//   of its room; a larger item around it that holds more is not;
+// - a view that shows no pointer target at all, unless the fixture says
+//   that nothing there is tappable (untappable), and one that says so but
+//   shows some;
 // - a stop with no spoken name (Accessible.name);
 // - a stop whose window shows no mark while it has the keyboard (pictures of
 //   the window with the keyboard on the stop and parked outside the view
 //   are compared around the stop);
 // - a stop that a tap acts on where Return or Space does not do what the tap
 //   does (the fixture's outcome after a tap and after the key, each from a
-//   fresh fixture, compared); a text field is left out, a tap only focuses it;
+//   fresh fixture, compared);
+// - a tap that moves the keyboard: each such stop is tapped with the
+//   keyboard parked away from it (outside the view; in an open popup, on
+//   its item that is no stop), and it stays there, unless the tap opened
+//   something that takes the keyboard (an item the window did not show
+//   before the tap has it) or put away what held it (a popup it closed); a
+//   text field is tapped too, and may take the keyboard, but no focus ring
+//   of the kit shows for it (the ring is the keyboard's, a tap shows the
+//   caret and the field's own look);
+// - after a tap, a key or a Tab, the keyboard on an item that is hidden or
+//   disabled, or nowhere;
+// - the other pointer targets compared with their keys: a double tap and a
+//   wheel (a drag by a row, for a tumbler) do what some key on their stop
+//   does (the same outcome, or at least a change where the window shows the
+//   stop when the fixture's outcome does not move), and a gesture that shows
+//   nothing is a fault as a tap that shows nothing is; a slider's arrows
+//   move it; a scrolling view's Down, Page Down, Space and End move it on
+//   and Up, Page Up, Shift+Space and Home back (Right and Left across; a
+//   text field's view scrolls with its caret and is left out); Return on a
+//   calendar's days picks what a tap on a day of the month it shows picks,
+//   and Space as Return;
 // - Shift+Tab not walking the same stops back, and stops out of reading
 //   order (top to bottom, left to right on a line);
 // - the keyboard going nowhere, or never leaving the view.
@@ -22,19 +48,20 @@
 // `t` is the TestCase, `probe` the runner's OrivexTestProbe. `make()` builds
 // a fresh fixture each time it is called and returns
 //   { root, view, from, to, park, outcome, focused, spoken, editable,
-//     ready?, exempt?, ring? } (ReachFrame.fixture() gives one):
-// root is hidden and destroyed after each trial; view the item whose tap
+//     ready?, exempt?, ring?, untappable? } (ReachFrame.fixture() gives one):
+// root is hidden and destroyed after each trial; view the item whose
 // targets count; from and to the stops before and after it; park an item
 // outside the tab chain that takes the keyboard while the window is pictured
-// without a mark; outcome() the text of what has happened so far (a log the
-// fixture keeps, the state its view model shows); focused() the window's
-// item with the keyboard, spoken(item) an item's spoken name, editable(item)
-// whether it is a text field (attached properties are read in QML, not in a
-// library); ready(), when given, says
-// when the view can be walked; exempt, when given, lists objectNames of tap
-// targets the keyboard reaches another way (a scrim that Escape closes), or
-// is a function(target item) that says whether it is one (the rows of a list
-// the arrows move through, all but the one Tab stops at);
+// without a mark, and holds it while a stop is tapped; outcome() the text of
+// what has happened so far (a log the fixture keeps, the state its view
+// model shows); focused() the window's item with the keyboard, spoken(item)
+// an item's spoken name, editable(item) whether it is a text field
+// (attached properties are read in QML, not in a library); ready(), when
+// given, says when the view can be walked; exempt, when given, lists
+// objectNames of targets the keyboard reaches another way (a scrim that
+// Escape closes), or is a function(target item) that says whether it is one
+// (the rows of a list the arrows move through, all but the one Tab stops
+// at);
 // eventual, when true, says that the outcome of an act comes a moment later
 // (a clip starts playing once its player has loaded it): the survey waits,
 // up to 10 s, for the outcome to move before it reads it;
@@ -42,12 +69,16 @@
 // keeps the keyboard in it): from and to are then one item in the view that
 // takes the keyboard but is no stop (the popup's content), a walk ends when
 // it comes round to the first stop it met, and the reading order is checked
-// from the stop that reads first.
+// from the stop that reads first;
+// untappable, when true, says that the view shows nothing to tap.
 // Options: { limit: the most stops (60), order: check the reading order
-// (true) }.
+// (true), untappable: as the fixture's }.
 
 // The fixture whose items are described; set by survey.
 let current = null
+
+// The kinds of target a tap acts on (compared with Return and Space).
+const tapKinds = ["button", "mouse", "tap", "link"]
 
 function describe(item) {
     if (!item)
@@ -96,16 +127,47 @@ function sceneRect(item) {
     return Qt.rect(p.x, p.y, item.width, item.height)
 }
 
-function covers(stop, target) {
-    if (stop === target || isAncestor(stop, target))
+function area(rect) {
+    return Math.max(0, rect.width) * Math.max(0, rect.height)
+}
+
+function overlap(a, b) {
+    const left = Math.max(a.x, b.x)
+    const top = Math.max(a.y, b.y)
+    return area(Qt.rect(left, top, Math.min(a.x + a.width, b.x + b.width) - left,
+                        Math.min(a.y + a.height, b.y + b.height) - top))
+}
+
+// Whether `stop` is the target's own stop: the target itself, the button
+// that holds it (the target takes at least half of its room), or a stop
+// inside it that takes at least half of its room. A larger item around the
+// target (a row, a card, a list) is not.
+function ownStop(stop, target) {
+    if (stop === target)
         return true
-    if (!isAncestor(target, stop))
-        return false
-    return stop.width * stop.height >= 0.5 * target.width * target.height
+    if (isAncestor(stop, target)) {
+        const room = area(sceneRect(stop))
+        return room === 0 || overlap(sceneRect(stop), sceneRect(target)) >= 0.5 * room
+    }
+    if (isAncestor(target, stop))
+        return stop.width * stop.height >= 0.5 * target.width * target.height
+    return false
 }
 
 function activeItem(f) {
     return f.focused()
+}
+
+// A fault when the keyboard, after `act`, is on an item that is hidden or
+// disabled, or on none; "" otherwise.
+function restingFault(f, act) {
+    const item = activeItem(f)
+    if (!item)
+        return "the keyboard went nowhere after " + act
+    if (!item.visible || !item.enabled)
+        return "after " + act + " the keyboard rests on " + describe(item) + ", which is "
+               + (!item.visible ? "hidden" : "disabled")
+    return ""
 }
 
 function settle(t, f) {
@@ -146,13 +208,31 @@ function linkOf(item) {
     return item.focusedLink !== undefined ? item.focusedLink : ""
 }
 
+function keyName(key) {
+    const names = { [Qt.Key_Tab]: "Tab", [Qt.Key_Backtab]: "Shift+Tab", [Qt.Key_Return]: "Return",
+                    [Qt.Key_Enter]: "Enter", [Qt.Key_Space]: "Space", [Qt.Key_Up]: "Up", [Qt.Key_Down]: "Down",
+                    [Qt.Key_Left]: "Left", [Qt.Key_Right]: "Right", [Qt.Key_PageUp]: "Page Up",
+                    [Qt.Key_PageDown]: "Page Down", [Qt.Key_Home]: "Home", [Qt.Key_End]: "End",
+                    [Qt.Key_Plus]: "+", [Qt.Key_Minus]: "-", [Qt.Key_Equal]: "=", [Qt.Key_0]: "0" }
+    return names[key] !== undefined ? names[key] : String(key)
+}
+
+// A key: { key, modifiers }, named as one presses it.
+function press(key, modifiers) {
+    const mods = modifiers || Qt.NoModifier
+    const name = (mods & Qt.ControlModifier ? "Ctrl+" : "") + (mods & Qt.ShiftModifier ? "Shift+" : "") + keyName(key)
+    return { key: key, modifiers: mods, name: name }
+}
+
 // The stops met from `from` to `to` with Tab (or back with Shift+Tab):
-// { stops: [{ item, link }], error }.
+// { stops: [{ item, link }], error, resting: [faults] }.
 function walk(t, f, forward, limit) {
     const start = forward ? f.from : f.to
     const end = forward ? f.to : f.from
+    const key = forward ? "Tab" : "Shift+Tab"
     start.forceActiveFocus(Qt.TabFocusReason)
     const stops = []
+    const resting = []
     for (let i = 0; i <= limit; ++i) {
         if (forward)
             t.keyClick(Qt.Key_Tab)
@@ -160,15 +240,20 @@ function walk(t, f, forward, limit) {
             t.keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
         const item = activeItem(f)
         if (!item)
-            return { stops: stops, error: "the keyboard went nowhere after " + stops.map(stopLabel).join(", ") }
+            return { stops: stops, resting: resting,
+                     error: "the keyboard went nowhere after " + stops.map(stopLabel).join(", ") }
+        const fault = restingFault(f, key + " from " + (stops.length > 0 ? stopLabel(stops[stops.length - 1])
+                                                                        : describe(start)))
+        if (fault !== "")
+            resting.push(fault)
         if (f.ring ? stops.length > 0 && sameStop(stops[0], item) : item === end)
-            return { stops: stops, error: "" }
+            return { stops: stops, resting: resting, error: "" }
         if (item === start)
-            return { stops: stops, error: (forward ? "Tab" : "Shift+Tab") + " came back to where it began after "
-                                          + stops.map(stopLabel).join(", ") }
+            return { stops: stops, resting: resting,
+                     error: key + " came back to where it began after " + stops.map(stopLabel).join(", ") }
         stops.push(makeStop(item))
     }
-    return { stops: stops, error: "the keyboard did not leave the view after " + limit + " stops" }
+    return { stops: stops, resting: resting, error: "the keyboard did not leave the view after " + limit + " stops" }
 }
 
 // A fresh fixture with the keyboard on the walk's stop `index`.
@@ -246,6 +331,28 @@ function settleGeometry(t, item) {
     }, 5000, "the stop did not stand still")
 }
 
+// The box around `item` where its mark would show, in window coordinates.
+function markBox(item) {
+    const box = sceneRect(item)
+    return Qt.rect(box.x - 4, box.y - 4, box.width + 8, box.height + 8)
+}
+
+// A picture of the window once the box around `item` looks the same twice
+// in a row (a press's fading, a sliding sheet have ended), up to 3 s.
+function stillPicture(t, probe, item) {
+    const box = markBox(item)
+    let last = probe.snapshot(item)
+    const deadline = Date.now() + 3000
+    while (Date.now() < deadline) {
+        t.wait(50)
+        const next = probe.snapshot(item)
+        if (!probe.regionDiffers(last, next, box))
+            return next
+        last = next
+    }
+    return last
+}
+
 function tapPoint(item) {
     const ring = item.children ? Array.from(item.children).find(
                                      c => c.objectName === "orivex_link_focus_ring" && c.visible) : null
@@ -253,31 +360,369 @@ function tapPoint(item) {
                 : Qt.point(item.width / 2, item.height / 2)
 }
 
+// The keyboard's marks (the kit's focus rings, by their names) that show in
+// the window of `item`.
+function marksShown(item) {
+    let top = item
+    while (top.parent)
+        top = top.parent
+    const found = []
+    const visit = it => {
+        if (!it.visible)
+            return
+        if (it.objectName.endsWith("focus_ring"))
+            found.push(it)
+        const children = it.children
+        for (let i = 0; children && i < children.length; ++i)
+            visit(children[i])
+    }
+    visit(top)
+    return found
+}
+
+// Where the keyboard waits while a stop is tapped: outside the view, or,
+// in a view that keeps the keyboard inside it (an open popup), on the item
+// in it that is no stop.
+function parking(f) {
+    return f.ring ? f.from : f.park
+}
+
+// Taps `item` with the keyboard parked away from it; the faults of where
+// the keyboard is after it. A text field may take the keyboard (it shows no
+// mark for it); so may what the tap opened (an item the window did not show
+// before); and so may anything shown when the tap put away what held it (a
+// popup it closed).
+function tapParked(t, probe, f, item, label) {
+    const faults = []
+    settleGeometry(t, item)
+    // Where it is tapped is read while it has the keyboard (a link's ring).
+    const p = tapPoint(item)
+    const parked = parking(f)
+    parked.forceActiveFocus()
+    probe.noteShown(item)
+    t.mouseClick(item, p.x, p.y)
+    t.wait(0)
+    const now = activeItem(f)
+    const act = "a tap on " + label
+    const resting = restingFault(f, act)
+    if (resting !== "") {
+        faults.push(resting)
+    } else if (now !== parked && parked.visible && parked.enabled) {
+        const onField = f.editable(now) && (now === item || isAncestor(item, now) || isAncestor(now, item))
+        if (onField) {
+            // A tap shows the caret (and the field's own look while it
+            // has the keyboard), not the keyboard's mark.
+            const marks = marksShown(now)
+            if (marks.length > 0)
+                faults.push(act + " shows the keyboard's mark (" + marks.map(describe).join(", ") + ")")
+        } else if (probe.wasShown(now)) {
+            faults.push(act + (now === item || isAncestor(item, now) || isAncestor(now, item)
+                               ? " takes the keyboard" : " moves the keyboard to " + describe(now)))
+        }
+    }
+    return faults
+}
+
 // The outcome of acting on stop `index` by `act` ("tap", "return",
-// "space") in a fresh fixture:
-// { before, after } or { error }.
-function trial(t, make, index, stop, act) {
+// "space") in a fresh fixture: { before, after, faults } or { error }. A tap
+// comes with the keyboard parked outside the view.
+function trial(t, probe, make, index, stop, act) {
     const r = reach(t, make, index, stop)
     const f = r.fixture
     try {
         if (!r.item)
             return { error: "a fresh view put " + describe(r.met) + " where " + stopLabel(stop) + " was" }
         const before = f.outcome()
+        let faults = []
         if (act === "tap") {
-            settleGeometry(t, r.item)
-            const p = tapPoint(r.item)
-            t.mouseClick(r.item, p.x, p.y)
+            faults = tapParked(t, probe, f, r.item, stopLabel(stop))
         } else {
             t.keyClick(act === "return" ? Qt.Key_Return : Qt.Key_Space)
+            // What the act queued (a call deferred to the event loop) runs
+            // before the outcome is read.
+            t.wait(0)
+            const resting = restingFault(f, (act === "return" ? "Return" : "Space") + " on " + stopLabel(stop))
+            if (resting !== "")
+                faults.push(resting)
         }
-        // What the act queued (a call deferred to the event loop) runs
-        // before the outcome is read.
-        t.wait(0)
         awaitOutcome(t, f, before)
-        return { before: before, after: f.outcome() }
+        return { before: before, after: f.outcome(), faults: faults }
     } finally {
         dispose(f, t)
     }
+}
+
+// The target of `ref` ({ kind, index, name }: the index-th of its kind) in
+// the view of a fresh fixture, or null.
+function findTarget(probe, f, ref) {
+    const same = probe.tapTargets(f.view).filter(target => target.kind === ref.kind)
+    const target = same[ref.index]
+    return target && target.item.objectName === ref.name ? target : null
+}
+
+// The state of a fixture that a pointer gesture or a key may move: its
+// outcome and, where the fixture's outcome stays, the picture where the
+// window shows the stop.
+function stateAt(t, probe, f, stop) {
+    return { outcome: f.outcome(), picture: stillPicture(t, probe, stop) }
+}
+
+function moved(probe, before, after, stop) {
+    return before.outcome !== after.outcome || probe.regionDiffers(before.picture, after.picture, markBox(stop))
+}
+
+// A double tap or a wheel over a target against the keys on its stop:
+// some key does what the gesture does.
+function gestureAgainstKeys(t, probe, make, index, stop, ref, keys) {
+    const gesture = ref.kind === "double" ? "a double tap" : "a wheel"
+    let done = null
+    {
+        const r = reach(t, make, index, stop)
+        const f = r.fixture
+        try {
+            const target = r.item ? findTarget(probe, f, ref) : null
+            if (!target)
+                return ["a fresh view put " + describe(r.met) + " where " + stopLabel(stop) + " was"]
+            settleGeometry(t, target.item)
+            const before = stateAt(t, probe, f, r.item)
+            const x = target.item.width / 2
+            const y = target.item.height / 2
+            if (ref.kind === "double")
+                t.mouseDoubleClickSequence(target.item, x, y, Qt.LeftButton)
+            else if (target.item.visibleItemCount !== undefined)
+                // A tumbler turns by a drag of a row and a half (the drag's
+                // threshold eats the start) and settles on the next row.
+                t.mouseDrag(target.item, x, y, 0, -1.5 * target.item.height / target.item.visibleItemCount,
+                            Qt.LeftButton, Qt.NoModifier, 50)
+            else
+                t.mouseWheel(target.item, x, y, 0, -120, Qt.NoButton, ref.modifiers || Qt.NoModifier)
+            t.wait(0)
+            awaitOutcome(t, f, before.outcome)
+            const after = stateAt(t, probe, f, r.item)
+            if (!moved(probe, before, after, r.item)) {
+                probe.forgetSnapshots()
+                return [gesture + " on the " + ref.kind + " " + ref.label + " shows nothing"]
+            }
+            done = { outcome: after.outcome, outcomeMoved: after.outcome !== before.outcome }
+            probe.forgetSnapshots()
+        } finally {
+            dispose(f, t)
+        }
+    }
+    for (const key of keys) {
+        const r = reach(t, make, index, stop)
+        const f = r.fixture
+        try {
+            if (!r.item)
+                continue
+            const before = stateAt(t, probe, f, r.item)
+            t.keyClick(key.key, key.modifiers)
+            t.wait(0)
+            awaitOutcome(t, f, before.outcome)
+            const after = stateAt(t, probe, f, r.item)
+            const same = done.outcomeMoved ? after.outcome === done.outcome : moved(probe, before, after, r.item)
+            probe.forgetSnapshots()
+            if (same)
+                return []
+        } finally {
+            dispose(f, t)
+        }
+    }
+    return ["no key on " + stopLabel(stop) + " does what " + gesture + " on the " + ref.kind + " "
+            + ref.label + " does" + (done.outcomeMoved ? " (\"" + done.outcome + "\")" : "")]
+}
+
+// A scrolling view: its stop's keys move it as the wheel does.
+function scrollKeys(t, probe, make, index, stop, ref) {
+    const r = reach(t, make, index, stop)
+    const f = r.fixture
+    const faults = []
+    try {
+        const target = r.item ? findTarget(probe, f, ref) : null
+        if (!target)
+            return ["a fresh view put " + describe(r.met) + " where " + stopLabel(stop) + " was"]
+        const view = target.item
+        const vertical = view.contentHeight > view.height + 1
+        const position = () => vertical ? view.contentY : view.contentX
+        // To an end as a reader goes there: near it at once, the rest by the
+        // wheel (a view that follows its newest content lets go of it then).
+        const toEdge = (forward) => {
+            const origin = vertical ? view.originY : view.originX
+            const range = Math.max(0, vertical ? view.contentHeight - view.height : view.contentWidth - view.width)
+            const near = forward ? origin + Math.max(0, range - 100) : origin + Math.min(range, 100)
+            if (vertical)
+                view.contentY = near
+            else
+                view.contentX = near
+            for (let i = 0; i < 12; ++i) {
+                const at = position()
+                const notch = forward ? -120 : 120
+                t.mouseWheel(view, view.width / 2, view.height / 2, vertical ? 0 : notch, vertical ? notch : 0)
+                const deadline = Date.now() + 3000
+                do
+                    t.wait(20)
+                while ((view.moving || view.flicking) && Date.now() < deadline)
+                if (Math.abs(position() - at) < 0.5)
+                    break
+            }
+        }
+        const toStart = () => toEdge(false)
+        const toEnd = () => toEdge(true)
+        const on = vertical ? [press(Qt.Key_Down), press(Qt.Key_PageDown), press(Qt.Key_Space), press(Qt.Key_End)]
+                            : [press(Qt.Key_Right)]
+        const back = vertical ? [press(Qt.Key_Up), press(Qt.Key_PageUp), press(Qt.Key_Space, Qt.ShiftModifier),
+                                 press(Qt.Key_Home)]
+                              : [press(Qt.Key_Left)]
+        for (const [keys, place, forward] of [[on, toStart, true], [back, toEnd, false]]) {
+            for (const key of keys) {
+                place()
+                settleGeometry(t, view)
+                const from = position()
+                t.keyClick(key.key, key.modifiers)
+                // Moved, or still for a second (an animated scroll starts at
+                // the next frame), within 5 s.
+                const moves = () => forward ? position() > from + 0.5 : position() < from - 0.5
+                const deadline = Date.now() + 5000
+                let still = Date.now()
+                let last = position()
+                while (!moves() && Date.now() < deadline && Date.now() - still < 1000) {
+                    t.wait(20)
+                    if (position() !== last) {
+                        last = position()
+                        still = Date.now()
+                    }
+                }
+                if (!moves())
+                    faults.push(key.name + " on " + stopLabel(stop) + " does not scroll " + describe(view)
+                                + (forward ? " on" : " back") + " as its wheel does")
+                const resting = restingFault(f, key.name + " on " + stopLabel(stop))
+                if (resting !== "")
+                    faults.push(resting)
+            }
+        }
+    } finally {
+        dispose(f, t)
+    }
+    return faults
+}
+
+// A slider: its stop's arrows move it.
+function sliderKeys(t, probe, make, index, stop, ref) {
+    const r = reach(t, make, index, stop)
+    const f = r.fixture
+    try {
+        const target = r.item ? findTarget(probe, f, ref) : null
+        if (!target)
+            return ["a fresh view put " + describe(r.met) + " where " + stopLabel(stop) + " was"]
+        const slider = target.item
+        const value = () => slider.first !== undefined ? slider.first.value : slider.value
+        const before = value()
+        const up = before < (slider.to !== undefined ? slider.to : 1)
+        const key = up ? press(Qt.Key_Right) : press(Qt.Key_Left)
+        t.keyClick(key.key)
+        t.wait(0)
+        if (up ? value() <= before : value() >= before)
+            return [key.name + " on " + stopLabel(stop) + " does not move the slider " + describe(slider)]
+        const resting = restingFault(f, key.name + " on " + stopLabel(stop))
+        return resting !== "" ? [resting] : []
+    } finally {
+        dispose(f, t)
+    }
+}
+
+// The day cells of a month grid, in order, each with its date:
+// [{ cell, date }]. The grid shows six weeks from the week before the one
+// that holds the month's first day when that day begins a week, from that
+// week otherwise (a press would pick: Qt's grid takes a release off the days
+// as a click).
+function dayCells(grid) {
+    const cells = Array.from(grid.contentItem.children).filter(c => c.visible && c.width > 0 && c.height > 0)
+    if (cells.length === 0)
+        return []
+    const firstOfMonth = new Date(grid.year, grid.month, 1)
+    const before = ((firstOfMonth.getDay() - grid.locale.firstDayOfWeek + 7) % 7) || 7
+    return cells.map((cell, i) => ({ cell: cell, date: new Date(grid.year, grid.month, 1 - before + i) }))
+}
+
+// A calendar's days: Right, then Return on its stop, picks what a tap on a
+// day of the month it showed picks, and Space does as Return. (The move
+// first: the keyboard's day may be the day picked already, where Return
+// changes nothing, as a tap on that day does not; a grid whose moves pick
+// picks by Right.)
+function dayKeys(t, probe, make, index, stop, ref) {
+    const picks = {}
+    let month = -1
+    for (const key of [Qt.Key_Return, Qt.Key_Space]) {
+        const r = reach(t, make, index, stop)
+        const f = r.fixture
+        try {
+            const target = r.item ? findTarget(probe, f, ref) : null
+            if (!target)
+                return ["a fresh view put " + describe(r.met) + " where " + stopLabel(stop) + " was"]
+            month = target.item.month
+            const before = f.outcome()
+            t.keyClick(Qt.Key_Right)
+            t.keyClick(key)
+            t.wait(0)
+            awaitOutcome(t, f, before)
+            picks[key] = f.outcome() === before ? null : f.outcome()
+            const resting = restingFault(f, keyName(key) + " on " + stopLabel(stop))
+            if (resting !== "")
+                return [resting]
+        } finally {
+            dispose(f, t)
+        }
+    }
+    const picked = picks[Qt.Key_Return]
+    if (picked === null)
+        return ["Right and Return on " + stopLabel(stop) + " pick no day where a tap on one does"]
+    if (picks[Qt.Key_Space] !== picked)
+        return ["Space on " + stopLabel(stop) + " gives \"" + picks[Qt.Key_Space] + "\" where Return gives \""
+                + picked + "\""]
+    for (let day = 0; ; ++day) {
+        const r = reach(t, make, index, stop)
+        const f = r.fixture
+        try {
+            const target = r.item ? findTarget(probe, f, ref) : null
+            if (!target)
+                return ["a fresh view put " + describe(r.met) + " where " + stopLabel(stop) + " was"]
+            const shown = dayCells(target.item).filter(entry => entry.date.getMonth() === month)
+            if (day >= shown.length)
+                break
+            settleGeometry(t, shown[day].cell)
+            t.mouseClick(shown[day].cell)
+            t.wait(0)
+            if (f.outcome() === picked)
+                return []
+        } finally {
+            dispose(f, t)
+        }
+    }
+    return ["Return on " + stopLabel(stop) + " gives \"" + picked + "\", which no tap on a day of the month shown gives"]
+}
+
+// The keys against the target `ref` of a kind that is no plain tap, on its
+// own stop `index`.
+function kindAgainstKeys(t, probe, make, index, stop, ref) {
+    switch (ref.kind) {
+    case "double":
+        return gestureAgainstKeys(t, probe, make, index, stop, ref,
+                                  [press(Qt.Key_Return), press(Qt.Key_Space), press(Qt.Key_Enter),
+                                   press(Qt.Key_Plus, Qt.ControlModifier), press(Qt.Key_Minus, Qt.ControlModifier),
+                                   press(Qt.Key_0, Qt.ControlModifier)])
+    case "wheel":
+        return gestureAgainstKeys(t, probe, make, index, stop, ref,
+                                  [press(Qt.Key_Down), press(Qt.Key_Up), press(Qt.Key_PageDown), press(Qt.Key_PageUp),
+                                   press(Qt.Key_Right), press(Qt.Key_Left), press(Qt.Key_Minus, Qt.ControlModifier),
+                                   press(Qt.Key_Plus, Qt.ControlModifier)])
+    case "scroll":
+        return scrollKeys(t, probe, make, index, stop, ref)
+    case "slider":
+        return sliderKeys(t, probe, make, index, stop, ref)
+    case "days":
+        return dayKeys(t, probe, make, index, stop, ref)
+    }
+    return []
 }
 
 function survey(t, probe, make, options) {
@@ -287,16 +732,32 @@ function survey(t, probe, make, options) {
     const f = make()
     current = f
     settle(t, f)
+    const untappable = (options && options.untappable === true) || f.untappable === true
     const exempt = typeof f.exempt === "function" ? f.exempt
                                                   : item => (f.exempt || []).indexOf(item.objectName) >= 0
-    const targets = probe.tapTargets(f.view).filter(target => !exempt(target.item))
+    const listed = probe.tapTargets(f.view)
+    if (listed.length === 0 && !untappable)
+        faults.push("the view shows nothing to tap (a view with nothing to tap says so: untappable)")
+    else if (listed.length > 0 && untappable)
+        faults.push("the view says it has nothing to tap, but shows the " + listed[0].kind + " "
+                    + describe(listed[0].item))
+    const targets = listed.filter(target => !exempt(target.item))
+    // Each target's place among those of its kind, to find it again in a
+    // fresh fixture.
+    for (const target of targets) {
+        target.ref = { kind: target.kind, index: listed.filter(other => other.kind === target.kind)
+                                                     .indexOf(target),
+                       name: target.item.objectName, modifiers: target.modifiers, label: describe(target.item) }
+    }
     const forward = walk(t, f, true, limit)
     if (forward.error)
         faults.push(forward.error)
+    faults.push(...forward.resting)
     const stops = forward.stops
     const backward = walk(t, f, false, limit)
     if (backward.error)
         faults.push(backward.error)
+    faults.push(...backward.resting)
     const there = stops.map(stopLabel).join(", ")
     const reversed = backward.stops.slice().reverse()
     const back = (f.ring ? fromFirst(reversed, stops[0]) : reversed).map(stopLabel).join(", ")
@@ -304,17 +765,24 @@ function survey(t, probe, make, options) {
         faults.push("Shift+Tab walks " + back + " where Tab walks " + there)
     if (order)
         faults.push(...readingOrder(f.ring ? fromReadingFirst(stops) : stops))
+    // The other kinds, each on its own stop.
+    // A text field scrolls with its caret: its view is not compared.
+    const others = []
     for (const target of targets) {
-        if (!stops.some(stop => covers(stop.item, target.item)))
+        const own = stops.findIndex(stop => ownStop(stop.item, target.item))
+        if (own < 0)
             faults.push("no stop reaches the " + target.kind + " " + describe(target.item))
+        else if (tapKinds.indexOf(target.kind) < 0 && !(target.kind === "scroll" && f.editable(stops[own].item)))
+            others.push({ index: own, ref: target.ref })
     }
     for (const stop of stops) {
         if (String(f.spoken(stop.item)).trim() === "")
             faults.push(stopLabel(stop) + " has no spoken name")
     }
-    const acting = stops.map(stop => !f.editable(stop.item)
-                                     && targets.some(target => covers(stop.item, target.item)
-                                                               || covers(target.item, stop.item)))
+    const editable = stops.map(stop => f.editable(stop.item))
+    const acting = stops.map((stop, i) => !editable[i]
+                                          && targets.some(target => tapKinds.indexOf(target.kind) >= 0
+                                                                    && ownStop(stop.item, target.item)))
     dispose(f, t)
     if (forward.error)
         return faults
@@ -331,31 +799,49 @@ function survey(t, probe, make, options) {
         const marked = probe.snapshot(r.item)
         r.fixture.park.forceActiveFocus()
         const unmarked = probe.snapshot(r.item)
-        const box = sceneRect(r.item)
-        if (!probe.regionDiffers(marked, unmarked, Qt.rect(box.x - 4, box.y - 4, box.width + 8, box.height + 8)))
+        if (!probe.regionDiffers(marked, unmarked, markBox(r.item)))
             faults.push(stopLabel(stop) + " shows no mark while it has the keyboard")
         probe.forgetSnapshots()
         dispose(r.fixture, t)
 
+        if (editable[i]) {
+            const field = reach(t, make, i, stop)
+            current = field.fixture
+            try {
+                if (field.item)
+                    faults.push(...tapParked(t, probe, field.fixture, field.item, stopLabel(stop)))
+            } finally {
+                dispose(field.fixture, t)
+            }
+            continue
+        }
         if (!acting[i])
             continue
-        const tap = trial(t, make, i, stop, "tap")
+        const tap = trial(t, probe, make, i, stop, "tap")
         if (tap.error) {
             faults.push(tap.error)
             continue
         }
+        faults.push(...tap.faults)
         if (tap.after === tap.before) {
             faults.push("a tap on " + stopLabel(stop) + " shows no outcome the fixture sees")
             continue
         }
         for (const key of ["return", "space"]) {
-            const pressed = trial(t, make, i, stop, key)
-            if (pressed.error)
+            const pressed = trial(t, probe, make, i, stop, key)
+            if (pressed.error) {
                 faults.push(pressed.error)
-            else if (pressed.after !== tap.after)
+                continue
+            }
+            faults.push(...pressed.faults)
+            if (pressed.after !== tap.after)
                 faults.push((key === "return" ? "Return" : "Space") + " on " + stopLabel(stop) + " gives \""
                             + pressed.after + "\" where a tap gives \"" + tap.after + "\"")
         }
+    }
+    for (const other of others) {
+        current = f
+        faults.push(...kindAgainstKeys(t, probe, make, other.index, stops[other.index], other.ref))
     }
     return faults
 }

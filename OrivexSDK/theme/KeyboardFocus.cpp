@@ -1,0 +1,182 @@
+#include "theme/KeyboardFocus.h"
+
+#include <QCoreApplication>
+#include <QFocusEvent>
+#include <QGuiApplication>
+#include <QHash>
+#include <QQuickWindow>
+
+namespace Orivex {
+
+namespace {
+
+// Records from the focus events of items which of them got the keyboard by
+// key. Qt Quick gives the reason only to the item in its focus event (a
+// plain item keeps none), so the application's events are watched: the
+// filter looks at the event type alone for every other event. An item is
+// recorded from the first time it gets the keyboard until it is destroyed.
+// - Tab, Shift+Tab or a shortcut: by key; a tap or a click: not.
+// - The keyboard coming back from another window (to the item that lost
+//   it), or going into or out of a popup, keeps how it was held: the item
+//   takes over how the item that last lost the keyboard in its window had
+//   it.
+// - A call (the arrows moving a list's current row, the scope a disabled
+//   control's keyboard falls to, a view handing the keyboard on): by key
+//   when the last input to the window was a key, not when it was a press of
+//   the pointer.
+class KeyFocusRecord : public QObject {
+public:
+    static KeyFocusRecord* instance() {
+        static QPointer<KeyFocusRecord> record;
+        if (!record && QCoreApplication::instance()) {
+            record = new KeyFocusRecord(QCoreApplication::instance());
+            QCoreApplication::instance()->installEventFilter(record);
+        }
+        return record;
+    }
+
+    bool byKey(const QQuickItem* item) const {
+        const auto found = m_items.constFind(item);
+        return found != m_items.cend() && found->byKey;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::FocusIn:
+            if (auto* item = qobject_cast<QQuickItem*>(watched))
+                cameIn(item, static_cast<QFocusEvent*>(event)->reason());
+            break;
+        case QEvent::FocusOut:
+            if (auto* item = qobject_cast<QQuickItem*>(watched))
+                wentOut(item);
+            break;
+        case QEvent::KeyPress:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::TouchBegin:
+        case QEvent::TabletPress:
+            if (auto* window = qobject_cast<QQuickWindow*>(watched))
+                windowState(window).keysLast = event->type() == QEvent::KeyPress;
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    struct Entry {
+        bool byKey = false;
+        QMetaObject::Connection gone;
+    };
+    struct WindowState {
+        // The item that last lost the keyboard here, and how it had it.
+        const QQuickItem* left = nullptr;
+        bool leftByKey = false;
+        // The last input here was a key, not a press of the pointer.
+        bool keysLast = false;
+        QMetaObject::Connection gone;
+    };
+
+    explicit KeyFocusRecord(QObject* parent)
+        : QObject(parent) {}
+
+    WindowState& windowState(QQuickWindow* window) {
+        auto found = m_windows.find(window);
+        if (found == m_windows.end()) {
+            found = m_windows.insert(window, WindowState{});
+            found->gone =
+                connect(window, &QObject::destroyed, this, [this, window] { m_windows.remove(window); });
+        }
+        return *found;
+    }
+
+    void wentOut(QQuickItem* item) {
+        if (QQuickWindow* window = item->window()) {
+            WindowState& state = windowState(window);
+            state.left = item;
+            state.leftByKey = byKey(item);
+        }
+    }
+
+    void cameIn(QQuickItem* item, Qt::FocusReason reason) {
+        auto found = m_items.find(item);
+        if (found == m_items.end()) {
+            found = m_items.insert(item, Entry{});
+            found->gone = connect(item, &QObject::destroyed, this, [this, item] { m_items.remove(item); });
+        }
+        const auto window = m_windows.constFind(item->window());
+        const bool known = window != m_windows.cend();
+        switch (reason) {
+        case Qt::TabFocusReason:
+        case Qt::BacktabFocusReason:
+        case Qt::ShortcutFocusReason:
+            found->byKey = true;
+            break;
+        case Qt::MouseFocusReason:
+            found->byKey = false;
+            break;
+        case Qt::ActiveWindowFocusReason:
+        case Qt::PopupFocusReason:
+            if (known && window->left != item)
+                found->byKey = window->leftByKey;
+            break;
+        default:
+            found->byKey = known && window->keysLast;
+            break;
+        }
+    }
+
+    QHash<const QQuickItem*, Entry> m_items;
+    QHash<const QQuickWindow*, WindowState> m_windows;
+};
+
+} // namespace
+
+KeyboardFocusAttached::KeyboardFocusAttached(QObject* parent)
+    : QObject(parent)
+    , m_item(qobject_cast<QQuickItem*>(parent)) {
+    KeyFocusRecord::instance();
+    if (!m_item)
+        return;
+    connect(m_item, &QQuickItem::activeFocusChanged, this, &KeyboardFocusAttached::follow);
+    follow();
+}
+
+void KeyboardFocusAttached::follow() {
+    disconnect(m_windowWatch);
+    m_windowWatch = {};
+    if (m_item && m_item->hasActiveFocus() && m_item->window())
+        m_windowWatch = connect(m_item->window(), &QQuickWindow::activeFocusItemChanged, this,
+                                &KeyboardFocusAttached::update);
+    update();
+}
+
+void KeyboardFocusAttached::update() {
+    const bool visual = m_item && m_item->hasActiveFocus() && m_item->window() &&
+                        KeyboardFocus::cameByKey(m_item->window()->activeFocusItem());
+    if (visual == m_visual)
+        return;
+    m_visual = visual;
+    Q_EMIT visualChanged();
+}
+
+bool KeyboardFocusAttached::cameByKey() const {
+    return KeyboardFocus::cameByKey(m_item);
+}
+
+bool KeyboardFocusAttached::windowHasKeyboard() const {
+    return m_item && m_item->window() && QGuiApplication::focusWindow() == m_item->window();
+}
+
+KeyboardFocusAttached* KeyboardFocus::qmlAttachedProperties(QObject* object) {
+    return new KeyboardFocusAttached(object);
+}
+
+bool KeyboardFocus::cameByKey(const QQuickItem* item) {
+    const KeyFocusRecord* record = KeyFocusRecord::instance();
+    return record && record->byKey(item);
+}
+
+} // namespace Orivex

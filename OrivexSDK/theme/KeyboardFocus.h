@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+#include <QQuickItem>
+#include <QtQml/qqmlregistration.h>
+
+namespace Orivex {
+
+// `item.KeyboardFocus.visual`: the item has the active focus and the keyboard
+// came to the window's item with the keyboard by key (Tab, Shift+Tab, a
+// shortcut), not by a tap or a click. It is the rule of Qt's
+// Control.visualFocus for any item, plain items included: the focus ring
+// shows by it. The keyboard coming back from another window keeps how the
+// item had it, and the keyboard going into a popup as it opens, or back out
+// of it, keeps how it was held before: a ring shown before shows again. A
+// call that moves the keyboard counts as a key when the last input to the
+// window was a key (the arrows moving a list's current row), and as a tap
+// when it was a press of the pointer.
+class KeyboardFocusAttached : public QObject {
+    Q_OBJECT
+    QML_ANONYMOUS
+    Q_PROPERTY(bool visual READ visual NOTIFY visualChanged FINAL)
+
+public:
+    explicit KeyboardFocusAttached(QObject* parent);
+
+    bool visual() const { return m_visual; }
+    // Whether the item got the keyboard by key the last time it got it,
+    // whether it has it now or not.
+    Q_INVOKABLE bool cameByKey() const;
+    // Whether the item's window is the one the keyboard goes to. A window
+    // that lost the keyboard to another (a page a link opened, even one
+    // that Qt counts as part of this window, as a transient child) has no
+    // item with the keyboard until it gets it back.
+    Q_INVOKABLE bool windowHasKeyboard() const;
+
+Q_SIGNALS:
+    void visualChanged();
+
+private:
+    // Follows the window's item with the keyboard only while the item has
+    // the active focus: the keyboard may move inside it (a scope) by key.
+    void follow();
+    void update();
+
+    QPointer<QQuickItem> m_item;
+    QMetaObject::Connection m_windowWatch;
+    bool m_visual = false;
+};
+
+class KeyboardFocus : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("KeyboardFocus is an attached property")
+    QML_ATTACHED(Orivex::KeyboardFocusAttached)
+
+public:
+    static KeyboardFocusAttached* qmlAttachedProperties(QObject* object);
+
+    // Whether `item` got the keyboard by key the last time it got it (a
+    // return from another window or a popup keeps the time before). Reasons
+    // are recorded from the first use of KeyboardFocus on.
+    static bool cameByKey(const QQuickItem* item);
+};
+
+} // namespace Orivex
