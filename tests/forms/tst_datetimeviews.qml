@@ -179,6 +179,24 @@ Item {
                       "picked " + view.viewModel.value)
         }
 
+        // A drag or a tap on a wheel leaves the keyboard where it was.
+        function test_dragOnAWheelLeavesTheKeyboard() {
+            const view = createTemporaryObject(dateTimePicker, host)
+            view.viewModel.timeViewModel.confirmTime(8, 15)
+            ItemTree.first(view, "marvane_time_picker_input").forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Return)
+            let hours = null
+            tryVerify(() => (hours = overlayItem("calendar_hours")) !== null && hours.activeFocus)
+            const minutes = overlayItem("calendar_minutes")
+            tryVerify(() => minutes.width > 0 && !minutes.moving)
+            mouseDrag(minutes, minutes.width / 2, minutes.height / 2, 0, -minutes.height / 3 - 8)
+            tryVerify(() => !minutes.moving && minutes.currentIndex > 15, 5000, "at " + minutes.currentIndex)
+            verify(hours.activeFocus, "the keyboard went to " + hours.Window.activeFocusItem)
+            mouseClick(minutes, minutes.width / 2, minutes.height / 2)
+            wait(0)
+            verify(hours.activeFocus, "the keyboard went to " + hours.Window.activeFocusItem)
+        }
+
         function test_readOnlyFieldDoesNotOpen() {
             const view = createTemporaryObject(datePicker, host)
             view.formData.readOnly = true
