@@ -55,6 +55,9 @@ Item {
         }
 
         function init() {
+            // A stop that hides with the keyboard stays one until the
+            // keyboard has moved on: Qt refuses to take it out of the chain.
+            failOnWarning(/Cannot set activeFocusOnTab/)
             tryVerify(() => field() !== null && field().visible)
             field().text = ""
         }

@@ -49,7 +49,7 @@ BuiltComponentView {
         Accessible.role: Accessible.Link
         Accessible.name: root.link ? root.link.title : ""
         Accessible.onPressAction: root.link.open(root.viewProvider)
-        activeFocusOnTab: visible
+        activeFocusOnTab: visible || activeFocus
         Keys.onReturnPressed: (event) => { event.accepted = true; root.link.open(root.viewProvider) }
         Keys.onEnterPressed: (event) => { event.accepted = true; root.link.open(root.viewProvider) }
         Keys.onSpacePressed: (event) => { event.accepted = true; root.link.open(root.viewProvider) }

@@ -105,7 +105,7 @@ Rectangle {
                 spacing: 4
                 visible: _private.showsItems
                 // A stop of the keyboard only where a tap opens the selector.
-                activeFocusOnTab: visible && _private.showSelector && _private.agents.canOpenSelector
+                activeFocusOnTab: (visible && _private.showSelector && _private.agents.canOpenSelector) || activeFocus
                 Keys.onReturnPressed: (event) => { event.accepted = true; activate(true) }
                 Keys.onEnterPressed: (event) => { event.accepted = true; activate(true) }
                 Keys.onSpacePressed: (event) => { event.accepted = true; activate(true) }
@@ -160,7 +160,7 @@ Rectangle {
         // Waits while an answer loads and while one of its alerts is up.
         enabled: !root.viewModel.response.isLoading && !optionsMenu.alertOpen
         opacity: enabled ? 1 : 0.5
-        activeFocusOnTab: visible && enabled
+        activeFocusOnTab: (visible && enabled) || activeFocus
         Keys.onReturnPressed: (event) => { event.accepted = true; optionsMenu.open(true) }
         Keys.onEnterPressed: (event) => { event.accepted = true; optionsMenu.open(true) }
         Keys.onSpacePressed: (event) => { event.accepted = true; optionsMenu.open(true) }

@@ -158,7 +158,7 @@ Item {
                 Accessible.onPressAction: _private.toggle()
                 width: parent.width
                 height: toggleText.implicitHeight + Theme.spacing2 + Theme.spacing4
-                activeFocusOnTab: visible
+                activeFocusOnTab: visible || activeFocus
                 Keys.onReturnPressed: (event) => { event.accepted = true; _private.toggle() }
                 Keys.onEnterPressed: (event) => { event.accepted = true; _private.toggle() }
                 Keys.onSpacePressed: (event) => { event.accepted = true; _private.toggle() }

@@ -212,7 +212,7 @@ Item {
                 visible: _private.showsToggle
                 width: parent.width
                 height: toggleText.implicitHeight + Theme.spacing2 + Theme.spacing4
-                activeFocusOnTab: visible
+                activeFocusOnTab: visible || activeFocus
                 Keys.onReturnPressed: (event) => { event.accepted = true; _private.toggle() }
                 Keys.onEnterPressed: (event) => { event.accepted = true; _private.toggle() }
                 Keys.onSpacePressed: (event) => { event.accepted = true; _private.toggle() }

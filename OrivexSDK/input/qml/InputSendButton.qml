@@ -55,7 +55,7 @@ Item {
         onTapped: root.clicked()
     }
 
-    activeFocusOnTab: root.visible
+    activeFocusOnTab: root.visible || root.activeFocus
     Keys.onSpacePressed: (event) => { event.accepted = true; if (root.enabled) root.clicked() }
     Keys.onReturnPressed: (event) => { event.accepted = true; if (root.enabled) root.clicked() }
     Keys.onEnterPressed: (event) => { event.accepted = true; if (root.enabled) root.clicked() }

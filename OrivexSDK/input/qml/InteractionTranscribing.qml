@@ -76,7 +76,7 @@ Rectangle {
             }
         }
         TapHandler { onTapped: _private.stop() }
-        activeFocusOnTab: visible
+        activeFocusOnTab: visible || activeFocus
         Keys.onReturnPressed: (event) => { event.accepted = true; _private.stop() }
         Keys.onEnterPressed: (event) => { event.accepted = true; _private.stop() }
         Keys.onSpacePressed: (event) => { event.accepted = true; _private.stop() }

@@ -150,7 +150,7 @@ Item {
             color: Theme.hex("#747474")
         }
         TapHandler { onTapped: _private.toggle(false) }
-        activeFocusOnTab: visible
+        activeFocusOnTab: visible || activeFocus
         Keys.onSpacePressed: (event) => { event.accepted = true; _private.toggle(true) }
         Keys.onReturnPressed: (event) => { event.accepted = true; _private.toggle(true) }
         Keys.onEnterPressed: (event) => { event.accepted = true; _private.toggle(true) }

@@ -101,7 +101,7 @@ Rectangle {
                 radius: Theme.spacing3
                 frame: root.viewModel.image.frame
                 TapHandler { onTapped: root.openViewer("image") }
-                activeFocusOnTab: visible
+                activeFocusOnTab: visible || activeFocus
                 Keys.onReturnPressed: (event) => { event.accepted = true; root.openViewer("image") }
                 Keys.onEnterPressed: (event) => { event.accepted = true; root.openViewer("image") }
                 Keys.onSpacePressed: (event) => { event.accepted = true; root.openViewer("image") }
@@ -138,7 +138,7 @@ Rectangle {
                 removable: true
                 onRemoveRequested: _private.remove(() => root.viewModel.removeVideo())
                 TapHandler { onTapped: root.openViewer("video") }
-                activeFocusOnTab: visible
+                activeFocusOnTab: visible || activeFocus
                 Keys.onReturnPressed: (event) => { event.accepted = true; root.openViewer("video") }
                 Keys.onEnterPressed: (event) => { event.accepted = true; root.openViewer("video") }
                 Keys.onSpacePressed: (event) => { event.accepted = true; root.openViewer("video") }
@@ -208,7 +208,7 @@ Rectangle {
                     }
                 }
                 TapHandler { onTapped: root.openViewer("pdf") }
-                activeFocusOnTab: visible
+                activeFocusOnTab: visible || activeFocus
                 Keys.onReturnPressed: (event) => { event.accepted = true; root.openViewer("pdf") }
                 Keys.onEnterPressed: (event) => { event.accepted = true; root.openViewer("pdf") }
                 Keys.onSpacePressed: (event) => { event.accepted = true; root.openViewer("pdf") }

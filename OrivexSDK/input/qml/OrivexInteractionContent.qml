@@ -459,7 +459,7 @@ Item {
                                 color: Theme.palette.onSurface3
                             }
                             TapHandler { onTapped: root.toggleDictation() }
-                            activeFocusOnTab: visible && enabled
+                            activeFocusOnTab: (visible && enabled) || activeFocus
                             Keys.onSpacePressed: (event) => { event.accepted = true; root.toggleDictation() }
                             Keys.onReturnPressed: (event) => { event.accepted = true; root.toggleDictation() }
                             Keys.onEnterPressed: (event) => { event.accepted = true; root.toggleDictation() }
@@ -488,7 +488,7 @@ Item {
                             color: Theme.palette.onSurface3
                         }
                         TapHandler { onTapped: _private.isExpandedSheetPresenting = !_private.isExpandedSheetPresenting }
-                        activeFocusOnTab: visible
+                        activeFocusOnTab: visible || activeFocus
                         Keys.onSpacePressed: (event) => {
                             event.accepted = true
                             _private.isExpandedSheetPresenting = !_private.isExpandedSheetPresenting

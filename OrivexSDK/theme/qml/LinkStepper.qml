@@ -57,11 +57,13 @@ Rectangle {
     border.width: 2
     border.color: Theme.palette.accent1
 
-    // The text is a stop exactly while it has a link to step to.
+    // The text is a stop exactly while it has a link to step to (and stays
+    // one while it holds the keyboard: Qt keeps it a stop until the keyboard
+    // has moved on).
     Binding {
         target: root.target
         property: "activeFocusOnTab"
-        value: root.hasLinks && root.target.visible
+        value: (root.hasLinks && root.target.visible) || root.target.activeFocus
     }
 
     QtObject {

@@ -34,7 +34,7 @@ Item {
         onClicked: toggle()
     }
 
-    activeFocusOnTab: root.visible && root.enabled
+    activeFocusOnTab: (root.visible && root.enabled) || root.activeFocus
     Keys.onSpacePressed: (event) => { event.accepted = true; mouseArea.toggle() }
     Keys.onReturnPressed: (event) => { event.accepted = true; mouseArea.toggle() }
     FocusRing { controlRadius: root.width / 2 }

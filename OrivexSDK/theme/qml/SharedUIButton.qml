@@ -92,7 +92,7 @@ Item {
     Accessible.role: Accessible.Button
     Accessible.name: root.label
     Accessible.onPressAction: if (root.enabled) root.clicked()
-    activeFocusOnTab: root.enabled && root.visible
+    activeFocusOnTab: (root.enabled && root.visible) || root.activeFocus
     Keys.onSpacePressed: (event) => { event.accepted = true; root.clicked() }
     Keys.onReturnPressed: (event) => { event.accepted = true; root.clicked() }
     Keys.onEnterPressed: (event) => { event.accepted = true; root.clicked() }
