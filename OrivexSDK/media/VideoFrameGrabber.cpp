@@ -25,14 +25,17 @@ namespace {
 // grab's own stack. The player's handlers run on the grab's thread.
 struct GrabState {
     QMutex mutex;
-    QVideoFrame frame; // the first valid frame (shared, not yet converted)
+    QVideoFrame frame;      // the first valid frame (shared, not yet converted)
+    qint64 frameStart = -1; // its start time, -1 when the backend gives none
+    qint64 frameEnd = -1;   // its end time, likewise
     std::atomic<bool> hasFrame{false};
+    // Valid frames delivered, the first one again included.
+    std::atomic<int> deliveries{0};
     // The read reported an error, or the media turned out invalid.
     std::atomic<bool> failed{false};
-    // The backend holds the rest of the stream, or a full buffer of it, or
-    // played it to its end; set only in the order the backend reports, so
-    // an error reported before it is always seen first.
-    std::atomic<bool> settled{false};
+    // The read has gone past the first frame with no error reported before:
+    // a later frame arrived, or the stream ended. Never set once `failed` is.
+    std::atomic<bool> passed{false};
     std::atomic<bool> ended{false}; // the media played to its end
 };
 
@@ -42,10 +45,12 @@ QImage grabVideoFrame(const QUrl& location, QSize maxSize, int timeoutMs) {
     if (location.isEmpty())
         return {};
     // A read over the network may end short of what its framing promised
-    // (a Content-Length not reached, a chunked body without its last chunk).
-    // The backend reports that as an error, but it may have decoded a frame
-    // from the cut bytes before it does: such a read's frame counts only
-    // once the read has settled with no error reported before.
+    // (a Content-Length not reached, a chunk cut off). The backend reports
+    // that as an error, but it may have decoded a frame from the cut bytes
+    // before it does: such a read's frame counts only once the read has gone
+    // past it (a later frame decoded, or the stream's end) with no error
+    // reported before. Later frames come from bytes after the first frame's,
+    // so the first one was read whole.
     const bool network = !location.isLocalFile();
     auto state = std::make_shared<GrabState>();
     auto player = std::make_unique<QMediaPlayer>();
@@ -59,12 +64,23 @@ QImage grabVideoFrame(const QUrl& location, QSize maxSize, int timeoutMs) {
     const QMetaObject::Connection frames = QObject::connect(
         sink.get(), &QVideoSink::videoFrameChanged, sink.get(),
         [state](const QVideoFrame& videoFrame) {
-            if (!videoFrame.isValid() || state->hasFrame.load())
+            if (!videoFrame.isValid() || state->passed.load())
                 return;
             QMutexLocker lock(&state->mutex);
-            if (!state->frame.isValid())
+            ++state->deliveries;
+            if (!state->frame.isValid()) {
                 state->frame = videoFrame;
-            state->hasFrame.store(true);
+                state->frameStart = videoFrame.startTime();
+                state->frameEnd = videoFrame.endTime();
+                state->hasFrame.store(true);
+                return;
+            }
+            // The same picture delivered again (as at a preroll) is no sign
+            // of progress; without start times any second frame is.
+            const qint64 start = videoFrame.startTime();
+            const bool later = state->frameStart < 0 || start < 0 || start > state->frameStart;
+            if (later && !state->failed.load())
+                state->passed.store(true);
         },
         Qt::DirectConnection);
     QObject::connect(player.get(), &QMediaPlayer::errorOccurred, player.get(),
@@ -75,25 +91,34 @@ QImage grabVideoFrame(const QUrl& location, QSize maxSize, int timeoutMs) {
                              state->failed.store(true);
                          } else if (status == QMediaPlayer::EndOfMedia) {
                              state->ended.store(true);
-                             state->settled.store(true);
+                             // Reported in order on this thread: an error
+                             // reported before is seen first.
+                             if (!state->failed.load())
+                                 state->passed.store(true);
                          }
                      });
-    // The buffer is full once the stream's end has arrived, or once the
-    // backend holds as much as it reads ahead; a read cut inside that span
-    // reports its error before. (The media status is no such mark: it may
-    // say loaded and buffered before the error of a cut read.)
-    QObject::connect(player.get(), &QMediaPlayer::bufferProgressChanged, player.get(),
-                     [state](float progress) {
-                         if (progress >= 1.0f)
-                             state->settled.store(true);
-                     });
+    // How full the backend's buffer is, or that it says loaded and buffered,
+    // tells nothing of where its read stands: neither is waited for.
     const auto finished = [&] {
-        if (state->failed.load())
+        if (state->failed.load() || state->passed.load())
             return true;
-        if (network)
-            return state->hasFrame.load() && state->settled.load();
-        return state->hasFrame.load() || state->ended.load();
+        return !network && (state->hasFrame.load() || state->ended.load());
     };
+    // While the clip plays, a frame that arrives later than its time is
+    // dropped unseen, and on a link slower than the clip plays every frame
+    // after the first does. So at a URL, once the first frame has been shown
+    // again as playing starts, the player pauses: paused, the next frame is
+    // shown as soon as it has been read, however late. A clip that ends
+    // with its first frame (a single picture) keeps playing to its end,
+    // which only playing reports.
+    const auto pauseAfterTheFirstFrame = [&] {
+        if (!network || state->deliveries.load() < 2)
+            return false;
+        QMutexLocker lock(&state->mutex);
+        const qint64 shownUntil = state->frameEnd >= 0 ? state->frameEnd : state->frameStart;
+        return shownUntil >= 0 && player->duration() * 1000 > shownUntil;
+    };
+    bool paused = false;
     player->setSource(location);
     player->play();
     // Polled against a deadline rather than ended by a timer: on a pool
@@ -102,12 +127,18 @@ QImage grabVideoFrame(const QUrl& location, QSize maxSize, int timeoutMs) {
     const QDeadlineTimer deadline(timeoutMs);
     while (!finished() && !deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (!paused && pauseAfterTheFirstFrame()) {
+            paused = true;
+            player->pause();
+        }
         if (!finished())
             QThread::msleep(5);
     }
     QObject::disconnect(frames);
     QVideoFrame frame;
-    if (!state->failed.load() && (!network || state->settled.load())) {
+    // At a URL an error reported after the read went past the frame leaves
+    // the frame whole; one reported before, none.
+    if (network ? state->passed.load() : !state->failed.load()) {
         QMutexLocker lock(&state->mutex);
         frame = state->frame;
     }

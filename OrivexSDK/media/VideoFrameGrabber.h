@@ -12,12 +12,13 @@ namespace Orivex {
 // nothing counts within `timeoutMs`. Blocks its caller with a local event
 // loop, so it suits a pool thread (VideoThumbnailLoader::setFrameExtractor
 // takes it as it is); muted, never audible. At a URL a frame counts only once
-// the backend's read has settled with no error reported: it holds the rest of
-// the stream or a full buffer of it, or has played the clip to its end. A
-// read that ends short of its framing (its Content-Length not reached, a
-// chunked body without its last chunk) reports an error and gives no frame,
-// also when the backend decoded one from the cut bytes before. A gzip body
-// ended by a close is taken as whole even when it was cut short.
+// the backend's read has gone past it with no error reported before: a later
+// frame has arrived (one with a later start time; without start times, any
+// second frame), or the clip has played to its end. A read that ends short of
+// its framing (its Content-Length not reached, a chunk cut off) before that
+// reports an error and gives no frame, also when the backend decoded one from
+// the cut bytes. A chunked body ended at a chunk boundary, or a gzip body
+// ended by a close, is taken as whole even when it was cut short.
 QImage grabVideoFrame(const QUrl& location, QSize maxSize, int timeoutMs = 5000);
 
 } // namespace Orivex

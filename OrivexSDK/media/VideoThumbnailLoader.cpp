@@ -49,13 +49,15 @@ VideoThumbnailLoader::~VideoThumbnailLoader() = default;
 
 QImage VideoThumbnailLoader::defaultFrameExtractor(const QUrl& location, QSize maxSize, int timeoutMs) {
     if (!location.isLocalFile()) {
-        // The media backend reads the clip at the URL itself, as far as its
-        // first frame and until that read settles (the stream's end or a full
-        // buffer, without an error): a video over the download bound still
-        // gets one, a read cut short of its framing gets none. No credentials
-        // go with it. It does not check that a compressed body reaches the
-        // end of its stream: a gzip body ended by a close and cut short is
-        // decoded as far as it goes and taken as whole.
+        // The media backend reads the clip at the URL itself, until the read
+        // has gone past its first frame (a later frame, or the stream's end)
+        // with no error reported before: a video over the download bound
+        // still gets one, a read cut short of its Content-Length or inside a
+        // chunk before that gets none. No credentials go with it. It does not
+        // see every cut: a chunked body ended at a chunk boundary, or a gzip
+        // body ended by a close, is decoded as far as it goes and taken as
+        // whole (thumbnailForUrl never hands on a URL whose download it saw
+        // cut).
         const QString scheme = location.scheme().toLower();
         if ((scheme != u"http"_s && scheme != u"https"_s) || !location.userInfo().isEmpty())
             return {};
@@ -143,9 +145,10 @@ QCoro::Task<QImage> VideoThumbnailLoader::thumbnailForUrl(std::optional<QUrl> ur
         // the whole download to a deadline; a transfer that breaks off, or
         // ends short of its framing, throws, and its bytes are never used.
         // After a failed download the extractor is given the URL itself, but
-        // never after a cut that only the compressed stream shows: a reader
-        // that does not check where that stream ends (the media backend)
-        // would take the same cut body as whole.
+        // never after a cut, in whatever framing: another read of the same
+        // answer may not see the cut (the media backend takes a chunked body
+        // ended at a chunk boundary, or a gzip body ended by a close, as
+        // whole) and would make a frame of a part of it.
         // User information in the URL is dropped: no credentials go with a
         // video, neither to the session nor to the extractor.
         QUrl remote = *url;
@@ -156,12 +159,12 @@ QCoro::Task<QImage> VideoThumbnailLoader::thumbnailForUrl(std::optional<QUrl> ur
         request.maximumBodyBytes = m_maximumDownloadBytes;
         ++m_downloads;
         std::optional<Kestrin::NetworkResult> result;
-        bool cutOnlyInCompressedStream = false;
+        bool cut = false;
         try {
             result = co_await Kestrin::sendOnSharedSession(std::move(request));
         } catch (const Kestrin::NetworkError& error) {
             result.reset();
-            cutOnlyInCompressedStream = error.cutOnlyInCompressedStream();
+            cut = error.kind() == Kestrin::NetworkError::Kind::networkConnectionLost;
         }
         if (!self)
             co_return QImage();
@@ -169,7 +172,7 @@ QCoro::Task<QImage> VideoThumbnailLoader::thumbnailForUrl(std::optional<QUrl> ur
         if (status >= 200 && status < 300)
             image =
                 co_await extractFromBytes(std::move(result->data), remote.fileName(), twice(thumbnailSize));
-        else if (!cutOnlyInCompressedStream)
+        else if (!cut)
             image = co_await extract(remote, twice(thumbnailSize));
     }
     if (self && !image.isNull())

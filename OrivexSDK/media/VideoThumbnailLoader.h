@@ -17,9 +17,9 @@ namespace Orivex {
 // The still frame that stands for a video attachment. A source is either the
 // video's bytes or a URL. Sound forms of the loader:
 //  - a download counts only with an HTTP status of 2xx; any other answer is a
-//    failed download (then the frame is taken from the URL itself, except
-//    after a body cut where only its compressed stream shows it: a read of
-//    the URL would take the same cut body as whole);
+//    failed download, after which the frame is taken from the URL itself,
+//    except after a transfer cut short in whatever framing: another read of
+//    the URL might take the same cut body as whole;
 //  - the frame is taken on the thread pool, never on the UI thread;
 //  - one frame per source is kept (by a digest of the bytes, or by the URL);
 //  - bytes are written to a file of the loader's own, with a name it
@@ -45,8 +45,8 @@ public:
     // An empty extractor is the kit's own (defaultFrameExtractor).
     void setFrameExtractor(FrameExtractor extractor) { m_extractor = std::move(extractor); }
     // How long the kit's own extractor waits for a first frame (at a URL, for
-    // the backend's read to settle as well); past it, or on any error of the
-    // media backend, there is no frame.
+    // the backend's read to go past it as well); past it, or on any error of
+    // the media backend, there is no frame.
     static constexpr int kDefaultFrameTimeoutMs = 10'000;
     void setFrameTimeout(int milliseconds) { m_frameTimeoutMs = milliseconds; }
     // Bounds on a downloaded video: its size, and the time the whole
@@ -72,9 +72,9 @@ public:
     // know is decoded as it is (its header checked first); any other local
     // file, and an http or https URL, goes to the media backend, which opens
     // it itself (a URL carrying user information is not opened) and gives
-    // its first video frame within `timeoutMs`; at a URL, only from a read
-    // that settles with no error (see grabVideoFrame). Other locations give
-    // none.
+    // its first video frame within `timeoutMs`; at a URL, only once the read
+    // has gone past that frame with no error (see grabVideoFrame). Other
+    // locations give none.
     static QImage defaultFrameExtractor(const QUrl& location, QSize maxSize,
                                         int timeoutMs = kDefaultFrameTimeoutMs);
 

@@ -68,6 +68,63 @@ QByteArray h264Clip() {
     return readFixture(u"fixtures/clip-h264.mp4"_s);
 }
 
+// Where the first video sample of an MP4 clip lies in its bytes (offset and
+// size), read from the video track's sample tables; {-1, 0} when not found.
+std::pair<qint64, qint64> firstVideoSample(const QByteArray& mp4) {
+    const auto u32 = [&mp4](qint64 at) {
+        return at + 4 <= mp4.size() ? qint64(qFromBigEndian<quint32>(mp4.constData() + at)) : -1;
+    };
+    // The first box of `type` within [from, to), as {content start, end}.
+    const auto find = [&](qint64 from, qint64 to, const char* type) -> std::pair<qint64, qint64> {
+        for (qint64 at = from; at + 8 <= to;) {
+            const qint64 size = u32(at);
+            if (size < 8 || at + size > to)
+                break;
+            if (mp4.mid(at + 4, 4) == type)
+                return {at + 8, at + size};
+            at += size;
+        }
+        return {-1, -1};
+    };
+    const auto moov = find(0, mp4.size(), "moov");
+    for (qint64 at = moov.first; at >= 0 && at + 8 <= moov.second; at += u32(at)) {
+        if (u32(at) < 8)
+            break;
+        if (mp4.mid(at + 4, 4) != "trak")
+            continue;
+        const auto mdia = find(at + 8, at + u32(at), "mdia");
+        const auto hdlr = find(mdia.first, mdia.second, "hdlr");
+        if (hdlr.first < 0 || mp4.mid(hdlr.first + 8, 4) != "vide")
+            continue;
+        const auto minf = find(mdia.first, mdia.second, "minf");
+        const auto stbl = find(minf.first, minf.second, "stbl");
+        const auto stsz = find(stbl.first, stbl.second, "stsz");
+        const auto stco = find(stbl.first, stbl.second, "stco");
+        if (stsz.first < 0 || stco.first < 0 || u32(stco.first + 4) < 1)
+            return {-1, 0};
+        // A common sample size, or the table's first entry.
+        const qint64 common = u32(stsz.first + 4);
+        return {u32(stco.first + 8), common > 0 ? common : u32(stsz.first + 12)};
+    }
+    return {-1, 0};
+}
+
+// Where the `index`th frame of a Motion-JPEG AVI lies in its bytes (offset
+// and size of its JPEG); {-1, 0} when there is none.
+std::pair<qint64, qint64> aviFrame(const QByteArray& avi, int index) {
+    qint64 at = avi.indexOf("movi");
+    for (int frame = 0; at >= 0; ++frame) {
+        at = avi.indexOf("00dc", at + 4);
+        if (at < 0 || at + 8 > avi.size())
+            break;
+        const qint64 size = qFromLittleEndian<quint32>(avi.constData() + at + 4);
+        if (frame == index)
+            return {at + 8, size};
+        at += 8 + size + (size & 1) - 4;
+    }
+    return {-1, 0};
+}
+
 // Whether `frame` is the clip's picture: green on the left, blue on the right.
 bool isTheClipsFrame(const QImage& frame) {
     if (frame.isNull())
@@ -121,6 +178,10 @@ private Q_SLOTS:
     void backendReadOfAUrlIsBoundInTime();
     void cutClipGivesNoFrameFromAnyRead_data();
     void cutClipGivesNoFrameFromAnyRead();
+    void wholeClipOnASlowLinkGivesItsFrame_data();
+    void wholeClipOnASlowLinkGivesItsFrame();
+    void backendReadCutInsideTheFirstFrameGivesNone_data();
+    void backendReadCutInsideTheFirstFrameGivesNone();
 };
 
 void TestVideoThumbnail::bytesGoThroughAFileOfOurOwnOffTheUiThread() {
@@ -308,10 +369,14 @@ void TestVideoThumbnail::downloadsAreBounded() {
 }
 
 // A download that breaks off, or ends short of what its framing or its
-// compressed stream promised, is never used: the extractor is given the URL
-// itself and never the cut bytes (here an extractor that reads no URL, so
-// there is no frame and nothing is kept). A JPEG cut short still decodes to a
-// whole-sized picture, so only the transfer can tell.
+// compressed stream promised, is never used, and after such a cut no
+// extractor is handed the URL: another read of the same answer may not see
+// the cut (the media backend takes a chunked body ended at a chunk boundary
+// as whole and makes a picture of the part it got). Here the extractor is
+// the kit's own, which would read the URL. A body that does not decode with
+// its declared coding is no cut: its URL is read as after any other failed
+// download. A JPEG cut short still decodes to a whole-sized picture, so only
+// the transfer can tell.
 void TestVideoThumbnail::cutDownloadGivesNoFrame_data() {
     BreakingHttpPeer::addTransferRows();
 }
@@ -323,56 +388,83 @@ void TestVideoThumbnail::cutDownloadGivesNoFrame() {
     QVERIFY(!jpeg.isEmpty());
     BreakingHttpPeer peer;
     peer.on(u"/clip.jpg"_s, BreakingHttpPeer::scripted(how, 200, jpeg, "image/jpeg"));
-    for (int run = 0; run < BreakingHttpPeer::runsFor(how); ++run) {
+    const bool cut = !whole && how != BreakingHttpPeer::Break::badCompression;
+    const int runs = BreakingHttpPeer::runsFor(how);
+    int frames = 0;
+    int handedOn = 0;
+    for (int run = 0; run < runs; ++run) {
         auto log = std::make_shared<ExtractorLog>();
         VideoThumbnailLoader loader;
         loader.setNetworkAllowed(true);
-        loader.setFrameExtractor(recordingExtractor(log, QThread::currentThread(), Urls::notRead));
-        const QImage image = awaitTask(loader.thumbnailForUrl(peer.url(u"/clip.jpg"_s), QSize(32, 32)));
+        loader.setFrameExtractor(recordingExtractor(log, QThread::currentThread()));
+        const QImage image =
+            awaitTask(loader.thumbnailForUrl(peer.url(u"/clip.jpg"_s), QSize(32, 32)), 60000);
         QCOMPARE(loader.downloads(), 1);
         QVERIFY(loader.pendingFiles().isEmpty());
         if (whole) {
             QCOMPARE(image.size(), QSize(64, 64));
             QCOMPARE(loader.cachedCount(), 1);
-            continue;
+            QCOMPARE(log->locations.size(), 1);
+            QVERIFY(log->locations.first().isLocalFile());
+        } else if (!cut) {
+            QCOMPARE(log->locations, QList<QUrl>{peer.url(u"/clip.jpg"_s)});
+        } else {
+            frames += image.isNull() ? 0 : 1;
+            handedOn += log->locations.isEmpty() ? 0 : 1;
         }
-        QVERIFY2(image.isNull(),
-                 qPrintable(u"run %1: a frame of %2 x %3"_s.arg(run).arg(image.width()).arg(image.height())));
-        QCOMPARE(loader.cachedCount(), 0);
-        // The URL is read again after every failed download but the one cut
-        // where only its compressed stream shows it, which a reader of the
-        // URL would take as whole.
-        const bool cutOnlyInStream = how == BreakingHttpPeer::Break::gzipCloseDelimitedCut;
-        QCOMPARE(log->locations, cutOnlyInStream ? QList<QUrl>{} : QList<QUrl>{peer.url(u"/clip.jpg"_s)});
+    }
+    if (cut) {
+        qInfo("%d of %d loads gave a frame, %d handed the URL on", frames, runs, handedOn);
+        QCOMPARE(frames, 0);
+        QCOMPARE(handedOn, 0);
     }
 }
 
-// After a download that throws (refused, cut short, over its bounds), an
-// extractor that can read the URL itself still gives the frame.
+// After a download that throws other than by a cut (refused, over its size
+// bound, past its deadline), an extractor that can read the URL itself still
+// gives the frame; after a cut it is never handed the URL.
 void TestVideoThumbnail::failedDownloadFallsBackToTheUrl() {
-    BreakingHttpPeer peer;
-    peer.on(u"/clip.jpg"_s, BreakingHttpPeer::scripted(BreakingHttpPeer::Break::gzipClosedEarly, 200,
-                                                       TestSupport::patternJpegBytes(), "image/jpeg"));
-    QList<QUrl> given;
+    StreamingHttpPeer peer;
+    StreamingHttpPeer::Script overBound;
+    overBound.bodyBytes = 64 * 1024;
+    overBound.declaredLength = overBound.bodyBytes;
+    peer.on(u"/large.mp4"_s, overBound);
+    StreamingHttpPeer::Script trickle;
+    trickle.bodyBytes = 4096;
+    trickle.declaredLength = trickle.bodyBytes;
+    trickle.chunkBytes = 16;
+    trickle.intervalMs = 100;
+    peer.on(u"/slow.mp4"_s, trickle);
+    BreakingHttpPeer breaking;
+    breaking.on(u"/cut.mp4"_s, BreakingHttpPeer::scripted(BreakingHttpPeer::Break::chunkedClosedAtBoundary,
+                                                          200, h264Clip(), "video/mp4"));
+    const QUrl refused(u"http://127.0.0.1:9/clip.mp4"_s);
+    const QList<QUrl> readable{refused, peer.url(u"/large.mp4"_s), peer.url(u"/slow.mp4"_s)};
+    const QUrl cut = breaking.url(u"/cut.mp4"_s);
+    auto given = std::make_shared<QList<QUrl>>();
     VideoThumbnailLoader loader;
     loader.setNetworkAllowed(true);
-    const QUrl refused(u"http://127.0.0.1:9/clip.mp4"_s);
-    const QUrl cut = peer.url(u"/clip.jpg"_s);
-    loader.setFrameExtractor([refused, cut](const QUrl& location, QSize maxSize) {
-        // A host's extractor that reads these two locations on its own.
-        if (location != refused && location != cut)
+    loader.setDownloadLimits(32 * 1024, 1000);
+    loader.setFrameExtractor([readable, cut, given](const QUrl& location, QSize maxSize) {
+        // A host's extractor that reads these locations on its own; the log
+        // is read only after each load.
+        given->append(location);
+        if (!readable.contains(location) && location != cut)
             return QImage();
         QImage frame(maxSize, QImage::Format_RGB32);
         frame.fill(Qt::magenta);
         return frame;
     });
-    for (const QUrl& url : {refused, cut}) {
+    for (const QUrl& url : readable) {
         const QImage image = awaitTask(loader.thumbnailForUrl(url, QSize(12, 10)));
         QCOMPARE(image.size(), QSize(24, 20));
         QCOMPARE(image.pixelColor(0, 0), QColor(Qt::magenta));
     }
-    QCOMPARE(loader.downloads(), 2);
-    QCOMPARE(loader.extractions(), 2);
+    QCOMPARE(*given, readable);
+    QVERIFY(awaitTask(loader.thumbnailForUrl(cut, QSize(12, 10))).isNull());
+    QCOMPARE(*given, readable);
+    QCOMPARE(loader.downloads(), 4);
+    QCOMPARE(loader.extractions(), 3);
 }
 
 // After a failed download the kit's own extractor has the media backend open
@@ -465,19 +557,16 @@ void TestVideoThumbnail::backendReadOfAUrlIsBoundInTime() {
 }
 
 // A clip cut in transfer never becomes the frame, however its body is
-// framed: neither through the download's bytes nor through the media
-// backend's own read of the URL after the download failed. The backend takes
-// a gzip body ended by a close as whole (it gave the clip's frame from the
-// cut body on every run), so after a cut that only the compressed stream
-// shows it does not read the URL; after any other cut it still does, finds
-// the cut itself and reports an error for that read. A frame the backend
-// yields before that error is not kept: a peer that holds a cut chunked
-// answer open for a while before it closes makes the backend yield the
-// clip's first picture every time before it sees the cut. A whole clip gives
-// its frame every time: from the download, or, after the download was
-// refused, from the backend's read of the whole answer in each framing.
-// Loads in a row: the backend's read races the close as the download does,
-// and its frame races its error, most of all on a busy machine.
+// framed: not through the download's bytes, and, since the download saw the
+// cut, not through any other read of the URL either. The media backend would
+// take some cuts as whole (a gzip body ended by a close; a chunked body ended
+// at a chunk boundary, where it gave the clip's frame on every run), and may
+// yield a frame before it reports the others. Cut answers held open for a
+// while before the close are among them. A whole clip gives its frame every
+// time: from the download, or, after the download was refused, from the
+// backend's read of the whole answer in each framing. Loads in a row: the
+// download races the close, and the backend's read races its frames, most of
+// all on a busy machine.
 void TestVideoThumbnail::cutClipGivesNoFrameFromAnyRead_data() {
     using Break = BreakingHttpPeer::Break;
     QTest::addColumn<Break>("how");
@@ -490,17 +579,23 @@ void TestVideoThumbnail::cutClipGivesNoFrameFromAnyRead_data() {
     const int fewLoads = framingLoads(2);
     QTest::newRow("gzip ended by a close, cut")
         << Break::gzipCloseDelimitedCut << 0 << 200 << 40 << false << false;
-    QTest::newRow("Content-Length, plain, cut") << Break::closedEarly << 0 << 200 << loads << false << true;
+    QTest::newRow("Content-Length, plain, cut") << Break::closedEarly << 0 << 200 << loads << false << false;
     QTest::newRow("gzip with Content-Length, cut")
-        << Break::gzipClosedEarly << 0 << 200 << loads << false << true;
+        << Break::gzipClosedEarly << 0 << 200 << loads << false << false;
     QTest::newRow("deflate with Content-Length, cut")
-        << Break::deflateClosedEarly << 0 << 200 << loads << false << true;
-    QTest::newRow("chunked, cut") << Break::chunkedClosed << 0 << 200 << loads << false << true;
-    QTest::newRow("chunked gzip, cut") << Break::chunkedGzipClosed << 0 << 200 << loads << false << true;
+        << Break::deflateClosedEarly << 0 << 200 << loads << false << false;
+    QTest::newRow("chunked, cut") << Break::chunkedClosed << 0 << 200 << loads << false << false;
+    QTest::newRow("chunked gzip, cut") << Break::chunkedGzipClosed << 0 << 200 << loads << false << false;
+    QTest::newRow("chunked, closed at a chunk boundary")
+        << Break::chunkedClosedAtBoundary << 0 << 200 << loads << false << false;
+    QTest::newRow("chunked gzip, closed at a chunk boundary")
+        << Break::chunkedGzipClosedAtBoundary << 0 << 200 << loads << false << false;
     QTest::newRow("chunked, cut, held open before the close")
-        << Break::chunkedClosed << 2000 << 200 << fewLoads << false << true;
+        << Break::chunkedClosed << 2000 << 200 << fewLoads << false << false;
     QTest::newRow("chunked gzip, cut, held open before the close")
-        << Break::chunkedGzipClosed << 2000 << 200 << fewLoads << false << true;
+        << Break::chunkedGzipClosed << 2000 << 200 << fewLoads << false << false;
+    QTest::newRow("chunked, closed at a chunk boundary, held open before the close")
+        << Break::chunkedClosedAtBoundary << 2000 << 200 << fewLoads << false << false;
     const std::pair<const char*, Break> wholeFramings[] = {
         {"Content-Length, plain", Break::none},
         {"gzip with Content-Length", Break::gzipped},
@@ -557,6 +652,127 @@ void TestVideoThumbnail::cutClipGivesNoFrameFromAnyRead() {
                             .arg(clipsFrames)
                             .arg(wrong)));
     QCOMPARE(reads, urlRead ? loads : 0);
+}
+
+// The media backend's own read of a whole clip on a link slower than the
+// clip plays: its first frame counts as soon as the read has gone past it,
+// within the extractor's bound and before the clip has arrived (a long clip
+// arrives long after that bound). Served with its Content-Length, and with
+// byte ranges when the backend asks for them. The extractor runs on a
+// thread of its own, as the loader runs it.
+void TestVideoThumbnail::wholeClipOnASlowLinkGivesItsFrame_data() {
+    QTest::addColumn<QByteArray>("clip");
+    QTest::addColumn<int>("bytesPerTenth");  // bytes sent every 100 ms
+    QTest::addColumn<bool>("theClipsFrame"); // the committed clip's picture
+    // 2 s of H.264 and AAC, 9 KB: whole after 9 s at 1 KB/s.
+    QTest::newRow("H.264 clip at 1 KB/s") << h264Clip() << 100 << true;
+    // 60 s of Motion-JPEG at 10 frames a second, about 580 KB: whole after
+    // about five minutes at 2 KB/s.
+    QTest::newRow("60 s Motion-JPEG clip at 2 KB/s")
+        << mjpegAvi(QSize(160, 120), 600, QColor(20, 180, 40)) << 200 << false;
+}
+
+void TestVideoThumbnail::wholeClipOnASlowLinkGivesItsFrame() {
+    QFETCH(QByteArray, clip);
+    QFETCH(int, bytesPerTenth);
+    QFETCH(bool, theClipsFrame);
+    QVERIFY(!clip.isEmpty());
+    StreamingHttpPeer peer;
+    StreamingHttpPeer::Script script;
+    script.contentType = "video/mp4";
+    script.body = clip;
+    script.chunkBytes = bytesPerTenth;
+    script.intervalMs = 100;
+    peer.on(u"/slow"_s, script);
+    const QUrl url = peer.url(u"/slow"_s);
+    QImage image;
+    qint64 elapsed = 0;
+    std::unique_ptr<QThread> grab(QThread::create([&image, &elapsed, url] {
+        QElapsedTimer clock;
+        clock.start();
+        image = VideoThumbnailLoader::defaultFrameExtractor(url, QSize(80, 80));
+        elapsed = clock.elapsed();
+    }));
+    grab->start();
+    QTRY_VERIFY_WITH_TIMEOUT(grab->isFinished(), 60000);
+    const qint64 sent = peer.bytesSent(u"/slow"_s);
+    qInfo("%s after %lld ms, %lld of %lld bytes sent, ranges asked: %s", qPrintable(describe(image)), elapsed,
+          sent, qint64(clip.size()), peer.ranges(u"/slow"_s).join(", ").constData());
+    QVERIFY2(!image.isNull(), "no frame");
+    QCOMPARE(image.size(), QSize(80, 60));
+    if (theClipsFrame)
+        QVERIFY2(isTheClipsFrame(image), qPrintable(describe(image)));
+    else
+        QVERIFY2(image.pixelColor(40, 30).green() > 140, qPrintable(describe(image)));
+    QVERIFY2(elapsed < VideoThumbnailLoader::kDefaultFrameTimeoutMs, qPrintable(QString::number(elapsed)));
+    QVERIFY2(sent < clip.size(), qPrintable(QString::number(sent)));
+}
+
+// The media backend's own read of a clip that breaks off before the read has
+// gone past its first frame, in a framing the backend checks (short of its
+// Content-Length, cut inside a chunk), gives no frame, whatever the backend
+// made of the bytes it had: cut inside the first frame's bytes, or inside
+// the second's, after the backend has shown the first frame.
+void TestVideoThumbnail::backendReadCutInsideTheFirstFrameGivesNone_data() {
+    QTest::addColumn<QByteArray>("clip");
+    QTest::addColumn<qint64>("cutAt"); // bytes sent
+    QTest::addColumn<bool>("chunked");
+    QTest::addColumn<int>("holdMs"); // the peer's pause between its last byte and the close
+    const QByteArray h264 = h264Clip();
+    const auto [h264At, h264Size] = firstVideoSample(h264);
+    const QByteArray mjpeg = mjpegAvi(QSize(1920, 1080), 20, QColor(20, 180, 40));
+    const auto [firstAt, firstSize] = aviFrame(mjpeg, 0);
+    const auto [secondAt, secondSize] = aviFrame(mjpeg, 1);
+    QVERIFY2(h264At > 0 && h264Size > 16 && firstAt > 0 && secondAt > firstAt + firstSize,
+             qPrintable(u"H.264 frame at %1 (%2 bytes); Motion-JPEG frames at %3 and %4"_s.arg(h264At)
+                            .arg(h264Size)
+                            .arg(firstAt)
+                            .arg(secondAt)));
+    const struct {
+        const char* name;
+        QByteArray clip;
+        qint64 cutAt;
+    } cuts[] = {{"H.264, inside the first frame", h264, h264At + h264Size / 2},
+                {"Motion-JPEG, inside the first frame", mjpeg, firstAt + firstSize / 2},
+                {"Motion-JPEG, inside the second frame", mjpeg, secondAt + secondSize / 2}};
+    for (const auto& cut : cuts) {
+        QTest::addRow("%s, short of its Content-Length", cut.name) << cut.clip << cut.cutAt << false << 0;
+        QTest::addRow("%s, short of its Content-Length, held open before the close", cut.name)
+            << cut.clip << cut.cutAt << false << 2000;
+        QTest::addRow("%s, cut inside a chunk", cut.name) << cut.clip << cut.cutAt << true << 0;
+        QTest::addRow("%s, cut inside a chunk, held open before the close", cut.name)
+            << cut.clip << cut.cutAt << true << 2000;
+    }
+}
+
+void TestVideoThumbnail::backendReadCutInsideTheFirstFrameGivesNone() {
+    QFETCH(QByteArray, clip);
+    QFETCH(qint64, cutAt);
+    QFETCH(bool, chunked);
+    QFETCH(int, holdMs);
+    const QByteArray sent = clip.left(cutAt);
+    BreakingHttpPeer::Script script;
+    script.head = "HTTP/1.1 200 OK\r\nContent-Type: video/mp4\r\nConnection: close\r\n";
+    if (chunked) {
+        script.head += "Transfer-Encoding: chunked\r\n";
+        script.wire = QByteArray::number(clip.size(), 16) + "\r\n" + sent;
+    } else {
+        script.head += "Content-Length: " + QByteArray::number(clip.size()) + "\r\n";
+        script.wire = sent;
+    }
+    script.endAfterMs = holdMs;
+    BreakingHttpPeer peer;
+    peer.on(u"/clip"_s, script);
+    const QUrl url = peer.url(u"/clip"_s);
+    for (int load = 0; load < framingLoads(2); ++load) {
+        QImage image;
+        std::unique_ptr<QThread> grab(QThread::create(
+            [&image, url] { image = VideoThumbnailLoader::defaultFrameExtractor(url, QSize(80, 80)); }));
+        grab->start();
+        QTRY_VERIFY_WITH_TIMEOUT(grab->isFinished(), 60000);
+        QVERIFY2(image.isNull(), qPrintable(u"load %1: %2"_s.arg(load).arg(describe(image))));
+    }
+    QVERIFY(peer.requests(u"/clip"_s) >= 1);
 }
 
 QTEST_MAIN(TestVideoThumbnail)

@@ -546,6 +546,18 @@ QByteArray chunkedWire(const QByteArray& bytes, bool cut) {
     return wire + "0\r\n\r\n";
 }
 
+// The first `count` of the three chunks above, each whole, and nothing after
+// them: a chunked body that stops at a chunk boundary.
+QByteArray chunksUpTo(const QByteArray& bytes, int count) {
+    const QByteArray whole = chunkedWire(bytes, false);
+    qsizetype end = 0;
+    for (int chunk = 0; chunk < count; ++chunk) {
+        const qsizetype sizeLine = whole.indexOf("\r\n", end);
+        end = sizeLine + 2 + whole.mid(end, sizeLine - end).toLongLong(nullptr, 16) + 2;
+    }
+    return whole.left(end);
+}
+
 struct Outcome {
     std::optional<Kestrin::NetworkError> error;
     QByteArray data;
@@ -612,6 +624,13 @@ void TestNetwork::framedBodiesCutShortAlwaysFail_data() {
         << answer(chunkedHeader, chunkedWire(body, true), Ending::close) << 5.0 << lost;
     QTest::newRow("chunked, gzip, cut inside a chunk, closed")
         << answer(chunkedHeader + gzipHeader, chunkedWire(gzipped, true), Ending::close) << 5.0 << lost;
+    const std::pair<const char*, int> boundaries[] = {{"the first chunk", 1}, {"the third chunk", 3}};
+    for (const auto& [after, chunks] : boundaries) {
+        QTest::addRow("chunked, plain, closed after %s", after)
+            << answer(chunkedHeader, chunksUpTo(body, chunks), Ending::close) << 5.0 << lost;
+        QTest::addRow("chunked, gzip, closed after %s", after)
+            << answer(chunkedHeader + gzipHeader, chunksUpTo(gzipped, chunks), Ending::close) << 5.0 << lost;
+    }
     QTest::newRow("chunked, plain, cut inside a chunk, stalled")
         << answer(chunkedHeader, chunkedWire(body, true), Ending::stall) << 0.3 << timedOut;
     QTest::newRow("chunked, gzip, cut inside a chunk, stalled")
@@ -711,6 +730,10 @@ void TestNetwork::cutOnlyInTheCompressedStreamIsToldApart_data() {
         << answer(gzipHeader + lengthOf(gzipped), gzippedHalf, Ending::close) << lost << false;
     QTest::newRow("gzip, chunked, cut inside a chunk, closed")
         << answer(chunkedHeader + gzipHeader, chunkedWire(gzipped, true), Ending::close) << lost << false;
+    QTest::newRow("gzip, chunked, closed at a chunk boundary")
+        << answer(chunkedHeader + gzipHeader, chunksUpTo(gzipped, 1), Ending::close) << lost << false;
+    QTest::newRow("gzip, chunked, every chunk but the last-chunk mark, closed")
+        << answer(chunkedHeader + gzipHeader, chunksUpTo(gzipped, 3), Ending::close) << lost << false;
     QTest::newRow("plain, Content-Length, closed in the middle")
         << answer(lengthOf(body), body.left(body.size() / 2), Ending::close) << lost << false;
     QTest::newRow("gzip, Content-Length, corrupt stream")

@@ -13,14 +13,25 @@ QByteArray statusLine(int status) {
     return "HTTP/1.1 " + QByteArray::number(status) + " Scripted\r\n";
 }
 
-// `body` in two chunks; `cut`: the second chunk stops halfway and no last
-// chunk follows.
-QByteArray chunkedWire(const QByteArray& body, bool cut) {
+enum class ChunkedCut { none, insideAChunk, atABoundary };
+
+// `body` in two chunks and the last-chunk mark; cut inside a chunk, the
+// second chunk stops halfway; cut at a boundary, the first chunk ends the
+// wire. Either way no last chunk follows.
+QByteArray chunkedWire(const QByteArray& body, ChunkedCut cut) {
     const QByteArray first = body.left(body.size() / 2);
     const QByteArray rest = body.mid(first.size());
-    const QByteArray head = QByteArray::number(first.size(), 16) + "\r\n" + first + "\r\n" +
-                            QByteArray::number(rest.size(), 16) + "\r\n";
-    return cut ? head + rest.left(rest.size() / 2) : head + rest + "\r\n0\r\n\r\n";
+    const QByteArray firstChunk = QByteArray::number(first.size(), 16) + "\r\n" + first + "\r\n";
+    const QByteArray head = firstChunk + QByteArray::number(rest.size(), 16) + "\r\n";
+    switch (cut) {
+    case ChunkedCut::insideAChunk:
+        return head + rest.left(rest.size() / 2);
+    case ChunkedCut::atABoundary:
+        return firstChunk;
+    case ChunkedCut::none:
+        break;
+    }
+    return head + rest + "\r\n0\r\n\r\n";
 }
 
 QByteArray lengthHeader(qint64 length) {
@@ -72,7 +83,7 @@ BreakingHttpPeer::Script BreakingHttpPeer::scripted(Break how, int status, const
         break;
     case Break::chunked:
         script.head += "Transfer-Encoding: chunked\r\n";
-        script.wire = chunkedWire(body, false);
+        script.wire = chunkedWire(body, ChunkedCut::none);
         break;
     case Break::closeDelimited:
         script.wire = body;
@@ -90,7 +101,7 @@ BreakingHttpPeer::Script BreakingHttpPeer::scripted(Break how, int status, const
         break;
     case Break::chunkedCut:
         script.head += "Transfer-Encoding: chunked\r\n";
-        script.wire = chunkedWire(body, true);
+        script.wire = chunkedWire(body, ChunkedCut::insideAChunk);
         script.ending = Ending::stall;
         break;
     case Break::stalled:
@@ -126,7 +137,11 @@ BreakingHttpPeer::Script BreakingHttpPeer::scripted(Break how, int status, const
     }
     case Break::chunkedClosed:
         script.head += "Transfer-Encoding: chunked\r\n";
-        script.wire = chunkedWire(body, true);
+        script.wire = chunkedWire(body, ChunkedCut::insideAChunk);
+        break;
+    case Break::chunkedClosedAtBoundary:
+        script.head += "Transfer-Encoding: chunked\r\n";
+        script.wire = chunkedWire(body, ChunkedCut::atABoundary);
         break;
     case Break::gzipCloseDelimited:
         script.head += "Content-Encoding: gzip\r\n";
@@ -140,9 +155,12 @@ BreakingHttpPeer::Script BreakingHttpPeer::scripted(Break how, int status, const
         break;
     }
     case Break::chunkedGzipClosed:
+    case Break::chunkedGzipClosedAtBoundary:
     case Break::chunkedGzipped:
         script.head += "Transfer-Encoding: chunked\r\nContent-Encoding: gzip\r\n";
-        script.wire = chunkedWire(gzip(body), how == Break::chunkedGzipClosed);
+        script.wire = chunkedWire(gzip(body), how == Break::chunkedGzipped      ? ChunkedCut::none
+                                              : how == Break::chunkedGzipClosed ? ChunkedCut::insideAChunk
+                                                                                : ChunkedCut::atABoundary);
         break;
     }
     return script;
@@ -157,6 +175,8 @@ void BreakingHttpPeer::addTransferRows() {
     QTest::newRow("gzip, Content-Length, closed halfway") << Break::gzipClosedEarly << false;
     QTest::newRow("gzip, no length, closed halfway") << Break::gzipCloseDelimitedCut << false;
     QTest::newRow("chunked, cut inside a chunk, closed") << Break::chunkedClosed << false;
+    QTest::newRow("chunked, closed at a chunk boundary") << Break::chunkedClosedAtBoundary << false;
+    QTest::newRow("chunked gzip, closed at a chunk boundary") << Break::chunkedGzipClosedAtBoundary << false;
     QTest::newRow("complete 200") << Break::none << true;
     QTest::newRow("complete chunked 200") << Break::chunked << true;
     QTest::newRow("complete gzip 200") << Break::gzipped << true;
@@ -186,6 +206,8 @@ int BreakingHttpPeer::runsFor(Break how) {
     case Break::chunkedClosed:
     case Break::deflateClosedEarly:
     case Break::chunkedGzipClosed:
+    case Break::chunkedClosedAtBoundary:
+    case Break::chunkedGzipClosedAtBoundary:
         return 40;
     default:
         return 1;

@@ -9,7 +9,7 @@ class QTcpSocket;
 
 // A raw HTTP/1.1 peer on 127.0.0.1 whose answers break off the way real
 // connections do: a body shorter than its Content-Length, a chunked body cut
-// inside a chunk, a connection that goes silent after the status line, a
+// inside a chunk or at a chunk boundary, a connection that goes silent after the status line, a
 // reset after the headers, a body that does not decompress, a compressed or
 // chunked body cut by a close. Whole answers (any status) are sent as well,
 // so one table can hold both. Each request is read in full (headers and a
@@ -50,6 +50,13 @@ public:
         chunkedGzipClosed,
         // The whole body gzipped, then chunked, with the last-chunk mark.
         chunkedGzipped,
+        // Chunked; the first of two chunks whole, then the connection closes
+        // at that chunk's end, without the second chunk or the last-chunk
+        // mark.
+        chunkedClosedAtBoundary,
+        // The body gzipped, then chunked as above: the first chunk whole,
+        // then closed at its end.
+        chunkedGzipClosedAtBoundary,
     };
     // Runs a row of `how` takes to show a race between the last bytes and
     // the close: 40 for the shapes whose cut the client must see in the

@@ -8,9 +8,10 @@
 class QTcpSocket;
 
 // A plain HTTP/1.1 peer on 127.0.0.1 that streams its bodies on a schedule:
-// bodies with no end, bodies larger than they declare, or one byte every so
-// often. (HttpTestServer answers with whole bodies only.) Unknown paths get
-// 404. Each connection is closed after its body.
+// bodies with no end, bodies larger than they declare, one byte every so
+// often, or given bytes paced as a slow link sends them (with byte ranges).
+// (HttpTestServer answers with whole bodies only.) Unknown paths get 404.
+// Each connection is closed after its body.
 class StreamingHttpPeer : public QTcpServer {
 public:
     struct Script {
@@ -25,6 +26,12 @@ public:
         int chunkBytes = 64 * 1024;
         int intervalMs = 0;
         char fill = 'x';
+        // When not empty, the bytes sent, in place of `bodyBytes` bytes of
+        // `fill`, with their Content-Length (`declaredLength` is not used)
+        // and "Accept-Ranges: bytes"; a request for one range of them
+        // ("Range: bytes=first-[last]" or "bytes=-suffix") gets that range as
+        // a 206 answer, an unsatisfiable one a 416.
+        QByteArray body;
     };
 
     StreamingHttpPeer();
@@ -36,6 +43,8 @@ public:
     qint64 bytesSent(const QString& path) const { return m_sent.value(path); }
     // Connections for `path` the client closed before the body ended.
     int abandoned(const QString& path) const { return m_abandoned.value(path); }
+    // Requests for `path`, and the Range header of each (empty: none).
+    QList<QByteArray> ranges(const QString& path) const { return m_ranges.value(path); }
 
     // What the loopback connection itself can hold between a sender and a
     // reader that has stopped reading: the largest send and receive buffers
@@ -46,9 +55,10 @@ public:
 
 private:
     void accept(QTcpSocket* socket);
-    void start(QTcpSocket* socket, const QString& path);
+    void start(QTcpSocket* socket, const QString& path, const QByteArray& range);
 
     QHash<QString, Script> m_scripts;
     QHash<QString, qint64> m_sent;
     QHash<QString, int> m_abandoned;
+    QHash<QString, QList<QByteArray>> m_ranges;
 };
