@@ -14,6 +14,14 @@ TestCase {
     visible: true
     when: windowShown
 
+    // The working folder a test changed, put back after it.
+    property string restoreFolder: ""
+    function cleanup() {
+        if (restoreFolder !== "")
+            OrivexTestFiles.setCurrentFolder(restoreFolder)
+        restoreFolder = ""
+    }
+
     Component {
         id: pickerComponent
         DocumentPicker {}
@@ -58,6 +66,52 @@ TestCase {
         keyClick(Qt.Key_Escape)
         tryCompare(completedSpy, "count", 2)
         compare(completedSpy.signalArguments[1][0].length, 0)
+    }
+
+    // Every open lists its folder through the name filters, the first open
+    // of a new picker on a large folder too (the dialog's list starts
+    // reading the folder while the dialog is still taking its filters),
+    // whether the folder is given or the dialog opens where the program runs.
+    function test_everyOpenListsThroughTheFilters_data() {
+        // The dialog that opens where the program runs keeps an unfiltered
+        // listing more often (about one open in fifteen here).
+        return [{ tag: "folder given", given: true, rounds: 20 },
+                { tag: "working folder", given: false, rounds: 60 }]
+    }
+    function test_everyOpenListsThroughTheFilters(data) {
+        const folder = OrivexTestFiles.makeTemporaryFolder()
+        verify(folder !== "")
+        for (let i = 0; i < 400; ++i)
+            verify(OrivexTestFiles.writeFile(folder + "/note" + i + ".txt", "x"))
+        for (const name of ["a.pdf", "b.pdf", "c.wav"])
+            verify(OrivexTestFiles.writeFile(folder + "/" + name, "data"))
+        testCase.restoreFolder = OrivexTestFiles.setCurrentFolder(folder)
+        for (let round = 0; round < data.rounds; ++round) {
+            const pdf = round % 2 === 0
+            const picker = createTemporaryObject(pickerComponent, testCase, {
+                allowedContentTypes: pdf ? ["PDF (*.pdf)"] : ["Audio (*.wav)"]
+            })
+            if (data.given)
+                picker.folder = "file://" + folder
+            completedSpy.target = picker
+            completedSpy.clear()
+            picker.open()
+            const list = openedList()
+            const expected = pdf ? "a.pdf,b.pdf" : "c.wav"
+            const listed = () => {
+                const names = []
+                for (let i = 0; i < list.count; ++i) {
+                    const entry = list.itemAtIndex(i)
+                    names.push(entry ? entry.fileName : "?")
+                }
+                return names.sort().join(",")
+            }
+            tryVerify(() => listed() === expected, 5000,
+                      "open " + round + " does not list only " + expected)
+            keyClick(Qt.Key_Escape)
+            tryCompare(completedSpy, "count", 1)
+            picker.destroy()
+        }
     }
 
     // In a window narrower than the dialog's columns need, the dialog opens

@@ -25,7 +25,9 @@ Item {
     signal completed(var urls)
 
     function open() {
-        if (String(root.folder) !== "")
+        // The folder the last open read again (see rereadFolder) is the
+        // same folder.
+        if (String(root.folder) !== "" && !_private.sameFolder(root.folder, dialog.currentFolder))
             dialog.currentFolder = root.folder
         const host = root.Window.window
         _private.ownWindow = !host || host.width < root.minimumDialogWidth
@@ -35,11 +37,36 @@ Item {
             dialogWindow.requestActivate()
         }
         dialog.open()
+        Qt.callLater(_private.rereadFolder)
     }
 
     QtObject {
         id: _private
         property bool ownWindow: false
+
+        function withoutSlash(folder) {
+            const text = String(folder)
+            return text.endsWith("/") && !text.endsWith(":///") ? text.slice(0, -1) : text
+        }
+
+        function sameFolder(a, b) {
+            return withoutSlash(a) === withoutSlash(b)
+        }
+
+        // The dialog's folder list starts reading its folder while the
+        // dialog is still taking its name filters, and on a large folder it
+        // can keep the listing it read without them (every file shown under
+        // the filter). Once the dialog is open, with its filters in place,
+        // the folder is read again: the same folder, named with or without
+        // its trailing slash, which the list takes as a new folder. Only
+        // while the dialog shows: Qt's dialog crashes when the folder of a
+        // closed dialog whose own window was closed changes.
+        function rereadFolder() {
+            const folder = String(dialog.currentFolder)
+            if (!dialog.visible || folder === "" || folder.endsWith(":///"))
+                return
+            dialog.currentFolder = folder === withoutSlash(folder) ? folder + "/" : withoutSlash(folder)
+        }
 
         function finish(urls) {
             if (ownWindow) {
