@@ -5,10 +5,12 @@
 #include "core/OriVexLocalization.h"
 #include "media/MediaUtils.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFutureWatcher>
+#include <QImageReader>
 #include <QMimeDatabase>
 #include <QStandardPaths>
 #include <QUuid>
@@ -88,8 +90,9 @@ PickFailure inspectPick(const QString& path, qint64 limit) {
 // Runs on the thread pool: reads at most `limit` bytes of a picked file. The
 // file is opened without blocking and checked again on the opened handle
 // (it may have been swapped for a FIFO or a device since it was inspected);
-// a file that grew past the limit is too large, however it reads.
-PickedBytes readBounded(const QString& path, qint64 limit) {
+// a file that grew past the limit is too large, however it reads. With
+// `headOnly` only its first `limit` bytes are read, whatever its size.
+PickedBytes readBounded(const QString& path, qint64 limit, bool headOnly = false) {
     PickedBytes result;
     try {
         if (path.startsWith(QLatin1Char(':'))) {
@@ -99,7 +102,7 @@ PickedBytes readBounded(const QString& path, qint64 limit) {
                 result.error = resource.errorString();
                 return result;
             }
-            result.data = resource.read(limit + 1);
+            result.data = resource.read(headOnly ? limit : limit + 1);
         } else {
             const int fd =
                 ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -114,12 +117,12 @@ PickedBytes readBounded(const QString& path, qint64 limit) {
                 result.failure = PickFailure::notRegular;
                 return result;
             }
-            if (st.st_size > limit) {
+            if (!headOnly && st.st_size > limit) {
                 ::close(fd);
                 result.failure = PickFailure::tooLarge;
                 return result;
             }
-            result.data.resize(qsizetype(std::min<qint64>(limit + 1, st.st_size + 1)));
+            result.data.resize(qsizetype(std::min<qint64>(headOnly ? limit : limit + 1, st.st_size + 1)));
             qsizetype filled = 0;
             while (filled < result.data.size()) {
                 const ssize_t n =
@@ -142,7 +145,7 @@ PickedBytes readBounded(const QString& path, qint64 limit) {
             }
             result.data.truncate(filled);
         }
-        if (result.data.size() > limit) {
+        if (!headOnly && result.data.size() > limit) {
             result.failure = PickFailure::tooLarge;
             result.data.clear();
         } else if (result.data.isEmpty()) {
@@ -249,6 +252,81 @@ ReadResult readPickedFile(const QString& path, qint64 limit) {
         result.error = QString::fromLocal8Bit(e.what());
     }
     return result;
+}
+
+// What the photo library offers, by name: the picture kinds a photo library
+// holds and the video containers.
+const QStringList& libraryPictureExtensions() {
+    static const QStringList list{QStringLiteral("jpg"),  QStringLiteral("jpeg"), QStringLiteral("png"),
+                                  QStringLiteral("heic"), QStringLiteral("webp"), QStringLiteral("gif"),
+                                  QStringLiteral("bmp")};
+    return list;
+}
+
+const QStringList& libraryVideoExtensions() {
+    static const QStringList list{QStringLiteral("mp4"), QStringLiteral("mov"), QStringLiteral("m4v"),
+                                  QStringLiteral("webm"), QStringLiteral("mkv")};
+    return list;
+}
+
+QString namePatterns(const QStringList& extensions) {
+    QStringList patterns;
+    for (const QString& extension : extensions)
+        patterns.append(QStringLiteral("*.") + extension);
+    return patterns.join(QLatin1Char(' '));
+}
+
+// A photo library pick, judged by its first bytes.
+enum class LibraryKind { picture, video, other, unjudged };
+
+// How many first bytes judge a pick: every picture signature and the
+// container's own headers lie well within.
+constexpr qint64 kLibraryHeadBytes = 4096;
+
+bool isPictureHead(const QByteArray& head) {
+    QByteArray copy = head; // shares the data; QBuffer needs a non-const array
+    QBuffer buffer(&copy);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return false;
+    static const QList<QByteArray> formats{"jpeg", "jpg", "png", "heic", "heif", "webp", "gif", "bmp"};
+    return formats.contains(QImageReader::imageFormat(&buffer));
+}
+
+// A video container: ISO base media (MP4, QuickTime: a known box at offset
+// 4) or EBML (Matroska, WebM); never one the content names audio (an M4A is
+// an ISO base media file too).
+bool isVideoHead(const QByteArray& head) {
+    const QString mime = QMimeDatabase().mimeTypeForData(head).name();
+    if (mime.startsWith(QStringLiteral("video/")))
+        return true;
+    if (mime.startsWith(QStringLiteral("audio/")) || head.size() < 12)
+        return false;
+    if (head.startsWith(QByteArrayLiteral("\x1a\x45\xdf\xa3")))
+        return true;
+    static const QList<QByteArray> boxes{"ftyp", "moov", "mdat", "free", "wide", "skip"};
+    return boxes.contains(head.mid(4, 4));
+}
+
+// Runs on the thread pool: what the photo library's pick at `path` holds.
+// A file that cannot be judged is left to the read that follows, which
+// reports it.
+LibraryKind judgeLibraryPick(const QString& path) {
+    try {
+        const QFileInfo info(path);
+        if (!info.exists() || !info.isFile() || info.size() == 0)
+            return LibraryKind::unjudged;
+        const PickedBytes head = readBounded(path, kLibraryHeadBytes, true);
+        if (head.failure != PickFailure::none)
+            return LibraryKind::unjudged;
+        if (isPictureHead(head.data))
+            return LibraryKind::picture;
+        if (isVideoHead(head.data))
+            return LibraryKind::video;
+        return LibraryKind::other;
+    } catch (const std::exception&) {
+        // Nothing may escape a pool task (the process would abort).
+        return LibraryKind::unjudged;
+    }
 }
 
 } // namespace
@@ -375,7 +453,8 @@ void OrivexMultiModalViewModel::announce(PendingAttachment* slot) {
 
 bool OrivexMultiModalViewModel::isPreparingAttachment() const {
     const auto waiting = [this](const PendingAttachment* slot) { return shown(slot) && !slot->isReady(); };
-    return m_imageReadPending || m_videoReadPending || waiting(m_image) || waiting(m_pdf) || waiting(m_audio);
+    return m_libraryJudgePending || m_imageReadPending || m_videoReadPending || waiting(m_image) ||
+           waiting(m_pdf) || waiting(m_audio);
 }
 
 bool OrivexMultiModalViewModel::hasAttachments() const {
@@ -656,6 +735,9 @@ void OrivexMultiModalViewModel::removeAudio() {
 }
 
 void OrivexMultiModalViewModel::clearAttachments() {
+    // A photo library pick still being judged goes with the rest.
+    ++m_libraryTicket;
+    m_libraryJudgePending = false;
     removeImage();
     removeVideo();
     removePDF();
@@ -834,10 +916,57 @@ void OrivexMultiModalViewModel::readPickedMedia(const QString& path, qint64 limi
 }
 
 void OrivexMultiModalViewModel::pickFromPhotoLibrary(const QUrl& url) {
-    if (isVideoFile(url))
-        pickVideoFile(url);
-    else
+    const QString path = readablePath(url);
+    if (path.isEmpty()) {
         pickImageFile(url);
+        return;
+    }
+    const QString extension = QFileInfo(path).suffix().toLower();
+    const bool named = libraryPictureExtensions().contains(extension) ||
+                       (m_isVideoUploadEnabled && libraryVideoExtensions().contains(extension));
+    if (!named) {
+        log(Kestrin::LogLevel::info,
+            QStringLiteral("MM - File could not be attached: not a picture or video"));
+        return;
+    }
+    const bool video = libraryVideoExtensions().contains(extension);
+    const quint64 ticket = ++m_libraryTicket;
+    m_libraryJudgePending = true;
+    emitPreparing();
+    auto* watcher = new QFutureWatcher<LibraryKind>(this);
+    connect(watcher, &QFutureWatcher<LibraryKind>::finished, this, [this, watcher, ticket, url, video] {
+        watcher->deleteLater();
+        if (ticket != m_libraryTicket)
+            return;
+        m_libraryJudgePending = false;
+        const LibraryKind kind = watcher->result();
+        if (kind == LibraryKind::other || (kind == LibraryKind::picture && video) ||
+            (kind == LibraryKind::video && !video)) {
+            log(Kestrin::LogLevel::info,
+                QStringLiteral("MM - File could not be attached: its content is not a ") +
+                    (video ? QStringLiteral("video") : QStringLiteral("picture")));
+            emitPreparing();
+            Q_EMIT preparationFinished();
+            return;
+        }
+        if (video)
+            pickVideoFile(url);
+        else
+            pickImageFile(url);
+        // A read that follows ends with its own preparationFinished; a pick
+        // refused before reading ends here.
+        emitPreparing();
+        if (!isPreparingAttachment())
+            Q_EMIT preparationFinished();
+    });
+    watcher->setFuture(QtConcurrent::run(judgeLibraryPick, path));
+}
+
+QStringList OrivexMultiModalViewModel::photoLibraryNameFilters() const {
+    if (!m_isVideoUploadEnabled)
+        return {QStringLiteral("Images (") + namePatterns(libraryPictureExtensions()) + QStringLiteral(")")};
+    return {QStringLiteral("Images and videos (") + namePatterns(libraryPictureExtensions()) +
+            QStringLiteral(" ") + namePatterns(libraryVideoExtensions()) + QStringLiteral(")")};
 }
 
 void OrivexMultiModalViewModel::pickDocument(const QUrl& url) {

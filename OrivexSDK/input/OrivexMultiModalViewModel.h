@@ -111,13 +111,23 @@ public:
     // files, and audio files while audio upload is on. A video while video
     // upload is off, or a document picker file of another kind (a path typed
     // into the dialog), is refused as it is handed in: logged, not read, and
-    // every slot stays as it was. Anything else from the photo library is
-    // read as a picture and kept only if it decodes as one.
+    // every slot stays as it was.
     Q_INVOKABLE void pickImageFile(const QUrl& url);
     Q_INVOKABLE void pickVideoFile(const QUrl& url);
-    // What the photo library hands in: a video file (by its name) goes to
-    // pickVideoFile, anything else to pickImageFile.
+    // What the photo library hands in. Its name must be one the library's
+    // filter offers (photoLibraryNameFilters), and its first bytes must be of
+    // that kind: a picture format a photo library holds (JPEG, PNG, HEIC,
+    // WebP, GIF, BMP) or a video container (MP4 / QuickTime, Matroska /
+    // WebM). The bytes are judged on the thread pool (the pick counts as
+    // preparing meanwhile); a picture goes on to pickImageFile, a video to
+    // pickVideoFile. Anything else (a PDF or an SVG, which Qt could draw as a
+    // picture, under any name) is refused as a kind not offered: logged, and
+    // every slot stays as it was. A file that cannot be judged (not a regular
+    // file, empty, unreadable) goes on by its name, to be reported there.
     Q_INVOKABLE void pickFromPhotoLibrary(const QUrl& url);
+    // The photo library's name filter: pictures, and videos while video
+    // upload is on.
+    Q_INVOKABLE QStringList photoLibraryNameFilters() const;
     Q_INVOKABLE void pickDocument(const QUrl& url);
     Q_INVOKABLE void pickImageBytes(const QByteArray& bytes);
     Q_INVOKABLE void cameraCaptureFailed();
@@ -246,6 +256,9 @@ private:
     // A picked image or video file is being read on the thread pool.
     bool m_imageReadPending = false;
     bool m_videoReadPending = false;
+    // The photo library's pick is being judged by its first bytes.
+    quint64 m_libraryTicket = 0;
+    bool m_libraryJudgePending = false;
     bool m_lastPreparing = false;
 
     std::optional<OrivexFeatureFlagSettings> m_flagProvider;

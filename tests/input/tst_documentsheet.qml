@@ -17,6 +17,14 @@ TestCase {
     visible: true
     when: windowShown
 
+    // The working folder a test changed, put back after it.
+    property string restoreFolder: ""
+    function cleanup() {
+        if (restoreFolder !== "")
+            OrivexTestFiles.setCurrentFolder(restoreFolder)
+        restoreFolder = ""
+    }
+
     Component {
         id: sheetsComponent
         Item {
@@ -112,6 +120,77 @@ TestCase {
         keyClick(Qt.Key_Escape)
         tryCompare(fixture.sheets, "showingDocumentPicker", false)
         verify(!fixture.model.hasAttachments)
+    }
+
+    // The photo library lists only pictures (and videos while video upload
+    // is on) on every open, in a large folder of other files too.
+    function test_photoLibraryListsOnlyPicturesAndVideos() {
+        const folder = OrivexTestFiles.makeTemporaryFolder()
+        verify(folder !== "")
+        for (let i = 0; i < 400; ++i)
+            verify(OrivexTestFiles.writeFile(folder + "/scan" + i + ".pdf", "%PDF-1.4\n%%EOF\n"))
+        for (const name of ["beach.jpg", "logo.svg", "clip.mp4", "notes.txt"])
+            verify(OrivexTestFiles.writeFile(folder + "/" + name, "data"))
+        // The dialog opens where the program runs, as in a host that gives
+        // it no folder.
+        testCase.restoreFolder = OrivexTestFiles.setCurrentFolder(folder)
+        for (let round = 0; round < 60; ++round) {
+            const videos = round % 2 === 0
+            const fixture = createTemporaryObject(sheetsComponent, testCase)
+            fixture.model.isVideoUploadEnabled = videos
+            fixture.sheets.showImagePicker()
+            const list = openedList()
+            const expected = videos ? "beach.jpg,clip.mp4" : "beach.jpg"
+            const listed = () => {
+                const names = []
+                for (let i = 0; i < list.count; ++i) {
+                    const entry = list.itemAtIndex(i)
+                    names.push(entry ? entry.fileName : "?")
+                }
+                return names.sort().join(",")
+            }
+            tryVerify(() => listed() === expected, 5000,
+                      "open " + round + " does not list only " + expected)
+            keyClick(Qt.Key_Escape)
+            tryCompare(fixture.sheets, "showingImagePicker", false)
+            verify(!fixture.model.hasAttachments)
+            fixture.destroy()
+        }
+    }
+
+    // A file the photo library hands in that is not a picture or a video,
+    // whatever its name, attaches nothing (Qt could draw a PDF as a picture).
+    Item {
+        id: answeringPicker
+        property string answer: ""
+        signal picked(string kind, url fileUrl)
+        signal cancelled(string kind)
+        function open(kind, nameFilters) { Qt.callLater(() => answeringPicker.picked(kind, answeringPicker.answer)) }
+    }
+
+    function test_photoLibraryRefusesWhatIsNotAPictureOrVideo() {
+        const folder = OrivexTestFiles.makeTemporaryFolder()
+        const pdf = Qt.resolvedUrl("fixtures/report.pdf")
+        verify(OrivexTestFiles.copyFile(pdf, folder + "/scan.pdf"))
+        verify(OrivexTestFiles.copyFile(pdf, folder + "/scan.jpg"))
+        verify(OrivexTestFiles.copyFile(Qt.resolvedUrl("fixtures/photo.jpg"), folder + "/beach.jpg"))
+        verify(OrivexTestFiles.writeFile(folder + "/logo.png",
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"4\"><rect width=\"4\" height=\"4\"/></svg>"))
+        const fixture = createTemporaryObject(sheetsComponent, testCase)
+        fixture.sheets.picker = answeringPicker
+        for (const name of ["scan.pdf", "scan.jpg", "logo.png"]) {
+            answeringPicker.answer = "file://" + folder + "/" + name
+            fixture.sheets.showImagePicker()
+            tryCompare(fixture.sheets, "showingImagePicker", false)
+            tryCompare(fixture.model, "isPreparingAttachment", false)
+            verify(!fixture.model.hasAttachments, name)
+            verify(!fixture.model.image.present, name)
+        }
+        // A picture is taken, so the answer reaches the attachments.
+        answeringPicker.answer = "file://" + folder + "/beach.jpg"
+        fixture.sheets.showImagePicker()
+        tryCompare(fixture.model.image, "present", true, 20000)
+        fixture.model.clearAttachments()
     }
 
     function test_escapeCancelsWithoutAFile() {

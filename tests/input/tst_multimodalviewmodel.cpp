@@ -4,8 +4,11 @@
 #include "input/OrivexMultiModalViewModel.h"
 #include "support/ImageBytes.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -34,6 +37,44 @@ QString writeFile(const QString& path, qint64 size, char fill = 'x') {
         return {};
     f.write(QByteArray(size, fill));
     return path;
+}
+
+QString writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        return {};
+    return path;
+}
+
+// The head of an MP4 file (its "ftyp" box), filled up to `size` bytes.
+QByteArray mp4Bytes(qint64 size, char fill = 'v') {
+    // size 0x18, "ftyp", brand "isom", version 0x200, compatible "isom" "iso2"
+    QByteArray bytes = QByteArray::fromHex("00000018"
+                                           "66747970"
+                                           "69736f6d"
+                                           "00000200"
+                                           "69736f6d"
+                                           "69736f32");
+    bytes.append(QByteArray(size - bytes.size(), fill));
+    return bytes;
+}
+
+// A one-page PDF, which Qt's PDF image reader draws as a picture.
+QByteArray pdfBytes() {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setPageSize(QPageSize(QPageSize::A6));
+        QPainter painter(&writer);
+        painter.fillRect(QRect(0, 0, 400, 400), Qt::darkBlue);
+    }
+    return buffer.data();
+}
+
+QByteArray svgBytes() {
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" height=\"20\">"
+           "<rect width=\"40\" height=\"20\" fill=\"red\"/></svg>";
 }
 
 } // namespace
@@ -129,7 +170,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("kindEnabled");   // the switch of the file's own kind
         QTest::addColumn<QString>("attachedAs"); // empty: refused
         QTest::addColumn<QString>("logged");
-        const QString photoRefused = "MM - Image could not be attached";
+        const QString photoRefused = "MM - File could not be attached: not a picture or video";
         const QString fileRefused = "MM - File could not be attached: ";
         QTest::newRow("video off: clip in the photo library")
             << "photo library"
@@ -179,7 +220,8 @@ private Q_SLOTS:
         const QUrl pdf = QUrl::fromLocalFile(writeFile(m_userDir.filePath("report.pdf"), 100, 'p'));
         model->pickDocument(pdf);
         QTRY_VERIFY(model->pdf()->isReady());
-        const QUrl url = QUrl::fromLocalFile(writeFile(m_userDir.filePath(file), 2000, video ? 'v' : 'a'));
+        const QByteArray content = video ? mp4Bytes(2000) : QByteArray(2000, 'a');
+        const QUrl url = QUrl::fromLocalFile(writeBytes(m_userDir.filePath(file), content));
         if (picker == "photo library")
             model->pickFromPhotoLibrary(url);
         else
@@ -197,16 +239,117 @@ private Q_SLOTS:
         if (attachedAs.isEmpty()) {
             QCOMPARE(sent.keys(), (QStringList{"pdf", "pdfName", "pdfURL", "textSubmit"}));
             QVERIFY2(logger->contains(logged), qPrintable(logged));
-            // Only a would-be picture is read before it is judged.
-            QVERIFY(decidedAtOnce || (picker == "photo library" && !video));
+            QVERIFY(decidedAtOnce);
         } else {
-            QCOMPARE(sent.value(attachedAs).toByteArray(), QByteArray(2000, video ? 'v' : 'a'));
+            QCOMPARE(sent.value(attachedAs).toByteArray(), content);
             QVERIFY(sent.contains("pdf"));
             QVERIFY(!logger->contains("could not be attached"));
         }
         QVERIFY(QThreadPool::globalInstance()->waitForDone(5000));
         QCoreApplication::processEvents();
         QVERIFY(copies().isEmpty());
+    }
+
+    // The photo library takes only the picture and video kinds it holds,
+    // judged by the first bytes as well as the name its filter offers: a PDF
+    // or an SVG (which Qt's image readers would draw as a picture) is refused
+    // under any name, as a kind not offered: logged, no toast, and the
+    // picture already pending stays.
+    void photoLibraryTakesOnlyPicturesAndVideos_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("attachedAs"); // empty: refused
+        QTest::addColumn<QString>("logged");
+        const QString notOffered = "MM - File could not be attached: not a picture or video";
+        const QString notPicture = "MM - File could not be attached: its content is not a picture";
+        const QString notVideo = "MM - File could not be attached: its content is not a video";
+        const QByteArray png = TestSupport::twoColourPicture("png");
+        const QByteArray jpeg = TestSupport::twoColourPicture("jpeg");
+        QTest::newRow("PDF") << "scan.pdf" << pdfBytes() << "" << notOffered;
+        QTest::newRow("PDF named as a picture") << "scan.jpg" << pdfBytes() << "" << notPicture;
+        QTest::newRow("SVG") << "logo.svg" << svgBytes() << "" << notOffered;
+        QTest::newRow("SVG named as a picture") << "logo.png" << svgBytes() << "" << notPicture;
+        QTest::newRow("text named as a video") << "notes.mov" << QByteArray(3000, 't') << "" << notVideo;
+        QTest::newRow("picture named as a video") << "photo.mp4" << png << "" << notVideo;
+        QTest::newRow("video named as a picture") << "clip.jpg" << mp4Bytes(3000) << "" << notPicture;
+        QTest::newRow("PNG") << "photo.png" << png << "image"
+                             << "";
+        QTest::newRow("JPEG under an upper-case name") << "PHOTO.JPEG" << jpeg << "image"
+                                                       << "";
+        QTest::newRow("MP4") << "clip.mp4" << mp4Bytes(3000) << "video"
+                             << "";
+        QTest::newRow("WebM") << "clip.webm"
+                              << QByteArray::fromHex(
+                                     "1a45dfa39f4286810142f7810142f2810442f381084282847765626d") +
+                                     QByteArray(2000, 'w')
+                              << "video"
+                              << "";
+    }
+    void photoLibraryTakesOnlyPicturesAndVideos() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, attachedAs);
+        QFETCH(QString, logged);
+        QVERIFY(!bytes.isEmpty());
+        auto logger = std::make_shared<Kestrin::MemoryLogger>();
+        auto model = makeModel(logger);
+        QSignalSpy finished(model.get(), &OrivexMultiModalViewModel::preparationFinished);
+        // A picture already pending, from an earlier pick.
+        const QByteArray earlier = TestSupport::twoColourPicture("png", QSize(30, 30));
+        model->pickFromPhotoLibrary(
+            QUrl::fromLocalFile(writeBytes(m_userDir.filePath("earlier.png"), earlier)));
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 30000);
+        QVERIFY(model->image()->isReady());
+        QCOMPARE(model->previewImage().size(), QSize(30, 30));
+        const QByteArray earlierSent = *model->image()->data();
+
+        model->pickFromPhotoLibrary(QUrl::fromLocalFile(writeBytes(m_userDir.filePath(name), bytes)));
+        QTRY_VERIFY_WITH_TIMEOUT(!model->isPreparingAttachment(), 30000);
+        QTRY_COMPARE(finished.count(),
+                     2 - int(logged == "MM - File could not be attached: not a picture or video"));
+        QVERIFY(!model->toastPresented());
+        const QVariantMap sent = model->submit("x");
+        if (attachedAs.isEmpty()) {
+            QVERIFY2(logger->contains(logged), qPrintable(logged));
+            QCOMPARE(sent.value("image").toByteArray(), earlierSent);
+            QVERIFY(!sent.contains("video"));
+        } else if (attachedAs == "image") {
+            QVERIFY(!logger->contains("could not be attached"));
+            QVERIFY(sent.value("image").toByteArray().startsWith("\xFF\xD8\xFF"));
+            QVERIFY(sent.value("image").toByteArray() != earlierSent);
+        } else {
+            QVERIFY(!logger->contains("could not be attached"));
+            QCOMPARE(sent.value("video").toByteArray(), bytes);
+            QCOMPARE(sent.value("image").toByteArray(), earlierSent);
+        }
+    }
+
+    // The photo library's filter names what it takes.
+    void photoLibraryFilterFollowsVideoUpload() {
+        auto model = makeModel();
+        QCOMPARE(model->photoLibraryNameFilters(),
+                 QStringList{"Images and videos (*.jpg *.jpeg *.png *.heic *.webp *.gif *.bmp "
+                             "*.mp4 *.mov *.m4v *.webm *.mkv)"});
+        model->setVideoUploadEnabled(false);
+        QCOMPARE(model->photoLibraryNameFilters(),
+                 QStringList{"Images (*.jpg *.jpeg *.png *.heic *.webp *.gif *.bmp)"});
+    }
+
+    // A pick still being judged goes with the attachments it was meant for.
+    void photoLibraryPickBeingJudgedGoesWithClear() {
+        auto model = makeModel();
+        model->pickFromPhotoLibrary(QUrl::fromLocalFile(
+            writeBytes(m_userDir.filePath("late.png"), TestSupport::twoColourPicture("png"))));
+        QVERIFY(model->isPreparingAttachment());
+        model->clearAttachments();
+        QVERIFY(!model->isPreparingAttachment());
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(5000));
+        QCoreApplication::processEvents();
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(5000));
+        QCoreApplication::processEvents();
+        QVERIFY(!model->isPreparingAttachment());
+        QVERIFY(!model->hasAttachments());
+        QVERIFY(!model->image()->isPresent());
     }
 
     // A pending video or audio file, or one still being read, goes when its

@@ -41,10 +41,7 @@ Item {
 
     function showImagePicker() {
         _private.showingImagePicker = true
-        const filters = root.multiModalViewModel.isVideoUploadEnabled
-                      ? ["Images and videos (*.jpg *.jpeg *.png *.heic *.webp *.gif *.bmp *.mp4 *.mov *.m4v *.webm *.mkv)"]
-                      : ["Images (*.jpg *.jpeg *.png *.heic *.webp *.gif *.bmp)"]
-        root.picker.open("image", filters)
+        root.picker.open("image", root.multiModalViewModel.photoLibraryNameFilters())
     }
 
     function showDocumentPicker() {
