@@ -677,6 +677,7 @@ public:
     ~DemoWindow() { delete m_chat.item.data(); }
 
     bool savesPictures() const { return !m_pictureDir.isEmpty(); }
+    ConversationUIContainerViewModel* chat() const { return m_chat.viewModel; }
 
     // Saves a picture a little later, once the view has taken the change in.
     void savePictureSoon(const QString& name, std::function<void()> then = {}) {
@@ -814,7 +815,16 @@ int main(int argc, char** argv) {
             }
         }
 #endif
+#ifdef ORIVEX_DEMO_WINDOW
+        // The script starts once the chat is open: after the onboarding
+        // notice is accepted, as on first use.
+        if (window)
+            startOnceChatOpen(window->chat(), [&host] { host.start(); });
+        else
+            host.start();
+#else
         host.start();
+#endif
         result = QCoreApplication::exec();
     }
 #ifdef ORIVEX_DEMO_WINDOW

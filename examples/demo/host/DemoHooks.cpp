@@ -169,4 +169,21 @@ void askTranscriptOptionOnceActive(Orivex::ConversationUIContainerViewModel* cha
                                    });
 }
 
+void startOnceChatOpen(Orivex::ConversationUIContainerViewModel* chat, std::function<void()> start) {
+    if (!chat || chat->containerOpen()) {
+        start();
+        return;
+    }
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(chat, &Orivex::ConversationUIContainerViewModel::containerOpenChanged,
+                                   chat, [chat, connection, start = std::move(start)] {
+                                       if (!chat->containerOpen())
+                                           return;
+                                       // The connection goes before the script runs; this copy outlives it.
+                                       const std::function<void()> run = start;
+                                       QObject::disconnect(*connection);
+                                       run();
+                                   });
+}
+
 } // namespace OrivexDemo

@@ -82,4 +82,9 @@ void installHostHooks(Orivex::OrivexConfiguration& configuration, DemoNavigation
 void askTranscriptOptionOnceActive(Orivex::ConversationUIContainerViewModel* chat,
                                    const QSharedPointer<Orivex::OrivexConversation>& conversation);
 
+// Runs `start` once `chat` is open: at once when it already is, otherwise as
+// soon as it opens (its onboarding notice accepted). The demo's scripted
+// questions start there, so nothing is asked behind the notice.
+void startOnceChatOpen(Orivex::ConversationUIContainerViewModel* chat, std::function<void()> start);
+
 } // namespace OrivexDemo

@@ -16,6 +16,7 @@
 #include "container/ConversationUIContainerViewModel.h"
 #include "container/OrivexActiveFormPresenter.h"
 #include "container/OrivexConversationOptionsViewModel.h"
+#include "container/OrivexOnboardingViewModel.h"
 #include "core/OriVexLocalization.h"
 #include "forms/ChatMessageFormData.h"
 #include "input/OrivexMultiModalViewModel.h"
@@ -34,6 +35,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -167,8 +169,11 @@ struct DemoChat {
     QQuickWindow window;
     OrivexChatView chat;
 
-    DemoChat()
-        : session(false, u"http://127.0.0.1:9"_s, [this](OrivexConfiguration& configuration) {
+    // With `onboarding` the chat opens with its onboarding notice, as the
+    // demo's --onboarding shows it.
+    explicit DemoChat(bool onboarding = false)
+        : session(false, u"http://127.0.0.1:9"_s, [this, onboarding](OrivexConfiguration& configuration) {
+            configuration.orivexFeatureFlagSettings.enableOnboarding = onboarding;
             installHostHooks(
                 configuration,
                 [this](const QUrl& url) {
@@ -843,6 +848,39 @@ private Q_SLOTS:
     // to the demo's navigation, the copy button copies the answer to the
     // clipboard, and each agent of the switcher answers from the recording
     // that fits the question, the first one again after switching back.
+    // The demo's script waits for the chat to open: while the onboarding
+    // notice shows nothing starts; "Got it" opens the chat and the script
+    // starts, once. Without the notice it starts at once.
+    void scriptStartsOnceTheChatIsOpen() {
+        QTemporaryDir settings;
+        OrivexOnboardingViewModel::setStorageFile(settings.filePath(u"settings.ini"_s));
+        const auto restore = qScopeGuard([] { OrivexOnboardingViewModel::setStorageFile({}); });
+        {
+            DemoChat plain;
+            int started = 0;
+            startOnceChatOpen(plain.viewModel(), [&] { ++started; });
+            QCOMPARE(started, 1);
+        }
+        DemoChat f(true);
+        int started = 0;
+        startOnceChatOpen(f.viewModel(), [&] { ++started; });
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        QQuickItem* confirm = nullptr;
+        QTRY_VERIFY((confirm = f.chat.item->findChild<QQuickItem*>(u"marvaneOnboardingConfirm"_s)) &&
+                    confirm->height() > 0 && confirm->isVisible());
+        QCoreApplication::processEvents();
+        QCOMPARE(started, 0);
+        QVERIFY(!f.viewModel()->containerOpen());
+        QCOMPARE(f.viewModel()->displayMessages()->count(), 0);
+        clickItem(f.window, confirm);
+        QTRY_COMPARE(started, 1);
+        QVERIFY(f.viewModel()->containerOpen());
+        QVERIFY(!f.chat.item->findChild<QQuickItem*>(u"marvaneOnboardingConfirm"_s));
+        f.viewModel()->setContainerOpen(false);
+        f.viewModel()->setContainerOpen(true);
+        QCOMPARE(started, 1);
+    }
+
     void chatUsesTheDemosHooksAndEveryAgentAnswers() {
         QList<QUrl> desktop;
         auto provider = std::make_shared<DemoServiceProvider>();
