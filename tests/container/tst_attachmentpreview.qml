@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import Orivex.Container
 import Orivex.Preview
+import "../support/qml/KeyboardReach.js" as KeyboardReach
 
 // An attachment picked in the chat: its preview appears in the input bar,
 // the list above gives it room, and no layout of the screen loops over it
@@ -30,6 +31,7 @@ Item {
     }
 
     TestCase {
+        id: testCase
         name: "AttachmentPreview"
         when: windowShown && preview.ready
         visible: true
@@ -122,7 +124,11 @@ Item {
             attachments.pickDocument(Qt.resolvedUrl("../media/report.pdf"))
             tryVerify(() => attachments.pdf.present && attachments.pdf.ready, 10000)
             mouseClick(field())
-            mouseClick(findChild(loader.item, "orivex_pdf_preview"), 20, 10)
+            // The tile is tapped once it stands where it shows: on a busy
+            // machine the bar above the field may still be making room.
+            const tile = findChild(loader.item, "orivex_pdf_preview")
+            KeyboardReach.settleGeometry(testCase, tile)
+            mouseClick(tile, 20, 10)
             let viewer = null
             tryVerify(() => (viewer = findChild(window, "pendingPdfViewer")) !== null && viewer.visible, 10000)
             const view = findChild(viewer, "orivex_pdf_view")

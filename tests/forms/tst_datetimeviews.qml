@@ -4,6 +4,7 @@ import QtQuick.Controls
 import Orivex.Theme
 import Orivex.Forms
 import "../support/qml/ItemTree.js" as ItemTree
+import "../support/qml/KeyboardReach.js" as KeyboardReach
 
 // Date and time inputs: the picker sheet, Done, close and the clear icon; a
 // secure form's submission view; a form date field filled on appearance.
@@ -57,6 +58,7 @@ Item {
     }
 
     TestCase {
+        id: testCase
         name: "DateTimeViews"
         when: windowShown
         visible: true
@@ -189,6 +191,9 @@ Item {
             tryVerify(() => (hours = overlayItem("calendar_hours")) !== null && hours.activeFocus)
             const minutes = overlayItem("calendar_minutes")
             tryVerify(() => minutes.width > 0 && !minutes.moving)
+            // Dragged once the sheet stands still: a sheet still sliding in
+            // under the pointer turns the wheel the other way.
+            KeyboardReach.settleGeometry(testCase, minutes)
             mouseDrag(minutes, minutes.width / 2, minutes.height / 2, 0, -minutes.height / 3 - 8)
             tryVerify(() => !minutes.moving && minutes.currentIndex > 15, 5000, "at " + minutes.currentIndex)
             verify(hours.activeFocus, "the keyboard went to " + hours.Window.activeFocusItem)
