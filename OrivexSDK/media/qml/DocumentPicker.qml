@@ -37,12 +37,22 @@ Item {
             dialogWindow.requestActivate()
         }
         dialog.open()
-        Qt.callLater(_private.rereadFolder)
+        // A dialog that moved to another window since it last opened is
+        // still being moved when open() returns: its folder changes once
+        // it has settled (Qt's dialog crashes when it changes before).
+        const window = dialog.parentWindow
+        if (_private.openedIn === null || _private.openedIn === window)
+            _private.rereadFolder()
+        else
+            Qt.callLater(_private.rereadFolder)
+        _private.openedIn = window
     }
 
     QtObject {
         id: _private
         property bool ownWindow: false
+        // The window the dialog last opened in.
+        property QtObject openedIn: null
 
         function withoutSlash(folder) {
             const text = String(folder)
@@ -58,9 +68,11 @@ Item {
         // can keep the listing it read without them (every file shown under
         // the filter). Once the dialog is open, with its filters in place,
         // the folder is read again: the same folder, named with or without
-        // its trailing slash, which the list takes as a new folder. Only
-        // while the dialog shows: Qt's dialog crashes when the folder of a
-        // closed dialog whose own window was closed changes.
+        // its trailing slash, which the list takes as a new folder. At once
+        // where it can (see open()), so that the first read is dropped and
+        // the listing comes as soon as without this; and only while the
+        // dialog shows: Qt's dialog crashes when the folder of a closed
+        // dialog whose own window was closed changes.
         function rereadFolder() {
             const folder = String(dialog.currentFolder)
             if (!dialog.visible || folder === "" || folder.endsWith(":///"))
