@@ -256,6 +256,18 @@ function walk(t, f, forward, limit) {
     return { stops: stops, resting: resting, error: "the keyboard did not leave the view after " + limit + " stops" }
 }
 
+// The fault when a fresh view, reached as `stop` was, put something else
+// there (`r` as reach() returns it).
+function movedStop(r, stop) {
+    return "a fresh view put " + describe(r.met) + " where " + stopLabel(stop) + " was"
+}
+
+// The tap target `ref` in the fresh view `r` reached; null when the stop was
+// not met.
+function targetOf(probe, r, ref) {
+    return r.item ? findTarget(probe, r.fixture, ref) : null
+}
+
 // A fresh fixture with the keyboard on the walk's stop `index`.
 function reach(t, make, index, expected) {
     const f = make()
@@ -431,7 +443,7 @@ function trial(t, probe, make, index, stop, act) {
     const f = r.fixture
     try {
         if (!r.item)
-            return { error: "a fresh view put " + describe(r.met) + " where " + stopLabel(stop) + " was" }
+            return { error: movedStop(r, stop) }
         const before = f.outcome()
         let faults = []
         if (act === "tap") {
@@ -480,9 +492,9 @@ function gestureAgainstKeys(t, probe, make, index, stop, ref, keys) {
         const r = reach(t, make, index, stop)
         const f = r.fixture
         try {
-            const target = r.item ? findTarget(probe, f, ref) : null
+            const target = targetOf(probe, r, ref)
             if (!target)
-                return ["a fresh view put " + describe(r.met) + " where " + stopLabel(stop) + " was"]
+                return [movedStop(r, stop)]
             settleGeometry(t, target.item)
             const before = stateAt(t, probe, f, r.item)
             const x = target.item.width / 2
@@ -538,9 +550,9 @@ function scrollKeys(t, probe, make, index, stop, ref) {
     const f = r.fixture
     const faults = []
     try {
-        const target = r.item ? findTarget(probe, f, ref) : null
+        const target = targetOf(probe, r, ref)
         if (!target)
-            return ["a fresh view put " + describe(r.met) + " where " + stopLabel(stop) + " was"]
+            return [movedStop(r, stop)]
         const view = target.item
         const vertical = view.contentHeight > view.height + 1
         const position = () => vertical ? view.contentY : view.contentX
@@ -611,9 +623,9 @@ function sliderKeys(t, probe, make, index, stop, ref) {
     const r = reach(t, make, index, stop)
     const f = r.fixture
     try {
-        const target = r.item ? findTarget(probe, f, ref) : null
+        const target = targetOf(probe, r, ref)
         if (!target)
-            return ["a fresh view put " + describe(r.met) + " where " + stopLabel(stop) + " was"]
+            return [movedStop(r, stop)]
         const slider = target.item
         const value = () => slider.first !== undefined ? slider.first.value : slider.value
         const before = value()
@@ -656,9 +668,9 @@ function dayKeys(t, probe, make, index, stop, ref) {
         const r = reach(t, make, index, stop)
         const f = r.fixture
         try {
-            const target = r.item ? findTarget(probe, f, ref) : null
+            const target = targetOf(probe, r, ref)
             if (!target)
-                return ["a fresh view put " + describe(r.met) + " where " + stopLabel(stop) + " was"]
+                return [movedStop(r, stop)]
             month = target.item.month
             const before = f.outcome()
             t.keyClick(Qt.Key_Right)
@@ -683,9 +695,9 @@ function dayKeys(t, probe, make, index, stop, ref) {
         const r = reach(t, make, index, stop)
         const f = r.fixture
         try {
-            const target = r.item ? findTarget(probe, f, ref) : null
+            const target = targetOf(probe, r, ref)
             if (!target)
-                return ["a fresh view put " + describe(r.met) + " where " + stopLabel(stop) + " was"]
+                return [movedStop(r, stop)]
             const shown = dayCells(target.item).filter(entry => entry.date.getMonth() === month)
             if (day >= shown.length)
                 break
@@ -792,7 +804,7 @@ function survey(t, probe, make, options) {
         const r = reach(t, make, i, stop)
         current = r.fixture
         if (!r.item) {
-            faults.push("a fresh view put " + describe(r.met) + " where " + stopLabel(stop) + " was")
+            faults.push(movedStop(r, stop))
             dispose(r.fixture, t)
             continue
         }
