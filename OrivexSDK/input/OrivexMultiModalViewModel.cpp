@@ -940,8 +940,7 @@ void OrivexMultiModalViewModel::pickFromPhotoLibrary(const QUrl& url) {
             return;
         m_libraryJudgePending = false;
         const LibraryKind kind = watcher->result();
-        if (kind == LibraryKind::other || (kind == LibraryKind::picture && video) ||
-            (kind == LibraryKind::video && !video)) {
+        if (kind != LibraryKind::unjudged && kind != (video ? LibraryKind::video : LibraryKind::picture)) {
             log(Kestrin::LogLevel::info,
                 QStringLiteral("MM - File could not be attached: its content is not a ") +
                     (video ? QStringLiteral("video") : QStringLiteral("picture")));
