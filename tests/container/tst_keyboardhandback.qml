@@ -303,6 +303,9 @@ Item {
             const attachments = preview.viewModel.multiModalViewModel
             attachments.clearAttachments()
             attachments.isAudioUploadEnabled = false
+            const plus = findChild(container(), "orivex_attachment_button")
+            if (plus)
+                plus.enabled = true
             if (preview.viewModel.activeForm.activeFormOpen)
                 closeForm(preview.viewModel.activeForm.activeFormData)
         }
@@ -386,10 +389,16 @@ Item {
             }
         }
 
-        // The chat's window loses the keyboard while "+" holds it, and a PDF
-        // picked meanwhile hides "+": the keyboard comes back to the field,
-        // unmarked when "+" had it by a call.
-        function test_6_aHolderHiddenWhileAnotherWindowHasTheKeyboard() {
+        // The chat's window loses the keyboard while "+" holds it, and "+"
+        // hides (a PDF picked meanwhile) or is disabled: the keyboard comes
+        // back to the field, unmarked when "+" had it by a call.
+        function test_6_aHolderGoneWhileAnotherWindowHasTheKeyboard_data() {
+            return [
+                { tag: "hidden", disable: false },
+                { tag: "disabled", disable: true }
+            ]
+        }
+        function test_6_aHolderGoneWhileAnotherWindowHasTheKeyboard(data) {
             const attachments = preview.viewModel.multiModalViewModel
             attachments.isMultiModalEnabled = true
             attachments.isPDFFileUploadEnabled = true
@@ -398,9 +407,13 @@ Item {
             plus.forceActiveFocus(Qt.OtherFocusReason)
             verify(!plus.KeyboardFocus.visual)
             awayToTheDialog()
-            attachments.pickDocument(Qt.resolvedUrl("../media/report.pdf"))
-            tryVerify(() => attachments.pdf.present, 10000)
-            verify(!plus.visible)
+            if (data.disable) {
+                plus.enabled = false
+            } else {
+                attachments.pickDocument(Qt.resolvedUrl("../media/report.pdf"))
+                tryVerify(() => attachments.pdf.present, 10000)
+                verify(!plus.visible)
+            }
             backFromTheDialog()
             verify(field().activeFocus, "the keyboard is on " + named(focused()))
             verify(!findChild(container(), "orivex_input_focus_ring").visible)

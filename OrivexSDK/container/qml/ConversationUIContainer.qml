@@ -83,11 +83,10 @@ Rectangle {
     // the stop that opened what went (a popup gives it back to its opener
     // itself, the toast to what had it before; a form's sheet to its link),
     // else to the message field; while a form's sheet covers the chat, into
-    // the sheet. A hidden
-    // holder is seen as it hides; a holder that Qt took the keyboard from (a
-    // disabled or destroyed one: the keyboard falls to the item around it)
-    // once the change has settled, so that a closing popup gives it to its
-    // opener first.
+    // the sheet. A hidden holder is seen as it hides; a holder that Qt took
+    // the keyboard from (a disabled or destroyed one: the keyboard falls to
+    // the item around it) once the change has settled, so that a closing
+    // popup gives it to its opener first.
     QtObject {
         id: _keys
         // The item with the keyboard while it is the chat's: inside this
@@ -124,7 +123,7 @@ Rectangle {
         function disabled() {
             const item = watched
             if (item && item === holder && !item.enabled && _private.isInside(item, root)
-                    && (holds(item) || root.Window.activeFocusItem === fellTo)) {
+                    && (item.activeFocus || root.Window.activeFocusItem === fellTo)) {
                 fell = false
                 handBack()
             }
