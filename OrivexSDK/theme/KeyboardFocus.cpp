@@ -170,6 +170,26 @@ bool KeyboardFocusAttached::windowHasKeyboard() const {
     return m_item && m_item->window() && QGuiApplication::focusWindow() == m_item->window();
 }
 
+QQuickItem* KeyboardFocusAttached::windowFocusItem() const {
+    QQuickWindow* window = m_item ? m_item->window() : nullptr;
+    if (!window)
+        return nullptr;
+    if (QQuickItem* active = window->activeFocusItem())
+        return active;
+    // Without the keyboard the window's content item keeps its chain of
+    // focus scopes, not its own focus.
+    QQuickItem* item = window->contentItem();
+    if (!item)
+        return nullptr;
+    while (item->isFocusScope()) {
+        QQuickItem* next = item->scopedFocusItem();
+        if (!next)
+            break;
+        item = next;
+    }
+    return item;
+}
+
 KeyboardFocusAttached* KeyboardFocus::qmlAttachedProperties(QObject* object) {
     return new KeyboardFocusAttached(object);
 }

@@ -35,6 +35,11 @@ public:
     // that Qt counts as part of this window, as a transient child) has no
     // item with the keyboard until it gets it back.
     Q_INVOKABLE bool windowHasKeyboard() const;
+    // The item of the item's window that has the keyboard, or, while
+    // another window has it, the one that gets it back when this window
+    // does (the end of the window's chain of focus scopes); null when the
+    // item is in no window or the window gives the keyboard to no item.
+    Q_INVOKABLE QQuickItem* windowFocusItem() const;
 
 Q_SIGNALS:
     void visualChanged();

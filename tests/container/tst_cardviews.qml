@@ -81,6 +81,24 @@ Item {
         }
     }
 
+    // A field of the host's, beside the cards.
+    TextInput {
+        id: hostField
+        objectName: "hostField"
+        x: 20
+        y: window.height - 40
+        width: 300
+        height: 30
+        Accessible.name: "Notes"
+    }
+
+    // Stands in for another window that takes the keyboard.
+    Window {
+        id: otherWindow
+        width: 200
+        height: 100
+    }
+
     Component {
         id: spyComponent
         SignalSpy {}
@@ -177,6 +195,56 @@ Item {
             compare(view.card.toastHandler.toastStyle, ToastStyle.Error)
             compare(view.card.toastHandler.toastMessage, "Copied")
             view.card.toastHandler.toastPresented = false
+        }
+
+        // The card's toast closed by Return or Space on its close, which the
+        // keyboard reached by Tab, or hidden 2 s after it appeared (also
+        // while another window has the keyboard): the keyboard is back in the
+        // host's field that had it, and no key typed next is lost.
+        function test_cardToastGivesTheKeyboardBack_data() {
+            return [
+                { tag: "Return", way: "Return" },
+                { tag: "Space", way: "Space" },
+                { tag: "time-out", way: "time-out" },
+                { tag: "time-out while another window has the keyboard", way: "time-out", away: true }
+            ]
+        }
+        function test_cardToastGivesTheKeyboardBack(data) {
+            const card = shortLoader.item
+            const toast = rowOf(card, "orivex_card_toast")
+            const close = findChild(toast, "toastClose")
+            tryVerify(() => delegateIn(rowOf(card, "orivex_card_row")) !== null, 20000)
+            tryVerify(() => !toast.visible, 20000)
+            hostField.text = ""
+            mouseClick(hostField)
+            verify(hostField.activeFocus)
+            keyClick(Qt.Key_A)
+            delegateIn(rowOf(card, "orivex_card_row")).toastRequested("Copied", 3)
+            verify(toast.visible)
+            close.forceActiveFocus(Qt.TabFocusReason)
+            verify(findChild(close, "orivex_focus_ring").visible)
+            if (data.away) {
+                otherWindow.show()
+                otherWindow.requestActivate()
+                tryVerify(() => otherWindow.active && window.Window.activeFocusItem === null, 5000)
+            }
+            if (data.way === "Return")
+                keyClick(Qt.Key_Return)
+            else if (data.way === "Space")
+                keyClick(Qt.Key_Space)
+            tryVerify(() => !toast.visible, 20000)
+            if (data.away) {
+                otherWindow.close()
+                window.Window.window.requestActivate()
+                tryVerify(() => window.Window.window.active && window.Window.activeFocusItem !== null, 5000)
+            }
+            verify(hostField.activeFocus, "the keyboard is on " + window.Window.activeFocusItem)
+            verify(hostField.KeyboardFocus.visual)
+            keyClick(Qt.Key_B)
+            compare(hostField.text, "ab")
+            // The card's 2 s hide is never cancelled: the next toast waits
+            // for a fresh one.
+            tryVerify(() => !rowOf(card, "orivex_card_toast_timer").running, 5000)
         }
 
         function test_shortAnswerHasNoFooter() {

@@ -144,4 +144,35 @@ TestCase {
         compare(plain.KeyboardFocus.cameByKey(), data.visual)
         verify(!plain.KeyboardFocus.visual)
     }
+
+    Window {
+        id: otherWindow
+        width: 100
+        height: 100
+    }
+
+    // The window's focus item: the item with the keyboard; while another
+    // window has the keyboard, the item that gets it back, which a call
+    // moves all the same (inside a scope too).
+    function test_windowFocusItem() {
+        button.forceActiveFocus(Qt.TabFocusReason)
+        compare(plain.KeyboardFocus.windowFocusItem(), button)
+        otherWindow.show()
+        otherWindow.requestActivate()
+        tryVerify(() => otherWindow.active && testCase.Window.activeFocusItem === null, 5000)
+        compare(plain.KeyboardFocus.windowFocusItem(), button)
+        inner.forceActiveFocus(Qt.OtherFocusReason)
+        verify(!inner.activeFocus)
+        compare(plain.KeyboardFocus.windowFocusItem(), inner)
+        otherWindow.close()
+        testCase.Window.window.requestActivate()
+        tryVerify(() => testCase.Window.window.active && testCase.Window.activeFocusItem !== null, 5000)
+        verify(inner.activeFocus)
+        compare(plain.KeyboardFocus.windowFocusItem(), inner)
+        // An item in no window has none.
+        const loose = Qt.createQmlObject("import QtQuick; Item {}", testCase)
+        loose.parent = null
+        compare(loose.KeyboardFocus.windowFocusItem(), null)
+        loose.destroy()
+    }
 }

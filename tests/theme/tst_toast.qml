@@ -20,6 +20,51 @@ TestCase {
         ToastPresenter {}
     }
 
+    // A text field with the keyboard and, beside it, a toast its host
+    // shows and hides (a bare toast, or one of a presenter).
+    Component {
+        id: besideComponent
+        Item {
+            id: host
+            property alias field: field
+            property alias toast: toast
+            property alias presenter: presenter
+            width: 420
+            height: 300
+            TextInput {
+                id: field
+                objectName: "field"
+                y: 200
+                width: 300
+                height: 30
+                Accessible.name: "Message"
+            }
+            SharedUIToast {
+                id: toast
+                width: 380
+                visible: isPresented
+                isPresented: false
+                message: "Copied"
+            }
+            Item {
+                width: 420
+                height: 100
+                y: 100
+                ToastPresenter {
+                    id: presenter
+                    duration: 60000
+                }
+            }
+        }
+    }
+
+    // Stands in for another window that takes the keyboard.
+    Window {
+        id: otherWindow
+        width: 200
+        height: 100
+    }
+
     SignalSpy {
         id: closedSpy
         signalName: "closed"
@@ -123,5 +168,64 @@ TestCase {
         mouseClick(findChild(toast, "toastClose"))
         compare(presenter.presented, false)
         compare(closedSpy.count, 2)
+    }
+
+    // However its toast goes (Return or Space on its close glyph, which the
+    // keyboard reached by Tab, or its host's time-out), the keyboard goes
+    // back to the field that had it before, also when another window has
+    // the keyboard as the toast hides: no key typed next is lost.
+    function test_keyboardBackAsTheToastHides_data() {
+        const rows = []
+        for (const host of ["bare toast", "presenter"]) {
+            for (const way of ["Return", "Space", "time-out"])
+                rows.push({ tag: host + ", " + way, presenter: host === "presenter", way: way, away: false })
+            rows.push({ tag: host + ", time-out while another window has the keyboard",
+                        presenter: host === "presenter", way: "time-out", away: true })
+        }
+        return rows
+    }
+    function test_keyboardBackAsTheToastHides(data) {
+        const host = createTemporaryObject(besideComponent, testCase)
+        const field = host.field
+        const toast = data.presenter ? findChild(host.presenter, "sharedUIToast") : host.toast
+        const close = findChild(toast, "toastClose")
+        mouseClick(field)
+        verify(field.activeFocus)
+        keyClick(Qt.Key_A)
+        if (data.presenter)
+            host.presenter.show(ToastStyle.Success, "Copied")
+        else
+            toast.isPresented = true
+        verify(toast.visible)
+        for (let i = 0; i < 4 && !close.activeFocus; ++i)
+            keyClick(Qt.Key_Tab)
+        verify(close.activeFocus, "Tab did not reach the close glyph")
+        verify(findChild(close, "orivex_focus_ring").visible)
+        if (data.away) {
+            otherWindow.show()
+            otherWindow.requestActivate()
+            tryVerify(() => otherWindow.active && testCase.Window.activeFocusItem === null, 5000)
+        }
+        if (data.way === "Return")
+            keyClick(Qt.Key_Return)
+        else if (data.way === "Space")
+            keyClick(Qt.Key_Space)
+        else if (data.presenter) {
+            host.presenter.duration = 50
+            host.presenter.timer.restart()
+        } else {
+            toast.isPresented = false
+        }
+        tryVerify(() => !toast.visible)
+        if (data.away) {
+            verify(!field.activeFocus)
+            otherWindow.close()
+            testCase.Window.window.requestActivate()
+            tryVerify(() => testCase.Window.window.active && testCase.Window.activeFocusItem !== null, 5000)
+        }
+        verify(field.activeFocus, "the keyboard is on " + testCase.Window.activeFocusItem)
+        verify(field.KeyboardFocus.visual)
+        keyClick(Qt.Key_B)
+        compare(field.text, "ab")
     }
 }

@@ -78,15 +78,15 @@ Rectangle {
     implicitHeight: 720
 
     // The keyboard never rests on an item that hid, was disabled or went
-    // away while it held it (the toast's close, a sheet, a popup and its
-    // choices, a row's control, a top-bar button, the attachment button): it
-    // moves at once to the stop that opened what went (a popup gives it back
-    // to its opener itself; a form's sheet to its link), else to the message
-    // field; while a form's sheet covers the chat, into the sheet. A hidden
-    // holder is seen as it hides; a holder that Qt took the keyboard from (a
-    // disabled or destroyed one: the keyboard falls to the item around it)
-    // once the change has settled, so that a closing popup gives it to its
-    // opener first.
+    // away while it held it (a sheet, a popup and its choices, a row's
+    // control, a top-bar button, the attachment button): it moves at once to
+    // the stop that opened what went (a popup gives it back to its opener
+    // itself, the toast to what had it before; a form's sheet to its link),
+    // else to the message field; while a form's sheet covers the chat, into
+    // the sheet. A hidden holder is seen as it hides; a holder that Qt took
+    // the keyboard from (a disabled or destroyed one: the keyboard falls to
+    // the item around it) once the change has settled, so that a closing
+    // popup gives it to its opener first.
     QtObject {
         id: _keys
         // The item with the keyboard while it is the chat's: inside this
@@ -115,6 +115,10 @@ Rectangle {
             watched = item
             if (item)
                 item.enabledChanged.connect(_keys.disabled)
+        }
+        // `item` has the keyboard, or gets it back when this window does.
+        function holds(item) {
+            return item.activeFocus || item.KeyboardFocus.windowFocusItem() === item
         }
         function disabled() {
             const item = watched
@@ -209,12 +213,17 @@ Rectangle {
     }
     // A holder of the chat's own hands the keyboard back as it hides or is
     // disabled; one in a popup once the popup has closed (the popup gives
-    // it to its opener first).
+    // it to its opener first). Also while another window has the keyboard
+    // (a picker's dialog): the holder is still the item this window gives
+    // the keyboard to when it gets it back, so that item moves all the same.
+    // The toast's stops give the keyboard back themselves; where they leave
+    // it on what holds the toast, it moves on as it falls.
     Connections {
         target: _keys.holder
         function onVisibleChanged() {
             const holder = _keys.holder
-            if (holder && !holder.visible && holder.activeFocus && _private.isInside(holder, root))
+            if (holder && !holder.visible && _private.isInside(holder, root) && !_private.isInside(holder, toast)
+                    && _keys.holds(holder))
                 _keys.handBack()
         }
     }
@@ -249,7 +258,9 @@ Rectangle {
         }
         // The sheet went: the keyboard, left in it, on a top-bar control the
         // sheet's end hid, or nowhere, goes back to where it was before the
-        // sheet, else to the input field.
+        // sheet, else to the input field. As the keyboard goes into the form
+        // and out of it, the ring shows when the last input was a key (the
+        // link or Cancel by Return, Escape), not after a tap.
         function keysBackFromForm() {
             if (formSheet.visible)
                 return
@@ -260,9 +271,9 @@ Rectangle {
                 return
             const before = keysBeforeForm
             if (before && before.visible && before.enabled && before.Window.window === root.Window.window)
-                before.forceActiveFocus(Qt.TabFocusReason)
+                before.forceActiveFocus(Qt.OtherFocusReason)
             else if (chatColumn)
-                chatColumn.focusInput()
+                chatColumn.focusInput(Qt.OtherFocusReason)
         }
         // While the sheet shows, a keyboard that is neither in it nor on the
         // top bar (the chat under it let go of it, or the form's content was
@@ -278,7 +289,7 @@ Rectangle {
                 return
             const first = firstStopOfForm()
             if (first)
-                first.forceActiveFocus(reason === undefined ? Qt.TabFocusReason : reason)
+                first.forceActiveFocus(reason === undefined ? Qt.OtherFocusReason : reason)
             else if (now !== formSheet)
                 formSheet.forceActiveFocus(Qt.OtherFocusReason)
         }

@@ -29,7 +29,7 @@ Item {
     readonly property bool showingImagePicker: _private.showingImagePicker
     readonly property bool showingDocumentPicker: _private.showingDocumentPicker
     // The camera view while it is shown.
-    readonly property Item cameraItem: (cameraSheet.contentItem as Loader).item as Item
+    readonly property Item cameraItem: cameraLoader.item as Item
 
     function showCameraCapture() {
         _private.showingCameraCapture = true
@@ -106,7 +106,10 @@ Item {
         function onCancelled(kind) { _private.onCancelled(kind) }
     }
 
-    Popup {
+    // Takes the keyboard while it shows, and gives it back as it closes to
+    // what had it (the attachment button), also while another window has
+    // the keyboard.
+    OrivexPopup {
         id: cameraSheet
         parent: Overlay.overlay
         visible: _private.showingCameraCapture && root.cameraCaptureComponent !== null
@@ -116,14 +119,16 @@ Item {
         modal: true
         closePolicy: Popup.NoAutoClose
         background: Rectangle { color: "black" }
-        contentItem: Loader {
+        Loader {
+            id: cameraLoader
+            anchors.fill: parent
             active: cameraSheet.visible
             sourceComponent: root.cameraCaptureComponent
         }
     }
 
     Connections {
-        target: (cameraSheet.contentItem as Loader).item
+        target: cameraLoader.item
         ignoreUnknownSignals: true
         function onCompleted(succeeded, jpegData, error) {
             if (succeeded)

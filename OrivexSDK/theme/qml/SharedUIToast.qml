@@ -6,6 +6,14 @@ import Orivex.Theme
 // presses) and a close glyph, a keyboard stop too. It has
 // no timer of its own: the presenter owns `isPresented`; the close glyph
 // clears it and then emits `closed`.
+//
+// Wherever it is hosted, a stop of the toast that hides while it holds the
+// keyboard (the toast closed by Return or Space on it, or hidden by its
+// presenter) gives the keyboard back at once: to the item that had it
+// before the toast's stops, when that still shows, else to the focus scope
+// around the toast. Also while another window has the keyboard: this
+// window then gives it there when it gets it back. No typed key is lost on
+// a hidden stop.
 Item {
     id: root
 
@@ -34,6 +42,41 @@ Item {
         ]
         readonly property var look: looks[Math.max(0, Math.min(looks.length - 1, root.toastStyle))]
 
+        // The item outside the toast that last had the keyboard in its
+        // window while the toast showed (or as it appeared).
+        property Item keysBefore: null
+
+        function isInside(item, ancestor) {
+            for (let p = item; p; p = p.parent) {
+                if (p === ancestor)
+                    return true
+            }
+            return false
+        }
+        function noteKeys(item) {
+            if (item && !isInside(item, root))
+                keysBefore = item
+        }
+        // `stop` hid: when it has the keyboard, or gets it back as its
+        // window gets the keyboard again, the keyboard goes back. A host
+        // that hid what holds the toast decides where the keyboard goes.
+        function giveKeysBack(stop) {
+            if (stop.visible || (root.parent !== null && !root.parent.visible)
+                    || stop.KeyboardFocus.windowFocusItem() !== stop)
+                return
+            const before = keysBefore
+            keysBefore = null
+            const reason = stop.KeyboardFocus.cameByKey() ? Qt.TabFocusReason : Qt.OtherFocusReason
+            const shows = before !== null && before.visible && before.enabled
+                          && before.Window.window === root.Window.window
+            // A scope around the toast would give the keyboard to the stop
+            // again: the stop lets go of it first.
+            if (!shows || isInside(root, before))
+                stop.focus = false
+            if (shows)
+                before.forceActiveFocus(reason)
+        }
+
         function escaped(text) {
             return text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;")
                        .replace(/"/g, "&quot;").replace(/\n/g, "<br>")
@@ -48,6 +91,17 @@ Item {
     implicitHeight: row.implicitHeight + 2 * Theme.spacing3
     Accessible.role: Accessible.AlertMessage
     Accessible.name: root.message + root.actionMessage
+
+    onVisibleChanged: {
+        _private.keysBefore = null
+        if (visible)
+            _private.noteKeys(root.KeyboardFocus.windowFocusItem())
+    }
+    Component.onCompleted: if (visible) _private.noteKeys(root.KeyboardFocus.windowFocusItem())
+    Connections {
+        target: root.visible ? root.Window.window : null
+        function onActiveFocusItemChanged() { _private.noteKeys(root.Window.activeFocusItem) }
+    }
 
     // Soft shadow (black at 0.2, radius about 5) under the banner.
     Repeater {
@@ -103,6 +157,7 @@ Item {
                                             : _private.escaped(root.message) + "<b>" + _private.escaped(root.actionMessage) + "</b>"
 
             KeyboardButton {
+                id: actionStop
                 objectName: "toastAction"
                 anchors.fill: parent
                 enabled: root.actionMessage !== ""
@@ -110,6 +165,7 @@ Item {
                 focusRadius: 2
                 Accessible.name: root.actionMessage
                 onClicked: root.actionTriggered()
+                onVisibleChanged: _private.giveKeysBack(actionStop)
             }
         }
 
@@ -121,6 +177,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             focusRadius: 2
             Accessible.name: Theme.localized("QX_CLOSE")
+            onVisibleChanged: _private.giveKeysBack(closeGlyph)
             onClicked: {
                 root.isPresented = false
                 root.closed()
