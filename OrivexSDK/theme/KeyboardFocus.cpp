@@ -19,7 +19,8 @@ namespace {
 // - The keyboard coming back from another window (to the item that lost
 //   it), or going into or out of a popup, keeps how it was held: the item
 //   takes over how the item that last lost the keyboard in its window had
-//   it.
+//   it; into or out of a popup only while the last input to the window was
+//   a key (a popup a tap opened or closed shows no ring).
 // - A call (the arrows moving a list's current row, the scope a disabled
 //   control's keyboard falls to, a view handing the keyboard on): by key
 //   when the last input to the window was a key, not when it was a press of
@@ -118,9 +119,14 @@ private:
             found->byKey = false;
             break;
         case Qt::ActiveWindowFocusReason:
-        case Qt::PopupFocusReason:
             if (known && window->left != item)
                 found->byKey = window->leftByKey;
+            break;
+        case Qt::PopupFocusReason:
+            // A popup opened or closed by a tap (the last input here a press)
+            // takes or gives back the keyboard without the ring.
+            if (known && window->left != item)
+                found->byKey = window->leftByKey && window->keysLast;
             break;
         default:
             found->byKey = known && window->keysLast;

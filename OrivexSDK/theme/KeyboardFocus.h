@@ -14,7 +14,8 @@ namespace Orivex {
 // Control.visualFocus for any item, plain items included: the focus ring
 // shows by it. The keyboard coming back from another window keeps how the
 // item had it, and the keyboard going into a popup as it opens, or back out
-// of it, keeps how it was held before: a ring shown before shows again. A
+// of it, keeps how it was held before (a ring shown before shows again)
+// unless a press of the pointer was the last input to the window. A
 // call that moves the keyboard counts as a key when the last input to the
 // window was a key (the arrows moving a list's current row), and as a tap
 // when it was a press of the pointer.

@@ -530,6 +530,33 @@ TestCase {
         }
     }
 
+    // The calendar takes the keyboard as it opens, with its ring when a key
+    // opened it and without when a tap did.
+    function test_calendarShowsItsRingOnlyWhenAKeyOpenedIt_data() {
+        return [{ tag: "tap", tap: true, ring: false }, { tag: "Return", key: Qt.Key_Return, ring: true }]
+    }
+    function test_calendarShowsItsRingOnlyWhenAKeyOpenedIt(data) {
+        const fixture = using(make(messagingForm))
+        try {
+            const form = fixture.view
+            const box = tabTo(fixture, "form_field_date_Arrival")
+            const popover = popupsOf(form).find(popup => popup.objectName === "form_field_date_popup_Arrival")
+            if (data.tap)
+                mouseClick(box)
+            else
+                keyClick(data.key)
+            tryVerify(() => popover.opened && focused() && focused().objectName === "calendar_days")
+            const days = focused()
+            compare(ItemTree.first(days, "orivex_focus_ring").visible, data.ring)
+            compare(ItemTree.all(days, it => it.objectName === "calendar_keyboard_day" && it.visible).length,
+                    data.ring ? 1 : 0)
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => !popover.visible)
+        } finally {
+            KeyboardReach.dispose(fixture)
+        }
+    }
+
     function overlayItem(name) {
         return ItemTree.first(testCase.Overlay.overlay, name)
     }

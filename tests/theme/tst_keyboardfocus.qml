@@ -122,26 +122,38 @@ TestCase {
         verify(scope.KeyboardFocus.visual)
     }
 
-    // The keyboard into a popup as it opens, and back out as it closes.
+    // The keyboard into a popup as it opens, and back out as it closes: how
+    // it was held before, unless a tap opened or closed the popup (the last
+    // input a press of the pointer), which shows no ring.
     function test_popupKeepsHowTheKeyboardCame_data() {
         return [
-            { tag: "by key", reason: Qt.TabFocusReason, visual: true },
-            { tag: "by a tap", reason: Qt.MouseFocusReason, visual: false }
+            { tag: "by key", reason: Qt.TabFocusReason, opened: "key", closed: "key", inside: true, back: true },
+            { tag: "by a tap", reason: Qt.MouseFocusReason, opened: "key", closed: "key", inside: false,
+              back: false },
+            { tag: "by key, opened by a tap", reason: Qt.TabFocusReason, opened: "pointer", closed: "key",
+              inside: false, back: false },
+            { tag: "by key, closed by a tap", reason: Qt.TabFocusReason, opened: "key", closed: "pointer",
+              inside: true, back: false }
         ]
     }
     function test_popupKeepsHowTheKeyboardCame(data) {
-        lastInput("pointer")
+        // Closed, whatever a row before left.
+        popup.close()
+        tryVerify(() => !popup.visible)
         plain.forceActiveFocus(data.reason)
+        lastInput(data.opened)
         popup.open()
         tryVerify(() => popupButton.activeFocus)
-        compare(popupButton.KeyboardFocus.visual, data.visual)
+        compare(popupButton.KeyboardFocus.visual, data.inside)
+        // A press outside the popup closes it.
+        lastInput(data.closed)
         popup.close()
         tryVerify(() => !popup.visible)
         plain.forceActiveFocus(Qt.PopupFocusReason)
-        compare(plain.KeyboardFocus.visual, data.visual)
-        compare(plain.KeyboardFocus.cameByKey(), data.visual)
+        compare(plain.KeyboardFocus.visual, data.back)
+        compare(plain.KeyboardFocus.cameByKey(), data.back)
         testCase.forceActiveFocus()
-        compare(plain.KeyboardFocus.cameByKey(), data.visual)
+        compare(plain.KeyboardFocus.cameByKey(), data.back)
         verify(!plain.KeyboardFocus.visual)
     }
 

@@ -428,9 +428,208 @@ TestCase {
         }
     }
 
-    function make(view, properties) {
-        return () => frameComponent.createObject(testCase, { view: view, properties: properties, width: 400 })
-                                   .fixture()
+    // A tap opens a panel and hands it the keyboard as if by Tab: its ring
+    // shows after a tap.
+    Component {
+        id: tapRingsWhatItOpens
+        Item {
+            property ReachFrame frame
+            height: 80
+            KeyboardButton {
+                objectName: "opener"
+                width: 80
+                height: 30
+                Accessible.name: "Open"
+                onClicked: {
+                    frame.record("opened")
+                    panel.visible = true
+                    inside.forceActiveFocus(Qt.TabFocusReason)
+                }
+            }
+            Item {
+                id: panel
+                y: 40
+                width: 120
+                height: 30
+                visible: false
+                KeyboardButton {
+                    id: inside
+                    objectName: "inside"
+                    anchors.fill: parent
+                    Accessible.name: "Inside"
+                    onClicked: frame.record("inside")
+                }
+            }
+        }
+    }
+    // An open popup whose Done gives the keyboard back to the button that
+    // opened it as if by Tab: its ring shows after a tap on Done.
+    Component {
+        id: tapRingsWhatGotTheKeyboardBack
+        Item {
+            property ReachFrame frame
+            readonly property alias popup: popup
+            height: 40
+            KeyboardButton {
+                id: opener
+                objectName: "popup_opener"
+                width: 80
+                height: 30
+                Accessible.name: "Opener"
+                onClicked: popup.open()
+            }
+            Popup {
+                id: popup
+                y: 40
+                width: 120
+                height: 50
+                KeyboardButton {
+                    objectName: "popup_done"
+                    width: 80
+                    height: 30
+                    Accessible.name: "Done"
+                    onClicked: {
+                        frame.record("done")
+                        popup.close()
+                        opener.forceActiveFocus(Qt.TabFocusReason)
+                    }
+                }
+            }
+            Component.onCompleted: popup.open()
+        }
+    }
+    // The stop hides a moment after it is pressed, the keyboard left on it.
+    Component {
+        id: hidesAMomentLater
+        Item {
+            property ReachFrame frame
+            height: 40
+            KeyboardButton {
+                id: laterHider
+                objectName: "later_hider"
+                width: 80
+                height: 30
+                Accessible.name: "Hide later"
+                onClicked: {
+                    frame.record("hiding")
+                    hiding.start()
+                }
+                Timer {
+                    id: hiding
+                    interval: 150
+                    onTriggered: laterHider.visible = false
+                }
+            }
+        }
+    }
+    // The stop fades away once pressed, still visible, the keyboard left on
+    // it: a key typed then reaches what no longer shows.
+    Component {
+        id: fadesWithTheKeyboard
+        Item {
+            property ReachFrame frame
+            height: 40
+            KeyboardButton {
+                id: fader
+                objectName: "fader"
+                width: 80
+                height: 30
+                Accessible.name: "Fade"
+                onClicked: {
+                    frame.record("fading")
+                    fading.start()
+                }
+                NumberAnimation {
+                    id: fading
+                    target: fader
+                    property: "opacity"
+                    to: 0
+                    duration: 150
+                }
+            }
+        }
+    }
+    // The keyboard's day is marked, but Return picks the day after it.
+    Component {
+        id: daysReturnPicksAnother
+        Item {
+            property ReachFrame frame
+            height: 240
+            MonthGrid {
+                id: offByOne
+                property int keyboardDay: 10
+                objectName: "off_by_one"
+                width: 280
+                height: 240
+                month: 2
+                year: 2026
+                activeFocusOnTab: true
+                Accessible.name: "March 2026"
+                Keys.onRightPressed: keyboardDay += 1
+                Keys.onReturnPressed: frame.record("picked " + (keyboardDay + 1))
+                Keys.onSpacePressed: frame.record("picked " + (keyboardDay + 1))
+                onClicked: (date) => frame.record("picked " + date.getDate())
+                delegate: Text {
+                    required property var model
+                    text: model.day
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                    Rectangle {
+                        objectName: "keyboard_day"
+                        anchors.fill: parent
+                        color: "transparent"
+                        border.width: 2
+                        border.color: "blue"
+                        visible: offByOne.activeFocus && parent.model.month === offByOne.month
+                                 && parent.model.day === offByOne.keyboardDay
+                    }
+                }
+                FocusRing {}
+            }
+        }
+    }
+    // Page Down moves a pixel, Page Up three pages; the other keys as they
+    // should.
+    Component {
+        id: pagesByAPixel
+        Rectangle {
+            property ReachFrame frame
+            objectName: "slow_pages"
+            height: 100
+            activeFocusOnTab: true
+            Accessible.name: "Pages"
+            FocusRing {}
+            Keys.onPressed: (event) => {
+                const back = (event.modifiers & Qt.ShiftModifier) !== 0
+                const steps = { [Qt.Key_Down]: 20, [Qt.Key_Up]: -20, [Qt.Key_PageDown]: 1, [Qt.Key_PageUp]: -300,
+                                [Qt.Key_Space]: back ? -80 : 80, [Qt.Key_Home]: -1000, [Qt.Key_End]: 1000 }
+                if (steps[event.key] === undefined)
+                    return
+                event.accepted = true
+                pages.contentY = Math.max(0, Math.min(pages.contentHeight - pages.height,
+                                                      pages.contentY + steps[event.key]))
+            }
+            Flickable {
+                id: pages
+                objectName: "slow_pages_view"
+                anchors.fill: parent
+                clip: true
+                contentHeight: 1000
+                Rectangle { width: 40; height: 1000; color: "lightblue" }
+            }
+        }
+    }
+
+    // `inPopup`: the view's open `popup` is surveyed, Tab going round in it.
+    function make(view, properties, inPopup) {
+        return () => {
+            const frame = frameComponent.createObject(testCase, { view: view, properties: properties, width: 400 })
+            if (!inPopup)
+                return frame.fixture()
+            const popup = frame.item.popup
+            const content = popup.contentItem
+            return frame.fixture({ view: content, from: content, to: content, ring: true, ready: () => popup.opened })
+        }
     }
 
     function test_reach_data() {
@@ -480,7 +679,7 @@ TestCase {
             { tag: "a tap moves the keyboard", view: tapMovesTheKeyboard,
               fault: "a tap on mover (\"Move\") moves the keyboard to other (\"Other\")" },
             { tag: "a tap on a field shows the mark", view: fieldRingedByTap,
-              fault: "a tap on ringed_field (\"Name\") shows the keyboard's mark (field_focus_ring)" },
+              fault: "a tap on ringed_field (\"Name\") shows the keyboard's mark (field_focus_ring" },
             { tag: "the keyboard rests on a hidden stop", view: hidesWithTheKeyboard,
               fault: "after Return on hider (\"Hide\") the keyboard rests on hider (\"Hide\"), which is hidden" },
             { tag: "a larger stop around a target", view: largerStopAround,
@@ -501,12 +700,29 @@ TestCase {
               fault: "Right and Return on days (\"March 2026\") pick no day where a tap on one does" },
             { tag: "a calendar's keys in a month not shown", view: daysKeysInAnotherMonth,
               fault: "Return on april (\"April 2026\") gives \"picked 3/5\", which no tap on a day of the month shown "
-                     + "gives" }
+                     + "gives" },
+            { tag: "a tap rings what it opened", view: tapRingsWhatItOpens,
+              fault: "a tap on opener (\"Open\") shows the keyboard's mark (orivex_focus_ring" },
+            { tag: "a tap rings what got the keyboard back", view: tapRingsWhatGotTheKeyboardBack, inPopup: true,
+              fault: "a tap on popup_done (\"Done\") shows the keyboard's mark (orivex_focus_ring on popup_opener "
+                     + "(\"Opener\"))" },
+            { tag: "the keyboard rests on a stop hidden a moment later", view: hidesAMomentLater,
+              fault: "a moment after Return on later_hider (\"Hide later\") the keyboard rests on later_hider "
+                     + "(\"Hide later\"), which is hidden" },
+            { tag: "a key typed after Return reaches what no longer shows", view: fadesWithTheKeyboard,
+              fault: "a key typed after Return on fader (\"Fade\") reaches fader (\"Fade\"), which does not show" },
+            { tag: "a calendar's Return picks another day than the marked one", view: daysReturnPicksAnother,
+              fault: "Return on off_by_one (\"March 2026\") gives \"picked 12\" where a tap on the day the keyboard's "
+                     + "mark shows on, Wed Mar 11 2026, gives \"picked 11\"" },
+            { tag: "Page Down moves a pixel", view: pagesByAPixel,
+              fault: "Page Down on slow_pages (\"Pages\") moves slow_pages_view by 1 px, not about a page (100 px)" },
+            { tag: "Page Up moves three pages", view: pagesByAPixel,
+              fault: "Page Up on slow_pages (\"Pages\") moves slow_pages_view by 300 px, not about a page (100 px)" }
         ]
     }
 
     function test_surveyFindsFaults(data) {
-        const faults = KeyboardReach.survey(testCase, OrivexTestProbe, make(data.view, {}),
+        const faults = KeyboardReach.survey(testCase, OrivexTestProbe, make(data.view, {}, data.inPopup === true),
                                             { untappable: data.untappable === true })
         verify(faults.some(fault => fault.indexOf(data.fault) >= 0), JSON.stringify(faults))
     }

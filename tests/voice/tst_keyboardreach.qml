@@ -117,6 +117,8 @@ TestCase {
         const view = frame.item
         const mic = findChild(view, "orivex_voice_toggle_mic_button")
         mic.forceActiveFocus(Qt.TabFocusReason)
+        // Raised after a key on the microphone button: the last input a key.
+        keyClick(Qt.Key_Shift)
         view.viewModel.isAlertPresenting = true
         const alert = findChild(view, "orivex_voice_permission_alert")
         tryCompare(alert, "opened", true)

@@ -25,9 +25,11 @@ ColumnLayout {
 
     signal picked(date picked)
 
-    // Gives the keyboard to the days, or to the hour wheel when no date shows.
+    // Gives the keyboard to the days, or to the hour wheel when no date shows,
+    // held as the last input to the window left it: with the ring after a
+    // key, without it after a tap.
     function takeFocus() {
-        (root.showsDate ? grid : hours).forceActiveFocus(Qt.TabFocusReason)
+        (root.showsDate ? grid : hours).forceActiveFocus()
     }
 
     // Shows `date` as the pending date, in its month, with the keyboard's

@@ -23,14 +23,19 @@
 //   fresh fixture, compared);
 // - a tap that moves the keyboard: each such stop is tapped with the
 //   keyboard parked away from it (outside the view; in an open popup, on
-//   its item that is no stop), and it stays there, unless the tap opened
+//   its item that is no stop) as a tap would have left it, and it stays
+//   there once what the tap set going has ended, unless the tap opened
 //   something that takes the keyboard (an item the window did not show
 //   before the tap has it) or put away what held it (a popup it closed); a
-//   text field is tapped too, and may take the keyboard, but no focus ring
-//   of the kit shows for it (the ring is the keyboard's, a tap shows the
-//   caret and the field's own look);
+//   text field is tapped too, and may take the keyboard;
+// - a tap that shows a focus ring of the kit anywhere, on what was tapped,
+//   on what it opened or on what got the keyboard back (the ring is the
+//   keyboard's: a tap shows the caret and a field's own look, no ring);
 // - after a tap, a key or a Tab, the keyboard on an item that is hidden or
-//   disabled, or nowhere;
+//   disabled, or nowhere; after a tap, Return or Space, that again a moment
+//   later, once what the act set going has ended (a stop that hides when
+//   its fading ends), and then a key typed that reaches no item that shows
+//   and can be used;
 // - the other pointer targets compared with their keys: a double tap and a
 //   wheel (a drag by a row, for a tumbler) do what some key on their stop
 //   does (the same outcome, or at least a change where the window shows the
@@ -38,9 +43,10 @@
 //   nothing is a fault as a tap that shows nothing is; a slider's arrows
 //   move it; a scrolling view's Down, Page Down, Space and End move it on
 //   and Up, Page Up, Shift+Space and Home back (Right and Left across; a
-//   text field's view scrolls with its caret and is left out); Return on a
-//   calendar's days picks what a tap on a day of the month it shows picks,
-//   and Space as Return;
+//   text field's view scrolls with its caret and is left out), the page
+//   keys by about a page; Return on a calendar's days picks what a tap on
+//   the day the keyboard's mark shows on picks, and a day of the month it
+//   shows, and Space as Return;
 // - Shift+Tab not walking the same stops back, and stops out of reading
 //   order (top to bottom, left to right on a line);
 // - the keyboard going nowhere, or never leaving the view.
@@ -158,15 +164,66 @@ function activeItem(f) {
     return f.focused()
 }
 
-// A fault when the keyboard, after `act`, is on an item that is hidden or
-// disabled, or on none; "" otherwise.
-function restingFault(f, act) {
+// A fault when the keyboard, after `act` (a moment after it, when `later`),
+// is on an item that is hidden or disabled, or on none; "" otherwise.
+function restingFault(f, act, later) {
+    const when = (later ? "a moment after " : "after ") + act
     const item = activeItem(f)
     if (!item)
-        return "the keyboard went nowhere after " + act
+        return "the keyboard went nowhere " + when
     if (!item.visible || !item.enabled)
-        return "after " + act + " the keyboard rests on " + describe(item) + ", which is "
+        return when + " the keyboard rests on " + describe(item) + ", which is "
                + (!item.visible ? "hidden" : "disabled")
+    return ""
+}
+
+// Whether `item` shows: visible, and neither it nor an item around it wholly
+// transparent.
+function shows(item) {
+    if (!item.visible)
+        return false
+    for (let p = item; p; p = p.parent) {
+        if (p.opacity <= 0)
+            return false
+    }
+    return true
+}
+
+// Lets what an act set going come to its end before what it left is looked
+// at (a stop that hides once its fading ends, a popup that closes, a call
+// put off for a moment): the window's animations, transitions, popups
+// opening or closing and timers of a second or less that were not under way
+// when probe.noteBusy was called before the act, and calls queued for the
+// event loop, within 5 s.
+function afterAMoment(t, probe, f) {
+    const deadline = Date.now() + 5000
+    for (;;) {
+        t.wait(0)
+        // What ended may queue one more call.
+        if (!probe.busy(f.root)) {
+            t.wait(0)
+            if (!probe.busy(f.root))
+                return
+        }
+        if (Date.now() > deadline)
+            return
+        t.wait(20)
+    }
+}
+
+// A key typed now reaches an item that shows and can be used: the fault
+// when it does not, "" otherwise. `act` is what came before it.
+function typedKeyFault(t, probe, act) {
+    probe.watchKeys()
+    t.keyClick("k")
+    const item = probe.keyReceiver()
+    const typed = "a key typed after " + act
+    if (!item)
+        return typed + " reaches nothing"
+    if (!shows(item))
+        return typed + " reaches " + describe(item) + ", which does not show"
+    if (!item.enabled)
+        return typed + " reaches " + describe(item) + ", which is disabled"
     return ""
 }
 
@@ -399,40 +456,59 @@ function parking(f) {
     return f.ring ? f.from : f.park
 }
 
-// Taps `item` with the keyboard parked away from it; the faults of where
-// the keyboard is after it. A text field may take the keyboard (it shows no
-// mark for it); so may what the tap opened (an item the window did not show
-// before); and so may anything shown when the tap put away what held it (a
-// popup it closed).
+// Taps `item` with the keyboard parked away from it, as a person who uses
+// the pointer alone leaves it, and looks again once what the tap set going
+// has ended; the faults of where the keyboard is then and of the marks
+// shown:
+// - the keyboard stays parked, unless a text field took it (no mark shows
+//   for that), or what the tap opened (an item the window did not show
+//   before), or anything shown when the tap put away what held it (a popup
+//   it closed);
+// - the keyboard rests on an item that shows and can be used, at once and a
+//   moment later;
+// - no mark of the keyboard shows anywhere, neither on what was tapped nor
+//   on what it opened or gave the keyboard back to: the mark is the
+//   keyboard's, a tap shows none.
+// { faults, rested }: rested is false when the keyboard was found on no
+// usable item.
 function tapParked(t, probe, f, item, label) {
     const faults = []
     settleGeometry(t, item)
     // Where it is tapped is read while it has the keyboard (a link's ring).
     const p = tapPoint(item)
     const parked = parking(f)
-    parked.forceActiveFocus()
+    parked.forceActiveFocus(Qt.MouseFocusReason)
     probe.noteShown(item)
+    probe.noteBusy(item)
+    const before = f.outcome()
     t.mouseClick(item, p.x, p.y)
     t.wait(0)
-    const now = activeItem(f)
     const act = "a tap on " + label
-    const resting = restingFault(f, act)
-    if (resting !== "") {
-        faults.push(resting)
-    } else if (now !== parked && parked.visible && parked.enabled) {
+    const atOnce = restingFault(f, act)
+    if (atOnce !== "")
+        return { faults: [atOnce], rested: false }
+    const marks = marksShown(f.root)
+    awaitOutcome(t, f, before)
+    afterAMoment(t, probe, f)
+    const later = restingFault(f, act, true)
+    if (later !== "")
+        return { faults: [later], rested: false }
+    const now = activeItem(f)
+    if (now !== parked && parked.visible && parked.enabled) {
         const onField = f.editable(now) && (now === item || isAncestor(item, now) || isAncestor(now, item))
-        if (onField) {
-            // A tap shows the caret (and the field's own look while it
-            // has the keyboard), not the keyboard's mark.
-            const marks = marksShown(now)
-            if (marks.length > 0)
-                faults.push(act + " shows the keyboard's mark (" + marks.map(describe).join(", ") + ")")
-        } else if (probe.wasShown(now)) {
+        if (!onField && probe.wasShown(now))
             faults.push(act + (now === item || isAncestor(item, now) || isAncestor(now, item)
                                ? " takes the keyboard" : " moves the keyboard to " + describe(now)))
-        }
     }
-    return faults
+    for (const mark of marksShown(f.root)) {
+        if (marks.indexOf(mark) < 0)
+            marks.push(mark)
+    }
+    if (marks.length > 0)
+        faults.push(act + " shows the keyboard's mark ("
+                    + marks.map(mark => describe(mark) + (mark.parent ? " on " + describe(mark.parent) : "")).join(", ")
+                    + ")")
+    return { faults: faults, rested: true }
 }
 
 // The outcome of acting on stop `index` by `act` ("tap", "return",
@@ -446,19 +522,32 @@ function trial(t, probe, make, index, stop, act) {
             return { error: movedStop(r, stop) }
         const before = f.outcome()
         let faults = []
+        let rested = true
+        const label = (act === "tap" ? "a tap" : act === "return" ? "Return" : "Space") + " on " + stopLabel(stop)
         if (act === "tap") {
-            faults = tapParked(t, probe, f, r.item, stopLabel(stop))
+            ({ faults, rested } = tapParked(t, probe, f, r.item, stopLabel(stop)))
         } else {
+            probe.noteBusy(r.item)
             t.keyClick(act === "return" ? Qt.Key_Return : Qt.Key_Space)
             // What the act queued (a call deferred to the event loop) runs
             // before the outcome is read.
             t.wait(0)
-            const resting = restingFault(f, (act === "return" ? "Return" : "Space") + " on " + stopLabel(stop))
+            const atOnce = restingFault(f, label)
+            awaitOutcome(t, f, before)
+            afterAMoment(t, probe, f)
+            const resting = atOnce !== "" ? atOnce : restingFault(f, label, true)
             if (resting !== "")
                 faults.push(resting)
+            rested = resting === ""
         }
-        awaitOutcome(t, f, before)
-        return { before: before, after: f.outcome(), faults: faults }
+        // Read before a key is typed (a field it reaches shows it).
+        const after = f.outcome()
+        if (rested) {
+            const typed = typedKeyFault(t, probe, label)
+            if (typed !== "")
+                faults.push(typed)
+        }
+        return { before: before, after: after, faults: faults }
     } finally {
         dispose(f, t)
     }
@@ -544,7 +633,10 @@ function gestureAgainstKeys(t, probe, make, index, stop, ref, keys) {
             + ref.label + " does" + (done.outcomeMoved ? " (\"" + done.outcome + "\")" : "")]
 }
 
-// A scrolling view: its stop's keys move it as the wheel does.
+// A scrolling view: its stop's keys move it as the wheel does, and the page
+// keys (Page Down, Page Up, Space, Shift+Space) by about a page: at least
+// half the view's height (or to its end, when that is nearer) and no more
+// than its height (nothing passed unseen).
 function scrollKeys(t, probe, make, index, stop, ref) {
     const r = reach(t, make, index, stop)
     const f = r.fixture
@@ -585,11 +677,21 @@ function scrollKeys(t, probe, make, index, stop, ref) {
         const back = vertical ? [press(Qt.Key_Up), press(Qt.Key_PageUp), press(Qt.Key_Space, Qt.ShiftModifier),
                                  press(Qt.Key_Home)]
                               : [press(Qt.Key_Left)]
+        const paging = [Qt.Key_PageDown, Qt.Key_PageUp, Qt.Key_Space]
+        // Where the view may go in that direction from where it is.
+        const room = (forward) => {
+            const origin = vertical ? view.originY : view.originX
+            const end = origin + Math.max(0, vertical ? view.contentHeight - view.height
+                                                      : view.contentWidth - view.width)
+            return forward ? end - position() : position() - origin
+        }
         for (const [keys, place, forward] of [[on, toStart, true], [back, toEnd, false]]) {
             for (const key of keys) {
                 place()
                 settleGeometry(t, view)
                 const from = position()
+                const ahead = room(forward)
+                probe.noteBusy(view)
                 t.keyClick(key.key, key.modifiers)
                 // Moved, or still for a second (an animated scroll starts at
                 // the next frame), within 5 s.
@@ -604,9 +706,25 @@ function scrollKeys(t, probe, make, index, stop, ref) {
                         still = Date.now()
                     }
                 }
-                if (!moves())
+                if (!moves()) {
                     faults.push(key.name + " on " + stopLabel(stop) + " does not scroll " + describe(view)
                                 + (forward ? " on" : " back") + " as its wheel does")
+                } else if (vertical && paging.indexOf(key.key) >= 0) {
+                    // Its whole move, an animated one too.
+                    let at = position()
+                    t.tryVerify(() => {
+                        const now = position()
+                        const still = Math.abs(now - at) < 0.5 && !view.moving && !view.flicking
+                                      && !probe.busy(view)
+                        at = now
+                        return still
+                    }, 5000, "the view did not come to rest")
+                    const page = view.height
+                    const went = Math.abs(position() - from)
+                    if (went < Math.min(page / 2, ahead - 0.5) || went > page + 0.5)
+                        faults.push(key.name + " on " + stopLabel(stop) + " moves " + describe(view) + " by "
+                                    + Math.round(went) + " px, not about a page (" + Math.round(page) + " px)")
+                }
                 const resting = restingFault(f, key.name + " on " + stopLabel(stop))
                 if (resting !== "")
                     faults.push(resting)
@@ -656,11 +774,34 @@ function dayCells(grid) {
     return cells.map((cell, i) => ({ cell: cell, date: new Date(grid.year, grid.month, 1 - before + i) }))
 }
 
-// A calendar's days: Right, then Return on its stop, picks what a tap on a
-// day of the month it showed picks, and Space does as Return. (The move
-// first: the keyboard's day may be the day picked already, where Return
-// changes nothing, as a tap on that day does not; a grid whose moves pick
-// picks by Right.)
+// The day whose cell shows the keyboard's mark on the calendar `grid` (its
+// stop holding the keyboard), or null: the cell that changes most when the
+// keyboard leaves for `parked` (the ring around the whole grid lies outside
+// its cells).
+function markedDay(t, probe, grid, parked) {
+    settleGeometry(t, grid)
+    const marked = stillPicture(t, probe, grid)
+    parked.forceActiveFocus()
+    const plain = stillPicture(t, probe, grid)
+    let day = null
+    let most = 0
+    for (const entry of dayCells(grid)) {
+        const changed = probe.differingPixels(marked, plain, sceneRect(entry.cell))
+        if (changed > most) {
+            most = changed
+            day = entry.date
+        }
+    }
+    probe.forgetSnapshots()
+    return day
+}
+
+// A calendar's days: Right, then Return on its stop, picks what a tap on the
+// day the keyboard's mark shows on then picks, and what a tap on a day of
+// the month it showed picks; Space does as Return. (The move first: the
+// keyboard's day may be the day picked already, where Return changes
+// nothing, as a tap on that day does not; a grid whose moves pick picks by
+// Right.)
 function dayKeys(t, probe, make, index, stop, ref) {
     const picks = {}
     let month = -1
@@ -691,6 +832,47 @@ function dayKeys(t, probe, make, index, stop, ref) {
     if (picks[Qt.Key_Space] !== picked)
         return ["Space on " + stopLabel(stop) + " gives \"" + picks[Qt.Key_Space] + "\" where Return gives \""
                 + picked + "\""]
+    const faults = []
+    let marked = null
+    {
+        const r = reach(t, make, index, stop)
+        const f = r.fixture
+        try {
+            const target = targetOf(probe, r, ref)
+            if (!target)
+                return [movedStop(r, stop)]
+            t.keyClick(Qt.Key_Right)
+            t.wait(0)
+            marked = markedDay(t, probe, target.item, parking(f))
+        } finally {
+            dispose(f, t)
+        }
+    }
+    if (marked === null) {
+        faults.push("after Right on " + stopLabel(stop) + " no day shows the keyboard's mark")
+    } else {
+        const r = reach(t, make, index, stop)
+        const f = r.fixture
+        try {
+            const target = targetOf(probe, r, ref)
+            if (!target)
+                return [movedStop(r, stop)]
+            const cell = dayCells(target.item).find(entry => entry.date.getTime() === marked.getTime())
+            // A day of another month than the one shown first is left to
+            // the check below.
+            if (cell) {
+                settleGeometry(t, cell.cell)
+                t.mouseClick(cell.cell)
+                t.wait(0)
+                if (f.outcome() !== picked)
+                    faults.push("Return on " + stopLabel(stop) + " gives \"" + picked + "\" where a tap on the day "
+                                + "the keyboard's mark shows on, " + marked.toDateString() + ", gives \""
+                                + f.outcome() + "\"")
+            }
+        } finally {
+            dispose(f, t)
+        }
+    }
     for (let day = 0; ; ++day) {
         const r = reach(t, make, index, stop)
         const f = r.fixture
@@ -705,12 +887,13 @@ function dayKeys(t, probe, make, index, stop, ref) {
             t.mouseClick(shown[day].cell)
             t.wait(0)
             if (f.outcome() === picked)
-                return []
+                return faults
         } finally {
             dispose(f, t)
         }
     }
-    return ["Return on " + stopLabel(stop) + " gives \"" + picked + "\", which no tap on a day of the month shown gives"]
+    return faults.concat(["Return on " + stopLabel(stop) + " gives \"" + picked + "\", which no tap on a day of the "
+                          + "month shown gives"])
 }
 
 // The keys against the target `ref` of a kind that is no plain tap, on its
@@ -820,8 +1003,15 @@ function survey(t, probe, make, options) {
             const field = reach(t, make, i, stop)
             current = field.fixture
             try {
-                if (field.item)
-                    faults.push(...tapParked(t, probe, field.fixture, field.item, stopLabel(stop)))
+                if (field.item) {
+                    const tapped = tapParked(t, probe, field.fixture, field.item, stopLabel(stop))
+                    faults.push(...tapped.faults)
+                    if (tapped.rested) {
+                        const typed = typedKeyFault(t, probe, "a tap on " + stopLabel(stop))
+                        if (typed !== "")
+                            faults.push(typed)
+                    }
+                }
             } finally {
                 dispose(field.fixture, t)
             }
@@ -856,4 +1046,17 @@ function survey(t, probe, make, options) {
         faults.push(...kindAgainstKeys(t, probe, make, other.index, stops[other.index], other.ref))
     }
     return faults
+}
+
+// The faults of a survey less the known ones, each { fault: a part of its
+// text, why: the behaviour it stands for, still to be mended in the view }.
+// Each known fault is an expected failure of the test `t` (reported as such
+// while the survey finds it, and as an unexpected pass, a failure, once it
+// is gone: then its mark is to go).
+function lessKnown(t, faults, known) {
+    for (const entry of known || []) {
+        t.expectFailContinue("", entry.why)
+        t.verify(!faults.some(fault => fault.indexOf(entry.fault) >= 0), entry.why)
+    }
+    return faults.filter(fault => !(known || []).some(entry => fault.indexOf(entry.fault) >= 0))
 }
