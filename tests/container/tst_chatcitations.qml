@@ -7,10 +7,12 @@ import Orivex.Preview
 
 // The citations of an answer in the chat: an inline citation opens the
 // message's citations sheet, by Return on it or by a tap, and so does
-// "Sources". The sheet takes the keyboard and stays, with the chat still
-// under it, while the records load and other answers stream in; Escape
-// closes it and gives the keyboard back to what opened it. A link opened by
-// the host leaves the keyboard on it.
+// "Sources". The sheet takes the keyboard and stays while the records load
+// and other answers come in, the list scrolling on under it to the newest
+// question, and while the list lets the cited answer's row go and makes it
+// again. Escape or its close gives the keyboard back to what opened it when
+// that still shows, else to the message field; no key typed next is lost.
+// A link opened by the host leaves the keyboard on it.
 Item {
     id: window
     width: 400
@@ -99,6 +101,16 @@ Item {
             tryVerify(() => !fieldTimer.running && !chatColumn().scrolling, 5000)
         }
 
+        // The item that opened the sheet, while it is there.
+        property Item opener: null
+
+        // A sheet a failed test left open goes.
+        function cleanup() {
+            if (presenter().sheetModel.sheetPresenting)
+                presenter().sheetModel.sheetPresenting = false
+            tryVerify(() => !sheetPopup().visible)
+        }
+
         // The citation links of `text` with a point inside each, in reading
         // order: {link, at}.
         function linksOf(text, prefix) {
@@ -114,11 +126,19 @@ Item {
         }
 
         // Tab from the list itself (the rows' first stop is its oldest
-        // row's) until `reached()`.
-        function tabUntil(reached, what) {
-            list().forceActiveFocus(Qt.TabFocusReason)
-            for (let i = 0; i < 80 && !reached(); ++i)
-                keyClick(Qt.Key_Tab)
+        // row's) until `reached()`; `back`: Shift+Tab from the message field
+        // (through the newest row first).
+        function tabUntil(reached, what, back) {
+            if (back)
+                field().forceActiveFocus(Qt.TabFocusReason)
+            else
+                list().forceActiveFocus(Qt.TabFocusReason)
+            for (let i = 0; i < 80 && !reached(); ++i) {
+                if (back)
+                    keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
+                else
+                    keyClick(Qt.Key_Tab)
+            }
             verify(reached(), "Tab never reached " + what + ": " + focused())
         }
 
@@ -152,149 +172,249 @@ Item {
             return list().itemAtIndex(index)
         }
 
-        function sheetOf(row) {
-            return findChild(row, "citationsView").sheet.popup
+        function presenter() { return findChild(container(), "orivex_citations_sheet_presenter") }
+        function sheetPopup() { return presenter().sheet.popup }
+
+        function inSheet() {
+            return focused() !== null && isInside(focused(), sheetPopup().contentItem.parent)
         }
 
-        function inSheet(popup) {
-            return focused() !== null && isInside(focused(), popup.contentItem.parent)
+        function type(text) {
+            for (const key of text)
+                keyClick(key)
         }
 
-        // Whatever opened it, the sheet stays open over the list, which
-        // does not move, while the records load and another answer streams
-        // in; the keyboard is in it and Tab goes round inside it.
-        function checkSheetStays(row, index, popup) {
-            tryCompare(popup, "opened", true)
-            const citations = row.viewModel.content.citationsViewModel
-            const contentY = list().contentY
-            tryVerify(() => inSheet(popup), 5000, "the keyboard is not in the sheet: " + focused())
-            tryVerify(() => !findChild(row, "citationsView").sheetModel.loading, 20000, "the records never loaded")
-            ask("Anything else?", longAnswer)
-            // The field asks for the newest row half a second after it takes
-            // the keyboard, had it taken it.
-            const fieldTimer = findChild(container(), "orivex_field_scroll_timer")
-            tryVerify(() => !fieldTimer.running && !chatColumn().scrolling, 5000)
-            verify(popup.opened, "the sheet closed")
+        // Opens the sheet of the cited answer at `index` as `how` says
+        // ("Return", "Space" or "tap", on citation `at` of its text, or on
+        // "Sources" when `at` is undefined); returns the item that opened it
+        // and the citation's link: { opener, link }.
+        function openSheet(index, how, at) {
+            const row = showRow(index)
+            const newest = index === list().count - 1
+            let opener = null
+            let link = ""
+            if (at === undefined) {
+                opener = findChild(row, "marvane_citations")
+                verify(opener.visible)
+                if (how === "tap") {
+                    mouseClick(opener)
+                } else {
+                    tabUntil(() => opener.activeFocus, "Sources", newest)
+                    keyClick(how === "Space" ? Qt.Key_Space : Qt.Key_Return)
+                }
+            } else {
+                opener = findChild(row, "inline_citations")
+                const links = linksOf(opener, "citation:")
+                compare(links.length, 2, "citation links drawn: " + JSON.stringify(links))
+                link = links[at].link
+                if (how === "tap") {
+                    // The list's Down key takes the answer's top out of view,
+                    // the citation still in it: the list stays where it is all
+                    // the same.
+                    const inList = (x, y) => opener.mapToItem(list(), x, y)
+                    list().forceActiveFocus(Qt.TabFocusReason)
+                    for (let i = 0; i < 20 && inList(0, 0).y >= 0; ++i)
+                        keyClick(Qt.Key_Down)
+                    const point = inList(links[at].at.x, links[at].at.y)
+                    verify(inList(0, 0).y < 0 && point.y > 0 && point.y < list().height, "the citation out of view")
+                    const before = list().contentY
+                    mouseClick(opener, links[at].at.x, links[at].at.y)
+                    compare(list().contentY, before, "the list moved on the tap")
+                } else {
+                    tabUntil(() => opener.activeFocus && opener.focusedLink === link, link, newest)
+                    keyClick(Qt.Key_Return)
+                }
+            }
+            tryCompare(sheetPopup(), "opened", true)
+            compare(presenter().viewModel, row.viewModel.content.citationsViewModel)
+            tryVerify(inSheet, 5000, "the keyboard is not in the sheet: " + focused())
+            tryVerify(() => !presenter().sheetModel.loading, 20000, "the records never loaded")
+            return { opener: opener, link: link }
+        }
+
+        // The sheet is open with the keyboard in it, the records shown; Tab
+        // goes round inside it and typed text reaches nothing under it.
+        function checkSheetHoldsTheKeyboard(citations) {
+            verify(sheetPopup().opened, "the sheet closed")
             verify(citations.isSheetPresenting)
-            compare(list().contentY, contentY, "the list moved under the sheet")
-            compare(list().itemAtIndex(index), row, "the row was made again")
-            verify(inSheet(popup), "the keyboard left the sheet: " + focused())
+            verify(inSheet(), "the keyboard left the sheet: " + focused())
             const stops = []
             for (let i = 0; i < 6; ++i) {
                 keyClick(Qt.Key_Tab)
-                verify(inSheet(popup), "Tab left the sheet for " + focused() + " after " + stops.join(", "))
+                verify(inSheet(), "Tab left the sheet for " + focused() + " after " + stops.join(", "))
                 stops.push(focused().objectName)
             }
             verify(stops.indexOf("marvane_citation") >= 0, "Tab missed the sheet's citations: " + stops.join(", "))
-            return contentY
+            const text = field().text
+            type("q")
+            compare(field().text, text, "the chat under the sheet took a key")
         }
 
-        function closeByEscape(row, popup, contentY) {
-            keyClick(Qt.Key_Escape)
-            tryCompare(popup, "visible", false)
-            compare(row.viewModel.content.citationsViewModel.isSheetPresenting, false)
-            compare(list().contentY, contentY, "the list moved as the sheet closed")
+        // The list's move to a new row: the newest question at the top.
+        function newestQuestionAtTop() {
+            const question = list().itemAtIndex(list().count - 2)
+            return question !== null && Math.abs(list().contentY - question.y) <= 1
         }
 
-        // Each of the two citations, the second too (Tab and Escape come to
-        // the first by themselves).
-        function test_1_inlineCitationOpensItsSheet_data() {
-            return [{ tag: "Return on [1]", at: 0 }, { tag: "Return on [2]", at: 1 },
-                    { tag: "tap on [1]", at: 0, tap: true }, { tag: "tap on [2]", at: 1, tap: true }]
-        }
-        function test_1_inlineCitationOpensItsSheet(data) {
-            const index = rowIndexWith("inline_citations")
-            verify(index >= 0 && index < list().count - 2, "no cited answer above the newest")
-            const row = showRow(index)
-            const text = findChild(row, "inline_citations")
-            const popup = sheetOf(row)
-            const links = linksOf(text, "citation:")
-            compare(links.length, 2, "citation links drawn: " + JSON.stringify(links))
-            const link = links[data.at].link
-            if (!data.tap) {
-                tabUntil(() => text.activeFocus && text.focusedLink === link, link)
-                keyClick(Qt.Key_Return)
-            } else {
-                // The list's Down key takes the answer's top out of view, the
-                // citation still in it: the list stays where it is all the
-                // same.
-                const inList = (x, y) => text.mapToItem(list(), x, y)
-                list().forceActiveFocus(Qt.TabFocusReason)
-                for (let i = 0; i < 20 && inList(0, 0).y >= 0; ++i)
-                    keyClick(Qt.Key_Down)
-                const at = inList(links[data.at].at.x, links[data.at].at.y)
-                verify(inList(0, 0).y < 0 && at.y > 0 && at.y < list().height, "the citation out of view")
-                const before = list().contentY
-                mouseClick(text, links[data.at].at.x, links[data.at].at.y)
-                compare(list().contentY, before, "the list moved on the tap")
-            }
-            const contentY = checkSheetStays(row, index, popup)
-            closeByEscape(row, popup, contentY)
-            tryVerify(() => text.activeFocus, 5000, "the keyboard is not back on the text: " + focused())
-            compare(text.focusedLink, link)
-            verify(findChild(text, "orivex_link_focus_ring").visible)
-            // The keyboard goes on from that citation: Shift+Tab from the
-            // second comes to the first, Tab from the first to the second.
-            if (data.at === 1)
-                keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
+        function close(how) {
+            if (how === "Escape")
+                keyClick(Qt.Key_Escape)
             else
-                keyClick(Qt.Key_Tab)
-            verify(text.activeFocus)
-            compare(text.focusedLink, links[1 - data.at].link)
+                mouseClick(findChild(sheetPopup().contentItem, "marvane_close_half_sheet"))
+            verify(!sheetPopup().visible)
         }
 
-        // "Sources" opens the same sheet by Return, Space and a tap, every
-        // time again; Escape closes it and the keyboard is on "Sources" (a
-        // tap that opens a sheet leaves the keyboard where a key would).
-        function test_2_sourcesOpenTheSheet_data() {
-            return [{ tag: "Return", key: Qt.Key_Return }, { tag: "Space", key: Qt.Key_Space }, { tag: "tap" }]
+        // The keyboard is in the message field, and text typed at once
+        // lands there.
+        function checkKeysReachTheField() {
+            verify(field().activeFocus, "the keyboard is on " + focused())
+            field().text = ""
+            type("ok")
+            compare(field().text, "ok")
+            field().text = ""
         }
-        function test_2_sourcesOpenTheSheet(data) {
-            const index = rowIndexWith("inline_citations")
-            const row = showRow(index)
-            const sources = findChild(row, "marvane_citations")
-            const popup = sheetOf(row)
-            verify(sources.visible)
-            if (data.key !== undefined) {
-                tabUntil(() => sources.activeFocus, "Sources")
-                keyClick(data.key)
-            } else {
-                mouseClick(sources)
+
+        // Whatever opened it, the sheet stays open while the records load and
+        // a new question and answer arrive, and the list scrolls under it as
+        // it does without a sheet: the newest question comes to the top.
+        // Closed, it gives the keyboard to the message field, since what
+        // opened it is out of view: gone with its row (an older answer), or
+        // still made just above the view (the answer that was the newest);
+        // the list stays with the newest question.
+        function test_1_listScrollsUnderTheSheet_data() {
+            return [{ tag: "Return on [1], Escape", how: "Return", at: 0, close: "Escape" },
+                    { tag: "tap on [2], its close", how: "tap", at: 1, close: "close" },
+                    { tag: "Return on Sources, its close", how: "Return", close: "close" },
+                    { tag: "tap on Sources, Escape", how: "tap", close: "Escape" },
+                    { tag: "Return on [2] of the newest, Escape", how: "Return", at: 1, close: "Escape", newest: true },
+                    { tag: "tap on Sources of the newest, its close", how: "tap", close: "close", newest: true }]
+        }
+        function test_1_listScrollsUnderTheSheet(data) {
+            let index = rowIndexWith("inline_citations")
+            verify(index >= 0 && index < list().count - 2, "no cited answer above the newest")
+            if (data.newest) {
+                ask("And another agenda?", "Agenda")
+                index = list().count - 1
+                // The answer shows its two citations and "Sources" once its
+                // last update has reached the row.
+                tryVerify(() => {
+                    const row = list().itemAtIndex(index)
+                    const text = row !== null ? findChild(row, "inline_citations") : null
+                    return text !== null && linksOf(text, "citation:").length === 2
+                           && findChild(row, "marvane_citations").visible
+                }, 20000, "the newest answer shows no citations")
             }
-            const contentY = checkSheetStays(row, index, popup)
-            closeByEscape(row, popup, contentY)
-            tryVerify(() => sources.activeFocus, 5000, "the keyboard is not back on Sources: " + focused())
+            testCase.opener = openSheet(index, data.how, data.at).opener
+            const citations = presenter().viewModel
+            const contentY = list().contentY
+            ask("Anything else?", longAnswer)
+            tryVerify(() => !chatColumn().scrolling && newestQuestionAtTop(), 5000,
+                      "the newest question is not at the top: view at " + list().contentY)
+            verify(list().contentY > contentY, "the list stayed by the cited answer")
+            checkSheetHoldsTheKeyboard(citations)
+            const top = list().contentY
+            compare(testCase.opener !== null, data.newest === true, "what opened the sheet is made")
+            if (testCase.opener !== null) {
+                const box = testCase.opener.mapToItem(list(), 0, 0, testCase.opener.width, testCase.opener.height)
+                verify(box.y + box.height < 0, "what opened the sheet is in view: " + box.y + ", " + box.height)
+            }
+            close(data.close)
+            compare(citations.isSheetPresenting, false)
+            checkKeysReachTheField()
+            compare(list().contentY, top, "the list moved as the sheet closed")
         }
 
-        // The view that carries the sheet goes while the sheet is open (the
-        // list is put at its newest row, far below): the sheet goes with it,
-        // and so does the view model's flag; back at the answer no sheet
-        // shows without the keyboard, and "Sources" opens it again.
-        function test_3_sheetGoesWithItsView() {
+        // With the list where it was, the sheet gives the keyboard back to
+        // what opened it: to the citation it was opened from (Tab goes on
+        // from there), to "Sources". The ring shows where the keyboard came
+        // back by key (Escape after a key opened the sheet), none after a tap
+        // on the close, and a key typed then reaches the message field.
+        function test_2_keyboardBackToWhatOpenedTheSheet_data() {
+            return [{ tag: "Return on [1], Escape", how: "Return", at: 0, close: "Escape", ring: true },
+                    { tag: "Return on [2], its close", how: "Return", at: 1, close: "close", ring: false },
+                    { tag: "tap on [1], its close", how: "tap", at: 0, close: "close", ring: false },
+                    { tag: "tap on [2], its close", how: "tap", at: 1, close: "close", ring: false },
+                    { tag: "tap on [2], Escape", how: "tap", at: 1, close: "Escape" },
+                    { tag: "Return on Sources, Escape", how: "Return", close: "Escape", ring: true },
+                    { tag: "Space on Sources, its close", how: "Space", close: "close", ring: false },
+                    { tag: "tap on Sources, its close", how: "tap", close: "close", ring: false }]
+        }
+        function test_2_keyboardBackToWhatOpenedTheSheet(data) {
             const index = rowIndexWith("inline_citations")
-            let row = showRow(index)
-            const citations = row.viewModel.content.citationsViewModel
-            tabToLink(findChild(row, "inline_citations"), "citation:")
-            keyClick(Qt.Key_Return)
-            let popup = sheetOf(row)
-            tryCompare(popup, "opened", true)
-            tryVerify(() => inSheet(popup))
+            const opened = openSheet(index, data.how, data.at)
+            const opener = opened.opener
+            const link = opened.link
+            const citations = presenter().viewModel
+            const contentY = list().contentY
+            checkSheetHoldsTheKeyboard(citations)
+            close(data.close)
+            compare(citations.isSheetPresenting, false)
+            verify(opener.activeFocus, "the keyboard is not back on what opened the sheet: " + focused())
+            compare(list().contentY, contentY, "the list moved as the sheet closed")
+            const ring = data.at === undefined ? findChild(opener, "orivex_focus_ring")
+                                               : findChild(opener, "orivex_link_focus_ring")
+            if (data.at !== undefined)
+                compare(opener.focusedLink, link)
+            if (data.ring !== undefined)
+                compare(ring.visible, data.ring, "the focus ring")
+            if (data.at !== undefined && data.how === "tap") {
+                // Tab (Shift+Tab from the second) to the other citation: a
+                // key moved the keyboard, the ring shows.
+                if (data.at === 1)
+                    keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
+                else
+                    keyClick(Qt.Key_Tab)
+                verify(opener.activeFocus)
+                compare(opener.focusedLink, linksOf(opener, "citation:")[1 - data.at].link)
+                verify(ring.visible, "no ring after Tab")
+            }
+            if (data.ring === false || data.how === "tap") {
+                field().text = ""
+                type("ok")
+                compare(field().text, "ok", "a key typed on what opened the sheet was lost")
+                verify(field().activeFocus)
+                field().text = ""
+            }
+        }
+
+        // The row that opened the sheet goes while the sheet is open (the
+        // list is put at its newest row, far below) and is made again (the
+        // list brought back to it): the sheet stays open over both with the
+        // keyboard in it, and the row made again presents no sheet of its
+        // own. Closed, it gives the keyboard to the message field (what opened
+        // it went with its row).
+        function test_3_sheetOutlivesItsRow_data() {
+            return [{ tag: "Return on [1], Escape", how: "Return", at: 0, close: "Escape" },
+                    { tag: "tap on Sources, its close", how: "tap", close: "close" }]
+        }
+        function test_3_sheetOutlivesItsRow(data) {
+            const index = rowIndexWith("inline_citations")
+            openSheet(index, data.how, data.at)
+            const row = list().itemAtIndex(index)
+            const citations = presenter().viewModel
             list().positionViewAtEnd()
             list().contentY += 1
             list().positionViewAtEnd()
             tryVerify(() => list().itemAtIndex(index) === null, 5000, "the answer is still made")
+            checkSheetHoldsTheKeyboard(citations)
+            list().positionViewAtIndex(index, ListView.Beginning)
+            let again = null
+            tryVerify(() => (again = list().itemAtIndex(index)) !== null && again !== row, 5000,
+                      "the answer was not made again")
+            verify(findChild(again, "citationsView").sheet === null, "the row presents a sheet of its own")
+            checkSheetHoldsTheKeyboard(citations)
+            compare(presenter().viewModel, citations)
+            close(data.close)
             compare(citations.isSheetPresenting, false)
-            row = rowIndexWith("inline_citations") >= 0 ? list().itemAtIndex(index) : null
-            verify(row !== null)
-            popup = sheetOf(row)
-            verify(!popup.visible, "the sheet shows again")
-            const sources = findChild(row, "marvane_citations")
+            checkKeysReachTheField()
+            // "Sources" of the row made again opens the sheet anew.
+            const sources = findChild(again, "marvane_citations")
             sources.forceActiveFocus(Qt.TabFocusReason)
             keyClick(Qt.Key_Space)
-            tryCompare(popup, "opened", true)
-            tryVerify(() => inSheet(popup))
+            tryCompare(sheetPopup(), "opened", true)
+            tryVerify(inSheet)
             keyClick(Qt.Key_Escape)
-            tryCompare(popup, "visible", false)
+            tryCompare(sheetPopup(), "visible", false)
             tryVerify(() => sources.activeFocus)
         }
 

@@ -7,16 +7,23 @@ import Orivex.Components
 // the cited records and presents the citations sheet (70 points per
 // citation plus 58 estimated) over the view model's `isSheetPresenting`,
 // while this view is shown. The sheet takes the keyboard and gives it back
-// to what opened it (the row, also after a tap, as after a key); it goes with
-// this view, and the view model's flag with it.
+// to what opened it (the row, also after a tap, as after a key).
+// In a list that may destroy this view while the sheet is open (the chat's
+// rows), the list's host gives a `sheetPresenter`: the sheet is then the
+// presenter's and stays until it is closed, wherever the list goes. Without
+// one this view presents the sheet itself, and the sheet goes with it, the
+// view model's flag with it.
 Item {
     id: root
     // The message's OrivexCitationsViewModel (or an object with its face).
     required property QtObject viewModel
+    // Presents the sheet in this view's place; null: this view does.
+    property CitationsSheetPresenter sheetPresenter: null
     readonly property int count: sheetModel.count
     readonly property bool sheetOpen: sheetModel.sheetPresenting
     readonly property alias sheetModel: sheetModel
-    readonly property alias sheet: sheet
+    // The sheet this view presents itself; null with a presenter.
+    readonly property CompatibleSheet sheet: ownSheet.item as CompatibleSheet
 
     QtObject {
         id: _private
@@ -85,30 +92,44 @@ Item {
         }
     }
 
-    CompatibleSheet {
-        id: sheet
-        estimatedHeight: sheetModel.estimatedHeight
-        backgroundColor: Theme.palette.surface1
-        // Closed by the reader; hidden with this view, it shows again with it.
-        onIsPresentedChanged: {
-            if (!isPresented && root.sheetOpen && root.visible)
-                sheetModel.sheetPresenting = false
-        }
-
-        CitationsSheet {
-            width: parent ? parent.width : root.width
-            sheetModel: sheetModel
-            maximumHeight: root.Window.height > 0 ? root.Window.height * 0.9 : 560
-            onCloseRequested: sheetModel.sheetPresenting = false
-        }
+    // The flag set while this view shows: the presenter takes the sheet.
+    function handOver() {
+        if (root.sheetPresenter !== null && root.sheetOpen && root.visible)
+            root.sheetPresenter.present(root.viewModel)
     }
-    Binding {
-        target: sheet
-        property: "isPresented"
-        value: root.sheetOpen && root.visible
+    onSheetOpenChanged: handOver()
+    onVisibleChanged: handOver()
+    onSheetPresenterChanged: handOver()
+    Component.onCompleted: handOver()
+
+    Loader {
+        id: ownSheet
+        active: root.sheetPresenter === null
+        sourceComponent: CompatibleSheet {
+            id: sheet
+            estimatedHeight: root.sheetModel.estimatedHeight
+            backgroundColor: Theme.palette.surface1
+            // Closed by the reader; hidden with this view, it shows again with it.
+            onIsPresentedChanged: {
+                if (!isPresented && root.sheetOpen && root.visible)
+                    root.sheetModel.sheetPresenting = false
+            }
+
+            CitationsSheet {
+                width: parent ? parent.width : root.width
+                sheetModel: root.sheetModel
+                maximumHeight: root.Window.height > 0 ? root.Window.height * 0.9 : 560
+                onCloseRequested: root.sheetModel.sheetPresenting = false
+            }
+            Binding {
+                target: sheet
+                property: "isPresented"
+                value: root.sheetOpen && root.visible
+            }
+        }
     }
     Component.onDestruction: {
-        if (root.sheetOpen)
+        if (root.sheetOpen && root.sheetPresenter === null)
             sheetModel.sheetPresenting = false
     }
 }

@@ -4,6 +4,7 @@ import Orivex.Theme
 import Orivex.Container
 import Orivex.Input
 import Orivex.Messages
+import Orivex.Components as Components
 
 // The chat: the message list, the status rows (typing, queue, system
 // messages), the suggested utterances and the input area.
@@ -60,19 +61,26 @@ Item {
         // The control of a row that had the keyboard last.
         property Item lastInList: null
         // The item that had the keyboard before it moved, and the control of
-        // a row that opened the popup the keyboard is in (a sheet of the row
-        // over the chat), or null.
+        // a row that opened the popup the keyboard is in (a sheet over the
+        // chat), or null.
         property Item focusBefore: null
         property Item popupOpener: null
+        // The keyboard came into the popup it is in by key.
+        property bool popupByKey: false
         // A pointer is down on the list, or was lifted in the event being
         // handled (whose release a tapped control acts on).
         property bool pointerDown: false
 
-        // The keyboard moved to `item`. While it is in a popup opened from a
-        // control of a row, the list holds that row in place (the popup
-        // belongs to it, and goes with it). Returns whether `item` is to be
-        // brought into view: not when it is that control again, the popup
-        // closed, where the list held it.
+        // The keyboard moved to `item`. Returns whether `item` is to be
+        // brought into view: not when it is the control of a row that opened
+        // the popup the keyboard comes back from. The list goes on scrolling
+        // under a popup (a new row brings the question before it to the top):
+        // the control takes the keyboard back where it still shows, and the
+        // list stays; a control scrolled out of view gives it on to the
+        // message field, the list staying with the newest rows. (A control
+        // whose row the list let go meanwhile is gone: the keyboard falls to
+        // the window; the citations sheet's close hands it to the message
+        // field at once, the chat screen does for other popups.)
         function keyboardMoved(item) {
             // Another window has the keyboard, or a popup closing passes it
             // through the window's root: it comes back where it was.
@@ -83,13 +91,37 @@ Item {
             if (overlay === null || !isInside(item, overlay)) {
                 back = popupOpener !== null && item === popupOpener
                 popupOpener = null
-            } else if (popupOpener === null && focusBefore !== null
-                       && isInside(focusBefore, messageList.contentItem)) {
-                popupOpener = focusBefore
+            } else {
+                if (popupOpener === null && focusBefore !== null && isInside(focusBefore, messageList.contentItem))
+                    popupOpener = focusBefore
+                popupByKey = item.KeyboardFocus.cameByKey()
             }
             focusBefore = item
-            scroll.holdFor(popupOpener)
+            if (back && !inListView(item))
+                focusInput(item.KeyboardFocus.cameByKey() ? Qt.TabFocusReason : Qt.OtherFocusReason)
             return !back
+        }
+
+        // The citations sheet closed: a keyboard its opener did not take
+        // back (the opener went with its row) goes to the message field at
+        // once, as it was held in the sheet, so that the next key typed
+        // reaches the field.
+        function citationsSheetClosed() {
+            const item = root.Window.activeFocusItem
+            if (item !== null && item !== root.Window.contentItem && item.visible
+                    && !isInside(item, root.Overlay.overlay))
+                return
+            if (root.visible && root.KeyboardFocus.windowHasKeyboard())
+                focusInput(popupByKey ? Qt.TabFocusReason : Qt.OtherFocusReason)
+        }
+
+        // Some of `item`, a control of a row, shows in the list's view.
+        function inListView(item) {
+            if (!item.visible)
+                return false
+            const box = item.mapToItem(messageList, 0, 0, item.width, item.height)
+            return box.y + box.height > 0 && box.y < messageList.height
+                   && box.x + box.width > 0 && box.x < messageList.width
         }
 
         // Rows and the input bar ask for toasts in the theme's ToastStyle.
@@ -408,6 +440,7 @@ Item {
 
         delegate: ChatListDelegate {
             width: messageList.width
+            citationsSheetPresenter: citationsPresenter
             Component.onCompleted: _private.keepTabOrder(this)
             onIndexChanged: _private.keepTabOrder(this)
             onToastRequested: (message, style) => _private.showToast(message, style)
@@ -568,6 +601,17 @@ Item {
             active: !root.viewModel.hideInteractionContent
             sourceComponent: root.inputComponent ? root.inputComponent : kitInputBar
         }
+    }
+
+    // The citations sheet of a row: it stays open while the list scrolls
+    // and makes its rows anew under it.
+    Components.CitationsSheetPresenter {
+        id: citationsPresenter
+        objectName: "orivex_citations_sheet_presenter"
+    }
+    Connections {
+        target: citationsPresenter.sheet.popup
+        function onClosed() { _private.citationsSheetClosed() }
     }
 
     DictationPermissionAlert {

@@ -2,6 +2,7 @@ import QtQuick
 import Orivex.Theme
 import Orivex.Forms
 import Orivex.Messages
+import Orivex.Components as Components
 
 // One row of the chat list, chosen by the list's row kind: the message
 // module's row (the user's message, an agent response, a view of its own), a
@@ -22,6 +23,8 @@ Item {
     required property int buttonStyle
     required property var participant
     required property int participantAction
+    // Presents the citations sheets of the rows, which outlive this row.
+    property Components.CitationsSheetPresenter citationsSheetPresenter: null
 
     readonly property bool hidden: root.viewModel !== null && root.viewModel.isPreChatForm
                                    && root.viewModel.formData !== null
@@ -70,6 +73,7 @@ Item {
             hasSelectedAgent: root.hasSelectedAgent
             buttonAlignment: root.buttonAlignment
             buttonStyle: root.buttonStyle
+            citationsSheetPresenter: root.citationsSheetPresenter
             onToastRequested: (message, style) => root.toastRequested(message, style)
             onLinkOpened: root.linkOpened()
             onKeyboardLeaving: (request) => root.keyboardLeaving(request)

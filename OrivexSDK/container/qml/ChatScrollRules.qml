@@ -126,20 +126,6 @@ QtObject {
         _private.scrollPending = false
     }
 
-    // `item`, a control of a row, opened the popup that has the keyboard (a
-    // sheet of the row over the chat); null once the keyboard is out of it.
-    // Meanwhile the list holds still: a new row does not scroll it, nor does
-    // a request for the newest row, and a move under way ends; the row, and
-    // so its popup, stays. The keyboard comes back to `item` with the list
-    // where the reader left it.
-    function holdFor(item) {
-        if (item === _private.heldFor)
-            return
-        _private.heldFor = item
-        if (item !== null)
-            root.stay()
-    }
-
     // The row (its delegate) at `index`; a row the list has not made is made,
     // the list brought to it. Null when there is none.
     function rowAt(index) {
@@ -238,8 +224,6 @@ QtObject {
             // change of size.
             property real measuredRowHeight: -1
             property bool readerAway: false
-            // The control of a row whose popup has the keyboard (holdFor).
-            property Item heldFor: null
             // The last row and its id; a new id scrolls the list.
             property int lastIndex: -1
             property string lastId: ""
@@ -588,9 +572,9 @@ QtObject {
                 if (!appeared)
                     return
                 // Every new last row scrolls, also for a reader who moved away
-                // meanwhile; not under a row's popup.
-                readerAway = heldFor !== null
-                scrollPending = heldFor === null
+                // meanwhile and under a popup a row opened (a sheet).
+                readerAway = false
+                scrollPending = true
                 Qt.callLater(previousTopAfterLayout)
             }
 
@@ -769,7 +753,6 @@ QtObject {
             // Another conversation's rows (an agent switched to or back): the
             // list stays, its last row changes like any other's.
             function onDisplayMessagesChanged() {
-                _private.heldFor = null
                 _private.endMoves()
                 _private.rowsChanged()
             }
@@ -780,7 +763,7 @@ QtObject {
             // gone on into the rows meanwhile (Shift+Tab from the field) stays
             // with the control it reached.
             function onScrollToBottomChanged() {
-                if (!root.viewModel.scrollToBottom || root.list.activeFocus || _private.heldFor !== null)
+                if (!root.viewModel.scrollToBottom || root.list.activeFocus)
                     return
                 _private.readerAway = false
                 if (!scrollAnimation.running && !_private.newestPartlyInView())

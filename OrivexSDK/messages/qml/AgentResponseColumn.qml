@@ -3,6 +3,7 @@ import QtQuick.Controls
 import Orivex.Theme
 import Orivex.Media
 import Orivex.Messages
+import Orivex.Components as Components
 
 // An agent response: an optional chat-status banner, then the avatar beside
 // the agent's name, the response (or its status line while the agent works)
@@ -18,6 +19,8 @@ Column {
     // False: a tapped attachment is only reported (attachmentOpenRequested,
     // "pdf" or "image") and the holder opens it.
     property bool showsAttachmentViewers: true
+    // Presents the citations sheet (ResponseContentStack).
+    property Components.CitationsSheetPresenter citationsSheetPresenter: null
     readonly property bool pdfViewerOpen: _private.showPDFFullScreen
     readonly property bool imageViewerOpen: _private.showAttachmentFullScreen
 
@@ -151,6 +154,7 @@ Column {
                     width: parent.width
                     viewModel: root.viewModel
                     rowId: root.rowId
+                    citationsSheetPresenter: root.citationsSheetPresenter
                 }
                 Text {
                     visible: root.viewModel !== null && root.viewModel.presentation.showsDeliveryLine

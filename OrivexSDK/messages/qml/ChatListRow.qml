@@ -2,6 +2,7 @@ import QtQuick
 import Orivex.Theme
 import Orivex.Forms
 import Orivex.Messages
+import Orivex.Components as Components
 
 // One row of the chat list, chosen by its kind: a view of its own (status
 // rows of the chat screen), the user's message or an agent response. Made by
@@ -31,6 +32,9 @@ Item {
 
     // Whether tapped attachments open the media viewers over the window.
     property bool showsAttachmentViewers: true
+    // Presents the citations sheet of an agent response where the row may go
+    // while it is open (a list's row); null: the response does.
+    property Components.CitationsSheetPresenter citationsSheetPresenter: null
 
     // The roll of an agent response when a chat-status banner arrives: the
     // content fades out moving 50 up, jumps 20 below its place and springs
@@ -157,6 +161,7 @@ Item {
             buttonStyle: root.buttonStyle
             rowId: root.rowId
             showsAttachmentViewers: root.showsAttachmentViewers
+            citationsSheetPresenter: root.citationsSheetPresenter
             onAttachmentOpenRequested: kind => root.attachmentOpenRequested(kind)
             onLinkOpened: root.linkOpened()
             onKeyboardLeaving: (request) => root.keyboardLeaving(request)

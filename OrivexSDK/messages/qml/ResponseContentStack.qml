@@ -11,6 +11,9 @@ Column {
 
     required property ConversationUIMessageViewModel viewModel
     property string rowId: ""
+    // Presents the citations sheet where the row may go while it is open (a
+    // list's row); null: the citations card does.
+    property Components.CitationsSheetPresenter citationsSheetPresenter: null
 
     spacing: 0
     objectName: "marvane_chat_response_content"
@@ -82,6 +85,7 @@ Column {
             id: citationsView
             width: parent.width
             viewModel: root.viewModel ? root.viewModel.content.citationsViewModel : null
+            sheetPresenter: root.citationsSheetPresenter
         }
     }
 }

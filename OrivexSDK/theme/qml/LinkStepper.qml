@@ -9,7 +9,9 @@ import Orivex.Theme
 // Return, Enter or Space opens the marked link as a tap does (the text's
 // linkActivated), and the keyboard stays on it; when what the link opened
 // (a sheet) took the keyboard and gives it back, it is on that link again.
-// This item is the ring around the marked link.
+// This item is the ring around the marked link: it shows while the keyboard
+// came to the text by key (KeyboardFocus.visual) or has moved over its
+// links by key since, never after a tap alone.
 Rectangle {
     id: root
 
@@ -36,6 +38,7 @@ Rectangle {
     // text's coordinates where the text shows it more than once): a tap on a
     // link that opens what takes the keyboard leaves it there to come back.
     function focusLink(link, point) {
+        _links.byKey = false
         if (root.focusedLink !== link) {
             _links.resume = { link: link, point: point }
             if (root.target.activeFocus)
@@ -47,7 +50,7 @@ Rectangle {
     }
 
     objectName: "orivex_link_focus_ring"
-    visible: root.focusedLink !== ""
+    visible: root.focusedLink !== "" && (root.target.KeyboardFocus.visual || _links.byKey)
     x: _links.box.x - 2
     y: _links.box.y - 1
     width: _links.box.width + 4
@@ -80,6 +83,9 @@ Rectangle {
         // point }: the one opened last, while what it opened (a popup, a page
         // in another window) has the keyboard. Null otherwise.
         property var resume: null
+        // A key moved the mark since the text got the keyboard (Tab to the
+        // next link); kept while what a link opened has the keyboard.
+        property bool byKey: false
         // The marked link's box: its first line (a link that wraps onto the
         // next line is one stop, ringed on its first line), in the text's
         // coordinates. Only the marked link is placed.
@@ -128,6 +134,7 @@ Rectangle {
             resume = null
             if (hasNext(direction)) {
                 at += direction
+                byKey = true
                 return true
             }
             const request = { forward: direction > 0, accepted: false }
@@ -161,8 +168,11 @@ Rectangle {
     Connections {
         target: root.target
         function onActiveFocusChanged() {
-            if (!root.target.activeFocus)
-                _links.at = -1
+            if (root.target.activeFocus)
+                return
+            _links.at = -1
+            if (_links.resume === null)
+                _links.byKey = false
         }
     }
 
@@ -182,8 +192,10 @@ Rectangle {
             let p = item
             while (p && p !== root.Overlay.overlay)
                 p = p.parent
-            if (item !== null && item !== root.Window.contentItem && !p)
+            if (item !== null && item !== root.Window.contentItem && !p) {
                 _links.resume = null
+                _links.byKey = false
+            }
         }
     }
 
