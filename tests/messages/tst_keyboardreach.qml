@@ -181,13 +181,7 @@ TestCase {
                               properties: { feedbackId: "fb-1" },
                               actions: [{ type: "copy", label: "Copy" },
                                         { type: "confirm", label: "Send follow-up" }] }) },
-            // Known: the inline citation's link ring shows whenever its text
-            // holds the keyboard on a link, also when a tap in the sheet gave
-            // the keyboard back; the ring is to follow the keyboard's way.
-            { tag: "citations sheet from an inline citation", make: makeInlineCitationSheet(),
-              known: [{ fault: "shows the keyboard's mark (orivex_link_focus_ring on inline_citations",
-                        why: "a tap in the citations sheet gives the keyboard back to the inline citation with its "
-                             + "link ring" }] },
+            { tag: "citations sheet from an inline citation", make: makeInlineCitationSheet() },
             { tag: "onboarding", make: make(onboarding, {}) },
             { tag: "initial error", make: make(initialError, {}) },
             { tag: "escalation, queued, detailed",
