@@ -1,6 +1,7 @@
 // The agent switcher's sheet (AgentSelectorSheet) as it was before: no page
-// keys, and each row made reads the whole agent list (its divider asks for
-// the list's length); kept for bench_agent_selector_keys only.
+// keys, each row made reads the whole agent list (its divider asks for the
+// list's length), and rows that leave the view are made anew; kept for
+// bench_agent_selector_keys only.
 
 import QtQuick
 import QtQuick.Controls

@@ -81,9 +81,11 @@ Item {
                                 > rowOf(sheet, "Sales Assistant").mapToItem(null, 0, 0).y + 100, 3000)
         }
 
-        // The row of an agent in the sheet, by its label.
+        // The row of an agent in the sheet, by its label (a row kept hidden
+        // for reuse may still hold an agent it showed before).
         function rowOf(sheet, label) {
-            const rows = ItemTree.all(sheet.contentItem, it => it.objectName === "agent_row" && it.Accessible.name === label)
+            const rows = ItemTree.all(sheet.contentItem, it => it.objectName === "agent_row" && it.visible
+                                                               && it.Accessible.name === label)
             return rows.length > 0 ? rows[rows.length - 1] : null
         }
 
@@ -357,6 +359,22 @@ Item {
             tryCompare(vm.agentSelection, "currentAgentId", data.chosen)
         }
 
+        // Each row shown names its own agent, with the selected mark on the
+        // current agent's only and the divider below all but the last, also
+        // a row that showed another agent before (kept for reuse).
+        function rowsShowTheirAgents(sheet, count, current) {
+            const rows = ItemTree.all(sheet.contentItem, it => it.objectName === "agent_row" && it.visible)
+            verify(rows.length > 0)
+            for (const row of rows) {
+                compare(row.Accessible.name, "Agent " + (row.index + 1))
+                compare(findChild(row, "agent_label").text, "Agent " + (row.index + 1))
+                compare(findChild(row, "agent_description").text, "Helps with topic " + (row.index + 1))
+                compare(selectedMark(row).visible, row.index === current, row.Accessible.name)
+                compare(findChild(row, "agent_selector_item_divider").visible, row.index < count - 1,
+                        row.Accessible.name)
+            }
+        }
+
         // Page Down and Page Up move the list by its height less a row and
         // the keyboard by as many rows, so the row with the keyboard keeps
         // its place on screen; at the ends the keyboard goes on to the first
@@ -407,14 +425,17 @@ Item {
             compare(focused().Accessible.name, "Agent 1")
             compare(top(), 0)
 
+            rowsShowTheirAgents(sheet, 60, 0)
             keyClick(Qt.Key_End)
             compare(focused().Accessible.name, "Agent 60")
             verify(inView(sheet, focused()))
             verify(ringShown(focused()))
+            rowsShowTheirAgents(sheet, 60, 0)
             keyClick(Qt.Key_Home)
             compare(focused().Accessible.name, "Agent 1")
             verify(inView(sheet, focused()))
             compare(top(), 0)
+            rowsShowTheirAgents(sheet, 60, 0)
 
             // The wheel took the list away from the keyboard's row: Page Down
             // goes on from the rows shown.

@@ -215,6 +215,10 @@ OrivexPopup {
             clip: true
             boundsBehavior: Flickable.StopAtBounds
             model: _private.agents
+            // A row that leaves the view is kept, hidden, for the next one to
+            // come in: Home, End and the page keys bring a view of rows at
+            // once, and making each anew cost several times the move.
+            reuseItems: true
             // Up and Down move between the rows; the current row has the
             // keyboard while the list has it.
             keyNavigationEnabled: true
