@@ -60,6 +60,8 @@ OrivexPopup {
         function page(direction) {
             if (!list || list.count === 0)
                 return
+            // A flick of the wheel still under way ends where the list is.
+            list.cancelFlick()
             const rows = Math.max(1, Math.floor(list.height / rowHeight) - 1)
             const top = list.contentY - list.originY
             const lowest = Math.max(0, list.count * rowHeight - list.height)
