@@ -1,8 +1,14 @@
-// The keyboard's way into the links of a long text: an answer's text (the
-// chat row's ResponseText, its message turned into HTML by the row's view
-// model) and the Markdown component (OrivexMarkdown), each between two stops
-// in an offscreen window, holding N paragraphs of about 170 characters (10,
-// 100, 300) with a link in the first and in the last.
+// The keyboard's way into the links of a long text, each text between two
+// stops in an offscreen window, at N paragraphs of about 170 characters (10,
+// 100, 300):
+//  - "answer": an answer's text (the chat row's ResponseText, its message
+//    turned into HTML by the row's view model) and "markdown": the Markdown
+//    component (OrivexMarkdown), with a link in the first and in the last
+//    paragraph;
+//  - "richtext": the rich-text component (OrivexRichText) and "email": the
+//    body of an e-mail draft (OrivexEmail), in the kit's HTML subset:
+//    paragraphs and list items by turns, each a row of the view with a link,
+//    and halfway a list item followed by a table with a link in a cell.
 //
 //  - FirstTab/<text>/<stepper>/<N>: the time of one Tab from the stop
 //    before the text, as a key press the window delivers, until the text has
@@ -10,6 +16,10 @@
 //    with the keyboard put back on the stop before (not timed).
 //  - FirstShiftTab/<text>/<stepper>/<N>: Shift+Tab from the stop after, until
 //    the last link is marked.
+//  - TabBetween/<text>/<stepper>/<N> (rich text and e-mail): Tab from the
+//    list item's link to the table's, each in a row text of its own;
+//    ShiftTabBetween: Shift+Tab from the table's link back to the list
+//    item's.
 //  - Stream/<text>/<stepper>/<N>: a text never tabbed into while it streams:
 //    the time of 50 updates that grow it to the whole N paragraphs (the
 //    message handed to the conversation as a streamed answer is, the
@@ -19,7 +29,11 @@
 // text's laid-out document, only the marked one placed); "scan" is the
 // stepper the kit had before (bench/qml/ScanningLinkStepper.qml, in copies
 // of the two views: every character of a TextEdit asked for, a Text sampled
-// every 2 x 4 pixels), kept here so both are timed in one run.
+// every 2 x 4 pixels), kept here so both are timed in one run. For the rich
+// text and the e-mail draft, "now" is the kit's LinkStepper and "former" the
+// one it had before (bench/qml/FormerLinkStepper.qml, in copies of the
+// views: every text with links watched each move of the window's keyboard,
+// so each move cost as much as the texts with links the window held).
 
 #include "LinkSteppingPlugins.h"
 
@@ -49,7 +63,7 @@ double seconds(Clock::duration duration) {
     return std::chrono::duration<double>(duration).count();
 }
 
-enum class Shown { answer, markdown };
+enum class Shown { answer, markdown, richText, email };
 enum class Stepper { document, scan };
 
 const QString firstLink = u"https://example.test/first"_s;
@@ -72,6 +86,36 @@ QString paragraphs(int count) {
     return text;
 }
 
+// N paragraphs of the kit's HTML subset, each a row of the rich-text view
+// with a link: paragraphs and list items by turns, and halfway a list item
+// followed by a table with a link in a cell. Tab steps from one row's text
+// to another's.
+const QString listLink = u"https://example.test/list"_s;
+const QString tableLink = u"https://example.test/table"_s;
+
+QString htmlParagraphs(int count) {
+    const QString filler =
+        u"Acme renews its contract in March; the quote was sent on Monday, and the owner "
+        u"will call back once the legal team has read the new terms of supply and delivery."_s;
+    QString text;
+    for (int i = 0; i < count; ++i) {
+        const QString link = i == 0           ? firstLink
+                             : i == count - 1 ? lastLink
+                                              : u"https://example.test/%1"_s.arg(i);
+        const QString lead = u"See <a href=\"%1\">source %2</a>. "_s.arg(link).arg(i + 1);
+        if (i == count / 2 - 1)
+            text += u"<ul><li>See <a href=\"%1\">the listed source</a>. %2</li></ul>"_s.arg(listLink, filler);
+        else if (i == count / 2)
+            text += u"<table border=\"1\"><tr><td>Renewal</td><td>See <a href=\"%1\">the table's source</a>"
+                    u"</td></tr></table>"_s.arg(tableLink);
+        else if (i % 2 == 0)
+            text += u"<p>"_s + lead + filler + u"</p>"_s;
+        else
+            text += u"<ul><li>"_s + lead + filler + u"</li></ul>"_s;
+    }
+    return text;
+}
+
 // The answer's message: a whole one, or one streaming (an answer keeps its
 // row's view model only while it keeps its kind).
 OrivexMessage answer(const QString& text, bool streaming) {
@@ -86,14 +130,29 @@ OrivexMessage answer(const QString& text, bool streaming) {
 
 QByteArray sceneSource(Shown shown, Stepper stepper) {
     QByteArray view;
-    if (shown == Shown::answer)
-        view = stepper == Stepper::document ? "ResponseText { width: parent.width; viewModel: root.source }"
-                                            : "Scanning.ScanningResponseText { width: parent.width; "
-                                              "viewModel: root.source }";
-    else
-        view = QByteArray(stepper == Stepper::document ? "OrivexMarkdown" : "Scanning.ScanningMarkdown") +
+    const bool former = stepper == Stepper::scan;
+    switch (shown) {
+    case Shown::answer:
+        view = former ? "Scanning.ScanningResponseText { width: parent.width; viewModel: root.source }"
+                      : "ResponseText { width: parent.width; viewModel: root.source }";
+        break;
+    case Shown::markdown:
+        view = QByteArray(former ? "Scanning.ScanningMarkdown" : "OrivexMarkdown") +
                " { width: parent.width; component: ({ id: \"m\", definition: \"marvane/markdown\", "
                "properties: { value: root.source }, subComponents: [] }) }";
+        break;
+    case Shown::richText:
+        view = QByteArray(former ? "Scanning.FormerRichText" : "OrivexRichText") +
+               " { width: parent.width; component: ({ id: \"r\", definition: \"marvane/richText\", "
+               "properties: { value: root.source }, subComponents: [] }) }";
+        break;
+    case Shown::email:
+        view = QByteArray(former ? "Scanning.FormerEmail" : "OrivexEmail") +
+               " { width: parent.width; component: ({ id: \"e\", definition: \"marvane/email\", "
+               "properties: { subject: \"Renewal\", toField: \"ToAddress: owner@example.test\", "
+               "body: root.source }, subComponents: [] }) }";
+        break;
+    }
     return "import QtQuick\n"
            "import Orivex.Messages\n"
            "import Orivex.Components\n"
@@ -155,10 +214,36 @@ struct Scene {
         }
         before = root->findChild<QQuickItem*>(u"before"_s);
         after = root->findChild<QQuickItem*>(u"after"_s);
-        text = shown == Shown::answer ? root->findChild<QQuickItem*>(u"orivex_message"_s)
-                                      : root->findChild<QQuickItem*>(u"marvane_markdown_content"_s);
+        const QString textName = shown == Shown::answer     ? u"orivex_message"_s
+                                 : shown == Shown::markdown ? u"marvane_markdown_content"_s
+                                 : shown == Shown::richText ? u"richTextView"_s
+                                                            : u"emailDraftView"_s;
+        text = root->findChild<QQuickItem*>(textName);
         if (!before || !after || !text)
             error = u"the scene lacks a stop or the text"_s;
+    }
+
+    // The row's text (of a rich text or an e-mail body) that shows `link`.
+    QQuickItem* flowWith(const QString& link) const { return flowWith(text, link); }
+    static QQuickItem* flowWith(QQuickItem* item, const QString& link) {
+        if (item->objectName() == u"richTextFlow"_s && item->isVisible() &&
+            item->property("text").toString().contains(link))
+            return item;
+        const auto children = item->childItems();
+        for (QQuickItem* child : children) {
+            if (QQuickItem* found = flowWith(child, link))
+                return found;
+        }
+        return nullptr;
+    }
+
+    // The keyboard is on the text, or on one of its rows' texts.
+    bool holdsKeyboard() const {
+        for (QQuickItem* item = window.activeFocusItem(); item; item = item->parentItem()) {
+            if (item == text)
+                return true;
+        }
+        return false;
     }
 
     ~Scene() {
@@ -166,12 +251,19 @@ struct Scene {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    QString marked() const { return text->property("focusedLink").toString(); }
+    QString marked() const {
+        QQuickItem* item = window.activeFocusItem();
+        return item ? item->property("focusedLink").toString() : QString();
+    }
 };
+
+QString sourceText(Shown shown, int count) {
+    return shown == Shown::answer || shown == Shown::markdown ? paragraphs(count) : htmlParagraphs(count);
+}
 
 void enter(benchmark::State& state, Shown shown, Stepper stepper, bool forward) {
     const int count = int(state.range(0));
-    const QString markdown = paragraphs(count);
+    const QString markdown = sourceText(shown, count);
     Scene scene(shown, stepper, markdown, false);
     if (!scene.error.isEmpty()) {
         state.SkipWithError(scene.error.toStdString().c_str());
@@ -187,18 +279,59 @@ void enter(benchmark::State& state, Shown shown, Stepper stepper, bool forward) 
         else
             QTest::keyClick(&scene.window, Qt::Key_Backtab, Qt::ShiftModifier);
         state.SetIterationTime(seconds(Clock::now() - start));
-        if (scene.window.activeFocusItem() != scene.text || scene.marked() != expected) {
+        if (!scene.holdsKeyboard() || scene.marked() != expected) {
             state.SkipWithError("the text did not take the keyboard at its link");
             return;
         }
     }
-    state.counters["markdown_chars"] = double(markdown.size());
-    state.counters["html_chars"] = double(scene.text->property("text").toString().size());
+    if (shown == Shown::answer || shown == Shown::markdown) {
+        state.counters["markdown_chars"] = double(markdown.size());
+        state.counters["html_chars"] = double(scene.text->property("text").toString().size());
+    } else {
+        state.counters["html_chars"] = double(markdown.size());
+    }
+}
+
+// Tab from the list item's link to the table's (Shift+Tab back), each in a
+// row text of its own.
+void between(benchmark::State& state, Shown shown, Stepper stepper, bool forward) {
+    const int count = int(state.range(0));
+    const QString html = htmlParagraphs(count);
+    Scene scene(shown, stepper, html, false);
+    if (!scene.error.isEmpty()) {
+        state.SkipWithError(scene.error.toStdString().c_str());
+        return;
+    }
+    QQuickItem* from = scene.flowWith(forward ? listLink : tableLink);
+    if (!from) {
+        state.SkipWithError("the text lacks the list or the table");
+        return;
+    }
+    const QString expected = forward ? tableLink : listLink;
+    for (auto _ : state) {
+        from->forceActiveFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        QCoreApplication::processEvents();
+        if (scene.marked() != (forward ? listLink : tableLink)) {
+            state.SkipWithError("the keyboard is not on the link to step from");
+            return;
+        }
+        const auto start = Clock::now();
+        if (forward)
+            QTest::keyClick(&scene.window, Qt::Key_Tab);
+        else
+            QTest::keyClick(&scene.window, Qt::Key_Backtab, Qt::ShiftModifier);
+        state.SetIterationTime(seconds(Clock::now() - start));
+        if (!scene.holdsKeyboard() || scene.marked() != expected) {
+            state.SkipWithError("the keyboard did not step to the next link");
+            return;
+        }
+    }
+    state.counters["html_chars"] = double(html.size());
 }
 
 void stream(benchmark::State& state, Shown shown, Stepper stepper) {
     const int count = int(state.range(0));
-    const QString markdown = paragraphs(count);
+    const QString markdown = sourceText(shown, count);
     Scene scene(shown, stepper, QString(), true);
     if (!scene.error.isEmpty()) {
         state.SkipWithError(scene.error.toStdString().c_str());
@@ -227,8 +360,11 @@ void stream(benchmark::State& state, Shown shown, Stepper stepper) {
         state.SetIterationTime(seconds(spent));
         total += spent;
         updates += kStreamUpdates;
-        const QString shownHtml = scene.text->property(shown == Shown::answer ? "html" : "text").toString();
-        if (!shownHtml.contains(lastLink)) {
+        const bool whole = shown == Shown::answer ? scene.text->property("html").toString().contains(lastLink)
+                           : shown == Shown::markdown
+                               ? scene.text->property("text").toString().contains(lastLink)
+                               : scene.flowWith(lastLink) != nullptr;
+        if (!whole) {
             state.SkipWithError("the text did not show the whole stream");
             return;
         }
@@ -237,31 +373,46 @@ void stream(benchmark::State& state, Shown shown, Stepper stepper) {
 }
 
 void registerAll() {
-    const std::pair<Shown, const char*> texts[] = {{Shown::answer, "answer"}, {Shown::markdown, "markdown"}};
-    const std::pair<Stepper, const char*> steppers[] = {{Stepper::document, "document"},
-                                                        {Stepper::scan, "scan"}};
-    for (const auto& [shown, textName] : texts) {
-        for (const auto& [stepper, stepperName] : steppers) {
-            const std::string suffix = std::string("/") + textName + "/" + stepperName;
+    struct Text {
+        Shown shown;
+        const char* name;
+        // The kit's stepper, then the former one.
+        const char* now;
+        const char* former;
+    };
+    const Text texts[] = {{Shown::answer, "answer", "document", "scan"},
+                          {Shown::markdown, "markdown", "document", "scan"},
+                          {Shown::richText, "richtext", "now", "former"},
+                          {Shown::email, "email", "now", "former"}};
+    const auto sizes = [](benchmark::internal::Benchmark* b) {
+        b->Arg(10)->Arg(100)->Arg(300)->UseManualTime()->Unit(benchmark::kMillisecond);
+    };
+    for (const Text& text : texts) {
+        const Shown shown = text.shown;
+        for (const Stepper stepper : {Stepper::document, Stepper::scan}) {
+            const std::string suffix =
+                std::string("/") + text.name + "/" + (stepper == Stepper::document ? text.now : text.former);
             for (const bool forward : {true, false}) {
                 benchmark::RegisterBenchmark(((forward ? "FirstTab" : "FirstShiftTab") + suffix).c_str(),
                                              [shown, stepper, forward](benchmark::State& state) {
                                                  enter(state, shown, stepper, forward);
                                              })
-                    ->Arg(10)
-                    ->Arg(100)
-                    ->Arg(300)
-                    ->UseManualTime()
-                    ->Unit(benchmark::kMillisecond);
+                    ->Apply(sizes);
             }
-            benchmark::RegisterBenchmark(
-                ("Stream" + suffix).c_str(),
-                [shown, stepper](benchmark::State& state) { stream(state, shown, stepper); })
-                ->Arg(10)
-                ->Arg(100)
-                ->Arg(300)
-                ->UseManualTime()
-                ->Unit(benchmark::kMillisecond);
+            if (shown == Shown::richText || shown == Shown::email) {
+                for (const bool forward : {true, false}) {
+                    benchmark::RegisterBenchmark(
+                        ((forward ? "TabBetween" : "ShiftTabBetween") + suffix).c_str(),
+                        [shown, stepper, forward](benchmark::State& state) {
+                            between(state, shown, stepper, forward);
+                        })
+                        ->Apply(sizes);
+                }
+            }
+            benchmark::RegisterBenchmark(("Stream" + suffix).c_str(), [shown,
+                                                                       stepper](benchmark::State& state) {
+                stream(state, shown, stepper);
+            })->Apply(sizes);
         }
     }
 }

@@ -133,6 +133,14 @@ QString OrivexAgentSelectionViewModel::title() const {
     return OriVexLocalization::localized(u"QX_ORIVEX"_s);
 }
 
+int OrivexAgentSelectionViewModel::indexOfAgent(const QString& agentId) const {
+    for (qsizetype i = 0; i < m_agents.size(); ++i) {
+        if (m_agents.at(i).agentId == agentId)
+            return int(i);
+    }
+    return -1;
+}
+
 void OrivexAgentSelectionViewModel::switchAgentTo(const QString& agentId) {
     Q_EMIT switchRequested(agentId);
 }

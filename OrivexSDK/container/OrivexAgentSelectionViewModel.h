@@ -98,6 +98,9 @@ public:
 
     // The user chose an agent in the selector.
     Q_INVOKABLE void switchAgentTo(const QString& agentId);
+    // Where the agent `agentId` is listed, -1 when it is not. (Each read of
+    // `agents` makes every agent's map anew; this reads none.)
+    Q_INVOKABLE int indexOfAgent(const QString& agentId) const;
 
 Q_SIGNALS:
     void agentsChanged();

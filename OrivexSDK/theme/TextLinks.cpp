@@ -2,6 +2,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QQuickTextDocument>
+#include <QQuickWindow>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFragment>
@@ -146,6 +147,34 @@ TextLinks::TextLinks(QObject* parent)
     : QObject(parent) {}
 
 TextLinks::~TextLinks() = default;
+
+bool TextLinks::follow(QQuickWindow* window) {
+    if (!window)
+        return false;
+    if (m_trails.contains(window))
+        return true;
+    m_trails.insert(window, {window->activeFocusItem(), nullptr});
+    connect(window, &QQuickWindow::activeFocusItemChanged, this, [this, window] {
+        FocusTrail& moved = m_trails[window];
+        QQuickItem* now = window->activeFocusItem();
+        if (moved.current == now)
+            return;
+        moved.previous = moved.current;
+        moved.current = now;
+    });
+    connect(window, &QObject::destroyed, this, [this, window] { m_trails.remove(window); });
+    return true;
+}
+
+QQuickItem* TextLinks::cameFrom(QQuickItem* item) const {
+    if (!item || !item->window())
+        return nullptr;
+    const auto trail = m_trails.constFind(item->window());
+    if (trail == m_trails.cend())
+        return nullptr;
+    // The item's own change of focus may be told before the window's.
+    return trail->current == item ? trail->previous.data() : trail->current.data();
+}
 
 const QTextDocument* TextLinks::documentOf(QQuickItem* text) {
     if (!text)

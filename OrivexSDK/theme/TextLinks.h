@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QFont>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QRectF>
 #include <QString>
 #include <QVariantList>
@@ -55,6 +57,13 @@ std::unique_ptr<QTextDocument> layOutLike(const QQuickItem* text);
 // `TextLinks.of(text)` gives [{ link, start, end }] in reading order,
 // `TextLinks.box(text, start, end)` the box of a link's first line in the
 // text's coordinates.
+//
+// Where the keyboard came from: `TextLinks.follow(window)` starts following
+// which item of `window` has the keyboard (once per window, however many
+// texts ask; true once followed), and `TextLinks.cameFrom(item)`, as the
+// keyboard comes to `item`, gives the item that had it before in that window
+// (null when none had it, or it is gone). One watch per window, so a move
+// of the keyboard costs the same however many texts with links it holds.
 class TextLinks : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -66,8 +75,18 @@ public:
     Q_INVOKABLE QVariantList of(QQuickItem* text);
     Q_INVOKABLE QRectF box(QQuickItem* text, int start, int end);
 
+    Q_INVOKABLE bool follow(QQuickWindow* window);
+    Q_INVOKABLE QQuickItem* cameFrom(QQuickItem* item) const;
+
 private:
     const QTextDocument* documentOf(QQuickItem* text);
+
+    // The window's item with the keyboard and the one before it.
+    struct FocusTrail {
+        QPointer<QQuickItem> current;
+        QPointer<QQuickItem> previous;
+    };
+    QHash<const QQuickWindow*, FocusTrail> m_trails;
 
     // The last document made for a Text that keeps none, with what it was
     // made from.

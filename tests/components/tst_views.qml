@@ -250,6 +250,77 @@ TestCase {
         compare(empty.contentItem.model, null)
     }
 
+    Component {
+        id: stopsComponent
+        Column {
+            property alias before: beforeStop
+            property alias after: afterStop
+            property alias holder: viewHolder
+            width: 400
+            Rectangle { id: beforeStop; width: 20; height: 10; activeFocusOnTab: true }
+            Item { id: viewHolder; width: 400; height: childrenRect.height }
+            Rectangle { id: afterStop; width: 20; height: 10; activeFocusOnTab: true }
+        }
+    }
+
+    // Rows of the parsed text by turns paragraphs and list items, each with
+    // two links, and a table with two links halfway.
+    function rowsOfLinks(count) {
+        let html = ""
+        const links = []
+        for (let i = 0; i < count; ++i) {
+            const source = "https://example.test/source/" + i
+            const notes = "https://example.test/notes/" + i
+            links.push(source, notes)
+            const anchors = "See <a href=\"" + source + "\">source " + i + "</a> and <a href=\"" + notes
+                            + "\">its notes</a>."
+            if (i === count / 2)
+                html += "<table border=\"1\"><tr><td>Renewal</td><td>" + anchors + "</td></tr></table>"
+            else if (i % 2 === 0)
+                html += "<p>" + anchors + "</p>"
+            else
+                html += "<ul><li>" + anchors + "</li></ul>"
+        }
+        return { html: html, links: links }
+    }
+
+    function test_linksOfManyRowsSteppedInReadingOrder_data() {
+        return [
+            { tag: "rich text", definition: "marvane/richText", properties: text => ({ value: text }) },
+            { tag: "e-mail draft", definition: "marvane/email",
+              properties: text => ({ subject: "Renewal", toField: "ToAddress: x@a.test", body: text }) }
+        ]
+    }
+
+    // Tab goes from link to link through every row, the table's too, and
+    // Shift+Tab back from the stop after, to the last link first: also for
+    // a view made before it was placed in the window.
+    function test_linksOfManyRowsSteppedInReadingOrder(data) {
+        const rows = rowsOfLinks(24)
+        const stops = createTemporaryObject(stopsComponent, testCase)
+        const view = createTemporaryObject(viewComponent, null, {
+            width: 380, component: { id: "t", definition: data.definition, subComponents: [],
+                                     properties: data.properties(rows.html) } })
+        view.parent = stops.holder
+        const focused = () => testCase.Window.activeFocusItem
+        tryVerify(() => focused() !== undefined && view.height > 24 * 16)
+        const walk = (from, key, modifiers) => {
+            from.forceActiveFocus(Qt.TabFocusReason)
+            const met = []
+            for (let i = 0; i < rows.links.length + 2; ++i) {
+                keyClick(key, modifiers)
+                if (focused() === stops.before || focused() === stops.after)
+                    return met
+                met.push(focused().focusedLink)
+            }
+            return met
+        }
+        compare(walk(stops.before, Qt.Key_Tab, Qt.NoModifier), rows.links)
+        compare(focused(), stops.after)
+        compare(walk(stops.after, Qt.Key_Backtab, Qt.ShiftModifier), rows.links.slice().reverse())
+        compare(focused(), stops.before)
+    }
+
     function test_emailDraftRecipientPlaceholderWhileStreaming() {
         const streaming = createTemporaryObject(viewComponent, testCase, {
             width: 380, component: { id: "e3", definition: "marvane/email", subComponents: [], properties: {

@@ -48,6 +48,11 @@ void TestAgentSelectionViewModel::defaultAgentPrefersTheConversationsOwn() {
     QCOMPARE(first.value(u"label"_s).toString(), u"Sales"_s);
     QCOMPARE(first.value(u"hasDescription"_s).toBool(), true);
     QCOMPARE(selection.agentList().at(1).toMap().value(u"hasDescription"_s).toBool(), false);
+    // The sheet finds the current agent's row by its id.
+    QCOMPARE(selection.indexOfAgent(u"a1"_s), 0);
+    QCOMPARE(selection.indexOfAgent(u"a2"_s), 1);
+    QCOMPARE(selection.indexOfAgent(u"unlisted"_s), -1);
+    QCOMPARE(selection.indexOfAgent(QString()), -1);
 }
 
 void TestAgentSelectionViewModel::currentAgentFollowsPendingThenSelected() {

@@ -81,9 +81,11 @@ Item {
                                 > rowOf(sheet, "Sales Assistant").mapToItem(null, 0, 0).y + 100, 3000)
         }
 
-        // The row of an agent in the sheet, by its label.
+        // The row of an agent in the sheet, by its label (a row kept hidden
+        // for reuse may still hold an agent it showed before).
         function rowOf(sheet, label) {
-            const rows = ItemTree.all(sheet.contentItem, it => it.objectName === "agent_row" && it.Accessible.name === label)
+            const rows = ItemTree.all(sheet.contentItem, it => it.objectName === "agent_row" && it.visible
+                                                               && it.Accessible.name === label)
             return rows.length > 0 ? rows[rows.length - 1] : null
         }
 
@@ -355,6 +357,122 @@ Item {
             keyClick(Qt.Key_Return)
             tryCompare(sheet, "visible", false)
             tryCompare(vm.agentSelection, "currentAgentId", data.chosen)
+        }
+
+        // Each row shown names its own agent, with the selected mark on the
+        // current agent's only and the divider below all but the last, also
+        // a row that showed another agent before (kept for reuse).
+        function rowsShowTheirAgents(sheet, count, current) {
+            const rows = ItemTree.all(sheet.contentItem, it => it.objectName === "agent_row" && it.visible)
+            verify(rows.length > 0)
+            for (const row of rows) {
+                compare(row.Accessible.name, "Agent " + (row.index + 1))
+                compare(findChild(row, "agent_label").text, "Agent " + (row.index + 1))
+                compare(findChild(row, "agent_description").text, "Helps with topic " + (row.index + 1))
+                compare(selectedMark(row).visible, row.index === current, row.Accessible.name)
+                compare(findChild(row, "agent_selector_item_divider").visible, row.index < count - 1,
+                        row.Accessible.name)
+            }
+        }
+
+        // Page Down and Page Up move the list by its height less a row and
+        // the keyboard by as many rows, so the row with the keyboard keeps
+        // its place on screen; at the ends the keyboard goes on to the first
+        // or the last agent. Home and End reach the first and the last of
+        // 60 agents, scrolled into view.
+        function test_10_pageKeysMoveTheListAndTheKeyboardByAPage() {
+            const chat = makeChat({ agents: many(60) })
+            const vm = chat.preview.viewModel
+            tryCompare(vm.agentSelection.agents, "length", 60)
+            const selector = findChild(chat.container, "orivex_agent_selector")
+            const sheet = findChild(chat.container, "orivex_switch_agent_sheet")
+            const focused = () => window.Window.activeFocusItem
+            selector.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Return)
+            tryCompare(sheet, "opened", true)
+            tryVerify(() => focused() !== null && focused().Accessible.name === "Agent 1", 5000)
+            const list = findChild(sheet.contentItem, "agent_selector_list")
+            const rows = Math.floor(list.height / 80) - 1
+            verify(rows >= 1, "the list shows " + list.height)
+            const top = () => list.contentY - list.originY
+            const screenY = () => focused().mapToItem(list, 0, 0).y
+
+            let at = 1
+            let placed = screenY()
+            for (let page = 1; at + rows <= 60 && top() + rows * 80 <= list.contentHeight - list.height; ++page) {
+                const before = top()
+                keyClick(Qt.Key_PageDown)
+                at += rows
+                compare(focused().Accessible.name, "Agent " + at, "page " + page)
+                compare(top(), before + rows * 80, "page " + page)
+                verify(ringShown(focused()))
+                compare(screenY(), placed, "the row moved on screen on page " + page)
+            }
+            // The list can go no further: the keyboard goes on to the last
+            // agent, in view.
+            keyClick(Qt.Key_PageDown)
+            keyClick(Qt.Key_PageDown)
+            compare(focused().Accessible.name, "Agent 60")
+            compare(top(), list.contentHeight - list.height)
+            verify(inView(sheet, focused()))
+            placed = screenY()
+            keyClick(Qt.Key_PageUp)
+            compare(focused().Accessible.name, "Agent " + (60 - rows))
+            compare(screenY(), placed)
+            verify(ringShown(focused()))
+            for (let i = 0; i < 60 / rows + 1; ++i)
+                keyClick(Qt.Key_PageUp)
+            compare(focused().Accessible.name, "Agent 1")
+            compare(top(), 0)
+
+            rowsShowTheirAgents(sheet, 60, 0)
+            keyClick(Qt.Key_End)
+            compare(focused().Accessible.name, "Agent 60")
+            verify(inView(sheet, focused()))
+            verify(ringShown(focused()))
+            rowsShowTheirAgents(sheet, 60, 0)
+            keyClick(Qt.Key_Home)
+            compare(focused().Accessible.name, "Agent 1")
+            verify(inView(sheet, focused()))
+            compare(top(), 0)
+            rowsShowTheirAgents(sheet, 60, 0)
+
+            // The wheel took the list away from the keyboard's row: Page Down
+            // goes on from the rows shown.
+            mouseWheel(list, list.width / 2, list.height / 2, 0, -120 * 3)
+            tryVerify(() => top() > 80 && !list.moving, 5000, "the wheel moved the list to " + top())
+            verify(top() + rows * 80 <= list.contentHeight - list.height)
+            verify(!inView(sheet, focused()))
+            const firstShown = Math.ceil(top() / 80 - 0.01)
+            const wheeled = top()
+            keyClick(Qt.Key_PageDown)
+            compare(focused().Accessible.name, "Agent " + (firstShown + rows + 1))
+            compare(top(), wheeled + rows * 80)
+            verify(inView(sheet, focused()))
+            keyClick(Qt.Key_Return)
+            tryCompare(sheet, "visible", false)
+            tryCompare(vm.agentSelection, "currentAgentId", "m" + (firstShown + rows + 1))
+        }
+
+        // Opened by a tap, Page Down takes the keyboard into the rows a page
+        // down, and the list with it.
+        function test_11_pageDownFromTheSheetItself() {
+            const chat = makeChat({ agents: many(60) })
+            tryCompare(chat.preview.viewModel.agentSelection.agents, "length", 60)
+            mouseClick(findChild(chat.container, "orivex_agent_selector"))
+            const sheet = findChild(chat.container, "orivex_switch_agent_sheet")
+            tryCompare(sheet, "opened", true)
+            tryVerify(() => rowOf(sheet, "Agent 2") !== null)
+            const list = findChild(sheet.contentItem, "agent_selector_list")
+            const rows = Math.floor(list.height / 80) - 1
+            verify(!list.activeFocus)
+            keyClick(Qt.Key_PageDown)
+            const focused = window.Window.activeFocusItem
+            compare(focused.Accessible.name, "Agent " + (1 + rows))
+            compare(list.contentY - list.originY, rows * 80)
+            verify(inView(sheet, focused))
+            keyClick(Qt.Key_Escape)
+            tryCompare(sheet, "visible", false)
         }
 
         // Opened by a tap, no row is marked; an arrow goes to the rows.

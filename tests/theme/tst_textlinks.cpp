@@ -5,6 +5,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickTextDocument>
+#include <QQuickWindow>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -255,6 +256,53 @@ private Q_SLOTS:
                                      u"https://d.test/"_s, u"https://e.test/"_s}));
         QCOMPARE(links.of(nullptr), QVariantList());
         QCOMPARE(links.box(nullptr, 0, 4), QRectF());
+    }
+
+    // The item that had the keyboard before, in a followed window: also
+    // when asked as the item's own focus changes (before the window tells
+    // of its new focus item), none when the keyboard came from nowhere, and
+    // none once that item is gone.
+    void cameFromTheItemThatHadTheKeyboard() {
+        QQuickWindow window;
+        window.resize(200, 200);
+        auto* first = new QQuickItem(window.contentItem());
+        auto* second = new QQuickItem(window.contentItem());
+        auto* third = new QQuickItem(window.contentItem());
+        window.show();
+        window.requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        TextLinks links;
+        first->forceActiveFocus();
+        QCOMPARE(links.cameFrom(second), nullptr);
+        QVERIFY(!links.follow(nullptr));
+        QVERIFY(links.follow(&window));
+        QVERIFY(links.follow(&window));
+
+        QQuickItem* askedOnArrival = nullptr;
+        connect(second, &QQuickItem::activeFocusChanged, this, [&] {
+            if (second->hasActiveFocus())
+                askedOnArrival = links.cameFrom(second);
+        });
+        second->forceActiveFocus();
+        QCOMPARE(askedOnArrival, first);
+        QCOMPARE(links.cameFrom(second), first);
+        third->forceActiveFocus();
+        QCOMPARE(links.cameFrom(third), second);
+        second->forceActiveFocus();
+        QCOMPARE(askedOnArrival, third);
+
+        // Another window with the keyboard: back from it, the keyboard came
+        // from no item of this one.
+        window.contentItem()->setFocus(false);
+        second->forceActiveFocus();
+        QCOMPARE(links.cameFrom(second), nullptr);
+
+        third->forceActiveFocus();
+        delete second;
+        QCOMPARE(links.cameFrom(third), nullptr);
+        QCOMPARE(links.cameFrom(nullptr), nullptr);
+        QQuickItem outside;
+        QCOMPARE(links.cameFrom(&outside), nullptr);
     }
 };
 

@@ -15,8 +15,9 @@ OrivexPopup {
     // Opened from the keyboard, the current agent's row takes the keyboard
     // (with its ring); opened by a tap, the sheet takes the keys unmarked
     // and an arrow goes on to the rows. Up and Down move between the rows,
-    // Home and End go to the first and the last, Return, Enter or Space
-    // chooses one, Tab reaches the close button, Escape closes.
+    // Page Up and Page Down move the list and the keyboard by a page, Home
+    // and End go to the first and the last, Return, Enter or Space chooses
+    // one, Tab reaches the close button, Escape closes.
     function openFor(byKeyboard) {
         _private.byKeyboard = byKeyboard === true
         root.open()
@@ -38,19 +39,38 @@ OrivexPopup {
             root.close()
         }
         function currentIndex() {
-            for (let i = 0; i < agents.length; ++i) {
-                if (agents[i].agentId === currentId)
-                    return i
-            }
-            return 0
+            return Math.max(0, root.agentSelection.indexOfAgent(currentId))
         }
         // The row at `index` (negative: from the end) takes the keyboard.
+        // The list's count, not `agents`: each read of the agents makes the
+        // whole list anew.
         function focusRow(index) {
-            if (!list || agents.length === 0)
+            if (!list || list.count === 0)
                 return
-            list.currentIndex = index < 0 ? agents.length + index : Math.min(index, agents.length - 1)
+            list.currentIndex = index < 0 ? Math.max(0, list.count + index) : Math.min(index, list.count - 1)
             list.positionViewAtIndex(list.currentIndex, ListView.Contain)
             list.forceActiveFocus(Qt.TabFocusReason)
+        }
+        // Page Up and Page Down (`direction` -1 or 1): the list moves by its
+        // height less a row, and the keyboard by as many rows, so it keeps
+        // its place in the view; where the list can go no further, the
+        // keyboard goes on up to the first or the last row. A keyboard row
+        // out of view (the list scrolled by the wheel) starts from the first
+        // row the list shows.
+        function page(direction) {
+            if (!list || list.count === 0)
+                return
+            // A flick of the wheel still under way ends where the list is.
+            list.cancelFlick()
+            const rows = Math.max(1, Math.floor(list.height / rowHeight) - 1)
+            const top = list.contentY - list.originY
+            const lowest = Math.max(0, list.count * rowHeight - list.height)
+            const shown = list.currentIndex * rowHeight >= top - 1
+                          && (list.currentIndex + 1) * rowHeight <= top + list.height + 1
+            const from = shown ? list.currentIndex : Math.ceil(top / rowHeight - 0.01)
+            const target = Math.max(0, Math.min(list.count - 1, from + direction * rows))
+            list.contentY = list.originY + Math.max(0, Math.min(lowest, top + direction * rows * rowHeight))
+            focusRow(target)
         }
         // The list starts on the current agent's row.
         function focusRows() {
@@ -114,11 +134,19 @@ OrivexPopup {
         Keys.onDownPressed: (event) => { event.accepted = true; _private.enterRows() }
         Keys.onEscapePressed: (event) => { event.accepted = true; root.close() }
         // From the rows or the sheet itself: Home and End go to the first
-        // and the last agent.
+        // and the last agent, Page Up and Page Down a page up and down.
         Keys.onPressed: (event) => {
-            if (event.key === Qt.Key_Home || event.key === Qt.Key_End) {
+            switch (event.key) {
+            case Qt.Key_Home:
+            case Qt.Key_End:
                 event.accepted = true
                 _private.focusRow(event.key === Qt.Key_Home ? 0 : -1)
+                break
+            case Qt.Key_PageUp:
+            case Qt.Key_PageDown:
+                event.accepted = true
+                _private.page(event.key === Qt.Key_PageUp ? -1 : 1)
+                break
             }
         }
 
@@ -189,6 +217,10 @@ OrivexPopup {
             clip: true
             boundsBehavior: Flickable.StopAtBounds
             model: _private.agents
+            // A row that leaves the view is kept, hidden, for the next one to
+            // come in: Home, End and the page keys bring a view of rows at
+            // once, and making each anew cost several times the move.
+            reuseItems: true
             // Up and Down move between the rows; the current row has the
             // keyboard while the list has it.
             keyNavigationEnabled: true
@@ -275,7 +307,7 @@ OrivexPopup {
                 // Over the row's last line, so the rows keep their height.
                 Rectangle {
                     objectName: "agent_selector_item_divider"
-                    visible: row.index < _private.agents.length - 1
+                    visible: row.index < list.count - 1
                     anchors.left: parent.left
                     anchors.leftMargin: 16
                     anchors.right: parent.right

@@ -76,9 +76,9 @@ Rectangle {
         property var ranges: []
         // The marked link, or -1.
         property int at: -1
-        // The item that had the keyboard before the text: above it means
-        // the text was reached by Tab, below by Shift+Tab.
-        property Item previous: null
+        // The window's keyboard is followed (for TextLinks.cameFrom), once
+        // per window for all its texts.
+        readonly property bool followed: root.Window.window !== null && TextLinks.follow(root.Window.window)
         // The link to mark when the keyboard next comes to the text, { link,
         // point }: the one opened last, while what it opened (a popup, a page
         // in another window) has the keyboard. Null otherwise.
@@ -116,6 +116,9 @@ Rectangle {
                     return
                 }
             }
+            // The item that had the keyboard before the text: above it means
+            // the text was reached by Tab, below by Shift+Tab.
+            const previous = TextLinks.cameFrom(root.target)
             let backwards = false
             if (previous && previous.Window.window === root.Window.window) {
                 const mine = root.target.mapToItem(null, 0, 0)
@@ -168,24 +171,27 @@ Rectangle {
     Connections {
         target: root.target
         function onActiveFocusChanged() {
-            if (root.target.activeFocus)
+            if (root.target.activeFocus) {
+                if (root.hasLinks)
+                    _links.enter()
                 return
+            }
             _links.at = -1
             if (_links.resume === null)
                 _links.byKey = false
         }
     }
 
+    // Only while a link waits to be marked again: each text watching every
+    // move of the window's keyboard would make each move cost as much as
+    // the texts with links the window holds.
     Connections {
         target: root.Window.window
-        enabled: root.hasLinks
+        enabled: root.hasLinks && _links.resume !== null
         function onActiveFocusItemChanged() {
             const item = root.Window.activeFocusItem
-            if (item === root.target) {
-                _links.enter()
+            if (item === root.target)
                 return
-            }
-            _links.previous = item
             // The keyboard went on elsewhere in the window, not into what a
             // link opened (a popup closing hands it through the window's
             // root on its way back).
