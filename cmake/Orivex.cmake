@@ -259,6 +259,20 @@ function(orivex_add_library target)
     endif()
 endfunction()
 
+# orivex_isolate_tests()
+# Gives every test of the calling directory a settings folder of its own
+# (XDG_CONFIG_HOME below the build tree): what the kit keeps between runs
+# (the onboarding acceptance) is then never the user's, and tests run side by
+# side (ctest --parallel, or two checkouts at once) never change it under
+# each other. Call it once, after the directory's last add_test.
+function(orivex_isolate_tests)
+    get_directory_property(tests TESTS)
+    foreach(test ${tests})
+        set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT_MODIFICATION
+            "XDG_CONFIG_HOME=set:${CMAKE_BINARY_DIR}/test-config/${test}")
+    endforeach()
+endfunction()
+
 # orivex_add_test(<name> SOURCES ... [LIBS ...] [SHARED_PCH])
 # A Qt Test executable registered with CTest; runs offscreen. SHARED_PCH
 # compiles it with the test kit's precompiled header, which needs the same
