@@ -46,10 +46,14 @@ public:
         message.responseId = response.originEventId;
         message.message = response.message.message();
         message.state = OrivexMessageState::initializing();
-        // Cited sources travel as the kit's mapper passes them on.
+        // Cited sources, the feedback id and the service's content flag
+        // travel as the kit's mapper passes them on.
         if (const auto* inform = response.message.asInform();
             inform && inform->citedReferences && !inform->citedReferences->isEmpty())
             message.properties.insert(u"citations"_s, QVariant::fromValue(*inform->citedReferences));
+        if (const auto feedbackId = response.feedbackId(); feedbackId && !feedbackId->isEmpty())
+            message.properties.insert(u"feedbackId"_s, *feedbackId);
+        message.properties.insert(u"isContentSafe"_s, response.isContentSafe());
         message.timestamp = nowMilliseconds();
         co_return message;
     }
@@ -372,6 +376,32 @@ void OrivexChatPreview::queueCitedAnswer(const QString& text, const QVariantList
         references.append(reference);
     }
     inform.citedReferences = references;
+    service->queueAnswer(InProcessOrivexService::messagesAnswer(
+        {inform, EndOfTurnMessage{QUuid::createUuid().toString(QUuid::WithoutBraces), std::nullopt}}));
+}
+
+void OrivexChatPreview::queueInform(const QVariantMap& map) {
+    const auto service = shownService();
+    if (!service)
+        return;
+    InformMessage inform;
+    inform.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    if (map.value(u"rated"_s).toBool())
+        inform.feedbackId = u"feedback-"_s + inform.id;
+    inform.isContentSafe = map.value(u"contentSafe"_s, true).toBool();
+    inform.message = map.value(u"message"_s).toString();
+    QList<SourceTypeMessage> results;
+    if (map.contains(u"component"_s)) {
+        const QVariantMap component = map.value(u"component"_s).toMap();
+        const auto value = JSEncodableValue::from(component.value(u"properties"_s));
+        if (!value) {
+            qWarning("Preview inform refused: its component's properties are no JSON value");
+            return;
+        }
+        results.append(SourceTypeMessage(u"zorb/"_s + component.value(u"definition"_s).toString(),
+                                         std::nullopt, *value));
+    }
+    inform.result = results;
     service->queueAnswer(InProcessOrivexService::messagesAnswer(
         {inform, EndOfTurnMessage{QUuid::createUuid().toString(QUuid::WithoutBraces), std::nullopt}}));
 }

@@ -100,6 +100,12 @@ public:
     // Queues a rated answer that cites sources: {value (a URL), label,
     // inline: [text offsets]}.
     Q_INVOKABLE void queueCitedAnswer(const QString& text, const QVariantList& citations);
+    // Queues an answer of one inform message: {"message" (its text),
+    // "rated" (true: it has a feedback id, so it can be liked or disliked),
+    // "contentSafe" (false: the service flagged it), "component":
+    // {"definition", "properties"} (the inform's one result on the messaging
+    // channel's route: a message with that one component)}.
+    Q_INVOKABLE void queueInform(const QVariantMap& inform);
     // The pause before each event of the service (ms); 0 sends each from
     // the next turn of the event loop.
     Q_INVOKABLE void setEventDelay(int milliseconds);
