@@ -16,9 +16,26 @@ SheetPresenterAttached* attachedTo(QObject* object, bool create) {
 }
 } // namespace
 
+SheetKey::SheetKey(const QVariant& key) {
+    if (key.metaType().flags().testFlag(QMetaType::PointerToQObject)) {
+        m_object = key.value<QObject*>();
+        m_isObject = m_object != nullptr;
+    } else if (key.isValid() && !key.isNull()) {
+        m_text = key.toString();
+    }
+}
+
+// An object that went matches nothing: its sheet is not given to another
+// object made where it was.
+bool SheetKey::matches(const SheetKey& other) const {
+    if (isNone() || other.isNone() || m_isObject != other.m_isObject)
+        return false;
+    return m_isObject ? m_object && m_object == other.m_object : m_text == other.m_text;
+}
+
 QObject* PresentedSheets::make(QQmlComponent* component, QQmlContext* context, QObject* parent,
-                               const QVariantMap& properties, QObject* key, SheetPresenterAttached* opener,
-                               QObject* presentedBy) {
+                               const QVariantMap& properties, const SheetKey& key,
+                               SheetPresenterAttached* opener, QObject* presentedBy) {
     if (!component || !context) {
         qCWarning(lcSheets) << "A sheet was asked for without a component or a context to make it in";
         return nullptr;
@@ -48,21 +65,17 @@ QObject* PresentedSheets::make(QQmlComponent* component, QQmlContext* context, Q
     return sheet;
 }
 
-QObject* PresentedSheets::find(const QObject* key) const {
-    if (!key)
-        return nullptr;
+QObject* PresentedSheets::find(const SheetKey& key) const {
     for (const Entry& entry : m_entries) {
-        if (entry.key == key && entry.sheet)
+        if (entry.sheet && entry.key.matches(key))
             return entry.sheet;
     }
     return nullptr;
 }
 
-QObject* PresentedSheets::reuse(const QObject* key, SheetPresenterAttached* opener) {
-    if (!key)
-        return nullptr;
+QObject* PresentedSheets::reuse(const SheetKey& key, SheetPresenterAttached* opener) {
     for (Entry& entry : m_entries) {
-        if (entry.key == key && entry.sheet) {
+        if (entry.sheet && entry.key.matches(key)) {
             entry.opener = opener;
             return entry.sheet;
         }
@@ -118,21 +131,23 @@ SheetPresenter* SheetPresenterAttached::nearest(QObject* object) {
     return nullptr;
 }
 
-QObject* SheetPresenterAttached::present(QQmlComponent* component, const QVariantMap& properties, QObject* key) {
+QObject* SheetPresenterAttached::present(QQmlComponent* component, const QVariantMap& properties,
+                                         const QVariant& key) {
+    const SheetKey sheetKey(key);
     if (SheetPresenter* presenter = nearest(parent()))
-        return presenter->present(component, properties, key, this);
-    if (QObject* shown = m_own.reuse(key, this))
+        return presenter->present(component, properties, sheetKey, this);
+    if (QObject* shown = m_own.reuse(sheetKey, this))
         return shown;
     QQmlContext* context = component ? component->creationContext() : nullptr;
     if (!context)
         context = qmlContext(parent());
-    return m_own.make(component, context, parent(), properties, key, this, this);
+    return m_own.make(component, context, parent(), properties, sheetKey, this, this);
 }
 
-QObject* SheetPresenterAttached::presented(QObject* key) const {
+QObject* SheetPresenterAttached::presented(const QVariant& key) const {
     if (SheetPresenter* presenter = nearest(parent()))
         return presenter->presented(key);
-    return m_own.find(key);
+    return m_own.find(SheetKey(key));
 }
 
 void SheetPresenterAttached::finished() {
@@ -151,11 +166,12 @@ SheetPresenterAttached* SheetPresenter::qmlAttachedProperties(QObject* object) {
     return new SheetPresenterAttached(object);
 }
 
-QObject* SheetPresenter::present(QQmlComponent* component, const QVariantMap& properties, QObject* key) {
-    return present(component, properties, key, nullptr);
+QObject* SheetPresenter::present(QQmlComponent* component, const QVariantMap& properties,
+                                 const QVariant& key) {
+    return present(component, properties, SheetKey(key), nullptr);
 }
 
-QObject* SheetPresenter::present(QQmlComponent* component, const QVariantMap& properties, QObject* key,
+QObject* SheetPresenter::present(QQmlComponent* component, const QVariantMap& properties, const SheetKey& key,
                                  SheetPresenterAttached* opener) {
     if (QObject* shown = m_sheets.reuse(key, opener))
         return shown;

@@ -15,6 +15,22 @@ namespace Orivex {
 class SheetPresenter;
 class SheetPresenterAttached;
 
+// What a sheet is shown for: an object (the view model whose sheet it is),
+// or a text; none for a sheet that is one of many.
+class SheetKey {
+public:
+    SheetKey() = default;
+    explicit SheetKey(const QVariant& key);
+
+    bool isNone() const { return !m_isObject && m_text.isEmpty(); }
+    bool matches(const SheetKey& other) const;
+
+private:
+    QPointer<QObject> m_object;
+    bool m_isObject = false;
+    QString m_text;
+};
+
 // The sheets one presenter (or one view presenting its own) shows: made from
 // a component on request, at most one per key while it shows, let go once it
 // has closed.
@@ -25,12 +41,13 @@ public:
     // initial properties, for the view whose attached object is `opener`;
     // marks it as presented by `presentedBy`. Null (and a warning) when the
     // component cannot be made.
-    QObject* make(QQmlComponent* component, QQmlContext* context, QObject* parent, const QVariantMap& properties,
-                  QObject* key, SheetPresenterAttached* opener, QObject* presentedBy);
+    QObject* make(QQmlComponent* component, QQmlContext* context, QObject* parent,
+                  const QVariantMap& properties, const SheetKey& key, SheetPresenterAttached* opener,
+                  QObject* presentedBy);
     // The sheet shown for `key`, or null.
-    QObject* find(const QObject* key) const;
+    QObject* find(const SheetKey& key) const;
     // find(), the sheet now being the one `opener` presented.
-    QObject* reuse(const QObject* key, SheetPresenterAttached* opener);
+    QObject* reuse(const SheetKey& key, SheetPresenterAttached* opener);
     // Lets `sheet` go: destroyed once the current event has been handled;
     // the view that presented it, while it is there, hears of it
     // (SheetPresenterAttached::sheetClosed). False when it is not one of
@@ -41,7 +58,7 @@ public:
 private:
     struct Entry {
         QPointer<QObject> sheet;
-        QPointer<QObject> key;
+        SheetKey key;
         QPointer<SheetPresenterAttached> opener;
     };
     void prune();
@@ -78,7 +95,8 @@ class SheetPresenterAttached : public QObject {
     QML_ANONYMOUS
     // Set on the item that holds the views (a list): its views present
     // through this presenter.
-    Q_PROPERTY(Orivex::SheetPresenter* presenter READ presenter WRITE setPresenter NOTIFY presenterChanged FINAL)
+    Q_PROPERTY(
+        Orivex::SheetPresenter* presenter READ presenter WRITE setPresenter NOTIFY presenterChanged FINAL)
 
 public:
     explicit SheetPresenterAttached(QObject* object);
@@ -88,14 +106,14 @@ public:
 
     // Presents a sheet made from `component` with `properties`, and returns
     // it (null when it cannot be made). With a `key` (the object whose sheet
-    // it is, which outlives the view), the sheet of that key already shown
-    // is returned instead of a new one: a view made again while its sheet
-    // shows does not present it twice.
+    // it is, which outlives the view, or a text that names what it shows),
+    // the sheet of that key already shown is returned instead of a new one:
+    // a view made again while its sheet shows does not present it twice.
     Q_INVOKABLE QObject* present(QQmlComponent* component, const QVariantMap& properties = {},
-                                 QObject* key = nullptr);
+                                 const QVariant& key = {});
     // The sheet shown for `key` by the presenter this view presents
     // through (or by the view itself), or null.
-    Q_INVOKABLE QObject* presented(QObject* key) const;
+    Q_INVOKABLE QObject* presented(const QVariant& key) const;
     // The sheet this object is attached to has closed: it is let go. Does
     // nothing for an object that was not presented.
     Q_INVOKABLE void finished();
@@ -140,11 +158,11 @@ public:
     int count() const { return m_sheets.count(); }
 
     Q_INVOKABLE QObject* present(QQmlComponent* component, const QVariantMap& properties = {},
-                                 QObject* key = nullptr);
-    Q_INVOKABLE QObject* presented(QObject* key) const { return m_sheets.find(key); }
+                                 const QVariant& key = {});
+    Q_INVOKABLE QObject* presented(const QVariant& key) const { return m_sheets.find(SheetKey(key)); }
 
     // present() for the view whose attached object is `opener`.
-    QObject* present(QQmlComponent* component, const QVariantMap& properties, QObject* key,
+    QObject* present(QQmlComponent* component, const QVariantMap& properties, const SheetKey& key,
                      SheetPresenterAttached* opener);
 
 Q_SIGNALS:

@@ -2,15 +2,16 @@ import QtQuick
 import QtTest
 import QtQuick.Controls
 import QtQuick.Window
+import Orivex.Theme
 import Orivex.Container
 import Orivex.Preview
 
 // The sheets, modals and viewers a row of the chat opens stay open, with
-// what the reader did in them, while new answers arrive, the list scrolls on
-// under them and lets their row go and makes it again, until their own
-// close, Escape or action. Closed, they give the keyboard to the message
-// field (what opened them went with its row), and the next key typed lands
-// there.
+// what the reader did in them, while a new answer arrives, the list scrolls
+// on under them to the newest question, lets their row go and makes it
+// again, until their own close, Escape or action. Closed, they give the
+// keyboard to the message field (what opened them went with its row), and
+// the next key typed lands there.
 Item {
     id: window
     width: 400
@@ -19,6 +20,8 @@ Item {
 
     OrivexChatPreview {
         id: preview
+        recordNavigation: true
+        internalFlags: ["enableAudioUpload", "enableVideoUpload"]
         script: ["When is my next meeting?", "Thursday at 10:00 in the Harbor View room."]
     }
 
@@ -57,6 +60,10 @@ Item {
             for (const key of text)
                 keyClick(key)
         }
+        function shownPopups() {
+            return Array.from(window.Overlay.overlay.children).filter(item => item.visible
+                                                                      && String(item).startsWith("QQuickPopupItem"))
+        }
 
         function ask(utterance, queue) {
             const before = list().count
@@ -64,12 +71,43 @@ Item {
             preview.viewModel.submitUtterance(utterance)
             tryVerify(() => list().count === before + 2 && !preview.viewModel.response.isLoading, 20000)
         }
+        // Sends `text` with the attachment `pick` chooses, as the input bar
+        // does.
+        function send(text, pick) {
+            const attachments = preview.viewModel.multiModalViewModel
+            attachments.isMultiModalEnabled = true
+            attachments.isPDFFileUploadEnabled = true
+            attachments.isVideoUploadEnabled = true
+            pick(attachments)
+            tryVerify(() => attachments.hasAttachments && !attachments.isPreparingAttachment, 10000)
+            const before = list().count
+            preview.queueAnswer("Thanks, I have it.")
+            container().inputActions.handleUserInput(attachments.submit(text))
+            attachments.clearAttachments()
+            tryVerify(() => list().count === before + 2 && !preview.viewModel.response.isLoading, 20000)
+        }
+        function account(id, name, industry) {
+            return { kObjectInfo: { apiName: "Account", label: "Account" }, id: id, title: name,
+                     data: { Name: { value: name }, Industry: { value: industry }, BillingCity: { value: "Seattle" } } }
+        }
 
-        // The rows whose sheets are tried, each answer with what opens one,
-        // and answers below them that take the list's room.
+        // The rows whose sheets are tried, each with what opens one, and
+        // answers below them that take the list's room.
         function initTestCase() {
             tryVerify(() => list() !== null && list().count >= 2, 20000)
             ask("Was that right?", () => preview.queueInform({ message: "It was, as far as I can tell.", rated: true }))
+            ask("What did he say?", () => preview.queueInform({ message: "Something rude.", contentSafe: false }))
+            ask("Which accounts in Seattle do I own?", () => preview.queueTypedValue("flarion__listType", [
+                account("001Hs00002xYqZ1IAK", "Acme Corporation", "Manufacturing"),
+                account("001Hs00002xYqZ2IAK", "Blue Harbor Logistics", "Transportation"),
+                account("001Hs00002xYqZ3IAK", "Cedar Peak Outfitters", "Retail"),
+                account("001Hs00002xYqZ4IAK", "Delta Row Farms", "Agriculture")], "Here are the accounts:"))
+            ask("Show me the photo.", () => preview.queueInform({ message: "Here it is.", component: {
+                definition: "marvane/attachment", properties: { url: Qt.resolvedUrl("../input/fixtures/photo.jpg").toString(),
+                                                                name: "photo.jpg", mimeType: "image/jpeg" } } }))
+            send("Here is the photo", a => a.pickImageFile(Qt.resolvedUrl("../input/fixtures/photo.jpg")))
+            send("The report", a => a.pickDocument(Qt.resolvedUrl("../input/fixtures/report.pdf")))
+            send("The clip", a => a.pickVideoFile(Qt.resolvedUrl("../input/fixtures/clip.mp4")))
             for (let i = 0; i < 3; ++i)
                 ask("And the cases? " + i, () => preview.queueAnswer(longAnswer))
         }
@@ -77,7 +115,7 @@ Item {
         // No sheet open and the keyboard in the message field, the list at
         // rest before each test.
         function init() {
-            verify(!Array.from(window.Overlay.overlay.children).some(item => item.visible), "a popup is still open")
+            verify(shownPopups().length === 0, "a popup is still open: " + shownPopups().map(p => Array.from(p.children).map(c => String(c) + "/" + c.objectName).join(";")).join(" | "))
             mouseClick(field())
             tryVerify(() => field().activeFocus)
             const fieldTimer = findChild(container(), "orivex_field_scroll_timer")
@@ -86,37 +124,47 @@ Item {
 
         // A popup a failed test left open goes.
         function cleanup() {
-            const shown = () => Array.from(window.Overlay.overlay.children).some(item => item.visible)
-            for (let i = 0; i < 4 && shown(); ++i) {
+            for (let i = 0; i < 4 && shownPopups().length > 0; ++i) {
                 keyClick(Qt.Key_Escape)
                 wait(50)
             }
-            tryVerify(() => !shown())
+            tryVerify(() => shownPopups().length === 0)
         }
 
-        // The index of the first row holding an item named `name` that
+        // The index of the first row holding a shown item named `name` that
         // `accept` takes, or -1.
         function rowIndexWith(name, accept) {
             for (let i = 0; i < list().count; ++i) {
                 list().positionViewAtIndex(i, ListView.Contain)
                 const row = list().itemAtIndex(i)
-                const item = row ? findChild(row, name) : null
-                if (item && item.visible && (!accept || accept(item)))
+                if (row && openerIn(row, name, accept) !== null)
                     return i
             }
             return -1
         }
+        function openerIn(row, name, accept) {
+            const found = []
+            const walk = (item) => {
+                if (item.objectName === name && item.visible && (!accept || accept(item)))
+                    found.push(item)
+                for (const child of Array.from(item.children))
+                    walk(child)
+            }
+            walk(row)
+            return found.length > 0 ? found[0] : null
+        }
 
         // Page Up or Page Down from the message field until row `index`
-        // shows whole in the list, as a reader moves it; the field keeps the
-        // keyboard. Returns the row.
+        // shows whole in the list (or fills it), as a reader moves it; the
+        // field keeps the keyboard. Returns the row.
         function showRow(index) {
             const shown = () => {
                 const row = list().itemAtIndex(index)
                 if (row === null)
                     return false
                 const box = row.mapToItem(list(), 0, 0)
-                return box.y >= 0 && box.y + row.height <= list().height
+                return (box.y >= 0 && box.y + row.height <= list().height)
+                       || (box.y <= 0 && box.y + row.height >= list().height)
             }
             for (let i = 0; i < 40 && !shown(); ++i) {
                 const row = list().itemAtIndex(index)
@@ -130,30 +178,9 @@ Item {
             return list().itemAtIndex(index)
         }
 
-        // Tab from the message field back through the rows (newest first)
-        // until `reached()`.
-        function tabBackUntil(reached, what) {
-            field().forceActiveFocus(Qt.TabFocusReason)
-            for (let i = 0; i < 80 && !reached(); ++i)
-                keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
-            verify(reached(), "Shift+Tab never reached " + what + ": " + focused())
-        }
-
-        function inSheet(sheet) {
-            return focused() !== null && isInside(focused(), sheet.popupItem)
-        }
-
-        // ---- the cases ----------------------------------------------------
-
-        // What each case opens: the row that holds its opener (found by the
-        // opener's name), how the opener opens it, what the sheet is, what
-        // the reader does in it and how it shows, and its own close.
-        function opener(row, data) {
-            return findChild(row, data.opener)
-        }
-
-        // The sheet of the case: { object (what was presented), popup,
-        // popupItem }.
+        // The sheet of the case, found by its name wherever it is:
+        // { object (what was presented), popup, popupItem }; null when there
+        // is none.
         function sheetOf(data) {
             const object = findChild(container(), data.sheet)
             if (object === null)
@@ -161,44 +188,94 @@ Item {
             const popup = object.popup !== undefined ? object.popup : object
             return { object: object, popup: popup, popupItem: popup.contentItem.parent }
         }
+        function inSheet(sheet) {
+            return focused() !== null && isInside(focused(), sheet.popupItem)
+        }
 
+        // What the reader does in the sheet of the case before its row goes,
+        // and how the sheet shows it after; each case also keeps the control
+        // the keyboard was moved to in the sheet.
         function fill(sheet, data) {
             switch (data.tag) {
-            case "feedback": {
-                const other = findChild(sheet.popupItem, "feedback_tag_other")
-                mouseClick(findChild(other, "kestrin_checkbox_box"))
+            case "reason form of a dislike": {
+                mouseClick(findChild(findChild(sheet.popupItem, "feedback_tag_other"), "kestrin_checkbox_box"))
                 const text = findChild(sheet.popupItem, "feedback_text")
                 tryVerify(() => text.visible)
                 mouseClick(text)
                 tryVerify(() => text.activeFocus)
                 type("wrong room")
                 compare(text.text, "wrong room")
-                return
+                return { text: text.text }
             }
+            case "date picker of a reply": {
+                const days = findChild(sheet.popupItem, "calendar_days")
+                tryVerify(() => days.activeFocus)
+                const month = days.month
+                keyClick(Qt.Key_Tab, Qt.ShiftModifier)
+                keyClick(Qt.Key_Return)
+                verify(days.month !== month, "the month did not change")
+                keyClick(Qt.Key_Tab)
+                tryVerify(() => days.activeFocus)
+                keyClick(Qt.Key_Right)
+                return { month: days.month, day: days.Accessible.name }
+            }
+            default:
+                keyClick(Qt.Key_Tab)
+                verify(inSheet(sheet), "Tab left the sheet")
+                return {}
             }
         }
-        function checkFilled(sheet, data) {
+        function checkFilled(sheet, data, filled) {
             switch (data.tag) {
-            case "feedback": {
+            case "reason form of a dislike": {
                 const text = findChild(sheet.popupItem, "feedback_text")
                 verify(text.visible, "the reason form lost its ticked tag")
-                compare(text.text, "wrong room", "the reason form lost its text")
+                compare(text.text, filled.text, "the reason form lost its text")
+                return
+            }
+            case "view-all sheet": {
+                // The list in full: the fourth record too.
+                const cards = []
+                const walk = (item) => {
+                    if (item.objectName === "recordInfoView")
+                        cards.push(item)
+                    for (const child of Array.from(item.children))
+                        walk(child)
+                }
+                walk(sheet.popupItem)
+                compare(cards.length, 4, "the sheet does not show the list in full")
+                return
+            }
+            case "date picker of a reply": {
+                const days = findChild(sheet.popupItem, "calendar_days")
+                compare(days.month, filled.month, "the picker lost its month")
+                compare(days.Accessible.name, filled.day, "the picker lost its day")
                 return
             }
             }
         }
+        // The sheet's own close: Escape, or its control of that name.
         function closeSheet(sheet, data) {
             if (data.close === "Escape") {
                 keyClick(Qt.Key_Escape)
                 return
             }
-            mouseClick(findChild(sheet.popupItem, data.close))
+            const control = findChild(sheet.popupItem, data.close)
+            verify(control !== null && control.visible, "no " + data.close)
+            if (data.closeBy === "Return") {
+                control.forceActiveFocus(Qt.TabFocusReason)
+                keyClick(Qt.Key_Return)
+            } else {
+                mouseClick(control)
+            }
         }
 
-        // The sheet holds the keyboard; typed text reaches nothing under it.
-        function checkSheetHoldsTheKeyboard(sheet) {
+        // The sheet holds the keyboard where the reader left it; typed text
+        // reaches nothing under it.
+        function checkSheetHoldsTheKeyboard(sheet, at) {
             verify(sheet.popup.opened, "the sheet closed")
             verify(inSheet(sheet), "the keyboard left the sheet: " + focused())
+            compare(focused(), at, "the keyboard moved in the sheet")
             const text = field().text
             keyClick(Qt.Key_Q)
             keyClick(Qt.Key_Backspace)
@@ -211,26 +288,74 @@ Item {
             return question !== null && Math.abs(list().contentY - question.y) <= 1
         }
 
+        readonly property var newestAnswers: ({
+            "When does it start?": { message: "Pick the start date.", component: {
+                definition: "marvane/datePicker", properties: { label: "Start", value: "2026-03-04", name: "start",
+                                                                esType: "Event", property: "StartDate" } } },
+            "And the voice note?": { message: "Here it is.", component: {
+                definition: "marvane/attachment", properties: { url: "http://127.0.0.1:9/note.mp3", name: "note.mp3",
+                                                                mimeType: "audio/mpeg" } } }
+        })
+
         function test_sheetOutlivesItsRow_data() {
-            return [{ tag: "feedback", row: "response_dislike_button", opener: "response_dislike_button",
-                      how: "tap", sheet: "feedbackSheet", close: "Escape" }]
+            return [
+                { tag: "reason form of a dislike", opener: "response_dislike_button", how: "tap",
+                  sheet: "feedbackSheet", close: "Escape" },
+                { tag: "view-all sheet", opener: "recordMoreButton", how: "view all", sheet: "viewAllSheet",
+                  close: "modalClose" },
+                { tag: "toxicity overview", opener: "marvane_toxicity", how: "Return", sheet: "toxicitySheet",
+                  close: "marvane_close_half_sheet", closeBy: "Return" },
+                { tag: "record actions", opener: "recordMoreButton", how: "Return", sheet: "recordActionsSheet",
+                  close: "Escape" },
+                { tag: "date picker of a reply", newest: "When does it start?", opener: "marvane_date_picker_input",
+                  how: "Return",
+                  sheet: "kestrin-modal-input-sheet", close: "marvane_date_picker_done_button", closeBy: "Return" },
+                { tag: "attachment sheet", opener: "orivex_attachment_view", how: "tap",
+                  sheet: "orivex_attachment_sheet", close: "orivex_attachment_modal_done" },
+                { tag: "sent picture", opener: "orivex_image", how: "tap", sheet: "imageViewerCover", close: "Escape" },
+                { tag: "sent PDF", opener: "orivex_pdf_user_message", how: "Return", sheet: "pdfViewerCover",
+                  close: "orivex_pdf_done" },
+                { tag: "sent clip", opener: "orivex_video", how: "tap", sheet: "videoViewerCover",
+                  close: "orivex_close_video_viewer_button" },
+                // Last: its row raises the alert whenever it is made.
+                { tag: "audio clip's network alert", newest: "And the voice note?", opener: "orivex_audio_play_button",
+                  how: "appears",
+                  sheet: "orivex_audio_network_alert", close: "orivex_audio_alert_okay", closeBy: "Return" }
+            ]
         }
         function test_sheetOutlivesItsRow(data) {
-            const index = rowIndexWith(data.row)
-            verify(index >= 0 && index < list().count - 2, "no row to open the sheet from above the newest")
-            const row = showRow(index)
-            const from = opener(row, data)
-            verify(from !== null && from.visible, "nothing opens the sheet")
+            let index = -1
+            if (data.newest) {
+                // The newest answer opens it: a reply asks for a date (its
+                // field takes input until the next question), a clip that
+                // cannot be fetched raises the alert as its row appears.
+                ask(data.newest, () => preview.queueInform(newestAnswers[data.newest]))
+                index = list().count - 1
+            } else {
+                index = rowIndexWith(data.opener, data.accept)
+                verify(index >= 0 && index < list().count - 2, "no row to open the sheet from above the newest")
+            }
+            let row = null
+            if (data.how === "appears")
+                tryVerify(() => (row = list().itemAtIndex(index)) !== null)
+            else
+                row = showRow(index)
+            const from = openerIn(row, data.opener, data.accept)
+            verify(from !== null, "nothing opens the sheet")
             if (data.how === "tap") {
                 mouseClick(from)
-            } else {
-                tabBackUntil(() => from.activeFocus, data.opener)
+            } else if (data.how === "Return") {
+                from.forceActiveFocus(Qt.TabFocusReason)
                 keyClick(Qt.Key_Return)
+            } else if (data.how === "view all") {
+                // What the answer's "View all" does.
+                row.viewModel.presentation.sheetPresented = true
             }
             let sheet = null
-            tryVerify(() => (sheet = sheetOf(data)) !== null && sheet.popup.opened, 5000, "the sheet did not open")
+            tryVerify(() => (sheet = sheetOf(data)) !== null && sheet.popup.opened, 10000, "the sheet did not open")
             tryVerify(() => inSheet(sheet), 5000, "the keyboard is not in the sheet: " + focused())
-            fill(sheet, data)
+            const filled = fill(sheet, data)
+            const at = focused()
             const object = sheet.object
 
             // A new question and answer: the list scrolls under the sheet,
@@ -240,13 +365,17 @@ Item {
             tryVerify(() => !chatColumn().scrolling && newestQuestionAtTop(), 5000,
                       "the newest question is not at the top: view at " + list().contentY)
             verify(list().contentY > contentY, "the list stayed by the row under the sheet")
-            // The list lets the row go ...
+            // The list lets the row go, once more answers came below it ...
             list().positionViewAtEnd()
+            for (let i = 0; i < 4 && list().itemAtIndex(index) !== null; ++i) {
+                ask("And then? " + i, () => preview.queueAnswer(longAnswer))
+                list().positionViewAtEnd()
+            }
             tryVerify(() => list().itemAtIndex(index) === null, 5000, "the row is still made")
             sheet = sheetOf(data)
             verify(sheet !== null && sheet.object === object, "the sheet went with its row")
-            checkSheetHoldsTheKeyboard(sheet)
-            checkFilled(sheet, data)
+            checkSheetHoldsTheKeyboard(sheet, at)
+            checkFilled(sheet, data, filled)
             // ... and makes it again.
             list().positionViewAtIndex(index, ListView.Beginning)
             let again = null
@@ -255,18 +384,23 @@ Item {
             waitForRendering(list())
             sheet = sheetOf(data)
             verify(sheet !== null && sheet.object === object, "the sheet is not the one opened")
-            verify(Array.from(window.Overlay.overlay.children).filter(item => item.visible
-                                                                      && item.objectName !== "").length <= 1)
-            checkSheetHoldsTheKeyboard(sheet)
-            checkFilled(sheet, data)
+            compare(shownPopups().length, 1, "the row made again presents a sheet of its own")
+            checkSheetHoldsTheKeyboard(sheet, at)
+            checkFilled(sheet, data, filled)
 
             closeSheet(sheet, data)
-            tryVerify(() => !object || !sheet.popup.visible, 5000, "the sheet did not close")
+            verify(!sheet.popup.visible, "the sheet did not close")
             verify(field().activeFocus, "the keyboard is on " + focused())
             field().text = ""
             type("ok")
             compare(field().text, "ok", "a key typed after the sheet closed was lost")
             field().text = ""
+            tryVerify(() => sheetOf(data) === null, 5000, "the closed sheet is kept")
+            if (data.tag === "date picker of a reply") {
+                // Done stored the day picked in the message's answers.
+                const answer = again.viewModel.formData.value("start")
+                verify(answer !== undefined, "the picked day is not among the answers")
+            }
         }
     }
 }

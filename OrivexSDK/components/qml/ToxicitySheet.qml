@@ -7,6 +7,7 @@ import Orivex.Forms
 CompatibleSheet {
     id: root
 
+    objectName: "toxicitySheet"
     isPresented: true
     estimatedHeight: 0
     backgroundColor: Theme.palette.surface1

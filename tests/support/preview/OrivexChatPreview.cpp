@@ -380,6 +380,12 @@ void OrivexChatPreview::queueCitedAnswer(const QString& text, const QVariantList
         {inform, EndOfTurnMessage{QUuid::createUuid().toString(QUuid::WithoutBraces), std::nullopt}}));
 }
 
+void OrivexChatPreview::queueTypedValue(const QString& flarionType, const QJsonValue& value,
+                                        const QString& text) {
+    if (const auto service = shownService())
+        service->queueAnswer(InProcessOrivexService::typedValueAnswer(flarionType, value, text));
+}
+
 void OrivexChatPreview::queueInform(const QVariantMap& map) {
     const auto service = shownService();
     if (!service)
@@ -472,9 +478,12 @@ void OrivexChatPreview::start() {
     user.displayName = u"Preview"_s;
     // The preview's own suggestions stand: no suggestion fetch (it would fail
     // against the closed port and empty them); shown as welcome suggestions.
-    OrivexFeatureFlagSettings flags(
-        false, false, agents.size() > 1, m_blockMicrophone, false, false,
-        {{u"recommendedUtterancesAPI"_s, false}, {u"useWelcomeUtterances"_s, true}});
+    QHash<QString, bool> internalFlags{{u"recommendedUtterancesAPI"_s, false},
+                                       {u"useWelcomeUtterances"_s, true}};
+    for (const QString& flag : std::as_const(m_internalFlags))
+        internalFlags.insert(flag, true);
+    OrivexFeatureFlagSettings flags(false, false, agents.size() > 1, m_blockMicrophone, false, false,
+                                    internalFlags);
     const Kestrin::NavigationPtr navigation =
         m_recordNavigation ? std::make_shared<PreviewLinkNavigation>(this) : nullptr;
     OrivexConfiguration configuration(user, std::nullopt, nullptr, false, kPreviewInstance, d->dataProvider,
