@@ -178,15 +178,11 @@ Item {
             return list().itemAtIndex(index)
         }
 
-        // The sheet of the case, found by its name wherever it is:
-        // { object (what was presented), popup, popupItem }; null when there
-        // is none.
+        // The sheet of the case: the popup that shows what the case's sheet
+        // holds (`data.inside`), { popupItem }; null when none shows.
         function sheetOf(data) {
-            const object = findChild(container(), data.sheet)
-            if (object === null)
-                return null
-            const popup = object.popup !== undefined ? object.popup : object
-            return { object: object, popup: popup, popupItem: popup.contentItem.parent }
+            const popupItem = shownPopups().find(item => findChild(item, data.inside) !== null)
+            return popupItem ? { popupItem: popupItem } : null
         }
         function inSheet(sheet) {
             return focused() !== null && isInside(focused(), sheet.popupItem)
@@ -273,7 +269,7 @@ Item {
         // The sheet holds the keyboard where the reader left it; typed text
         // reaches nothing under it.
         function checkSheetHoldsTheKeyboard(sheet, at) {
-            verify(sheet.popup.opened, "the sheet closed")
+            verify(sheet.popupItem.visible, "the sheet closed")
             verify(inSheet(sheet), "the keyboard left the sheet: " + focused())
             compare(focused(), at, "the keyboard moved in the sheet")
             const text = field().text
@@ -297,30 +293,32 @@ Item {
                                                                 mimeType: "audio/mpeg" } } }
         })
 
+        // Each case: the row's control that opens the sheet (`opener`), how
+        // it is opened (a tap, Return on it, the answer's "View all", or its
+        // row appearing), what the sheet holds (`inside`) and its own close
+        // (Escape, or a control of the sheet tapped or pressed by Return).
         function test_sheetOutlivesItsRow_data() {
             return [
                 { tag: "reason form of a dislike", opener: "response_dislike_button", how: "tap",
-                  sheet: "feedbackSheet", close: "Escape" },
-                { tag: "view-all sheet", opener: "recordMoreButton", how: "view all", sheet: "viewAllSheet",
+                  inside: "feedbackForm", close: "Escape" },
+                { tag: "view-all sheet", opener: "recordMoreButton", how: "view all", inside: "marvane_view_all",
                   close: "modalClose" },
-                { tag: "toxicity overview", opener: "marvane_toxicity", how: "Return", sheet: "toxicitySheet",
+                { tag: "toxicity overview", opener: "marvane_toxicity", how: "Return", inside: "marvane_toxicity_sheet",
                   close: "marvane_close_half_sheet", closeBy: "Return" },
-                { tag: "record actions", opener: "recordMoreButton", how: "Return", sheet: "recordActionsSheet",
+                { tag: "record actions", opener: "recordMoreButton", how: "Return", inside: "marvane_record_actions",
                   close: "Escape" },
                 { tag: "date picker of a reply", newest: "When does it start?", opener: "marvane_date_picker_input",
-                  how: "Return",
-                  sheet: "kestrin-modal-input-sheet", close: "marvane_date_picker_done_button", closeBy: "Return" },
-                { tag: "attachment sheet", opener: "orivex_attachment_view", how: "tap",
-                  sheet: "orivex_attachment_sheet", close: "orivex_attachment_modal_done" },
-                { tag: "sent picture", opener: "orivex_image", how: "tap", sheet: "imageViewerCover", close: "Escape" },
-                { tag: "sent PDF", opener: "orivex_pdf_user_message", how: "Return", sheet: "pdfViewerCover",
+                  how: "Return", inside: "calendar_days", close: "marvane_date_picker_done_button", closeBy: "Return" },
+                { tag: "attachment sheet", opener: "orivex_attachment_view", how: "tap", inside: "orivex_attachment_modal",
+                  close: "orivex_attachment_modal_done" },
+                { tag: "sent picture", opener: "orivex_image", how: "tap", inside: "orivex_image_preview", close: "Escape" },
+                { tag: "sent PDF", opener: "orivex_pdf_user_message", how: "Return", inside: "orivex_pdf_done",
                   close: "orivex_pdf_done" },
-                { tag: "sent clip", opener: "orivex_video", how: "tap", sheet: "videoViewerCover",
+                { tag: "sent clip", opener: "orivex_video", how: "tap", inside: "orivex_video_player",
                   close: "orivex_close_video_viewer_button" },
                 // Last: its row raises the alert whenever it is made.
                 { tag: "audio clip's network alert", newest: "And the voice note?", opener: "orivex_audio_play_button",
-                  how: "appears",
-                  sheet: "orivex_audio_network_alert", close: "orivex_audio_alert_okay", closeBy: "Return" }
+                  how: "appears", inside: "orivex_audio_alert_okay", close: "orivex_audio_alert_okay", closeBy: "Return" }
             ]
         }
         function test_sheetOutlivesItsRow(data) {
@@ -352,11 +350,11 @@ Item {
                 row.viewModel.presentation.sheetPresented = true
             }
             let sheet = null
-            tryVerify(() => (sheet = sheetOf(data)) !== null && sheet.popup.opened, 10000, "the sheet did not open")
+            tryVerify(() => (sheet = sheetOf(data)) !== null, 10000, "the sheet did not open")
             tryVerify(() => inSheet(sheet), 5000, "the keyboard is not in the sheet: " + focused())
             const filled = fill(sheet, data)
             const at = focused()
-            const object = sheet.object
+            const object = sheet.popupItem
 
             // A new question and answer: the list scrolls under the sheet,
             // the newest question to the top.
@@ -373,7 +371,7 @@ Item {
             }
             tryVerify(() => list().itemAtIndex(index) === null, 5000, "the row is still made")
             sheet = sheetOf(data)
-            verify(sheet !== null && sheet.object === object, "the sheet went with its row")
+            verify(sheet !== null && sheet.popupItem === object, "the sheet went with its row")
             checkSheetHoldsTheKeyboard(sheet, at)
             checkFilled(sheet, data, filled)
             // ... and makes it again.
@@ -383,19 +381,21 @@ Item {
                       "the row was not made again")
             waitForRendering(list())
             sheet = sheetOf(data)
-            verify(sheet !== null && sheet.object === object, "the sheet is not the one opened")
+            verify(sheet !== null && sheet.popupItem === object, "the sheet is not the one opened")
             compare(shownPopups().length, 1, "the row made again presents a sheet of its own")
             checkSheetHoldsTheKeyboard(sheet, at)
             checkFilled(sheet, data, filled)
 
             closeSheet(sheet, data)
-            verify(!sheet.popup.visible, "the sheet did not close")
+            verify(!sheet.popupItem.visible, "the sheet did not close")
             verify(field().activeFocus, "the keyboard is on " + focused())
             field().text = ""
             type("ok")
             compare(field().text, "ok", "a key typed after the sheet closed was lost")
             field().text = ""
-            tryVerify(() => sheetOf(data) === null, 5000, "the closed sheet is kept")
+            tryVerify(() => shownPopups().length === 0, 5000, "a popup still shows")
+            const presenter = findChild(container(), "orivex_row_sheet_presenter")
+            tryVerify(() => presenter === null || presenter.count === 0, 5000, "the closed sheet is kept")
             if (data.tag === "date picker of a reply") {
                 // Done stored the day picked in the message's answers.
                 const answer = again.viewModel.formData.value("start")
