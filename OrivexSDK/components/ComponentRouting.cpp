@@ -7,6 +7,7 @@
 #include "forms/ComponentInputs.h"
 #include "forms/OrivexFormsFactory.h"
 #include "media/KestrinAttachmentViewModel.h"
+#include "typemapping/ComponentDefinition.h"
 #include "typemapping/HTMLEntities.h"
 
 #include <QQmlEngine>
@@ -66,6 +67,17 @@ ComponentItem ComponentRouting::shownRow(const ComponentListModel* model, int ro
     if (value != shown.properties.cend() && value->metaType() == QMetaType::fromType<QVariantList>())
         shown.properties.remove(u"value"_s);
     return shown;
+}
+
+QList<int> ComponentRouting::listRows(const ComponentListModel* model) const {
+    QList<int> rows;
+    if (!model)
+        return rows;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        if (componentDefinitionFromRawValue(model->itemAt(row).definition) == ComponentDefinition::list)
+            rows.append(row);
+    }
+    return rows;
 }
 
 QObject* ComponentRouting::makeRecordInfo(const ComponentItem& component,

@@ -35,6 +35,8 @@ public:
     // of the row answers. An empty item out of range.
     Q_INVOKABLE Orivex::ComponentItem shownRow(const Orivex::ComponentListModel* model, int row,
                                                Orivex::ComponentViewProvider* provider) const;
+    // The rows of `model` that hold a list ("marvane/list"), in order.
+    Q_INVOKABLE QList<int> listRows(const Orivex::ComponentListModel* model) const;
     // The models of the record card and the record selector, owned by the
     // calling view (JavaScript ownership).
     Q_INVOKABLE QObject* makeRecordInfo(const Orivex::ComponentItem& component,

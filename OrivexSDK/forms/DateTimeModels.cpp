@@ -256,6 +256,13 @@ void OrivexDateTimeModalViewModel::writeEntry(ChatMessageFormData* formData) con
         formData->mergeEntries(toVariantEntries(formDataEntries()));
 }
 
+void OrivexDateTimeModalViewModel::answerInto(ChatMessageFormData* formData) {
+    m_answers = formData;
+    if (!m_answering)
+        m_answering = connect(this, &KestrinDateTimeModalViewModel::valueChanged, this,
+                              [this] { writeEntry(m_answers); });
+}
+
 // --- KestrinDateTimeCompositeViewModel --------------------------------------
 
 KestrinDateTimeCompositeViewModel::KestrinDateTimeCompositeViewModel(
@@ -276,10 +283,16 @@ KestrinDateTimeCompositeViewModel::KestrinDateTimeCompositeViewModel(
     , m_onValueChanged(std::move(onValueChanged)) {
     if (m_value && !m_value->isValid())
         m_value.reset();
-    if (m_dateViewModel)
+    if (m_dateViewModel) {
         m_dateViewModel->setParent(this);
-    if (m_timeViewModel)
+        connect(m_dateViewModel, &KestrinDateTimeModalViewModel::valueChanged, this,
+                [this] { updateDate(m_dateViewModel->value()); });
+    }
+    if (m_timeViewModel) {
         m_timeViewModel->setParent(this);
+        connect(m_timeViewModel, &KestrinDateTimeModalViewModel::valueChanged, this,
+                [this] { updateTime(m_timeViewModel->value()); });
+    }
 }
 
 FormDataEntries KestrinDateTimeCompositeViewModel::formDataEntries() const {
@@ -332,6 +345,13 @@ void KestrinDateTimeCompositeViewModel::writeEntry(ChatMessageFormData* formData
         formData->mergeEntries(toVariantEntries(formDataEntries()));
     if (m_onValueChanged)
         m_onValueChanged(m_value);
+}
+
+void KestrinDateTimeCompositeViewModel::answerInto(ChatMessageFormData* formData) {
+    m_answers = formData;
+    if (!m_answering)
+        m_answering = connect(this, &KestrinDateTimeCompositeViewModel::valueChanged, this,
+                              [this] { writeEntry(m_answers); });
 }
 
 QString qtDateFormat(const QString& pattern) {

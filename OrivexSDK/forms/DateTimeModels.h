@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QObject>
+#include <QPointer>
 #include <QTimeZone>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
@@ -127,10 +128,19 @@ public:
     FormDataEntries formDataEntries() const;
     // QML: merges formDataEntries() into the form data.
     Q_INVOKABLE void writeEntry(Orivex::ChatMessageFormData* formData) const;
+    // QML: from now on every change of the value is written into `formData`
+    // (the message's answers; null: none), whatever view shows this model,
+    // if any (a picker that outlived the field that opened it).
+    Q_INVOKABLE void answerInto(Orivex::ChatMessageFormData* formData);
+
+private:
+    QPointer<ChatMessageFormData> m_answers;
+    QMetaObject::Connection m_answering;
 };
 
 // A date-time component: one date field and one time field combined into one
-// instant in `timeZone`.
+// instant in `timeZone`. A value chosen in either field is merged into the
+// combined value (updateDate(), updateTime()) as it changes.
 class KestrinDateTimeCompositeViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -181,6 +191,9 @@ public:
     // QML: merges formDataEntries() into the form data, then tells
     // onValueChanged.
     Q_INVOKABLE void writeEntry(Orivex::ChatMessageFormData* formData) const;
+    // QML: from now on every change of the value is written (writeEntry)
+    // into `formData` (null: none), whatever view shows this model, if any.
+    Q_INVOKABLE void answerInto(Orivex::ChatMessageFormData* formData);
 
     // Overrides "today" for tests.
     void setToday(std::function<QDate()> today) { m_today = std::move(today); }
@@ -202,6 +215,8 @@ private:
     std::optional<QString> m_definition;
     ValueChangedHandler m_onValueChanged;
     std::function<QDate()> m_today;
+    QPointer<ChatMessageFormData> m_answers;
+    QMetaObject::Connection m_answering;
 };
 
 } // namespace Orivex

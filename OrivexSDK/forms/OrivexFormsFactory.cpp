@@ -16,6 +16,7 @@
 #include <QLoggingCategory>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QSignalBlocker>
 
 #include <algorithm>
 #include <memory>
@@ -180,10 +181,16 @@ void OrivexFormsFactory::carryInput(QObject* previous, const QVariantMap& previo
     } else if (auto* moment = qobject_cast<KestrinDateTimeCompositeViewModel*>(fresh)) {
         const auto* before = static_cast<KestrinDateTimeCompositeViewModel*>(previous);
         const auto* started = static_cast<KestrinDateTimeCompositeViewModel*>(start.get());
-        if (before->dateViewModel()->value() != started->dateViewModel()->value())
-            moment->dateViewModel()->setValue(before->dateViewModel()->value());
-        if (before->timeViewModel()->value() != started->timeViewModel()->value())
-            moment->timeViewModel()->setValue(before->timeViewModel()->value());
+        {
+            // The fields' choices are carried as they are: the combined value
+            // is carried next, not merged from them.
+            const QSignalBlocker dateFixed(moment->dateViewModel());
+            const QSignalBlocker timeFixed(moment->timeViewModel());
+            if (before->dateViewModel()->value() != started->dateViewModel()->value())
+                moment->dateViewModel()->setValue(before->dateViewModel()->value());
+            if (before->timeViewModel()->value() != started->timeViewModel()->value())
+                moment->timeViewModel()->setValue(before->timeViewModel()->value());
+        }
         if (before->value() != started->value())
             moment->setValue(before->value());
     }

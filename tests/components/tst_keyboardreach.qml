@@ -212,7 +212,7 @@ TestCase {
             { tag: "record card", make: makeRow({ mockRecords: true, components: [{ definition: "marvane/recordInfo",
                   properties: { kObjectInfo: { apiName: "Account" }, id: "001xx000003DGb2AAG",
                                 data: { Name: "Smith &amp; Sons", Phone: "(415) 555-1212" } } }] }, {
-                  state: row => "actions " + findChild(row, "recordActionsSheetLoader").active,
+                  state: row => "actions " + (componentView(row).contentItem.actionsSheet !== null),
                   ready: row => loaded(row) && componentView(row).contentItem.model !== null
                                 && componentView(row).contentItem.model.hasRecord }) },
             { tag: "citations row", make: makeRow({ hasText: true, text: "Acme renews in March.",

@@ -679,14 +679,19 @@ TestCase {
             const field = tabTo(fixture, "marvane_date_picker_input")
             keyClick(Qt.Key_Return)
             tryVerify(() => focused() && focused().objectName === "calendar_days")
-            const days = focused()
+            let days = focused()
             keyClick(Qt.Key_Tab, Qt.ShiftModifier)
             keyClick(Qt.Key_Return)
             compare(days.month, 3)
             keyClick(Qt.Key_Escape)
             tryVerify(() => field.activeFocus)
-            keyClick(Qt.Key_Return)
-            tryVerify(() => days.activeFocus)
+            // Each opening is a new sheet.
+            const reopened = () => {
+                keyClick(Qt.Key_Return)
+                tryVerify(() => focused() && focused().objectName === "calendar_days")
+                return focused()
+            }
+            days = reopened()
             compare(days.month, 2)
             compare(days.Accessible.name, dayName(2026, 2, 4))
             // Picked and closed unconfirmed, the next opening shows the value again.
@@ -694,8 +699,7 @@ TestCase {
             compare(days.Accessible.name, dayName(2026, 2, 11))
             keyClick(Qt.Key_Escape)
             tryVerify(() => field.activeFocus)
-            keyClick(Qt.Key_Return)
-            tryVerify(() => days.activeFocus)
+            days = reopened()
             compare(days.Accessible.name, dayName(2026, 2, 4))
             keyClick(Qt.Key_Tab)
             keyClick(Qt.Key_Return)

@@ -369,9 +369,12 @@ TestCase {
             viewModel: attachment({ url: "http://127.0.0.1:9/report.pdf", mimeType: "application/pdf",
                                     fileName: "report.pdf" })
         })
-        const sheet = findChild(tile, "orivex_attachment_sheet")
+        // The sheet exists only while it shows.
+        compare(findChild(tile, "orivex_attachment_sheet"), null)
         for (const close of ["return", "escape"]) {
             mouseClick(tile)
+            const sheet = findChild(tile, "orivex_attachment_sheet")
+            verify(sheet)
             tryCompare(sheet, "opened", true)
             const done = findChild(sheet.contentItem, "orivex_attachment_modal_done")
             const share = findChild(sheet.contentItem, "orivex_attachment_modal_share")
@@ -386,8 +389,8 @@ TestCase {
             keyClick(Qt.Key_Backtab)
             verify(done.activeFocus)
             keyClick(close === "return" ? Qt.Key_Return : Qt.Key_Escape)
-            tryCompare(sheet, "visible", false)
             compare(tile.isModalPresented, false)
+            tryVerify(() => findChild(tile, "orivex_attachment_sheet") === null)
         }
     }
 

@@ -458,8 +458,8 @@ TestCase {
         tryCompare(sheet, "opened", true)
         verify(!tile.activeFocus)
         keyClick(Qt.Key_Escape)
-        tryCompare(sheet, "visible", false)
         verify(!tile.isModalPresented)
+        tryVerify(() => findChild(tile, "orivex_attachment_sheet") === null)
         verify(tile.activeFocus, "the keyboard did not come back to the tile")
     }
 

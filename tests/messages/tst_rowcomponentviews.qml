@@ -175,12 +175,11 @@ TestCase {
         tryVerify(() => card.model && card.model.hasRecord, 20000)
         waitForRendering(row)
         const more = findChild(card, "recordMoreButton")
-        const sheetLoader = findChild(card, "recordActionsSheetLoader")
         verify(more.visible)
         verify(findChild(card, "recordMenuElement").visible)
         const name = findChild(card, "recordTitle")
         compare(name.width, name.parent.width - more.width + 10)
-        verify(!sheetLoader.active)
+        verify(card.actionsSheet === null)
 
         if (data.gesture === "more button") {
             mouseClick(more)
@@ -188,16 +187,16 @@ TestCase {
             // Held until the sheet opens.
             const area = findChild(card, "recordTapArea")
             mousePress(area, 40, 10)
-            tryCompare(sheetLoader, "active", true)
+            tryVerify(() => card.actionsSheet !== null)
             mouseRelease(area, 40, 10)
         } else {
             findChild(card, "recordFieldSection").forceActiveFocus()
             keyClick(Qt.Key_Menu)
         }
-        tryCompare(sheetLoader, "active", true)
-        verify(findChild(sheetLoader.item.popup.contentItem, "marvane_record_actions"), "the actions list")
+        tryVerify(() => card.actionsSheet !== null)
+        verify(findChild(card.actionsSheet.popup.contentItem, "marvane_record_actions"), "the actions list")
         if (data.listed)
-            tryVerify(() => ItemTree.visibleNamed(sheetLoader.item.popup.contentItem,
+            tryVerify(() => ItemTree.visibleNamed(card.actionsSheet.popup.contentItem,
                                                   "marvane_record_action_item").length > 0)
     }
 
@@ -220,32 +219,31 @@ TestCase {
         const card = recordCards(row)[0]
         tryVerify(() => card.model && card.model.hasRecord, 20000)
         waitForRendering(row)
-        const sheetLoader = findChild(card, "recordActionsSheetLoader")
-        verify(!sheetLoader.active)
+        verify(card.actionsSheet === null)
 
         mouseClick(findChild(card, "recordMoreButton"))
-        tryCompare(sheetLoader, "active", true)
-        const list = findChild(sheetLoader.item.popup.contentItem, "marvane_record_actions")
+        tryVerify(() => card.actionsSheet !== null)
+        const list = findChild(card.actionsSheet.popup.contentItem, "marvane_record_actions")
         verify(list, "the sheet lists the record's actions")
         compare(list.title, "Smith &amp; Sons")
         compare(list.rowAccessibilityId, "marvane_record_action_item")
         list.closeRequested()
-        tryCompare(sheetLoader, "active", false)
+        tryVerify(() => card.actionsSheet === null)
 
         const area = findChild(card, "recordTapArea")
         mouseClick(area, 40, 10)
-        compare(sheetLoader.active, false)
+        compare(card.actionsSheet, null)
         // Held until the sheet opens.
         mousePress(area, 40, 10)
-        tryCompare(sheetLoader, "active", true)
+        tryVerify(() => card.actionsSheet !== null)
         mouseRelease(area, 40, 10)
-        verify(sheetLoader.active)
-        sheetLoader.item.isPresented = false
-        tryCompare(sheetLoader, "active", false)
+        verify(card.actionsSheet !== null)
+        card.actionsSheet.isPresented = false
+        tryVerify(() => card.actionsSheet === null)
 
         findChild(card, "recordFieldSection").forceActiveFocus()
         keyClick(Qt.Key_Menu)
-        tryCompare(sheetLoader, "active", true)
+        tryVerify(() => card.actionsSheet !== null)
     }
 
     // The sheet's "Edit" asks the host's navigation for the record's Edit
@@ -265,12 +263,11 @@ TestCase {
         const card = recordCards(row)[0]
         tryVerify(() => card.model && card.model.hasRecord, 20000)
         waitForRendering(row)
-        const sheetLoader = findChild(card, "recordActionsSheetLoader")
         mouseClick(findChild(card, "recordMoreButton"))
-        tryCompare(sheetLoader, "active", true)
+        tryVerify(() => card.actionsSheet !== null)
         let edit = null
         tryVerify(() => {
-            const rows = ItemTree.visibleNamed(sheetLoader.item.popup.contentItem, "marvane_record_action_item")
+            const rows = ItemTree.visibleNamed(card.actionsSheet.popup.contentItem, "marvane_record_action_item")
             edit = rows.length === 1 ? rows[0] : null
             return edit !== null
         }, 20000, "the sheet lists one action")

@@ -190,7 +190,7 @@ TestCase {
         const cover = findChild(row, "pdfViewerCover")
         verify(cover)
         tryCompare(cover, "opened", true)
-        compare(cover.contentItem.pdfName, "contract.pdf")
+        compare(cover.contentItem.item.pdfName, "contract.pdf")
         cover.close()
         tryCompare(bubble, "pdfViewerOpen", false)
     }

@@ -4,7 +4,8 @@ import Orivex.Components
 import Orivex.Forms
 
 // "marvane/list": the sub-components' views in the list view (the first three
-// in the row, all of them in the message's "view all" sheet). Each
+// in the row, all of them in the message's "view all" sheet, where the
+// loading ComponentView asks for the list in full). Each
 // sub-component goes through the view provider again as its row's item, which
 // carries its position as "recordIndex" and, when it gives no "listCount",
 // the list's length (ComponentListModel), so the read-back of its records can
@@ -71,6 +72,7 @@ ComponentViewBase {
         sourceComponent: OrivexList {
             width: root.width
             formData: root.formData
+            inFull: root.loadedBy !== null && root.loadedBy.listInFull
             components: {
                 const result = []
                 for (let i = 0; i < views.count; ++i)

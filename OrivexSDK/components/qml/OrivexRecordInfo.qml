@@ -16,6 +16,10 @@ ComponentViewBase {
     readonly property bool loading: model && model.valid && !model.hasRecord && state === 0
     readonly property bool failed: model && (!model.valid || (!model.hasRecord && state !== 0))
 
+    // The actions sheet while it shows, else null.
+    readonly property CompatibleSheet actionsSheet: _private.actionsSheet as CompatibleSheet
+    SheetPresenter.onSheetClosed: _private.actionsSheet = null
+
     implicitWidth: 320
     implicitHeight: (model && !model.valid) ? 0 : body.implicitHeight
 
@@ -57,7 +61,8 @@ ComponentViewBase {
     QtObject {
         id: _private
         readonly property real padding: 12
-        property bool showingRecordOptions: false
+        // The actions sheet presented from this card, while it shows.
+        property QtObject actionsSheet: null
         property bool built: false
         readonly property string detailsText: {
             if (!root.model)
@@ -72,8 +77,19 @@ ComponentViewBase {
             if (root.model)
                 root.model.openRecord()
         }
+        function showActions(showing) {
+            if (showing && actionsSheet === null) {
+                const provider = root.viewProvider
+                actionsSheet = root.SheetPresenter.present(actionsSheetComponent, {
+                    model: root.model,
+                    imageSource: provider && provider.imageSource !== undefined ? provider.imageSource : null
+                })
+            } else if (!showing && actionsSheet !== null) {
+                (actionsSheet as CompatibleSheet).isPresented = false
+            }
+        }
         function toggleActions() {
-            showingRecordOptions = !showingRecordOptions
+            showActions(actionsSheet === null)
         }
         function report() {
             if (!root.model || !root.model.valid)
@@ -247,8 +263,8 @@ ComponentViewBase {
                                 anchors.right: parent.right
                                 anchors.rightMargin: -10
                                 y: -10
-                                showingMoreOptions: _private.showingRecordOptions
-                                onToggled: showing => _private.showingRecordOptions = showing
+                                showingMoreOptions: _private.actionsSheet !== null
+                                onToggled: showing => _private.showActions(showing)
                                 Accessible.ignored: true
                             }
                         }
@@ -302,27 +318,13 @@ ComponentViewBase {
             }
         }
 
-        // The record's actions in a bottom sheet.
-        Loader {
-            objectName: "recordActionsSheetLoader"
-            active: _private.showingRecordOptions
-            sourceComponent: CompatibleSheet {
-                objectName: "recordActionsSheet"
-                isPresented: true
-                estimatedHeight: 0
-                backgroundColor: Theme.palette.surface1
-                onIsPresentedChanged: if (!isPresented) _private.showingRecordOptions = false
-                OrivexActionList {
-                    width: parent ? parent.width : 0
-                    title: root.model ? root.model.rawRecordTitle : ""
-                    listAccessibilityId: "marvane_record_actions"
-                    rowAccessibilityId: "marvane_record_action_item"
-                    actionInfos: root.model ? root.model.sheetActionInfos : ({})
-                    imageSource: root.viewProvider && root.viewProvider.imageSource !== undefined
-                                 ? root.viewProvider.imageSource : null
-                    onCloseRequested: _private.showingRecordOptions = false
-                }
-            }
+        // The record's actions in a bottom sheet, which exists only while
+        // shown; where the card's holder presents sheets (SheetPresenter, the
+        // chat's list), it is the holder's and stays while the list lets
+        // this card go.
+        Component {
+            id: actionsSheetComponent
+            RecordActionsSheet {}
         }
 
         Text {

@@ -5,15 +5,21 @@ import Orivex.Forms
 // The warning line under content the agent flagged as not safe: the warning
 // icon, the one-sentence notice and the "more" glyph. A tap anywhere on the
 // padded line (or Enter, Space, the accessibility press) opens the overview
-// in a bottom sheet.
+// in a bottom sheet (ToxicitySheet).
 Rectangle {
     id: root
 
-    readonly property bool isSheetPresenting: _private.isSheetPresenting
+    readonly property bool isSheetPresenting: _private.sheet !== null
 
     QtObject {
         id: _private
-        property bool isSheetPresenting: false
+        // The overview presented from this view, while it shows.
+        property QtObject sheet: null
+
+        function present() {
+            if (sheet === null)
+                sheet = root.SheetPresenter.present(overview)
+        }
     }
 
     objectName: "marvane_toxicity"
@@ -23,10 +29,10 @@ Rectangle {
     activeFocusOnTab: true
     Accessible.role: Accessible.Button
     Accessible.name: notice.text
-    Accessible.onPressAction: _private.isSheetPresenting = true
-    Keys.onReturnPressed: _private.isSheetPresenting = true
-    Keys.onEnterPressed: _private.isSheetPresenting = true
-    Keys.onSpacePressed: _private.isSheetPresenting = true
+    Accessible.onPressAction: _private.present()
+    Keys.onReturnPressed: _private.present()
+    Keys.onEnterPressed: _private.present()
+    Keys.onSpacePressed: _private.present()
     border.width: root.KeyboardFocus.visual ? 2 : 0
     border.color: Theme.palette.accent1
 
@@ -71,38 +77,15 @@ Rectangle {
     MouseArea {
         objectName: "toxicityTapArea"
         anchors.fill: parent
-        onClicked: _private.isSheetPresenting = true
+        onClicked: _private.present()
     }
 
-    Loader {
-        active: _private.isSheetPresenting
-        sourceComponent: CompatibleSheet {
-            isPresented: true
-            estimatedHeight: 0
-            backgroundColor: Theme.palette.surface1
-            onIsPresentedChanged: if (!isPresented) _private.isSheetPresenting = false
-            Column {
-                objectName: "marvane_toxicity_sheet"
-                width: parent ? parent.width : 0
-                Accessible.role: Accessible.Grouping
-                OrivexSheetHeader {
-                    width: parent.width
-                    title: Theme.localized("QX_TOXICITY_HEADS_UP")
-                    onCloseRequested: _private.isSheetPresenting = false
-                }
-                Rectangle { width: parent.width; height: 1; color: Theme.palette.border1 }
-                Text {
-                    objectName: "toxicityOverview"
-                    width: parent.width
-                    padding: 12
-                    text: Theme.localized("QX_TOXICITY_OVERVIEW")
-                    textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
-                    color: Theme.palette.onSurface1
-                    font.pixelSize: 16
-                    font.family: Theme.fontFamily
-                }
-            }
-        }
+    // The overview exists only while shown; where the view's holder
+    // presents sheets (SheetPresenter, the chat's list), it is the holder's
+    // and stays while the list lets this view go.
+    Component {
+        id: overview
+        ToxicitySheet {}
     }
+    SheetPresenter.onSheetClosed: _private.sheet = null
 }

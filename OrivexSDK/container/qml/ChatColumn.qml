@@ -79,7 +79,7 @@ Item {
         // list stays; a control scrolled out of view gives it on to the
         // message field, the list staying with the newest rows. (A control
         // whose row the list let go meanwhile is gone: the keyboard falls to
-        // the window; the citations sheet's close hands it to the message
+        // the window; the close of a row's sheet hands it to the message
         // field at once, the chat screen does for other popups.)
         function keyboardMoved(item) {
             // Another window has the keyboard, or a popup closing passes it
@@ -102,11 +102,11 @@ Item {
             return !back
         }
 
-        // The citations sheet closed: a keyboard its opener did not take
-        // back (the opener went with its row) goes to the message field at
-        // once, as it was held in the sheet, so that the next key typed
-        // reaches the field.
-        function citationsSheetClosed() {
+        // A sheet of a row closed: a keyboard its opener did not take back
+        // (the opener went with its row) goes to the message field at once,
+        // as it was held in the sheet, so that the next key typed reaches the
+        // field.
+        function rowSheetClosed() {
             const item = root.Window.activeFocusItem
             if (item !== null && item !== root.Window.contentItem && item.visible
                     && !isInside(item, root.Overlay.overlay))
@@ -438,6 +438,9 @@ Item {
             }
         }
 
+        // The rows present their sheets through the chat.
+        SheetPresenter.presenter: rowSheets
+
         delegate: ChatListDelegate {
             width: messageList.width
             citationsSheetPresenter: citationsPresenter
@@ -611,7 +614,14 @@ Item {
     }
     Connections {
         target: citationsPresenter.sheet.popup
-        function onClosed() { _private.citationsSheetClosed() }
+        function onClosed() { _private.rowSheetClosed() }
+    }
+    // The other sheets, modals and viewers the rows open: they stay open
+    // while the list scrolls and makes its rows anew under them.
+    SheetPresenter {
+        id: rowSheets
+        objectName: "orivex_row_sheet_presenter"
+        onSheetClosed: _private.rowSheetClosed()
     }
 
     DictationPermissionAlert {

@@ -21,8 +21,16 @@ Item {
         isReadOnly: root.formData ? root.formData.readOnly : false
     }
 
-    Connections {
-        target: root.viewModel
-        function onValueChanged() { root.viewModel.writeEntry(root.formData) }
+    // The model writes its answer itself, also from a picker that outlives
+    // this view.
+    QtObject {
+        id: _private
+        function answer() {
+            if (root.viewModel)
+                root.viewModel.answerInto(root.formData)
+        }
     }
+    onViewModelChanged: _private.answer()
+    onFormDataChanged: _private.answer()
+    Component.onCompleted: _private.answer()
 }

@@ -1,13 +1,12 @@
 import QtQuick
-import QtQuick.Controls
 import Orivex.Theme
 import Orivex.Forms
 
 // The field of one date or one time: a caption, the value in words and a
 // trailing icon. A tap (or Return on the focused field) opens the picker in a
-// bottom sheet; Done stores the picked date in the model. While a value is
-// set, the clear icon (a Tab stop of its own, or Delete on the field)
-// removes it.
+// bottom sheet (DateTimePickerSheet); Done stores the picked date in the
+// model. While a value is set, the clear icon (a Tab stop of its own, or
+// Delete on the field) removes it.
 // Read-only: greyed, no icon, taps do nothing.
 Item {
     id: root
@@ -18,16 +17,21 @@ Item {
     readonly property int labelLineLimit: 3
     readonly property real datePickerSheetEstimatedHeight: 550
     readonly property real timePickerSheetEstimatedHeight: 300
-    readonly property bool isModalPresented: sheet.opened
+    readonly property bool isModalPresented: _private.sheet !== null
 
     function presentPicker() {
-        if (root.isReadOnly)
+        if (root.isReadOnly || _private.sheet !== null)
             return
-        sheet.open()
+        _private.sheet = root.SheetPresenter.present(pickerSheet, {
+            viewModel: root.viewModel,
+            headerLabel: _private.captionText
+        })
     }
 
     QtObject {
         id: _private
+        // The picker presented from this field, while it shows.
+        property QtObject sheet: null
         readonly property bool isDate: root.viewModel.inputType === KestrinDateTimeModalViewModel.Date
         readonly property string captionText: root.viewModel.hasLabel
                                               ? root.viewModel.label
@@ -62,8 +66,8 @@ Item {
             height: root.minimumHeight
             radius: 12
             color: _private.fieldBackground
-            border.width: sheet.opened ? 2 : (root.isReadOnly ? 0 : 1)
-            border.color: sheet.opened ? Theme.palette.accent1 : Theme.palette.onSurface3
+            border.width: root.isModalPresented ? 2 : (root.isReadOnly ? 0 : 1)
+            border.color: root.isModalPresented ? Theme.palette.accent1 : Theme.palette.onSurface3
             Accessible.role: Accessible.Button
             Accessible.name: _private.captionText + " " + root.viewModel.formattedValue
             // Tab reaches the field; Return, Enter or Space opens the picker,
@@ -152,41 +156,13 @@ Item {
         }
     }
 
-    OrivexPopup {
-        id: sheet
-        parent: Overlay.overlay
-        modal: true
-        width: parent ? parent.width : root.width
-        height: Math.min(parent ? parent.height : 600, picker.implicitHeight)
-        x: 0
-        y: parent ? parent.height - height : 0
-        padding: 0
-        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-        background: Rectangle {
-            color: Theme.palette.surface1
-            radius: 16
-        }
-        Flickable {
-            anchors.fill: parent
-            contentHeight: picker.implicitHeight
-            clip: true
-            interactive: contentHeight > height
-            KestrinDateTimePicker {
-                id: picker
-                width: parent.width
-                dateMode: _private.isDate
-                headerLabel: _private.captionText
-                onConfirmed: function (picked) {
-                    if (_private.isDate)
-                        root.viewModel.confirmDate(picked.getFullYear(), picked.getMonth() + 1, picked.getDate())
-                    else
-                        root.viewModel.confirmTime(picked.getHours(), picked.getMinutes())
-                    sheet.close()
-                }
-                onClosed: sheet.close()
-            }
-        }
-        onAboutToShow: picker.start(root.viewModel.pendingStart())
-        onOpened: picker.takeFocus()
+    // The picker exists only while shown; where the field's holder presents
+    // sheets (SheetPresenter, the chat's list), it is the holder's and stays,
+    // with the day or time being picked, while the list lets this field go.
+    // Done stores the pick in the model, which writes the answer.
+    Component {
+        id: pickerSheet
+        DateTimePickerSheet {}
     }
+    SheetPresenter.onSheetClosed: _private.sheet = null
 }

@@ -48,16 +48,16 @@ Item {
         }
     }
 
-    Connections {
-        target: root.viewModel.dateViewModel
-        function onValueChanged() { root.viewModel.updateDate(root.viewModel.dateViewModel.value) }
+    // The model merges the fields' choices and writes its answer itself,
+    // also from a picker that outlives this view.
+    QtObject {
+        id: _private
+        function answer() {
+            if (root.viewModel)
+                root.viewModel.answerInto(root.formData)
+        }
     }
-    Connections {
-        target: root.viewModel.timeViewModel
-        function onValueChanged() { root.viewModel.updateTime(root.viewModel.timeViewModel.value) }
-    }
-    Connections {
-        target: root.viewModel
-        function onValueChanged() { root.viewModel.writeEntry(root.formData) }
-    }
+    onViewModelChanged: _private.answer()
+    onFormDataChanged: _private.answer()
+    Component.onCompleted: _private.answer()
 }

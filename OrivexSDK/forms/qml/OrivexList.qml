@@ -11,6 +11,9 @@ Item {
     required property ChatMessageFormData formData
     property var components: []
     property int limit: 3
+    // Every row shows, and the list hands no sheet content on (the list in
+    // its own sheet).
+    property bool inFull: false
 
     objectName: "marvane_list"
     implicitWidth: 320
@@ -22,7 +25,7 @@ Item {
         id: content
         width: root.width
         components: root.components
-        limit: root.limit
+        limit: root.inFull ? root.components.length : root.limit
     }
 
     Component {
@@ -33,5 +36,5 @@ Item {
         }
     }
 
-    Component.onCompleted: if (root.formData) root.formData.contentForSheet = fullList
+    Component.onCompleted: if (root.formData && !root.inFull) root.formData.contentForSheet = fullList
 }

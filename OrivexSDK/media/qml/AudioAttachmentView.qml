@@ -24,6 +24,14 @@ Item {
     QtObject {
         id: _private
         property AudioAttachmentModel model: AudioAttachmentModel {}
+        // The network alert presented from this tile, while it shows.
+        property QtObject alert: null
+        readonly property bool alertAsked: model.showErrorAlert
+        // One alert for a clip, whichever tile made again for it asks.
+        onAlertAskedChanged: {
+            if (alertAsked && alert === null)
+                alert = root.SheetPresenter.present(networkAlert, {}, "network alert " + String(root.audioURL))
+        }
         function configure() {
             if (root.hasFileName)
                 model.fileName = root.fileName
@@ -46,7 +54,7 @@ Item {
             return !item
         }
         function giveKeysBack() {
-            if (!keysHeld || !playButton.enabled || alert.visible)
+            if (!keysHeld || !playButton.enabled || alert !== null)
                 return
             keysHeld = false
             if (keyboardIsNowhere())
@@ -181,63 +189,16 @@ Item {
         }
     }
 
-    OrivexPopup {
-        id: alert
-        objectName: "orivex_audio_network_alert"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        modal: true
-        visible: _private.model.showErrorAlert
-        onClosed: {
-            _private.model.showErrorAlert = false
-            _private.giveKeysBack()
-        }
-        padding: 20
-        width: 280
-        background: Rectangle {
-            radius: 14
-            color: Theme.palette.surface1
-            border.color: Theme.palette.border1
-        }
-        contentItem: Column {
-            spacing: 12
-            Text {
-                width: parent.width
-                text: Theme.localized("QX_NETWORK_ERROR_TITLE")
-                font.family: Theme.bodyScale2Semibold.family
-                font.pixelSize: 16
-                font.weight: Font.DemiBold
-                color: Theme.palette.onSurface1
-                horizontalAlignment: Text.AlignHCenter
-            }
-            Text {
-                width: parent.width
-                text: Theme.localized("QX_NETWORK_ERROR_MESSAGE")
-                wrapMode: Text.WordWrap
-                font.family: Theme.bodyScale2Regular.family
-                font.pixelSize: 13
-                color: Theme.palette.onSurface2
-                horizontalAlignment: Text.AlignHCenter
-            }
-            // The keyboard is on it while the alert is up; Escape closes the
-            // alert too.
-            KeyboardButton {
-                objectName: "orivex_audio_alert_okay"
-                width: parent.width
-                height: 36
-                focus: true
-                focusRadius: 8
-                Accessible.name: Theme.localized("QX_OKAY")
-                onClicked: alert.close()
-                contentItem: Text {
-                    text: Theme.localized("QX_OKAY")
-                    color: Theme.palette.accent1
-                    font.family: Theme.bodyScale2Semibold.family
-                    font.pixelSize: 15
-                    horizontalAlignment: Text.AlignHCenter
-                    verticalAlignment: Text.AlignVCenter
-                }
-            }
-        }
+    // The network alert of a failed download; it exists only while shown,
+    // and where the tile's holder presents sheets (SheetPresenter, the chat's
+    // list), it is the holder's and stays while the list lets this tile go.
+    Component {
+        id: networkAlert
+        AudioNetworkAlert {}
+    }
+    SheetPresenter.onSheetClosed: {
+        _private.alert = null
+        _private.model.showErrorAlert = false
+        _private.giveKeysBack()
     }
 }

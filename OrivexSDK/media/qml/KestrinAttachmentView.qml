@@ -41,6 +41,17 @@ Item {
         id: _private
         readonly property color tileColor: Theme.hex("#e5e5e5")
         readonly property bool opens: root.kind !== AttachmentKind.Audio
+        // The sheet presented from this tile, while it shows.
+        property QtObject sheet: null
+
+        function follow() {
+            if (root.isModalPresented && sheet === null) {
+                sheet = root.SheetPresenter.present(sheetComponent, { viewModel: root.viewModel })
+                if (sheet === null)
+                    root.isModalPresented = false
+            } else if (!root.isModalPresented && sheet !== null)
+                (sheet as OrivexPopup).close()
+        }
     }
 
     Loader {
@@ -71,29 +82,17 @@ Item {
         visible: root.KeyboardFocus.visual && _private.opens
     }
 
-    OrivexPopup {
-        id: sheet
-        objectName: "orivex_attachment_sheet"
-        parent: Overlay.overlay
-        x: 0
-        y: parent ? Math.max(0, parent.height * 0.06) : 0
-        width: parent ? parent.width : 390
-        height: parent ? parent.height - y : 700
-        modal: true
-        padding: 0
-        visible: root.isModalPresented
-        onClosed: root.isModalPresented = false
-        background: Rectangle {
-            color: Theme.palette.surfaceContainer1
-            radius: 12
-        }
-        contentItem: Loader {
-            active: sheet.visible
-            sourceComponent: AttachmentModalView {
-                viewModel: root.viewModel
-                onDismissRequested: sheet.close()
-            }
-        }
+    // The sheet exists only while shown; where the tile's holder presents
+    // sheets (SheetPresenter, the chat's list), it is the holder's and stays
+    // while the list lets this tile go.
+    Component {
+        id: sheetComponent
+        AttachmentSheet {}
+    }
+    onIsModalPresentedChanged: _private.follow()
+    SheetPresenter.onSheetClosed: {
+        _private.sheet = null
+        root.isModalPresented = false
     }
 
     component TileFrame: Rectangle {

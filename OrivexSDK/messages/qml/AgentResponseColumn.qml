@@ -21,8 +21,8 @@ Column {
     property bool showsAttachmentViewers: true
     // Presents the citations sheet (ResponseContentStack).
     property Components.CitationsSheetPresenter citationsSheetPresenter: null
-    readonly property bool pdfViewerOpen: _private.showPDFFullScreen
-    readonly property bool imageViewerOpen: _private.showAttachmentFullScreen
+    readonly property bool pdfViewerOpen: _private.pdfViewer !== null
+    readonly property bool imageViewerOpen: _private.imageViewer !== null
 
     signal attachmentOpenRequested(string kind)
     // A link of the text was opened.
@@ -32,19 +32,23 @@ Column {
 
     QtObject {
         id: _private
-        property bool showPDFFullScreen: false
-        property bool showAttachmentFullScreen: false
+        // The viewers presented from this row, while they show.
+        property QtObject pdfViewer: null
+        property QtObject imageViewer: null
 
         function openPdf() {
             RowSupport.logPdfOpening(root.viewModel)
-            if (root.showsAttachmentViewers)
-                showPDFFullScreen = !showPDFFullScreen
+            if (root.showsAttachmentViewers && pdfViewer === null)
+                pdfViewer = present(MessageRow.PdfAttachment)
             root.attachmentOpenRequested("pdf")
         }
         function openImage() {
-            if (root.showsAttachmentViewers)
-                showAttachmentFullScreen = !showAttachmentFullScreen
+            if (root.showsAttachmentViewers && imageViewer === null)
+                imageViewer = present(MessageRow.ImageAttachment)
             root.attachmentOpenRequested("image")
+        }
+        function present(kind) {
+            return root.SheetPresenter.present(attachmentViewer, { viewModel: root.viewModel, kind: kind })
         }
     }
 
@@ -182,29 +186,18 @@ Column {
         buttonStyle: root.buttonStyle
     }
 
-    // Full-screen covers of the tapped attachment, from the media module;
-    // they exist only while shown.
-    Loader {
-        active: _private.showPDFFullScreen
-        sourceComponent: AttachmentViewerCover {
-            objectName: "pdfViewerCover"
-            onClosed: _private.showPDFFullScreen = false
-            contentItem: OrivexPDFViewerScreen {
-                pdfName: root.viewModel ? root.viewModel.attachment.pdfName : ""
-                pdfData: RowSupport.attachmentBytes(root.viewModel)
-                onDismissRequested: _private.showPDFFullScreen = false
-            }
-        }
+    // Full-screen covers of the tapped attachment; they exist only while
+    // shown. Where the row's holder presents sheets (SheetPresenter, the
+    // chat's list), a cover is the holder's and stays while the list lets
+    // this row go.
+    Component {
+        id: attachmentViewer
+        MessageAttachmentViewer {}
     }
-    Loader {
-        active: _private.showAttachmentFullScreen
-        sourceComponent: AttachmentViewerCover {
-            objectName: "imageViewerCover"
-            onClosed: _private.showAttachmentFullScreen = false
-            contentItem: OrivexImageViewerScreen {
-                image: root.viewModel ? root.viewModel.attachment.attachmentImageSource : ""
-                onDismissRequested: _private.showAttachmentFullScreen = false
-            }
-        }
+    SheetPresenter.onSheetClosed: (sheet) => {
+        if (sheet === _private.pdfViewer)
+            _private.pdfViewer = null
+        else if (sheet === _private.imageViewer)
+            _private.imageViewer = null
     }
 }

@@ -67,6 +67,16 @@ Item {
         property real offset: 0
         property bool chatStatusShown: false
 
+        function presentSheets() {
+            const viewModel = root.viewModel
+            if (!viewModel)
+                return
+            if (viewModel.presentation.sheetPresented)
+                root.SheetPresenter.present(viewAllSheet, { viewModel: viewModel }, viewModel.presentation)
+            if (viewModel.feedback.feedbackPresented)
+                root.SheetPresenter.present(feedbackSheet, { viewModel: viewModel }, viewModel.feedback)
+        }
+
         function chatStatusChanged() {
             const shown = root.viewModel ? root.viewModel.presentation.shouldShowChatStatus : false
             const was = chatStatusShown
@@ -77,6 +87,7 @@ Item {
     }
 
     Component.onCompleted: {
+        _private.presentSheets()
         _private.chatStatusShown = root.viewModel ? root.viewModel.presentation.shouldShowChatStatus : false
         if (_private.chatStatusShown && !_private.isAnimating)
             root.startChatStatusAnimation()
@@ -168,67 +179,30 @@ Item {
         }
     }
 
-    // The sheets exist only while shown (a long list holds many rows).
-    // The view-all sheet: the row's list in full under the modal's title.
-    Loader {
-        active: root.viewModel ? root.viewModel.presentation.sheetPresented : false
-        sourceComponent: DynamicHeightSheet {
-            id: viewAllSheet
-            objectName: "viewAllSheet"
-            minHeight: 40
-            isPresented: true
-            onIsPresentedChanged: if (!isPresented && root.viewModel)
-                                      root.viewModel.presentation.sheetPresented = false
-            OrivexModal {
-                id: modal
-                width: parent ? parent.width : 0
-                objectName: "marvane_view_all"
-                Accessible.name: Theme.localized("QX_VIEW_ALL")
-                title: root.viewModel ? root.viewModel.presentation.viewAllTitle : ""
-                onDismissRequested: root.viewModel.presentation.sheetPresented = false
-                Rectangle {
-                    width: modal.width
-                    implicitHeight: sheetContent.implicitHeight + 16
-                    height: implicitHeight
-                    color: Theme.palette.surface1
-                    Loader {
-                        id: sheetContent
-                        objectName: "viewAllContent"
-                        x: 16
-                        width: parent.width - 32
-                        sourceComponent: root.viewModel && root.viewModel.formData
-                                         ? root.viewModel.formData.contentForSheet : null
-                    }
-                }
-            }
-        }
+    // The row's sheets, presented while the message's flags ask for them:
+    // the view-all sheet (the row's list in full) and the reason form of a
+    // dislike. Each exists only while shown (a long list holds many rows);
+    // where the row's holder presents sheets (SheetPresenter, the chat's
+    // list), the sheet is the holder's and stays while the list lets this
+    // row go and makes it again.
+    Component {
+        id: viewAllSheet
+        ViewAllSheet {}
     }
-
-    // The reason form of a dislike; every opening starts with an empty form.
-    Loader {
-        active: root.viewModel ? root.viewModel.feedback.feedbackPresented : false
-        sourceComponent: CompatibleSheet {
-            id: feedbackSheet
-            objectName: "feedbackSheet"
-            estimatedHeight: 0
-            backgroundColor: Theme.palette.surface1
-            isPresented: true
-            onIsPresentedChanged: if (!isPresented && root.viewModel)
-                                      root.viewModel.feedback.feedbackPresented = false
-            OrivexFeedback {
-                objectName: "feedbackForm"
-                width: parent ? parent.width : 0
-                onSubmitted: properties => root.viewModel.submitNegativeFeedback(properties.selectedTags,
-                                                                                 properties.feedbackText)
-                onCloseRequested: root.viewModel.feedback.feedbackPresented = false
-            }
-        }
+    Component {
+        id: feedbackSheet
+        FeedbackSheet {}
+    }
+    Connections {
+        target: root.viewModel ? root.viewModel.feedback : null
+        function onFeedbackPresentedChanged() { _private.presentSheets() }
     }
 
     // The row hands its toast to the chat screen and lowers its own flag.
     Connections {
         target: root.viewModel ? root.viewModel.presentation : null
         function onChatStatusChanged() { _private.chatStatusChanged() }
+        function onSheetPresentedChanged() { _private.presentSheets() }
         function onToastChanged() {
             const presentation = root.viewModel.presentation
             if (!presentation.toastPresented)

@@ -22,8 +22,8 @@ Column {
     // The delivery line belongs to messages sent while a human agent was
     // connected; the AI agent's side of a chat shows none.
     readonly property bool showsDeliveryLine: root.viewModel !== null && root.viewModel.presentation.showsDeliveryLine
-    readonly property bool pdfViewerOpen: _private.showPDFFullScreen
-    readonly property bool attachmentViewerOpen: _private.showAttachmentFullScreen
+    readonly property bool pdfViewerOpen: _private.pdfViewer !== null
+    readonly property bool attachmentViewerOpen: _private.attachmentViewer !== null
 
     spacing: Theme.spacing2
     topPadding: 2
@@ -36,16 +36,24 @@ Column {
         readonly property real trailingInset: Theme.spacing4
         readonly property real maxWidth: Math.max(0, root.width - leadingInset - trailingInset)
         readonly property real padding: 12
-        property bool showPDFFullScreen: false
-        // Shared by the image and the video cover: a message has one attachment.
-        property bool showAttachmentFullScreen: false
+        // The viewers presented from this message, while they show: the
+        // PDF's, and the image's or the video's (a message has one
+        // attachment).
+        property QtObject pdfViewer: null
+        property QtObject attachmentViewer: null
 
         function openPdf() {
             RowSupport.logPdfOpening(root.viewModel)
-            showPDFFullScreen = !showPDFFullScreen
+            if (pdfViewer === null)
+                pdfViewer = present(MessageRow.PdfAttachment)
         }
         function openAttachment() {
-            showAttachmentFullScreen = !showAttachmentFullScreen
+            if (attachmentViewer === null && (root.previewKind === MessageRow.ImageAttachment
+                                              || root.previewKind === MessageRow.VideoAttachment))
+                attachmentViewer = present(root.previewKind)
+        }
+        function present(kind) {
+            return root.SheetPresenter.present(viewer, { viewModel: root.viewModel, kind: kind })
         }
         // A key that acts as a tap on an attachment tile.
         function press(event, action) {
@@ -213,40 +221,18 @@ Column {
         }
     }
 
-    // Full-screen covers of the tapped attachment; they exist only while shown.
-    Loader {
-        active: _private.showPDFFullScreen
-        sourceComponent: AttachmentViewerCover {
-            objectName: "pdfViewerCover"
-            onClosed: _private.showPDFFullScreen = false
-            contentItem: OrivexPDFViewerScreen {
-                pdfName: root.viewModel ? root.viewModel.attachment.pdfName : ""
-                pdfData: RowSupport.attachmentBytes(root.viewModel)
-                onDismissRequested: _private.showPDFFullScreen = false
-            }
-        }
+    // Full-screen covers of the tapped attachment; they exist only while
+    // shown. Where the row's holder presents sheets (SheetPresenter, the
+    // chat's list), a cover is the holder's and stays while the list lets
+    // this row go.
+    Component {
+        id: viewer
+        MessageAttachmentViewer {}
     }
-    Loader {
-        active: _private.showAttachmentFullScreen && root.previewKind === MessageRow.ImageAttachment
-        sourceComponent: AttachmentViewerCover {
-            objectName: "imageViewerCover"
-            onClosed: _private.showAttachmentFullScreen = false
-            contentItem: OrivexImageViewerScreen {
-                image: root.viewModel ? root.viewModel.attachment.attachmentImageSource : ""
-                onDismissRequested: _private.showAttachmentFullScreen = false
-            }
-        }
-    }
-    Loader {
-        active: _private.showAttachmentFullScreen && root.previewKind === MessageRow.VideoAttachment
-        sourceComponent: AttachmentViewerCover {
-            objectName: "videoViewerCover"
-            onClosed: _private.showAttachmentFullScreen = false
-            contentItem: OrivexVideoViewerScreen {
-                videoData: RowSupport.attachmentBytes(root.viewModel)
-                fileName: root.viewModel ? root.viewModel.attachment.pdfName : ""
-                onDismissRequested: _private.showAttachmentFullScreen = false
-            }
-        }
+    SheetPresenter.onSheetClosed: (sheet) => {
+        if (sheet === _private.pdfViewer)
+            _private.pdfViewer = null
+        else if (sheet === _private.attachmentViewer)
+            _private.attachmentViewer = null
     }
 }

@@ -6,8 +6,9 @@ import Orivex.Theme
 // content has been measured it is `estimatedHeight` high, or the fallback
 // height (56) when that is 0; a measured height of 0 also gives the
 // fallback. The estimate is kept across presentations. Put it inside the
-// view that presents it; `isPresented` is the presenter's flag (cleared when
-// the user dismisses the sheet).
+// view that presents it, or make it the root of a sheet that a view presents
+// (SheetPresenter), which is let go once it has closed; `isPresented` is the
+// presenter's flag (cleared when the user dismisses the sheet).
 Item {
     id: root
 
@@ -44,7 +45,10 @@ Item {
         x: 0
         y: parent ? parent.height - height : 0
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-        onClosed: root.isPresented = false
+        onClosed: {
+            root.isPresented = false
+            root.SheetPresenter.finished()
+        }
         background: Rectangle {
             objectName: "compatibleSheetBackground"
             color: root.backgroundColor

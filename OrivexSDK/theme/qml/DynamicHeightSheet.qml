@@ -5,7 +5,9 @@ import Orivex.Theme
 // A bottom sheet whose height follows its content during one presentation:
 // the estimate only grows (a later, smaller measurement never shrinks it), a
 // measurement of 0 counts as `minHeight`, and the sheet is never lower than
-// `minHeight`. Each close resets the estimate and emits `dismissed`.
+// `minHeight`. Each close resets the estimate and emits `dismissed`. As the
+// root of a sheet a view presents (SheetPresenter) it is let go once it has
+// closed.
 Item {
     id: root
 
@@ -50,7 +52,10 @@ Item {
         x: 0
         y: parent ? parent.height - height : 0
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-        onClosed: root.isPresented = false
+        onClosed: {
+            root.isPresented = false
+            root.SheetPresenter.finished()
+        }
         background: Rectangle {
             objectName: "dynamicHeightSheetBackground"
             color: Theme.palette.surface1

@@ -1,10 +1,13 @@
 import QtQuick
 import QtQuick.Controls
+import Orivex.Theme
 
 // A popup that takes the keyboard while it is open, so Escape reaches it
 // (and closes it when its close policy says so), and that gives the keyboard
 // back to the item that had it when it opened, once it closes or goes away
-// while open. Sheets, alerts and full-screen viewers of the kit use it.
+// while open. Sheets, alerts and full-screen viewers of the kit use it. A
+// popup that a view presented as a sheet (SheetPresenter) is let go once it
+// has closed.
 Popup {
     id: root
 
@@ -28,7 +31,10 @@ Popup {
     }
 
     onAboutToShow: _focusReturn.take()
-    onClosed: _focusReturn.give()
+    onClosed: {
+        _focusReturn.give()
+        root.SheetPresenter.finished()
+    }
     // A popup destroyed while open (its loader went away) never closes.
     Component.onDestruction: if (root.opened) _focusReturn.give()
 }

@@ -46,10 +46,14 @@ public:
         message.responseId = response.originEventId;
         message.message = response.message.message();
         message.state = OrivexMessageState::initializing();
-        // Cited sources travel as the kit's mapper passes them on.
+        // Cited sources, the feedback id and the service's content flag
+        // travel as the kit's mapper passes them on.
         if (const auto* inform = response.message.asInform();
             inform && inform->citedReferences && !inform->citedReferences->isEmpty())
             message.properties.insert(u"citations"_s, QVariant::fromValue(*inform->citedReferences));
+        if (const auto feedbackId = response.feedbackId(); feedbackId && !feedbackId->isEmpty())
+            message.properties.insert(u"feedbackId"_s, *feedbackId);
+        message.properties.insert(u"isContentSafe"_s, response.isContentSafe());
         message.timestamp = nowMilliseconds();
         co_return message;
     }
@@ -376,6 +380,38 @@ void OrivexChatPreview::queueCitedAnswer(const QString& text, const QVariantList
         {inform, EndOfTurnMessage{QUuid::createUuid().toString(QUuid::WithoutBraces), std::nullopt}}));
 }
 
+void OrivexChatPreview::queueTypedValue(const QString& flarionType, const QJsonValue& value,
+                                        const QString& text) {
+    if (const auto service = shownService())
+        service->queueAnswer(InProcessOrivexService::typedValueAnswer(flarionType, value, text));
+}
+
+void OrivexChatPreview::queueInform(const QVariantMap& map) {
+    const auto service = shownService();
+    if (!service)
+        return;
+    InformMessage inform;
+    inform.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    if (map.value(u"rated"_s).toBool())
+        inform.feedbackId = u"feedback-"_s + inform.id;
+    inform.isContentSafe = map.value(u"contentSafe"_s, true).toBool();
+    inform.message = map.value(u"message"_s).toString();
+    QList<SourceTypeMessage> results;
+    if (map.contains(u"component"_s)) {
+        const QVariantMap component = map.value(u"component"_s).toMap();
+        const auto value = JSEncodableValue::from(component.value(u"properties"_s));
+        if (!value) {
+            qWarning("Preview inform refused: its component's properties are no JSON value");
+            return;
+        }
+        results.append(SourceTypeMessage(u"zorb/"_s + component.value(u"definition"_s).toString(),
+                                         std::nullopt, *value));
+    }
+    inform.result = results;
+    service->queueAnswer(InProcessOrivexService::messagesAnswer(
+        {inform, EndOfTurnMessage{QUuid::createUuid().toString(QUuid::WithoutBraces), std::nullopt}}));
+}
+
 void OrivexChatPreview::setEventDelay(int milliseconds) {
     if (const auto service = shownService())
         service->setEventDelay(milliseconds);
@@ -442,9 +478,12 @@ void OrivexChatPreview::start() {
     user.displayName = u"Preview"_s;
     // The preview's own suggestions stand: no suggestion fetch (it would fail
     // against the closed port and empty them); shown as welcome suggestions.
-    OrivexFeatureFlagSettings flags(
-        false, false, agents.size() > 1, m_blockMicrophone, false, false,
-        {{u"recommendedUtterancesAPI"_s, false}, {u"useWelcomeUtterances"_s, true}});
+    QHash<QString, bool> internalFlags{{u"recommendedUtterancesAPI"_s, false},
+                                       {u"useWelcomeUtterances"_s, true}};
+    for (const QString& flag : std::as_const(m_internalFlags))
+        internalFlags.insert(flag, true);
+    OrivexFeatureFlagSettings flags(false, false, agents.size() > 1, m_blockMicrophone, false, false,
+                                    internalFlags);
     const Kestrin::NavigationPtr navigation =
         m_recordNavigation ? std::make_shared<PreviewLinkNavigation>(this) : nullptr;
     OrivexConfiguration configuration(user, std::nullopt, nullptr, false, kPreviewInstance, d->dataProvider,

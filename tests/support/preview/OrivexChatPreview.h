@@ -3,6 +3,7 @@
 #include "container/ConversationUIContainerViewModel.h"
 #include "container/OrivexResponseCardManager.h"
 
+#include <QJsonValue>
 #include <QObject>
 #include <QPointer>
 #include <QQmlEngine>
@@ -44,6 +45,9 @@ class OrivexChatPreview : public QObject {
     Q_PROPERTY(QString sessionId MEMBER m_sessionId NOTIFY sessionIdChanged)
     // The host's switch that blocks the microphone (set before start()).
     Q_PROPERTY(bool blockMicrophone MEMBER m_blockMicrophone NOTIFY blockMicrophoneChanged)
+    // Internal feature flags switched on (set before start()), for example
+    // "enableAudioUpload", "enableVideoUpload".
+    Q_PROPERTY(QStringList internalFlags MEMBER m_internalFlags NOTIFY internalFlagsChanged)
     // Questions and answers asked through a response-card manager instead
     // of the chat (alternating, like `script`).
     Q_PROPERTY(QStringList cardScript READ cardScript WRITE setCardScript NOTIFY cardScriptChanged)
@@ -100,6 +104,17 @@ public:
     // Queues a rated answer that cites sources: {value (a URL), label,
     // inline: [text offsets]}.
     Q_INVOKABLE void queueCitedAnswer(const QString& text, const QVariantList& citations);
+    // Queues an answer with `text` and one typed value of `flarionType`
+    // (streamed in pieces, as the service does; the kit's type mapper maps
+    // it).
+    Q_INVOKABLE void queueTypedValue(const QString& flarionType, const QJsonValue& value,
+                                     const QString& text);
+    // Queues an answer of one inform message: {"message" (its text),
+    // "rated" (true: it has a feedback id, so it can be liked or disliked),
+    // "contentSafe" (false: the service flagged it), "component":
+    // {"definition", "properties"} (the inform's one result on the messaging
+    // channel's route: a message with that one component)}.
+    Q_INVOKABLE void queueInform(const QVariantMap& inform);
     // The pause before each event of the service (ms); 0 sends each from
     // the next turn of the event loop.
     Q_INVOKABLE void setEventDelay(int milliseconds);
@@ -128,6 +143,7 @@ Q_SIGNALS:
     void dictationChanged();
     void sessionIdChanged();
     void blockMicrophoneChanged();
+    void internalFlagsChanged();
     void sentUtterancesChanged();
     void cardScriptChanged();
     void cardManagerChanged();
@@ -156,6 +172,7 @@ private:
     QString m_dictation;
     QString m_sessionId;
     bool m_blockMicrophone = false;
+    QStringList m_internalFlags;
     bool m_recordNavigation = false;
     QStringList m_openedLinks;
     bool m_ready = false;
