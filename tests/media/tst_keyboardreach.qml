@@ -241,6 +241,13 @@ TestCase {
                 extra.eventual = true
             if (row.exempt)
                 extra.exempt = row.exempt
+            // An open popup keeps Tab inside it, going round.
+            if (row.popup) {
+                testCase.tryVerify(() => row.popup(view) !== null && row.popup(view).opened, 10000,
+                                   "the popup did not open")
+                const content = row.popup(view).contentItem
+                Object.assign(extra, { view: content, from: content, to: content, ring: true })
+            }
             return frame.fixture(extra)
         }
     }
@@ -339,6 +346,10 @@ TestCase {
               properties: { audioData: undefined, fileName: "", audioURL: "http://127.0.0.1:9/memo.m4a" },
               ready: view => testCase.failedAndAlertAway(view), eventual: true,
               outcome: (frame, view) => testCase.alertState(view) },
+            { tag: "network alert of a failed download", view: audioTile,
+              properties: { audioData: undefined, fileName: "", audioURL: "http://127.0.0.1:9/alert.m4a" },
+              popup: view => findChild(view, "orivex_audio_network_alert"),
+              outcome: (frame, view) => testCase.alertState(view) },
             { tag: "audio preview", view: audioPreview },
             { tag: "video thumbnail with its remove button", view: videoThumbnail },
             { tag: "picture viewer", view: imageScreen },
@@ -358,10 +369,12 @@ TestCase {
     // the rows above that survey it: AttachmentAudioTile in the sheet of an
     // audio clip; AttachmentRemoveButton in the audio preview and the video
     // thumbnail; MediaIconButton and MediaTextButton in the viewers and the
-    // sheets; VideoControls in the video viewer and the sheet of a clip.
+    // sheets; VideoControls in the video viewer and the sheet of a clip;
+    // AudioNetworkAlert as a failed download of an audio tile raises it.
     function test_everyViewWithATapTargetIsSurveyed() {
         const surveyed = ["AttachmentModalView", "AttachmentRemoveButton", "AudioAttachmentPreviewView",
-                          "AudioAttachmentView", "CameraCapture", "ImageWebViewWrapper", "KestrinAttachmentView",
+                          "AudioAttachmentView", "AudioNetworkAlert", "CameraCapture", "ImageWebViewWrapper",
+                          "KestrinAttachmentView",
                           "MediaIconButton", "MediaTextButton", "OrivexImageViewerScreen", "OrivexPDFViewerScreen",
                           "OrivexVideoViewerScreen", "PDFViewerWrapper", "VideoControls",
                           "VideoPreviewThumbnailView"]
@@ -478,19 +491,20 @@ TestCase {
                                             audioURL: "http://127.0.0.1:9/alert-" + data.tag + ".m4a" })
         const tile = frame.item
         tryVerify(() => testCase.failedAndAlertAway(tile), 10000)
-        const alert = findChild(tile, "orivex_audio_network_alert")
-        tryCompare(alert, "visible", false)
+        // The alert exists only while it shows.
+        const alert = () => findChild(tile, "orivex_audio_network_alert")
+        tryVerify(() => alert() === null)
         const play = ItemTree.first(tile, "orivex_audio_play_button")
         frame.before.forceActiveFocus(Qt.TabFocusReason)
         keyClick(Qt.Key_Tab)
         verify(play.activeFocus)
         keyClick(Qt.Key_Return)
-        tryCompare(alert, "opened", true, 10000)
-        const okay = ItemTree.first(alert.contentItem, "orivex_audio_alert_okay")
+        tryVerify(() => alert() !== null && alert().opened, 10000)
+        const okay = ItemTree.first(alert().contentItem, "orivex_audio_alert_okay")
         verify(okay.activeFocus, "the keyboard is not on Okay")
         verify(ItemTree.first(okay, item => item.objectName === "orivex_focus_ring" && item.visible))
         keyClick(data.key)
-        tryCompare(alert, "visible", false)
+        tryVerify(() => alert() === null)
         verify(!tile.model.showErrorAlert)
         verify(play.activeFocus, "the keyboard did not come back to the play button")
     }

@@ -25,12 +25,15 @@ Item {
         id: _private
         property AudioAttachmentModel model: AudioAttachmentModel {}
         // The network alert presented from this tile, while it shows.
-        property QtObject alert: null
+        property AudioNetworkAlert alert: null
         readonly property bool alertAsked: model.showErrorAlert
-        // One alert for a clip, whichever tile made again for it asks.
+        // One alert for a clip, whichever tile made again for it asks; the
+        // flag lowered by its model puts the alert away.
         onAlertAskedChanged: {
             if (alertAsked && alert === null)
                 alert = root.SheetPresenter.present(networkAlert, {}, "network alert " + String(root.audioURL))
+            else if (!alertAsked && alert !== null)
+                alert.close()
         }
         function configure() {
             if (root.hasFileName)
