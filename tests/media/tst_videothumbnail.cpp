@@ -173,6 +173,8 @@ private Q_SLOTS:
     void cutDownloadGivesNoFrame_data();
     void cutDownloadGivesNoFrame();
     void failedDownloadFallsBackToTheUrl();
+    void failureBeforeAnyReplyFallsBackToTheUrl_data();
+    void failureBeforeAnyReplyFallsBackToTheUrl();
     void backendReadsTheUrlAfterAFailedDownload_data();
     void backendReadsTheUrlAfterAFailedDownload();
     void backendReadOfAUrlIsBoundInTime();
@@ -465,6 +467,33 @@ void TestVideoThumbnail::failedDownloadFallsBackToTheUrl() {
     QCOMPARE(*given, readable);
     QCOMPARE(loader.downloads(), 4);
     QCOMPARE(loader.extractions(), 3);
+}
+
+// A download that failed before any answer began (the connection closed or
+// reset with no reply) cut no body: the URL is handed to the extractor, once,
+// and the kit's own extractor gets the clip's frame from the backend's read.
+void TestVideoThumbnail::failureBeforeAnyReplyFallsBackToTheUrl_data() {
+    QTest::addColumn<BreakingHttpPeer::Break>("how");
+    QTest::newRow("closed with no reply") << BreakingHttpPeer::Break::closedBeforeStatus;
+    QTest::newRow("reset with no reply") << BreakingHttpPeer::Break::resetBeforeStatus;
+}
+
+void TestVideoThumbnail::failureBeforeAnyReplyFallsBackToTheUrl() {
+    QFETCH(BreakingHttpPeer::Break, how);
+    BreakingHttpPeer peer;
+    const QString path = u"/clip.mp4"_s;
+    peer.once(path, BreakingHttpPeer::scripted(how, 200, h264Clip(), "video/mp4"));
+    peer.on(path, BreakingHttpPeer::scripted(BreakingHttpPeer::Break::none, 200, h264Clip(), "video/mp4"));
+    auto log = std::make_shared<ExtractorLog>();
+    VideoThumbnailLoader loader;
+    loader.setNetworkAllowed(true);
+    loader.setFrameTimeout(30000);
+    loader.setFrameExtractor(recordingExtractor(log, QThread::currentThread()));
+    const QImage image = awaitTask(loader.thumbnailForUrl(peer.url(path), QSize(40, 40)), 60000);
+    QCOMPARE(loader.downloads(), 1);
+    QCOMPARE(log->locations, QList<QUrl>{peer.url(path)});
+    QVERIFY2(isTheClipsFrame(image), qPrintable(describe(image)));
+    QVERIFY(peer.requests(path) >= 2);
 }
 
 // After a failed download the kit's own extractor has the media backend open
