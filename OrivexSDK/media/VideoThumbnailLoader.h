@@ -71,11 +71,12 @@ public:
 
     // The kit's own extractor. A local file in a format Qt's image readers
     // know is decoded as it is (its header checked first); any other local
-    // file, and an http or https URL, goes to the media backend, which opens
-    // it itself (a URL carrying user information is not opened) and gives
-    // its first video frame within `timeoutMs`; at a URL, only once the read
-    // has gone past that frame with no error (see grabVideoFrame). Other
-    // locations give none.
+    // file (a QuickTime or MP4 movie with pictures far apart is read without
+    // its sound), and an http or https URL, goes to the media backend, which
+    // opens it itself (a URL carrying user information is not opened) and
+    // gives its first video frame within `timeoutMs`; at a URL, only once
+    // the read has gone past that frame with no error (see grabVideoFrame).
+    // Other locations give none.
     static QImage defaultFrameExtractor(const QUrl& location, QSize maxSize,
                                         int timeoutMs = kDefaultFrameTimeoutMs);
 
