@@ -1,11 +1,14 @@
 #include "VideoFrameGrabber.h"
 
 #include "client/BoundedImage.h"
+#include "media/SoundlessMovieView.h"
 
 #include <QAudioOutput>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QMediaPlayer>
 #include <QMutex>
 #include <QMutexLocker>
@@ -39,6 +42,29 @@ struct GrabState {
     std::atomic<bool> ended{false}; // the media played to its end
 };
 
+// How fast a clip plays on to a later picture or its end once its first
+// picture is in and the backend holds what it has read ahead.
+constexpr double kFastRate = 64.0;
+// How long the paused player may show nothing new, its read ahead held,
+// before it plays on fast: a clip with pictures close together shows its
+// next one well within this.
+constexpr int kQuietMs = 500;
+
+// The local movie as the media backend should read it: without its sound
+// tracks when it is a QuickTime or MP4 movie whose first picture would not
+// come out in time with them (see soundHiding); none to read the file as it
+// is, as fast as before.
+std::unique_ptr<EditedFileView> soundlessView(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return nullptr;
+    SoundHiding hiding = soundHiding(file);
+    if (!hiding.needed || hiding.edits.isEmpty())
+        return nullptr;
+    auto view = std::make_unique<EditedFileView>(path, std::move(hiding.edits));
+    return view->open(QIODevice::ReadOnly) ? std::move(view) : nullptr;
+}
+
 } // namespace
 
 QImage grabVideoFrame(const QUrl& location, QSize maxSize, int timeoutMs) {
@@ -52,6 +78,9 @@ QImage grabVideoFrame(const QUrl& location, QSize maxSize, int timeoutMs) {
     // reported before. Later frames come from bytes after the first frame's,
     // so the first one was read whole.
     const bool network = !location.isLocalFile();
+    // A local movie whose pictures are far apart is read without its sound,
+    // so that its first picture comes out at once.
+    std::unique_ptr<EditedFileView> view = network ? nullptr : soundlessView(location.toLocalFile());
     auto state = std::make_shared<GrabState>();
     auto player = std::make_unique<QMediaPlayer>();
     auto output = std::make_unique<QAudioOutput>();
@@ -75,10 +104,14 @@ QImage grabVideoFrame(const QUrl& location, QSize maxSize, int timeoutMs) {
                 state->hasFrame.store(true);
                 return;
             }
-            // The same picture delivered again (as at a preroll) is no sign
-            // of progress; without start times any second frame is.
+            // The same picture delivered again (as at a preroll, or cut to
+            // where playing resumed after a change of rate: a later start,
+            // the same end) is no sign of progress; without times any
+            // second frame is.
             const qint64 start = videoFrame.startTime();
-            const bool later = state->frameStart < 0 || start < 0 || start > state->frameStart;
+            const qint64 end = videoFrame.endTime();
+            const bool later = (state->frameStart < 0 || start < 0 || start > state->frameStart) &&
+                               (state->frameEnd < 0 || end < 0 || end > state->frameEnd);
             if (later && !state->failed.load())
                 state->passed.store(true);
         },
@@ -118,8 +151,29 @@ QImage grabVideoFrame(const QUrl& location, QSize maxSize, int timeoutMs) {
         const qint64 shownUntil = state->frameEnd >= 0 ? state->frameEnd : state->frameStart;
         return shownUntil >= 0 && player->duration() * 1000 > shownUntil;
     };
+    // A clip whose next picture comes late, or that ends with its first
+    // one, gives the paused (or playing) player nothing to show for as long
+    // as its pictures are apart or it lasts: the backend reads and decodes
+    // a picture only as the sound before it plays out. Once the backend
+    // holds its read ahead (its buffer full, so the link is not what holds
+    // it back) and nothing later has come for a while, the clip plays on
+    // fast; the read still goes on in order, and only a later picture or
+    // the clip's end with no error before lets the first frame count.
+    bool fast = false;
+    QElapsedTimer sinceFirstFrame;
+    const auto playOnFast = [&] {
+        if (!network || fast || !state->hasFrame.load())
+            return false;
+        if (!sinceFirstFrame.isValid())
+            sinceFirstFrame.start();
+        return sinceFirstFrame.elapsed() >= kQuietMs && player->bufferProgress() >= 1.0f &&
+               player->duration() > 0;
+    };
     bool paused = false;
-    player->setSource(location);
+    if (view)
+        player->setSourceDevice(view.get(), location);
+    else
+        player->setSource(location);
     player->play();
     // Polled against a deadline rather than ended by a timer: on a pool
     // thread while the application winds down, a timer of a local event
@@ -127,7 +181,11 @@ QImage grabVideoFrame(const QUrl& location, QSize maxSize, int timeoutMs) {
     const QDeadlineTimer deadline(timeoutMs);
     while (!finished() && !deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        if (!paused && pauseAfterTheFirstFrame()) {
+        if (playOnFast()) {
+            fast = true;
+            player->setPlaybackRate(kFastRate);
+            player->play();
+        } else if (!paused && !fast && pauseAfterTheFirstFrame()) {
             paused = true;
             player->pause();
         }
@@ -150,12 +208,17 @@ QImage grabVideoFrame(const QUrl& location, QSize maxSize, int timeoutMs) {
         image = frame.toImage();
     frame = QVideoFrame();
     // Detached before anything is destroyed: no frame reaches a sink that is
-    // going away, and the player never outlives what it renders into.
+    // going away, and the player never outlives what it renders into or the
+    // view it reads. Its source is dropped first, so the backend takes its
+    // pipeline down while the player is whole: a player destroyed while
+    // reading a view crashed now and then in Qt 6.4 as its pads went.
     player->stop();
     player->setVideoSink(nullptr);
+    player->setSource(QUrl());
     player.reset();
     sink.reset();
     output.reset();
+    view.reset();
     if (image.isNull() || !maxSize.isValid() || maxSize.isEmpty())
         return image;
     return image.scaled(maxSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);

@@ -145,10 +145,11 @@ QCoro::Task<QImage> VideoThumbnailLoader::thumbnailForUrl(std::optional<QUrl> ur
         // the whole download to a deadline; a transfer that breaks off, or
         // ends short of its framing, throws, and its bytes are never used.
         // After a failed download the extractor is given the URL itself, but
-        // never after a cut, in whatever framing: another read of the same
-        // answer may not see the cut (the media backend takes a chunked body
-        // ended at a chunk boundary, or a gzip body ended by a close, as
-        // whole) and would make a frame of a part of it.
+        // never after a cut body, in whatever framing: another read of the
+        // same answer may not see the cut (the media backend takes a chunked
+        // body ended at a chunk boundary, or a gzip body ended by a close, as
+        // whole) and would make a frame of a part of it. A connection closed
+        // or reset before any answer began cut no body: the URL is read.
         // User information in the URL is dropped: no credentials go with a
         // video, neither to the session nor to the extractor.
         QUrl remote = *url;
@@ -164,7 +165,7 @@ QCoro::Task<QImage> VideoThumbnailLoader::thumbnailForUrl(std::optional<QUrl> ur
             result = co_await Kestrin::sendOnSharedSession(std::move(request));
         } catch (const Kestrin::NetworkError& error) {
             result.reset();
-            cut = error.kind() == Kestrin::NetworkError::Kind::networkConnectionLost;
+            cut = error.kind() == Kestrin::NetworkError::Kind::networkConnectionLost && error.answerBegan();
         }
         if (!self)
             co_return QImage();

@@ -17,9 +17,10 @@ namespace Orivex {
 // The still frame that stands for a video attachment. A source is either the
 // video's bytes or a URL. Sound forms of the loader:
 //  - a download counts only with an HTTP status of 2xx; any other answer is a
-//    failed download, after which the frame is taken from the URL itself,
-//    except after a transfer cut short in whatever framing: another read of
-//    the URL might take the same cut body as whole;
+//    failed download, after which the frame is taken from the URL itself
+//    (also after a connection closed or reset before any answer), except
+//    after a body cut short in whatever framing: another read of the URL
+//    might take the same cut body as whole;
 //  - the frame is taken on the thread pool, never on the UI thread;
 //  - one frame per source is kept (by a digest of the bytes, or by the URL);
 //  - bytes are written to a file of the loader's own, with a name it
@@ -70,11 +71,12 @@ public:
 
     // The kit's own extractor. A local file in a format Qt's image readers
     // know is decoded as it is (its header checked first); any other local
-    // file, and an http or https URL, goes to the media backend, which opens
-    // it itself (a URL carrying user information is not opened) and gives
-    // its first video frame within `timeoutMs`; at a URL, only once the read
-    // has gone past that frame with no error (see grabVideoFrame). Other
-    // locations give none.
+    // file (a QuickTime or MP4 movie with pictures far apart is read without
+    // its sound), and an http or https URL, goes to the media backend, which
+    // opens it itself (a URL carrying user information is not opened) and
+    // gives its first video frame within `timeoutMs`; at a URL, only once
+    // the read has gone past that frame with no error (see grabVideoFrame).
+    // Other locations give none.
     static QImage defaultFrameExtractor(const QUrl& location, QSize maxSize,
                                         int timeoutMs = kDefaultFrameTimeoutMs);
 

@@ -245,6 +245,8 @@ struct Exchange {
     std::function<void()> onChange;
     bool notified = false;
     int status = 0;
+    // A final (not 1xx) status line has arrived: the answer began.
+    bool answerBegan = false;
     Headers headers;
     bool headComplete = false;
     bool done = false;
@@ -336,6 +338,7 @@ size_t onHeader(char* data, size_t size, size_t count, void* context) {
         // A new answer: an interim 1xx or the real one.
         const QList<QByteArray> parts = line.split(' ');
         exchange.status = parts.size() > 1 ? parts.at(1).toInt() : 0;
+        exchange.answerBegan = exchange.answerBegan || exchange.status >= 200;
         exchange.headers.clear();
         exchange.headComplete = false;
     } else if (line.isEmpty()) {
@@ -691,7 +694,7 @@ QString withStatus(const QString& url, int status, const QString& text) {
 NetworkError transferFailure(const URLRequest& request, const Exchange& exchange, int status) {
     const QString url = describeURL(request.url);
     const auto error = [&](NetworkError::Kind kind, const QString& message) {
-        return NetworkError(kind, message, request.url);
+        return NetworkError(kind, message, request.url, exchange.answerBegan);
     };
     if (exchange.inactive) {
         return error(NetworkError::Kind::timedOut,
@@ -808,24 +811,29 @@ QCoro::Task<HopResult> exchangeOnce(const URLRequest& request, const QUrl& url, 
     HopResult result;
     result.hop = hop;
     const QString described = describeURL(request.url);
+    bool began = false;
+    {
+        const std::lock_guard lock(exchange->mutex);
+        began = exchange->answerBegan;
+    }
     switch (hop->failure) {
     case Hop::Failure::tooLarge:
         result.failure = NetworkError(NetworkError::Kind::dataLengthExceedsMaximum,
                                       QStringLiteral("The response from %1 is larger than %2 bytes")
                                           .arg(described, QString::number(hop->limit)),
-                                      request.url);
+                                      request.url, began);
         co_return result;
     case Hop::Failure::deadline:
         result.failure = NetworkError(NetworkError::Kind::timedOut,
                                       QStringLiteral("The request to %1 did not finish within %2 s")
                                           .arg(described, QString::number(request.resourceTimeoutInterval)),
-                                      request.url);
+                                      request.url, began);
         co_return result;
     case Hop::Failure::undecodable:
         result.failure = NetworkError(NetworkError::Kind::cannotDecodeContentData,
                                       QStringLiteral("The response from %1 could not be decoded: %2")
                                           .arg(described, hop->decodingError),
-                                      request.url);
+                                      request.url, began);
         co_return result;
     case Hop::Failure::none:
         break;
@@ -839,9 +847,9 @@ QCoro::Task<HopResult> exchangeOnce(const URLRequest& request, const QUrl& url, 
         }
     }
     if (!hop->headSeen) {
-        result.failure =
-            NetworkError(NetworkError::Kind::badServerResponse,
-                         QStringLiteral("The response from %1 has no status").arg(described), request.url);
+        result.failure = NetworkError(NetworkError::Kind::badServerResponse,
+                                      QStringLiteral("The response from %1 has no status").arg(described),
+                                      request.url, began);
         co_return result;
     }
     if (!bodyExpected(method, hop->status))
@@ -853,7 +861,7 @@ QCoro::Task<HopResult> exchangeOnce(const URLRequest& request, const QUrl& url, 
             NetworkError(NetworkError::Kind::networkConnectionLost,
                          QStringLiteral("The response from %1 ended %2 bytes short of its Content-Length")
                              .arg(described, QString::number(*declared - hop->received)),
-                         request.url);
+                         request.url, true);
         hop->body.clear();
         co_return result;
     }

@@ -85,8 +85,9 @@ public:
         badServerResponse,
         // The body is over the request's limit.
         dataLengthExceedsMaximum,
-        // Closed or reset by the peer before the answer was complete: fewer
-        // body bytes than Content-Length, a chunked body cut off.
+        // Closed or reset by the peer before the answer was complete: with no
+        // reply at all, or fewer body bytes than Content-Length, a chunked
+        // body cut off (answerBegan() tells these apart).
         networkConnectionLost,
         // The body does not decode with its declared Content-Encoding.
         cannotDecodeContentData,
@@ -94,16 +95,17 @@ public:
         secureConnectionFailed,
         other
     };
-    NetworkError(Kind kind, QString message, QUrl url = {})
+    NetworkError(Kind kind, QString message, QUrl url = {}, bool answerBegan = false)
         : m_kind(kind)
         , m_message(std::move(message))
-        , m_url(std::move(url)) {}
+        , m_url(std::move(url))
+        , m_answerBegan(answerBegan) {}
     // A networkConnectionLost whose body arrived as whole as its framing
     // says (its Content-Length, its last chunk, or the close that ends an
     // answer with neither), so that only its compressed stream, stopping
     // before its own end, shows the cut.
     static NetworkError compressedStreamCut(QString message, QUrl url) {
-        NetworkError error(Kind::networkConnectionLost, std::move(message), std::move(url));
+        NetworkError error(Kind::networkConnectionLost, std::move(message), std::move(url), true);
         error.m_cutOnlyInCompressedStream = true;
         return error;
     }
@@ -112,6 +114,11 @@ public:
     // Whether this is such a cut. A reader of the same answer that does not
     // check where a compressed stream ends takes the cut body as whole.
     bool cutOnlyInCompressedStream() const { return m_cutOnlyInCompressedStream; }
+    // Whether the peer's answer had begun (its final status line had arrived)
+    // before the failure. The platform session sets it on every error it
+    // throws: a connection closed or reset with no reply at all is a
+    // networkConnectionLost without it, a body cut short one with it.
+    bool answerBegan() const { return m_answerBegan; }
     QString localizedDescription() const override { return m_message; }
     QString domain() const override { return QStringLiteral("NSURLErrorDomain"); }
     int code() const override;
@@ -121,6 +128,7 @@ private:
     QString m_message;
     QUrl m_url;
     bool m_cutOnlyInCompressedStream = false;
+    bool m_answerBegan = false;
 };
 
 // The networking interface the kit sends every REST request through.
@@ -136,8 +144,9 @@ using NetworkPtr = std::shared_ptr<Network>;
 // shared URL session: each exchange runs on libcurl on a thread of its own
 // and its answer is delivered on the calling thread. A complete answer comes
 // back with its status as received, error statuses included. Everything else
-// throws NetworkError with its kind, whether or not a status had arrived: a
-// connection lost or reset, an inactivity time-out, a protocol or decoding
+// throws NetworkError with its kind, whether or not a status had arrived
+// (its answerBegan() says which): a connection closed or reset with no reply
+// or after one began, an inactivity time-out, a protocol or decoding
 // failure, a body that ends before its framing says it does (short of its
 // Content-Length, chunked without its last chunk, a gzip or deflate stream
 // without its end), a body over `maximumBodyBytes`, an exchange that

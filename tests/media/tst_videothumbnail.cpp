@@ -8,6 +8,7 @@
 // backend itself. These need the backend's H.264 decoder: without it they
 // fail.
 
+#include "media/SoundlessMovieView.h"
 #include "media/VideoThumbnailLoader.h"
 #include "support/Await.h"
 #include "support/BreakingHttpPeer.h"
@@ -21,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImageWriter>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QtEndian>
@@ -66,6 +68,31 @@ VideoThumbnailLoader::FrameExtractor recordingExtractor(std::shared_ptr<Extracto
 // 192) on its right half.
 QByteArray h264Clip() {
     return readFixture(u"fixtures/clip-h264.mp4"_s);
+}
+
+// Clips with few pictures, each 160 x 120 H.264 as x264 writes it by default
+// (with reordered pictures) under 8 kHz AAC sound; the first picture is the
+// committed clip's (green left half, blue right half), every later one red:
+// a picture every 8 s for 24 s; a picture every 20 s for 22 s (one picture,
+// shown for 20 s); one picture of 1 s under 20 s of sound. Made with ffmpeg
+// from "color=c=0x14B428:s=160x120:r=RATE,drawbox=x=80:y=0:w=80:h=120:
+// color=0x2040C0:t=fill,drawbox=x=0:y=0:w=160:h=120:color=0xC02020:t=fill:
+// enable='gte(t,1)'" and "sine=frequency=440:sample_rate=8000", with
+// "-c:v libx264 -pix_fmt yuv420p -c:a aac -b:a 8k -ac 1 -movflags +faststart".
+QByteArray fixture(const char* name) {
+    return readFixture(u"fixtures/"_s + QString::fromLatin1(name));
+}
+
+// The clip's bytes as the kit hands them to the media backend without its
+// sound (the edits applied).
+QByteArray withoutSound(QByteArray clip) {
+    QBuffer buffer(&clip);
+    buffer.open(QIODevice::ReadOnly);
+    const QList<ByteEdit> edits = soundHiding(buffer).edits;
+    buffer.close();
+    for (const ByteEdit& edit : edits)
+        clip.replace(edit.offset, edit.bytes.size(), edit.bytes);
+    return edits.isEmpty() ? QByteArray() : clip;
 }
 
 // Where the first video sample of an MP4 clip lies in its bytes (offset and
@@ -173,6 +200,8 @@ private Q_SLOTS:
     void cutDownloadGivesNoFrame_data();
     void cutDownloadGivesNoFrame();
     void failedDownloadFallsBackToTheUrl();
+    void failureBeforeAnyReplyFallsBackToTheUrl_data();
+    void failureBeforeAnyReplyFallsBackToTheUrl();
     void backendReadsTheUrlAfterAFailedDownload_data();
     void backendReadsTheUrlAfterAFailedDownload();
     void backendReadOfAUrlIsBoundInTime();
@@ -182,6 +211,10 @@ private Q_SLOTS:
     void wholeClipOnASlowLinkGivesItsFrame();
     void backendReadCutInsideTheFirstFrameGivesNone_data();
     void backendReadCutInsideTheFirstFrameGivesNone();
+    void clipWithFewPicturesFromAFile_data();
+    void clipWithFewPicturesFromAFile();
+    void clipWithFewPicturesAtAUrl_data();
+    void clipWithFewPicturesAtAUrl();
 };
 
 void TestVideoThumbnail::bytesGoThroughAFileOfOurOwnOffTheUiThread() {
@@ -467,6 +500,33 @@ void TestVideoThumbnail::failedDownloadFallsBackToTheUrl() {
     QCOMPARE(loader.extractions(), 3);
 }
 
+// A download that failed before any answer began (the connection closed or
+// reset with no reply) cut no body: the URL is handed to the extractor, once,
+// and the kit's own extractor gets the clip's frame from the backend's read.
+void TestVideoThumbnail::failureBeforeAnyReplyFallsBackToTheUrl_data() {
+    QTest::addColumn<BreakingHttpPeer::Break>("how");
+    QTest::newRow("closed with no reply") << BreakingHttpPeer::Break::closedBeforeStatus;
+    QTest::newRow("reset with no reply") << BreakingHttpPeer::Break::resetBeforeStatus;
+}
+
+void TestVideoThumbnail::failureBeforeAnyReplyFallsBackToTheUrl() {
+    QFETCH(BreakingHttpPeer::Break, how);
+    BreakingHttpPeer peer;
+    const QString path = u"/clip.mp4"_s;
+    peer.once(path, BreakingHttpPeer::scripted(how, 200, h264Clip(), "video/mp4"));
+    peer.on(path, BreakingHttpPeer::scripted(BreakingHttpPeer::Break::none, 200, h264Clip(), "video/mp4"));
+    auto log = std::make_shared<ExtractorLog>();
+    VideoThumbnailLoader loader;
+    loader.setNetworkAllowed(true);
+    loader.setFrameTimeout(30000);
+    loader.setFrameExtractor(recordingExtractor(log, QThread::currentThread()));
+    const QImage image = awaitTask(loader.thumbnailForUrl(peer.url(path), QSize(40, 40)), 60000);
+    QCOMPARE(loader.downloads(), 1);
+    QCOMPARE(log->locations, QList<QUrl>{peer.url(path)});
+    QVERIFY2(isTheClipsFrame(image), qPrintable(describe(image)));
+    QVERIFY(peer.requests(path) >= 2);
+}
+
 // After a failed download the kit's own extractor has the media backend open
 // the URL itself: a clip whose download was refused once, or that is over the
 // download bound, still gets its first frame (fitted into twice the tile);
@@ -735,6 +795,13 @@ void TestVideoThumbnail::backendReadCutInsideTheFirstFrameGivesNone_data() {
     } cuts[] = {{"H.264, inside the first frame", h264, h264At + h264Size / 2},
                 {"Motion-JPEG, inside the first frame", mjpeg, firstAt + firstSize / 2},
                 {"Motion-JPEG, inside the second frame", mjpeg, secondAt + secondSize / 2}};
+    // A picture every 20 s: its one picture whole, the sound after it cut
+    // halfway; the clip plays on fast once its picture is in, and reaches
+    // the cut, never its end.
+    const QByteArray sparse = fixture("sparse-every-20s.mp4");
+    const auto [sparseAt, sparseSize] = firstVideoSample(sparse);
+    QVERIFY(sparseAt > 0 && sparseAt + sparseSize < sparse.size());
+    const qint64 afterThePicture = sparseAt + sparseSize + (sparse.size() - sparseAt - sparseSize) / 2;
     for (const auto& cut : cuts) {
         QTest::addRow("%s, short of its Content-Length", cut.name) << cut.clip << cut.cutAt << false << 0;
         QTest::addRow("%s, short of its Content-Length, held open before the close", cut.name)
@@ -743,6 +810,14 @@ void TestVideoThumbnail::backendReadCutInsideTheFirstFrameGivesNone_data() {
         QTest::addRow("%s, cut inside a chunk, held open before the close", cut.name)
             << cut.clip << cut.cutAt << true << 2000;
     }
+    QTest::newRow("A picture every 20 s, cut after its picture, short of its Content-Length")
+        << sparse << afterThePicture << false << 0;
+    QTest::newRow("A picture every 20 s, cut after its picture, short of its Content-Length, held open")
+        << sparse << afterThePicture << false << 2000;
+    QTest::newRow("A picture every 20 s, cut after its picture, inside a chunk")
+        << sparse << afterThePicture << true << 0;
+    QTest::newRow("A picture every 20 s, cut after its picture, inside a chunk, held open")
+        << sparse << afterThePicture << true << 2000;
 }
 
 void TestVideoThumbnail::backendReadCutInsideTheFirstFrameGivesNone() {
@@ -773,6 +848,100 @@ void TestVideoThumbnail::backendReadCutInsideTheFirstFrameGivesNone() {
         QVERIFY2(image.isNull(), qPrintable(u"load %1: %2"_s.arg(load).arg(describe(image))));
     }
     QVERIFY(peer.requests(u"/clip"_s) >= 1);
+}
+
+// A whole clip whose pictures are far apart, or that has one picture under a
+// longer sound, gets its first picture from a file within the extractor's
+// bound: the picture a user picked (its bytes) or a file the loader is
+// pointed at. The backend reads such a movie without its sound; the file
+// itself is never written.
+void TestVideoThumbnail::clipWithFewPicturesFromAFile_data() {
+    QTest::addColumn<QByteArray>("clip");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("fromItsFile"); // else from its bytes
+    QTest::addColumn<bool>("pattern");     // the committed clip's picture; else solid green
+    const QByteArray every8 = fixture("sparse-every-8s.mp4");
+    QTest::newRow("a picture every 8 s") << every8 << u"slides.mp4"_s << false << true;
+    QTest::newRow("a picture every 8 s, its own file") << every8 << u"slides.mp4"_s << true << true;
+    QTest::newRow("a picture every 20 s")
+        << fixture("sparse-every-20s.mp4") << u"slides.mp4"_s << false << true;
+    QTest::newRow("one picture under sound")
+        << fixture("still-under-sound.mp4") << u"song.mov"_s << false << true;
+    QTest::newRow("one picture under sound, its own file")
+        << fixture("still-under-sound.mp4") << u"song.mp4"_s << true << true;
+    QTest::newRow("Motion-JPEG, one picture under 15 s of sound")
+        << mjpegAvi(QSize(160, 120), 1, QColor(20, 180, 40), 15) << u"clip.avi"_s << false << false;
+}
+
+void TestVideoThumbnail::clipWithFewPicturesFromAFile() {
+    QFETCH(QByteArray, clip);
+    QFETCH(QString, name);
+    QFETCH(bool, fromItsFile);
+    QFETCH(bool, pattern);
+    VideoThumbnailLoader loader; // the kit's extractor, its own bound
+    QImage image;
+    QElapsedTimer clock;
+    if (fromItsFile) {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QFile file(dir.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(clip), clip.size());
+        file.close();
+        clock.start();
+        image = awaitTask(loader.thumbnailForUrl(QUrl::fromLocalFile(file.fileName()), QSize(40, 40)), 60000);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY2(file.readAll() == clip, "the file was changed");
+    } else {
+        clock.start();
+        image = awaitTask(loader.thumbnailForData(clip, name, QSize(40, 40)), 60000);
+    }
+    qInfo("%s after %lld ms", qPrintable(describe(image)), clock.elapsed());
+    QVERIFY2(!image.isNull(), "no frame within the extractor's bound");
+    QCOMPARE(image.size(), QSize(80, 60));
+    if (pattern)
+        QVERIFY2(isTheClipsFrame(image), qPrintable(describe(image)));
+    else
+        QVERIFY2(image.pixelColor(40, 30).green() > 140, qPrintable(describe(image)));
+    QVERIFY(loader.pendingFiles().isEmpty());
+}
+
+// The same clips at a URL, served whole at full speed with byte ranges: the
+// backend's own read gives the first picture, and it counts once the read
+// has gone past it (the clip played on to its end, no error before), within
+// the extractor's bound.
+void TestVideoThumbnail::clipWithFewPicturesAtAUrl_data() {
+    QTest::addColumn<QByteArray>("clip");
+    const QByteArray every20 = fixture("sparse-every-20s.mp4");
+    QTest::newRow("a picture every 8 s") << fixture("sparse-every-8s.mp4");
+    QTest::newRow("a picture every 20 s") << every20;
+    QTest::newRow("a picture every 20 s, no sound") << withoutSound(every20);
+}
+
+void TestVideoThumbnail::clipWithFewPicturesAtAUrl() {
+    QFETCH(QByteArray, clip);
+    QVERIFY(!clip.isEmpty());
+    StreamingHttpPeer peer;
+    StreamingHttpPeer::Script script;
+    script.contentType = "video/mp4";
+    script.body = clip;
+    peer.on(u"/slides.mp4"_s, script);
+    const QUrl url = peer.url(u"/slides.mp4"_s);
+    QImage image;
+    qint64 elapsed = 0;
+    std::unique_ptr<QThread> grab(QThread::create([&image, &elapsed, url] {
+        QElapsedTimer clock;
+        clock.start();
+        image = VideoThumbnailLoader::defaultFrameExtractor(url, QSize(80, 80));
+        elapsed = clock.elapsed();
+    }));
+    grab->start();
+    QTRY_VERIFY_WITH_TIMEOUT(grab->isFinished(), 60000);
+    qInfo("%s after %lld ms, ranges asked: %s", qPrintable(describe(image)), elapsed,
+          peer.ranges(u"/slides.mp4"_s).join(", ").constData());
+    QVERIFY2(isTheClipsFrame(image), qPrintable(describe(image)));
+    QCOMPARE(image.size(), QSize(80, 60));
+    QVERIFY2(elapsed < VideoThumbnailLoader::kDefaultFrameTimeoutMs, qPrintable(QString::number(elapsed)));
 }
 
 QTEST_MAIN(TestVideoThumbnail)

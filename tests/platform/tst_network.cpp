@@ -434,36 +434,39 @@ using Kind = Kestrin::NetworkError::Kind;
 } // namespace
 
 // A transfer that breaks off throws, whatever status came before the break;
-// only a whole answer comes back as a result, error statuses included.
+// only a whole answer comes back as a result, error statuses included. A
+// failure says whether the answer had begun: a connection closed or reset
+// before any reply is told apart from a body cut short.
 void TestNetwork::transportFailuresThrowAndAnswersReturn_data() {
     QTest::addColumn<Break>("how");
     QTest::addColumn<int>("status");
     QTest::addColumn<double>("inactivityLimit");
     QTest::addColumn<std::optional<Kind>>("failure"); // none: a result
+    QTest::addColumn<bool>("answerBegan");
     const std::optional<Kind> result;
-    QTest::newRow("Content-Length 100, closed after 10")
-        << Break::closedEarly << 200 << 5.0 << std::optional(Kind::networkConnectionLost);
+    const std::optional<Kind> lost(Kind::networkConnectionLost);
+    const std::optional<Kind> timedOut(Kind::timedOut);
+    QTest::newRow("Content-Length 100, closed after 10") << Break::closedEarly << 200 << 5.0 << lost << true;
     QTest::newRow("chunked, cut inside a chunk, then silent past the inactivity limit")
-        << Break::chunkedCut << 200 << 0.3 << std::optional(Kind::timedOut);
+        << Break::chunkedCut << 200 << 0.3 << timedOut << true;
     QTest::newRow("silent after the status line past the inactivity limit")
-        << Break::stalled << 200 << 0.3 << std::optional(Kind::timedOut);
-    QTest::newRow("reset after the headers")
-        << Break::resetAfterHeaders << 200 << 5.0 << std::optional(Kind::networkConnectionLost);
+        << Break::stalled << 200 << 0.3 << timedOut << true;
+    QTest::newRow("reset after the headers") << Break::resetAfterHeaders << 200 << 5.0 << lost << true;
     QTest::newRow("gzip declared, bytes are not")
-        << Break::badCompression << 200 << 5.0 << std::optional(Kind::cannotDecodeContentData);
-    QTest::newRow("404, closed after 10 of 100")
-        << Break::closedEarly << 404 << 5.0 << std::optional(Kind::networkConnectionLost);
-    QTest::newRow("500, reset after the headers")
-        << Break::resetAfterHeaders << 500 << 5.0 << std::optional(Kind::networkConnectionLost);
+        << Break::badCompression << 200 << 5.0 << std::optional(Kind::cannotDecodeContentData) << true;
+    QTest::newRow("404, closed after 10 of 100") << Break::closedEarly << 404 << 5.0 << lost << true;
+    QTest::newRow("500, reset after the headers") << Break::resetAfterHeaders << 500 << 5.0 << lost << true;
     QTest::newRow("closed before the status line")
-        << Break::closedBeforeStatus << 200 << 5.0 << std::optional(Kind::networkConnectionLost);
+        << Break::closedBeforeStatus << 200 << 5.0 << lost << false;
+    QTest::newRow("reset before the status line") << Break::resetBeforeStatus << 200 << 5.0 << lost << false;
     QTest::newRow("silent before the status line past the inactivity limit")
-        << Break::stalledBeforeStatus << 200 << 0.3 << std::optional(Kind::timedOut);
-    QTest::newRow("404 with a body") << Break::none << 404 << 5.0 << result;
-    QTest::newRow("500 with a body") << Break::none << 500 << 5.0 << result;
-    QTest::newRow("complete 200") << Break::none << 200 << 5.0 << result;
-    QTest::newRow("complete chunked 200") << Break::chunked << 200 << 5.0 << result;
-    QTest::newRow("200 ended by the close, no length") << Break::closeDelimited << 200 << 5.0 << result;
+        << Break::stalledBeforeStatus << 200 << 0.3 << timedOut << false;
+    QTest::newRow("404 with a body") << Break::none << 404 << 5.0 << result << true;
+    QTest::newRow("500 with a body") << Break::none << 500 << 5.0 << result << true;
+    QTest::newRow("complete 200") << Break::none << 200 << 5.0 << result << true;
+    QTest::newRow("complete chunked 200") << Break::chunked << 200 << 5.0 << result << true;
+    QTest::newRow("200 ended by the close, no length")
+        << Break::closeDelimited << 200 << 5.0 << result << true;
 }
 
 void TestNetwork::transportFailuresThrowAndAnswersReturn() {
@@ -471,6 +474,7 @@ void TestNetwork::transportFailuresThrowAndAnswersReturn() {
     QFETCH(int, status);
     QFETCH(double, inactivityLimit);
     QFETCH(std::optional<Kind>, failure);
+    QFETCH(bool, answerBegan);
     QByteArray body;
     for (int i = 0; i < 10; ++i)
         body += "0123456789";
@@ -491,6 +495,7 @@ void TestNetwork::transportFailuresThrowAndAnswersReturn() {
         qPrintable(
             u"HTTP %1 with %2 bytes"_qs.arg(result.value.response.statusCode).arg(result.value.data.size())));
     QVERIFY2(error->kind() == *failure, qPrintable(error->localizedDescription()));
+    QCOMPARE(error->answerBegan(), answerBegan);
     QCOMPARE(error->url(), request.url);
     QVERIFY2(error->localizedDescription().contains(request.url.toString()),
              qPrintable(error->localizedDescription()));
@@ -754,6 +759,7 @@ void TestNetwork::cutOnlyInTheCompressedStreamIsToldApart() {
     QVERIFY(outcome.error);
     QCOMPARE(outcome.error->kind(), kind);
     QCOMPARE(outcome.error->cutOnlyInCompressedStream(), onlyInStream);
+    QVERIFY(outcome.error->answerBegan());
     QVERIFY(outcome.data.isEmpty());
 }
 

@@ -91,6 +91,10 @@ BreakingHttpPeer::Script BreakingHttpPeer::scripted(Break how, int status, const
     case Break::closedBeforeStatus:
         script.head.clear();
         break;
+    case Break::resetBeforeStatus:
+        script.head.clear();
+        script.ending = Ending::reset;
+        break;
     case Break::stalledBeforeStatus:
         script.head.clear();
         script.ending = Ending::stall;

@@ -22,6 +22,7 @@ public:
         chunked,             // the whole body in two chunks and the last-chunk mark
         closeDelimited,      // no Content-Length: the whole body, then closed (a whole answer)
         closedBeforeStatus,  // closed once the request is read, before any byte of an answer
+        resetBeforeStatus,   // reset once the request is read, before any byte of an answer
         stalledBeforeStatus, // no byte of an answer, the connection kept open
         closedEarly,         // Content-Length of the whole body; a tenth of it, then closed
         // Chunked; the last chunk stops halfway and the connection stays open.
