@@ -16,11 +16,11 @@
 // one run.
 
 #include "AgentSelectorPlugins.h"
+#include "QuickScene.h"
 
 #include "container/OrivexAgentSelectionViewModel.h"
 
 #include <QGuiApplication>
-#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -80,23 +80,11 @@ struct Scene {
     Scene(Sheet kind, int count) {
         engine.addImportPath(u"qrc:/"_s);
         selection.setAgents(agents(count));
-        QQmlComponent component(&engine);
-        component.setData(sceneSource(kind),
-                          QUrl::fromLocalFile(QStringLiteral(ORIVEX_BENCH_QML "/AgentSelectorScene.qml")));
-        root.reset(qobject_cast<QQuickItem*>(
-            component.createWithInitialProperties({{u"selection"_s, QVariant::fromValue(&selection)}})));
-        if (!root) {
-            error = component.errorString();
+        root = OrivexBench::showScene(engine, window, sceneSource(kind),
+                                      QStringLiteral(ORIVEX_BENCH_QML "/AgentSelectorScene.qml"),
+                                      {{u"selection"_s, QVariant::fromValue(&selection)}}, error);
+        if (!root)
             return;
-        }
-        window.resize(390, 720);
-        root->setParentItem(window.contentItem());
-        window.show();
-        window.requestActivate();
-        if (!QTest::qWaitForWindowActive(&window)) {
-            error = u"the window did not become active"_s;
-            return;
-        }
         sheet = root->findChild<QObject*>(u"sheet"_s);
         if (!sheet) {
             error = u"the scene lacks the sheet"_s;

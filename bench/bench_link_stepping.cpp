@@ -36,13 +36,13 @@
 // so each move cost as much as the texts with links the window held).
 
 #include "LinkSteppingPlugins.h"
+#include "QuickScene.h"
 
 #include "client/OrivexConversation.h"
 #include "messages/ConversationUIMessageViewModel.h"
 #include "messages/MessageListModel.h"
 
 #include <QGuiApplication>
-#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -195,23 +195,12 @@ struct Scene {
             model = std::make_unique<MessageListModel>(conversation, environment);
             source = QVariant::fromValue(model->viewModelAt(model->rowOf(u"answer"_s)));
         }
-        QQmlComponent component(&engine);
         // Placed beside the copies of the views with the former stepper.
-        component.setData(sceneSource(shown, stepper),
-                          QUrl::fromLocalFile(QStringLiteral(ORIVEX_BENCH_QML "/LinkSteppingScene.qml")));
-        root.reset(qobject_cast<QQuickItem*>(component.createWithInitialProperties({{u"source"_s, source}})));
-        if (!root) {
-            error = component.errorString();
+        root = OrivexBench::showScene(engine, window, sceneSource(shown, stepper),
+                                      QStringLiteral(ORIVEX_BENCH_QML "/LinkSteppingScene.qml"),
+                                      {{u"source"_s, source}}, error);
+        if (!root)
             return;
-        }
-        window.resize(390, 720);
-        root->setParentItem(window.contentItem());
-        window.show();
-        window.requestActivate();
-        if (!QTest::qWaitForWindowActive(&window)) {
-            error = u"the window did not become active"_s;
-            return;
-        }
         before = root->findChild<QQuickItem*>(u"before"_s);
         after = root->findChild<QQuickItem*>(u"after"_s);
         const QString textName = shown == Shown::answer     ? u"orivex_message"_s
