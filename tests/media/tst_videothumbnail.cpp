@@ -26,6 +26,7 @@
 #include <QTest>
 #include <QThread>
 #include <QtEndian>
+#include <optional>
 
 using namespace Orivex;
 using namespace Qt::StringLiterals;
@@ -169,6 +170,29 @@ bool isTheClipsFrame(const QImage& frame) {
 int framingLoads(int quick) {
     const int asked = qEnvironmentVariableIntValue("ORIVEX_THUMBNAIL_LOADS");
     return asked > 0 ? asked : quick;
+}
+
+// What the default extractor makes of `location` on a thread of its own, as
+// on the loader's pool, and how long it took; none when it has not returned
+// within a minute (its own bound is far shorter).
+struct Extracted {
+    QImage image;
+    qint64 elapsedMs = 0;
+};
+std::optional<Extracted> extractOnAThread(const QUrl& location) {
+    Extracted extracted;
+    std::unique_ptr<QThread> thread(QThread::create([&extracted, location] {
+        QElapsedTimer clock;
+        clock.start();
+        extracted.image = VideoThumbnailLoader::defaultFrameExtractor(location, QSize(80, 80));
+        extracted.elapsedMs = clock.elapsed();
+    }));
+    thread->start();
+    const bool returned = QTest::qWaitFor([&thread] { return thread->isFinished(); }, 60000);
+    thread->wait();
+    if (!returned)
+        return std::nullopt;
+    return extracted;
 }
 
 QString describe(const QImage& frame) {
@@ -745,16 +769,10 @@ void TestVideoThumbnail::wholeClipOnASlowLinkGivesItsFrame() {
     script.intervalMs = 100;
     peer.on(u"/slow"_s, script);
     const QUrl url = peer.url(u"/slow"_s);
-    QImage image;
-    qint64 elapsed = 0;
-    std::unique_ptr<QThread> grab(QThread::create([&image, &elapsed, url] {
-        QElapsedTimer clock;
-        clock.start();
-        image = VideoThumbnailLoader::defaultFrameExtractor(url, QSize(80, 80));
-        elapsed = clock.elapsed();
-    }));
-    grab->start();
-    QTRY_VERIFY_WITH_TIMEOUT(grab->isFinished(), 60000);
+    const std::optional<Extracted> extracted = extractOnAThread(url);
+    QVERIFY2(extracted, "the extractor did not return");
+    const QImage& image = extracted->image;
+    const qint64 elapsed = extracted->elapsedMs;
     const qint64 sent = peer.bytesSent(u"/slow"_s);
     qInfo("%s after %lld ms, %lld of %lld bytes sent, ranges asked: %s", qPrintable(describe(image)), elapsed,
           sent, qint64(clip.size()), peer.ranges(u"/slow"_s).join(", ").constData());
@@ -840,11 +858,9 @@ void TestVideoThumbnail::backendReadCutInsideTheFirstFrameGivesNone() {
     peer.on(u"/clip"_s, script);
     const QUrl url = peer.url(u"/clip"_s);
     for (int load = 0; load < framingLoads(2); ++load) {
-        QImage image;
-        std::unique_ptr<QThread> grab(QThread::create(
-            [&image, url] { image = VideoThumbnailLoader::defaultFrameExtractor(url, QSize(80, 80)); }));
-        grab->start();
-        QTRY_VERIFY_WITH_TIMEOUT(grab->isFinished(), 60000);
+        const std::optional<Extracted> extracted = extractOnAThread(url);
+        QVERIFY2(extracted, "the extractor did not return");
+        const QImage& image = extracted->image;
         QVERIFY2(image.isNull(), qPrintable(u"load %1: %2"_s.arg(load).arg(describe(image))));
     }
     QVERIFY(peer.requests(u"/clip"_s) >= 1);
@@ -927,16 +943,10 @@ void TestVideoThumbnail::clipWithFewPicturesAtAUrl() {
     script.body = clip;
     peer.on(u"/slides.mp4"_s, script);
     const QUrl url = peer.url(u"/slides.mp4"_s);
-    QImage image;
-    qint64 elapsed = 0;
-    std::unique_ptr<QThread> grab(QThread::create([&image, &elapsed, url] {
-        QElapsedTimer clock;
-        clock.start();
-        image = VideoThumbnailLoader::defaultFrameExtractor(url, QSize(80, 80));
-        elapsed = clock.elapsed();
-    }));
-    grab->start();
-    QTRY_VERIFY_WITH_TIMEOUT(grab->isFinished(), 60000);
+    const std::optional<Extracted> extracted = extractOnAThread(url);
+    QVERIFY2(extracted, "the extractor did not return");
+    const QImage& image = extracted->image;
+    const qint64 elapsed = extracted->elapsedMs;
     qInfo("%s after %lld ms, ranges asked: %s", qPrintable(describe(image)), elapsed,
           peer.ranges(u"/slides.mp4"_s).join(", ").constData());
     QVERIFY2(isTheClipsFrame(image), qPrintable(describe(image)));
