@@ -17,12 +17,13 @@ namespace OrivexBench {
 // it finds the QML files beside that place), with `properties`, and shows it
 // in `window` (390 x 720) until the window is active. Null, with `error`
 // said, when the scene cannot be made or the window does not become active.
-inline std::unique_ptr<QQuickItem> showScene(QQmlEngine& engine, QQuickWindow& window, const QByteArray& source,
-                                             const QString& placedAt, const QVariantMap& properties,
-                                             QString& error) {
+inline std::unique_ptr<QQuickItem> showScene(QQmlEngine& engine, QQuickWindow& window,
+                                             const QByteArray& source, const QString& placedAt,
+                                             const QVariantMap& properties, QString& error) {
     QQmlComponent component(&engine);
     component.setData(source, QUrl::fromLocalFile(placedAt));
-    std::unique_ptr<QQuickItem> root(qobject_cast<QQuickItem*>(component.createWithInitialProperties(properties)));
+    std::unique_ptr<QQuickItem> root(
+        qobject_cast<QQuickItem*>(component.createWithInitialProperties(properties)));
     if (!root) {
         error = component.errorString();
         return nullptr;

@@ -69,12 +69,13 @@ enum class Stepper { document, scan };
 const QString firstLink = u"https://example.test/first"_s;
 const QString lastLink = u"https://example.test/last"_s;
 
+// The words of each paragraph.
+const QString filler = u"Acme renews its contract in March; the quote was sent on Monday, and the owner "
+                       u"will call back once the legal team has read the new terms of supply and delivery."_s;
+
 // N paragraphs of Markdown of about 170 characters each, a link in the first
 // and in the last.
 QString paragraphs(int count) {
-    const QString filler =
-        u"Acme renews its contract in March; the quote was sent on Monday, and the owner "
-        u"will call back once the legal team has read the new terms of supply and delivery."_s;
     QString text;
     for (int i = 0; i < count; ++i) {
         if (i == 0)
@@ -94,9 +95,6 @@ const QString listLink = u"https://example.test/list"_s;
 const QString tableLink = u"https://example.test/table"_s;
 
 QString htmlParagraphs(int count) {
-    const QString filler =
-        u"Acme renews its contract in March; the quote was sent on Monday, and the owner "
-        u"will call back once the legal team has read the new terms of supply and delivery."_s;
     QString text;
     for (int i = 0; i < count; ++i) {
         const QString link = i == 0           ? firstLink
