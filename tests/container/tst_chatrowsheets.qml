@@ -316,9 +316,17 @@ Item {
                   close: "orivex_pdf_done" },
                 { tag: "sent clip", opener: "orivex_video", how: "tap", inside: "orivex_video_player",
                   close: "orivex_close_video_viewer_button" },
-                // Last: its row raises the alert whenever it is made.
+                // Last: its row raises the alert whenever it is made, once
+                // its clip's download has failed again.
                 { tag: "audio clip's network alert", newest: "And the voice note?", opener: "orivex_audio_play_button",
-                  how: "appears", inside: "orivex_audio_alert_okay", close: "orivex_audio_alert_okay", closeBy: "Return" }
+                  how: "appears", inside: "orivex_audio_alert_okay", close: "orivex_audio_alert_okay", closeBy: "Return",
+                  settled: row => {
+                      const play = openerIn(row, "orivex_audio_play_button")
+                      let tile = play
+                      while (tile !== null && tile.model === undefined)
+                          tile = tile.parent
+                      return tile !== null && tile.model.hasDownloadFailed
+                  } }
             ]
         }
         function test_sheetOutlivesItsRow(data) {
@@ -380,6 +388,8 @@ Item {
             tryVerify(() => (again = list().itemAtIndex(index)) !== null && again !== row, 5000,
                       "the row was not made again")
             waitForRendering(list())
+            if (data.settled)
+                tryVerify(() => data.settled(again), 10000, "the row made again did not settle")
             sheet = sheetOf(data)
             verify(sheet !== null && sheet.popupItem === object, "the sheet is not the one opened")
             compare(shownPopups().length, 1, "the row made again presents a sheet of its own")
