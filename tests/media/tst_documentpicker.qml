@@ -148,13 +148,17 @@ TestCase {
         tryCompare(completedSpy, "count", 1)
         compare(completedSpy.signalArguments[0][0][0].toString(), "file://" + folder + "/a.pdf")
         tryCompare(own, "visible", false)
+        // The window it was opened from has the keyboard again.
+        tryVerify(() => testCase.Window.window.active, 5000, "the host window did not get the keyboard back")
 
         picker.open()
         tryCompare(own, "visible", true)
+        tryVerify(() => own.active)
         own.close()
         tryCompare(completedSpy, "count", 2)
         compare(completedSpy.signalArguments[1][0].length, 0)
         verify(!own.visible)
+        tryVerify(() => testCase.Window.window.active, 5000, "the host window did not get the keyboard back")
 
         // A wide enough window keeps the dialog in itself.
         picker.minimumDialogWidth = testCase.width - 100

@@ -83,7 +83,13 @@ Item {
         function finish(urls) {
             if (ownWindow) {
                 ownWindow = false
+                const host = dialogWindow.transientParent
                 dialogWindow.close()
+                // The window the picker was opened from takes the keyboard
+                // back: where no window manager hands it back, it would stay
+                // nowhere and the next keys typed would be lost.
+                if (host)
+                    host.requestActivate()
             }
             root.completed(urls)
         }
