@@ -844,12 +844,14 @@ Item {
         }
 
         // Back in the foreground, the field takes the focus back when the
-        // chat last had it focused and is open; not otherwise.
+        // chat last had it focused and is open; not otherwise, and not from a
+        // sheet that the press bringing the window to the front opened.
         function test_focusReturnsWithTheApplication_data() {
             return [
                 { tag: "focused and open", focused: true, open: true, restored: true },
                 { tag: "closed", focused: true, open: false, restored: false },
-                { tag: "not focused", focused: false, open: true, restored: false }
+                { tag: "not focused", focused: false, open: true, restored: false },
+                { tag: "a sheet holds the keyboard", focused: true, open: true, restored: false, sheet: true }
             ]
         }
         function test_focusReturnsWithTheApplication(data) {
@@ -861,9 +863,35 @@ Item {
             vm.isFocused = data.focused
             fixture.bar.applicationState = Qt.ApplicationSuspended
             verify(!field.activeFocus)
+            let sheet = null
+            if (data.sheet) {
+                sheet = createTemporaryObject(sheetComponent, fixture.bar)
+                sheet.open()
+                tryVerify(() => sheet.opened && sheet.input.activeFocus)
+            }
             fixture.bar.applicationState = Qt.ApplicationActive
             compare(field.activeFocus, data.restored)
             compare(vm.isFocused, data.focused)
+            if (sheet) {
+                verify(sheet.input.activeFocus, "the field took the keyboard from the sheet")
+                keyClick(Qt.Key_A)
+                compare(sheet.input.text, "a")
+            }
+        }
+        Component {
+            id: sheetComponent
+            Popup {
+                readonly property alias input: sheetInput
+                parent: Overlay.overlay
+                width: 200
+                height: 80
+                focus: true
+                TextInput {
+                    id: sheetInput
+                    anchors.fill: parent
+                    focus: true
+                }
+            }
         }
 
         function test_longTextShowsExpand() {

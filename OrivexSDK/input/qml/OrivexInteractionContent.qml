@@ -157,6 +157,14 @@ Item {
     QtObject {
         id: _private
         property bool isExpandedSheetPresenting: false
+        function popupHasTheKeyboard() {
+            const overlay = root.Overlay.overlay
+            for (let item = root.Window.activeFocusItem; item; item = item.parent) {
+                if (item === overlay)
+                    return true
+            }
+            return false
+        }
         property bool isUsingMic: false
         property bool isVoiceInputInProgress: false
         readonly property string trimmed: field.text.trim()
@@ -231,9 +239,12 @@ Item {
             field.forceActiveFocus()
         }
     }
+    // Back in the foreground, the field takes the keyboard back, unless a
+    // popup (a sheet, an alert, a viewer) opened meanwhile holds it: the
+    // press that brings the window to the front may open one.
     onApplicationStateChanged: {
         if (root.applicationState === Qt.ApplicationActive && root.containerOpen && !root.isTranscribing
-                && root.chatFocused)
+                && root.chatFocused && !_private.popupHasTheKeyboard())
             field.forceActiveFocus()
     }
     Component.onDestruction: _private.stopDictationIfNeeded()
