@@ -480,6 +480,61 @@ TestCase {
         }
     }
 
+    // A form whose second text field has the keyboard when a tap opens an
+    // option menu below it.
+    Component {
+        id: contactForm
+        OrivexForm {
+            property ReachFrame frame
+            formData: ChatMessageFormData {}
+            viewModel: OrivexFormsFactory.formViewModel({ "formId": "f2", "form": { "type": "preChat", "fields": [
+                { "identifier": "name", "name": "Name", "label": "Full name", "type": "text", "order": 1,
+                  "isRequired": false, "isHidden": false, "maxLength": 0 },
+                { "identifier": "email", "name": "Email", "label": "Email", "type": "text", "order": 2,
+                  "isRequired": false, "isHidden": false, "maxLength": 0 },
+                { "identifier": "topic", "name": "Topic", "label": "Topic", "type": "choiceList", "order": 3,
+                  "isRequired": false, "isHidden": false, "maxLength": 0,
+                  "options": [ { "label": "Billing", "value": "B" }, { "label": "Other", "value": "O" } ] }
+            ] } }, null)
+        }
+    }
+
+    // The menu opened by a tap while a field has the keyboard, closed by a
+    // tap on an option or by Escape: the keyboard goes back to that field
+    // and the next key typed lands in it.
+    function test_optionMenuByPointerGivesTheKeyboardBack_data() {
+        return [
+            { tag: "an option tapped", close: "tap", topic: "B" },
+            { tag: "Escape", close: "Escape", topic: "" }
+        ]
+    }
+    function test_optionMenuByPointerGivesTheKeyboardBack(data) {
+        const fixture = using(make(contactForm))
+        try {
+            const form = fixture.view
+            const email = findChild(form, "form_field_input_Email")
+            mouseClick(email)
+            tryVerify(() => email.activeFocus)
+            typeText("ab")
+            const box = findChild(form, "form_field_menu_Topic")
+            const menu = popupsOf(form).find(popup => popup.objectName === "form_field_menu_popup_Topic")
+            mouseClick(box)
+            tryVerify(() => menu.opened)
+            if (data.close === "tap")
+                mouseClick(findChild(menu.contentItem, "form_field_menu_item_B"))
+            else
+                keyClick(Qt.Key_Escape)
+            tryVerify(() => !menu.visible)
+            compare(form.formData.stringValue("Topic"), data.topic)
+            tryVerify(() => email.activeFocus, 5000, "the keyboard is on " + focused())
+            typeText("Q")
+            compare(email.text, "abQ")
+            compare(findChild(form, "form_field_input_Name").text, "")
+        } finally {
+            KeyboardReach.dispose(fixture)
+        }
+    }
+
     function test_dateBoxByKeyboard() {
         const fixture = using(make(messagingForm))
         try {

@@ -37,7 +37,10 @@ Item {
         // The item that had the keyboard when the option menu opened.
         property Item keyboardOwner: null
 
-        // The menu closed: the keyboard it had goes back to `opener`.
+        // The menu closed, and the keyboard it had was left on no control
+        // (not taken by a press outside it): it goes back to the control
+        // that had it when the menu opened (a field typed into before a tap
+        // opened the menu) when that still shows, else to `opener`.
         function giveKeyboardBack(opener) {
             const owner = keyboardOwner
             keyboardOwner = null
@@ -45,8 +48,14 @@ Item {
             let parked = !focused
             for (let item = opener.parent; item && !parked; item = item.parent)
                 parked = item === focused
-            if (owner === opener && parked && opener.visible && opener.enabled)
-                opener.forceActiveFocus(Qt.PopupFocusReason)
+            if (!parked)
+                return
+            let ownerIsScope = false
+            for (let item = opener.parent; item && owner && !ownerIsScope; item = item.parent)
+                ownerIsScope = item === owner
+            const target = owner && !ownerIsScope && owner.visible && owner.enabled ? owner : opener
+            if (target.visible && target.enabled)
+                target.forceActiveFocus(Qt.PopupFocusReason)
         }
         function checked() {
             if (control === "yesNo")
