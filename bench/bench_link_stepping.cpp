@@ -63,6 +63,16 @@ double seconds(Clock::duration duration) {
     return std::chrono::duration<double>(duration).count();
 }
 
+// Tab (or Shift+Tab) as the window delivers it; the seconds it took.
+double step(QQuickWindow& window, bool forward) {
+    const auto start = Clock::now();
+    if (forward)
+        QTest::keyClick(&window, Qt::Key_Tab);
+    else
+        QTest::keyClick(&window, Qt::Key_Backtab, Qt::ShiftModifier);
+    return seconds(Clock::now() - start);
+}
+
 enum class Shown { answer, markdown, richText, email };
 enum class Stepper { document, scan };
 
@@ -260,12 +270,7 @@ void enter(benchmark::State& state, Shown shown, Stepper stepper, bool forward) 
     for (auto _ : state) {
         (forward ? scene.before : scene.after)->forceActiveFocus(Qt::TabFocusReason);
         QCoreApplication::processEvents();
-        const auto start = Clock::now();
-        if (forward)
-            QTest::keyClick(&scene.window, Qt::Key_Tab);
-        else
-            QTest::keyClick(&scene.window, Qt::Key_Backtab, Qt::ShiftModifier);
-        state.SetIterationTime(seconds(Clock::now() - start));
+        state.SetIterationTime(step(scene.window, forward));
         if (!scene.holdsKeyboard() || scene.marked() != expected) {
             state.SkipWithError("the text did not take the keyboard at its link");
             return;
@@ -302,12 +307,7 @@ void between(benchmark::State& state, Shown shown, Stepper stepper, bool forward
             state.SkipWithError("the keyboard is not on the link to step from");
             return;
         }
-        const auto start = Clock::now();
-        if (forward)
-            QTest::keyClick(&scene.window, Qt::Key_Tab);
-        else
-            QTest::keyClick(&scene.window, Qt::Key_Backtab, Qt::ShiftModifier);
-        state.SetIterationTime(seconds(Clock::now() - start));
+        state.SetIterationTime(step(scene.window, forward));
         if (!scene.holdsKeyboard() || scene.marked() != expected) {
             state.SkipWithError("the keyboard did not step to the next link");
             return;
