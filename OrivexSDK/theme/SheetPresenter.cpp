@@ -1,10 +1,14 @@
 #include "theme/SheetPresenter.h"
 
+#include <QAbstractItemModel>
+#include <QJSEngine>
 #include <QLoggingCategory>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQmlListReference>
+#include <algorithm>
+#include <utility>
 
 namespace Orivex {
 
@@ -13,6 +17,29 @@ Q_LOGGING_CATEGORY(lcSheets, "orivex.theme", QtInfoMsg)
 
 SheetPresenterAttached* attachedTo(QObject* object, bool create) {
     return qobject_cast<SheetPresenterAttached*>(qmlAttachedPropertiesObject<SheetPresenter>(object, create));
+}
+
+QObject* objectIn(const QVariant& value) {
+    if (value.metaType().flags().testFlag(QMetaType::PointerToQObject))
+        return value.value<QObject*>();
+    if (value.metaType() == QMetaType::fromType<QJSValue>())
+        return value.value<QJSValue>().toQObject();
+    return nullptr;
+}
+
+// A strong reference to each object of `properties` that JavaScript owns,
+// and to each such object above it (a child goes with its parent).
+QList<QJSValue> holdObjects(QJSEngine* engine, const QVariantMap& properties) {
+    QList<QJSValue> held;
+    if (!engine)
+        return held;
+    for (const QVariant& value : properties) {
+        for (QObject* object = objectIn(value); object; object = object->parent()) {
+            if (QJSEngine::objectOwnership(object) == QJSEngine::JavaScriptOwnership)
+                held.append(engine->newQObject(object));
+        }
+    }
+    return held;
 }
 } // namespace
 
@@ -33,8 +60,16 @@ bool SheetKey::matches(const SheetKey& other) const {
     return m_isObject ? m_object && m_object == other.m_object : m_text == other.m_text;
 }
 
+bool SheetKey::matches(const QVariant& value) const {
+    if (m_isObject)
+        return m_object && value.metaType().flags().testFlag(QMetaType::PointerToQObject) &&
+               value.value<QObject*>() == m_object;
+    return !m_text.isEmpty() && value.isValid() && !value.isNull() &&
+           !value.metaType().flags().testFlag(QMetaType::PointerToQObject) && value.toString() == m_text;
+}
+
 QObject* PresentedSheets::make(QQmlComponent* component, QQmlContext* context, QObject* parent,
-                               const QVariantMap& properties, const SheetKey& key,
+                               const QVariantMap& properties, const SheetKey& key, const SheetKey& owner,
                                SheetPresenterAttached* opener, QObject* presentedBy) {
     if (!component || !context) {
         qCWarning(lcSheets) << "A sheet was asked for without a component or a context to make it in";
@@ -61,21 +96,21 @@ QObject* PresentedSheets::make(QQmlComponent* component, QQmlContext* context, Q
         return nullptr;
     }
     prune();
-    m_entries.append(Entry{sheet, key, opener});
+    m_entries.append(Entry{sheet, key, owner, opener, holdObjects(context->engine(), properties)});
     return sheet;
 }
 
-QObject* PresentedSheets::find(const SheetKey& key) const {
+QObject* PresentedSheets::find(const SheetKey& key, const SheetKey& owner) const {
     for (const Entry& entry : m_entries) {
-        if (entry.sheet && entry.key.matches(key))
+        if (entry.sheet && entry.key.matches(key) && entry.owner.same(owner))
             return entry.sheet;
     }
     return nullptr;
 }
 
-QObject* PresentedSheets::reuse(const SheetKey& key, SheetPresenterAttached* opener) {
+QObject* PresentedSheets::reuse(const SheetKey& key, const SheetKey& owner, SheetPresenterAttached* opener) {
     for (Entry& entry : m_entries) {
-        if (entry.sheet && entry.key.matches(key)) {
+        if (entry.sheet && entry.key.matches(key) && entry.owner.same(owner)) {
             entry.opener = opener;
             return entry.sheet;
         }
@@ -104,6 +139,20 @@ int PresentedSheets::count() const {
     return n;
 }
 
+QList<QPair<QPointer<QObject>, SheetKey>> PresentedSheets::owned() const {
+    QList<QPair<QPointer<QObject>, SheetKey>> sheets;
+    for (const Entry& entry : m_entries) {
+        if (entry.sheet && !entry.owner.isNone())
+            sheets.append({entry.sheet, entry.owner});
+    }
+    return sheets;
+}
+
+bool PresentedSheets::hasOwned() const {
+    return std::any_of(m_entries.cbegin(), m_entries.cend(),
+                       [](const Entry& entry) { return entry.sheet && !entry.owner.isNone(); });
+}
+
 void PresentedSheets::prune() {
     m_entries.removeIf([](const Entry& entry) { return !entry.sheet; });
 }
@@ -116,6 +165,13 @@ void SheetPresenterAttached::setPresenter(SheetPresenter* presenter) {
         return;
     m_presenter = presenter;
     Q_EMIT presenterChanged();
+}
+
+void SheetPresenterAttached::setOwner(const QVariant& owner) {
+    if (m_owner == owner)
+        return;
+    m_owner = owner;
+    Q_EMIT ownerChanged();
 }
 
 // Up the visual parents of an item, the object parents of anything else.
@@ -131,32 +187,60 @@ SheetPresenter* SheetPresenterAttached::nearest(QObject* object) {
     return nullptr;
 }
 
+SheetKey SheetPresenterAttached::ownerOf(QObject* object) {
+    while (object) {
+        if (const auto* attached = attachedTo(object, false)) {
+            SheetKey owner(attached->m_owner);
+            if (!owner.isNone())
+                return owner;
+        }
+        if (auto* item = qobject_cast<QQuickItem*>(object))
+            object = item->parentItem();
+        else
+            object = object->parent();
+    }
+    return {};
+}
+
 QObject* SheetPresenterAttached::present(QQmlComponent* component, const QVariantMap& properties,
                                          const QVariant& key) {
     const SheetKey sheetKey(key);
+    const SheetKey owner = ownerOf(parent());
     if (SheetPresenter* presenter = nearest(parent()))
-        return presenter->present(component, properties, sheetKey, this);
-    if (QObject* shown = m_own.reuse(sheetKey, this))
+        return presenter->present(component, properties, sheetKey, owner, this);
+    if (QObject* shown = m_own.reuse(sheetKey, owner, this))
         return shown;
     QQmlContext* context = component ? component->creationContext() : nullptr;
     if (!context)
         context = qmlContext(parent());
-    return m_own.make(component, context, parent(), properties, sheetKey, this, this);
+    return m_own.make(component, context, parent(), properties, sheetKey, owner, this, this);
 }
 
 QObject* SheetPresenterAttached::presented(const QVariant& key) const {
+    const SheetKey owner = ownerOf(parent());
     if (SheetPresenter* presenter = nearest(parent()))
-        return presenter->presented(key);
-    return m_own.find(SheetKey(key));
+        return presenter->m_sheets.find(SheetKey(key), owner);
+    return m_own.find(SheetKey(key), owner);
 }
 
 void SheetPresenterAttached::finished() {
+    if (SheetPresenter* tiedTo = m_tiedTo) {
+        m_tiedTo = nullptr;
+        tiedTo->untie(parent());
+    }
     QObject* by = m_presentedBy;
     m_presentedBy = nullptr;
     if (auto* presenter = qobject_cast<SheetPresenter*>(by))
         presenter->release(parent());
     else if (auto* view = qobject_cast<SheetPresenterAttached*>(by))
         view->m_own.release(parent());
+}
+
+void SheetPresenterAttached::tie(QObject* sheet) {
+    SheetPresenter* presenter = nearest(parent());
+    if (!presenter || !sheet)
+        return;
+    presenter->tie(sheet, ownerOf(parent()));
 }
 
 SheetPresenter::SheetPresenter(QQuickItem* parent)
@@ -168,17 +252,175 @@ SheetPresenterAttached* SheetPresenter::qmlAttachedProperties(QObject* object) {
 
 QObject* SheetPresenter::present(QQmlComponent* component, const QVariantMap& properties,
                                  const QVariant& key) {
-    return present(component, properties, SheetKey(key), nullptr);
+    return present(component, properties, SheetKey(key), {}, nullptr);
 }
 
 QObject* SheetPresenter::present(QQmlComponent* component, const QVariantMap& properties, const SheetKey& key,
-                                 SheetPresenterAttached* opener) {
-    if (QObject* shown = m_sheets.reuse(key, opener))
+                                 const SheetKey& owner, SheetPresenterAttached* opener) {
+    if (QObject* shown = m_sheets.reuse(key, owner, opener))
         return shown;
-    QObject* sheet = m_sheets.make(component, sheetContext(), this, properties, key, opener, this);
-    if (sheet)
+    QObject* sheet = m_sheets.make(component, sheetContext(), this, properties, key, owner, opener, this);
+    if (sheet) {
+        watchOwner(owner);
         Q_EMIT countChanged();
+    }
     return sheet;
+}
+
+void SheetPresenter::setModel(QAbstractItemModel* model) {
+    if (m_model == model)
+        return;
+    for (const QMetaObject::Connection& connection : std::as_const(m_modelConnections))
+        disconnect(connection);
+    m_modelConnections.clear();
+    m_ownerRowGoing = false;
+    m_model = model;
+    if (model) {
+        m_modelConnections = {
+            connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this, &SheetPresenter::ownerRowsGoing),
+            connect(model, &QAbstractItemModel::rowsRemoved, this, &SheetPresenter::ownerRowsGone),
+            connect(model, &QAbstractItemModel::modelReset, this, &SheetPresenter::ownersChanged),
+            connect(model, &QObject::destroyed, this, &SheetPresenter::ownersChanged),
+        };
+    }
+    ownersChanged();
+    Q_EMIT modelChanged();
+}
+
+void SheetPresenter::setOwnerRole(const QString& role) {
+    if (m_ownerRole == role)
+        return;
+    m_ownerRole = role;
+    ownersChanged();
+    Q_EMIT ownerRoleChanged();
+}
+
+void SheetPresenter::tie(QObject* sheet, const SheetKey& owner) {
+    untie(sheet);
+    attachedTo(sheet, true)->m_tiedTo = this;
+    if (owner.isNone())
+        return;
+    m_ties.append(Tie{sheet, owner});
+    watchOwner(owner);
+}
+
+void SheetPresenter::untie(QObject* sheet) {
+    m_ties.removeIf([sheet](const Tie& tie) { return !tie.sheet || tie.sheet == sheet; });
+}
+
+// An owner object that goes leaves the model too.
+void SheetPresenter::watchOwner(const SheetKey& owner) {
+    if (QObject* object = owner.object())
+        connect(object, &QObject::destroyed, this, &SheetPresenter::ownersChanged, Qt::UniqueConnection);
+}
+
+bool SheetPresenter::hasOwners() const {
+    if (!m_ownerRole.isEmpty()) {
+        for (const Tie& tie : m_ties) {
+            if (tie.sheet)
+                return true;
+        }
+        return m_sheets.hasOwned();
+    }
+    return false;
+}
+
+int SheetPresenter::ownerRoleIndex() const {
+    if (!m_model)
+        return -1;
+    return m_model->roleNames().key(m_ownerRole.toUtf8(), -1);
+}
+
+// A row going may be put back at once (a row that moves is removed and
+// inserted again): the owners are looked for once the change is over.
+void SheetPresenter::ownerRowsGoing(const QModelIndex& parent, int first, int last) {
+    if (m_ownerRowGoing || parent.isValid() || !hasOwners())
+        return;
+    const int role = ownerRoleIndex();
+    if (role < 0)
+        return;
+    const auto sheets = m_sheets.owned();
+    for (int row = first; row <= last && !m_ownerRowGoing; ++row) {
+        const QVariant owner = m_model->data(m_model->index(row, 0), role);
+        m_ownerRowGoing = std::any_of(sheets.cbegin(), sheets.cend(),
+                                      [&owner](const auto& sheet) { return sheet.second.matches(owner); }) ||
+                          std::any_of(m_ties.cbegin(), m_ties.cend(),
+                                      [&owner](const Tie& tie) { return tie.owner.matches(owner); });
+    }
+}
+
+void SheetPresenter::ownerRowsGone() {
+    if (!m_ownerRowGoing)
+        return;
+    m_ownerRowGoing = false;
+    m_recheck = true;
+    scheduleClose();
+}
+
+void SheetPresenter::ownersChanged() {
+    if (!hasOwners())
+        return;
+    noteGone();
+    scheduleClose();
+}
+
+void SheetPresenter::scheduleClose() {
+    if (m_closeScheduled)
+        return;
+    m_closeScheduled = true;
+    QMetaObject::invokeMethod(this, &SheetPresenter::closeGone, Qt::QueuedConnection);
+}
+
+void SheetPresenter::noteGone() {
+    QList<QPair<QPointer<QObject>, SheetKey>> sheets = m_sheets.owned();
+    for (const Tie& tie : std::as_const(m_ties)) {
+        if (tie.sheet)
+            sheets.append({tie.sheet, tie.owner});
+    }
+    if (sheets.isEmpty())
+        return;
+    const int role = ownerRoleIndex();
+    if (m_model && role < 0) {
+        qCWarning(lcSheets).noquote() << "The model of the owners shown has no role" << m_ownerRole;
+        return;
+    }
+    QList<bool> shown(sheets.size(), false);
+    qsizetype left = sheets.size();
+    const int rows = m_model ? m_model->rowCount() : 0;
+    for (int row = 0; row < rows && left > 0; ++row) {
+        const QVariant owner = m_model->data(m_model->index(row, 0), role);
+        for (qsizetype i = 0; i < sheets.size(); ++i) {
+            if (!shown.at(i) && sheets.at(i).second.matches(owner)) {
+                shown[i] = true;
+                --left;
+            }
+        }
+    }
+    for (qsizetype i = 0; i < sheets.size(); ++i) {
+        if (!shown.at(i) && !m_gone.contains(sheets.at(i).first))
+            m_gone.append(sheets.at(i).first);
+    }
+}
+
+void SheetPresenter::closeGone() {
+    m_closeScheduled = false;
+    if (m_recheck) {
+        m_recheck = false;
+        if (hasOwners())
+            noteGone();
+    }
+    const QList<QPointer<QObject>> gone = std::exchange(m_gone, {});
+    for (const QPointer<QObject>& sheet : gone) {
+        if (!sheet)
+            continue;
+        untie(sheet);
+        if (SheetPresenterAttached* attached = attachedTo(sheet, false))
+            Q_EMIT attached->closeRequested();
+        if (sheet)
+            release(sheet);
+        if (sheet)
+            Q_EMIT sheetDismissed(sheet);
+    }
 }
 
 void SheetPresenter::release(QObject* sheet) {

@@ -92,10 +92,14 @@ Item {
         }
     }
 
-    // The flag set while this view shows: the presenter takes the sheet.
+    // The flag set while this view shows: the presenter takes the sheet,
+    // which closes once what this view belongs to (its message) leaves what
+    // the sheets' presenter shows.
     function handOver() {
-        if (root.sheetPresenter !== null && root.sheetOpen && root.visible)
+        if (root.sheetPresenter !== null && root.sheetOpen && root.visible) {
             root.sheetPresenter.present(root.viewModel)
+            root.SheetPresenter.tie(root.sheetPresenter.sheet)
+        }
     }
     onSheetOpenChanged: handOver()
     onVisibleChanged: handOver()

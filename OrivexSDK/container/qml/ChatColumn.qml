@@ -105,11 +105,13 @@ Item {
         // A sheet of a row closed: a keyboard its opener did not take back
         // (the opener went with its row) goes to the message field at once,
         // as it was held in the sheet, so that the next key typed reaches the
-        // field.
-        function rowSheetClosed() {
+        // field. Closed because its message left the conversation shown
+        // (`messageLeft`), the keyboard the list or a row took from it goes
+        // there too: those rows go.
+        function rowSheetClosed(messageLeft) {
             const item = root.Window.activeFocusItem
             if (item !== null && item !== root.Window.contentItem && item.visible
-                    && !isInside(item, root.Overlay.overlay))
+                    && !isInside(item, root.Overlay.overlay) && !(messageLeft && isInside(item, messageList)))
                 return
             if (root.visible && root.KeyboardFocus.windowHasKeyboard())
                 focusInput(popupByKey ? Qt.TabFocusReason : Qt.OtherFocusReason)
@@ -614,14 +616,19 @@ Item {
     }
     Connections {
         target: citationsPresenter.sheet.popup
-        function onClosed() { _private.rowSheetClosed() }
+        function onClosed() { _private.rowSheetClosed(false) }
     }
     // The other sheets, modals and viewers the rows open: they stay open
-    // while the list scrolls and makes its rows anew under them.
+    // while the list scrolls and makes its rows anew under them, and close
+    // (the citations sheet too) once their message leaves the conversation
+    // shown.
     SheetPresenter {
         id: rowSheets
         objectName: "orivex_row_sheet_presenter"
-        onSheetClosed: _private.rowSheetClosed()
+        model: root.viewModel.displayMessages
+        ownerRole: "viewModel"
+        onSheetClosed: _private.rowSheetClosed(false)
+        onSheetDismissed: _private.rowSheetClosed(true)
     }
 
     DictationPermissionAlert {

@@ -45,6 +45,9 @@ Item {
     signal keyboardLeaving(var request)
 
     objectName: "orivex_row_" + root.rowId
+    // The sheets the row opens belong to its message: they close once it
+    // leaves the conversation shown, not when this delegate goes.
+    SheetPresenter.owner: root.viewModel
     visible: !root.hidden
     implicitHeight: root.paddedHeight()
     height: implicitHeight

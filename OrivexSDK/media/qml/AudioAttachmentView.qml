@@ -27,8 +27,11 @@ Item {
         // The network alert presented from this tile, while it shows.
         property AudioNetworkAlert alert: null
         readonly property bool alertAsked: model.showErrorAlert
-        // One alert for a clip, whichever tile made again for it asks; the
-        // flag lowered by its model puts the alert away.
+        // One alert for a tile: its clip among the sheets of what the tile
+        // belongs to (SheetPresenter.owner, the message of a chat row), so
+        // a tile made again while its alert shows raises no second one and
+        // another message's tile of the same clip raises its own. The flag
+        // lowered by its model puts the alert away.
         onAlertAskedChanged: {
             if (alertAsked && alert === null)
                 alert = root.SheetPresenter.present(networkAlert, {}, "network alert " + String(root.audioURL))

@@ -33,6 +33,9 @@ Item {
 
     Component.onCompleted: if (_private.estimate === 0) _private.estimate = root.fallbackHeight
 
+    // Asked to close by its presenter: what it was shown for went.
+    SheetPresenter.onCloseRequested: popup.dismiss()
+
     OrivexPopup {
         id: popup
         objectName: "compatibleSheet"

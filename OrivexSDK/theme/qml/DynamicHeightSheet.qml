@@ -40,6 +40,9 @@ Item {
         }
     }
 
+    // Asked to close by its presenter: what it was shown for went.
+    SheetPresenter.onCloseRequested: popup.dismiss()
+
     OrivexPopup {
         id: popup
         objectName: "dynamicHeightSheet"

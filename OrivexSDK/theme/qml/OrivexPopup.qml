@@ -7,11 +7,19 @@ import Orivex.Theme
 // back to the item that had it when it opened, once it closes or goes away
 // while open. Sheets, alerts and full-screen viewers of the kit use it. A
 // popup that a view presented as a sheet (SheetPresenter) is let go once it
-// has closed.
+// has closed; asked to close by its presenter (what it was shown for went),
+// it closes as dismiss() does.
 Popup {
     id: root
 
     focus: true
+
+    // Closes, handing the keyboard back to nothing: what had it before the
+    // popup opened goes with what the popup was shown for.
+    function dismiss() {
+        _focusReturn.target = null
+        root.close()
+    }
 
     QtObject {
         id: _focusReturn
@@ -35,6 +43,7 @@ Popup {
         _focusReturn.give()
         root.SheetPresenter.finished()
     }
+    SheetPresenter.onCloseRequested: root.dismiss()
     // A popup destroyed while open (its loader went away) never closes.
     Component.onDestruction: if (root.opened) _focusReturn.give()
 }
