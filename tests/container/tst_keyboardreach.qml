@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import QtQuick.Controls
 import Orivex.Theme
 import Orivex.Container
 import Orivex.Preview
@@ -347,6 +348,109 @@ TestCase {
         }
     }
 
+    // A chat of two agents whose rows open sheets: an answer that can be
+    // rated and was flagged (the reason form of a dislike, the toxicity
+    // overview) and a record (its actions). Under each sheet a row opens,
+    // the host clears the chat, or switches to the other agent.
+    Component {
+        id: sheetsChat
+        Item {
+            id: host
+            property ReachFrame frame
+            // 0: starting; 1: the flagged answer asked for; 2: the record.
+            property int step: 0
+            readonly property Item chat: loader.item as Item
+            readonly property var hostActs: [
+                { name: "a clear of the chat", act: () => {
+                    const before = preview.viewModel.displayMessages.count
+                    host.chat.resetChat()
+                    testCase.tryVerify(() => preview.viewModel.displayMessages.count < before, 20000,
+                                       "the chat was not cleared")
+                } },
+                { name: "a switch to the other agent", act: () => {
+                    preview.viewModel.agentSelection.switchAgentTo("a2")
+                    testCase.tryCompare(preview.viewModel.agentSelection, "currentAgentId", "a2", 20000)
+                } }
+            ]
+            height: 600
+            function home() { return chat ? testCase.findChild(chat, "marvaneMessage") : null }
+            // The rows' sheets belong to their messages; the top bar's and
+            // the input bar's popups to the chat.
+            function sheetGoes(item) {
+                const list = chat ? testCase.findChild(chat, "orivex_message_list") : null
+                for (let p = item; p; p = p.parent) {
+                    if (p === list)
+                        return true
+                }
+                return false
+            }
+            // The record card's own taps are surveyed with the components.
+            function exempt(target) { return target.objectName === "recordTapArea" }
+            function ready() {
+                const more = chat ? ItemTree.visibleNamed(chat, "recordMoreButton") : []
+                return step === 2 && !preview.viewModel.response.isLoading && more.length === 1
+            }
+            function state() {
+                const popups = Array.from(testCase.Overlay.overlay.children)
+                    .filter(item => item.visible && String(item).startsWith("QQuickPopupItem"))
+                    .map(item => {
+                        const named = ItemTree.first(item, it => it !== item && it.objectName !== "")
+                        return named ? named.objectName : "popup"
+                    })
+                const rows = preview.viewModel.displayMessages
+                const ratings = []
+                for (let i = 0; i < rows.count; ++i) {
+                    const row = rows.viewModelAt(i)
+                    if (row && row.feedback && row.feedback.feedbackState !== 0)
+                        ratings.push("rated " + row.feedback.feedbackState)
+                }
+                return [popups.join(", "), ratings.join(", "), preview.openedLinks.join(" "),
+                        preview.sentUtterances.join(" / "), preview.viewModel.dictation.isTranscribing ? "dictating" : "",
+                        preview.viewModel.agentSelection.currentAgentId].filter(part => part !== "").join("; ")
+            }
+            function next() {
+                if (!preview.ready || preview.viewModel.response.isLoading)
+                    return
+                if (step === 0) {
+                    step = 1
+                    preview.queueInform({ message: "Something rude.", rated: true, contentSafe: false })
+                    preview.viewModel.submitUtterance("What did he say?")
+                } else if (step === 1) {
+                    step = 2
+                    preview.queueTypedValue("flarion__listType", [{
+                        kObjectInfo: { apiName: "Account", label: "Account" }, id: "001Hs00002xYqZ1IAK",
+                        title: "Acme Corporation", data: { Name: { value: "Acme Corporation" },
+                                                           Industry: { value: "Manufacturing" } } }],
+                        "Here is the account:")
+                    preview.viewModel.submitUtterance("Which account do I own?")
+                }
+            }
+            OrivexChatPreview {
+                id: preview
+                recordNavigation: true
+                dictation: "Book a room"
+                agents: [
+                    { agentId: "a1", label: "Sales Assistant", description: "Accounts", isDefault: true },
+                    { agentId: "a2", label: "Service Assistant", description: "Cases" }
+                ]
+                onReadyChanged: host.next()
+            }
+            Connections {
+                target: preview.viewModel ? preview.viewModel.response : null
+                function onIsLoadingChanged() { host.next() }
+            }
+            Loader {
+                id: loader
+                anchors.fill: parent
+                active: preview.viewModel !== null && preview.ready
+                sourceComponent: ConversationUIContainer {
+                    viewModel: preview.viewModel
+                    onCloseRequested: host.frame.record("close")
+                }
+            }
+        }
+    }
+
     function make(view, properties) {
         return () => {
             const frame = frameComponent.createObject(testCase, { view: view, properties: properties, width: 420 })
@@ -358,6 +462,9 @@ TestCase {
                 extra.ready = () => item.ready()
             if (item.exempt)
                 extra.exempt = target => item.exempt(target)
+            if (item.hostActs)
+                Object.assign(extra, { hostActs: item.hostActs, home: () => item.home(),
+                                       sheetGoes: stop => item.sheetGoes(stop) })
             // A popup keeps Tab inside it, going round.
             if (item.popup !== undefined) {
                 const content = item.popup.contentItem
@@ -383,7 +490,12 @@ TestCase {
             { tag: "end chat alert", view: conversationOptions, properties: { preview: chat, show: "end" } },
             { tag: "agent sheet", view: agentSheet, properties: {} },
             { tag: "top bar", view: topBar, properties: {} },
-            { tag: "whole chat", view: wholeChat, properties: {} }
+            { tag: "whole chat", view: wholeChat, properties: {} },
+            // Its rows run past the list's foot: the stops the list holds
+            // out of view stand below the input bar (the reading order is
+            // the whole chat's).
+            { tag: "chat whose rows open sheets, the host acting under them", view: sheetsChat, properties: {},
+              options: { order: false } }
         ]
     }
 
@@ -412,7 +524,7 @@ TestCase {
     }
 
     function test_reach(data) {
-        compare(KeyboardReach.survey(testCase, OrivexTestProbe, make(data.view, data.properties)), [])
+        compare(KeyboardReach.survey(testCase, OrivexTestProbe, make(data.view, data.properties), data.options), [])
     }
 
     Component {

@@ -76,7 +76,16 @@
 // takes the keyboard but is no stop (the popup's content), a walk ends when
 // it comes round to the first stop it met, and the reading order is checked
 // from the stop that reads first;
-// untappable, when true, says that the view shows nothing to tap.
+// untappable, when true, says that the view shows nothing to tap;
+// hostActs, when given, lists what the host may do while a sheet of the view
+// is open, each { name, act() } (the chat cleared, another agent chosen;
+// act() returns once the host's act has taken effect): under each sheet a
+// tap on a stop opens (an item the window did not show takes the keyboard),
+// each act is done in a fresh fixture, and the sheet is to be gone, the
+// keyboard on home() when the fixture gives it (the message field), else on
+// an item that shows and can be used, and a key typed then is to reach such
+// an item; sheetGoes(stop item), when given, says which stops open sheets
+// that the host's acts take away (the chat's rows: not the top bar's menu).
 // Options: { limit: the most stops (60), order: check the reading order
 // (true), untappable: as the fixture's }.
 
@@ -469,8 +478,9 @@ function parking(f) {
 // - no mark of the keyboard shows anywhere, neither on what was tapped nor
 //   on what it opened or gave the keyboard back to: the mark is the
 //   keyboard's, a tap shows none.
-// { faults, rested }: rested is false when the keyboard was found on no
-// usable item.
+// { faults, rested, opened }: rested is false when the keyboard was found on
+// no usable item; opened is the item the window did not show before that
+// has the keyboard (in what the tap opened), or null.
 function tapParked(t, probe, f, item, label) {
     const faults = []
     settleGeometry(t, item)
@@ -508,12 +518,53 @@ function tapParked(t, probe, f, item, label) {
         faults.push(act + " shows the keyboard's mark ("
                     + marks.map(mark => describe(mark) + (mark.parent ? " on " + describe(mark.parent) : "")).join(", ")
                     + ")")
-    return { faults: faults, rested: true }
+    return { faults: faults, rested: true, opened: now !== parked && !probe.wasShown(now) ? now : null }
+}
+
+// The host's act `which` (f.hostActs) under what a tap on stop `index`
+// opens, in a fresh fixture: the faults (see hostActs).
+function hostTrial(t, probe, make, index, stop, which) {
+    const r = reach(t, make, index, stop)
+    const f = r.fixture
+    try {
+        if (!r.item)
+            return [movedStop(r, stop)]
+        const tapped = tapParked(t, probe, f, r.item, stopLabel(stop))
+        if (!tapped.rested)
+            return tapped.faults
+        const sheet = tapped.opened
+        if (!sheet)
+            return ["a tap on " + stopLabel(stop) + " opened nothing in a fresh view"]
+        const host = f.hostActs[which]
+        const act = host.name + " under what a tap on " + stopLabel(stop) + " opened"
+        probe.noteBusy(f.from)
+        host.act()
+        t.wait(0)
+        afterAMoment(t, probe, f)
+        const faults = []
+        if (shows(sheet))
+            faults.push(act + " leaves it open (" + describe(sheet) + " has the keyboard: "
+                        + describe(activeItem(f)) + ")")
+        const resting = restingFault(f, act, true)
+        if (resting !== "")
+            return faults.concat([resting])
+        const home = f.home ? f.home() : null
+        if (home && activeItem(f) !== home)
+            faults.push("after " + act + " the keyboard is on " + describe(activeItem(f)) + ", not on "
+                        + describe(home))
+        const typed = typedKeyFault(t, probe, act)
+        if (typed !== "")
+            faults.push(typed)
+        return faults
+    } finally {
+        dispose(f, t)
+    }
 }
 
 // The outcome of acting on stop `index` by `act` ("tap", "return",
-// "space") in a fresh fixture: { before, after, faults } or { error }. A tap
-// comes with the keyboard parked outside the view.
+// "space") in a fresh fixture: { before, after, faults, sheetOpened } or
+// { error }. A tap comes with the keyboard parked outside the view;
+// sheetOpened: it opened a sheet that the fixture's host acts take away.
 function trial(t, probe, make, index, stop, act) {
     const r = reach(t, make, index, stop)
     const f = r.fixture
@@ -523,9 +574,14 @@ function trial(t, probe, make, index, stop, act) {
         const before = f.outcome()
         let faults = []
         let rested = true
+        let sheetOpened = false
         const label = (act === "tap" ? "a tap" : act === "return" ? "Return" : "Space") + " on " + stopLabel(stop)
         if (act === "tap") {
-            ({ faults, rested } = tapParked(t, probe, f, r.item, stopLabel(stop)))
+            const tapped = tapParked(t, probe, f, r.item, stopLabel(stop))
+            faults = tapped.faults
+            rested = tapped.rested
+            sheetOpened = rested && tapped.opened !== null
+                     && (!f.sheetGoes || f.sheetGoes(r.item)) && (f.hostActs || []).length > 0
         } else {
             probe.noteBusy(r.item)
             t.keyClick(act === "return" ? Qt.Key_Return : Qt.Key_Space)
@@ -547,7 +603,7 @@ function trial(t, probe, make, index, stop, act) {
             if (typed !== "")
                 faults.push(typed)
         }
-        return { before: before, after: after, faults: faults }
+        return { before: before, after: after, faults: faults, sheetOpened: sheetOpened }
     } finally {
         dispose(f, t)
     }
@@ -1025,6 +1081,10 @@ function survey(t, probe, make, options) {
             continue
         }
         faults.push(...tap.faults)
+        if (tap.sheetOpened) {
+            for (let which = 0; which < f.hostActs.length; ++which)
+                faults.push(...hostTrial(t, probe, make, i, stop, which))
+        }
         if (tap.after === tap.before) {
             faults.push("a tap on " + stopLabel(stop) + " shows no outcome the fixture sees")
             continue
