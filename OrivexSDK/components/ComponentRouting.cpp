@@ -7,9 +7,9 @@
 #include "forms/ComponentInputs.h"
 #include "forms/OrivexFormsFactory.h"
 #include "media/KestrinAttachmentViewModel.h"
-#include "typemapping/ComponentDefinition.h"
 #include "typemapping/HTMLEntities.h"
 
+#include <QQmlComponent>
 #include <QQmlEngine>
 
 #include <algorithm>
@@ -69,15 +69,43 @@ ComponentItem ComponentRouting::shownRow(const ComponentListModel* model, int ro
     return shown;
 }
 
-QList<int> ComponentRouting::listRows(const ComponentListModel* model) const {
-    QList<int> rows;
-    if (!model)
-        return rows;
-    for (int row = 0; row < model->rowCount(); ++row) {
-        if (componentDefinitionFromRawValue(model->itemAt(row).definition) == ComponentDefinition::list)
-            rows.append(row);
+QQmlComponent* ComponentRouting::listSheetContent(ComponentListModel* rows, ChatMessageFormData* formData,
+                                                  ComponentViewProvider* provider,
+                                                  ComponentMessageContext* messageContext) const {
+    if (!rows)
+        return nullptr;
+    const QVariantMap values{{u"formData"_s, QVariant::fromValue(formData)},
+                             {u"viewProvider"_s, QVariant::fromValue(provider)},
+                             {u"messageContext"_s, QVariant::fromValue(messageContext)}};
+    QObject* holder = rows->findChild<QObject*>(u"listSheetContent"_s, Qt::FindDirectChildrenOnly);
+    if (holder) {
+        for (auto value = values.cbegin(); value != values.cend(); ++value) {
+            const QByteArray name = value.key().toUtf8();
+            if (holder->property(name.constData()).value<QObject*>() != value->value<QObject*>())
+                holder->setProperty(name.constData(), *value);
+        }
+    } else {
+        QQmlEngine* engine = qmlEngine(this);
+        if (!engine)
+            engine = qmlEngine(rows);
+        if (!engine) {
+            effectiveProvider(provider).logFailure(u"No engine: the list hands its sheet no content"_s);
+            return nullptr;
+        }
+        QQmlComponent holderComponent(engine, ComponentViewProvider::builtinViewUrl("ListSheetContent.qml"));
+        QVariantMap initial = values;
+        initial.insert(u"rows"_s, QVariant::fromValue(rows));
+        holder = holderComponent.isReady() ? holderComponent.createWithInitialProperties(initial) : nullptr;
+        if (!holder) {
+            effectiveProvider(provider).logFailure(u"Unable to make the list's sheet content: "_s +
+                                                   holderComponent.errorString());
+            return nullptr;
+        }
+        QQmlEngine::setObjectOwnership(holder, QQmlEngine::CppOwnership);
+        holder->setObjectName(u"listSheetContent"_s);
+        holder->setParent(rows);
     }
-    return rows;
+    return holder->property("content").value<QQmlComponent*>();
 }
 
 QObject* ComponentRouting::makeRecordInfo(const ComponentItem& component,

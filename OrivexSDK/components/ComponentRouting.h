@@ -2,9 +2,11 @@
 
 #include "components/ComponentItem.h"
 #include "components/ComponentListModel.h"
+#include "components/ComponentMessageContext.h"
 #include "components/ComponentViewProvider.h"
 
 #include <QObject>
+#include <QQmlComponent>
 #include <QtQml/qqmlregistration.h>
 
 namespace Orivex {
@@ -35,8 +37,17 @@ public:
     // of the row answers. An empty item out of range.
     Q_INVOKABLE Orivex::ComponentItem shownRow(const Orivex::ComponentListModel* model, int row,
                                                Orivex::ComponentViewProvider* provider) const;
-    // The rows of `model` that hold a list ("marvane/list"), in order.
-    Q_INVOKABLE QList<int> listRows(const Orivex::ComponentListModel* model) const;
+    // What the list view drawing `rows` hands its message's sheet (the form
+    // data's contentForSheet) as it comes on screen: the list in full, drawn
+    // from `rows` with the message's form data, view provider and context.
+    // Made once for `rows` and kept with it (its child), so it outlives the
+    // view that handed it on while the message's model of the list is there;
+    // a later call for the same `rows` answers the same content, given the
+    // latest message values. Null without `rows` or an engine (logged).
+    Q_INVOKABLE QQmlComponent* listSheetContent(Orivex::ComponentListModel* rows,
+                                                Orivex::ChatMessageFormData* formData,
+                                                Orivex::ComponentViewProvider* provider,
+                                                Orivex::ComponentMessageContext* messageContext) const;
     // The models of the record card and the record selector, owned by the
     // calling view (JavaScript ownership).
     Q_INVOKABLE QObject* makeRecordInfo(const Orivex::ComponentItem& component,

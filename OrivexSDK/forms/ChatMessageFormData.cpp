@@ -115,7 +115,11 @@ void ChatMessageFormData::setServerErrors(const QStringList& errors) {
 void ChatMessageFormData::setContentForSheet(QQmlComponent* component) {
     if (m_contentForSheet == component)
         return;
+    disconnect(m_contentForSheetGone);
     m_contentForSheet = component;
+    if (component)
+        m_contentForSheetGone =
+            connect(component, &QObject::destroyed, this, &ChatMessageFormData::contentForSheetChanged);
     Q_EMIT contentForSheetChanged();
 }
 

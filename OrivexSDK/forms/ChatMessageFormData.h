@@ -120,6 +120,8 @@ public:
     const QStringList& serverErrors() const { return m_serverErrors; }
     void setServerErrors(const QStringList& errors);
 
+    // What the message's sheet shows; the last view to set it wins. A
+    // component that is destroyed leaves none (announced).
     QQmlComponent* contentForSheet() const { return m_contentForSheet; }
     void setContentForSheet(QQmlComponent* component);
 
@@ -186,6 +188,7 @@ private:
     FormSubmissionState m_submissionState;
     QStringList m_serverErrors;
     QPointer<QQmlComponent> m_contentForSheet;
+    QMetaObject::Connection m_contentForSheetGone;
     QPointer<OrivexReadbackSink> m_readbackTextAppender;
     bool m_submissionRunning = false;
 };

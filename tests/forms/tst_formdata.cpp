@@ -2,6 +2,8 @@
 #include "core/OriVexLocalization.h"
 #include "forms/ChatMessageFormData.h"
 
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -25,6 +27,7 @@ private Q_SLOTS:
     void dismissAfterSuccessResetsOnlyOnCompletion();
     void oneSubmissionAtATime();
     void readbackAppenderIsASink();
+    void sheetContentGoneLeavesNone();
 };
 
 void FormDataTest::initialState() {
@@ -232,6 +235,29 @@ void FormDataTest::readbackAppenderIsASink() {
     formData.setReadbackTextAppender(&other);
     QCOMPARE(formData.readbackTextAppender(), nullptr);
     QCOMPARE(changed.count(), 2);
+}
+
+// The sheet content is the last one set; once it is destroyed there is none,
+// and the views that show it hear of it. A content replaced before it goes
+// announces nothing more.
+void FormDataTest::sheetContentGoneLeavesNone() {
+    QQmlEngine engine;
+    ChatMessageFormData formData;
+    QSignalSpy changed(&formData, &ChatMessageFormData::contentForSheetChanged);
+    auto* first = new QQmlComponent(&engine);
+    auto* second = new QQmlComponent(&engine);
+    formData.setContentForSheet(first);
+    formData.setContentForSheet(second);
+    QCOMPARE(formData.contentForSheet(), second);
+    QCOMPARE(changed.count(), 2);
+
+    delete first;
+    QCOMPARE(formData.contentForSheet(), second);
+    QCOMPARE(changed.count(), 2);
+
+    delete second;
+    QCOMPARE(formData.contentForSheet(), nullptr);
+    QCOMPARE(changed.count(), 3);
 }
 
 QTEST_GUILESS_MAIN(FormDataTest)

@@ -457,6 +457,36 @@ TestCase {
         preview.viewModel.presentation.sheetPresented = false
     }
 
+    // With two lists the sheet shows one of them in full: the one that came
+    // on screen last, which handed the message its sheet content.
+    function test_viewAllSheetShowsTheListThatCameLast_data() {
+        return [
+            { tag: "two, then three", counts: [2, 3] },
+            { tag: "three, then two", counts: [3, 2] }
+        ]
+    }
+
+    function test_viewAllSheetShowsTheListThatCameLast(data) {
+        const texts = (list) => Array.from({ length: data.counts[list] }, (_, i) => "List " + list + " row " + i)
+        const row = makeRow(data.counts.map((count, list) => ({
+            definition: "marvane/list", properties: {},
+            subComponents: texts(list).map(text => ({ definition: "marvane/markdown", properties: { value: text } }))
+        })))
+        const shown = (item) => ItemTree.all(item, "markdownView").map(view => view.component.properties.value)
+        const lists = ItemTree.all(row, "marvane_list")
+        compare(lists.length, 2)
+        compare(shown(lists[0]), texts(0))
+        compare(shown(lists[1]), texts(1))
+
+        row.viewModel.presentation.sheetPresented = true
+        const sheet = findChild(row, "viewAllContent")
+        tryVerify(() => sheet && sheet.item !== null)
+        compare(shown(sheet.item), texts(1))
+        compare(ItemTree.all(sheet.item, "marvane_list").length, 1)
+        compare(ItemTree.visibleNamed(sheet.item, "record_list_divider").length, data.counts[1] - 1)
+        row.viewModel.presentation.sheetPresented = false
+    }
+
     // A streamed list grows by views: the rows shown before keep their very
     // views (nothing is made again, nothing flashes back to loading), a new
     // row adds its view, and a changed row updates its view in place.

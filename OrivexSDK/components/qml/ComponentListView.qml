@@ -4,8 +4,8 @@ import Orivex.Components
 import Orivex.Forms
 
 // "marvane/list": the sub-components' views in the list view (the first three
-// in the row, all of them in the message's "view all" sheet, where the
-// loading ComponentView asks for the list in full). Each
+// in the row; all of them in the message's "view all" sheet, which shows the
+// list that last came on screen in full). Each
 // sub-component goes through the view provider again as its row's item, which
 // carries its position as "recordIndex" and, when it gives no "listCount",
 // the list's length (ComponentListModel), so the read-back of its records can
@@ -24,6 +24,12 @@ ComponentViewBase {
     // `rows` and showed nothing.
     readonly property ComponentListModel rows: root.subComponentModel ? root.subComponentModel : ownRows
     readonly property Item list: listLoader.item as Item
+    // Every row shows: the list as its message's sheet shows it.
+    property bool inFull: false
+    // Drawn in the message's sheet (in full, or inside a list there): the
+    // list hands the sheet no content, so the sheet never replaces what it
+    // shows while it shows.
+    readonly property bool inSheet: root.inFull || (root.loadedBy !== null && root.loadedBy.inSheet)
 
     implicitWidth: 320
     implicitHeight: listLoader.item ? (listLoader.item as Item).implicitHeight : 0
@@ -58,13 +64,16 @@ ComponentViewBase {
                     viewProvider: root.viewProvider
                     formData: root.formData
                     subComponentModel: root.rows.subComponentsAt(entry.index)
+                    inSheet: root.inSheet
                 }
             }
         }
     }
 
-    // Created once every view component exists: the list hands them to the
-    // sheet as it appears.
+    // Created once every view component exists. As it appears, the list
+    // hands the message's sheet the list in full drawn from `rows` (made
+    // apart from this view, so that it shows while the chat's list lets
+    // this row go).
     Loader {
         id: listLoader
         width: root.width
@@ -72,7 +81,11 @@ ComponentViewBase {
         sourceComponent: OrivexList {
             width: root.width
             formData: root.formData
-            inFull: root.loadedBy !== null && root.loadedBy.listInFull
+            inFull: root.inFull
+            sheetContent: root.inSheet || root.formData === null
+                          ? null
+                          : ComponentRouting.listSheetContent(root.rows, root.formData, root.viewProvider,
+                                                              root.messageContext)
             components: {
                 const result = []
                 for (let i = 0; i < views.count; ++i)

@@ -30,9 +30,9 @@ Item {
     // route is then resolved from the kept value, not from a copy of it.
     property ComponentListModel sourceModel: null
     property int sourceRow: -1
-    // A list draws all of its rows and offers no sheet of its own (the list
-    // in the message's "view all" sheet), instead of its first rows.
-    property bool listInFull: false
+    // Drawn in the message's "view all" sheet: a list view there hands the
+    // sheet no content.
+    property bool inSheet: false
 
     readonly property string definition: root.component.definition
     // The component the loaded view draws: `component` once its route is

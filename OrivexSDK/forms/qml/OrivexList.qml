@@ -11,9 +11,12 @@ Item {
     required property ChatMessageFormData formData
     property var components: []
     property int limit: 3
-    // Every row shows, and the list hands no sheet content on (the list in
-    // its own sheet).
+    // Every row shows.
     property bool inFull: false
+    // What the list hands the message's sheet each time it comes on screen,
+    // replacing what another view of the message handed before: by default
+    // the list in full as drawn here; none for a list shown in full.
+    property Component sheetContent: root.inFull ? null : fullList
 
     objectName: "marvane_list"
     implicitWidth: 320
@@ -36,5 +39,5 @@ Item {
         }
     }
 
-    Component.onCompleted: if (root.formData && !root.inFull) root.formData.contentForSheet = fullList
+    Component.onCompleted: if (root.formData && root.sheetContent) root.formData.contentForSheet = root.sheetContent
 }

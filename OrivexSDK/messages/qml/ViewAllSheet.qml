@@ -1,23 +1,18 @@
 import QtQuick
 import Orivex.Theme
-import Orivex.Components
 import Orivex.Messages
 
 // The "view all" sheet of a message, shown while its
-// `presentation.sheetPresented` holds: the message's list in full under the
-// modal's title (drawn here from the message's own components, not from the
-// row that opened the sheet), or, for a message without a list, the sheet
-// content its form data gives. The modal's close, a press outside or Escape
-// lower the flag.
+// `presentation.sheetPresented` holds: the content its form data holds for
+// the sheet (the list that last came on screen, in full; a form) under the
+// modal's title, padded by 16 but at the top. That content is made apart
+// from the row that opened the sheet, which the chat's list may let go while
+// the sheet shows. The modal's close, a press outside or Escape lower the
+// flag.
 DynamicHeightSheet {
     id: root
 
     property ConversationUIMessageViewModel viewModel: null
-
-    readonly property ComponentListModel components: root.viewModel ? root.viewModel.content.components : null
-    // The rows of the message's lists, followed as components arrive.
-    readonly property var listRows: root.components ? (root.components.count, ComponentRouting.listRows(root.components))
-                                                    : []
 
     objectName: "viewAllSheet"
     minHeight: 40
@@ -42,32 +37,8 @@ DynamicHeightSheet {
                 objectName: "viewAllContent"
                 x: 16
                 width: parent.width - 32
-                sourceComponent: root.listRows.length > 0 ? fullLists
-                                 : root.viewModel && root.viewModel.formData ? root.viewModel.formData.contentForSheet
-                                 : null
-            }
-        }
-    }
-
-    Component {
-        id: fullLists
-        Column {
-            Repeater {
-                model: root.listRows
-                delegate: ComponentView {
-                    id: list
-                    required property int modelData
-                    width: parent ? parent.width : 0
-                    component: (root.components.count, ComponentRouting.shownRow(root.components, list.modelData,
-                                                                                 root.viewModel.viewProvider))
-                    listInFull: true
-                    messageContext: root.viewModel
-                    viewProvider: root.viewModel.viewProvider
-                    formData: root.viewModel.formData
-                    subComponentModel: root.components.subComponentsAt(list.modelData)
-                    sourceModel: root.components
-                    sourceRow: list.modelData
-                }
+                sourceComponent: root.viewModel && root.viewModel.formData ? root.viewModel.formData.contentForSheet
+                                                                           : null
             }
         }
     }

@@ -407,6 +407,15 @@ void OrivexChatPreview::queueInform(const QVariantMap& map) {
         results.append(SourceTypeMessage(u"zorb/"_s + component.value(u"definition"_s).toString(),
                                          std::nullopt, *value));
     }
+    for (const QVariant& entry : map.value(u"typedValues"_s).toList()) {
+        const QVariantMap typed = entry.toMap();
+        const auto value = JSEncodableValue::from(typed.value(u"value"_s));
+        if (!value) {
+            qWarning("Preview inform refused: a typed value is no JSON value");
+            return;
+        }
+        results.append(SourceTypeMessage(typed.value(u"type"_s).toString(), std::nullopt, *value));
+    }
     inform.result = results;
     service->queueAnswer(InProcessOrivexService::messagesAnswer(
         {inform, EndOfTurnMessage{QUuid::createUuid().toString(QUuid::WithoutBraces), std::nullopt}}));

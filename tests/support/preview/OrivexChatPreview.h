@@ -113,7 +113,10 @@ public:
     // "rated" (true: it has a feedback id, so it can be liked or disliked),
     // "contentSafe" (false: the service flagged it), "component":
     // {"definition", "properties"} (the inform's one result on the messaging
-    // channel's route: a message with that one component)}.
+    // channel's route: a message with that one component), "typedValues":
+    // [{"type" (a typed value's type), "value"}] (the inform's results, in
+    // order, mapped by the kit's type mapper: a message with their
+    // components)}.
     Q_INVOKABLE void queueInform(const QVariantMap& inform);
     // The pause before each event of the service (ms); 0 sends each from
     // the next turn of the event loop.
