@@ -537,8 +537,10 @@ TestCase {
     }
 
     // A refused microphone from the keyboard: the alert takes the keyboard,
-    // Tab goes between its buttons with their rings, Return presses one, and
-    // the keyboard is back on the microphone; Escape closes it likewise.
+    // ringed at once on its first button (opened again, on the button it
+    // was on), Tab and Shift+Tab go between its buttons with their rings,
+    // Return presses one, and the keyboard is back on the microphone; Escape
+    // closes it likewise.
     function test_dictationAlertByKeyboard() {
         const screen = createTemporaryObject(refusedChatScreen, testCase)
         const mic = findChild(screen, "marvane_mic")
@@ -549,9 +551,14 @@ TestCase {
             mic.forceActiveFocus(Qt.TabFocusReason)
             keyClick(Qt.Key_Space)
             tryCompare(alert, "opened", true)
-            keyClick(Qt.Key_Tab)
-            compare(focused().objectName, "orivex_dictation_alert_settings")
+            const at = close === Qt.Key_Return ? "orivex_dictation_alert_settings" : "orivex_dictation_alert_cancel"
+            tryVerify(() => focused().objectName === at, 5000, "the alert's keyboard is on " + focused())
             verify(findChild(focused(), "orivex_focus_ring").visible)
+            if (at === "orivex_dictation_alert_cancel") {
+                keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
+                compare(focused().objectName, "orivex_dictation_alert_settings")
+                verify(findChild(focused(), "orivex_focus_ring").visible)
+            }
             keyClick(Qt.Key_Tab)
             compare(focused().objectName, "orivex_dictation_alert_cancel")
             verify(findChild(focused(), "orivex_focus_ring").visible)

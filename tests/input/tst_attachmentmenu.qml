@@ -209,8 +209,8 @@ Item {
         }
 
         // The camera alert, asked for from the keyboard, holds the keyboard
-        // while it shows; Escape cancels it and the keyboard is on the plus
-        // button again.
+        // while it shows, its first stop ringed at once; Escape cancels it and
+        // the keyboard is on the plus button again.
         function test_cameraAlertTakesTheKeyboard() {
             const delegate = createTemporaryObject(delegateComponent, root)
             const menu = makeMenu({ delegate: delegate, cameraAuthorization: "denied" })
@@ -221,9 +221,12 @@ Item {
             compare(focusedTitle(), Theme.localized("QX_ACTION_TAKE_PHOTO"))
             keyClick(Qt.Key_Return)
             tryCompare(menu, "showPermissionAlert", true)
-            tryVerify(() => focused() !== null && isInside(focused(), menu.alertContent.parent))
+            tryVerify(() => focused() !== null && focused().objectName === "orivex_camera_alert_cancel",
+                      5000, "the alert's first stop did not take the keyboard: " + focused())
+            verify(findChild(focused(), "orivex_focus_ring").visible, "no ring on the alert's first stop")
             keyClick(Qt.Key_Tab)
-            compare(focused().objectName, "orivex_camera_alert_cancel")
+            compare(focused().objectName, "orivex_camera_alert_settings")
+            verify(isInside(focused(), menu.alertContent.parent))
             keyClick(Qt.Key_Escape)
             tryCompare(menu, "showPermissionAlert", false)
             compare(focused(), plus(menu))

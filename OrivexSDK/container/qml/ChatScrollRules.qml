@@ -119,11 +119,14 @@ QtObject {
     }
 
     // The reader acts where the list shows (a tap gave a control of a row
-    // the keyboard): the list stays there; a move still holding, under way
-    // or about to start ends.
+    // the keyboard): the list is not moved to what was tapped, and a move
+    // that holds the list's place once it is over lets go, so that the list
+    // stays where it was tapped. A new row's scroll under way or about to
+    // start goes on (and holds once over): only the reader's own drag, wheel,
+    // scroll bar or keys end it.
     function stay() {
-        _private.endMoves()
-        _private.scrollPending = false
+        if (!root.scrolling)
+            _private.unpin()
     }
 
     // The row (its delegate) at `index`; a row the list has not made is made,

@@ -328,7 +328,7 @@ Item {
                             color: "transparent"
                             border.width: 2
                             border.color: Theme.palette.accent1
-                            visible: field.activeFocus && field.reachedByKeys
+                            visible: field.activeFocus && field.ringShown
                         }
 
                         MultiModalTextField {
@@ -396,14 +396,20 @@ Item {
                                 bottomPadding: root.isScrolling ? 0 : 10
                                 background: null
                                 // Whether the keyboard came by Tab or Shift+Tab
-                                // (the box shows its ring), kept while another
-                                // window or a popup has it for a while.
+                                // (the box shows its ring).
                                 property bool reachedByKeys: false
                                 onFocusReasonChanged: {
                                     if (focusReason !== Qt.ActiveWindowFocusReason && focusReason !== Qt.PopupFocusReason)
                                         reachedByKeys = focusReason === Qt.TabFocusReason
                                                         || focusReason === Qt.BacktabFocusReason
                                 }
+                                // Back from another window or a popup, the ring
+                                // shows as the kit's record of the keyboard has
+                                // it: as it was held before, but not where a tap
+                                // opened or closed the popup.
+                                readonly property bool ringShown: focusReason === Qt.ActiveWindowFocusReason
+                                                                  || focusReason === Qt.PopupFocusReason
+                                                                  ? KeyboardFocus.visual : reachedByKeys
                                 // Return adds a line; Ctrl+Return sends. Tab
                                 // moves the focus on instead of typing a tab.
                                 Keys.onPressed: (event) => {

@@ -36,9 +36,31 @@ Popup {
             if (item && item.visible && item.enabled && item.Window.window)
                 item.forceActiveFocus(Qt.PopupFocusReason)
         }
+
+        // Opened by a key, a popup whose content gave the keyboard to none of
+        // its stops (the popup itself holds it) hands it at once to the stop
+        // Tab reaches first in it, which shows its ring; opened by a tap, the
+        // popup keeps it, without a ring.
+        function ringFirstStop() {
+            const popupItem = root.contentItem ? root.contentItem.parent : null
+            if (!popupItem || popupItem.Window.activeFocusItem !== popupItem || !popupItem.KeyboardFocus.cameByKey())
+                return
+            const first = popupItem.nextItemInFocusChain(true)
+            for (let p = first; p && first !== popupItem; p = p.parent) {
+                if (p === popupItem) {
+                    first.forceActiveFocus(Qt.TabFocusReason)
+                    return
+                }
+            }
+        }
     }
 
     onAboutToShow: _focusReturn.take()
+    onOpened: ringLater.schedule()
+    DeferredCall {
+        id: ringLater
+        onTriggered: _focusReturn.ringFirstStop()
+    }
     onClosed: {
         _focusReturn.give()
         root.SheetPresenter.finished()
