@@ -229,6 +229,12 @@ TestCase {
         compare(list.rowAccessibilityId, "marvane_record_action_item")
         list.closeRequested()
         tryVerify(() => card.actionsSheet === null)
+        // Closed by its own action (or Escape), the sheet opens again from
+        // the more button.
+        mouseClick(findChild(card, "recordMoreButton"))
+        tryVerify(() => card.actionsSheet !== null)
+        card.actionsSheet.isPresented = false
+        tryVerify(() => card.actionsSheet === null)
 
         const area = findChild(card, "recordTapArea")
         mouseClick(area, 40, 10)

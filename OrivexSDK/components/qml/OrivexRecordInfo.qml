@@ -264,7 +264,9 @@ ComponentViewBase {
                                 anchors.rightMargin: -10
                                 y: -10
                                 showingMoreOptions: _private.actionsSheet !== null
-                                onToggled: showing => _private.showActions(showing)
+                                // The sheet's own state decides: the button's flag may be stale
+                                // once the sheet closed by Escape or its action.
+                                onToggled: _private.toggleActions()
                                 Accessible.ignored: true
                             }
                         }
