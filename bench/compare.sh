@@ -16,8 +16,8 @@
 # build/bench-compare/base, and both ends are built there and in this checkout
 # alike: a Release build configured the same way (build/bench-compare/release
 # below each source tree), of the one program and what it links. The compiler
-# cache is keyed on paths relative to the checkout (cmake/Ccache.cmake), so the
-# sources the two ends share are compiled once.
+# cache is keyed on paths relative to each tree (cmake/Ccache.cmake), so the
+# second build finds much of what the first compiled.
 #
 # The two programs then run by turns in rounds: before, after in one round and
 # after, before in the next, so that a machine that gets busier or quieter
