@@ -13,15 +13,15 @@
 
 namespace OrivexBench {
 
-// Makes the scene `source`, read as if it were the file `placedAt` (so that
-// it finds the QML files beside that place), with `properties`, and shows it
-// in `window` (390 x 720) until the window is active. Null, with `error`
-// said, when the scene cannot be made or the window does not become active.
+// Makes the scene `source` (which imports only modules) with `properties`,
+// and shows it in `window` (390 x 720) until the window is active. Null, with
+// `error` said, when the scene cannot be made or the window does not become
+// active.
 inline std::unique_ptr<QQuickItem> showScene(QQmlEngine& engine, QQuickWindow& window,
-                                             const QByteArray& source, const QString& placedAt,
-                                             const QVariantMap& properties, QString& error) {
+                                             const QByteArray& source, const QVariantMap& properties,
+                                             QString& error) {
     QQmlComponent component(&engine);
-    component.setData(source, QUrl::fromLocalFile(placedAt));
+    component.setData(source, QUrl());
     std::unique_ptr<QQuickItem> root(
         qobject_cast<QQuickItem*>(component.createWithInitialProperties(properties)));
     if (!root) {

@@ -2,7 +2,7 @@
 // over N agents (60, 500) in an offscreen window 390 x 720, the keyboard on a
 // row.
 //
-//  - Keys/<key>/<sheet>/<N>: the time from one key press (Home, End, Page
+//  - Keys/<key>/now/<N>: the time from one key press (Home, End, Page
 //    Down, Page Up, Down), as the window delivers it, to the frame that shows
 //    it (polish, sync and render of the window). Before each press, and not
 //    timed, the keyboard is put where the key has somewhere to go: on the
@@ -11,9 +11,8 @@
 //    handling alone; "rows_moved" and "px_moved" how far the keyboard's row
 //    and the list went (0 where the key does nothing).
 //
-// <sheet> "now" is the kit's sheet; "former" the sheet as it was before
-// (bench/qml/FormerAgentSelectorSheet.qml), kept here so both are timed in
-// one run.
+// "now" stays in the row names as they have had it from the start, so that a
+// run at an earlier commit pairs with this one (bench/compare.sh).
 
 #include "AgentSelectorPlugins.h"
 #include "QuickScene.h"
@@ -40,8 +39,6 @@ double seconds(Clock::duration duration) {
     return std::chrono::duration<double>(duration).count();
 }
 
-enum class Sheet { now, former };
-
 QList<OrivexService::AgentInfo> agents(int count) {
     QList<OrivexService::AgentInfo> list;
     for (int i = 1; i <= count; ++i)
@@ -52,20 +49,16 @@ QList<OrivexService::AgentInfo> agents(int count) {
     return list;
 }
 
-QByteArray sceneSource(Sheet sheet) {
-    return "import QtQuick\n"
-           "import Orivex.Container\n"
-           "import \".\" as Former\n"
-           "Item {\n"
-           "    id: root\n"
-           "    required property OrivexAgentSelectionViewModel selection\n"
-           "    width: 390\n"
-           "    height: 720\n"
-           "    " +
-           QByteArray(sheet == Sheet::now ? "AgentSelectorSheet" : "Former.FormerAgentSelectorSheet") +
-           " { objectName: \"sheet\"; agentSelection: root.selection }\n"
-           "}\n";
-}
+const QByteArray sceneSource =
+    "import QtQuick\n"
+    "import Orivex.Container\n"
+    "Item {\n"
+    "    id: root\n"
+    "    required property OrivexAgentSelectionViewModel selection\n"
+    "    width: 390\n"
+    "    height: 720\n"
+    "    AgentSelectorSheet { objectName: \"sheet\"; agentSelection: root.selection }\n"
+    "}\n";
 
 // The sheet opened by key in a shown window.
 struct Scene {
@@ -77,11 +70,10 @@ struct Scene {
     QQuickItem* list = nullptr;
     QString error;
 
-    Scene(Sheet kind, int count) {
+    explicit Scene(int count) {
         engine.addImportPath(u"qrc:/"_s);
         selection.setAgents(agents(count));
-        root = OrivexBench::showScene(engine, window, sceneSource(kind),
-                                      QStringLiteral(ORIVEX_BENCH_QML "/AgentSelectorScene.qml"),
+        root = OrivexBench::showScene(engine, window, sceneSource,
                                       {{u"selection"_s, QVariant::fromValue(&selection)}}, error);
         if (!root)
             return;
@@ -122,9 +114,9 @@ struct Scene {
     }
 };
 
-void press(benchmark::State& state, Sheet kind, Qt::Key key) {
+void press(benchmark::State& state, Qt::Key key) {
     const int count = int(state.range(0));
-    Scene scene(kind, count);
+    Scene scene(count);
     if (!scene.error.isEmpty()) {
         state.SkipWithError(scene.error.toStdString().c_str());
         return;
@@ -168,16 +160,13 @@ void registerAll() {
                                                     {Qt::Key_PageDown, "PageDown"},
                                                     {Qt::Key_PageUp, "PageUp"},
                                                     {Qt::Key_Down, "Down"}};
-    const std::pair<Sheet, const char*> sheets[] = {{Sheet::now, "now"}, {Sheet::former, "former"}};
     for (const auto& [key, keyName] : keys) {
-        for (const auto& [sheet, sheetName] : sheets) {
-            benchmark::RegisterBenchmark((std::string("Keys/") + keyName + "/" + sheetName).c_str(),
-                                         [sheet, key](benchmark::State& state) { press(state, sheet, key); })
-                ->Arg(60)
-                ->Arg(500)
-                ->UseManualTime()
-                ->Unit(benchmark::kMillisecond);
-        }
+        benchmark::RegisterBenchmark((std::string("Keys/") + keyName + "/now").c_str(),
+                                     [key](benchmark::State& state) { press(state, key); })
+            ->Arg(60)
+            ->Arg(500)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
     }
 }
 

@@ -25,15 +25,10 @@
 //    message handed to the conversation as a streamed answer is, the
 //    component's value set anew), per update ("us/update").
 //
-// <stepper> "document" is the kit's LinkStepper (the links read from the
-// text's laid-out document, only the marked one placed); "scan" is the
-// stepper the kit had before (bench/qml/ScanningLinkStepper.qml, in copies
-// of the two views: every character of a TextEdit asked for, a Text sampled
-// every 2 x 4 pixels), kept here so both are timed in one run. For the rich
-// text and the e-mail draft, "now" is the kit's LinkStepper and "former" the
-// one it had before (bench/qml/FormerLinkStepper.qml, in copies of the
-// views: every text with links watched each move of the window's keyboard,
-// so each move cost as much as the texts with links the window held).
+// <stepper> is "document" for the answer and the Markdown and "now" for the
+// rich text and the e-mail draft: the names these rows have had from the
+// start, so that a run at an earlier commit pairs with this one
+// (bench/compare.sh).
 
 #include "LinkSteppingPlugins.h"
 #include "QuickScene.h"
@@ -74,7 +69,6 @@ double step(QQuickWindow& window, bool forward) {
 }
 
 enum class Shown { answer, markdown, richText, email };
-enum class Stepper { document, scan };
 
 const QString firstLink = u"https://example.test/first"_s;
 const QString lastLink = u"https://example.test/last"_s;
@@ -136,27 +130,24 @@ OrivexMessage answer(const QString& text, bool streaming) {
     return m;
 }
 
-QByteArray sceneSource(Shown shown, Stepper stepper) {
+QByteArray sceneSource(Shown shown) {
     QByteArray view;
-    const bool former = stepper == Stepper::scan;
     switch (shown) {
     case Shown::answer:
-        view = former ? "Scanning.ScanningResponseText { width: parent.width; viewModel: root.source }"
-                      : "ResponseText { width: parent.width; viewModel: root.source }";
+        view = "ResponseText { width: parent.width; viewModel: root.source }";
         break;
     case Shown::markdown:
-        view = QByteArray(former ? "Scanning.ScanningMarkdown" : "OrivexMarkdown") +
-               " { width: parent.width; component: ({ id: \"m\", definition: \"marvane/markdown\", "
+        view = "OrivexMarkdown { width: parent.width; "
+               "component: ({ id: \"m\", definition: \"marvane/markdown\", "
                "properties: { value: root.source }, subComponents: [] }) }";
         break;
     case Shown::richText:
-        view = QByteArray(former ? "Scanning.FormerRichText" : "OrivexRichText") +
-               " { width: parent.width; component: ({ id: \"r\", definition: \"marvane/richText\", "
+        view = "OrivexRichText { width: parent.width; "
+               "component: ({ id: \"r\", definition: \"marvane/richText\", "
                "properties: { value: root.source }, subComponents: [] }) }";
         break;
     case Shown::email:
-        view = QByteArray(former ? "Scanning.FormerEmail" : "OrivexEmail") +
-               " { width: parent.width; component: ({ id: \"e\", definition: \"marvane/email\", "
+        view = "OrivexEmail { width: parent.width; component: ({ id: \"e\", definition: \"marvane/email\", "
                "properties: { subject: \"Renewal\", toField: \"ToAddress: owner@example.test\", "
                "body: root.source }, subComponents: [] }) }";
         break;
@@ -164,7 +155,6 @@ QByteArray sceneSource(Shown shown, Stepper stepper) {
     return "import QtQuick\n"
            "import Orivex.Messages\n"
            "import Orivex.Components\n"
-           "import \".\" as Scanning\n"
            "Column {\n"
            "    id: root\n"
            "    required property var source\n"
@@ -190,7 +180,7 @@ struct Scene {
     QQuickItem* text = nullptr;
     QString error;
 
-    Scene(Shown shown, Stepper stepper, const QString& markdown, bool streaming) {
+    Scene(Shown shown, const QString& markdown, bool streaming) {
         engine.addImportPath(u"qrc:/"_s);
         QVariant source = markdown;
         if (shown == Shown::answer) {
@@ -203,10 +193,7 @@ struct Scene {
             model = std::make_unique<MessageListModel>(conversation, environment);
             source = QVariant::fromValue(model->viewModelAt(model->rowOf(u"answer"_s)));
         }
-        // Placed beside the copies of the views with the former stepper.
-        root = OrivexBench::showScene(engine, window, sceneSource(shown, stepper),
-                                      QStringLiteral(ORIVEX_BENCH_QML "/LinkSteppingScene.qml"),
-                                      {{u"source"_s, source}}, error);
+        root = OrivexBench::showScene(engine, window, sceneSource(shown), {{u"source"_s, source}}, error);
         if (!root)
             return;
         before = root->findChild<QQuickItem*>(u"before"_s);
@@ -258,10 +245,10 @@ QString sourceText(Shown shown, int count) {
     return shown == Shown::answer || shown == Shown::markdown ? paragraphs(count) : htmlParagraphs(count);
 }
 
-void enter(benchmark::State& state, Shown shown, Stepper stepper, bool forward) {
+void enter(benchmark::State& state, Shown shown, bool forward) {
     const int count = int(state.range(0));
     const QString markdown = sourceText(shown, count);
-    Scene scene(shown, stepper, markdown, false);
+    Scene scene(shown, markdown, false);
     if (!scene.error.isEmpty()) {
         state.SkipWithError(scene.error.toStdString().c_str());
         return;
@@ -286,10 +273,10 @@ void enter(benchmark::State& state, Shown shown, Stepper stepper, bool forward) 
 
 // Tab from the list item's link to the table's (Shift+Tab back), each in a
 // row text of its own.
-void between(benchmark::State& state, Shown shown, Stepper stepper, bool forward) {
+void between(benchmark::State& state, Shown shown, bool forward) {
     const int count = int(state.range(0));
     const QString html = htmlParagraphs(count);
-    Scene scene(shown, stepper, html, false);
+    Scene scene(shown, html, false);
     if (!scene.error.isEmpty()) {
         state.SkipWithError(scene.error.toStdString().c_str());
         return;
@@ -316,10 +303,10 @@ void between(benchmark::State& state, Shown shown, Stepper stepper, bool forward
     state.counters["html_chars"] = double(html.size());
 }
 
-void stream(benchmark::State& state, Shown shown, Stepper stepper) {
+void stream(benchmark::State& state, Shown shown) {
     const int count = int(state.range(0));
     const QString markdown = sourceText(shown, count);
-    Scene scene(shown, stepper, QString(), true);
+    Scene scene(shown, QString(), true);
     if (!scene.error.isEmpty()) {
         state.SkipWithError(scene.error.toStdString().c_str());
         return;
@@ -362,45 +349,36 @@ void stream(benchmark::State& state, Shown shown, Stepper stepper) {
 void registerAll() {
     struct Text {
         Shown shown;
+        // The text's name and the stepper's segment of its row names.
         const char* name;
-        // The kit's stepper, then the former one.
-        const char* now;
-        const char* former;
     };
-    const Text texts[] = {{Shown::answer, "answer", "document", "scan"},
-                          {Shown::markdown, "markdown", "document", "scan"},
-                          {Shown::richText, "richtext", "now", "former"},
-                          {Shown::email, "email", "now", "former"}};
+    const Text texts[] = {{Shown::answer, "answer/document"},
+                          {Shown::markdown, "markdown/document"},
+                          {Shown::richText, "richtext/now"},
+                          {Shown::email, "email/now"}};
     const auto sizes = [](benchmark::internal::Benchmark* b) {
         b->Arg(10)->Arg(100)->Arg(300)->UseManualTime()->Unit(benchmark::kMillisecond);
     };
     for (const Text& text : texts) {
         const Shown shown = text.shown;
-        for (const Stepper stepper : {Stepper::document, Stepper::scan}) {
-            const std::string suffix =
-                std::string("/") + text.name + "/" + (stepper == Stepper::document ? text.now : text.former);
+        const std::string suffix = std::string("/") + text.name;
+        for (const bool forward : {true, false}) {
+            benchmark::RegisterBenchmark(
+                ((forward ? "FirstTab" : "FirstShiftTab") + suffix).c_str(),
+                [shown, forward](benchmark::State& state) { enter(state, shown, forward); })
+                ->Apply(sizes);
+        }
+        if (shown == Shown::richText || shown == Shown::email) {
             for (const bool forward : {true, false}) {
-                benchmark::RegisterBenchmark(((forward ? "FirstTab" : "FirstShiftTab") + suffix).c_str(),
-                                             [shown, stepper, forward](benchmark::State& state) {
-                                                 enter(state, shown, stepper, forward);
-                                             })
+                benchmark::RegisterBenchmark(
+                    ((forward ? "TabBetween" : "ShiftTabBetween") + suffix).c_str(),
+                    [shown, forward](benchmark::State& state) { between(state, shown, forward); })
                     ->Apply(sizes);
             }
-            if (shown == Shown::richText || shown == Shown::email) {
-                for (const bool forward : {true, false}) {
-                    benchmark::RegisterBenchmark(
-                        ((forward ? "TabBetween" : "ShiftTabBetween") + suffix).c_str(),
-                        [shown, stepper, forward](benchmark::State& state) {
-                            between(state, shown, stepper, forward);
-                        })
-                        ->Apply(sizes);
-                }
-            }
-            benchmark::RegisterBenchmark(("Stream" + suffix).c_str(), [shown,
-                                                                       stepper](benchmark::State& state) {
-                stream(state, shown, stepper);
-            })->Apply(sizes);
         }
+        benchmark::RegisterBenchmark(("Stream" + suffix).c_str(), [shown](benchmark::State& state) {
+            stream(state, shown);
+        })->Apply(sizes);
     }
 }
 
