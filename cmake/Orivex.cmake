@@ -259,17 +259,39 @@ function(orivex_add_library target)
     endif()
 endfunction()
 
+# The media backend's audio elements that reach a sound server or a sound
+# card; tests run without them (see orivex_isolate_tests).
+set(ORIVEX_TEST_DROPPED_AUDIO_ELEMENTS
+    pulsesink pulsesrc jackaudiosink jackaudiosrc pipewiresink pipewiresrc
+    alsasink alsasrc osssink osssrc oss4sink oss4src openalsink openalsrc)
+
 # orivex_isolate_tests()
-# Gives every test of the calling directory a settings folder of its own
-# (XDG_CONFIG_HOME below the build tree): what the kit keeps between runs
-# (the onboarding acceptance) is then never the user's, and tests run side by
-# side (ctest --parallel, or two checkouts at once) never change it under
-# each other. Call it once, after the directory's last add_test.
+# Keeps every test of the calling directory apart from the user's machine
+# and from the other tests. Call it once, after the directory's last add_test.
+# - A settings folder of its own (XDG_CONFIG_HOME below the build tree): what
+#   the kit keeps between runs (the onboarding acceptance) is then never the
+#   user's, and tests run side by side (ctest --parallel, or two checkouts at
+#   once) never change it under each other.
+# - No sound server, no sound card. Sound that a player plays goes to
+#   GStreamer's automatic sink, which, with every element above ranked out of
+#   its choice, falls back to a fake sink that still keeps the clock: a clip
+#   plays, ends and reports its position as on a device, and no JACK or
+#   PulseAudio client library runs in the test. Qt's own audio device layer
+#   and GStreamer's PulseAudio device monitor only ever try PULSE_SERVER,
+#   which names no server (connecting to /dev/null is refused at once): they
+#   find no device and never start or reach the user's server. A test that
+#   needs an audio device starts a private server of its own
+#   (tests/support/NullAudioSink.h).
 function(orivex_isolate_tests)
+    set(ranks ${ORIVEX_TEST_DROPPED_AUDIO_ELEMENTS})
+    list(TRANSFORM ranks APPEND ":NONE")
+    list(JOIN ranks "," ranks)
     get_directory_property(tests TESTS)
     foreach(test ${tests})
         set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT_MODIFICATION
-            "XDG_CONFIG_HOME=set:${CMAKE_BINARY_DIR}/test-config/${test}")
+            "XDG_CONFIG_HOME=set:${CMAKE_BINARY_DIR}/test-config/${test}"
+            "GST_PLUGIN_FEATURE_RANK=set:${ranks}"
+            "PULSE_SERVER=set:unix:/dev/null")
     endforeach()
 endfunction()
 

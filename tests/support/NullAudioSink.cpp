@@ -18,8 +18,6 @@ NullAudioSink::~NullAudioSink() {
 }
 
 bool NullAudioSink::start(int timeoutMs) {
-    if (!qEnvironmentVariableIsEmpty("PULSE_SERVER"))
-        return true;
     const QString exe = QStandardPaths::findExecutable(QStringLiteral("pulseaudio"));
     if (exe.isEmpty()) {
         m_error = QStringLiteral("pulseaudio is not installed");
@@ -35,6 +33,7 @@ bool NullAudioSink::start(int timeoutMs) {
     env.insert(QStringLiteral("HOME"), m_runtime.path());
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_runtime.filePath(QStringLiteral("config")));
     env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    env.remove(QStringLiteral("PULSE_SERVER"));
     m_process.setProcessEnvironment(env);
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });

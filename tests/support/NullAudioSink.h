@@ -4,13 +4,16 @@
 #include <QString>
 #include <QTemporaryDir>
 
-// A private PulseAudio server with one null sink, so audio output works on a
-// machine without a sound card. Start it before any audio object exists: the
-// audio backend connects once per process, through PULSE_SERVER, which a
-// successful start sets for this process. Each instance has its own runtime
-// directory and socket, so tests running in parallel never share a server;
-// the server is stopped and the directory removed on destruction, and the
-// server also dies with the test process if that is killed.
+// A private PulseAudio server with one null sink, for a test that needs an
+// audio device (Qt's audio output, which the speech engine plays through,
+// has no other backend here): never the user's server or sound card. Start
+// it before any audio object exists: the audio backend connects once per
+// process, through PULSE_SERVER, which a successful start sets for this
+// process, over the address the test run gives (one that names no server).
+// Each instance has its own runtime directory and socket, so tests running
+// in parallel never share a server; the server is stopped and the directory
+// removed on destruction, and the server also dies with the test process if
+// that is killed.
 class NullAudioSink {
 public:
     NullAudioSink() = default;
@@ -19,8 +22,8 @@ public:
     NullAudioSink& operator=(const NullAudioSink&) = delete;
 
     // Starts the server and waits (on the event loop) until it accepts
-    // clients. True when audio has somewhere to go: the private server runs,
-    // or PULSE_SERVER already named one. Otherwise error() says why.
+    // clients. True when the private server runs; otherwise error() says
+    // why.
     bool start(int timeoutMs = 30000);
     bool running() const { return m_process.state() == QProcess::Running; }
     QString error() const { return m_error; }

@@ -58,6 +58,91 @@ TestCase {
         }
     }
 
+    // Two fields of a host and, after them, a toast it shows and hides (a
+    // bare toast, or one of a presenter).
+    component FieldsAndToast: Item {
+        property alias first: first
+        property alias second: second
+        property alias toast: fieldsToast
+        property alias presenter: fieldsPresenter
+        TextInput {
+            id: first
+            objectName: "first"
+            y: 190
+            width: 300
+            height: 30
+            activeFocusOnTab: true
+            Accessible.name: "Name"
+        }
+        TextInput {
+            id: second
+            objectName: "second"
+            y: 230
+            width: 300
+            height: 30
+            activeFocusOnTab: true
+            Accessible.name: "Message"
+        }
+        SharedUIToast {
+            id: fieldsToast
+            width: 380
+            visible: isPresented
+            isPresented: false
+            message: "Copied"
+        }
+        Item {
+            width: 420
+            height: 100
+            y: 60
+            ToastPresenter {
+                id: fieldsPresenter
+                duration: 60000
+            }
+        }
+    }
+
+    // The fields straight in the window.
+    Component {
+        id: fieldsComponent
+        Item {
+            readonly property Item outside: null
+            property alias fields: fields
+            width: 420
+            height: 300
+            FieldsAndToast {
+                id: fields
+                anchors.fill: parent
+            }
+        }
+    }
+
+    // The fields in a focus scope of the host, after a field outside it.
+    Component {
+        id: scopedFieldsComponent
+        Item {
+            property alias outside: outside
+            property alias fields: fields
+            width: 420
+            height: 300
+            TextInput {
+                id: outside
+                objectName: "outside"
+                y: 150
+                width: 300
+                height: 30
+                activeFocusOnTab: true
+                Accessible.name: "Search"
+            }
+            FocusScope {
+                anchors.fill: parent
+                FieldsAndToast {
+                    id: fields
+                    anchors.fill: parent
+                }
+            }
+        }
+    }
+
     // Stands in for another window that takes the keyboard.
     Window {
         id: otherWindow
@@ -227,5 +312,73 @@ TestCase {
         verify(field.KeyboardFocus.visual)
         keyClick(Qt.Key_B)
         compare(field.text, "ab")
+    }
+
+    // The toast hides while its close glyph, reached by Tab, has the
+    // keyboard, and the field that had the keyboard before hid meanwhile:
+    // the keyboard goes to the host's first stop around the toast, as Tab
+    // would reach it (in the window, or in the host's focus scope), with its
+    // ring, never to an item that takes no keys; the next key typed lands
+    // there. Also when another window has the keyboard as the toast hides.
+    function test_keyboardToTheFirstStopWhenWhatHadItHid_data() {
+        const rows = []
+        for (const host of ["bare toast", "presenter"]) {
+            for (const scoped of [false, true]) {
+                const where = host + (scoped ? " in a focus scope" : "")
+                for (const way of ["Return", "Space", "time-out"])
+                    rows.push({ tag: where + ", " + way, presenter: host === "presenter", scoped: scoped,
+                                way: way, away: false })
+                rows.push({ tag: where + ", time-out while another window has the keyboard",
+                            presenter: host === "presenter", scoped: scoped, way: "time-out", away: true })
+            }
+        }
+        return rows
+    }
+    function test_keyboardToTheFirstStopWhenWhatHadItHid(data) {
+        const host = createTemporaryObject(data.scoped ? scopedFieldsComponent : fieldsComponent, testCase)
+        const fields = host.fields
+        const toast = data.presenter ? findChild(fields.presenter, "sharedUIToast") : fields.toast
+        const close = findChild(toast, "toastClose")
+        mouseClick(fields.second)
+        verify(fields.second.activeFocus)
+        keyClick(Qt.Key_A)
+        if (data.presenter)
+            fields.presenter.show(ToastStyle.Success, "Copied")
+        else
+            toast.isPresented = true
+        verify(toast.visible)
+        for (let i = 0; i < 4 && !close.activeFocus; ++i)
+            keyClick(Qt.Key_Tab)
+        verify(close.activeFocus, "Tab did not reach the close glyph")
+        fields.second.visible = false
+        verify(close.activeFocus)
+        if (data.away) {
+            otherWindow.show()
+            otherWindow.requestActivate()
+            tryVerify(() => otherWindow.active && testCase.Window.activeFocusItem === null, 5000)
+        }
+        if (data.way === "Return")
+            keyClick(Qt.Key_Return)
+        else if (data.way === "Space")
+            keyClick(Qt.Key_Space)
+        else if (data.presenter) {
+            fields.presenter.duration = 50
+            fields.presenter.timer.restart()
+        } else {
+            toast.isPresented = false
+        }
+        tryVerify(() => !toast.visible)
+        if (data.away) {
+            otherWindow.close()
+            testCase.Window.window.requestActivate()
+            tryVerify(() => testCase.Window.window.active && testCase.Window.activeFocusItem !== null, 5000)
+        }
+        tryVerify(() => fields.first.activeFocus, 5000, "the keyboard did not reach the host's first field")
+        verify(fields.first.KeyboardFocus.visual)
+        keyClick(Qt.Key_B)
+        compare(fields.first.text, "b")
+        compare(fields.second.text, "a")
+        if (host.outside)
+            compare(host.outside.text, "")
     }
 }

@@ -11,9 +11,12 @@ import Orivex.Theme
 // keyboard (the toast closed by Return or Space on it, or hidden by its
 // presenter) gives the keyboard back at once: to the item that had it
 // before the toast's stops, when that still shows, else to the focus scope
-// around the toast. Also while another window has the keyboard: this
-// window then gives it there when it gets it back. No typed key is lost on
-// a hidden stop.
+// around the toast. A scope that takes no keys (the window's root item)
+// does not keep it: unless its host moves it on as it falls, the keyboard
+// goes to the scope's first stop as Tab reaches it, once the change has
+// settled. Also while another window has the keyboard: this window then
+// gives it there when it gets it back. No typed key is lost on a hidden
+// stop.
 Item {
     id: root
 
@@ -45,6 +48,10 @@ Item {
         // The item outside the toast that last had the keyboard in its
         // window while the toast showed (or as it appeared).
         property Item keysBefore: null
+        // The focus scope the keyboard fell to as a stop hid, and whether
+        // the stop had it by key.
+        property Item fellTo: null
+        property bool fellByKey: false
 
         function isInside(item, ancestor) {
             for (let p = item; p; p = p.parent) {
@@ -73,14 +80,39 @@ Item {
             // again: the stop lets go of it first.
             if (!shows || isInside(root, before))
                 stop.focus = false
-            if (shows)
+            if (shows) {
                 before.forceActiveFocus(reason)
+                return
+            }
+            // The keyboard fell to the focus scope around the toast. Unless
+            // the host moves it on as it falls, it goes on to the scope's
+            // first stop once the change has settled.
+            fellTo = stop.KeyboardFocus.windowFocusItem()
+            fellByKey = reason === Qt.TabFocusReason
+            keysFell.schedule()
+        }
+        // A scope that is no stop of its own (the window's root item, a
+        // plain focus scope) takes no keys: the keyboard still resting there
+        // goes to the first stop that Tab reaches from it.
+        function moveOnFromScope() {
+            const scope = fellTo
+            fellTo = null
+            if (scope === null || scope.activeFocusOnTab || scope.KeyboardFocus.windowFocusItem() !== scope)
+                return
+            const first = scope.nextItemInFocusChain(true)
+            if (first && first !== scope && first.visible && first.enabled)
+                first.forceActiveFocus(fellByKey ? Qt.TabFocusReason : Qt.OtherFocusReason)
         }
 
         function escaped(text) {
             return text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;")
                        .replace(/"/g, "&quot;").replace(/\n/g, "<br>")
         }
+    }
+
+    DeferredCall {
+        id: keysFell
+        onTriggered: _private.moveOnFromScope()
     }
 
     readonly property color foregroundColor: _private.look.fg
