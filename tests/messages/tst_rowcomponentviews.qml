@@ -493,6 +493,39 @@ TestCase {
         row.viewModel.presentation.sheetPresented = false
     }
 
+    // The sheet opened on a list still streaming follows it: the rows that
+    // arrive later, and a row that grows, reach the open sheet, and the
+    // sheet ends on the list in full.
+    function test_openViewAllSheetFollowsTheStreamedList() {
+        const listOf = (texts) => [{ id: "3d2c1b0a-9e8f-4a7b-8c6d-5e4f3a2b1c0d", definition: "marvane/list",
+                                            properties: {}, subComponents: texts.map(t => ({
+                                                definition: "marvane/markdown", properties: { value: t } })) }]
+        const preview = createTemporaryObject(previewComponent, testCase, {
+            state: "streaming", components: listOf(["Row 0", "Row 1"]) })
+        const row = createTemporaryObject(rowComponent, testCase, {
+            viewModel: preview.viewModel, kind: preview.kind, rowId: preview.rowId,
+            buttonAlignment: preview.buttonAlignment, buttonStyle: preview.buttonStyle
+        })
+        waitForRendering(row)
+        const shown = (item) => ItemTree.all(item, "markdownView").map(view => view.component.properties.value)
+        row.viewModel.presentation.sheetPresented = true
+        const sheet = findChild(row, "viewAllContent")
+        tryVerify(() => sheet && sheet.item !== null && shown(sheet.item).length === 2)
+        compare(shown(sheet.item), ["Row 0", "Row 1"])
+
+        preview.components = listOf(["Row 0", "Row 1 grown", "Row 2"])
+        preview.rebuild()
+        tryVerify(() => String(shown(sheet.item)) === String(["Row 0", "Row 1 grown", "Row 2"]),
+                  5000, "the open sheet shows " + shown(sheet.item))
+        preview.state = "final"
+        preview.components = listOf(["Row 0", "Row 1 grown", "Row 2", "Row 3"])
+        preview.rebuild()
+        tryVerify(() => String(shown(sheet.item)) === String(["Row 0", "Row 1 grown", "Row 2", "Row 3"]),
+                  5000, "the open sheet shows " + shown(sheet.item))
+        compare(ItemTree.visibleNamed(sheet.item, "record_list_divider").length, 3)
+        row.viewModel.presentation.sheetPresented = false
+    }
+
     // A streamed list grows by views: the rows shown before keep their very
     // views (nothing is made again, nothing flashes back to loading), a new
     // row adds its view, and a changed row updates its view in place.
