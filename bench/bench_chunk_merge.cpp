@@ -20,6 +20,9 @@
 //    back to back are mostly only stored ("deliveries" counts them).
 //  - MappingStreamedLocal/<position>: MappingStreamed through the local
 //    route (no type definitions can be fetched).
+//  - MappingStreamedLocalTwoHeld/<position>: MappingStreamedLocal with the
+//    messages of the two chunks before still held, as the chat row holds
+//    the latest two.
 //  - MappingStreamedWalked/<position>: MappingStreamed for records without
 //    object info or any other object member, which the server route's schema
 //    walk maps member by member (a record still arriving is walked apart).
@@ -335,6 +338,10 @@ void MappingStreamed(benchmark::State& state) {
 
 void MappingStreamedLocal(benchmark::State& state) {
     mapStreamed(state, false);
+}
+
+void MappingStreamedLocalTwoHeld(benchmark::State& state) {
+    mapStreamed(state, false, streamText(), 2);
 }
 
 void MappingStreamedWalked(benchmark::State& state) {
@@ -826,6 +833,12 @@ BENCHMARK(MappingStreamed)
     ->Iterations(kWindow)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(MappingStreamedLocal)
+    ->Arg(10 * 1024)
+    ->Arg(100 * 1024)
+    ->Arg(1024 * 1024)
+    ->Iterations(kWindow)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(MappingStreamedLocalTwoHeld)
     ->Arg(10 * 1024)
     ->Arg(100 * 1024)
     ->Arg(1024 * 1024)

@@ -56,8 +56,12 @@ OrivexComponent listBranch(const QString& label, const QVariantList& list, const
         [&](qsizetype index, const QVariant& item) {
             return mapper.listItemComponent(index, item, messageType, isPartial);
         });
-    return mapper.listComponentOfItems(label, std::move(items), messageType, isPartial,
-                                       QVariantMap{{QStringLiteral("esType"), esType}});
+    // The list component carries the whole list as its value, as every
+    // component of this route does: the action derivation reads its length
+    // (a long list offers the sheet that shows every row).
+    return mapper.listComponentOfItems(
+        label, std::move(items), messageType, isPartial,
+        QVariantMap{{QStringLiteral("esType"), esType}, {QStringLiteral("value"), list}});
 }
 
 // The single-value branch for a value of type `typeId`; absent when that type

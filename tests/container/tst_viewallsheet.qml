@@ -2,12 +2,14 @@ import QtQuick
 import QtTest
 import QtQuick.Controls
 import QtQuick.Window
+import Orivex.Theme
 import Orivex.Container
 import Orivex.Preview
 
 // The "view all" sheet of an answer in the chat shows one list in full: the
 // one that came on screen last, which handed the message its sheet content.
-// An answer with one list shows that list.
+// An answer with one list shows that list. A typed list of four rows and
+// more offers it as the answer's View All button, by tap and by key.
 Item {
     id: window
     width: 400
@@ -124,6 +126,114 @@ Item {
                       "the sheet shows " + titles(sheet) + ", not the last list in full")
             compare(named(sheet, "marvane_list").length, 1, "the sheet shows more than one list")
             compare(named(sheet, "record_list_divider").length, last.length - 1)
+        }
+
+        function field() { return findChild(container(), "marvaneMessage") }
+        function focused() { return window.Window.activeFocusItem }
+        function isInside(item, ancestor) {
+            for (let p = item; p; p = p.parent) {
+                if (p === ancestor)
+                    return true
+            }
+            return false
+        }
+        function viewAllButtons(row) {
+            return named(row, "marvane_chat_response_button").filter(button => button.title === Theme.localized("QX_VIEW_ALL"))
+        }
+        // Page Down (or Up) from the message field until the item `find()`
+        // gives shows whole in the list, as a reader brings it into view;
+        // returns that item.
+        function showWhole(find) {
+            const shown = () => {
+                const item = find()
+                if (item === null)
+                    return false
+                const box = item.mapToItem(list(), 0, 0)
+                return box.y >= 0 && box.y + item.height <= list().height
+            }
+            // A press while the list scrolls stops it and taps nothing.
+            const resting = () => !list().parent.scrolling && !list().moving
+            field().forceActiveFocus()
+            tryVerify(resting, 5000)
+            for (let i = 0; i < 20 && !shown(); ++i) {
+                const item = find()
+                keyClick(item !== null && item.mapToItem(list(), 0, 0).y < 0 ? Qt.Key_PageUp : Qt.Key_PageDown)
+                tryVerify(resting, 5000)
+            }
+            verify(shown(), "never came into view: " + find())
+            return find()
+        }
+        // Asks for the accounts `names` and answers with them as one typed
+        // list (type definitions cannot be fetched: the kit maps it itself).
+        // Returns the index of the answer's row once its list shows its
+        // first three accounts.
+        function askForAccounts(names) {
+            const before = list().count
+            preview.queueTypedValue("flarion__listType", names.map(account), "Here are the accounts:")
+            preview.viewModel.submitUtterance("Which accounts do I own?")
+            tryVerify(() => list().count === before + 2 && !preview.viewModel.response.isLoading, 20000)
+            const index = list().count - 1
+            list().positionViewAtIndex(index, ListView.Contain)
+            // Looked up afresh each time: the streamed answer's row and its
+            // views are made again as it completes.
+            const shown = () => {
+                const row = list().itemAtIndex(index)
+                const lists = row ? named(row, "marvane_list") : []
+                return lists.length === 1 ? titles(lists[0]) : null
+            }
+            tryVerify(() => String(shown()) === String(names.slice(0, 3)), 10000, "the answer shows " + shown())
+            return index
+        }
+
+        // Each case: the accounts of the answer, and how its View All is
+        // pressed ("tap", or Tab to it and a key); none for three accounts.
+        function test_typedListOffersViewAll_data() {
+            const three = ["Acme", "Blue Harbor", "Cedar Peak"]
+            const four = three.concat(["Delta Row"])
+            return [
+                { tag: "three accounts", names: three },
+                { tag: "four accounts, tapped", names: four, how: "tap" },
+                { tag: "four accounts, Return", names: four, how: "key", key: Qt.Key_Return },
+                { tag: "four accounts, Space", names: four, how: "key", key: Qt.Key_Space },
+                { tag: "five accounts, tapped", names: four.concat(["Elm Street"]), how: "tap" }
+            ]
+        }
+        function test_typedListOffersViewAll(data) {
+            const index = askForAccounts(data.names)
+            const row = () => list().itemAtIndex(index)
+            const viewAll = () => row() ? viewAllButtons(row())[0] || null : null
+            if (!data.how) {
+                // The answer is complete (its row offers what a complete
+                // answer offers) and shows every account.
+                tryVerify(() => row() !== null && row().viewModel.presentation.showsUtilityRow, 10000)
+                compare(named(row(), "recordInfoView").length, data.names.length)
+                compare(viewAllButtons(row()).length, 0, "a list of " + data.names.length + " offers View All")
+                return
+            }
+            tryVerify(() => viewAll() !== null, 10000, "a list of " + data.names.length + " offers no View All")
+            compare(viewAllButtons(row()).length, 1)
+            compare(viewAll().Accessible.name, Theme.localized("QX_VIEW_ALL"))
+            if (data.how === "tap") {
+                mouseClick(showWhole(viewAll))
+            } else {
+                // From the first card's stop on through the row.
+                named(row(), "recordMoreButton")[0].forceActiveFocus(Qt.TabFocusReason)
+                for (let i = 0; i < 20 && focused() !== viewAll(); ++i) {
+                    keyClick(Qt.Key_Tab)
+                    verify(focused() !== null, "the keyboard went nowhere")
+                }
+                verify(focused() === viewAll(), "Tab does not reach View All: " + focused())
+                keyClick(data.key)
+            }
+            let sheet = null
+            tryVerify(() => (sheet = shownPopups().find(item => findChild(item, "marvane_view_all") !== null))
+                            !== undefined, 10000, "View All opened no sheet")
+            tryVerify(() => String(titles(sheet)) === String(data.names), 10000,
+                      "the sheet shows " + titles(sheet) + ", not every account")
+            compare(named(sheet, "record_list_divider").length, data.names.length - 1)
+            if (data.how === "key")
+                tryVerify(() => focused() !== null && isInside(focused(), sheet), 5000,
+                          "the keyboard is not in the sheet: " + focused())
         }
     }
 }

@@ -64,6 +64,8 @@ private Q_SLOTS:
     void localRouteWhenDefinitionsFail();
     void localRouteCopyTextOncePerComponent();
     void localRouteRecordList();
+    void localRouteListActions_data();
+    void localRouteListActions();
     void listWhileItsLastElementArrives_data();
     void listWhileItsLastElementArrives();
     void serverRouteRecordListFetchesItemType();
@@ -228,10 +230,14 @@ void TypeMapperRoutesTest::localRouteRecordList() {
     QCOMPARE(list.subComponents.at(49).definition, s("marvane/recordInfo"));
     QCOMPARE(list.subComponents.at(49).properties.value(s("recordId")).toString(), s("001xx00000000049AA"));
     QCOMPARE(list.subComponents.at(49).properties.value(s("label")).toString(), s("item49"));
-    // The list component carries no value of its own, so the entry's copy action stays.
-    QCOMPARE(typesOf(message.actions), QList<OrivexActionType>{OrivexActionType::Copy});
-    QCOMPARE(message.actions.first().actionAttributes.value(s("copyText")).toString(),
-             s("I found 50 accounts."));
+    // The list component carries the list: a long one offers the sheet of
+    // every row in place of the entry's copy action (the list adds no copy
+    // text, so no copy action follows).
+    QCOMPARE(list.properties.value(s("value")).toList().size(), 50);
+    QCOMPARE(typesOf(message.actions), QList<OrivexActionType>{OrivexActionType::ViewAll});
+    QCOMPARE(message.actions.first().actionLabel, text("QX_VIEW_ALL"));
+    QCOMPARE(message.actions.first().actionAttributes, (QVariantMap{{QString(), QString()}}));
+    QCOMPARE(message.properties.value(s("actions")).value<QList<Action>>(), message.actions);
 }
 
 namespace {
@@ -252,6 +258,83 @@ const OrivexComponent* listComponentOf(const OrivexMessage& message) {
     return nullptr;
 }
 } // namespace
+
+void TypeMapperRoutesTest::localRouteListActions_data() {
+    QTest::addColumn<int>("rows");
+    // Where the list stands: "alone", "after text" (a rich-text value before
+    // it, which brings copy text) or "in a map" (beside a text entry).
+    QTest::addColumn<QString>("shape");
+    QTest::addColumn<bool>("partial");
+    QTest::addColumn<QList<OrivexActionType>>("actions");
+    // The copy action's text, when there is one.
+    QTest::addColumn<QString>("copyText");
+    using T = OrivexActionType;
+    const QString answer = s("Here are the accounts:");
+
+    // Without copy text the entry's copy action stays below four rows; at
+    // four and more the list's View all replaces it.
+    QTest::newRow("0 rows") << 0 << s("alone") << false << QList<T>{T::Copy} << answer;
+    QTest::newRow("3 rows") << 3 << s("alone") << false << QList<T>{T::Copy} << answer;
+    QTest::newRow("4 rows") << 4 << s("alone") << false << QList<T>{T::ViewAll} << QString();
+    QTest::newRow("5 rows") << 5 << s("alone") << false << QList<T>{T::ViewAll} << QString();
+    // With copy text a copy action follows View all.
+    QTest::newRow("3 rows after text") << 3 << s("after text") << false << QList<T>{T::Copy} << s("Seattle");
+    QTest::newRow("4 rows after text")
+        << 4 << s("after text") << false << QList<T>{T::ViewAll, T::Copy} << s("Seattle");
+    QTest::newRow("3 rows in a map") << 3 << s("in a map") << false << QList<T>{T::Copy} << s("Seattle");
+    QTest::newRow("4 rows in a map") << 4 << s("in a map") << false << QList<T>{T::ViewAll, T::Copy}
+                                     << s("Seattle");
+    // While the list streams it offers nothing, and the entry offers no copy
+    // action for a partial answer.
+    QTest::newRow("3 rows, streaming") << 3 << s("alone") << true << QList<T>{} << QString();
+    QTest::newRow("4 rows, streaming") << 4 << s("alone") << true << QList<T>{} << QString();
+    QTest::newRow("4 rows after text, streaming")
+        << 4 << s("after text") << true << QList<T>{T::Copy} << s("Seattle");
+    QTest::newRow("4 rows in a map, streaming") << 4 << s("in a map") << true << QList<T>{} << QString();
+}
+
+// The actions an inform answer gets from a list the local route maps: one
+// View all at four rows and more once the list is complete, never while it
+// streams; a copy action after it only when there is copy text.
+void TypeMapperRoutesTest::localRouteListActions() {
+    QFETCH(int, rows);
+    QFETCH(QString, shape);
+    QFETCH(bool, partial);
+    QFETCH(QList<OrivexActionType>, actions);
+    QFETCH(QString, copyText);
+    StreamedLists::clear();
+    RoutePeer peer;
+
+    QJsonArray records;
+    for (int i = 1; i <= rows; ++i)
+        records.append(identifiedRecord(i));
+    const std::optional<bool> partialFlag = partial ? std::optional<bool>(true) : std::nullopt;
+    QList<SourceTypeMessage> results;
+    if (shape == QLatin1String("after text"))
+        results.append(entry("flarion__richTextType", s("Seattle")));
+    const QJsonValue value =
+        shape == QLatin1String("in a map")
+            ? QJsonValue(QJsonObject{{s("accounts"), records}, {s("note"), s("Seattle")}})
+            : QJsonValue(records);
+    results.append(
+        SourceTypeMessage(s("ns__AccountList"), std::nullopt, JSEncodableValue(value), partialFlag));
+    InformMessage answer = inform("m-list", "Here are the accounts:", results);
+    const OrivexMessage message = mapWith(peer.mapper(false), responseFor(answer));
+
+    const OrivexComponent* list = listComponentOf(message);
+    QVERIFY(list);
+    if (!partial)
+        QCOMPARE(list->subComponents.size(), rows);
+    QCOMPARE(typesOf(message.actions), actions);
+    for (const Action& action : message.actions) {
+        if (action.actionType == OrivexActionType::Copy)
+            QCOMPARE(action.actionAttributes.value(s("copyText")).toString(), copyText);
+        else
+            QCOMPARE(action.actionLabel, text("QX_VIEW_ALL"));
+    }
+    // The whole list, also while it streams.
+    QCOMPARE(list->properties.value(s("value")).toList().size(), rows);
+}
 
 void TypeMapperRoutesTest::listWhileItsLastElementArrives_data() {
     QTest::addColumn<bool>("serverRoute");
@@ -891,8 +974,9 @@ void TypeMapperRoutesTest::itemTypeFailureFallsBackToLocalRoute() {
     QCOMPARE(message.components.first().subComponents.size(), 50);
     QCOMPARE(message.components.first().properties.value(s("flarionType")).toString(),
              s("flarion__listType"));
-    // The server route's View all is undone with its components.
-    QCOMPARE(typesOf(message.actions), QList<OrivexActionType>{OrivexActionType::Copy});
+    // The server route's actions are undone with its components; the local
+    // route's list of 50 offers its own View all.
+    QCOMPARE(typesOf(message.actions), QList<OrivexActionType>{OrivexActionType::ViewAll});
     QVERIFY(peer.logger->contains(s("Server type mapping failed for propertyType/ns__AccountList"),
                                   Kestrin::LogLevel::warning));
 }
