@@ -28,6 +28,9 @@
 #    on (IMPORTS is only needed for plugins not made by this file). A test
 #    file imports "QtTest" and the module under test ("import Orivex.Theme").
 #    TestCase needs `visible: true` and `when: windowShown` for mouse input.
+#    The runner gives the tests OrivexTestFiles (real files), OrivexTestProbe
+#    (what QML does not show) and OrivexTestHttp (an HTTP peer on 127.0.0.1
+#    that answers every request 503).
 #
 #  * orivex_qml_plugin_imports(<out-var> <plugin targets...>) gives the
 #    Q_IMPORT_QML_PLUGIN(...) lines (dependencies included) for generated
@@ -54,7 +57,7 @@
 #    picture size. `orivex_gallery --out <dir>` renders each page in the light
 #    and the dark palette to <dir>/<subsystem>_<Page>_{light,dark}.png.
 
-find_package(Qt6 6.4 REQUIRED COMPONENTS Qml Quick QuickControls2 QuickTest)
+find_package(Qt6 6.4 REQUIRED COMPONENTS Qml Quick QuickControls2 QuickTest Network)
 
 # Ahead-of-time compilation of the QML files (qmlcachegen) is for optimised
 # builds: Qt 6.4 writes its C++ in a different order from run to run, so the
@@ -268,7 +271,7 @@ function(orivex_add_quick_test_folder dir)
     # The test folder comes with -input, not as a compiled-in path, so the
     # runner's object is the same in every checkout (and cached across them).
     add_executable(${target} ${main})
-    target_link_libraries(${target} PRIVATE orivex_settings Qt6::QuickTest Qt6::Quick Qt6::Qml
+    target_link_libraries(${target} PRIVATE orivex_settings Qt6::QuickTest Qt6::Quick Qt6::Qml Qt6::Network
         ${ARG_LIBS} ${plugins})
     set_target_properties(${target} PROPERTIES AUTOMOC ON)
     add_test(NAME ${target} COMMAND ${target} -input ${src})

@@ -5,6 +5,7 @@ import QtQuick.Window
 import Orivex.Theme
 import Orivex.Container
 import Orivex.Preview
+import "../support/qml/ItemTree.js" as ItemTree
 
 // A sheet a row of the chat opens lives as long as its message in the
 // conversation shown: the host clearing the chat or switching to another
@@ -404,6 +405,92 @@ Item {
                 verify(tile.model.showErrorAlert)
                 okay(popupsHolding("orivex_audio_alert_okay")[0])
                 tryVerify(() => popupsHolding("orivex_audio_alert_okay").length === 0 && !tile.model.showErrorAlert)
+            }
+        }
+
+        // The audio tiles of a row, in order.
+        function tilesIn(row) {
+            return ItemTree.all(row, item => item.objectName === "orivex_audio_play_button" && item.visible)
+                .map(play => tileOf(play))
+        }
+        function networkAlerts() { return popupsHolding("orivex_audio_alert_okay") }
+
+        // One answer carrying the same clip twice, from a peer on 127.0.0.1
+        // that answers 503: each tile raises its own alert, also when the
+        // list makes the row again while they show; Okay lowers its own
+        // tile's flag only; each tile's failed retry raises its alert again.
+        function test_eachTileOfOneAnswerRaisesItsOwnNetworkAlert() {
+            const path = "/both.mp3"
+            const url = OrivexTestHttp.unavailableUrl(path).toString()
+            verify(url !== "", "the peer does not listen")
+            const clip = { definition: "marvane/attachment", properties: { url: url, name: "note.mp3",
+                                                                           mimeType: "audio/mpeg" } }
+            startChat()
+            ask("Both voice notes?", () => preview.queueInform({ message: "Here are both.", components: [clip, clip] }))
+            const index = list().count - 1
+            const row = rowAt(index)
+            let tiles = []
+            tryVerify(() => (tiles = tilesIn(row)).length === 2, 10000, "the answer shows no two tiles")
+            tryVerify(() => tiles.every(tile => tile.model.hasDownloadFailed), 20000, "the tiles' downloads did not fail")
+            verify(OrivexTestHttp.requests(path) > 0, "the tiles asked the peer nothing")
+            tryVerify(() => networkAlerts().length === 2, 5000,
+                      "2 tiles failed, " + networkAlerts().length + " alerts show")
+            verify(tiles.every(tile => tile.model.showErrorAlert))
+            const shown = networkAlerts()
+
+            // The list lets the row go and makes it again while both alerts
+            // show: its tiles fail again and raise no second alert.
+            list().positionViewAtEnd()
+            for (let i = 0; i < 6 && list().itemAtIndex(index) !== null; ++i) {
+                ask("And then? " + i, () => preview.queueAnswer(longAnswer))
+                list().positionViewAtEnd()
+            }
+            tryVerify(() => list().itemAtIndex(index) === null, 5000, "the row is still made")
+            const asked = OrivexTestHttp.requests(path)
+            let again = null
+            tryVerify(() => {
+                list().positionViewAtIndex(index, ListView.Beginning)
+                again = list().itemAtIndex(index)
+                return again !== null && again !== row
+            }, 5000, "the row was not made again")
+            tryVerify(() => (tiles = tilesIn(again)).length === 2 && tiles.every(tile => tile.model.hasDownloadFailed),
+                      20000, "the tiles made again did not fail")
+            verify(OrivexTestHttp.requests(path) > asked, "the tiles made again asked the peer nothing")
+            verify(tiles.every(tile => tile.model.showErrorAlert))
+            wait(0)
+            compare(networkAlerts().length, 2, "the tiles made again raised alerts of their own")
+            verify(networkAlerts().every(alert => shown.indexOf(alert) >= 0), "an alert shown is not one raised first")
+
+            // Okay on one alert lowers one tile's flag; the other's stays up
+            // with its alert.
+            okay(networkAlerts()[1])
+            tryVerify(() => networkAlerts().length === 1, 5000, "Okay did not put its alert away")
+            tryVerify(() => tiles.some(tile => !tile.model.showErrorAlert), 5000, "Okay lowered no tile's flag")
+            wait(0)
+            const first = tiles.find(tile => !tile.model.showErrorAlert)
+            const second = tiles.find(tile => tile.model.showErrorAlert)
+            verify(second !== undefined, "Okay lowered both tiles' flags")
+            compare(networkAlerts().length, 1)
+            okay(networkAlerts()[0])
+            tryVerify(() => networkAlerts().length === 0 && !second.model.showErrorAlert, 5000,
+                      "Okay on the other alert did not lower the other tile's flag")
+
+            // A failed retry of either tile raises that tile's alert, and
+            // only that one.
+            for (const [tile, other] of [[first, second], [second, first]]) {
+                const play = findChild(tile, "orivex_audio_play_button")
+                rowAt(index)
+                tryVerify(() => play.enabled, 10000)
+                const before = OrivexTestHttp.requests(path)
+                mouseClick(play)
+                tryVerify(() => networkAlerts().length === 1, 20000, "a failed retry raised no alert")
+                verify(OrivexTestHttp.requests(path) > before, "the retry asked the peer nothing")
+                verify(tile.model.showErrorAlert)
+                verify(!other.model.showErrorAlert, "the other tile raised its alert too")
+                wait(0)
+                compare(networkAlerts().length, 1)
+                okay(networkAlerts()[0])
+                tryVerify(() => networkAlerts().length === 0 && !tile.model.showErrorAlert)
             }
         }
     }

@@ -170,6 +170,47 @@ TestCase {
         verify(findChild(aura, "orivex_aura_layer_4") === null)
     }
 
+    // The permission alert closes only through its buttons and Escape: a
+    // press outside it leaves it open and reaches nothing beneath (the
+    // microphone and close buttons and the aura's retry under it do
+    // nothing).
+    function test_permissionAlertClosesOnlyByItsButtons_data() {
+        return [
+            { tag: "Go to Settings", close: "orivex_voice_alert_settings" },
+            { tag: "Cancel", close: "orivex_voice_alert_cancel" },
+            { tag: "Escape", close: "Escape" }
+        ]
+    }
+    function test_permissionAlertClosesOnlyByItsButtons(data) {
+        const model = modelComponent.createObject(testCase)
+        const screen = makeScreen(model)
+        model.connectionState = VoiceConnectionState.Error
+        model.hasStartedVoiceSession = true
+        model.isAlertPresenting = true
+        const alert = findChild(screen, "orivex_voice_permission_alert")
+        tryCompare(alert, "opened", true)
+        mouseClick(findChild(screen, "orivex_voice_toggle_mic_button"))
+        mouseClick(findChild(screen, "orivex_voice_close_button"))
+        mouseClick(findChild(screen, "orivex_voice_aura_area"), 20, 20)
+        wait(0)
+        verify(alert.visible && alert.opened, "a press outside closed the alert")
+        verify(model.isAlertPresenting)
+        verify(!model.isMuted, "a press outside reached the microphone button")
+        compare(model.closeCallbackCount, 0, "a press outside reached the close button")
+        verify(model.viewIsOpen)
+        verify(model.hasStartedVoiceSession, "a press outside reached the aura's retry")
+
+        if (data.close === "Escape") {
+            keyClick(Qt.Key_Escape)
+        } else {
+            const button = findChild(alert.contentItem, data.close)
+            verify(button !== null && button.visible)
+            mouseClick(button)
+        }
+        tryCompare(alert, "visible", false)
+        verify(!model.isAlertPresenting)
+    }
+
     Component {
         id: signalSpy
         SignalSpy {}

@@ -24,6 +24,7 @@ BuiltComponentView {
         sourceComponent: KestrinAttachmentView {
             viewModel: root.model
             imageSource: root.viewProvider ? root.viewProvider.imageSource : null
+            attachmentId: root.component.id
         }
     }
 }

@@ -5,16 +5,15 @@ import Orivex.Container
 
 // The alert of a failed dictation start, shown while the view model asks
 // for it. A refused permission offers the settings page and a cancel; any
-// other failure only a dismissal. Every button, and a dismissal from
-// outside, ends the view model's request.
-OrivexPopup {
+// other failure only a dismissal. Every button, and Escape, ends the view
+// model's request.
+OrivexAlert {
     id: root
 
     required property OrivexDictationViewModel dictation
 
     objectName: "orivex_dictation_permission_alert"
     anchors.centerIn: parent
-    modal: true
     width: Math.min(300, parent ? parent.width - 48 : 300)
     padding: 20
     visible: root.dictation.isAlertPresenting

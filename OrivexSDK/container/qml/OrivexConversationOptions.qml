@@ -125,9 +125,9 @@ Item {
         }
     }
 
-    // Closing it any other way than by confirming (its Cancel, Escape, a tap
-    // outside) counts as cancelling.
-    component ConfirmDialog: OrivexPopup {
+    // Closing it any other way than by confirming (its Cancel, Escape) counts
+    // as cancelling.
+    component ConfirmDialog: OrivexAlert {
         id: dialog
         property string title
         property string message
@@ -140,9 +140,6 @@ Item {
         // Reached from the keyboard, the alert starts on its Cancel.
         onOpened: if (_private.byKeyboard && dialog._cancelButton) dialog._cancelButton.forceActiveFocus(Qt.TabFocusReason)
         onClosed: if (!dialog._confirming) dialog.cancelled()
-        modal: true
-        // Takes the keys, so Escape answers it.
-        focus: true
         anchors.centerIn: parent
         width: Math.min(parent ? parent.width - 2 * Theme.spacing6 : 300, 340)
         padding: Theme.spacing6

@@ -244,10 +244,9 @@ Item {
 
     // Takes the keyboard while it shows (Escape cancels it) and gives it back
     // as it closes.
-    OrivexPopup {
+    OrivexAlert {
         id: alert
         objectName: "orivex_camera_alert"
-        modal: true
         anchors.centerIn: Overlay.overlay
         width: 280
         padding: Theme.spacing4

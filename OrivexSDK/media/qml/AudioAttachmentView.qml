@@ -14,6 +14,10 @@ Item {
     property bool hasFileName: root.fileName !== ""
     property var audioData: undefined
     property url audioURL
+    // The attachment the tile shows among those of what it belongs to (its
+    // component's id in a message), the same each time a list makes the
+    // tile again; empty where the tile's holder names none.
+    property string attachmentId: ""
     readonly property AudioAttachmentModel model: _private.model
 
     Accessible.role: Accessible.Grouping
@@ -27,14 +31,18 @@ Item {
         // The network alert presented from this tile, while it shows.
         property AudioNetworkAlert alert: null
         readonly property bool alertAsked: model.showErrorAlert
-        // One alert for a tile: its clip among the sheets of what the tile
-        // belongs to (SheetPresenter.owner, the message of a chat row), so
-        // a tile made again while its alert shows raises no second one and
-        // another message's tile of the same clip raises its own. The flag
-        // lowered by its model puts the alert away.
+        // One alert for a tile: keyed by its attachment among the sheets of
+        // what the tile belongs to (SheetPresenter.owner, the message of a
+        // chat row), so a tile made again while its alert shows raises no
+        // second one, and every other tile, of the same clip or not, in the
+        // same message or another, raises its own. Without an attachment id
+        // each alert is one of many. The flag lowered by its model puts the
+        // alert away.
         onAlertAskedChanged: {
             if (alertAsked && alert === null)
-                alert = root.SheetPresenter.present(networkAlert, {}, "network alert " + String(root.audioURL))
+                alert = root.attachmentId !== ""
+                        ? root.SheetPresenter.present(networkAlert, {}, "network alert " + root.attachmentId)
+                        : root.SheetPresenter.present(networkAlert, {})
             else if (!alertAsked && alert !== null)
                 alert.close()
         }

@@ -4,13 +4,12 @@ import Orivex.Theme
 
 // The alert of an audio clip whose download failed: a title, the message and
 // "Okay", which has the keyboard; "Okay" or Escape close it.
-OrivexPopup {
+OrivexAlert {
     id: root
 
     objectName: "orivex_audio_network_alert"
     parent: Overlay.overlay
     anchors.centerIn: parent
-    modal: true
     visible: true
     padding: 20
     width: 280

@@ -16,6 +16,10 @@ Item {
     // The host's image source (OrivexImageSource); without one, images show the placeholder.
     property var imageSource: null
     property bool isModalPresented: false
+    // The attachment among those of its message (its component's id), which
+    // stays the same when the chat list makes the tile again; empty outside
+    // a message.
+    property string attachmentId: ""
 
     readonly property int kind: root.viewModel.attachmentKind
 
@@ -213,6 +217,7 @@ Item {
         id: audioTile
         AttachmentAudioTile {
             viewModel: root.viewModel
+            attachmentId: root.attachmentId
         }
     }
 

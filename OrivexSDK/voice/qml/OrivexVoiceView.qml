@@ -189,12 +189,11 @@ Rectangle {
         }
     }
 
-    OrivexPopup {
+    OrivexAlert {
         id: alert
         objectName: "orivex_voice_permission_alert"
         parent: root
         anchors.centerIn: parent
-        modal: true
         width: Math.min(300, root.width - 48)
         padding: 20
         visible: root.viewModel.isAlertPresenting

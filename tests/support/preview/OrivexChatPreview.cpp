@@ -29,14 +29,21 @@ namespace Orivex {
 
 namespace {
 
+// The components of the inform answers queued with components of their
+// own, by inform id.
+using QueuedComponents = QHash<QString, QList<OrivexComponent>>;
+
 // Each response becomes one message carrying only its text: the message row
 // shows the text itself, so a component holding the same text would show the
 // answer twice. A response with typed values (a recorded record list) goes to
-// the kit's own mapper.
+// the kit's own mapper. An inform queued with components of its own carries
+// them, in order, as the platform's type definitions map an answer into
+// several components.
 class PreviewTypeMapping : public TypeMapping {
 public:
-    explicit PreviewTypeMapping(std::shared_ptr<TypeMapping> kitMapper)
-        : m_kitMapper(std::move(kitMapper)) {}
+    PreviewTypeMapping(std::shared_ptr<TypeMapping> kitMapper, std::shared_ptr<const QueuedComponents> queued)
+        : m_kitMapper(std::move(kitMapper))
+        , m_queued(std::move(queued)) {}
 
     QCoro::Task<std::optional<OrivexMessage>> map(OrivexResponse response, QList<QVariant> unused) override {
         const auto typed = response.componentRepresentables();
@@ -46,6 +53,8 @@ public:
         message.responseId = response.originEventId;
         message.message = response.message.message();
         message.state = OrivexMessageState::initializing();
+        if (const auto* inform = response.message.asInform())
+            message.components = m_queued->value(inform->id);
         // Cited sources, the feedback id and the service's content flag
         // travel as the kit's mapper passes them on.
         if (const auto* inform = response.message.asInform();
@@ -60,6 +69,7 @@ public:
 
 private:
     std::shared_ptr<TypeMapping> m_kitMapper;
+    std::shared_ptr<const QueuedComponents> m_queued;
 };
 
 // The host's navigation: keeps the address of every link it is sent to.
@@ -169,6 +179,7 @@ struct OrivexChatPreview::Private {
     bool scriptSent = false;
     std::shared_ptr<RecordGate> recordGate = std::make_shared<RecordGate>();
     std::shared_ptr<OrivexDataProviding> dataProvider = std::make_shared<PreviewDataProvider>(recordGate);
+    std::shared_ptr<QueuedComponents> queuedComponents = std::make_shared<QueuedComponents>();
 };
 
 OrivexChatPreview::OrivexChatPreview(QObject* parent)
@@ -407,6 +418,20 @@ void OrivexChatPreview::queueInform(const QVariantMap& map) {
         results.append(SourceTypeMessage(u"zorb/"_s + component.value(u"definition"_s).toString(),
                                          std::nullopt, *value));
     }
+    if (map.contains(u"components"_s)) {
+        QList<OrivexComponent> components;
+        for (const QVariant& entry : map.value(u"components"_s).toList()) {
+            const QVariantMap component = entry.toMap();
+            const QString definition = component.value(u"definition"_s).toString();
+            if (definition.isEmpty()) {
+                qWarning("Preview inform refused: a component has no definition");
+                return;
+            }
+            components.append(OrivexComponent{
+                QUuid::createUuid(), definition, component.value(u"properties"_s).toMap(), {}});
+        }
+        d->queuedComponents->insert(inform.id, components);
+    }
     for (const QVariant& entry : map.value(u"typedValues"_s).toList()) {
         const QVariantMap typed = entry.toMap();
         const auto value = JSEncodableValue::from(typed.value(u"value"_s));
@@ -501,10 +526,13 @@ void OrivexChatPreview::start() {
     OrivexClient::Options options;
     options.serviceProvider = d->provider;
     options.typeMapperFactory =
-        [](std::shared_ptr<TypeMappingAPI> api, std::shared_ptr<FollowUpActionsAPI> followUps,
-           OrivexInstrumentationHandlerPtr instrumentation) -> std::shared_ptr<TypeMapping> {
-        return std::make_shared<PreviewTypeMapping>(ConversationService::defaultTypeMapperFactory()(
-            std::move(api), std::move(followUps), std::move(instrumentation)));
+        [queued = std::shared_ptr<const QueuedComponents>(d->queuedComponents)](
+            std::shared_ptr<TypeMappingAPI> api, std::shared_ptr<FollowUpActionsAPI> followUps,
+            OrivexInstrumentationHandlerPtr instrumentation) -> std::shared_ptr<TypeMapping> {
+        return std::make_shared<PreviewTypeMapping>(
+            ConversationService::defaultTypeMapperFactory()(std::move(api), std::move(followUps),
+                                                            std::move(instrumentation)),
+            queued);
     };
     auto credentials = std::make_shared<StaticCredentialProvider>(
         QMap<QString, QString>{{u"Authorization"_s, u"Bearer p"_s}});

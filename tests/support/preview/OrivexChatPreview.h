@@ -116,7 +116,10 @@ public:
     // channel's route: a message with that one component), "typedValues":
     // [{"type" (a typed value's type), "value"}] (the inform's results, in
     // order, mapped by the kit's type mapper: a message with their
-    // components)}.
+    // components), "components": [{"definition", "properties"}] (the
+    // message's components, in order, as the platform's type definitions
+    // map an answer into several: a message carrying these, each with an id
+    // of its own)}.
     Q_INVOKABLE void queueInform(const QVariantMap& inform);
     // The pause before each event of the service (ms); 0 sends each from
     // the next turn of the event loop.
