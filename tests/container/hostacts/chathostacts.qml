@@ -232,6 +232,9 @@ Item {
         function visibleNamed(root, accept) {
             const found = []
             const walk = (item) => {
+                // A row the list lets go meanwhile has no children left.
+                if (!item || item.children === undefined)
+                    return
                 if (item.visible && accept(item))
                     found.push(item)
                 for (const child of Array.from(item.children))
@@ -267,14 +270,16 @@ Item {
         }
 
         // The item of the row that opens the sheet of `data`.
-        function openerOf(data, row) {
+        function openerOf(data, index) {
             const accept = data.opener === "view all"
                          ? item => item.objectName === "marvane_chat_response_button"
                                    && item.title === Theme.localized("QX_VIEW_ALL")
                          : data.opener === "play" ? item => item.objectName === "orivex_audio_play_button" && item.enabled
                          : item => item.objectName === data.opener
             let from = null
-            tryVerify(() => (from = visibleNamed(row, accept)[0] || null) !== null, 10000, "nothing opens the sheet")
+            // The list may let the row go and make it again meanwhile.
+            tryVerify(() => (from = visibleNamed(rowAt(index), accept)[0] || null) !== null, 10000,
+                      "nothing opens the sheet")
             return from
         }
         function press(item, how) {
@@ -293,7 +298,6 @@ Item {
         // raises it anew.
         function openSheet(data, how) {
             const index = makeRows(data.rows)
-            const row = rowAt(index)
             if (data.opener === "play") {
                 let alert = null
                 tryVerify(() => (alert = popupsHolding(data.inside)[0] || null) !== null, 20000, "the alert did not show")
@@ -306,7 +310,7 @@ Item {
             // A tap as the list settles after the rows came in may stop it
             // and tap nothing: the reader taps again.
             for (let i = 0; i < 3 && !opened(); ++i) {
-                press(openerOf(data, row), how)
+                press(openerOf(data, index), how)
                 if (how !== "tap")
                     break
                 for (const deadline = Date.now() + 3000; Date.now() < deadline && !opened();)
