@@ -143,6 +143,95 @@ TestCase {
         }
     }
 
+    // A toast Tab reaches before the host's two fields (a bare toast, or
+    // one of a presenter).
+    component ToastThenFields: Item {
+        property alias first: laterFirst
+        property alias second: laterSecond
+        property alias toast: firstToast
+        property alias presenter: firstPresenter
+        SharedUIToast {
+            id: firstToast
+            width: 380
+            visible: isPresented
+            isPresented: false
+            message: "Copied"
+        }
+        Item {
+            width: 420
+            height: 100
+            y: 60
+            ToastPresenter {
+                id: firstPresenter
+                duration: 60000
+            }
+        }
+        TextInput {
+            id: laterFirst
+            objectName: "first"
+            y: 190
+            width: 300
+            height: 30
+            activeFocusOnTab: true
+            Accessible.name: "Name"
+        }
+        TextInput {
+            id: laterSecond
+            objectName: "second"
+            y: 230
+            width: 300
+            height: 30
+            activeFocusOnTab: true
+            Accessible.name: "Message"
+        }
+    }
+
+    // The toast and the fields straight in the window.
+    Component {
+        id: toastFirstComponent
+        Item {
+            readonly property Item outside: null
+            readonly property Item scope: null
+            property alias fields: fields
+            width: 420
+            height: 300
+            ToastThenFields {
+                id: fields
+                anchors.fill: parent
+            }
+        }
+    }
+
+    // The toast and the fields in a plain focus scope of the host, before a
+    // field outside it.
+    Component {
+        id: scopedToastFirstComponent
+        Item {
+            property alias outside: outside
+            property alias scope: scope
+            property alias fields: fields
+            width: 420
+            height: 300
+            FocusScope {
+                id: scope
+                anchors.fill: parent
+                ToastThenFields {
+                    id: fields
+                    anchors.fill: parent
+                }
+            }
+            TextInput {
+                id: outside
+                objectName: "outside"
+                y: 270
+                width: 300
+                height: 30
+                activeFocusOnTab: true
+                Accessible.name: "Search"
+            }
+        }
+    }
+
     // Stands in for another window that takes the keyboard.
     Window {
         id: otherWindow
@@ -378,6 +467,65 @@ TestCase {
         keyClick(Qt.Key_B)
         compare(fields.first.text, "b")
         compare(fields.second.text, "a")
+        if (host.outside)
+            compare(host.outside.text, "")
+    }
+
+    // What had the keyboard before Tab reached the toast still shows but
+    // takes no keys: the window's root item (the keyboard was nowhere in
+    // the host), or a plain focus scope that held it itself. However the
+    // toast goes, the keyboard goes on to the first stop Tab reaches around
+    // the toast, with its ring, and the next key typed lands there.
+    function test_keyboardToAStopWhenWhatHadItTakesNoKeys_data() {
+        const rows = []
+        for (const holder of ["root item", "focus scope"]) {
+            for (const host of ["bare toast", "presenter"]) {
+                for (const way of ["Return", "time-out"])
+                    rows.push({ tag: holder + ", " + host + ", " + way, scoped: holder === "focus scope",
+                                presenter: host === "presenter", way: way })
+            }
+        }
+        return rows
+    }
+    function test_keyboardToAStopWhenWhatHadItTakesNoKeys(data) {
+        const host = createTemporaryObject(data.scoped ? scopedToastFirstComponent : toastFirstComponent, testCase)
+        const fields = host.fields
+        const toast = data.presenter ? findChild(fields.presenter, "sharedUIToast") : fields.toast
+        const close = findChild(toast, "toastClose")
+        const rootItem = testCase.Window.contentItem
+        if (data.scoped) {
+            host.scope.forceActiveFocus()
+            compare(testCase.Window.activeFocusItem, host.scope)
+        } else {
+            for (let item = testCase.Window.activeFocusItem; item && item !== rootItem;
+                 item = testCase.Window.activeFocusItem)
+                item.focus = false
+            compare(testCase.Window.activeFocusItem, rootItem)
+        }
+        const holder = testCase.Window.activeFocusItem
+        if (data.presenter)
+            fields.presenter.show(ToastStyle.Success, "Copied")
+        else
+            toast.isPresented = true
+        verify(toast.visible)
+        keyClick(Qt.Key_Tab)
+        verify(close.activeFocus, "Tab did not reach the close glyph first: " + testCase.Window.activeFocusItem)
+        if (data.way === "Return") {
+            keyClick(Qt.Key_Return)
+        } else if (data.presenter) {
+            fields.presenter.duration = 50
+            fields.presenter.timer.restart()
+        } else {
+            toast.isPresented = false
+        }
+        tryVerify(() => !toast.visible)
+        tryVerify(() => testCase.Window.activeFocusItem !== holder && testCase.Window.activeFocusItem !== close,
+                  5000, "the keyboard stayed on " + testCase.Window.activeFocusItem)
+        verify(fields.first.activeFocus, "the keyboard is on " + testCase.Window.activeFocusItem)
+        verify(fields.first.KeyboardFocus.visual)
+        keyClick(Qt.Key_B)
+        compare(fields.first.text, "b")
+        compare(fields.second.text, "")
         if (host.outside)
             compare(host.outside.text, "")
     }

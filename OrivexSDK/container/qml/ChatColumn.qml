@@ -618,7 +618,7 @@ Item {
     }
     Connections {
         target: citationsPresenter.sheet.popup
-        function onClosed() { _private.rowSheetClosed(false) }
+        function onClosed() { root.KeyboardHandBack.run(() => _private.rowSheetClosed(false)) }
     }
     // The other sheets, modals and viewers the rows open: they stay open
     // while the list scrolls and makes its rows anew under them, and close

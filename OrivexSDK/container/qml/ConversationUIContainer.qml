@@ -71,7 +71,8 @@ Rectangle {
     Timer {
         id: formKeys
         interval: 0
-        onTriggered: formSheet.visible ? _private.keysIntoForm() : _private.keysBackFromForm()
+        onTriggered: formSheet.visible ? _private.keysIntoForm()
+                                       : root.KeyboardHandBack.run(() => _private.keysBackFromForm())
     }
     color: Theme.palette.surface1
     implicitWidth: 390
@@ -184,7 +185,13 @@ Rectangle {
             handBack()
         }
 
+        // The keyboard goes on as the desktop hands it back, not as the
+        // person puts it somewhere (the message field asks the list for no
+        // newest row).
         function handBack() {
+            root.KeyboardHandBack.run(() => handBackNow())
+        }
+        function handBackNow() {
             const reason = byKey ? Qt.TabFocusReason : Qt.OtherFocusReason
             const fromForm = inForm
             holder = null

@@ -437,7 +437,13 @@ Item {
                                     root.fieldFocusReported(activeFocus)
                                     if (activeFocus) {
                                         _private.stopDictationIfNeeded()
-                                        scrollTimer.restart()
+                                        // The list shows its newest row for a
+                                        // person putting the keyboard here,
+                                        // not for a popup or toast handing it
+                                        // back as it closes: the reader's
+                                        // place in the list stays.
+                                        if (!field.KeyboardHandBack.running())
+                                            scrollTimer.restart()
                                     }
                                 }
                             }

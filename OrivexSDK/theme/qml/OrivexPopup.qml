@@ -34,7 +34,7 @@ Popup {
             const item = target
             target = null
             if (item && item.visible && item.enabled && item.Window.window)
-                item.forceActiveFocus(Qt.PopupFocusReason)
+                item.KeyboardHandBack.give(Qt.PopupFocusReason)
         }
 
         // Opened by a key, a popup whose content gave the keyboard to none of
@@ -61,9 +61,11 @@ Popup {
         id: ringLater
         onTriggered: _focusReturn.ringFirstStop()
     }
+    // What the presenter's views do with the keyboard as it lets the popup
+    // go (its opener went: on to the message field) hands it back too.
     onClosed: {
         _focusReturn.give()
-        root.SheetPresenter.finished()
+        root.KeyboardHandBack.run(() => root.SheetPresenter.finished())
     }
     SheetPresenter.onCloseRequested: root.dismiss()
     // A popup destroyed while open (its loader went away) never closes.

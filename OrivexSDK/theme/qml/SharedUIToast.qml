@@ -10,13 +10,15 @@ import Orivex.Theme
 // Wherever it is hosted, a stop of the toast that hides while it holds the
 // keyboard (the toast closed by Return or Space on it, or hidden by its
 // presenter) gives the keyboard back at once: to the item that had it
-// before the toast's stops, when that still shows, else to the focus scope
-// around the toast. A scope that takes no keys (the window's root item)
-// does not keep it: unless its host moves it on as it falls, the keyboard
-// goes to the scope's first stop as Tab reaches it, once the change has
-// settled. Also while another window has the keyboard: this window then
-// gives it there when it gets it back. No typed key is lost on a hidden
-// stop.
+// before the toast's stops, when that still shows and takes keys (a stop
+// Tab reaches, a text to edit), else to the focus scope around the toast.
+// What takes no keys (the window's root item, a plain focus scope that
+// held the keyboard itself) does not get it back nor keep it: unless its
+// host moves it on as it falls, the keyboard goes to the scope's first
+// stop as Tab reaches it, once the change has settled. Also while another
+// window has the keyboard: this window then gives it there when it gets it
+// back. No typed key is lost on a hidden stop. Either way the keyboard is
+// handed back (KeyboardHandBack), not put there by the person.
 Item {
     id: root
 
@@ -60,6 +62,12 @@ Item {
             }
             return false
         }
+        // `item` acts on the keys it gets: a stop Tab reaches, or a text
+        // to edit; not the window's root item.
+        function takesKeys(item) {
+            return item !== item.Window.contentItem
+                   && (item.activeFocusOnTab || (item.readOnly === false && typeof item.insert === "function"))
+        }
         function noteKeys(item) {
             if (item && !isInside(item, root))
                 keysBefore = item
@@ -75,13 +83,13 @@ Item {
             keysBefore = null
             const reason = stop.KeyboardFocus.cameByKey() ? Qt.TabFocusReason : Qt.OtherFocusReason
             const shows = before !== null && before.visible && before.enabled
-                          && before.Window.window === root.Window.window
+                          && before.Window.window === root.Window.window && takesKeys(before)
             // A scope around the toast would give the keyboard to the stop
             // again: the stop lets go of it first.
             if (!shows || isInside(root, before))
                 stop.focus = false
             if (shows) {
-                before.forceActiveFocus(reason)
+                before.KeyboardHandBack.give(reason)
                 return
             }
             // The keyboard fell to the focus scope around the toast. Unless
@@ -101,7 +109,7 @@ Item {
                 return
             const first = scope.nextItemInFocusChain(true)
             if (first && first !== scope && first.visible && first.enabled)
-                first.forceActiveFocus(fellByKey ? Qt.TabFocusReason : Qt.OtherFocusReason)
+                first.KeyboardHandBack.give(fellByKey ? Qt.TabFocusReason : Qt.OtherFocusReason)
         }
 
         function escaped(text) {
