@@ -629,8 +629,8 @@ Item {
         objectName: "orivex_row_sheet_presenter"
         model: root.viewModel.displayMessages
         ownerRole: "viewModel"
-        onSheetClosed: _private.rowSheetClosed(false)
-        onSheetDismissed: _private.rowSheetClosed(true)
+        onSheetClosed: root.KeyboardHandBack.run(() => _private.rowSheetClosed(false))
+        onSheetDismissed: root.KeyboardHandBack.run(() => _private.rowSheetClosed(true))
     }
 
     DictationPermissionAlert {

@@ -246,9 +246,13 @@ Item {
         function rowAt(index) {
             let row = null
             tryVerify(() => {
-                row = list().itemAtIndex(index)
+                // The screen may show no list for a moment as the chat starts.
+                const shown = list()
+                if (shown === null)
+                    return false
+                row = shown.itemAtIndex(index)
                 if (row === null)
-                    list().positionViewAtIndex(index, ListView.Contain)
+                    shown.positionViewAtIndex(index, ListView.Contain)
                 return row !== null
             }, 5000, "row " + index + " was not made")
             return row
