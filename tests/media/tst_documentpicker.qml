@@ -169,4 +169,43 @@ TestCase {
         keyClick(Qt.Key_Escape)
         tryCompare(completedSpy, "count", 3)
     }
+
+    // Dismissed by its own Cancel in a window of its own, then opened again
+    // there, and again: each time it lists the folder (Qt's dialog crashed as
+    // its folder was read again in the window shown anew).
+    function test_opensAgainInItsOwnWindowAfterCancel() {
+        const folder = OrivexTestFiles.makeTemporaryFolder()
+        verify(OrivexTestFiles.writeFile(folder + "/a.pdf", "data"))
+        const picker = createTemporaryObject(pickerComponent, testCase, {
+            folder: "file://" + folder, minimumDialogWidth: testCase.width + 100
+        })
+        completedSpy.target = picker
+        completedSpy.clear()
+        const own = findChild(picker, "orivex_document_picker_window")
+        for (let round = 1; round <= 3; ++round) {
+            picker.open()
+            tryCompare(own, "visible", true)
+            let list = null
+            tryVerify(() => (list = findChild(own.contentItem, "fileDialogListView")) !== null && list.visible
+                             && list.count === 1, 20000, "round " + round + ": the folder is not listed")
+            let cancel = null
+            const findCancel = (item) => {
+                if (!item || item.children === undefined)
+                    return null
+                if (item.visible && item.text === "Cancel" && item.clicked !== undefined)
+                    return item
+                for (let i = 0; i < item.children.length; ++i) {
+                    const found = findCancel(item.children[i])
+                    if (found)
+                        return found
+                }
+                return null
+            }
+            tryVerify(() => (cancel = findCancel(own.contentItem)) !== null, 5000, "no Cancel button")
+            mouseClick(cancel)
+            tryCompare(completedSpy, "count", round)
+            compare(completedSpy.signalArguments[round - 1][0].length, 0)
+            tryCompare(own, "visible", false)
+        }
+    }
 }

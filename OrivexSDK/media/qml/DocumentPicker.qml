@@ -40,12 +40,14 @@ Item {
         // A dialog that moved to another window since it last opened is
         // still being moved when open() returns: its folder changes once
         // it has settled (Qt's dialog crashes when it changes before).
+        // So is one whose own window was closed and is shown anew.
         const window = dialog.parentWindow
-        if (_private.openedIn === null || _private.openedIn === window)
+        if (_private.openedIn === null || (_private.openedIn === window && !_private.windowShownAnew))
             _private.rereadFolder()
         else
             Qt.callLater(_private.rereadFolder)
         _private.openedIn = window
+        _private.windowShownAnew = false
     }
 
     QtObject {
@@ -53,6 +55,8 @@ Item {
         property bool ownWindow: false
         // The window the dialog last opened in.
         property QtObject openedIn: null
+        // The dialog's own window was closed since it last opened there.
+        property bool windowShownAnew: false
 
         function withoutSlash(folder) {
             const text = String(folder)
@@ -83,6 +87,7 @@ Item {
         function finish(urls) {
             if (ownWindow) {
                 ownWindow = false
+                windowShownAnew = true
                 const host = dialogWindow.transientParent
                 dialogWindow.close()
                 // The window the picker was opened from takes the keyboard
