@@ -40,11 +40,13 @@ Item {
         // A dialog that moved to another window since it last opened is
         // still being moved when open() returns: its folder changes once
         // it has settled (Qt's dialog crashes when it changes before).
-        // So is one whose own window was closed and is shown anew.
+        // In its own window closed and shown anew it is read as it was:
+        // Qt's dialog crashes when its folder changes there, at once or
+        // later, and its filters are in place from the last open.
         const window = dialog.parentWindow
         if (_private.openedIn === null || (_private.openedIn === window && !_private.windowShownAnew))
             _private.rereadFolder()
-        else
+        else if (_private.openedIn !== window)
             Qt.callLater(_private.rereadFolder)
         _private.openedIn = window
         _private.windowShownAnew = false
