@@ -57,8 +57,12 @@ protected:
         case QEvent::MouseButtonDblClick:
         case QEvent::TouchBegin:
         case QEvent::TabletPress:
-            if (auto* window = qobject_cast<QQuickWindow*>(watched))
-                windowState(window).keysLast = event->type() == QEvent::KeyPress;
+            if (auto* window = qobject_cast<QQuickWindow*>(watched)) {
+                const bool key = event->type() == QEvent::KeyPress;
+                windowState(window).keysLast = key;
+                if (!key)
+                    pointerPressed(window);
+            }
             break;
         default:
             break;
@@ -91,6 +95,16 @@ private:
                 connect(window, &QObject::destroyed, this, [this, window] { m_windows.remove(window); });
         }
         return *found;
+    }
+
+    // A press of the pointer ends every item's keyboard by key in its
+    // window: a ring shows only where the keys brought the keyboard since.
+    void pointerPressed(const QQuickWindow* window) {
+        windowState(const_cast<QQuickWindow*>(window)).leftByKey = false;
+        for (auto it = m_items.begin(); it != m_items.end(); ++it) {
+            if (it->byKey && it.key()->window() == window)
+                it->byKey = false;
+        }
     }
 
     void wentOut(QQuickItem* item) {
@@ -153,10 +167,33 @@ KeyboardFocusAttached::KeyboardFocusAttached(QObject* parent)
 void KeyboardFocusAttached::follow() {
     disconnect(m_windowWatch);
     m_windowWatch = {};
-    if (m_item && m_item->hasActiveFocus() && m_item->window())
+    if (m_pressWatched) {
+        m_pressWatched->removeEventFilter(this);
+        m_pressWatched = nullptr;
+    }
+    if (m_item && m_item->hasActiveFocus() && m_item->window()) {
         m_windowWatch = connect(m_item->window(), &QQuickWindow::activeFocusItemChanged, this,
                                 &KeyboardFocusAttached::update);
+        m_pressWatched = m_item->window();
+        m_pressWatched->installEventFilter(this);
+    }
     update();
+}
+
+// The application's record sees a press before the window's own filters.
+bool KeyboardFocusAttached::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::TouchBegin:
+    case QEvent::TabletPress:
+        if (watched == m_pressWatched)
+            update();
+        break;
+    default:
+        break;
+    }
+    return false;
 }
 
 void KeyboardFocusAttached::update() {

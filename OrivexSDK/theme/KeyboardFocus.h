@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QtQml/qqmlregistration.h>
 
 namespace Orivex {
@@ -18,7 +19,9 @@ namespace Orivex {
 // unless a press of the pointer was the last input to the window. A
 // call that moves the keyboard counts as a key when the last input to the
 // window was a key (the arrows moving a list's current row), and as a tap
-// when it was a press of the pointer.
+// when it was a press of the pointer. A press of the pointer in the window
+// ends the keyboard by key of every item there: the ring shows only where
+// the keys brought the keyboard since the last press.
 class KeyboardFocusAttached : public QObject {
     Q_OBJECT
     QML_ANONYMOUS
@@ -45,6 +48,9 @@ public:
 Q_SIGNALS:
     void visualChanged();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     // Follows the window's item with the keyboard only while the item has
     // the active focus: the keyboard may move inside it (a scope) by key.
@@ -53,6 +59,7 @@ private:
 
     QPointer<QQuickItem> m_item;
     QMetaObject::Connection m_windowWatch;
+    QPointer<QQuickWindow> m_pressWatched;
     bool m_visual = false;
 };
 

@@ -7,6 +7,7 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQmlListReference>
+#include <QScopedValueRollback>
 #include <algorithm>
 #include <utility>
 
@@ -279,11 +280,11 @@ void SheetPresenter::setModel(QAbstractItemModel* model) {
         m_modelConnections = {
             connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this, &SheetPresenter::ownerRowsGoing),
             connect(model, &QAbstractItemModel::rowsRemoved, this, &SheetPresenter::ownerRowsGone),
-            connect(model, &QAbstractItemModel::modelReset, this, &SheetPresenter::ownersChanged),
+            connect(model, &QAbstractItemModel::modelReset, this, &SheetPresenter::ownersShownNow),
             connect(model, &QObject::destroyed, this, &SheetPresenter::ownersChanged),
         };
     }
-    ownersChanged();
+    ownersShownNow();
     Q_EMIT modelChanged();
 }
 
@@ -364,6 +365,19 @@ void SheetPresenter::ownersChanged() {
     scheduleClose();
 }
 
+void SheetPresenter::ownersShownNow() {
+    if (!hasOwners())
+        return;
+    noteGone();
+    if (m_gone.isEmpty())
+        return;
+    // A close already queued finds nothing left to close but what goes
+    // later; one running now (a sheet closing set off this change) closes
+    // these itself.
+    if (!m_closing)
+        closeGone();
+}
+
 void SheetPresenter::scheduleClose() {
     if (m_closeScheduled)
         return;
@@ -409,8 +423,9 @@ void SheetPresenter::closeGone() {
         if (hasOwners())
             noteGone();
     }
-    const QList<QPointer<QObject>> gone = std::exchange(m_gone, {});
-    for (const QPointer<QObject>& sheet : gone) {
+    const QScopedValueRollback closing(m_closing, true);
+    while (!m_gone.isEmpty()) {
+        const QPointer<QObject> sheet = m_gone.takeFirst();
         if (!sheet)
             continue;
         untie(sheet);

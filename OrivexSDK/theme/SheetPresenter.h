@@ -195,11 +195,13 @@ private:
 // row's `ownerRole` being its owner), it closes each sheet that belongs to
 // an owner (and each sheet tied to one) once that owner is no longer in the
 // model: the model reset (a chat cleared) or replaced (another conversation
-// shown), looked at as it is then, or the owner's row removed and not put
-// back by the end of the event that removed it (a row that moves is removed
-// and inserted again). It looks only then, and not at all without sheets
-// that belong to an owner; the sheets close once the current event has been
-// handled. Without a model no owner shows.
+// shown), looked at and closed at once, so that no sheet whose owner left
+// still shows (and holds the keyboard) once the change is shown; or the
+// owner's row removed and not put back by the end of the event that removed
+// it (a row that moves is removed and inserted again), or the owner object
+// destroyed, closed once the current event has been handled. It looks only
+// then, and not at all without sheets that belong to an owner. Without a
+// model no owner shows.
 class SheetPresenter : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
@@ -262,6 +264,9 @@ private:
     // went): the sheets of those it lacks close once the current event has
     // been handled, whatever the model shows by then.
     void ownersChanged();
+    // The model was reset or replaced: the sheets of the owners it lacks
+    // close at once.
+    void ownersShownNow();
     // Notes the sheets whose owners the model lacks now.
     void noteGone();
     void scheduleClose();
@@ -279,6 +284,7 @@ private:
     bool m_closeScheduled = false;
     bool m_ownerRowGoing = false;
     bool m_recheck = false;
+    bool m_closing = false;
 };
 
 } // namespace Orivex

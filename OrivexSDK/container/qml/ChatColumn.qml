@@ -107,13 +107,15 @@ Item {
         // as it was held in the sheet, so that the next key typed reaches the
         // field. Closed because its message left the conversation shown
         // (`messageLeft`), the keyboard the list or a row took from it goes
-        // there too: those rows go.
+        // there too: those rows go. While another window has the keyboard,
+        // the same holds for the item this window gives it to when it gets
+        // it back.
         function rowSheetClosed(messageLeft) {
-            const item = root.Window.activeFocusItem
+            const item = root.KeyboardFocus.windowFocusItem()
             if (item !== null && item !== root.Window.contentItem && item.visible
                     && !isInside(item, root.Overlay.overlay) && !(messageLeft && isInside(item, messageList)))
                 return
-            if (root.visible && root.KeyboardFocus.windowHasKeyboard())
+            if (root.visible)
                 focusInput(popupByKey ? Qt.TabFocusReason : Qt.OtherFocusReason)
         }
 

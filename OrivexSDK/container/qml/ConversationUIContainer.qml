@@ -242,8 +242,10 @@ Rectangle {
         id: _private
         readonly property int state: root.viewModel.containerState
         readonly property ChatColumn chatColumn: content.item as ChatColumn
-        // What this item last told the view model.
-        property bool open: false
+        // The view model this item last told that the chat is open, or
+        // null: the host may give the screen another view model (another
+        // conversation) while it shows.
+        property ConversationUIContainerViewModel openModel: null
         // The last stop outside the form's sheet that had the keyboard while
         // no sheet showed (the form link that opened it): it gets the keyboard
         // back when the sheet goes.
@@ -321,14 +323,18 @@ Rectangle {
         }
 
         function updateOpen() {
-            if (open === root.onScreen)
+            const model = root.onScreen ? root.viewModel : null
+            if (openModel === model)
                 return
-            open = root.onScreen
-            root.viewModel.containerOpen = open
+            if (openModel)
+                openModel.containerOpen = false
+            openModel = model
+            if (!model)
+                return
+            model.containerOpen = true
             // Every appearance: a fading or unread answer indicator settles,
             // and welcome suggestions that are due are fetched.
-            if (open)
-                root.viewModel.chatAppeared()
+            model.chatAppeared()
         }
     }
 
@@ -348,8 +354,9 @@ Rectangle {
     // not covered by the onboarding notice.
     readonly property bool onScreen: root.visible && root.Window.window !== null && !root.showsOnboarding
     onOnScreenChanged: _private.updateOpen()
+    onViewModelChanged: _private.updateOpen()
     Component.onCompleted: _private.updateOpen()
-    Component.onDestruction: if (_private.open) root.viewModel.containerOpen = false
+    Component.onDestruction: if (_private.openModel) _private.openModel.containerOpen = false
 
     OrivexOnboardingViewModel {
         id: _onboarding

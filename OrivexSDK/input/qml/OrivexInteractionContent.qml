@@ -409,7 +409,8 @@ Item {
                                 // opened or closed the popup.
                                 readonly property bool ringShown: focusReason === Qt.ActiveWindowFocusReason
                                                                   || focusReason === Qt.PopupFocusReason
-                                                                  ? KeyboardFocus.visual : reachedByKeys
+                                                                  ? KeyboardFocus.visual
+                                                                  : reachedByKeys && KeyboardFocus.visual
                                 // Return adds a line; Ctrl+Return sends. Tab
                                 // moves the focus on instead of typing a tab.
                                 Keys.onPressed: (event) => {
