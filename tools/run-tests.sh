@@ -85,17 +85,23 @@ if [ "${ORIVEX_QML_AOT_RUN:-1}" != "0" ]; then
         -DORIVEX_WERROR=ON -DORIVEX_SANITIZE=OFF -DORIVEX_BUILD_BENCH=OFF -DORIVEX_BUILD_DEMO=ON \
         -DORIVEX_QML_AOT=ON >/dev/null
     aot_targets="orivex_demo orivex_gallery"
-    # One Qt Quick Test runner per test folder with QML tests.
+    # One Qt Quick Test runner per test folder with QML tests. Every CTest
+    # entry a folder registers on its runner is named <folder>_..._qml (the
+    # folder's whole suite, or a part of it run as an entry of its own), or
+    # <folder>_qml_<how> (the suite run another way, media_qml_xcb): all run
+    # here.
+    qml_folders=""
     for folder in tests/*/; do
         set -- "$folder"tst_*.qml
         if [ -f "$1" ]; then
             aot_targets="$aot_targets $(basename "$folder")_qml"
+            qml_folders="$qml_folders${qml_folders:+|}$(basename "$folder")"
         fi
     done
     # shellcheck disable=SC2086 # one target per word
     cmake --build "$AOT" --parallel "$JOBS" --target $aot_targets
     QT_QPA_PLATFORM=offscreen ctest --test-dir "$AOT" --output-on-failure --parallel "$JOBS" \
-        -R '_qml(_xcb)?$|^gallery_smoke$|^demo_(smoke|employee_queue|offscreen_qml_clean|window_pictures)$'
+        -R "^($qml_folders)_([a-z0-9]+_)*qml(_[a-z0-9]+)?\$|^gallery_smoke\$|^demo_(smoke|employee_queue|offscreen_qml_clean|window_pictures)\$"
 fi
 
 lint_status=0

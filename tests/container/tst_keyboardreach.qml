@@ -360,18 +360,7 @@ TestCase {
             // 0: starting; 1: the flagged answer asked for; 2: the record.
             property int step: 0
             readonly property Item chat: loader.item as Item
-            readonly property var hostActs: [
-                { name: "a clear of the chat", act: () => {
-                    const before = preview.viewModel.displayMessages.count
-                    host.chat.resetChat()
-                    testCase.tryVerify(() => preview.viewModel.displayMessages.count < before, 20000,
-                                       "the chat was not cleared")
-                } },
-                { name: "a switch to the other agent", act: () => {
-                    preview.viewModel.agentSelection.switchAgentTo("a2")
-                    testCase.tryCompare(preview.viewModel.agentSelection, "currentAgentId", "a2", 20000)
-                } }
-            ]
+            readonly property var hostActs: testCase.hostActsOn(preview, () => host.chat, host)
             height: 600
             function home() { return chat ? testCase.findChild(chat, "marvaneMessage") : null }
             // The rows' sheets belong to their messages; the top bar's and
@@ -451,6 +440,227 @@ TestCase {
         }
     }
 
+    // Another conversation a host shows in the chat in place of the one it
+    // showed.
+    Component {
+        id: otherConversation
+        OrivexChatPreview {
+            script: ["Hello again", "Welcome back."]
+        }
+    }
+
+    // What the host does while a sheet of a row of `chat()` (the chat of
+    // `preview`, two agents) is open, each { name, act(), shown() }: the
+    // chat cleared by the container and by the options' Clear Chat, the
+    // other agent chosen, another conversation shown (made in `owner`).
+    // shown() says when the chat shows the act.
+    function hostActsOn(preview, chat, owner) {
+        const list = () => findChild(chat(), "orivex_message_list")
+        let count = 0
+        let rows = null
+        let other = null
+        return [
+            { name: "a clear of the chat", act: () => {
+                count = list().count
+                chat().resetChat()
+            }, shown: () => list().count < count },
+            { name: "Clear Chat of the options", act: () => {
+                count = list().count
+                preview.viewModel.optionsViewModel.confirmReset()
+            }, shown: () => list().count < count },
+            { name: "a switch to the other agent", act: () => {
+                rows = list().model
+                preview.viewModel.agentSelection.switchAgentTo("a2")
+            }, shown: () => preview.viewModel.agentSelection.currentAgentId === "a2" && list().model !== rows },
+            { name: "another conversation shown", act: () => {
+                other = otherConversation.createObject(owner)
+                testCase.tryVerify(() => other.ready && other.viewModel !== null, 20000,
+                                   "the other conversation did not start")
+                chat().viewModel = other.viewModel
+            }, shown: () => list().model === other.viewModel.displayMessages }
+        ]
+    }
+
+    function account(id, name, industry) {
+        return { kObjectInfo: { apiName: "Account", label: "Account" }, id: id, title: name,
+                 data: { Name: { value: name }, Industry: { value: industry }, BillingCity: { value: "Seattle" } } }
+    }
+
+    // The sheets a row of the chat opens, each with the rows that offer it
+    // and the stop that opens it (its objectName, or a test of an item).
+    readonly property var rowSheets: [
+        { name: "the reason form of a dislike", rows: "rated", opener: "response_dislike_button" },
+        { name: "the view-all sheet", rows: "records",
+          opener: item => item.objectName === "marvane_chat_response_button" && item.title === Theme.localized("QX_VIEW_ALL") },
+        { name: "the toxicity overview", rows: "unsafe", opener: "marvane_toxicity" },
+        { name: "a record's actions", rows: "records", opener: "recordMoreButton" },
+        { name: "a reply's date picker", rows: "date", opener: "marvane_date_picker_input" },
+        { name: "an answer's picture", rows: "photo", opener: "orivex_attachment_view" },
+        { name: "a sent picture", rows: "sent photo", opener: "orivex_image" },
+        { name: "a sent PDF", rows: "sent PDF", opener: "orivex_pdf_user_message" },
+        { name: "a sent clip", rows: "sent clip", opener: "orivex_video" },
+        { name: "a voice note's network alert", rows: "voice note", opener: "orivex_audio_play_button" },
+        { name: "the citations sheet", rows: "cited", opener: "marvane_citations" }
+    ]
+
+    // A chat of two agents whose last row opens the sheet `sheet` (one of
+    // rowSheets), its answer complete.
+    Component {
+        id: rowSheetChat
+        Item {
+            id: host
+            property ReachFrame frame
+            property var sheet
+            // The row that opens the sheet, once made.
+            property int row: -1
+            readonly property Item chat: loader.item as Item
+            readonly property var hostActs: testCase.hostActsOn(preview, () => host.chat, host)
+            height: 600
+            function list() { return testCase.findChild(chat, "orivex_message_list") }
+            function home() { return chat ? testCase.findChild(chat, "marvaneMessage") : null }
+            function ready() { return row >= 0 && !preview.viewModel.response.isLoading }
+            // The stop that opens the sheet, brought whole into the list's
+            // view (a row taller than the view shows its top) and standing
+            // there at two looks in a row (the list may still place or make
+            // again the rows of an answer just complete).
+            function opener() {
+                const test = typeof sheet.opener === "function" ? sheet.opener : item => item.objectName === sheet.opener
+                let found = null
+                let last = null
+                testCase.tryVerify(() => {
+                    list().positionViewAtIndex(row, ListView.Contain)
+                    const made = list().itemAtIndex(row)
+                    const item = made ? ItemTree.first(made, item => item.visible && item.enabled && test(item)) : null
+                    if (item === null)
+                        return false
+                    const below = item.mapToItem(list(), 0, item.height).y - list().height
+                    if (below > 0)
+                        list().contentY += below
+                    const at = item.mapToItem(null, 0, 0)
+                    const still = item === found && last !== null && at.x === last.x && at.y === last.y
+                                  && !list().moving && item.mapToItem(list(), 0, item.height).y <= list().height
+                    found = item
+                    last = at
+                    return still
+                }, 10000, "row " + row + " shows nothing that opens " + sheet.name + " in the list's view")
+                return found
+            }
+            function ask(utterance, queue) {
+                const before = list().count
+                queue()
+                preview.viewModel.submitUtterance(utterance)
+                testCase.tryVerify(() => list().count === before + 2 && !preview.viewModel.response.isLoading, 20000,
+                                   "no answer to \"" + utterance + "\"")
+            }
+            // Sends `text` with the attachment `pick` chooses, as the input
+            // bar does.
+            function send(text, pick) {
+                const attachments = preview.viewModel.multiModalViewModel
+                attachments.isMultiModalEnabled = true
+                attachments.isPDFFileUploadEnabled = true
+                attachments.isVideoUploadEnabled = true
+                pick(attachments)
+                testCase.tryVerify(() => attachments.hasAttachments && !attachments.isPreparingAttachment, 10000,
+                                   "the attachment was not prepared")
+                const before = list().count
+                preview.queueAnswer("Thanks, I have it.")
+                chat.inputActions.handleUserInput(attachments.submit(text))
+                attachments.clearAttachments()
+                testCase.tryVerify(() => list().count === before + 2 && !preview.viewModel.response.isLoading, 20000,
+                                   "the message was not sent")
+            }
+            // Makes the rows; the sheet's row is the answer, or the message
+            // sent.
+            function prepare() {
+                testCase.tryVerify(() => chat !== null && list() !== null && list().count >= 2 && home() !== null
+                                         && home().visible, 20000, "the chat did not start")
+                const fixtures = "../input/fixtures/"
+                switch (sheet.rows) {
+                case "rated":
+                    ask("Was that right?", () => preview.queueInform({ message: "It was, as far as I can tell.",
+                                                                      rated: true }))
+                    break
+                case "unsafe":
+                    ask("What did he say?", () => preview.queueInform({ message: "Something rude.", contentSafe: false }))
+                    break
+                case "records":
+                    ask("Which accounts in Seattle do I own?", () => preview.queueTypedValue("flarion__listType", [
+                        testCase.account("001Hs00002xYqZ1IAK", "Acme Corporation", "Manufacturing"),
+                        testCase.account("001Hs00002xYqZ2IAK", "Blue Harbor Logistics", "Transportation"),
+                        testCase.account("001Hs00002xYqZ3IAK", "Cedar Peak Outfitters", "Retail"),
+                        testCase.account("001Hs00002xYqZ4IAK", "Delta Row Farms", "Agriculture")],
+                        "Here are the accounts:"))
+                    break
+                case "date":
+                    ask("When does it start?", () => preview.queueInform({ message: "Pick the start date.", component: {
+                        definition: "marvane/datePicker", properties: { label: "Start", value: "2026-03-04",
+                            name: "start", esType: "Event", property: "StartDate" } } }))
+                    break
+                case "photo":
+                    ask("Show me the photo.", () => preview.queueInform({ message: "Here it is.", component: {
+                        definition: "marvane/attachment", properties: {
+                            url: Qt.resolvedUrl(fixtures + "photo.jpg").toString(), name: "photo.jpg",
+                            mimeType: "image/jpeg" } } }))
+                    break
+                case "sent photo":
+                    send("Here is the photo", a => a.pickImageFile(Qt.resolvedUrl(fixtures + "photo.jpg")))
+                    row = list().count - 2
+                    return
+                case "sent PDF":
+                    send("The report", a => a.pickDocument(Qt.resolvedUrl(fixtures + "report.pdf")))
+                    row = list().count - 2
+                    return
+                case "sent clip":
+                    send("The clip", a => a.pickVideoFile(Qt.resolvedUrl(fixtures + "clip.mp4")))
+                    row = list().count - 2
+                    return
+                case "voice note": {
+                    // Its clip cannot be fetched: the tile raises the alert
+                    // by itself; Okay puts it away, and play tries again.
+                    ask("And the voice note?", () => preview.queueInform({ message: "Here it is.", component: {
+                        definition: "marvane/attachment", properties: { url: "http://127.0.0.1:9/note.mp3",
+                                                                        name: "note.mp3", mimeType: "audio/mpeg" } } }))
+                    let okay = null
+                    testCase.tryVerify(() => (okay = ItemTree.first(testCase.Overlay.overlay, item => item.visible
+                                              && item.objectName === "orivex_audio_alert_okay")) !== null, 20000,
+                                       "the voice note raised no alert")
+                    KeyboardReach.settleGeometry(testCase, okay)
+                    testCase.mouseClick(okay)
+                    testCase.tryVerify(() => ItemTree.first(testCase.Overlay.overlay, item => item.visible
+                                           && item.objectName === "orivex_audio_alert_okay") === null, 5000,
+                                       "Okay did not put the alert away")
+                    break
+                }
+                case "cited":
+                    ask("When does Acme renew?", () => preview.queueCitedAnswer(
+                            "Acme renews in March, see the plan and the notes.", [
+                                { value: "https://example.com/plan", label: "Account plan", inline: [34] },
+                                { value: "https://example.com/notes", label: "Meeting notes", inline: [48] }]))
+                    break
+                }
+                row = list().count - 1
+            }
+            OrivexChatPreview {
+                id: preview
+                recordNavigation: true
+                internalFlags: ["enableAudioUpload", "enableVideoUpload"]
+                agents: [
+                    { agentId: "a1", label: "Sales Assistant", description: "Accounts", isDefault: true },
+                    { agentId: "a2", label: "Service Assistant", description: "Cases" }
+                ]
+                script: ["When is my next meeting?", "Thursday at 10:00 in the Harbor View room."]
+            }
+            Loader {
+                id: loader
+                anchors.fill: parent
+                active: preview.viewModel !== null && preview.ready
+                sourceComponent: ConversationUIContainer {
+                    viewModel: preview.viewModel
+                }
+            }
+        }
+    }
+
     function make(view, properties) {
         return () => {
             const frame = frameComponent.createObject(testCase, { view: view, properties: properties, width: 420 })
@@ -463,8 +673,13 @@ TestCase {
             if (item.exempt)
                 extra.exempt = target => item.exempt(target)
             if (item.hostActs)
-                Object.assign(extra, { hostActs: item.hostActs, home: () => item.home(),
-                                       sheetGoes: stop => item.sheetGoes(stop) })
+                Object.assign(extra, { hostActs: item.hostActs, home: () => item.home() })
+            if (item.sheetGoes)
+                extra.sheetGoes = stop => item.sheetGoes(stop)
+            if (item.opener)
+                extra.opener = () => item.opener()
+            if (item.prepare)
+                item.prepare()
             // A popup keeps Tab inside it, going round.
             if (item.popup !== undefined) {
                 const content = item.popup.contentItem
@@ -525,6 +740,18 @@ TestCase {
 
     function test_reach(data) {
         compare(KeyboardReach.survey(testCase, OrivexTestProbe, make(data.view, data.properties), data.options), [])
+    }
+
+    // Each sheet a row opens, opened by a tap and by Return, and the host
+    // acting under it, with the chat's window holding the keyboard or
+    // another window holding it.
+    function test_hostActsUnderEverySheetOfARow() {
+        const faults = KeyboardReach.sheetsUnderHostActs(testCase, OrivexTestProbe, rowSheets.map(sheet => ({
+            name: sheet.name, make: make(rowSheetChat, { sheet: sheet }) })))
+        // Each in full: the comparison's message cuts a long list short.
+        for (const fault of faults)
+            console.warn(fault)
+        compare(faults, [])
     }
 
     Component {

@@ -78,14 +78,20 @@
 // from the stop that reads first;
 // untappable, when true, says that the view shows nothing to tap;
 // hostActs, when given, lists what the host may do while a sheet of the view
-// is open, each { name, act() } (the chat cleared, another agent chosen;
-// act() returns once the host's act has taken effect): under each sheet a
-// tap on a stop opens (an item the window did not show takes the keyboard),
-// each act is done in a fresh fixture, and the sheet is to be gone, the
-// keyboard on home() when the fixture gives it (the message field), else on
-// an item that shows and can be used, and a key typed then is to reach such
-// an item; sheetGoes(stop item), when given, says which stops open sheets
-// that the host's acts take away (the chat's rows: not the top bar's menu).
+// is open, each { name, act(), shown()? } (the chat cleared, another agent
+// chosen, another conversation shown; shown() says when the view shows the
+// act, at once when not given): under each sheet a tap on a stop opens (an
+// item the window did not show takes the keyboard), each act is done in a
+// fresh fixture, with the window holding the keyboard and, under the next
+// such sheet, with another window holding it, by turns; a key typed as soon
+// as the view shows the act is to reach home() when the fixture gives it
+// (the message field); the sheet is to be gone, the keyboard (once the
+// window has it back) on home(), else on an item that shows and can be
+// used, with no mark of the keyboard shown, and a key typed then is to reach
+// it; window() gives the fixture's window; sheetGoes(stop item), when given,
+// says which stops open sheets that the host's acts take away (the chat's
+// rows: not the top bar's menu). sheetsUnderHostActs does the same under
+// sheets opened by key as well as by a tap.
 // Options: { limit: the most stops (60), order: check the reading order
 // (true), untappable: as the fixture's }.
 
@@ -334,16 +340,25 @@ function targetOf(probe, r, ref) {
     return r.item ? findTarget(probe, r.fixture, ref) : null
 }
 
-// A fresh fixture with the keyboard on the walk's stop `index`.
+// A fresh fixture with the keyboard on the walk's stop `index`: Tab from
+// `from` reaches it, once the fresh view has made what the first walk met
+// (on a busy machine the list may make or remake its rows a moment after the
+// view says it is ready): Tab is walked again until the stop is met, up to
+// 10 s.
 function reach(t, make, index, expected) {
     const f = make()
     settle(t, f)
-    f.from.forceActiveFocus(Qt.TabFocusReason)
-    for (let i = 0; i <= index; ++i)
-        t.keyClick(Qt.Key_Tab)
-    const item = activeItem(f)
-    const found = item && item.objectName === expected.name && linkOf(item) === expected.link
-    return { fixture: f, item: found ? item : null, met: item }
+    const deadline = Date.now() + 10000
+    for (;;) {
+        f.from.forceActiveFocus(Qt.TabFocusReason)
+        for (let i = 0; i <= index; ++i)
+            t.keyClick(Qt.Key_Tab)
+        const item = activeItem(f)
+        const found = item && item.objectName === expected.name && linkOf(item) === expected.link
+        if (found || Date.now() > deadline)
+            return { fixture: f, item: found ? item : null, met: item }
+        t.wait(50)
+    }
 }
 
 // A ring's stops from the one that reads first (the topmost, the leftmost
@@ -521,9 +536,150 @@ function tapParked(t, probe, f, item, label) {
     return { faults: faults, rested: true, opened: now !== parked && !probe.wasShown(now) ? now : null }
 }
 
-// The host's act `which` (f.hostActs) under what a tap on stop `index`
+// Another window of the application, shown to take the keyboard from the
+// window under test (made once, on first use): a window of its own, not one
+// that stands on the window under test.
+let elsewhereWindow = null
+
+function elsewhere(t) {
+    if (!elsewhereWindow) {
+        elsewhereWindow = Qt.createQmlObject("import QtQuick.Window\nWindow { width: 240; height: 120; "
+                                             + "title: \"Elsewhere\" }", t, "KeyboardReach.elsewhere")
+        // Made in an item, it would stand on that item's window.
+        elsewhereWindow.transientParent = null
+    }
+    return elsewhereWindow
+}
+
+// Another window takes the keyboard from the fixture's window.
+function leaveWindow(t, f) {
+    const other = elsewhere(t)
+    other.show()
+    other.requestActivate()
+    t.tryVerify(() => other.active && !f.window().active, 5000, "another window did not take the keyboard")
+}
+
+// The fixture's window gets the keyboard back from the other window.
+function backToWindow(t, f) {
+    const other = elsewhere(t)
+    other.close()
+    f.window().requestActivate()
+    t.tryVerify(() => f.window().active && !other.visible, 5000, "the window did not get the keyboard back")
+    // What its activation set going (the focus handed back) has run.
+    t.wait(0)
+}
+
+// The host's acts and the window's states, each pair once: [{ which, away }]
+// (which: the index of the act in f.hostActs; away: another window has the
+// keyboard while the host acts).
+function hostCombos(f) {
+    const combos = []
+    for (const away of [false, true]) {
+        for (let which = 0; which < (f.hostActs || []).length; ++which)
+            combos.push({ which: which, away: away })
+    }
+    return combos
+}
+
+function comboName(f, combo) {
+    return f.hostActs[combo.which].name + (combo.away ? ", another window holding the keyboard" : "")
+}
+
+// Waits, looking at every turn of the event loop, until the host's act
+// shows in the view (host.shown(); right away when not given), up to 20 s;
+// returns whether it did.
+function awaitShown(t, host) {
+    if (!host.shown)
+        return true
+    const deadline = Date.now() + 20000
+    while (!host.shown()) {
+        if (Date.now() > deadline)
+            return false
+        t.wait(0)
+    }
+    return true
+}
+
+// The faults of the host's act `combo` ({ which, away }: f.hostActs[which],
+// with another window holding the keyboard when away) while `sheet`, an
+// item of a sheet a row opened (`opened` says by what; `byKey`: keys brought
+// the keyboard into it), holds the keyboard:
+// - with the window holding the keyboard, a key typed as soon as the view
+//   shows the act reaches home() (the message field), or an item that shows
+//   and can be used where the fixture gives no home;
+// - the sheet goes, once what the act set going has ended;
+// - with another window holding the keyboard, the window gets it back
+//   afterwards;
+// - the keyboard is then on home() (else on an item that shows and can be
+//   used), a key typed reaches it, and no mark of the keyboard shows when
+//   only the pointer was used.
+function underHostAct(t, probe, f, sheet, combo, byKey, opened) {
+    const host = f.hostActs[combo.which]
+    const act = host.name + (combo.away ? " while another window has the keyboard" : "") + " under " + opened
+    const home = f.home ? f.home() : null
+    if (combo.away)
+        leaveWindow(t, f)
+    try {
+        return hostActFaults(t, probe, f, sheet, host, combo, byKey, act, home)
+    } finally {
+        if (combo.away && elsewhere(t).visible)
+            backToWindow(t, f)
+    }
+}
+
+// underHostAct's checks, the window's keyboard elsewhere already when away.
+function hostActFaults(t, probe, f, sheet, host, combo, byKey, act, home) {
+    const faults = []
+    probe.noteBusy(f.from)
+    host.act()
+    if (!awaitShown(t, host))
+        return [act + ": the view never showed it"]
+    if (!combo.away) {
+        probe.watchKeys()
+        t.keyClick("k")
+        const reached = probe.keyReceiver()
+        const typed = "a key typed as soon as the view shows " + act
+        if (home && reached !== home)
+            faults.push(typed + " reaches " + describe(reached) + ", not " + describe(home))
+        else if (!home && (!reached || !shows(reached) || !reached.enabled))
+            faults.push(typed + " reaches " + describe(reached) + ", which cannot take it")
+    }
+    t.wait(0)
+    afterAMoment(t, probe, f)
+    if (sheet && shows(sheet))
+        faults.push(act + " leaves it open (" + describe(sheet) + " shows; the keyboard is on "
+                    + describe(activeItem(f)) + ")")
+    if (combo.away)
+        backToWindow(t, f)
+    const after = combo.away ? act + " and the window's keyboard back" : act
+    const resting = restingFault(f, after, true)
+    if (resting !== "")
+        return faults.concat([resting])
+    if (home && activeItem(f) !== home)
+        faults.push("after " + after + " the keyboard is on " + describe(activeItem(f)) + ", not on " + describe(home))
+    if (!byKey) {
+        const marks = marksShown(f.root)
+        if (marks.length > 0)
+            faults.push("after " + after + ", the pointer alone used, the keyboard's mark shows ("
+                        + marks.map(mark => describe(mark) + (mark.parent ? " on " + describe(mark.parent) : ""))
+                              .join(", ") + ")")
+    }
+    probe.watchKeys()
+    t.keyClick("k")
+    const reached = probe.keyReceiver()
+    if (home && reached !== home)
+        faults.push("a key typed after " + after + " reaches " + describe(reached) + ", not " + describe(home))
+    else if (!home) {
+        const typed = typedKeyFault(t, probe, after)
+        if (typed !== "")
+            faults.push(typed)
+    }
+    return faults
+}
+
+// The host's act `combo` (see hostCombos) under what a tap on stop `index`
 // opens, in a fresh fixture: the faults (see hostActs).
-function hostTrial(t, probe, make, index, stop, which) {
+function hostTrial(t, probe, make, index, stop, combo) {
     const r = reach(t, make, index, stop)
     const f = r.fixture
     try {
@@ -535,30 +691,87 @@ function hostTrial(t, probe, make, index, stop, which) {
         const sheet = tapped.opened
         if (!sheet)
             return ["a tap on " + stopLabel(stop) + " opened nothing in a fresh view"]
-        const host = f.hostActs[which]
-        const act = host.name + " under what a tap on " + stopLabel(stop) + " opened"
-        probe.noteBusy(f.from)
-        host.act()
-        t.wait(0)
-        afterAMoment(t, probe, f)
-        const faults = []
-        if (shows(sheet))
-            faults.push(act + " leaves it open (" + describe(sheet) + " has the keyboard: "
-                        + describe(activeItem(f)) + ")")
-        const resting = restingFault(f, act, true)
-        if (resting !== "")
-            return faults.concat([resting])
-        const home = f.home ? f.home() : null
-        if (home && activeItem(f) !== home)
-            faults.push("after " + act + " the keyboard is on " + describe(activeItem(f)) + ", not on "
-                        + describe(home))
-        const typed = typedKeyFault(t, probe, act)
-        if (typed !== "")
-            faults.push(typed)
-        return faults
+        return underHostAct(t, probe, f, sheet, combo, false, "what a tap on " + stopLabel(stop) + " opened")
     } finally {
         dispose(f, t)
     }
+}
+
+// The host's acts under each sheet a view opens: `sheets` lists
+// { name, make() } where make() builds a fresh fixture (as survey's, with
+// hostActs, home() and window()) whose opener() gives the stop that opens
+// the sheet, shown. Each sheet is opened twice, each time in a fresh
+// fixture: by a tap (the keyboard put in home() by a tap first) and by
+// Return on its stop reached by key; under it the host acts once (see
+// underHostAct). The acts and the window's states turn over the sheets, so
+// that the taps meet every pair of act and state once the sheets are at
+// least as many as the pairs, and so do the keys, each sheet meeting
+// another pair by key than by tap. Returns the faults, and that some pair
+// went untried when the sheets are too few.
+function sheetsUnderHostActs(t, probe, sheets) {
+    const faults = []
+    const tried = { tap: new Set(), key: new Set() }
+    let combos = []
+    let names = []
+    for (let i = 0; i < sheets.length; ++i) {
+        for (const how of ["tap", "key"]) {
+            const f = sheets[i].make()
+            current = f
+            try {
+                settle(t, f)
+                combos = hostCombos(f)
+                names = combos.map(combo => comboName(f, combo))
+                if (combos.length === 0)
+                    return ["the fixture of " + sheets[i].name + " lists no host acts"]
+                const at = how === "tap" ? i % combos.length : (i + (combos.length >> 1) + 1) % combos.length
+                const combo = combos[at]
+                if (how === "tap") {
+                    // The keyboard in the message field by a tap, and what
+                    // that set going ended, before the row is looked at.
+                    const home = f.home()
+                    probe.noteBusy(home)
+                    t.mouseClick(home)
+                    afterAMoment(t, probe, f)
+                }
+                const opener = f.opener()
+                const label = sheets[i].name + " opened by " + (how === "tap" ? "a tap on " : "Return on ")
+                              + describe(opener)
+                settleGeometry(t, opener)
+                if (how === "key") {
+                    opener.forceActiveFocus(Qt.TabFocusReason)
+                    t.wait(0)
+                }
+                probe.noteShown(opener)
+                if (how === "tap")
+                    t.mouseClick(opener)
+                else
+                    t.keyClick(Qt.Key_Return)
+                const opened = () => {
+                    const item = activeItem(f)
+                    return item !== null && !probe.wasShown(item) && shows(item) ? item : null
+                }
+                const deadline = Date.now() + 10000
+                while (!opened() && Date.now() < deadline)
+                    t.wait(20)
+                const sheet = opened()
+                if (!sheet) {
+                    faults.push(label + ": no sheet took the keyboard (it is on " + describe(activeItem(f)) + ")")
+                    continue
+                }
+                afterAMoment(t, probe, f)
+                tried[how].add(at)
+                faults.push(...underHostAct(t, probe, f, sheet, combo, how === "key", label))
+            } finally {
+                dispose(f, t)
+            }
+        }
+    }
+    for (const how of ["tap", "key"]) {
+        const missing = names.filter((name, at) => !tried[how].has(at))
+        if (missing.length > 0)
+            faults.push("no sheet opened by " + how + " met " + missing.join("; "))
+    }
+    return faults
 }
 
 // The outcome of acting on stop `index` by `act` ("tap", "return",
@@ -1038,6 +1251,7 @@ function survey(t, probe, make, options) {
     if (forward.error)
         return faults
 
+    let sheetsTapped = 0
     for (let i = 0; i < stops.length; ++i) {
         const stop = stops[i]
         const r = reach(t, make, i, stop)
@@ -1081,9 +1295,12 @@ function survey(t, probe, make, options) {
             continue
         }
         faults.push(...tap.faults)
+        // Each act under each sheet a tap opens, the window's state turning
+        // over them.
         if (tap.sheetOpened) {
-            for (let which = 0; which < f.hostActs.length; ++which)
-                faults.push(...hostTrial(t, probe, make, i, stop, which))
+            const away = sheetsTapped++ % 2 === 1
+            for (const combo of hostCombos(f).filter(combo => combo.away === away))
+                faults.push(...hostTrial(t, probe, make, i, stop, combo))
         }
         if (tap.after === tap.before) {
             faults.push("a tap on " + stopLabel(stop) + " shows no outcome the fixture sees")

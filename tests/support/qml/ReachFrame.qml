@@ -26,6 +26,7 @@ Item {
     function fixture(extra) {
         return Object.assign({ root: frame, view: frame.item, from: before, to: after, park: parking,
                                outcome: () => frame.outcome(), focused: () => frame.Window.activeFocusItem,
+                               window: () => frame.Window.window,
                                spoken: item => item.Accessible.name,
                                // A text field or area one types into, whatever
                                // role it reports while no reader listens.
