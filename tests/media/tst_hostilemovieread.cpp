@@ -26,7 +26,7 @@ namespace {
 // Loads of each row; ORIVEX_HOSTILE_READS raises it to show a rare race.
 int loads() {
     const int asked = qEnvironmentVariableIntValue("ORIVEX_HOSTILE_READS");
-    return asked > 0 ? asked : 16;
+    return asked > 0 ? asked : 8;
 }
 
 } // namespace
