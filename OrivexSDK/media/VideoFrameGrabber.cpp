@@ -15,6 +15,7 @@
 #include <QThread>
 #include <QVideoFrame>
 #include <QVideoSink>
+#include <algorithm>
 #include <atomic>
 #include <memory>
 
@@ -49,6 +50,10 @@ constexpr double kFastRate = 64.0;
 // before it plays on fast: a clip with pictures close together shows its
 // next one well within this.
 constexpr int kQuietMs = 500;
+// How long a failed read must report nothing new before its player is taken
+// down, and the least time it is given for that after its error.
+constexpr int kSettleMs = 1000;
+constexpr int kSettleLeastMs = 2000;
 
 // The local movie as the media backend should read it: without its sound
 // tracks when it is a QuickTime or MP4 movie whose first picture would not
@@ -116,20 +121,31 @@ QImage grabVideoFrame(const QUrl& location, QSize maxSize, int timeoutMs) {
                 state->passed.store(true);
         },
         Qt::DirectConnection);
-    QObject::connect(player.get(), &QMediaPlayer::errorOccurred, player.get(),
-                     [state] { state->failed.store(true); });
-    QObject::connect(player.get(), &QMediaPlayer::mediaStatusChanged, player.get(),
-                     [state](QMediaPlayer::MediaStatus status) {
-                         if (status == QMediaPlayer::InvalidMedia) {
-                             state->failed.store(true);
-                         } else if (status == QMediaPlayer::EndOfMedia) {
-                             state->ended.store(true);
-                             // Reported in order on this thread: an error
-                             // reported before is seen first.
-                             if (!state->failed.load())
-                                 state->passed.store(true);
-                         }
-                     });
+    // When the backend last reported anything: its state, its buffer, an
+    // error (all handled on this thread) or a frame.
+    QElapsedTimer sinceNews;
+    sinceNews.start();
+    QList<QMetaObject::Connection> news;
+    const auto restart = [&sinceNews] { sinceNews.restart(); };
+    news << QObject::connect(player.get(), &QMediaPlayer::bufferProgressChanged, player.get(), restart)
+         << QObject::connect(player.get(), &QMediaPlayer::playbackStateChanged, player.get(), restart)
+         << QObject::connect(player.get(), &QMediaPlayer::mediaStatusChanged, player.get(), restart)
+         << QObject::connect(player.get(), &QMediaPlayer::errorOccurred, player.get(), restart)
+         << QObject::connect(player.get(), &QMediaPlayer::tracksChanged, player.get(), restart)
+         << QObject::connect(player.get(), &QMediaPlayer::errorOccurred, player.get(),
+                             [state] { state->failed.store(true); })
+         << QObject::connect(player.get(), &QMediaPlayer::mediaStatusChanged, player.get(),
+                             [state](QMediaPlayer::MediaStatus status) {
+                                 if (status == QMediaPlayer::InvalidMedia) {
+                                     state->failed.store(true);
+                                 } else if (status == QMediaPlayer::EndOfMedia) {
+                                     state->ended.store(true);
+                                     // Reported in order on this thread: an error
+                                     // reported before is seen first.
+                                     if (!state->failed.load())
+                                         state->passed.store(true);
+                                 }
+                             });
     // How full the backend's buffer is, or that it says loaded and buffered,
     // tells nothing of where its read stands: neither is waited for.
     const auto finished = [&] {
@@ -192,7 +208,30 @@ QImage grabVideoFrame(const QUrl& location, QSize maxSize, int timeoutMs) {
         if (!finished())
             QThread::msleep(5);
     }
+    // An error may come while the backend still reads and builds its
+    // decoders on threads of its own (a movie whose header breaks off into
+    // endless bytes is reported broken, then read on). Taken down then, part
+    // of its pipeline could go on running while the rest is freed: the
+    // process aborted ("Attempt to unlock mutex that was not locked") or
+    // crashed now and then. So a failed read's player is taken down only
+    // once the backend has reported nothing new for a while; one that keeps
+    // reporting, at the grab's own deadline, or a while after an error that
+    // came just before it.
+    if (state->failed.load()) {
+        const QDeadlineTimer settleLimit(std::max<qint64>(deadline.remainingTime(), kSettleLeastMs));
+        int seen = state->deliveries.load();
+        while (sinceNews.elapsed() < kSettleMs && !settleLimit.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            if (const int now = state->deliveries.load(); now != seen) {
+                seen = now;
+                sinceNews.restart();
+            }
+            QThread::msleep(5);
+        }
+    }
     QObject::disconnect(frames);
+    for (const QMetaObject::Connection& connection : std::as_const(news))
+        QObject::disconnect(connection);
     QVideoFrame frame;
     // At a URL an error reported after the read went past the frame leaves
     // the frame whole; one reported before, none.

@@ -123,10 +123,22 @@ void StreamingHttpPeer::start(QTcpSocket* socket, const QString& path, const QBy
 
     auto* timer = new QTimer(socket);
     timer->setInterval(script.intervalMs);
-    const QByteArray chunk =
-        script.body.isEmpty() ? QByteArray(script.chunkBytes, script.fill) : QByteArray();
+    QByteArray chunk;
+    if (script.body.isEmpty() && !script.fillBytes.isEmpty()) {
+        while (chunk.size() < script.chunkBytes)
+            chunk += script.fillBytes;
+        chunk.truncate(script.chunkBytes);
+    } else if (script.body.isEmpty()) {
+        chunk = QByteArray(script.chunkBytes, script.fill);
+    }
     const int chunkBytes = script.chunkBytes;
     const QByteArray body = script.body;
+    if (body.isEmpty() && !script.head.isEmpty()) {
+        socket->write(script.head);
+        m_sent[path] += script.head.size();
+        if (*remaining > 0)
+            *remaining = std::max<qint64>(0, *remaining - script.head.size());
+    }
     connect(timer, &QTimer::timeout, socket,
             [this, socket, timer, remaining, next, chunk, chunkBytes, body, path] {
                 if (socket->state() != QAbstractSocket::ConnectedState) {

@@ -26,6 +26,12 @@ public:
         int chunkBytes = 64 * 1024;
         int intervalMs = 0;
         char fill = 'x';
+        // When not empty, the fill is these bytes over and over (from their
+        // start at each write), in place of `fill`.
+        QByteArray fillBytes;
+        // Bytes sent before the fill, counted in `bodyBytes`; not used with
+        // `body`.
+        QByteArray head;
         // When not empty, the bytes sent, in place of `bodyBytes` bytes of
         // `fill`, with their Content-Length (`declaredLength` is not used)
         // and "Accept-Ranges: bytes"; a request for one range of them
