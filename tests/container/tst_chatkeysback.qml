@@ -259,13 +259,33 @@ Item {
         function test_newestComesWithTheFieldTaken_data() {
             return [
                 { tag: "click into the field", by: "click" },
-                { tag: "Shift+Tab into the field", by: "Shift+Tab" }
+                { tag: "Shift+Tab into the field", by: "Shift+Tab" },
+                { tag: "click into the field a viewer gave the keyboard back to", by: "click", after: "viewer" }
             ]
         }
         function test_newestComesWithTheFieldTaken(data) {
-            scrollUpTo(rowWith("orivex_image"), "orivex_image")
+            const picture = scrollUpTo(rowWith("orivex_image"), "orivex_image")
             const contentY = list().contentY
             const requests = scrollRequests
+            if (data.after === "viewer") {
+                // The viewer closes and hands the keyboard back to the
+                // field, which moves nothing; the click into the field
+                // that follows is the reader's.
+                mouseClick(picture)
+                let viewer = null
+                tryVerify(() => (viewer = shownPopups().find(p => findChild(p, "orivex_image_preview") !== null)) !== undefined,
+                          10000, "the viewer did not open")
+                keyClick(Qt.Key_Escape)
+                tryVerify(() => !viewer.visible, 5000, "the viewer did not close")
+                tryVerify(() => field().activeFocus, 5000, "the keyboard is on " + focused())
+                verify(!fieldTimer().running)
+                compare(list().contentY, contentY)
+                mouseClick(field())
+                tryCompare(testCase, "scrollRequests", requests + 1, 5000)
+                tryVerify(() => !chatColumn().scrolling && newestInView(), 5000, "the newest message did not come into view")
+                verify(list().contentY > contentY)
+                return
+            }
             // The keyboard leaves the field for the stop after it, in the
             // input bar; the list stays.
             const after = field().nextItemInFocusChain(true)

@@ -442,8 +442,21 @@ Item {
                                         // not for a popup or toast handing it
                                         // back as it closes: the reader's
                                         // place in the list stays.
-                                        if (!field.KeyboardHandBack.running())
+                                        field.handedBack = field.KeyboardHandBack.running()
+                                        if (!field.handedBack)
                                             scrollTimer.restart()
+                                    } else {
+                                        field.handedBack = false
+                                    }
+                                }
+                                // The keyboard was handed back here: a press
+                                // into the field is the person putting it
+                                // here, and asks as taking it would have.
+                                property bool handedBack: false
+                                onPressed: {
+                                    if (handedBack) {
+                                        handedBack = false
+                                        scrollTimer.restart()
                                     }
                                 }
                             }
