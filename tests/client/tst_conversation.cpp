@@ -244,8 +244,10 @@ void TestConversation::utteranceSentWhileInitializingWaits() {
     // Queued, nothing shown until the session is active.
     QCOMPARE(conversation->messageCount(), 0);
     QVERIFY(waitForState(conversation, OrivexConversationState::Active));
-    QVERIFY(spinUntil([&] { return conversation->messageCount() == 2; }));
-    QCOMPARE(texts(conversation->messages()), (QStringList{u"user:early"_s, u"agent:You said: early"_s}));
+    // The answer shows its progress first, then its text.
+    const answered = QStringList{u"user:early"_s, u"agent:You said: early"_s};
+    QVERIFY(spinUntil([&] { return texts(conversation->messages()) == answered; }));
+    QCOMPARE(texts(conversation->messages()), answered);
 }
 
 void TestConversation::sendFailureShowsErrorAndNextUtteranceGoes() {
