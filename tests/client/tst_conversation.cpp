@@ -245,7 +245,7 @@ void TestConversation::utteranceSentWhileInitializingWaits() {
     QCOMPARE(conversation->messageCount(), 0);
     QVERIFY(waitForState(conversation, OrivexConversationState::Active));
     // The answer shows its progress first, then its text.
-    const answered = QStringList{u"user:early"_s, u"agent:You said: early"_s};
+    const QStringList answered{u"user:early"_s, u"agent:You said: early"_s};
     QVERIFY(spinUntil([&] { return texts(conversation->messages()) == answered; }));
     QCOMPARE(texts(conversation->messages()), answered);
 }
