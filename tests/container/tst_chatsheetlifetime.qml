@@ -395,10 +395,19 @@ Item {
             tryVerify(() => popupsHolding("orivex_audio_alert_okay").length === 0)
             tryVerify(() => !tiles[0].model.showErrorAlert)
 
-            // Each retry that fails raises it again.
-            for (const tile of tiles) {
-                const play = openerIn(tile, "orivex_audio_play_button")
-                tryVerify(() => play.enabled, 10000)
+            // Each retry that fails raises it again. The list may have made
+            // the rows again meanwhile: each tile is looked for anew, and
+            // tapped once the list stands still.
+            for (const index of [first, second]) {
+                let tile = null
+                let play = null
+                tryVerify(() => {
+                    list().positionViewAtIndex(index, ListView.Contain)
+                    const row = list().itemAtIndex(index)
+                    tile = row !== null ? tileOf(row) : null
+                    play = tile !== null ? openerIn(tile, "orivex_audio_play_button") : null
+                    return play !== null && play.enabled && !list().moving
+                }, 10000, "the tile of row " + index + " cannot be played")
                 mouseClick(play)
                 tryVerify(() => popupsHolding("orivex_audio_alert_okay").length === 1, 20000,
                           "a failed retry raised no alert")

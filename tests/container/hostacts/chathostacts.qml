@@ -312,12 +312,15 @@ Item {
             let sheet = null
             const opened = () => (sheet = popupsHolding(data.inside)[0] || null) !== null
             // A tap as the list settles after the rows came in may stop it
-            // and tap nothing: the reader taps again.
-            for (let i = 0; i < 3 && !opened(); ++i) {
+            // and tap nothing: the reader taps again, but only while nothing
+            // is on its way (on a busy machine a sheet can take seconds to
+            // show, and a tap outside it as it comes would close it).
+            const coming = () => opened() || shownPopups().length > 0 || rowSheets().count > 0
+            for (let i = 0; i < 3 && !coming(); ++i) {
                 press(openerOf(data, index), how)
                 if (how !== "tap")
                     break
-                for (const deadline = Date.now() + 3000; Date.now() < deadline && !opened();)
+                for (const deadline = Date.now() + 3000; Date.now() < deadline && !coming();)
                     wait(20)
             }
             tryVerify(opened, 20000, "the sheet did not open")
