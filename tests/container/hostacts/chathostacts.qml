@@ -257,40 +257,63 @@ Item {
             }, 5000, "row " + index + " was not made")
             return row
         }
-        // Scrolls the list until `item` shows whole in it.
-        function bringIntoView(item) {
-            tryVerify(() => !list().moving && !list().parent.scrolling, 5000)
+        function listStill() {
+            const shown = list()
+            return shown !== null && !shown.moving && !shown.parent.scrolling
+        }
+        // Scrolls the list until the item `find()` gives shows whole in it.
+        // The list may let a row go and make it again at any time: the item
+        // is looked for anew after every wait.
+        function bringIntoView(find) {
+            tryVerify(listStill, 5000)
+            let item = null
+            tryVerify(() => (item = find()) !== null, 10000, "the item to tap went")
             const box = item.mapToItem(list(), 0, 0)
             if (box.y < 0 || box.y + item.height > list().height) {
                 list().contentY += box.y < 0 ? box.y : box.y + item.height - list().height
                 list().returnToBounds()
             }
             tryVerify(() => {
+                item = find()
+                if (item === null || !listStill())
+                    return false
                 const at = item.mapToItem(list(), 0, 0)
                 return at.y >= 0 && at.y + item.height <= list().height + 1
-            }, 5000, item + " does not come into view")
-            // A press while the list scrolls stops it and taps nothing.
-            tryVerify(() => !list().moving && !list().parent.scrolling, 5000)
+            }, 5000, "the item to tap does not come into view")
+            return item
         }
 
-        // The item of the row that opens the sheet of `data`.
+        function openerAccepts(data) {
+            return data.opener === "view all"
+                    ? item => item.objectName === "marvane_chat_response_button"
+                              && item.title === Theme.localized("QX_VIEW_ALL")
+                    : data.opener === "play" ? item => item.objectName === "orivex_audio_play_button" && item.enabled
+                    : item => item.objectName === data.opener
+        }
+        // The item of the row `index` that opens the sheet of `data` as the
+        // list shows it now, or null.
+        function findOpener(data, index) {
+            const shown = list()
+            const row = shown !== null ? shown.itemAtIndex(index) : null
+            return row !== null ? visibleNamed(row, openerAccepts(data))[0] || null : null
+        }
+        // The same, once there: the list may let the row go and make it
+        // again meanwhile.
         function openerOf(data, index) {
-            const accept = data.opener === "view all"
-                         ? item => item.objectName === "marvane_chat_response_button"
-                                   && item.title === Theme.localized("QX_VIEW_ALL")
-                         : data.opener === "play" ? item => item.objectName === "orivex_audio_play_button" && item.enabled
-                         : item => item.objectName === data.opener
+            rowAt(index)
             let from = null
-            // The list may let the row go and make it again meanwhile.
-            tryVerify(() => (from = visibleNamed(rowAt(index), accept)[0] || null) !== null, 10000,
-                      "nothing opens the sheet")
+            tryVerify(() => (from = findOpener(data, index)) !== null, 10000, "nothing opens the sheet")
             return from
         }
-        function press(item, how) {
+        // Taps or presses Return on `target`: an item, or a function that
+        // finds it as the list shows it now.
+        function press(target, how) {
+            const find = typeof target === "function" ? target : () => target
             if (how === "tap") {
-                bringIntoView(item)
-                mouseClick(item)
+                mouseClick(bringIntoView(find))
             } else {
+                const item = find()
+                verify(item !== null, "nothing to press")
                 item.forceActiveFocus(Qt.TabFocusReason)
                 keyClick(Qt.Key_Return)
             }
@@ -317,7 +340,8 @@ Item {
             // show, and a tap outside it as it comes would close it).
             const coming = () => opened() || shownPopups().length > 0 || rowSheets().count > 0
             for (let i = 0; i < 3 && !coming(); ++i) {
-                press(openerOf(data, index), how)
+                openerOf(data, index)
+                press(() => findOpener(data, index), how)
                 if (how !== "tap")
                     break
                 for (const deadline = Date.now() + 3000; Date.now() < deadline && !coming();)
