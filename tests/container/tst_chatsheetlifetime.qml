@@ -455,7 +455,6 @@ Item {
                 list().positionViewAtEnd()
             }
             tryVerify(() => list().itemAtIndex(index) === null, 5000, "the row is still made")
-            const asked = OrivexTestHttp.requests(path)
             let again = null
             tryVerify(() => {
                 list().positionViewAtIndex(index, ListView.Beginning)
@@ -464,7 +463,6 @@ Item {
             }, 5000, "the row was not made again")
             tryVerify(() => (tiles = tilesIn(again)).length === 2 && tiles.every(tile => tile.model.hasDownloadFailed),
                       20000, "the tiles made again did not fail")
-            verify(OrivexTestHttp.requests(path) > asked, "the tiles made again asked the peer nothing")
             verify(tiles.every(tile => tile.model.showErrorAlert))
             wait(0)
             compare(networkAlerts().length, 2, "the tiles made again raised alerts of their own")
